@@ -12,6 +12,7 @@
 #include "render/input_pictures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace kvn {
@@ -30,22 +31,48 @@ bool drawnLayer(const LayerState& layer, const std::string& key)
 
 }  // namespace
 
-InputViews::Impl::Parts InputViews::Impl::partsOf(const InputState& input, const std::string& key, int depth)
+DrawnSize InputViews::Impl::drawnSize(const InputState& input, const Parts& parts, const Target& target) const
+{
+    const Position& p = input.positionMain;
+    // Processing that reads neighbouring pixels takes them at the picture's
+    // own spacing; a tilt brings part of the picture nearer.
+    if (input.deinterlace || input.sharpen || p.rotateX != 0 || p.rotateY != 0)
+        return kPictureSize;
+    // Flattened, the picture is drawn at its fit into a canvas-sized picture.
+    if (parts.flatten)
+        return {double(parts.size[0]), double(parts.size[1])};
+    const double scaleX = target.width > 0 ? double(target.width) / canvas.width() : 1.0;
+    const double scaleY = target.height > 0 ? double(target.height) / canvas.height() : 1.0;
+    return {parts.size[0] * std::abs(p.zoom * p.zoomX) * scaleX, parts.size[1] * std::abs(p.zoom * p.zoomY) * scaleY};
+}
+
+InputViews::Impl::Parts InputViews::Impl::partsOf(const InputState& input, const std::string& key, int depth,
+                                                  const Target& target)
 {
     Parts parts;
-    // 1. The base picture and its own size.
+    parts.flatten = input.flattenLayers && std::any_of(input.layers.begin(), input.layers.end(),
+                                                       [&](const LayerState& l) { return drawnLayer(l, key); });
+    // 1. The base picture and its own size; a source's picture converted at
+    // the size it is drawn at into the target.
     const PictureOrigin origin = frame.origin(input);
     if (origin == PictureOrigin::Mix) {
         parts.base = targets.mixOutputTexture(input.virtualOf.empty() ? key : input.virtualOf);
     } else if (origin == PictureOrigin::VideoDelay) {
         parts.base = videoDelay(input, key);
-    } else if (const FeedSnapshot* entry = frame.pictureFor(key); entry && entry->picture) {
-        parts.base = pictures.upload(key, *entry, input.colourAdjust.premultiplied);
-        parts.productionSized = false;
+    } else if (const FeedSnapshot* entry = frame.pictureFor(key);
+               entry && entry->picture && entry->picture->width > 0 && entry->picture->height > 0) {
+        parts.pw = entry->picture->width;
+        parts.ph = entry->picture->height;
+        parts.size = fitSize(parts.pw, parts.ph, pictureAspectOf(input.aspect));
+        parts.base = pictures.upload(key, *entry, input.colourAdjust.premultiplied, drawnSize(input, parts, target));
+        parts.productionSized = !parts.base;
         parts.stale = pictureStale(key, entry->counter);
     }
-    parts.pw = parts.base ? parts.base->width : canvas.width();
-    parts.ph = parts.base ? parts.base->height : canvas.height();
+    if (parts.productionSized) {
+        parts.pw = parts.base ? parts.base->width : canvas.width();
+        parts.ph = parts.base ? parts.base->height : canvas.height();
+        parts.size = {canvas.width(), canvas.height()};
+    }
 
     // 2. The engine view it shows beneath itself.
     if (const auto it = frame.state()->inputViews.find(key); it != frame.state()->inputViews.end()) {
@@ -67,17 +94,13 @@ InputViews::Impl::Parts InputViews::Impl::partsOf(const InputState& input, const
             parts.keyFill = view(fill->key, depth + 1);
     }
 
-    parts.flatten = input.flattenLayers && std::any_of(input.layers.begin(), input.layers.end(),
-                                                       [&](const LayerState& l) { return drawnLayer(l, key); });
-    parts.size = parts.productionSized ? std::array{canvas.width(), canvas.height()}
-                                       : fitSize(parts.pw, parts.ph, pictureAspectOf(input.aspect));
     return parts;
 }
 
 void InputViews::Impl::drawInput(Target& target, const InputState& input, const std::string& key, int depth,
                                  const std::set<std::string>* excluded)
 {
-    const Parts parts = partsOf(input, key, depth);
+    const Parts parts = partsOf(input, key, depth, target);
     const auto [w, h] = parts.size;
 
     if (!parts.flatten) {
@@ -138,7 +161,7 @@ bool InputViews::Impl::drawInPlace(Target& target, const std::string& key)
             return false;  // the kept view is one blit
     }
     drawing.insert(in->key);
-    const Parts parts = partsOf(*in, in->key, 0);
+    const Parts parts = partsOf(*in, in->key, 0, target);
     for (const LayerState& layer : in->layers)
         if (drawnLayer(layer, in->key))
             view(*layer.input, 1);  // drawn before the mix's pass opens
@@ -164,7 +187,7 @@ bool InputViews::Impl::drawOverInPlace(Target& target, const std::string& key, f
     if (layered && opacity < 1.0f)
         return false;
     drawing.insert(in->key);
-    const Parts parts = partsOf(*in, in->key, 0);
+    const Parts parts = partsOf(*in, in->key, 0, target);
     for (const LayerState& layer : in->layers)
         if (drawnLayer(layer, in->key))
             view(*layer.input, 1);  // drawn before the mix's pass opens again
@@ -185,8 +208,9 @@ bool InputViews::Impl::drawInto(Target& target, const std::string& key)
     if (const auto it = views.find(in->key); it != views.end() && it->second.target.texture
                                               && it->second.target.frame == frame.drawing())
         return false;  // drawn at the production size this frame: scaled, it is the same
-    if (pictureAsView(*in, in->key))
-        return false;  // its converted picture is its view
+    // An input shown as its converted picture is drawn too: its picture
+    // converted at the target's size, unless a larger drawing of it this
+    // frame converted it already.
     drawing.insert(in->key);
     drawInput(target, *in, in->key, 0, nullptr);
     drawing.erase(in->key);

@@ -1,12 +1,15 @@
 #pragma once
 // The inputs' pictures on the GPU: each picture's planes uploaded as they
 // are and turned into premultiplied RGBA by the convert program, only when
-// the picture changed; and a picture drawn through an input's processing
-// (deinterlacing, colour adjustment and correction, keys, mask, levels),
-// for which the plain blit stands in while only the opacity changes, as
-// software GL runs every branch of the process program. Render thread.
+// the picture changed, at the largest size the frame draws it at (on
+// software GL the conversions were most of a frame's work); and a picture
+// drawn through an input's processing (deinterlacing, colour adjustment and
+// correction, keys, mask, levels), for which the plain blit stands in while
+// only the opacity changes, as software GL runs every branch of the process
+// program. Render thread.
 #include "render/target.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -22,6 +25,19 @@ struct GpuTex;
 struct InputState;
 struct Placement;
 
+// Pixels of the target a picture is drawn into that the whole picture,
+// uncropped, would cover.
+struct DrawnSize {
+    double width = 0;
+    double height = 0;
+};
+// As large as the picture itself, whatever its size.
+inline constexpr DrawnSize kPictureSize{1e9, 1e9};
+
+// The size a picture of pictureWidth x pictureHeight is converted at to be
+// drawn at `drawn`: rounded up, at least a pixel, never above the picture.
+std::array<int, 2> conversionSize(int pictureWidth, int pictureHeight, DrawnSize drawn);
+
 class InputPictures {
 public:
     // The range setting and deinterlacing modes come from the frame's settings.
@@ -33,9 +49,18 @@ public:
     // --- Uploads and conversions ---
 
     // The input's picture as premultiplied RGBA with its bottom line at v = 0,
-    // uploaded and converted only when it changed; none without a usable picture.
-    GpuTex* upload(const std::string& key, const FeedSnapshot& entry, bool premultiplied);
+    // uploaded and converted only when it changed; none without a usable
+    // picture. A new picture is converted at the size drawn at (pictures
+    // with straight alpha at their own: filtered before premultiplying,
+    // their edges would fringe); asked for larger while it stands, it is
+    // converted again from its planes at the larger size, so that every
+    // drawing of the frame takes what it needs. The texture is the
+    // picture's for the frame; a later request may replace it.
+    GpuTex* upload(const std::string& key, const FeedSnapshot& entry, bool premultiplied,
+                   DrawnSize drawn = kPictureSize);
     bool holds(const std::string& key) const { return slots_.count(key) != 0; }
+    // The input's picture as converted last; none without an upload of it.
+    GpuTex* converted(const std::string& key) const;
     // Pictures converted for the input so far; none without an upload of it.
     std::optional<std::uint64_t> conversions(const std::string& key) const;
     // Forgets the input's planes and converted picture.
@@ -67,6 +92,8 @@ private:
         CompositorTarget converted;
         std::uint64_t counter = 0;
         int format = -1;
+        int pictureWidth = 0;  // of the picture the planes hold
+        int pictureHeight = 0;
         bool premultiplied = false;
         bool convertRange = true;
         bool hardware = false;  // the planes are views of a hardware picture

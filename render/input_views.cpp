@@ -108,7 +108,9 @@ InputViews::Impl::Impl(const FrameContext& frame, Canvas& canvas, InputPictures&
 {
 }
 
-GpuTex* InputViews::view(const std::string& key, int depth) { return impl_->view(key, depth); }
+GpuTex* InputViews::view(const std::string& key, int depth) { return impl_->view(key, depth, kPictureSize); }
+
+GpuTex* InputViews::viewAt(const std::string& key, DrawnSize drawn) { return impl_->view(key, 0, drawn); }
 
 GpuTex* InputViews::cleanView(const std::string& key) { return impl_->drawnCopy(key, impl_->cleanViews, cleanCopy); }
 
@@ -153,8 +155,8 @@ GpuTex* InputViews::rendered(const std::string& key, int variant) const
         return textureIn(impl_->cleanViews);
     if (variant == 2)
         return textureIn(impl_->sourceViews);
-    if (const auto it = impl_->direct.find(key); it != impl_->direct.end())
-        return it->second;
+    if (impl_->direct.count(key))
+        return impl_->pictures.converted(key);
     if (const auto it = impl_->views.find(key); it != impl_->views.end()) {
         if (GpuTex* shown = it->second.delayed ? it->second.delayed : it->second.target.texture)
             return shown;
@@ -198,7 +200,7 @@ void InputViews::forgetAbsent(const FrameState& state)
 {
     const auto absent = [&](const auto& entry) { return !state.indexByKey.count(entry.first); };
     std::erase_if(impl_->views, absent);
-    std::erase_if(impl_->direct, absent);
+    std::erase_if(impl_->direct, [&](const std::string& key) { return !state.indexByKey.count(key); });
     std::erase_if(impl_->cleanViews, absent);
     std::erase_if(impl_->sourceViews, absent);
     std::erase_if(impl_->frameDelays, absent);
@@ -220,7 +222,7 @@ std::array<int, 2> InputViews::Impl::fitSize(int width, int height, PictureAspec
     return {int(std::lround(w * a / o)), h};
 }
 
-GpuTex* InputViews::Impl::view(const std::string& key, int depth)
+GpuTex* InputViews::Impl::view(const std::string& key, int depth, DrawnSize drawn)
 {
     if (key.empty() || !frame.state())
         return nullptr;
@@ -235,10 +237,10 @@ GpuTex* InputViews::Impl::view(const std::string& key, int depth)
     if (origin == PictureOrigin::Mix && plainMix(*in))
         if (GpuTex* mix = targets.mixOutputTexture(mixKeyOf(*in)))
             return mix;
-    if (GpuTex* picture = pictureAsView(*in, in->key)) {
+    if (GpuTex* picture = pictureAsView(*in, in->key, drawn)) {
         // Nothing to draw: the mixes take the converted picture itself.
         views.erase(in->key);
-        direct[in->key] = picture;
+        direct.insert(in->key);
         return picture;
     }
     direct.erase(in->key);
@@ -265,13 +267,13 @@ GpuTex* InputViews::Impl::view(const std::string& key, int depth)
     return slot.delayed ? slot.delayed : slot.target.texture;
 }
 
-GpuTex* InputViews::Impl::pictureAsView(const InputState& in, const std::string& key)
+GpuTex* InputViews::Impl::pictureAsView(const InputState& in, const std::string& key, DrawnSize drawn)
 {
     if (frame.origin(in) != PictureOrigin::Source || frameDelayFrames(in.frameDelay) > 0 || in.flattenLayers
         || in.colourKey.keyFillInput || frame.state()->inputViews.count(key) || !identity(in.positionMain))
         return nullptr;
-    const auto drawn = [&](const LayerState& l) { return l.enabled && l.input && *l.input != key; };
-    if (std::any_of(in.layers.begin(), in.layers.end(), drawn)
+    const auto shown = [&](const LayerState& l) { return l.enabled && l.input && *l.input != key; };
+    if (std::any_of(in.layers.begin(), in.layers.end(), shown)
         || std::any_of(in.effects.begin(), in.effects.end(), [](const EffectState& e) { return e.enabled; }))
         return nullptr;
     const FeedSnapshot* entry = frame.pictureFor(key);
@@ -283,7 +285,7 @@ GpuTex* InputViews::Impl::pictureAsView(const InputState& in, const std::string&
         return nullptr;
     if (!pictures.plainPicture(in, ph, pictureStale(key, entry->counter)))
         return nullptr;
-    return pictures.upload(key, *entry, in.colourAdjust.premultiplied);
+    return pictures.upload(key, *entry, in.colourAdjust.premultiplied, drawn);
 }
 
 InputViews::Impl::Signature InputViews::Impl::signatureOf(const InputState& in, const std::string& key, int depth)

@@ -21,6 +21,7 @@ class FrameContext;
 class FrameTargets;
 class InputEffects;
 class InputPictures;
+struct DrawnSize;
 struct FrameState;
 struct GpuTex;
 
@@ -37,6 +38,10 @@ public:
     // The input as the mixes show it; `depth` counts the views being drawn
     // around it (a layer's layer), beyond which it shows what it holds.
     GpuTex* view(const std::string& key, int depth = 0);
+    // The view to be drawn at `drawn` pixels of its target (a picture-in-
+    // picture, a multiview's tile): an input shown as its converted picture
+    // has it converted no larger than that.
+    GpuTex* viewAt(const std::string& key, DrawnSize drawn);
     // Without its main position's zoom and pan.
     GpuTex* cleanView(const std::string& key);
     // Its source picture as it arrives: nothing of its picture settings applied.

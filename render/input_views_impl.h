@@ -4,6 +4,7 @@
 // the delay rings and the inputs being drawn. Only input_views.cpp,
 // input_draw.cpp and video_delay.cpp include this.
 #include "render/delay_rings.h"
+#include "render/input_pictures.h"
 #include "render/input_views.h"
 #include "render/render_plan.h"
 
@@ -43,7 +44,7 @@ struct InputViews::Impl {
     // What an input's view is drawn from.
     struct Parts {
         GpuTex* base = nullptr;  // its picture, converted
-        int pw = 0;              // the picture's size
+        int pw = 0;              // the picture's own size (its conversion may be smaller)
         int ph = 0;
         bool stale = false;
         bool productionSized = true;
@@ -57,10 +58,11 @@ struct InputViews::Impl {
          FrameTargets& targets);
 
     // input_views.cpp
-    GpuTex* view(const std::string& key, int depth);
-    // The input's converted picture when its view would be that picture
-    // stretched over the canvas and nothing more; none otherwise.
-    GpuTex* pictureAsView(const InputState& input, const std::string& key);
+    // The view of an input shown as its converted picture is that picture converted for `drawn`.
+    GpuTex* view(const std::string& key, int depth, DrawnSize drawn = kPictureSize);
+    // The input's converted picture (for drawing at `drawn`) when its view
+    // would be that picture stretched over the canvas and nothing more; none otherwise.
+    GpuTex* pictureAsView(const InputState& input, const std::string& key, DrawnSize drawn = kPictureSize);
     Signature signatureOf(const InputState& input, const std::string& key, int depth);
     // Changes whenever what view(key) gives changes; 0 when it changes every frame.
     std::uint64_t viewStamp(const std::string& key);
@@ -79,7 +81,11 @@ struct InputViews::Impl {
     std::array<int, 2> fitSize(int width, int height, PictureAspect aspect) const;
 
     // input_draw.cpp
-    Parts partsOf(const InputState& input, const std::string& key, int depth);
+    // What the input's view is drawn from, its picture converted for a drawing into the target.
+    Parts partsOf(const InputState& input, const std::string& key, int depth, const Target& target);
+    // The size the input's picture (of parts' pw x ph, fitted to parts' size)
+    // is drawn at into the target by its main position.
+    DrawnSize drawnSize(const InputState& input, const Parts& parts, const Target& target) const;
     void drawInput(Target& target, const InputState& input, const std::string& key, int depth,
                    const std::set<std::string>* excluded);
     bool drawInPlace(Target& target, const std::string& key);
@@ -100,7 +106,7 @@ struct InputViews::Impl {
     FrameTargets& targets;
 
     std::map<std::string, Slot> views;
-    std::map<std::string, GpuTex*> direct;  // inputs shown as their converted picture
+    std::set<std::string> direct;  // inputs shown as their converted picture
     std::map<std::string, Target> cleanViews;
     std::map<std::string, Target> sourceViews;
     std::map<std::string, FrameDelayRing> frameDelays;

@@ -5,11 +5,13 @@
 #include "render/mixes.h"
 
 #include "render/canvas.h"
+#include "render/input_pictures.h"
 #include "render/input_views.h"
 #include "render/shader_blocks.h"
 #include "render/transition_effects.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kvn {
 
@@ -145,10 +147,10 @@ void Mixes::drawOverlay(CompositorTarget& target, const OverlayLayer& overlay)
     // Fully in, the input itself goes over.
     if (slot.type != "PictureInPicture" && progress >= 1 && views_.drawOverInPlace(target, overlay.input, opacity))
         return;
-    GpuTex* view = views_.view(overlay.input, 0);
-    if (!view)
-        return;
     if (slot.type != "PictureInPicture") {
+        GpuTex* view = views_.view(overlay.input, 0);
+        if (!view)
+            return;
         // Fully in, the picture itself goes over (a copy would draw the same pixels).
         GpuTex* shown = view;
         if (progress < 1) {
@@ -177,6 +179,13 @@ void Mixes::drawOverlay(CompositorTarget& target, const OverlayLayer& overlay)
     else if (effect == "Fade" || effect == "AlphaFade")
         shownPart = progress;
     const Placement at = canvas_.placement(position, canvas_.width(), canvas_.height(), true);
+    // The whole view, uncropped, at the zoom in the target's pixels.
+    const double scale = double(target.width) / std::max(canvas_.width(), 1);
+    const DrawnSize drawn{canvas_.width() * std::abs(position.zoom * position.zoomX) * scale,
+                          canvas_.height() * std::abs(position.zoom * position.zoomY) * scale};
+    GpuTex* view = views_.viewAt(overlay.input, drawn);
+    if (!view)
+        return;
     BlitParams params = blitAt(at);
     params.border = float(slot.border.thickness);
     params.borderColour = slot.border.colour;

@@ -5,6 +5,7 @@
 #include "render/canvas.h"
 #include "render/frame_context.h"
 #include "render/frame_targets.h"
+#include "render/input_pictures.h"
 #include "render/input_views.h"
 #include "render/multiview_labels.h"
 #include "render/multiview_layouts.h"
@@ -58,16 +59,16 @@ void Multiviews::draw(const MultiviewOverlay& request, int number)
     const std::size_t count = std::min(tiles.size(), request.tiles.size());
     for (std::size_t i = 0; i < count; ++i) {
         const MultiviewTile& tile = request.tiles[i];
+        const TileGeometry g = tileGeometry(tiles[i], W, H, request.titleTop);
         GpuTex* picture = nullptr;
         if (tile.view == "preview")
             picture = targets_.preview().texture;
         else if (tile.view == "output")
             picture = targets_.output().texture;
         else if (!tile.view.empty())
-            picture = views_.view(tile.view, 0);
+            picture = views_.viewAt(tile.view, {g.pictureWidth, g.pictureHeight});
         // Drawing the input's view may have opened other passes.
         Gpu::beginTargetPass(target, false, kMultiviewBackground);
-        const TileGeometry g = tileGeometry(tiles[i], W, H, request.titleTop);
         const Transform place = fromTop(g.pictureX, g.pictureY, g.pictureWidth, g.pictureHeight);
         canvas_.drawFill(place, {0, 0, 0, 1});
         if (picture)

@@ -9,6 +9,7 @@
 #include "sources/video_frame.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kvn {
 
@@ -66,7 +67,24 @@ bool opaqueFormat(int format)
     }
 }
 
+// Formats whose conversion premultiplies: filtered before it, the colours
+// of transparent pixels would bleed into their neighbours.
+bool straightAlpha(int convertFormat)
+{
+    return convertFormat == Rgba || convertFormat == Bgra || convertFormat == UyvyAlpha;
+}
+
 }  // namespace
+
+std::array<int, 2> conversionSize(int pictureWidth, int pictureHeight, DrawnSize drawn)
+{
+    // A hundredth of a pixel beyond a whole one counts as that one: zooms
+    // held as floats place a fifth of 1920 at 384.000006.
+    const auto side = [](double wanted, int most) {
+        return !(wanted < most) ? most : std::clamp(int(std::ceil(wanted - 0.01)), 1, most);
+    };
+    return {side(drawn.width, pictureWidth), side(drawn.height, pictureHeight)};
+}
 
 InputPictures::Slot::~Slot()
 {
@@ -89,7 +107,13 @@ void InputPictures::forgetAbsent(const FrameState& state)
     std::erase_if(slots_, [&](const auto& slot) { return !state.feeds.count(slot.first); });
 }
 
-GpuTex* InputPictures::upload(const std::string& key, const FeedSnapshot& entry, bool premultiplied)
+GpuTex* InputPictures::converted(const std::string& key) const
+{
+    const auto it = slots_.find(key);
+    return it != slots_.end() ? it->second.converted.texture : nullptr;
+}
+
+GpuTex* InputPictures::upload(const std::string& key, const FeedSnapshot& entry, bool premultiplied, DrawnSize drawn)
 {
     Gpu* gpu = Gpu::instance();
     const auto& picture = entry.picture;
@@ -97,37 +121,51 @@ GpuTex* InputPictures::upload(const std::string& key, const FeedSnapshot& entry,
         return nullptr;
     const VideoFrame& f = *picture;
     const bool convertRange = frame_.settings().convertYuvRange;
+    const int format = convertFormat(f.format, premultiplied);
+    const std::array<int, 2> wanted =
+        conversionSize(f.width, f.height, straightAlpha(format) ? kPictureSize : drawn);
     Slot& slot = slots_[key];
-    const bool unchanged = slot.counter == entry.counter && slot.premultiplied == premultiplied
-                           && slot.convertRange == convertRange && slot.converted.width == f.width
-                           && slot.converted.height == f.height;
-    if (slot.converted.texture && (unchanged || entry.paused))
+    const bool planesHold = slot.converted.texture && slot.counter == entry.counter && slot.format == f.format
+                            && slot.pictureWidth == f.width && slot.pictureHeight == f.height;
+    // A paused source shows the picture converted last, whatever it hands on.
+    const bool standing = (planesHold || (slot.converted.texture && entry.paused))
+                          && slot.premultiplied == premultiplied && slot.convertRange == convertRange;
+    if (standing && slot.converted.width >= wanted[0] && slot.converted.height >= wanted[1])
         return slot.converted.texture;
 
-    const PlaneLayout layout = planeLayout(f);
+    // Drawings of this frame may already show the standing picture at its
+    // size: converted again, it is never smaller.
+    std::array<int, 2> size = wanted;
+    if (standing)
+        size = {std::clamp(slot.converted.width, size[0], f.width),
+                std::clamp(slot.converted.height, size[1], f.height)};
     const bool hardware = f.pixelBuffer && gpu->cudaSurfaces();
-    if (!loadPlanes(*gpu, slot.planes, slot.hardware, picture, layout, hardware))
-        return nullptr;
-    slot.hardware = hardware;
+    if (!planesHold || slot.hardware != hardware) {
+        if (!loadPlanes(*gpu, slot.planes, slot.hardware, picture, planeLayout(f), hardware))
+            return nullptr;
+        slot.hardware = hardware;
+    }
 
-    if (!slot.converted.texture || slot.converted.width != f.width || slot.converted.height != f.height)
-        Gpu::makeTarget(slot.converted, f.width, f.height, TextureFormat::Rgba8);
+    if (!slot.converted.texture || slot.converted.width != size[0] || slot.converted.height != size[1])
+        Gpu::makeTarget(slot.converted, size[0], size[1], TextureFormat::Rgba8);
     if (!slot.converted.texture)
         return nullptr;
     Gpu::beginTargetPass(slot.converted, false, {0, 0, 0, 0});  // the conversion replaces every pixel
     const auto range = rangeVector(f, convertRange);
     ConvertBlock block{};
     std::copy(range.begin(), range.end(), block.range);
-    block.format = convertFormat(f.format, premultiplied);
+    block.format = format;
     block.colorMatrix = f.colourSpace;
     block.flip = f.topDown ? 1 : 0;
     block.width = float(f.width);
-    const GpuQuad quad = quadOf(canvas_.pixelTransform(0, 0, f.width, f.height, f.width, f.height));
+    const GpuQuad quad = quadOf(canvas_.pixelTransform(0, 0, size[0], size[1], size[0], size[1]));
     gpu->draw(GpuProgram::Convert, quad, &block, int(sizeof block), Gpu::Textures(slot.planes, 3), false, std::nullopt);
     ++slot.conversions;
     slot.converted.texture->opaque = opaqueFormat(f.format);
     slot.counter = entry.counter;
     slot.format = f.format;
+    slot.pictureWidth = f.width;
+    slot.pictureHeight = f.height;
     slot.premultiplied = premultiplied;
     slot.convertRange = convertRange;
     return slot.converted.texture;

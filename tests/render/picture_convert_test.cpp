@@ -6,6 +6,7 @@
 #include "render/input_pictures.h"
 #include "test_pictures.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -243,6 +244,110 @@ TEST_P(PictureUploadTest, DeviceMemoryPicturesNeedCudaAndOtherwiseDrawNothing)
     GpuTex* tex = pictures.upload("native", {.picture = handle, .counter = 1}, false);
     ASSERT_NE(tex, nullptr);
     EXPECT_EQ(pixelAt(read(tex), 4, 0, 0).r, 255);
+}
+
+// A fine luma pattern (another code every pixel) over smooth chroma, all of
+// it inside the RGB gamut: clamped colours filter apart before and after
+// the matrix.
+Yuva finePattern(int x, int y, int width, int height)
+{
+    return {48 + (x * 37 + y * 91 + x * y) % 160, 116 + 24 * x / width, 140 - 24 * y / height};
+}
+
+// The largest difference of two read-backs of the same size, channel by channel.
+int largestDifference(const QByteArray& a, const QByteArray& b)
+{
+    int most = a.size() == b.size() ? 0 : 255;
+    for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+        most = std::max(most, std::abs(int(std::uint8_t(a[i])) - int(std::uint8_t(b[i]))));
+    return most;
+}
+
+// A picture converted at the size it is drawn at shows what its full
+// conversion drawn at that size shows: the same matrix and range, and the
+// same samples where the drawing falls on the picture's own pixels.
+TEST_P(PictureUploadTest, APictureConvertedAtItsDrawnSizeMatchesItsFullConversionScaled)
+{
+    struct Case {
+        const char* name;
+        int format;
+        int bitDepth;
+        int width, height;  // the picture's
+        int drawnWidth, drawnHeight;
+        int tolerance;
+    } cases[] = {
+        {"I420 at a fifth", I420, 8, 160, 90, 32, 18, 2},
+        {"NV12 at a fifth", Nv12, 8, 160, 90, 32, 18, 2},
+        {"packed 4:2:2 at a fifth", Uyvy, 8, 160, 90, 32, 18, 2},
+        {"10-bit planar at a third", YuvPlanar, 10, 96, 54, 32, 18, 2},
+        // Between the picture's pixels both filter; the luma alike, the chroma nearly.
+        {"I420 at 0.4", I420, 8, 160, 90, 64, 36, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int shift = c.bitDepth - 8;
+        auto picture = yuvPicture(
+            c.format, c.width, c.height,
+            [&](int x, int y) {
+                const Yuva v = finePattern(x, y, c.width, c.height);
+                return Yuva{v.y << shift, v.u << shift, v.v << shift};
+            },
+            c.bitDepth);
+        picture->colourSpace = 709;
+        const std::string key = "in" + std::to_string(++inputs);
+        GpuTex* full = pictures.upload(key, {.picture = picture, .counter = 1}, false);
+        ASSERT_NE(full, nullptr);
+        ASSERT_EQ(full->width, c.width);
+        CompositorTarget& scaled = target(c.drawnWidth, c.drawnHeight);
+        Gpu::beginTargetPass(scaled, true, {0, 0, 0, 0});
+        Gpu::replaceWhole(full, c.drawnWidth, c.drawnHeight);
+        const QByteArray want = read(scaled.texture);
+
+        GpuTex* small = pictures.upload(key + "small", {.picture = picture, .counter = 1}, false,
+                                        {double(c.drawnWidth), double(c.drawnHeight)});
+        ASSERT_NE(small, nullptr);
+        EXPECT_EQ(small->width, c.drawnWidth);
+        EXPECT_EQ(small->height, c.drawnHeight);
+        EXPECT_LE(largestDifference(read(small), want), c.tolerance);
+    }
+}
+
+// Asked for larger while it stands, a picture is converted again from its
+// planes: the very pixels of a full conversion, never the small one blown up.
+// A new picture is converted at the size asked for again.
+TEST_P(PictureUploadTest, APictureAskedForLargerIsConvertedAgainAtTheLargerSize)
+{
+    auto picture = yuvPicture(I420, 160, 90, [](int x, int y) { return finePattern(x, y, 160, 90); });
+    GpuTex* small = pictures.upload("cam", {.picture = picture, .counter = 1}, false, {32, 18});
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(pictures.upload("cam", {.picture = picture, .counter = 1}, false, {20, 10}), small)
+        << "a smaller drawing takes what stands";
+    GpuTex* grown = pictures.upload("cam", {.picture = picture, .counter = 1}, false, {80.5, 45});
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown->width, 81) << "rounded up";
+    EXPECT_EQ(grown->height, 45);
+    GpuTex* whole = pictures.upload("cam", {.picture = picture, .counter = 1}, false, {40, 300});
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->width, 81) << "never below what stands";
+    EXPECT_EQ(whole->height, 90) << "never above the picture";
+    EXPECT_EQ(pictures.conversions("cam"), 3u);
+
+    const QByteArray regrown = read(pictures.upload("cam", {.picture = picture, .counter = 1}, false));
+    const QByteArray fresh = read(pictures.upload("fresh", {.picture = picture, .counter = 1}, false));
+    EXPECT_EQ(largestDifference(regrown, fresh), 0);
+
+    GpuTex* next = pictures.upload("cam", {.picture = picture, .counter = 2}, false, {32, 18});
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->width, 32) << "a new picture at the size drawn now";
+
+    // Straight alpha is premultiplied after filtering only at the picture's own size.
+    auto straight = bytesPicture(Rgba, 40, 20, {255, 0, 0, 128});
+    GpuTex* keyed = pictures.upload("keyed", {.picture = straight, .counter = 1}, false, {8, 4});
+    ASSERT_NE(keyed, nullptr);
+    EXPECT_EQ(keyed->width, 40);
+    GpuTex* premultiplied = pictures.upload("premultiplied", {.picture = straight, .counter = 1}, true, {8, 4});
+    ASSERT_NE(premultiplied, nullptr);
+    EXPECT_EQ(premultiplied->width, 8);
 }
 
 KVN_ON_BOTH_BACKENDS(PictureUploadTest);
