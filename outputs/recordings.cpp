@@ -58,6 +58,16 @@ bool isRecorder(OutputKind kind) { return kind == OutputKind::Recording || kind 
 
 std::string folderOf(const std::string& file) { return QFileInfo(QString::fromStdString(file)).path().toStdString(); }
 
+// A picture reaches a recording through the renderer a production frame
+// after the sound of its moment (the render thread's plan latency, as on
+// air): the recorded sound waits as long, beside the recorder's own delay,
+// so that the file holds them together. The WAV recording keeps in step.
+double soundOffsetMs(const RecorderSettings& recorder, const std::string& productionRate)
+{
+    const double fps = videoFormatRate(productionRate);
+    return recorder.audioDelay + (fps > 0 ? 1000.0 / fps : 0.0);
+}
+
 }  // namespace
 
 Recordings::Recordings(const SessionFamilyParts& parts) : parts_(parts)
@@ -126,7 +136,7 @@ std::shared_ptr<OutputEntry> Recordings::startRecorder(const RecorderSettings& r
     audio.codec = profile.audioCodec;
     audio.bitrateKbps = profile.audioKbps;
     audio.channelMode = profile.channelMode;
-    audio.offsetMs = recorder.audioDelay;
+    audio.offsetMs = soundOffsetMs(recorder, settings.display.frameRate);
     audio.gain = 1.0f;
 
     const std::string label = position == 0 ? "Recording" : "Recording 2";
@@ -176,7 +186,7 @@ std::shared_ptr<OutputEntry> Recordings::startWavRecording()
     audio.codec = uncompressedAudioCodec(parts_.store.settings.audio.bitRate);
     audio.bitrateKbps = 0;
     audio.channelMode = 2;  // one track of every channel
-    audio.offsetMs = recorder.audioDelay;
+    audio.offsetMs = soundOffsetMs(recorder, parts_.store.settings.display.frameRate);
     audio.gain = 1.0f;
     enc::VideoSpec video;
     video.enabled = 0;

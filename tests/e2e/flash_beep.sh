@@ -2,8 +2,8 @@
 # (a white flash and a 1 kHz beep at the start of every second):
 #   flash_beep_judge <file> <gap>
 # decodes the file with ffmpeg, finds the flash onsets (frames whose luma
-# rises above half after a dark one) and the beep onsets (the first loud
-# sample after 0.5 s of quiet), pairs every beep with its nearest flash and
+# rises above half after a dark one, so never the first frame) and the beep
+# onsets (the first loud sample after 0.5 s of quiet), pairs every beep with its nearest flash and
 # fails, saying why, when fewer than 3 pair, when a pair lies more than
 # <gap> seconds apart, or when the gaps drift by more than 40 ms across the
 # take (pictures stamped when encoded rather than when drawn would drift).
@@ -16,10 +16,13 @@ flash_beep_judge() {
     "$ffmpeg" -v error -y -i "$file" -map 0:v:0 -vsync passthrough -vf "scale=1:1:flags=area" -f rawvideo -pix_fmt gray \
         "$file.luma.raw"
     # Frame times from the packets, so that a file whose frames stand for
-    # several (an encoder that fell behind) is read at its own times.
+    # several (an encoder that fell behind) is read at its own times. A
+    # frame with side data (x264's SEI in the first) is printed as its time
+    # with a comma, then an empty line: one time a line, in frame order.
     flashes=$("$probe" -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time -of csv=p=0 "$file" |
+        sed 's/,.*//; /^$/d' |
         paste -d' ' - <(od -An -v -tu1 -w1 "$file.luma.raw") |
-        awk '{ if ($2 > 128 && prev <= 128) printf "%.4f ", $1; prev = $2 }')
+        awk '{ if (NR > 1 && $2 > 128 && prev <= 128) printf "%.4f ", $1; prev = $2 }')
     "$ffmpeg" -v error -y -i "$file" -map 0:a:0 -ac 1 -ar 48000 -f f32le "$file.sound.f32"
     beeps=$(od -An -v -tf4 -w4 "$file.sound.f32" | awk -v s="$astart" '
         { x = $1 < 0 ? -$1 : $1; if (x > 0.1) { if (NR - last > 24000) printf "%.4f ", s + (NR - 1) / 48000; last = NR } }')
@@ -30,11 +33,13 @@ flash_beep_judge() {
         n = split(fl, f, " "); m = split(bp, b, " "); paired = 0; bad = 0
         for (i = 1; i <= m; ++i) {
             best = -1
-            for (j = 1; j <= n; ++j) { d = b[i] - f[j]; if (d < 0) d = -d; if (best < 0 || d < best) best = d }
+            for (j = 1; j <= n; ++j) { d = b[i] - f[j]; if (d < 0) d = -d; if (best < 0 || d < best) { best = d; at = f[j] } }
             if (best < 0 || best > 0.5) continue
             gaps[++paired] = best
+            offsets = offsets sprintf(" %+.3f", at - b[i])
             if (best > most) { printf "beep at %.3f s is %.3f s from its flash\n", b[i], best > "/dev/stderr"; bad = 1 }
         }
+        print "flash minus beep (s):" offsets
         if (paired < 3) { print "only " paired " beeps paired with flashes" > "/dev/stderr"; exit 1 }
         lo = gaps[1]; hi = gaps[1]
         for (i = 2; i <= paired; ++i) { if (gaps[i] < lo) lo = gaps[i]; if (gaps[i] > hi) hi = gaps[i] }

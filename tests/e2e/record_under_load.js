@@ -1,15 +1,22 @@
-// A recording of the four-clip show (the flash-and-beep clip on air, three
-// clips as overlays) on two cores beside a CPU hog of one busy thread on
-// each (record_under_load.peers.sh). record_under_load.check.sh judges the
-// MP4 from outside: video and sound as long as each other and as the take,
-// no hole in the pictures, and the flashes with their beeps.
+// A 20 s recording of the four-clip show (the flash-and-beep clip on air,
+// three clips as overlays) on two cores beside a CPU hog of one busy thread
+// on each (record_under_load.peers.sh). record_under_load.check.sh judges
+// the MP4 from outside: video and sound as long as each other and as the
+// take, no hole in the pictures, the flashes with their beeps, and the
+// recording finished soon after the stop.
 function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }
+// Drawn frames (not the flywheel's) over the Render Graph's last 10 s.
+function drawn() {
+    var graph = JSON.parse(kvn.route("rendergraph"));
+    return (graph.frames - graph.flywheel) + " drawn, " + graph.late + " late, " + graph.avgMs + " ms a frame, "
+           + graph.maxIntervalMs + " ms the longest interval";
+}
 
 kvn.updateSettings(JSON.stringify({
-    display: {outputSize: "320x180", frameRate: "PAL 25p"},
-    recording: {folder: "rec", recorders: [{format: "MP4", size: "", frameRate: "", bitRateMbps: 1, hwEncoder: false}]}
+    display: {outputSize: "640x360", frameRate: "PAL 25p"},
+    recording: {folder: "rec", recorders: [{format: "MP4", size: "", frameRate: "", bitRateMbps: 4, hwEncoder: false}]}
 }));
 var clip = kvn.addInput("Video", JSON.stringify({path: "flash_beep.mp4"}));
 var overlays = [0, 120, 240].map(function (hue) { return kvn.addInput("Video", JSON.stringify({path: "overlay" + hue + ".mp4"})); });
@@ -27,16 +34,23 @@ overlays.forEach(function (key, i) { expectEqual(kvn.exec("OverlayInput" + (i + 
 waitFor(function () { return kvn.sourceStats(clip).indexOf('"fps":') >= 0 && JSON.parse(kvn.sourceStats(clip)).fps > 0; },
         20000, "the clip plays");
 
-var started = Date.now();
+// The take lies between the moment the start was asked for and the moment
+// the stop returned, and spans at least the time from the start's answer
+// to the stop's call.
+var asked = Date.now();
 expectEqual(kvn.exec("StartRecording"), "", "the start");
-kvn.sleep(6000);
+var started = Date.now();
+kvn.sleep(10000);
+var firstHalf = drawn();
+kvn.sleep(Math.max(0, 19900 - (Date.now() - started)));
+var secondHalf = drawn();
+kvn.sleep(Math.max(0, 20000 - (Date.now() - started)));
+var stopping = Date.now();
 expectEqual(kvn.exec("StopRecording"), "", "the stop");
 var stopped = Date.now();
 waitFor(function () { return / finished: /.test(kvn.hook("outputs.log")); }, 30000, "the recording finishes");
-var finishedIn = Date.now() - stopped;
-var log = kvn.hook("outputs.log");
-kvn.log("take-ms " + (stopped - started) + " finished-ms " + finishedIn);
-var graph = JSON.parse(kvn.route("rendergraph"));
-kvn.log("drawn " + (graph.frames - graph.flywheel) + " frames in the last 10 s, " + graph.late + " late, " + graph.avgMs + " ms a frame");
-kvn.log(log.split("\n").filter(function (l) { return / finished: |falls behind/.test(l); }).join(" | "));
+var finishedIn = Date.now() - stopping;
+kvn.log("take-ms " + (stopped - asked) + " finished-ms " + finishedIn + " within-ms " + (stopping - started));
+kvn.log("first 10 s: " + firstHalf + "; last 10 s: " + secondHalf);
+kvn.log(kvn.hook("outputs.log").split("\n").filter(function (l) { return / finished: |falls behind/.test(l); }).join(" | "));
 "record under load ok";

@@ -2,7 +2,7 @@
 # For record_under_load.js: two cores (the first two this runner may use),
 # the program held to them once it runs, and a CPU hog of one busy thread on
 # each of them (stress-ng at the normal priority, as other work there) from
-# the end of the set-up for at most 60 s. The cores in WORK/test-peers.json.
+# the end of the set-up for at most 150 s. The cores in WORK/test-peers.json.
 #   record_under_load.peers.sh start|stop        (in WORK)
 set -u
 work=$(pwd)
@@ -22,10 +22,10 @@ cores=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | awk -F- '{ if (NF == 2) 
     head -2 | paste -sd,)
 echo "{\"cores\": \"$cores\"}" >"$work/test-peers.json"
 setsid bash -c "while [ ! -e '$work/load-start' ]; do sleep 0.1; done
-    exec taskset -c '$cores' stress-ng --cpu 2 --cpu-method loop --timeout 60s --quiet" </dev/null >/dev/null 2>&1 &
+    exec taskset -c '$cores' stress-ng --cpu 2 --cpu-method loop --timeout 150s --quiet" </dev/null >/dev/null 2>&1 &
 echo $! >"$dir/hog.pid"
 # Every thread of the program on the two cores; threads made later inherit it.
-setsid bash -c "for _ in \$(seq 1 600); do
+setsid bash -c "for _ in \$(seq 1 1500); do
         for pid in \$(pgrep -f -- '--user-data $work/data'); do taskset -a -cp '$cores' \"\$pid\" >/dev/null 2>&1; done
         sleep 0.1
     done" </dev/null >/dev/null 2>&1 &

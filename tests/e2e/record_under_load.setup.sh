@@ -1,14 +1,15 @@
 #!/bin/bash
 # The four-clip show for record_under_load.js: a 4 s clip with a white flash
 # and a 1 kHz beep (three frames long) at the start of every second, for the
-# programme, and three moving ones for the overlays, each 320x180 at 25 fps;
+# programme, and three moving ones for the overlays, each 320x180 at 25 fps (a quarter of the output, 640x360);
 # then the hog of record_under_load.peers.sh may start.
 set -e
-"$FFMPEG" -nostdin -v error -f lavfi -i "color=black:s=320x180:r=25:d=4,drawbox=c=white:t=fill:enable='lt(mod(t,1),0.12)'" \
+size=320x180
+"$FFMPEG" -nostdin -v error -f lavfi -i "color=black:s=$size:r=25:d=4,drawbox=c=white:t=fill:enable='lt(mod(t,1),0.12)'" \
     -f lavfi -i "aevalsrc=if(lt(mod(t\,1)\,0.12)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=4:c=stereo" \
     -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -b:a 192k flash_beep.mp4
 for hue in 0 120 240; do
-    "$FFMPEG" -nostdin -v error -f lavfi -i "testsrc2=s=320x180:r=25:d=4,hue=h=$hue,eq=brightness=-0.3" \
+    "$FFMPEG" -nostdin -v error -f lavfi -i "testsrc2=s=$size:r=25:d=4,hue=h=$hue,eq=brightness=-0.3" \
         -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 "overlay$hue.mp4"
 done
 : >load-start
