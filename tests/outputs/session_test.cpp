@@ -544,11 +544,13 @@ TEST(SessionTest, AStopEncodesAboutASecondOfALongBacklog)
     for (int i = 0; i < 200; ++i)
         run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 40'000));
     ASSERT_TRUE(run.waitFrames(3));
-    const auto stopped = std::chrono::steady_clock::now();
+    // Counted in pictures, not seconds: a loaded machine stretches each
+    // 40 ms encode, never the number of pictures the stop still encodes.
+    const enc::SessionStats running = run.session().stats();
     const enc::SessionStats stats = run.stopAndJoin();
     enc::setTestEncodeDelayMs(0);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
-    EXPECT_LT(seconds, 2.5) << "finished some 0.8 s after the stop";
+    const auto encoded = [](const enc::SessionStats& s) { return s.frames - s.dropped; };
+    EXPECT_LE(encoded(stats) - encoded(running), 30) << "about a second (25 pictures) encoded after the stop";
     EXPECT_GT(stats.dropped, 100) << "the pictures left out show the ones before them";
     EXPECT_LT(stats.frames, 200);
 }
