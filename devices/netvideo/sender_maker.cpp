@@ -4,7 +4,7 @@
 
 namespace kvn::netout {
 
-SenderMaker::SenderMaker(std::function<void()> done) : done_(std::move(done)), thread_([this] { run(); }) {}
+SenderMaker::SenderMaker(std::function<void()> done) : done_(std::move(done)) {}
 
 SenderMaker::~SenderMaker() { stop(); }
 
@@ -12,12 +12,21 @@ void SenderMaker::post(Make make)
 {
     {
         std::lock_guard lock(mutex_);
-        if (stop_)
-            return;
-        waiting_.push_back(std::move(make));
         ++outstanding_;
     }
-    wake_.notify_one();
+    const bool taken = worker_.post([this, make = std::move(make)]() mutable {
+        Made made = make();
+        make = nullptr;  // what the request held goes before it is told
+        {
+            std::lock_guard lock(mutex_);
+            made_.push_back(std::move(made));
+        }
+        done_();
+    });
+    if (!taken) {
+        std::lock_guard lock(mutex_);
+        --outstanding_;
+    }
 }
 
 std::vector<SenderMaker::Made> SenderMaker::take()
@@ -31,42 +40,15 @@ std::vector<SenderMaker::Made> SenderMaker::take()
 
 void SenderMaker::stop()
 {
-    std::deque<Make> dropped;
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-        dropped.swap(waiting_);
-        outstanding_ -= int(dropped.size());
-    }
-    wake_.notify_all();
-    if (thread_.joinable())
-        thread_.join();
+    const std::size_t dropped = worker_.stop();
+    std::lock_guard lock(mutex_);
+    outstanding_ -= int(dropped);
 }
 
 bool SenderMaker::busy() const
 {
     std::lock_guard lock(mutex_);
     return outstanding_ > 0;
-}
-
-void SenderMaker::run()
-{
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
-        if (stop_)
-            return;
-        Make make = std::move(waiting_.front());
-        waiting_.pop_front();
-        lock.unlock();
-        Made made = make();
-        make = nullptr;
-        lock.lock();
-        made_.push_back(std::move(made));
-        lock.unlock();
-        done_();
-        lock.lock();
-    }
 }
 
 }  // namespace kvn::netout

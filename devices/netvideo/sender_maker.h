@@ -2,15 +2,15 @@
 // Makes senders on a thread of its own, one at a time in the order asked.
 // Making one opens the runtime's send instance (its name registered on the
 // network, its sockets), which may take a while; the controller asks and is
-// told later, so the GUI thread never waits for it.
-#include <condition_variable>
+// told later, so the GUI thread never waits for it. A stop drops the
+// requests not begun: their outputs are going away.
+#include "platform/serial_worker.h"
+
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace kvn::netout {
@@ -46,16 +46,11 @@ public:
     bool busy() const;
 
 private:
-    void run();
-
     const std::function<void()> done_;
     mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Make> waiting_;
     std::vector<Made> made_;
     int outstanding_ = 0;  // posted, not yet taken
-    bool stop_ = false;
-    std::thread thread_;
+    SerialWorker worker_{StopPolicy::DropQueued};  // last: its thread ends before the rest goes
 };
 
 }  // namespace kvn::netout

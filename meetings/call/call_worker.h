@@ -1,12 +1,11 @@
 #pragma once
 // The call service's one background thread for work that can block
 // (certificates, opening and closing sessions): jobs run one at a time in
-// posting order. A job that throws is logged and the next one runs.
-#include <condition_variable>
-#include <deque>
+// posting order, and a stop runs what is queued. A job that throws is
+// logged and the next one runs.
+#include "platform/serial_worker.h"
+
 #include <functional>
-#include <mutex>
-#include <thread>
 
 namespace kvn::call {
 
@@ -25,13 +24,7 @@ public:
     void stop();
 
 private:
-    void run();
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<Job> jobs_;
-    bool stopping_ = false;
-    std::thread thread_;
+    SerialWorker worker_{StopPolicy::RunQueued};
 };
 
 }  // namespace kvn::call

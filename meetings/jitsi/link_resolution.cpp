@@ -1,5 +1,6 @@
 #include "meetings/jitsi/link_resolution.h"
 
+#include "model/beside_gui.h"
 #include "model/json.h"
 
 #include <QNetworkAccessManager>
@@ -83,30 +84,20 @@ const QString& anonymousSecret()
 struct Answer {
     int status = 0;     // 0: no HTTP answer
     QString error;      // the reply's error string when status is 0
-    Json json;          // null when the body is no JSON (or too long)
+    QByteArray body;    // empty when too long or too late
+    Json json;          // readJson's: null when the body is no JSON (or too long)
 };
 
-int statusOf(QNetworkReply* reply) { return answerStatus(reply); }
+// Runs beside the GUI thread on a finished reply's answer.
+using Read = std::function<void(Answer& answer)>;
 
-QByteArray bodyOf(QNetworkReply* reply)
+void readJson(Answer& answer)
 {
-    return reply->property(kTooLong).toBool() || reply->property(kTooLate).isValid() ? QByteArray() : reply->readAll();
-}
-
-Answer readReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    Answer answer;
-    const QByteArray body = bodyOf(reply);
-    answer.status = statusOf(reply);
-    if (answer.status == 0)
-        answer.error = answerError(reply);
     try {
-        answer.json = parseJson(std::string_view(body.constData(), size_t(body.size())));
+        answer.json = parseJson(std::string_view(answer.body.constData(), size_t(answer.body.size())));
     } catch (const std::exception&) {
         answer.json = nullptr;
     }
-    return answer;
 }
 
 // A member that must be a string when present; false when it is of another type.
@@ -121,15 +112,32 @@ bool stringMember(const Json& object, const char* key, QString& out)
     return true;
 }
 
-void finishAt(QNetworkReply* reply, QObject* context, std::function<void(QNetworkReply*)> handle)
+// Bounds the reply; once it is finished `read` takes its answer beside the
+// GUI thread, then `handle` gets it on the GUI thread while `context` lives.
+void finishAt(QNetworkReply* reply, QObject* context, Read read, std::function<void(const Answer&)> handle)
 {
     boundAnswer(reply);
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, handle = std::move(handle)] { handle(reply); });
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, context, read, handle] {
+        reply->deleteLater();
+        Answer answer;
+        answer.status = answerStatus(reply);
+        if (answer.status == 0)
+            answer.error = answerError(reply);
+        if (!reply->property(kTooLong).toBool() && !reply->property(kTooLate).isValid())
+            answer.body = reply->readAll();
+        besideGui([guard = QPointer<QObject>(context), answer = std::move(answer), read, handle]() mutable -> GuiStep {
+            read(answer);
+            answer.body.clear();
+            return [guard, answer = std::move(answer), handle] {
+                if (guard)
+                    handle(answer);
+            };
+        });
+    });
 }
 
-void onRoom(QNetworkReply* reply, JoinInfo info, const QString& token, const ResolveDone& done)
+void onRoom(const Answer& answer, JoinInfo info, const QString& token, const ResolveDone& done)
 {
-    const Answer answer = readReply(reply);
     const auto fail = [&](const QString& text) { done(JoinInfo{}, text); };
     if (answer.status == 404)
         return fail(failureText(Failure::NoSuchRoom));
@@ -157,10 +165,9 @@ void onRoom(QNetworkReply* reply, JoinInfo info, const QString& token, const Res
     done(info, QString());
 }
 
-void onGuestSession(QNetworkAccessManager& network, QNetworkReply* reply, JoinInfo info, QObject* context,
+void onGuestSession(QNetworkAccessManager& network, const Answer& answer, JoinInfo info, QObject* context,
                     const ResolveDone& done)
 {
-    const Answer answer = readReply(reply);
     QString token;
     QString anonymousId;
     const bool good = answer.json.is_object() && answer.json.contains("token") && answer.json["token"].is_string() &&
@@ -172,20 +179,18 @@ void onGuestSession(QNetworkAccessManager& network, QNetworkReply* reply, JoinIn
     }
     info.anonymousId = anonymousId;
     QNetworkReply* room = network.get(apiRequest(info.host, QStringLiteral("api/rooms/") + info.room, token));
-    finishAt(room, context, [info, token, done](QNetworkReply* r) { onRoom(r, info, token, done); });
+    finishAt(room, context, readJson, [info, token, done](const Answer& a) { onRoom(a, info, token, done); });
 }
 
-void onConfig(QNetworkReply* reply, const JoinInfo& info, const ResolveDone& done)
+// The config.js text is read beside the GUI thread: `read` fills `found`.
+void onConfig(const Answer& answer, const JoinInfo& info, const JoinInfo& found, const ResolveDone& done)
 {
-    reply->deleteLater();
-    const QString text = QString::fromUtf8(bodyOf(reply));
-    const int status = statusOf(reply);
-    if (status != 200 || !text.contains(QLatin1String("hosts"))) {
-        done(JoinInfo{}, status != 0 ? failureText(Failure::NotJitsi).arg(info.host)
-                                     : failureText(Failure::HostUnreachable).arg(info.host, answerError(reply)));
+    if (found.websocketUrl.isEmpty()) {
+        done(JoinInfo{}, answer.status != 0 ? failureText(Failure::NotJitsi).arg(info.host)
+                                            : failureText(Failure::HostUnreachable).arg(info.host, answer.error));
         return;
     }
-    done(joinInfoFromConfig(info.host, info.room, text), QString());
+    done(found, QString());
 }
 
 }  // namespace
@@ -329,7 +334,13 @@ void resolveLink(QNetworkAccessManager& network, const QString& link, const QStr
     }
     if (!isKonturTalk(info.host)) {
         QNetworkReply* reply = network.get(apiRequest(info.host, QStringLiteral("config.js")));
-        finishAt(reply, context, [info, done](QNetworkReply* r) { onConfig(r, info, done); });
+        auto found = std::make_shared<JoinInfo>();
+        const auto read = [info, found](Answer& answer) {
+            const QString text = QString::fromUtf8(answer.body);
+            if (answer.status == 200 && text.contains(QLatin1String("hosts")))
+                *found = joinInfoFromConfig(info.host, info.room, text);
+        };
+        finishAt(reply, context, read, [info, found, done](const Answer& a) { onConfig(a, info, *found, done); });
         return;
     }
     info.kontur = true;
@@ -339,12 +350,9 @@ void resolveLink(QNetworkAccessManager& network, const QString& link, const QStr
     QNetworkReply* reply =
         network.post(apiRequest(info.host, QStringLiteral("api/authorize/session")), QByteArray::fromStdString(dumpJson(body)));
     QPointer<QNetworkAccessManager> manager(&network);
-    finishAt(reply, context, [manager, info, context, done](QNetworkReply* r) {
-        if (!manager) {
-            r->deleteLater();
-            return;
-        }
-        onGuestSession(*manager, r, info, context, done);
+    finishAt(reply, context, readJson, [manager, info, context, done](const Answer& a) {
+        if (manager)
+            onGuestSession(*manager, a, info, context, done);
     });
 }
 

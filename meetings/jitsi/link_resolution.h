@@ -4,7 +4,8 @@
 // (hosts under the Kontur Talk domain) open an anonymous guest session
 // through the service's REST interface and ask for the room; any other
 // host is taken for a Jitsi Meet server whose config.js names the
-// domains and the WebSocket address. GUI thread (the context's).
+// domains and the WebSocket address. GUI thread (the context's); each
+// answer is parsed beside it.
 #include <QString>
 #include <QUrl>
 #include <functional>

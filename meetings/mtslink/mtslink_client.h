@@ -10,6 +10,7 @@
 // and sound callbacks (media threads). Every reply handler carries the
 // attempt's epoch and is dropped when the attempt changed or the client is
 // gone. The tokens live in memory only and are never logged.
+#include "meetings/common/capped_https.h"
 #include "meetings/mtslink/mtslink_calls.h"
 #include "meetings/mtslink/mtslink_link.h"
 #include "model/json.h"
@@ -49,6 +50,8 @@ struct Nv12Picture;
 }
 
 namespace kvn::mtslink {
+
+struct Roster;
 
 class MtsLink : public QObject {
 public:
@@ -155,11 +158,16 @@ public:
     int requestTimeoutMs = 20000;  // REST transfers (tests shorten it)
 
 private:
-    // Sends over HTTPS only, reads at most 16 MiB, and calls `done` once
-    // unless the attempt changed or the client is gone; status 0 without an
-    // HTTP answer. `done` may be empty (the goodbye requests).
-    QNetworkReply* send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body,
-                        std::function<void(int status, const QByteArray& raw)> done);
+    // status: 0 without an HTTP answer.
+    using AnswerHandler = std::function<void(int status, const meet::HttpsAnswer& answer)>;
+    // Sends over HTTPS only, reads at most 16 MiB, `read`s it beside the
+    // GUI thread, and calls `done` once unless the attempt changed or the
+    // client is gone. `done` may be empty (the goodbye requests).
+    QNetworkReply* send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, meet::HttpsRead read,
+                        AnswerHandler done);
+    static AnswerHandler asJson(Handler done);
+    QNetworkReply* callWith(Call which, const std::string& first, const std::string& second, const QByteArray& body,
+                            meet::HttpsRead read, AnswerHandler done, const QString& query);
     QNetworkRequest prepare(const QString& address, CallBody kind, const QByteArray& body, int timeoutMs,
                             bool userAgent) const;
     void setState(const std::string& state, const std::string& message);
@@ -181,7 +189,9 @@ private:
     void stopMedia();
     // One participant poll (conferences, then screen shares); while connected.
     void pollPeers();
+    void pollScreens(const JsonValue& conferences);
     void onPoll(const Json& conferences, const Json& screens);
+    void applyRoster(Roster roster);
     // One message of the media server's channel: which stream is on which slot.
     void onSwitchers(const Json& message);
     // Pins the wanted cameras (at most 8), opens and closes screen players,

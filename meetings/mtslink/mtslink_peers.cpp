@@ -34,24 +34,42 @@ void MtsLink::pollPeers()
 {
     if (state_ != "connected")
         return;
-    call(Call::Conferences, eventSessionId_, {}, QByteArray(), [this](int status, const Json& conferences) {
-        if (status == 403 || status == 404) {
-            fail("The meeting ended");
-            return;
-        }
-        if (!conferences.is_array())
-            return;  // the next tick asks again
-        call(Call::ScreenSharings, eventSessionId_, {}, QByteArray(),
-             [this, conferences](int, const Json& screens) {
+    callWith(Call::Conferences, eventSessionId_, {}, QByteArray(), meet::readJson,
+             [this](int status, const meet::HttpsAnswer& answer) {
+                 if (status == 403 || status == 404) {
+                     fail("The meeting ended");
+                     return;
+                 }
+                 if (answer.json.get().is_array())
+                     pollScreens(answer.json);  // else the next tick asks again
+             },
+             {});
+}
+
+void MtsLink::pollScreens(const JsonValue& conferences)
+{
+    // The screens' answer and the merge with the conferences are read
+    // beside the GUI thread: a large meeting's lists are long.
+    auto roster = std::make_shared<Roster>();
+    const auto read = [conferences, roster, own = ownUserId_, speaker = mainSpeaker_](meet::HttpsAnswer& answer) {
+        meet::readJson(answer);
+        *roster = readRoster(conferences.get(), answer.json.get(), own, speaker);
+    };
+    callWith(Call::ScreenSharings, eventSessionId_, {}, QByteArray(), read,
+             [this, roster](int, const meet::HttpsAnswer&) {
                  if (state_ == "connected")
-                     onPoll(conferences, screens);
-             });
-    });
+                     applyRoster(std::move(*roster));
+             },
+             {});
 }
 
 void MtsLink::onPoll(const Json& conferences, const Json& screens)
 {
-    Roster roster = readRoster(conferences, screens, ownUserId_, mainSpeaker_);
+    applyRoster(readRoster(conferences, screens, ownUserId_, mainSpeaker_));
+}
+
+void MtsLink::applyRoster(Roster roster)
+{
     if (roster.participants == participants && roster.streamOwners == streamOwners_)
         return;
     participants = std::move(roster.participants);

@@ -103,13 +103,15 @@ void Teams::join(const Link& link, const std::string& name, bool sendVideo, bool
     request.setRawHeader("ms-teams-authz-type", "ExplicitLogin");
     request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
     request.setTransferTimeout(tokenTimeoutMs);
-    send(request, "POST", QByteArray(),
-         [this](int status, const QByteArray& raw, const QString& error) { onTokenReply(status, raw, error); });
+    // The token is read out of the answer beside the GUI thread.
+    auto guest = std::make_shared<GuestToken>();
+    send(
+        request, "POST", QByteArray(), [guest](meet::HttpsAnswer& answer) { *guest = readGuestToken(answer.body); },
+        [this, guest](const meet::HttpsAnswer& answer) { onTokenReply(*guest, answer.error); });
 }
 
-void Teams::onTokenReply(int, const QByteArray& raw, const QString& error)
+void Teams::onTokenReply(const GuestToken& guest, const QString& error)
 {
-    const GuestToken guest = readGuestToken(raw);
     if (guest.token.empty()) {
         const QString why = error.isEmpty() ? QStringLiteral("the answer holds no token") : error;
         fail("Teams did not let a guest in (" + why.toStdString() + ")");

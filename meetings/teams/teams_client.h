@@ -10,6 +10,7 @@
 // and sound callbacks (media threads). Every reply handler carries the
 // attempt's generation and is dropped when the attempt changed or the
 // client is gone.
+#include "meetings/common/capped_https.h"
 #include "meetings/teams/teams_link.h"
 #include "model/json.h"
 
@@ -50,6 +51,7 @@ class Track;
 namespace kvn::teams {
 
 struct CallMedia;
+struct GuestToken;
 struct OfferPlan;
 
 // The client identification the service expects of a browser guest.
@@ -190,12 +192,14 @@ public:
     int tokenTimeoutMs = 20000;  // the token request's transfer limit (tests shorten it)
 
 private:
+    using Finished = std::function<void(const meet::HttpsAnswer& answer)>;
+    // Sends over HTTPS only, reads at most 16 MiB, `read`s it beside the
+    // GUI thread, and calls `done` once unless the attempt changed or the
+    // client is gone.
+    void send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, meet::HttpsRead read,
+              Finished done);
     // error: the transport's text, empty when the transfer itself went well.
-    using Finished = std::function<void(int status, const QByteArray& raw, const QString& error)>;
-    // Sends over HTTPS only, reads at most 16 MiB, and calls `done` once
-    // unless the attempt changed or the client is gone.
-    void send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, Finished done);
-    void onTokenReply(int status, const QByteArray& raw, const QString& error);
+    void onTokenReply(const GuestToken& guest, const QString& error);
     void sendCapabilities(const Json& body);
     void applyCameraRequest(const Json& body);
     void endCall(const Json& body);

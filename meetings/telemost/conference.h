@@ -4,7 +4,8 @@
 // either the join information of the meeting's media server or one of a
 // fixed set of refusal texts (with a flag for a guest held in the
 // meeting's waiting room). One request per call: what follows a refusal
-// or a wait is the caller's decision. GUI thread.
+// or a wait is the caller's decision. GUI thread; the answer is parsed and
+// judged beside it.
 #include "model/json.h"
 
 #include <QString>
@@ -35,8 +36,8 @@ inline constexpr int kConnectionTimeoutMs = 15000;
 inline constexpr int kAnswerDeadlineMs = 30000;
 
 // Starts the request for `link` (as normalizeLink gives it) and returns.
-// `done` runs once on `context`'s thread when the reply finished, never
-// once `context` is gone; `error` is empty exactly when `info` is usable.
+// `done` runs once on the GUI thread (`context`'s) after the reply finished
+// and was read, never once `context` is gone; `error` is empty exactly when `info` is usable.
 void requestConnection(QNetworkAccessManager& network, const QString& link, const QString& displayName,
                        QObject* context, ConnectionDone done);
 // The same against another endpoint table, time-out and deadline (test sessions).

@@ -2,6 +2,7 @@
 #include "meetings/telemost/conference.h"
 
 #include "meetings/telemost/endpoints.h"
+#include "model/beside_gui.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -107,44 +108,67 @@ QNetworkRequest connectionRequest(const QString& link, const QString& displayNam
     return request;
 }
 
-void finish(QNetworkReply* reply, const ConnectionDone& done, int deadlineMs)
+// What the GUI thread takes of a finished reply.
+struct Finished {
+    bool tooLong = false;
+    bool tooLate = false;
+    int status = 0;
+    QString transportError;
+    QByteArray body;
+};
+
+// What the request answers.
+struct Outcome {
+    JoinInfo info;
+    QString error;
+    bool waiting = false;
+};
+
+Finished takeReply(QNetworkReply* reply)
 {
     reply->deleteLater();
-    const bool cut = reply->property(kTooLong).toBool() || reply->property(kTooLate).toBool();
-    const QByteArray body = reply->isOpen() && !cut ? reply->readAll() : QByteArray();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    Finished taken;
+    taken.tooLong = reply->property(kTooLong).toBool();
+    taken.tooLate = reply->property(kTooLate).toBool();
+    if (reply->isOpen() && !taken.tooLong && !taken.tooLate)
+        taken.body = reply->readAll();
+    taken.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    taken.transportError = reply->errorString();
+    return taken;
+}
+
+// Beside the GUI thread: the answer parsed and judged.
+Outcome judge(const Finished& reply, int deadlineMs)
+{
     Json answer;
     try {
-        answer = parseJson(std::string_view(body.constData(), size_t(body.size())));
+        answer = parseJson(std::string_view(reply.body.constData(), size_t(reply.body.size())));
     } catch (const std::exception&) {
         answer = nullptr;  // not JSON: no object
     }
-    JoinInfo info;
+    Outcome outcome;
     std::string error;
-    if (answer.is_object() && parseJoinAnswer(answer, info, error)) {
-        done(info, QString(), false);
-        return;
-    }
-    QString text;
-    bool waiting = false;
+    if (answer.is_object() && parseJoinAnswer(answer, outcome.info, error))
+        return outcome;
+    const int status = reply.status;
     if (answer.is_object()) {
         const auto type = answer.find("connection_type");
-        waiting = type != answer.end() && type->is_string() && type->get<std::string>() == "WAITING_ROOM";
-        text = status == 404 ? refusalText(Refusal::NoSuchLink) : QString::fromStdString(error);
-    } else if (reply->property(kTooLong).toBool()) {
-        text = refusalText(Refusal::TooLong);
-    } else if (reply->property(kTooLate).toBool()) {
+        outcome.waiting = type != answer.end() && type->is_string() && type->get<std::string>() == "WAITING_ROOM";
+        outcome.error = status == 404 ? refusalText(Refusal::NoSuchLink) : QString::fromStdString(error);
+    } else if (reply.tooLong) {
+        outcome.error = refusalText(Refusal::TooLong);
+    } else if (reply.tooLate) {
         // Also when the status line came in time: the answer did not.
-        text = refusalText(Refusal::Unreachable) +
-               QStringLiteral("no whole answer within %1 s").arg(QString::number(deadlineMs / 1000.0));
+        outcome.error = refusalText(Refusal::Unreachable) +
+                        QStringLiteral("no whole answer within %1 s").arg(QString::number(deadlineMs / 1000.0));
     } else if (status >= 200 && status < 300) {
-        text = refusalText(Refusal::Unreadable);  // a success status over a body that is no answer
+        outcome.error = refusalText(Refusal::Unreadable);  // a success status over a body that is no answer
     } else if (status != 0) {
-        text = refusalText(Refusal::Status).arg(status);
+        outcome.error = refusalText(Refusal::Status).arg(status);
     } else {
-        text = refusalText(Refusal::Unreachable) + reply->errorString();
+        outcome.error = refusalText(Refusal::Unreachable) + reply.transportError;
     }
-    done(JoinInfo{}, text, waiting);
+    return outcome;
 }
 
 }  // namespace
@@ -225,10 +249,16 @@ void requestConnection(QNetworkAccessManager& network, const QString& link, cons
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, deadlineMs, done = std::move(done)] {
-        if (guard)
-            finish(reply, done, deadlineMs);
-        else
+        if (!guard) {
             reply->deleteLater();
+            return;
+        }
+        besideGui([guard, deadlineMs, done, taken = takeReply(reply)]() -> GuiStep {
+            return [guard, done, outcome = judge(taken, deadlineMs)] {
+                if (guard)
+                    done(outcome.info, outcome.error, outcome.waiting);
+            };
+        });
     });
 }
 

@@ -3,6 +3,7 @@
 #include "app/call_gate.h"
 #include "app/updater/update_check.h"
 #include "model/app_settings.h"
+#include "model/beside_gui.h"
 #include "model/folders.h"
 #include "model/store.h"
 
@@ -119,8 +120,12 @@ void restGet(const std::string& path, const std::string& token, ServerDone done)
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const QByteArray body = reply->isOpen() ? reply->read(kMostAnswerBytes) : QByteArray();
-        done(status, objectOf(body), status == 0 ? reply->errorString().toStdString() : std::string());
+        QByteArray body = reply->isOpen() ? reply->read(kMostAnswerBytes) : QByteArray();
+        std::string error = status == 0 ? reply->errorString().toStdString() : std::string();
+        // The answer is parsed beside the GUI thread; its step comes back here.
+        besideGui([status, body = std::move(body), error = std::move(error), done]() -> GuiStep {
+            return [status, answer = objectOf(body), error, done] { done(status, answer, error); };
+        });
     });
 }
 

@@ -33,6 +33,9 @@ struct MtsLinkProbe {
         }
     }
     static void poll(MtsLink& client, const Json& conferences, const Json& screens) { client.onPoll(conferences, screens); }
+    static void pollPeers(MtsLink& client) { client.pollPeers(); }
+    // No media session: a leave then sends nothing.
+    static void withoutMedia(MtsLink& client) { client.mediaPeerId_.clear(); }
     static void switchers(MtsLink& client, const Json& message) { client.onSwitchers(message); }
     static const std::vector<MtsLink::Slot>& slots(MtsLink& client) { return client.slots_; }
     static const std::vector<std::string>& pinned(MtsLink& client) { return client.pinned_; }
@@ -143,6 +146,49 @@ protected:
     std::unique_ptr<MtsLink> client;
     int changes = 0;
 };
+
+// The poll over HTTP: the conferences, then the screens (the stub gives
+// both the same list), merged beside the GUI thread.
+TEST_F(MtsLinkTargets, ThePollAsksBothListsAndMergesThem)
+{
+    struct Case {
+        const char* what;
+        int status;
+        Json body;
+        std::vector<std::string> ids;
+        size_t requests;
+        const char* state;
+    };
+    const Case cases[] = {
+        {"two cameras", 200, Json::array({camera("1", "k1"), camera("2", "k2", false)}), {"1", "2"}, 2, "connected"},
+        {"no list: the next tick asks again", 200, Json::object(), {}, 1, "connected"},
+        {"the meeting is gone", 404, Json::object(), {}, 1, "closed"},
+    };
+    for (const Case& c : cases) {
+        stub().requests.clear();
+        stub().status = c.status;
+        stub().body = QByteArray::fromStdString(c.body.dump());
+        changes = 0;
+        MtsLink::Callbacks callbacks;
+        callbacks.onParticipants = [this] { ++changes; };
+        client = std::make_unique<MtsLink>(std::move(callbacks), nullptr);
+        MtsLinkProbe::connected(*client, 8);
+        MtsLinkProbe::withoutMedia(*client);  // no pins, no goodbye requests
+        MtsLinkProbe::pollPeers(*client);
+        const std::vector<std::string> asked = lines(c.requests);
+        EXPECT_TRUE(spinUntil([&] { return client->participants.size() == c.ids.size() && client->state() == c.state; }))
+            << c.what;
+        ASSERT_EQ(asked.size(), c.requests) << c.what;
+        EXPECT_EQ(asked[0], "GET /api/eventsessions/789/conferences HTTP/1.1") << c.what;
+        if (c.requests > 1)
+            EXPECT_EQ(asked[1], "GET /api/eventsessions/789/screensharings HTTP/1.1") << c.what;
+        std::vector<std::string> ids;
+        for (const MtsLink::Participant& p : client->participants)
+            ids.push_back(p.id);
+        EXPECT_EQ(ids, c.ids) << c.what;
+        EXPECT_EQ(changes, c.ids.empty() ? 0 : 1) << c.what;
+    }
+}
 
 TEST_F(MtsLinkTargets, PinsAtMostEightAndOnlyWhenTheyChange)
 {

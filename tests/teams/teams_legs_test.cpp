@@ -8,6 +8,7 @@
 #include "platform/rtc/peer_connection.h"
 #include "platform/rtc/track.h"
 #include "service_offer.h"
+#include "support/warm_readers.h"
 #include "teams_hosts_env.h"
 
 #include <QFile>
@@ -279,6 +280,7 @@ TEST_F(TeamsLegs, FiftyCallsLeaveThreadsAndFilesAsTheyWere)
     };
     once();
     once();
+    kvn::test::warmReaders();
     const std::size_t threads = entries("/proc/self/task"), files = entries("/proc/self/fd");
     for (int i = 0; i < 50; ++i)
         once();

@@ -1,0 +1,51 @@
+#pragma once
+// One HTTPS request of a meeting client with its answer held to 16 MiB.
+// What the caller makes of the body (JSON, a token) is read beside the GUI
+// thread, so a long answer never stalls the frame clock; the caller's
+// completion then gets the result on the GUI thread. Only https:// addresses
+// with a host are asked, and redirects never lead to plain HTTP.
+//
+// GUI thread (the thread of `context`), except the read step.
+#include "model/json.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+class QObject;
+
+namespace kvn::meet {
+
+// Longest answer read; a longer one is cut off and reads as none.
+inline constexpr qint64 kMostAnswerBytes = 16 * 1024 * 1024;
+
+struct HttpsAnswer {
+    int status = 0;          // the HTTP status; 0 when none came (or the answer was too long)
+    bool transport = false;  // no HTTP exchange finished: no answer, a time-out, a refused redirect
+    // Empty when the transfer went well; else "no answer in time", "the
+    // answer is longer than 16 MiB", "not an HTTPS address" or Qt's text.
+    QString error;
+    QByteArray body;
+    JsonValue json;  // what readJson left: the body as JSON, discarded when it is none
+};
+
+// Runs on a reader beside the GUI thread before the completion: parses the
+// body or reads out what the caller keeps (into `json` or its own capture).
+using HttpsRead = std::function<void(HttpsAnswer& answer)>;
+using HttpsDone = std::function<void(const HttpsAnswer& answer)>;
+
+// The ready-made read: the body as JSON (never throws; discarded when it is none).
+void readJson(HttpsAnswer& answer);
+
+// Sends and calls `done` once on the GUI thread, never after `context` is
+// gone; `read` (when given) runs first beside it. A refused address is
+// logged under `service` and completes on the next turn of the event loop.
+// Returns the reply, null when the address was refused.
+QNetworkReply* sendCappedHttps(QNetworkAccessManager& network, QObject* context, QNetworkRequest request,
+                               const QByteArray& verb, const QByteArray& body, const char* service, HttpsRead read,
+                               HttpsDone done);
+
+}  // namespace kvn::meet
