@@ -193,6 +193,27 @@ function(kvn_add_library folder)
     kvn_precompile(${target})
 endfunction()
 
+# A library whose files keep helpers of the same name in their unnamed
+# namespaces: its files in two unity files, the ones named SECOND in the
+# second, those named ALONE compiled on their own (names relative to the
+# calling folder).
+function(kvn_unity_groups target)
+    cmake_parse_arguments(A "" "" "SECOND;ALONE" ${ARGN})
+    if(NOT KVN_UNITY)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "[.]cpp$")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+    set_source_files_properties(${sources} PROPERTIES UNITY_GROUP first)
+    if(A_SECOND)
+        set_source_files_properties(${A_SECOND} PROPERTIES UNITY_GROUP second)
+    endif()
+    if(A_ALONE)
+        set_source_files_properties(${A_ALONE} PROPERTIES UNITY_GROUP "" SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+endfunction()
+
 # A program of the product (built in the folder's build directory), its
 # kvn libraries linked whole so that every registered module is in it.
 function(kvn_add_program name)
