@@ -39,6 +39,17 @@ set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
 # time goes into the libraries it drives, built at -O2 like the program, and
 # -O2 doubled the compile of the test files for nothing they check.
 set(KVN_TEST_OPTIMIZE -O0 CACHE STRING "Optimisation of the test programs' own files (kvn_add_test)")
+# The benchmark programs of a test build only run one case once (the ctests
+# "bench.<name>"), where their figures are not read: there they are compiled
+# without optimisation, which took half off their compile. A build of the
+# benchmarks alone (`make bench`, KVN_TESTS=OFF) keeps -O2 for real figures.
+if(KVN_TESTS)
+    set(kvn_bench_optimize_default -O0)
+else()
+    set(kvn_bench_optimize_default "")
+endif()
+set(KVN_BENCH_OPTIMIZE ${kvn_bench_optimize_default} CACHE STRING
+    "Optimisation of the benchmark programs' own files (kvn_add_bench); empty: the build type's")
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
@@ -110,7 +121,7 @@ function(kvn_pch_holder holder_target)
 endfunction()
 
 function(kvn_precompile target)
-    cmake_parse_arguments(A "TEST" "" "" ${ARGN})
+    cmake_parse_arguments(A "TEST;BENCH" "" "" ${ARGN})
     if(NOT KVN_PCH)
         return()
     endif()
@@ -135,6 +146,17 @@ function(kvn_precompile target)
             target_precompile_headers(kvn_pch_test PRIVATE ${KVN_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
         endif()
         target_precompile_headers(${target} REUSE_FROM kvn_pch_test)
+        return()
+    endif()
+    if(A_BENCH AND NOT KVN_BENCH_OPTIMIZE STREQUAL "")
+        # The programs' header, at the benchmarks' own optimisation.
+        if(NOT TARGET kvn_pch_bench)
+            add_executable(kvn_pch_bench "${holder}")
+            kvn_pch_holder(kvn_pch_bench)
+            target_compile_options(kvn_pch_bench PRIVATE ${KVN_BENCH_OPTIMIZE})
+            target_precompile_headers(kvn_pch_bench PRIVATE ${KVN_PCH_HEADERS})
+        endif()
+        target_precompile_headers(${target} REUSE_FROM kvn_pch_bench)
         return()
     endif()
     get_target_property(type ${target} TYPE)
@@ -169,6 +191,27 @@ function(kvn_add_library folder)
         kvn_link_libraries(${target} ${A_DEPENDS})
     endif()
     kvn_precompile(${target})
+endfunction()
+
+# A library whose files keep helpers of the same name in their unnamed
+# namespaces: its files in two unity files, the ones named SECOND in the
+# second, those named ALONE compiled on their own (names relative to the
+# calling folder).
+function(kvn_unity_groups target)
+    cmake_parse_arguments(A "" "" "SECOND;ALONE" ${ARGN})
+    if(NOT KVN_UNITY)
+        return()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "[.]cpp$")
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+    set_source_files_properties(${sources} PROPERTIES UNITY_GROUP first)
+    if(A_SECOND)
+        set_source_files_properties(${A_SECOND} PROPERTIES UNITY_GROUP second)
+    endif()
+    if(A_ALONE)
+        set_source_files_properties(${A_ALONE} PROPERTIES UNITY_GROUP "" SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
 endfunction()
 
 # A program of the product (built in the folder's build directory), its
@@ -250,9 +293,10 @@ function(kvn_add_bench name)
     if(A_DEPENDS)
         kvn_link_libraries(bench_${name} ${A_DEPENDS})
     endif()
-    # The programs' header at -O2, as the benchmarks are measured: it took a
+    target_compile_options(bench_${name} PRIVATE ${KVN_BENCH_OPTIMIZE})
+    # The programs' header (at the benchmarks' optimisation): it took a
     # quarter off each of some ninety compiles of the same Qt and JSON headers.
-    kvn_precompile(bench_${name})
+    kvn_precompile(bench_${name} BENCH)
     # In the test build each program runs its first case once as a test.
     # The case is read from the first source here: asking the program for
     # its list would make its rig (an hour of sound, a filled buffer) twice.
@@ -277,4 +321,86 @@ function(kvn_add_bench name)
         set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300
             ENVIRONMENT "KVN_BENCH_SECONDS=1;KVN_BENCH_OUTAGE_SECONDS=1;KVN_BENCH_STREAM_SECONDS=1")
     endif()
+endfunction()
+
+# AUTOMOC is on everywhere, and a target with nothing for moc still gets its
+# moc scan and an empty mocs_compilation.cpp, which loads the precompiled
+# header (a second of CPU each, on some two hundred targets). At the end of
+# the configure step, AUTOMOC is turned off for every target whose sources,
+# and the headers moc would look at beside them, name no moc macro and
+# include no moc output. A target with a generated or missing source keeps
+# it, unless that source is kept from moc (the compiled resources).
+set(KVN_MOC_PATTERN "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|[.]moc[\">]|moc_[A-Za-z0-9_]+[.]cpp")
+
+function(kvn_file_needs_moc file out)
+    string(MAKE_C_IDENTIFIER "kvn_moc_${file}" key)
+    get_property(known GLOBAL PROPERTY ${key} SET)
+    if(NOT known)
+        file(STRINGS "${file}" hits REGEX "${KVN_MOC_PATTERN}" LIMIT_COUNT 1)
+        set(needs OFF)
+        if(hits)
+            set(needs ON)
+        endif()
+        set_property(GLOBAL PROPERTY ${key} ${needs})
+    endif()
+    get_property(needs GLOBAL PROPERTY ${key})
+    set(${out} ${needs} PARENT_SCOPE)
+endfunction()
+
+function(kvn_target_needs_moc target out)
+    set(${out} ON PARENT_SCOPE)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    if(NOT sources)
+        set(${out} OFF PARENT_SCOPE)
+        return()
+    endif()
+    foreach(source IN LISTS sources)
+        if(source MATCHES "[$]<")
+            return()
+        endif()
+        get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${source_dir}")
+        get_property(skip_moc SOURCE "${path}" TARGET_DIRECTORY ${target} PROPERTY SKIP_AUTOMOC)
+        get_property(skip_gen SOURCE "${path}" TARGET_DIRECTORY ${target} PROPERTY SKIP_AUTOGEN)
+        if(skip_moc OR skip_gen)
+            continue()
+        endif()
+        if(NOT EXISTS "${path}")
+            return()
+        endif()
+        set(candidates "${path}")
+        if(path MATCHES "[.](cpp|cc|cxx)$")
+            string(REGEX REPLACE "[.][a-z]+$" "" stem "${path}")
+            foreach(header "${stem}.h" "${stem}_p.h" "${stem}.hpp")
+                if(EXISTS "${header}")
+                    list(APPEND candidates "${header}")
+                endif()
+            endforeach()
+        endif()
+        foreach(file IN LISTS candidates)
+            kvn_file_needs_moc("${file}" needs)
+            if(needs)
+                return()
+            endif()
+        endforeach()
+    endforeach()
+    set(${out} OFF PARENT_SCOPE)
+endfunction()
+
+function(kvn_moc_only_where_needed dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc AND NOT type MATCHES "^(INTERFACE_LIBRARY|UTILITY)$")
+            kvn_target_needs_moc(${target} needs)
+            if(NOT needs)
+                set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+            endif()
+        endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir IN LISTS subdirs)
+        kvn_moc_only_where_needed(${subdir})
+    endforeach()
 endfunction()
