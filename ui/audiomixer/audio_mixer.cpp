@@ -12,6 +12,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/new_features.h"
+#include "ui/kit/sliced_build.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -40,8 +41,17 @@ bool selectedForMixer(const InputState& input, const ProductionState& show, cons
 
 }  // namespace
 
+// A place in the flow: a section's tab, or a strip once it is built.
+struct AudioMixer::Entry {
+    VTab* tab = nullptr;
+    Strip::Kind kind = Strip::Kind::Input;
+    std::string name;
+    Strip* strip = nullptr;
+};
+
 AudioMixer::AudioMixer(Engine& engine, bool detached, QWidget* parent, MixerLinks links)
-    : QWidget(parent), engine_(engine), detached_(detached), links_(std::move(links))
+    : QWidget(parent), engine_(engine), detached_(detached), links_(std::move(links)),
+      builder_(new SlicedBuild(this, [this] { return buildNext(); }, [this] { place(); }))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 3, 2, 2);
@@ -82,6 +92,7 @@ AudioMixer::AudioMixer(Engine& engine, bool detached, QWidget* parent, MixerLink
         rebuild();
     });
     rebuild();
+    builder_->finish();
 }
 
 AudioMixer::~AudioMixer() = default;
@@ -135,71 +146,90 @@ void AudioMixer::rebuild()
 
     std::map<std::string, Strip*> kept;
     if (samePrefix)
-        for (Strip* strip : strips_)
-            if (strip->kind() == Strip::Kind::Input && !strip->collapsed())
-                kept[strip->name()] = strip;
-    strips_.clear();
-    while (QLayoutItem* item = flow_->takeAt(0)) {
-        QWidget* widget = item->widget();
-        const auto* strip = qobject_cast<Strip*>(widget);
-        const bool keep = strip && kept.contains(strip->name()) && kept.at(strip->name()) == strip;
-        if (widget && !keep) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+        for (const Entry& entry : entries_)
+            if (entry.strip && entry.kind == Strip::Kind::Input && !entry.strip->collapsed())
+                kept[entry.name] = entry.strip;
+    for (const Entry& entry : entries_)
+        if (entry.tab || (entry.strip && !kept.contains(entry.name)))
+            builder_->retire(entry.tab ? static_cast<QWidget*>(entry.tab) : entry.strip);
+    entries_.clear();
 
-    const auto addStrip = [this](Strip::Kind kind, const std::string& name) {
-        auto* strip = new Strip(container_, engine_, kind, name, scale_);
-        strip->build();
-        strip->refresh();
-        flow_->addWidget(strip);
-        strips_.push_back(strip);
-    };
-    addTab(QStringLiteral("OUTPUTS"), outputsVisible_, QStringLiteral("Hide the output strips"),
-           QStringLiteral("Show the output strips"), true);
+    entries_.push_back({.tab = makeTab(QStringLiteral("OUTPUTS"), outputsVisible_, QStringLiteral("Hide the output strips"),
+                                       QStringLiteral("Show the output strips"), true)});
     if (outputsVisible_) {
-        addStrip(Strip::Kind::Master, "M");
+        entries_.push_back({.kind = Strip::Kind::Master, .name = "M"});
         for (const AudioBusId bus : kAudioBuses)
             if (busHasOutput(store.settings, bus.letter()))
-                addStrip(Strip::Kind::Bus, bus.letterText());
+                entries_.push_back({.kind = Strip::Kind::Bus, .name = bus.letterText()});
     }
-    addTab(QStringLiteral("INPUTS"), inputsVisible_, QStringLiteral("Hide the input strips"),
-           QStringLiteral("Show the input strips"), false);
+    entries_.push_back({.tab = makeTab(QStringLiteral("INPUTS"), inputsVisible_, QStringLiteral("Hide the input strips"),
+                                       QStringLiteral("Show the input strips"), false)});
     if (inputsVisible_) {
         for (const InputState& input : store.state.inputs) {
             if (!selectedForMixer(input, store.state, store.settings))
                 continue;
-            const auto found = kept.find(input.key);
-            if (found != kept.end() && !input.audio.stripCollapsed) {
-                flow_->addWidget(found->second);
-                strips_.push_back(found->second);
+            Entry entry{.kind = Strip::Kind::Input, .name = input.key};
+            if (const auto found = kept.find(input.key); found != kept.end() && !input.audio.stripCollapsed) {
+                entry.strip = found->second;
                 kept.erase(found);
-            } else {
-                addStrip(Strip::Kind::Input, input.key);
             }
+            entries_.push_back(std::move(entry));
         }
     }
-    for (int i = 0; i < flow_->count(); ++i)
-        if (QWidget* widget = flow_->itemAt(i)->widget())
-            widget->show();
-    for (const auto& [key, strip] : kept) {
-        strip->hide();
-        strip->deleteLater();
-    }
-    fitContents();
-    announceWidth();
+    for (const auto& [key, strip] : kept)
+        builder_->retire(strip);
+    unbuilt_ = 0;
+    builder_->start();
 }
 
-void AudioMixer::addTab(const QString& text, bool open, const QString& hideTip, const QString& showTip, bool outputs)
+bool AudioMixer::buildNext()
+{
+    while (unbuilt_ < entries_.size() && (entries_[unbuilt_].tab || entries_[unbuilt_].strip))
+        ++unbuilt_;
+    if (unbuilt_ == entries_.size())
+        return false;
+    Entry& entry = entries_[unbuilt_];
+    entry.strip = new Strip(container_, engine_, entry.kind, entry.name, scale_);
+    entry.strip->build();
+    entry.strip->refresh();
+    entry.strip->show();
+    return true;
+}
+
+void AudioMixer::place()
+{
+    while (QLayoutItem* item = flow_->takeAt(0))
+        delete item;
+    strips_.clear();
+    bool whole = true;
+    for (const Entry& entry : entries_) {
+        QWidget* widget = entry.tab ? static_cast<QWidget*>(entry.tab) : entry.strip;
+        whole = whole && widget;
+        if (!widget)
+            continue;
+        flow_->addWidget(widget);
+        widget->show();
+        if (entry.strip)
+            strips_.push_back(entry.strip);
+    }
+    fitContents();
+    // The docked panel's width follows the whole set, not each slice of it.
+    if (whole)
+        announceWidth();
+}
+
+bool AudioMixer::building() const { return builder_->busy(); }
+
+void AudioMixer::setSliceLimits(const SliceLimits& limits) { builder_->setLimits(limits); }
+
+VTab* AudioMixer::makeTab(const QString& text, bool open, const QString& hideTip, const QString& showTip, bool outputs)
 {
     auto* tab = new VTab(text, container_);
     tab->setFixedSize(scaled(20, scale_), scaled(168, scale_));
     tab->expanded = open;
     tab->setToolTip(open ? hideTip : showTip);
     connect(tab, &VTab::clicked, this, outputs ? &AudioMixer::toggleOutputs : &AudioMixer::toggleInputs);
-    flow_->addWidget(tab);
+    return tab;
 }
 
 void AudioMixer::toggleOutputs()
