@@ -169,6 +169,7 @@ TEST_F(MixerTest, SectionsInOrderAndThePreferredWidths)
     int announced = 0;
     QObject::connect(&docked, &AudioMixer::preferredWidthChanged, [&](int width) { announced = width; });
     route('A', "None");
+    changed();
     EXPECT_EQ(announced, docked.preferredWidth());
     EXPECT_EQ(announced, 4 * 106 + 2 * 20 + 5 * 3 + bar + 30);
 }
@@ -179,6 +180,7 @@ TEST_F(MixerTest, OutputsHiddenWrapsAt300)
         addSound(title);
     AudioMixer mixer(*engine, true, nullptr);
     mixer.toggleOutputs();
+    changed();
     const std::vector<QWidget*> flow = flowWidgets(mixer);
     ASSERT_EQ(flow.size(), 5u);
     EXPECT_FALSE(static_cast<VTab*>(flow[0])->expanded);
@@ -223,12 +225,14 @@ TEST_F(MixerTest, KeysRebuildOnlyWhatChanged)
     EXPECT_TRUE(stripOf(mixer, b)->collapsed());
     EXPECT_EQ(stripOf(mixer, b)->size(), QSize(16, 168));
     setMixerPref(store, "collapsed", Json{{"M", true}});
+    changed();
     EXPECT_EQ(stripOf(mixer, a), stripA);
     EXPECT_TRUE(stripOf(mixer, "M")->collapsed());
     EXPECT_TRUE(mixer.layoutKey().endsWith("|" + QString::fromStdString(b) + "cMc"));
 
     // A size change rebuilds every strip.
     setMixerStripSize(store, "Large");
+    changed();
     EXPECT_NE(stripOf(mixer, a), stripA);
     EXPECT_EQ(stripOf(mixer, a)->size(), QSize(143, 227));
     EXPECT_EQ(stripOf(mixer, b)->size(), QSize(22, 227));
@@ -556,18 +560,16 @@ TEST_F(MixerTest, AShowChangeKeepsTheStripsOfInputsThatStayAndBuildsTheRestASlic
         // A volume set before the input's strip exists shows once it is built.
         store.patch([&](ProductionState&) { store.inputByKey(k.keys.back())->audio.volume = 37; }, true);
         mixer.rebuild();
-        std::vector<std::string> kept;
-        for (const std::string& name : stripNames(mixer))
-            if (name != "M" && !made.contains(name))
-                ADD_FAILURE() << "a new strip before its turn: " << name;
-            else if (name != "M")
-                kept.push_back(name);
-        std::vector<std::string> expectedKept;
+        // At once: the Master (made again) and the kept strips in the
+        // show's order; a few new ones are built at once too, more wait.
+        std::vector<std::string> kept{"M"};
         for (const std::string& key : k.keys)
             if (made.contains(key))
-                expectedKept.push_back(key);
-        if (k.keys != first)
-            EXPECT_EQ(kept, expectedKept) << "the first slice built the Master";
+                kept.push_back(key);
+        if (k.keys.size() + 1 - kept.size() > SlicedBuild::kAtOnce)
+            EXPECT_EQ(stripNames(mixer), kept);
+        else
+            EXPECT_EQ(stripNames(mixer).size(), k.keys.size() + 1);
 
         changed();
         std::vector<std::string> names{"M"};

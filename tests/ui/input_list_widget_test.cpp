@@ -355,16 +355,15 @@ TEST_F(InputListTest, AShowChangeKeepsTheCardsOfInputsThatStayAndBuildsTheRestAS
 
         showOf(store, made, k.keys);
         list.rebuild();
-        // Meanwhile: the kept cards in the show's order, and one new card.
-        std::vector<std::string> expected;
-        bool builtOne = false;
-        for (const std::string& key : k.keys) {
-            if (before.contains(key) || !builtOne)
-                expected.push_back(key);
-            builtOne = builtOne || !before.contains(key);
-        }
-        EXPECT_EQ(shownKeys(list), expected);
-        EXPECT_EQ(list.building(), builtOne || k.keys.size() < first.size());
+        // At once: the kept cards in the show's order; a few new ones are
+        // built at once too, more wait for the next turns.
+        std::vector<std::string> kept;
+        for (const std::string& key : k.keys)
+            if (before.contains(key))
+                kept.push_back(key);
+        const bool many = k.keys.size() - kept.size() > SlicedBuild::kAtOnce;
+        EXPECT_EQ(shownKeys(list), many ? kept : k.keys);
+        EXPECT_EQ(list.building(), many || kept.size() < first.size());
 
         settle();
         EXPECT_EQ(shownKeys(list), k.keys);
@@ -395,7 +394,9 @@ TEST_F(InputListTest, FunctionsActOnTheNewShowWhileItsCardsAreBuilt)
         keys.push_back("n" + std::to_string(i));
     showOf(store, {}, keys);
     list.rebuild();
-    ASSERT_EQ(list.cards.size(), 1u);
+    ASSERT_TRUE(list.cards.empty());
+    QCoreApplication::processEvents();
+    ASSERT_LT(list.cards.size(), 12u);
 
     // On inputs whose cards are not built yet: they act on the show, and
     // the cards show it once built; a removal drops a place still empty.

@@ -39,6 +39,17 @@ bool selectedForMixer(const InputState& input, const ProductionState& show, cons
     return !settings.audio.hideMixersByCategory || filter == 0 || input.category == filter;
 }
 
+Strip* makeStrip(QWidget* parent, Engine& engine, Strip::Kind kind, const std::string& name, double scale)
+{
+    auto* strip = new Strip(parent, engine, kind, name, scale);
+    strip->build();
+    strip->refresh();
+    // Shown once in the flow: shown before, it would lay the flow out
+    // without it. Polished now, within its slice's time.
+    strip->ensurePolished();
+    return strip;
+}
+
 }  // namespace
 
 // A place in the flow: a section's tab, or a strip once it is built.
@@ -154,16 +165,23 @@ void AudioMixer::rebuild()
             builder_->retire(entry.tab ? static_cast<QWidget*>(entry.tab) : entry.strip);
     entries_.clear();
 
-    entries_.push_back({.tab = makeTab(QStringLiteral("OUTPUTS"), outputsVisible_, QStringLiteral("Hide the output strips"),
-                                       QStringLiteral("Show the output strips"), true)});
+    const auto tab = [this](const char* text, bool open, const char* hideTip, const char* showTip, bool outputs) {
+        entries_.push_back({.tab = makeTab(QString::fromLatin1(text), open, QString::fromLatin1(hideTip),
+                                           QString::fromLatin1(showTip), outputs)});
+    };
+    // The output strips, as many as there are buses at most, are made at
+    // once: the input strips after them do not move while they are made.
+    const auto output = [this](Strip::Kind kind, const std::string& name) {
+        entries_.push_back({.kind = kind, .name = name, .strip = makeStrip(container_, engine_, kind, name, scale_)});
+    };
+    tab("OUTPUTS", outputsVisible_, "Hide the output strips", "Show the output strips", true);
     if (outputsVisible_) {
-        entries_.push_back({.kind = Strip::Kind::Master, .name = "M"});
+        output(Strip::Kind::Master, "M");
         for (const AudioBusId bus : kAudioBuses)
             if (busHasOutput(store.settings, bus.letter()))
-                entries_.push_back({.kind = Strip::Kind::Bus, .name = bus.letterText()});
+                output(Strip::Kind::Bus, bus.letterText());
     }
-    entries_.push_back({.tab = makeTab(QStringLiteral("INPUTS"), inputsVisible_, QStringLiteral("Hide the input strips"),
-                                       QStringLiteral("Show the input strips"), false)});
+    tab("INPUTS", inputsVisible_, "Hide the input strips", "Show the input strips", false);
     if (inputsVisible_) {
         for (const InputState& input : store.state.inputs) {
             if (!selectedForMixer(input, store.state, store.settings))
@@ -179,7 +197,8 @@ void AudioMixer::rebuild()
     for (const auto& [key, strip] : kept)
         builder_->retire(strip);
     unbuilt_ = 0;
-    builder_->start();
+    builder_->start(std::size_t(std::count_if(entries_.begin(), entries_.end(),
+                                              [](const Entry& e) { return !e.tab && !e.strip; })));
 }
 
 bool AudioMixer::buildNext()
@@ -189,10 +208,7 @@ bool AudioMixer::buildNext()
     if (unbuilt_ == entries_.size())
         return false;
     Entry& entry = entries_[unbuilt_];
-    entry.strip = new Strip(container_, engine_, entry.kind, entry.name, scale_);
-    entry.strip->build();
-    entry.strip->refresh();
-    entry.strip->show();
+    entry.strip = makeStrip(container_, engine_, entry.kind, entry.name, scale_);
     return true;
 }
 
@@ -208,10 +224,11 @@ void AudioMixer::place()
         if (!widget)
             continue;
         flow_->addWidget(widget);
-        widget->show();
         if (entry.strip)
             strips_.push_back(entry.strip);
     }
+    for (int i = 0; i < flow_->count(); ++i)
+        flow_->itemAt(i)->widget()->show();
     fitContents();
     // The docked panel's width follows the whole set, not each slice of it.
     if (whole)

@@ -5,9 +5,10 @@
 // change it rebuilds only when the layout key (what strips there are and how
 // they look) changed, reusing uncollapsed input strips while the prefix key
 // (size, sections, bus routing) stays, and refreshes every strip. Its first
-// build is whole; later ones place the reused strips at once and build the
-// new ones a slice per event-loop turn (ui/kit/sliced_build.h), `strips()`
-// holding, in order, those built so far. The main
+// build is whole; later ones make the output strips and place the reused
+// input strips at once, and build a few new input strips at once, more a
+// slice per event-loop turn (ui/kit/sliced_build.h), `strips()` holding,
+// in order, those built so far. The main
 // window keeps one docked; its detach button opens a second one in a window
 // of its own. GUI thread.
 #include <QString>

@@ -16,9 +16,12 @@ bool SlicedBuild::slice(bool& built)
 {
     QElapsedTimer clock;
     clock.start();
+    qint64 last = 0;
     for (int count = 0; count < limits_.most; ++count) {
-        if (count > 0 && clock.elapsed() >= limits_.budgetMs)
+        const qint64 spent = clock.nsecsElapsed();
+        if (count > 0 && spent + (spent - last) > qint64(limits_.budgetMs) * 1000000)
             return true;
+        last = spent;
         if (!buildNext_())
             return false;
         built = true;
@@ -26,12 +29,17 @@ bool SlicedBuild::slice(bool& built)
     return true;
 }
 
-void SlicedBuild::start()
+void SlicedBuild::start(std::size_t missing)
 {
-    bool built = false;
-    const bool more = slice(built);
+    if (missing > kAtOnce) {
+        sliced_();
+        timer_.start();
+        return;
+    }
+    while (buildNext_()) {
+    }
     sliced_();
-    if (more || !retired_.empty())
+    if (!retired_.empty())
         timer_.start();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Builds a panel's widgets a slice at a time, so that a change that needs
 // many of them (a show opened with a hundred inputs) never holds the GUI
-// thread in one pass: a slice builds at least one item and stops once it
-// has run its time budget; the next slice runs on a later event-loop turn,
-// after the frame clock's ticks and the API's requests that waited. Widgets
+// thread in one pass: a slice builds at least one item and stops before
+// the next one would take it past its time budget; the next slice runs on
+// a later event-loop turn, after the frame clock's ticks and the API's
+// requests that waited. A change that needs only a few items builds them
+// at once; a larger one starts on the next turn, since the turn of the
+// change already runs every listener of the store's change. Widgets
 // the panel drops are hidden at once and deleted a few a turn, by
 // deleteLater, so that a menu of theirs still open stays safe. GUI thread.
 #include <QObject>
@@ -11,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 
@@ -28,8 +32,9 @@ public:
     // slice built.
     SlicedBuild(QObject* parent, std::function<bool()> buildNext, std::function<void()> sliced);
 
-    // A slice now, then `sliced` whatever it built; the rest on later turns.
-    void start();
+    // With `missing` items to build: at most kAtOnce of them now and then
+    // `sliced`, or all of them a slice per later turn.
+    void start(std::size_t missing);
     // Every missing item now, then `sliced`.
     void finish();
     // Hides `widget` now and deletes it on a later turn; null is ignored.
@@ -38,10 +43,12 @@ public:
     bool busy() const { return timer_.isActive(); }
     void setLimits(SliceLimits limits) { limits_ = limits; }
 
+    static constexpr std::size_t kAtOnce = 2;
     static constexpr int kRetiredPerTurn = 8;
 
 private:
-    // Builds until the budget is spent; whether items may remain.
+    // Builds while the budget has room for one more item like the last;
+    // whether items may remain.
     bool slice(bool& built);
     void turn();
 

@@ -10,6 +10,7 @@
 #include "ui/main/card_rules.h"
 #include "ui/main/input_card.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -82,7 +83,7 @@ void InputListWidget::rebuild()
     }
     slots_ = std::move(shown);
     unbuilt_ = 0;
-    builder_->start();
+    builder_->start(std::size_t(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.card; })));
 }
 
 bool InputListWidget::buildNext()
@@ -94,10 +95,12 @@ bool InputListWidget::buildNext()
     Slot& slot = slots_[unbuilt_];
     slot.card = new InputCard(slot.key, cardWidthFor(engine_.store().settings.display.inputSize), container, engine_,
                               context_);
-    slot.card->show();
+    // Shown once in the flow (place): shown before, it would lay the flow
+    // out without it. Polished now, within its slice's time.
+    slot.card->ensurePolished();
     if (const auto& makeCompanion = hookOf(context_.mainWindowHooks, kCardCompanion))
         if ((slot.companion = makeCompanion(slot.key, container)))
-            slot.companion->show();
+            slot.companion->ensurePolished();
     return true;
 }
 
@@ -118,6 +121,8 @@ void InputListWidget::place()
         if (slot.companion)
             flow->addWidget(slot.companion);
     }
+    for (int i = 0; i < flow->count(); ++i)
+        flow->itemAt(i)->widget()->show();
     container->updateGeometry();
 }
 

@@ -3,9 +3,9 @@
 // every store change it rebuilds the card set only when its signature (card
 // width, mode, filter, search and each shown input's key and form) changed,
 // reusing the cards whose form stayed, then refreshes every card. Its first
-// build is whole; later ones place the reused cards at once and build the
-// new ones a slice per event-loop turn (ui/kit/sliced_build.h), so that
-// `cards` holds, in show order, only the cards built so far. A module may
+// build is whole; later ones place the reused cards at once and build a few
+// new ones at once, more a slice per event-loop turn (ui/kit/sliced_build.h),
+// so that `cards` holds, in show order, only the cards built so far. A module may
 // place one extra widget after an input's card through the main-window
 // hook kCardCompanion. GUI thread only.
 #include <QScrollArea>
