@@ -13,7 +13,9 @@
 // level meter's paint after its first; the main window's refresh pass with
 // 200 inputs when nothing changed (with the widgets it re-polished) and when
 // every status field changes; the List panel's refresh over 1000 unchanged
-// items against the rebuild it spares. Needs an X display:
+// items against the rebuild it spares; the list's whole build of 200 cards
+// against the longest turn of its build a slice per turn after a show that
+// shares no input replaced them. Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_ui
 #include "app/module_context.h"
 #include "engine/engine.h"
@@ -247,6 +249,46 @@ void BM_InputListPassAfterCollapse200(benchmark::State& state)
     benchmark::DoNotOptimize(key);
 }
 BENCHMARK(BM_InputListPassAfterCollapse200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A show of 200 inputs replaced by one that shares none: the list's
+// whole build (its first, every card in one pass) against the build a
+// slice per turn after the change, whose counter is its longest turn.
+void BM_InputListWholeBuild200(benchmark::State& state)
+{
+    ListRig list;
+    for (auto _ : state) {
+        auto whole = std::make_unique<kvn::InputListWidget>(nullptr, *list.engine, kvn::programContext());
+        state.PauseTiming();
+        whole.reset();
+        state.ResumeTiming();
+    }
+}
+
+void BM_InputListShowReplaced200(benchmark::State& state)
+{
+    ListRig list;
+    std::vector<kvn::InputState> shows[2] = {list.store.state.inputs, {}};
+    for (kvn::InputState input : shows[0]) {
+        input.key += "-b";
+        shows[1].push_back(std::move(input));
+    }
+    int which = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        which = 1 - which;
+        list.store.patch([&](kvn::ProductionState& show) { show.inputs = shows[which]; }, true);
+        list.list->rebuild();
+        while (list.list->building()) {
+            QElapsedTimer turn;
+            turn.start();
+            QApplication::processEvents();
+            longest = std::max(longest, double(turn.nsecsElapsed()) / 1e6);
+        }
+    }
+    state.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_InputListWholeBuild200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_InputListShowReplaced200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 double threadCpuMs()
 {

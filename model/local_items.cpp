@@ -34,6 +34,22 @@ const Json& memberOrNull(const Json& object, const char* name)
     return value ? *value : none;
 }
 
+std::array<Json, 3> settingsLists(const AppSettings& settings)
+{
+    return {localArray(settings.shortcuts), localArray(settings.activators), localArray(settings.scripts)};
+}
+
+// Whether the show's `ext` holds `lists` (a missing member standing for an empty list).
+bool sameAsShow(const std::array<Json, 3>& lists, const Json& ext)
+{
+    for (size_t i = 0; i < lists.size(); ++i) {
+        const Json* stored = fields::member(ext, kLocalKeys[i]);
+        if (stored ? *stored != lists[i] : !lists[i].empty())
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 LocalItems::LocalItems(Store& store, Presets& presets, QObject* parent) : QObject(parent), store_(store)
@@ -47,16 +63,8 @@ void LocalItems::mirror()
 {
     if (loading_)
         return;
-    const AppSettings& settings = store_.settings;
-    const std::array<Json, 3> lists = {localArray(settings.shortcuts), localArray(settings.activators),
-                                       localArray(settings.scripts)};
-    const Json& ext = store_.state.ext.object();
-    bool same = true;
-    for (size_t i = 0; i < lists.size() && same; ++i) {
-        const Json* stored = fields::member(ext, kLocalKeys[i]);
-        same = stored ? *stored == lists[i] : lists[i].empty();
-    }
-    if (same)
+    const std::array<Json, 3> lists = settingsLists(store_.settings);
+    if (sameAsShow(lists, store_.state.ext.object()))
         return;
     store_.patch(
         [&](ProductionState& show) {
@@ -75,6 +83,10 @@ void LocalItems::load()
 {
     const JsonValue ext = store_.state.ext;
     const Json& members = ext.object();
+    // Most shows carry the local items the settings have already: no
+    // settings change then, whose listeners would all run for nothing.
+    if (sameAsShow(settingsLists(store_.settings), members))
+        return;
     loading_ = true;
     try {
         store_.patchSettings([&](AppSettings& settings) {

@@ -55,3 +55,25 @@ api_p99() {
             exit !(timeouts == 0 && p99 <= 0.2)
         }' "$1"
 }
+
+# api_poller_peers start|stop [<pid file>]: all of a peer script whose one
+# peer is this judge, run in WORK: "start" puts a free port for the
+# program's HTTP server in WORK/test-peers.json and starts asking it
+# (WORK/api-times.txt); "stop" ends the asking.
+api_poller_peers() {
+    local work dir
+    work=$(pwd)
+    dir=$work/peers
+    mkdir -p "$dir"
+    if [ "$1" = stop ]; then
+        [ -f "$dir/poller.pid" ] && kill -KILL "$(cat "$dir/poller.pid")" 2>/dev/null
+        rm -f "$dir/poller.pid"
+        return 0
+    fi
+    . "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
+    local port
+    port=$(free_port)
+    echo "{\"http\": {\"port\": $port}}" >"$work/test-peers.json"
+    start_api_poller "$port" "$work/api-times.txt" "${2:-}"
+    echo "HTTP port $port"
+}

@@ -183,4 +183,23 @@ TEST_F(LocalItemsTest, ItemsLoadedFromAPresetAreNotMirroredBackDuringTheLoad)
     EXPECT_EQ(ext()["localScripts"][0]["id"], "new") << "an `ext` that is no object becomes one";
 }
 
+TEST_F(LocalItemsTest, AShowWhoseLocalItemsTheSettingsHaveChangesNoSetting)
+{
+    int changes = 0;
+    QObject::connect(&store, &Store::settingsChanged, [&] { ++changes; });
+    // Each opened as the Last Preset: no recent-list change follows.
+    const auto opened = [&](const Json& ext) {
+        changes = 0;
+        openWithExt(ext, "last.kavr", /*asLast*/ true);
+        return changes;
+    };
+    EXPECT_EQ(opened(Json::object()), 0) << "none in the show, none in the settings";
+    EXPECT_EQ(opened({{"localShortcuts", {{{"key", "F9"}, {"fn", "Fade"}}}}}), 1) << "one brought in";
+    store.patchSettings([](AppSettings& s) { s.showAdvanced = true; });
+    const Json saved = ext();  // the items in full, as a saved show has them
+    EXPECT_EQ(opened(saved), 0) << "the same one again";
+    EXPECT_EQ(opened(Json::object()), 1) << "none: the one held goes";
+    EXPECT_TRUE(store.settings.shortcuts.empty() || !store.settings.shortcuts.back().local);
+}
+
 }  // namespace kvn

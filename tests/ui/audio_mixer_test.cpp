@@ -21,6 +21,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/flow_layout.h"
 #include "ui/kit/labels.h"
+#include "ui/kit/sliced_build.h"
 #include "ui/windows/window.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -78,10 +80,25 @@ protected:
         store.patchSettings(
             [&](AppSettings& s) { s.audioOutputs.output(AudioBusId::busFromLetterOrA(letter)).device = device; });
     }
+    // The store's change handled, and every strip the mixers build a slice
+    // at a time built.
     void changed()
     {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+        std::vector<QPointer<AudioMixer>> mixers;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* mixer = qobject_cast<AudioMixer*>(widget))
+                mixers.emplace_back(mixer);
+        for (const QPointer<AudioMixer>& mixer : mixers)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !mixer || !mixer->building(); }));
+    }
+    static std::vector<std::string> stripNames(const AudioMixer& mixer)
+    {
+        std::vector<std::string> names;
+        for (const Strip* strip : mixer.strips())
+            names.push_back(strip->name());
+        return names;
     }
     static std::vector<QWidget*> flowWidgets(const AudioMixer& mixer)
     {
@@ -152,6 +169,7 @@ TEST_F(MixerTest, SectionsInOrderAndThePreferredWidths)
     int announced = 0;
     QObject::connect(&docked, &AudioMixer::preferredWidthChanged, [&](int width) { announced = width; });
     route('A', "None");
+    changed();
     EXPECT_EQ(announced, docked.preferredWidth());
     EXPECT_EQ(announced, 4 * 106 + 2 * 20 + 5 * 3 + bar + 30);
 }
@@ -162,6 +180,7 @@ TEST_F(MixerTest, OutputsHiddenWrapsAt300)
         addSound(title);
     AudioMixer mixer(*engine, true, nullptr);
     mixer.toggleOutputs();
+    changed();
     const std::vector<QWidget*> flow = flowWidgets(mixer);
     ASSERT_EQ(flow.size(), 5u);
     EXPECT_FALSE(static_cast<VTab*>(flow[0])->expanded);
@@ -206,12 +225,14 @@ TEST_F(MixerTest, KeysRebuildOnlyWhatChanged)
     EXPECT_TRUE(stripOf(mixer, b)->collapsed());
     EXPECT_EQ(stripOf(mixer, b)->size(), QSize(16, 168));
     setMixerPref(store, "collapsed", Json{{"M", true}});
+    changed();
     EXPECT_EQ(stripOf(mixer, a), stripA);
     EXPECT_TRUE(stripOf(mixer, "M")->collapsed());
     EXPECT_TRUE(mixer.layoutKey().endsWith("|" + QString::fromStdString(b) + "cMc"));
 
     // A size change rebuilds every strip.
     setMixerStripSize(store, "Large");
+    changed();
     EXPECT_NE(stripOf(mixer, a), stripA);
     EXPECT_EQ(stripOf(mixer, a)->size(), QSize(143, 227));
     EXPECT_EQ(stripOf(mixer, b)->size(), QSize(22, 227));
@@ -490,6 +511,84 @@ TEST_F(MixerTest, TwoHundredInputs)
     store.patch([](ProductionState& show) { show.inputs.erase(show.inputs.begin() + 10); }, true);
     changed();
     EXPECT_EQ(mixer.strips().size(), 200u);
+}
+
+TEST_F(MixerTest, AShowChangeKeepsTheStripsOfInputsThatStayAndBuildsTheRestASliceATurn)
+{
+    std::vector<std::string> first;
+    for (int i = 1; i <= 5; ++i)
+        first.push_back(addSound("In " + std::to_string(i)));
+    std::map<std::string, InputState> made;
+    for (const InputState& input : store.state.inputs)
+        made[input.key] = input;
+    const auto showOf = [&](const std::vector<std::string>& keys) {
+        store.patch(
+            [&](ProductionState& show) {
+                show.inputs.clear();
+                for (const std::string& key : keys) {
+                    InputState input = made.contains(key) ? made[key] : made[first[0]];
+                    input.key = key;
+                    input.number = int(show.inputs.size()) + 1;
+                    show.inputs.push_back(std::move(input));
+                }
+            },
+            true);
+    };
+    const std::string &a = first[0], &b = first[1], &c = first[2], &d = first[3], &e = first[4];
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"the same show again", first},
+        {"inputs added", {a, "x1", b, c, d, e, "x2"}},
+        {"inputs removed", {a, c, e}},
+        {"inputs reordered", {e, c, a, d, b}},
+        {"another show", {"x1", "x2", "x3", "x4", "x5", "x6"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        showOf(first);
+        AudioMixer mixer(*engine, false, nullptr);
+        ASSERT_EQ(mixer.strips().size(), 6u) << "the first build is whole";
+        std::map<std::string, QPointer<Strip>> before;
+        for (Strip* strip : mixer.strips())
+            before[strip->name()] = strip;
+        mixer.setSliceLimits({.budgetMs = 1000, .most = 1});
+
+        showOf(k.keys);
+        // A volume set before the input's strip exists shows once it is built.
+        store.patch([&](ProductionState&) { store.inputByKey(k.keys.back())->audio.volume = 37; }, true);
+        mixer.rebuild();
+        // At once: the Master (made again) and the kept strips in the
+        // show's order; a few new ones are built at once too, more wait.
+        std::vector<std::string> kept{"M"};
+        for (const std::string& key : k.keys)
+            if (made.contains(key))
+                kept.push_back(key);
+        if (k.keys.size() + 1 - kept.size() > SlicedBuild::kAtOnce)
+            EXPECT_EQ(stripNames(mixer), kept);
+        else
+            EXPECT_EQ(stripNames(mixer).size(), k.keys.size() + 1);
+
+        changed();
+        std::vector<std::string> names{"M"};
+        names.insert(names.end(), k.keys.begin(), k.keys.end());
+        EXPECT_EQ(stripNames(mixer), names);
+        const std::vector<QWidget*> widgets = flowWidgets(mixer);
+        ASSERT_EQ(widgets.size(), k.keys.size() + 3);
+        EXPECT_TRUE(qobject_cast<VTab*>(widgets[0]) && qobject_cast<VTab*>(widgets[2]));
+        for (std::size_t i = 0; i < k.keys.size(); ++i) {
+            EXPECT_EQ(widgets[i + 3], mixer.strips()[i + 1]);
+            if (before.contains(k.keys[i]))
+                EXPECT_EQ(mixer.strips()[i + 1], before[k.keys[i]].data()) << "the strip of " << k.keys[i] << " stays";
+        }
+        EXPECT_EQ(stripOf(mixer, k.keys.back())->fader->value(), 37);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const auto& [name, strip] : before)
+            if (name != "M")
+                EXPECT_EQ(strip.isNull(), std::find(k.keys.begin(), k.keys.end(), name) == k.keys.end()) << name;
+    }
 }
 
 TEST(AudioEngineStatus, LinesArePaddedAndNeverCut)

@@ -7,10 +7,12 @@
 #include "engine/input_list.h"
 #include "engine/simulated_frame_clock.h"
 #include "model/input_source.h"
+#include "model/function_call.h"
 #include "model/input_types.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/sliced_build.h"
 #include "ui/main/card_rules.h"
 #include "ui/main/input_card.h"
 #include "ui/main/input_list_widget.h"
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -101,8 +104,18 @@ protected:
             .addInput(type, InputSource{}, title, [&](InputState& input) { input.category = category; })
             .key;
     }
-    // One store change announced, and the list's handler run.
-    void settle() { QTest::qWait(5); }
+    // One store change announced, the list's handler run and every card
+    // it builds a slice at a time built.
+    void settle()
+    {
+        QTest::qWait(5);
+        std::vector<QPointer<InputListWidget>> lists;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (auto* list = qobject_cast<InputListWidget*>(widget))
+                lists.emplace_back(list);
+        for (const QPointer<InputListWidget>& list : lists)
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !list || !list->building(); }));
+    }
     std::vector<std::string> shownKeys(const InputListWidget& list)
     {
         std::vector<std::string> keys;
@@ -285,6 +298,122 @@ TEST_F(InputListTest, MixPanelListsTheOtherInputsAndTitlesArePlainText)
     EXPECT_EQ(plain.titleLabel->text(), "<b>bold</b>");
     engine->patchInput(mix, [](InputState& input) { input.virtualOf = "x"; });
     EXPECT_EQ(InputCard(mix, 208, nullptr, *engine, programContext()).mixPanel, nullptr);
+}
+
+
+// The show as `keys` say, each input made again from `made` (an input's
+// state by key) or, for a new key, a Colour input of that title.
+void showOf(Store& store, const std::map<std::string, InputState>& made, const std::vector<std::string>& keys)
+{
+    store.patch(
+        [&](ProductionState& show) {
+            show.inputs.clear();
+            for (const std::string& key : keys) {
+                InputState input;
+                if (const auto found = made.find(key); found != made.end())
+                    input = found->second;
+                input.key = key;
+                if (input.title.empty())
+                    input.title = "New " + key;
+                input.type = "Colour";
+                input.number = int(show.inputs.size()) + 1;
+                show.inputs.push_back(std::move(input));
+            }
+        },
+        true);
+}
+
+TEST_F(InputListTest, AShowChangeKeepsTheCardsOfInputsThatStayAndBuildsTheRestASliceATurn)
+{
+    std::vector<std::string> first;
+    for (int i = 1; i <= 6; ++i)
+        first.push_back(add("In " + std::to_string(i)));
+    std::map<std::string, InputState> made;
+    for (const InputState& input : store.state.inputs)
+        made[input.key] = input;
+    const std::string &a = first[0], &b = first[1], &c = first[2], &d = first[3], &e = first[4], &f = first[5];
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;
+    };
+    const Case cases[] = {
+        {"the same show again", first},
+        {"inputs added", {a, b, "x1", c, d, e, f, "x2", "x3"}},
+        {"inputs removed", {b, d, f}},
+        {"inputs reordered", {f, d, b, a, c, e}},
+        {"another show", {"x1", "x2", "x3", "x4", "x5", "x6", "x7"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        showOf(store, made, first);
+        InputListWidget list(nullptr, *engine, programContext());
+        ASSERT_EQ(list.cards.size(), 6u) << "the first build is whole";
+        std::map<std::string, QPointer<InputCard>> before;
+        for (InputCard* card : list.cards)
+            before[card->key] = card;
+        list.setSliceLimits({.budgetMs = 1000, .most = 1});
+
+        showOf(store, made, k.keys);
+        list.rebuild();
+        // At once: the kept cards in the show's order; a few new ones are
+        // built at once too, more wait for the next turns.
+        std::vector<std::string> kept;
+        for (const std::string& key : k.keys)
+            if (before.contains(key))
+                kept.push_back(key);
+        const bool many = k.keys.size() - kept.size() > SlicedBuild::kAtOnce;
+        EXPECT_EQ(shownKeys(list), many ? kept : k.keys);
+        EXPECT_EQ(list.building(), many || kept.size() < first.size());
+
+        settle();
+        EXPECT_EQ(shownKeys(list), k.keys);
+        ASSERT_EQ(list.flow->count(), int(k.keys.size()));
+        for (std::size_t i = 0; i < k.keys.size(); ++i) {
+            InputCard* card = list.cards[i];
+            EXPECT_EQ(list.flow->itemAt(int(i))->widget(), card);
+            EXPECT_TRUE(card->isVisibleTo(&list));
+            EXPECT_EQ(card->titleLabel->text().toStdString(), store.inputByKey(k.keys[i])->title);
+            EXPECT_EQ(card->numberLabel->text(), QString::number(i + 1));
+            if (before.contains(k.keys[i]))
+                EXPECT_EQ(card, before[k.keys[i]].data()) << "the card of " << k.keys[i] << " stays";
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (const auto& [key, card] : before)
+            EXPECT_EQ(card.isNull(), std::find(k.keys.begin(), k.keys.end(), key) == k.keys.end()) << key;
+    }
+}
+
+TEST_F(InputListTest, FunctionsActOnTheNewShowWhileItsCardsAreBuilt)
+{
+    for (int i = 1; i <= 4; ++i)
+        add("Old " + std::to_string(i));
+    InputListWidget list(nullptr, *engine, programContext());
+    list.setSliceLimits({.budgetMs = 1000, .most = 1});
+    std::vector<std::string> keys;
+    for (int i = 1; i <= 12; ++i)
+        keys.push_back("n" + std::to_string(i));
+    showOf(store, {}, keys);
+    list.rebuild();
+    ASSERT_TRUE(list.cards.empty());
+    QCoreApplication::processEvents();
+    ASSERT_LT(list.cards.size(), 12u);
+
+    // On inputs whose cards are not built yet: they act on the show, and
+    // the cards show it once built; a removal drops a place still empty.
+    EXPECT_EQ(engine->execute(makeFunctionCall("PreviewInput", "n9")), "");
+    EXPECT_EQ(engine->execute(makeFunctionCall("CutDirect", "n10")), "");
+    EXPECT_EQ(engine->execute(makeFunctionCall("SetInputName", "n11", "Renamed")), "");
+    EXPECT_EQ(engine->execute(makeFunctionCall("RemoveInput", "n12")), "");
+    EXPECT_EQ(store.state.active, "n10");
+    QCoreApplication::processEvents();  // a slice, then the store's change
+    EXPECT_LT(list.cards.size(), 11u) << "still building";
+    settle();
+
+    keys.pop_back();
+    EXPECT_EQ(shownKeys(list), keys);
+    EXPECT_EQ(list.cards[9]->tallyText, "output");
+    EXPECT_EQ(list.cards[8]->tallyText, "preview");
+    EXPECT_EQ(list.cards[10]->titleLabel->text(), "Renamed");
 }
 
 }  // namespace

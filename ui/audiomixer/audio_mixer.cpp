@@ -12,6 +12,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/labels.h"
 #include "ui/kit/new_features.h"
+#include "ui/kit/sliced_build.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>
@@ -38,10 +39,30 @@ bool selectedForMixer(const InputState& input, const ProductionState& show, cons
     return !settings.audio.hideMixersByCategory || filter == 0 || input.category == filter;
 }
 
+Strip* makeStrip(QWidget* parent, Engine& engine, Strip::Kind kind, const std::string& name, double scale)
+{
+    auto* strip = new Strip(parent, engine, kind, name, scale);
+    strip->build();
+    strip->refresh();
+    // Shown once in the flow: shown before, it would lay the flow out
+    // without it. Polished now, within its slice's time.
+    strip->ensurePolished();
+    return strip;
+}
+
 }  // namespace
 
+// A place in the flow: a section's tab, or a strip once it is built.
+struct AudioMixer::Entry {
+    VTab* tab = nullptr;
+    Strip::Kind kind = Strip::Kind::Input;
+    std::string name;
+    Strip* strip = nullptr;
+};
+
 AudioMixer::AudioMixer(Engine& engine, bool detached, QWidget* parent, MixerLinks links)
-    : QWidget(parent), engine_(engine), detached_(detached), links_(std::move(links))
+    : QWidget(parent), engine_(engine), detached_(detached), links_(std::move(links)),
+      builder_(new SlicedBuild(this, [this] { return buildNext(); }, [this] { place(); }))
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 3, 2, 2);
@@ -82,6 +103,7 @@ AudioMixer::AudioMixer(Engine& engine, bool detached, QWidget* parent, MixerLink
         rebuild();
     });
     rebuild();
+    builder_->finish();
 }
 
 AudioMixer::~AudioMixer() = default;
@@ -135,71 +157,96 @@ void AudioMixer::rebuild()
 
     std::map<std::string, Strip*> kept;
     if (samePrefix)
-        for (Strip* strip : strips_)
-            if (strip->kind() == Strip::Kind::Input && !strip->collapsed())
-                kept[strip->name()] = strip;
-    strips_.clear();
-    while (QLayoutItem* item = flow_->takeAt(0)) {
-        QWidget* widget = item->widget();
-        const auto* strip = qobject_cast<Strip*>(widget);
-        const bool keep = strip && kept.contains(strip->name()) && kept.at(strip->name()) == strip;
-        if (widget && !keep) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+        for (const Entry& entry : entries_)
+            if (entry.strip && entry.kind == Strip::Kind::Input && !entry.strip->collapsed())
+                kept[entry.name] = entry.strip;
+    for (const Entry& entry : entries_)
+        if (entry.tab || (entry.strip && !kept.contains(entry.name)))
+            builder_->retire(entry.tab ? static_cast<QWidget*>(entry.tab) : entry.strip);
+    entries_.clear();
 
-    const auto addStrip = [this](Strip::Kind kind, const std::string& name) {
-        auto* strip = new Strip(container_, engine_, kind, name, scale_);
-        strip->build();
-        strip->refresh();
-        flow_->addWidget(strip);
-        strips_.push_back(strip);
+    const auto tab = [this](const char* text, bool open, const char* hideTip, const char* showTip, bool outputs) {
+        entries_.push_back({.tab = makeTab(QString::fromLatin1(text), open, QString::fromLatin1(hideTip),
+                                           QString::fromLatin1(showTip), outputs)});
     };
-    addTab(QStringLiteral("OUTPUTS"), outputsVisible_, QStringLiteral("Hide the output strips"),
-           QStringLiteral("Show the output strips"), true);
+    // The output strips, as many as there are buses at most, are made at
+    // once: the input strips after them do not move while they are made.
+    const auto output = [this](Strip::Kind kind, const std::string& name) {
+        entries_.push_back({.kind = kind, .name = name, .strip = makeStrip(container_, engine_, kind, name, scale_)});
+    };
+    tab("OUTPUTS", outputsVisible_, "Hide the output strips", "Show the output strips", true);
     if (outputsVisible_) {
-        addStrip(Strip::Kind::Master, "M");
+        output(Strip::Kind::Master, "M");
         for (const AudioBusId bus : kAudioBuses)
             if (busHasOutput(store.settings, bus.letter()))
-                addStrip(Strip::Kind::Bus, bus.letterText());
+                output(Strip::Kind::Bus, bus.letterText());
     }
-    addTab(QStringLiteral("INPUTS"), inputsVisible_, QStringLiteral("Hide the input strips"),
-           QStringLiteral("Show the input strips"), false);
+    tab("INPUTS", inputsVisible_, "Hide the input strips", "Show the input strips", false);
     if (inputsVisible_) {
         for (const InputState& input : store.state.inputs) {
             if (!selectedForMixer(input, store.state, store.settings))
                 continue;
-            const auto found = kept.find(input.key);
-            if (found != kept.end() && !input.audio.stripCollapsed) {
-                flow_->addWidget(found->second);
-                strips_.push_back(found->second);
+            Entry entry{.kind = Strip::Kind::Input, .name = input.key};
+            if (const auto found = kept.find(input.key); found != kept.end() && !input.audio.stripCollapsed) {
+                entry.strip = found->second;
                 kept.erase(found);
-            } else {
-                addStrip(Strip::Kind::Input, input.key);
             }
+            entries_.push_back(std::move(entry));
         }
     }
-    for (int i = 0; i < flow_->count(); ++i)
-        if (QWidget* widget = flow_->itemAt(i)->widget())
-            widget->show();
-    for (const auto& [key, strip] : kept) {
-        strip->hide();
-        strip->deleteLater();
-    }
-    fitContents();
-    announceWidth();
+    for (const auto& [key, strip] : kept)
+        builder_->retire(strip);
+    unbuilt_ = 0;
+    builder_->start(std::size_t(std::count_if(entries_.begin(), entries_.end(),
+                                              [](const Entry& e) { return !e.tab && !e.strip; })));
 }
 
-void AudioMixer::addTab(const QString& text, bool open, const QString& hideTip, const QString& showTip, bool outputs)
+bool AudioMixer::buildNext()
+{
+    while (unbuilt_ < entries_.size() && (entries_[unbuilt_].tab || entries_[unbuilt_].strip))
+        ++unbuilt_;
+    if (unbuilt_ == entries_.size())
+        return false;
+    Entry& entry = entries_[unbuilt_];
+    entry.strip = makeStrip(container_, engine_, entry.kind, entry.name, scale_);
+    return true;
+}
+
+void AudioMixer::place()
+{
+    while (QLayoutItem* item = flow_->takeAt(0))
+        delete item;
+    strips_.clear();
+    bool whole = true;
+    for (const Entry& entry : entries_) {
+        QWidget* widget = entry.tab ? static_cast<QWidget*>(entry.tab) : entry.strip;
+        whole = whole && widget;
+        if (!widget)
+            continue;
+        flow_->addWidget(widget);
+        if (entry.strip)
+            strips_.push_back(entry.strip);
+    }
+    for (int i = 0; i < flow_->count(); ++i)
+        flow_->itemAt(i)->widget()->show();
+    fitContents();
+    // The docked panel's width follows the whole set, not each slice of it.
+    if (whole)
+        announceWidth();
+}
+
+bool AudioMixer::building() const { return builder_->busy(); }
+
+void AudioMixer::setSliceLimits(const SliceLimits& limits) { builder_->setLimits(limits); }
+
+VTab* AudioMixer::makeTab(const QString& text, bool open, const QString& hideTip, const QString& showTip, bool outputs)
 {
     auto* tab = new VTab(text, container_);
     tab->setFixedSize(scaled(20, scale_), scaled(168, scale_));
     tab->expanded = open;
     tab->setToolTip(open ? hideTip : showTip);
     connect(tab, &VTab::clicked, this, outputs ? &AudioMixer::toggleOutputs : &AudioMixer::toggleInputs);
-    flow_->addWidget(tab);
+    return tab;
 }
 
 void AudioMixer::toggleOutputs()

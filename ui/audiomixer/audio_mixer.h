@@ -4,7 +4,11 @@
 // (each input with sound shown in the mixer). It follows the store: after a
 // change it rebuilds only when the layout key (what strips there are and how
 // they look) changed, reusing uncollapsed input strips while the prefix key
-// (size, sections, bus routing) stays, and refreshes every strip. The main
+// (size, sections, bus routing) stays, and refreshes every strip. Its first
+// build is whole; later ones make the output strips and place the reused
+// input strips at once, and build a few new input strips at once, more a
+// slice per event-loop turn (ui/kit/sliced_build.h), `strips()` holding,
+// in order, those built so far. The main
 // window keeps one docked; its detach button opens a second one in a window
 // of its own. GUI thread.
 #include <QString>
@@ -19,7 +23,10 @@ namespace kvn {
 
 class Engine;
 class FlowLayout;
+class SlicedBuild;
 class Strip;
+class VTab;
+struct SliceLimits;
 
 // What the panel opens of other windows; an empty one does nothing.
 struct MixerLinks {
@@ -35,6 +42,9 @@ public:
 
     void rebuild();
     void fitContents();
+    // Whether strips are still to be built or dropped ones to be deleted.
+    bool building() const;
+    void setSliceLimits(const SliceLimits& limits);
 
     const std::vector<Strip*>& strips() const { return strips_; }
     const QString& layoutKey() const { return layoutKey_; }
@@ -59,7 +69,10 @@ protected:
 private:
     QString currentPrefixKey() const;
     QString currentLayoutKey(const QString& prefix) const;
-    void addTab(const QString& text, bool open, const QString& hideTip, const QString& showTip, bool outputs);
+    struct Entry;
+    VTab* makeTab(const QString& text, bool open, const QString& hideTip, const QString& showTip, bool outputs);
+    bool buildNext();
+    void place();
     void announceWidth();
 
     Engine& engine_;
@@ -69,6 +82,8 @@ private:
     QWidget* container_ = nullptr;
     FlowLayout* flow_ = nullptr;
     std::vector<Strip*> strips_;
+    std::vector<Entry> entries_;
+    std::size_t unbuilt_ = 0;  // no entry before it lacks its widget
     QString layoutKey_;
     QString prefixKey_;
     bool outputsVisible_ = true;
@@ -76,6 +91,7 @@ private:
     QString stripSize_;
     double scale_ = 1;
     int preferredWidth_ = 0;
+    SlicedBuild* builder_;
 };
 
 }  // namespace kvn

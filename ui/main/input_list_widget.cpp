@@ -6,16 +6,19 @@
 #include "model/store.h"
 #include "model/text.h"
 #include "ui/kit/flow_layout.h"
+#include "ui/kit/sliced_build.h"
 #include "ui/main/card_rules.h"
 #include "ui/main/input_card.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
 namespace kvn {
 
 InputListWidget::InputListWidget(QWidget* parent, Engine& engine, const ModuleContext& context)
-    : QScrollArea(parent), engine_(engine), context_(context)
+    : QScrollArea(parent), engine_(engine), context_(context),
+      builder_(new SlicedBuild(this, [this] { return buildNext(); }, [this] { place(); }))
 {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -29,9 +32,14 @@ InputListWidget::InputListWidget(QWidget* parent, Engine& engine, const ModuleCo
             card->refresh();
     });
     rebuild();
+    builder_->finish();
 }
 
 InputListWidget::~InputListWidget() = default;
+
+bool InputListWidget::building() const { return builder_->busy(); }
+
+void InputListWidget::setSliceLimits(const SliceLimits& limits) { builder_->setLimits(limits); }
 
 void InputListWidget::rebuild()
 {
@@ -41,7 +49,7 @@ void InputListWidget::rebuild()
     std::string next = candidate + std::to_string(show.ui.categoryFilter) + show.ui.search;
     const std::string needle = kvn::lower(show.ui.search);
 
-    std::vector<std::pair<std::string, std::string>> shown;  // key, token
+    std::vector<Slot> shown;
     for (const InputState& input : show.inputs) {
         if (show.ui.categoryFilter != 0 && show.ui.categoryFilter != input.category)
             continue;
@@ -49,7 +57,7 @@ void InputListWidget::rebuild()
             continue;
         std::string token = input.key + (input.collapsed ? "c" : "") + (input.isMix() ? "m" : "");
         next += "|" + token;
-        shown.emplace_back(input.key, std::move(token));
+        shown.push_back({.key = input.key, .token = std::move(token)});
     }
     if (next == signature)
         return;
@@ -57,48 +65,64 @@ void InputListWidget::rebuild()
     const bool reuse = candidate == layoutKey;
     layoutKey = candidate;
 
-    std::multimap<std::string, std::pair<InputCard*, QWidget*>> old;
-    for (size_t i = 0; i < cards.size(); ++i)
-        old.emplace(cardTokens[i], std::make_pair(cards[i], companions[i]));
+    std::multimap<std::string, Slot> old;
+    for (Slot& slot : slots_)
+        if (slot.card)
+            old.emplace(slot.token, slot);
+    if (reuse) {
+        for (Slot& slot : shown) {
+            if (auto found = old.find(slot.token); found != old.end()) {
+                slot = found->second;
+                old.erase(found);
+            }
+        }
+    }
+    for (auto& [token, slot] : old) {
+        builder_->retire(slot.card);
+        builder_->retire(slot.companion);
+    }
+    slots_ = std::move(shown);
+    unbuilt_ = 0;
+    builder_->start(std::size_t(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return !s.card; })));
+}
+
+bool InputListWidget::buildNext()
+{
+    while (unbuilt_ < slots_.size() && slots_[unbuilt_].card)
+        ++unbuilt_;
+    if (unbuilt_ == slots_.size())
+        return false;
+    Slot& slot = slots_[unbuilt_];
+    slot.card = new InputCard(slot.key, cardWidthFor(engine_.store().settings.display.inputSize), container, engine_,
+                              context_);
+    // Shown once in the flow (place): shown before, it would lay the flow
+    // out without it. Polished now, within its slice's time.
+    slot.card->ensurePolished();
+    if (const auto& makeCompanion = hookOf(context_.mainWindowHooks, kCardCompanion))
+        if ((slot.companion = makeCompanion(slot.key, container)))
+            slot.companion->ensurePolished();
+    return true;
+}
+
+void InputListWidget::place()
+{
     while (QLayoutItem* item = flow->takeAt(0))
         delete item;
     cards.clear();
     cardTokens.clear();
     companions.clear();
-
-    const int width = cardWidthFor(store.settings.display.inputSize);
-    for (auto& [key, token] : shown) {
-        InputCard* card = nullptr;
-        QWidget* companion = nullptr;
-        if (reuse) {
-            if (auto found = old.find(token); found != old.end()) {
-                std::tie(card, companion) = found->second;
-                old.erase(found);
-            }
-        }
-        if (!card) {
-            card = new InputCard(key, width, container, engine_, context_);
-            if (const auto& makeCompanion = hookOf(context_.mainWindowHooks, kCardCompanion))
-                companion = makeCompanion(key, container);
-        }
-        flow->addWidget(card);
-        card->show();
-        cards.push_back(card);
-        cardTokens.push_back(token);
-        companions.push_back(companion);
-        if (companion) {
-            flow->addWidget(companion);
-            companion->show();
-        }
+    for (const Slot& slot : slots_) {
+        if (!slot.card)
+            continue;
+        flow->addWidget(slot.card);
+        cards.push_back(slot.card);
+        cardTokens.push_back(slot.token);
+        companions.push_back(slot.companion);
+        if (slot.companion)
+            flow->addWidget(slot.companion);
     }
-    for (auto& [token, entry] : old) {
-        for (QWidget* widget : {static_cast<QWidget*>(entry.first), entry.second}) {
-            if (!widget)
-                continue;
-            widget->hide();
-            widget->deleteLater();
-        }
-    }
+    for (int i = 0; i < flow->count(); ++i)
+        flow->itemAt(i)->widget()->show();
     container->updateGeometry();
 }
 

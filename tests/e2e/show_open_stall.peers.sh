@@ -1,0 +1,9 @@
+#!/bin/bash
+# For show_open_stall.js: a free port for the program's HTTP server and the
+# judge that asks its /api every 100 ms from the first answer to the end
+# (WORK/api-times.txt, with the program's own time once the script has
+# written WORK/program-pid.txt).
+#   show_open_stall.peers.sh start|stop        (in WORK)
+set -u
+. "$(dirname "${BASH_SOURCE[0]}")/api_poller.sh"
+api_poller_peers "${1:-start}" "$(pwd)/program-pid.txt"
