@@ -259,6 +259,11 @@ void TestApi::answerModal(const QString& button, int delayMs)
     harness::armModalAnswer(button, delayMs, [button] { answerActiveModal(button); });
 }
 
+int TestApi::modalAnswersLeft()
+{
+    return harness::pendingModalAnswers();
+}
+
 void TestApi::capturePopup(const QString& png, int delayMs, const QString& action)
 {
     deferOnApp(delayMs, [png, action] { capturePopupWhenUp(png, action, 0); });

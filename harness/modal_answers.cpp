@@ -59,6 +59,8 @@ public:
         QTimer::singleShot(ms, Qt::PreciseTimer, this, [this, id] { runDue(id); });
     }
 
+    int pending() const { return int(answers_.size()); }
+
     int hold(int ms)
     {
         holds_[++lastId_] = steadyNowMs() + ms;
@@ -140,6 +142,11 @@ private:
 void armModalAnswer(const QString& button, int ms, std::function<void()> answer)
 {
     ModalAnswers::instance().arm(button, std::max(ms, 0), std::move(answer));
+}
+
+int pendingModalAnswers()
+{
+    return ModalAnswers::instance().pending();
 }
 
 int holdModalAnswers(int ms)

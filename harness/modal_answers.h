@@ -12,6 +12,10 @@ namespace kvn::harness {
 // Arms `answer` (it answers the active modal window) for `button`, due in `ms`.
 void armModalAnswer(const QString& button, int ms, std::function<void()> answer);
 
+// The answers armed and not given yet: a script waits for its windows'
+// answers on it rather than on their deadlines.
+int pendingModalAnswers();
+
 // A deferred step due in `ms`: answers due after it wait until it is
 // released. The ticket releases it; releasing twice is harmless.
 int holdModalAnswers(int ms);

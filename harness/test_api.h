@@ -62,6 +62,8 @@ public:
     // `delayMs` at the latest in whichever modal window is up then
     // (harness/modal_answers.h).
     Q_INVOKABLE void answerModal(const QString& button, int delayMs);
+    // The answers armed by answerModal and not given yet.
+    Q_INVOKABLE int modalAnswersLeft();
     // After `delayMs`, and once a menu is up (waiting for it up to 10 s),
     // saves it as `png` (unless empty), closes it and triggers `action`.
     Q_INVOKABLE void capturePopup(const QString& png, int delayMs, const QString& action = QString());
