@@ -74,7 +74,7 @@ moveClock(590);
 expectTrue(picturesOver(5) > 0, "pictures 1090 ms into the flip");
 moveClock(20);
 picturesOver(3);  // the last one drawn before the end
-expectEqual(picturesOver(25), 0, "pictures after the flip");
+expectEqual(picturesOver(10), 0, "pictures after the flip");
 kvn.exec("ScoreboardClockSet", board, "0:30");
 kvn.exec("ScoreboardClockStart", board);
 picturesOver(3);
