@@ -5,6 +5,7 @@
 // the modal window's own).
 #include "harness/test_api.h"
 
+#include "harness/modal_answers.h"
 #include "harness/output.h"
 #include "harness/script_outcome.h"
 #include "harness/widget_images.h"
@@ -126,6 +127,22 @@ void capturePopupWhenUp(const QString& png, const QString& action, int waitedMs)
     capturePopupNow(png, action);
 }
 
+// Releases a hold on the modal answers when its step has run, whichever
+// way it ends (an exception from the script's code included).
+struct HoldRelease {
+    int ticket;
+    explicit HoldRelease(int held) : ticket(held) {}
+    HoldRelease(const HoldRelease&) = delete;
+    HoldRelease& operator=(const HoldRelease&) = delete;
+    ~HoldRelease() { harness::releaseModalHold(ticket); }
+};
+
+// A step bound to the script object dies with it: so does its hold.
+void releaseWith(QObject* owner, int ticket)
+{
+    QObject::connect(owner, &QObject::destroyed, qApp, [ticket] { harness::releaseModalHold(ticket); });
+}
+
 }  // namespace
 
 void TestApi::sleep(int ms)
@@ -139,8 +156,12 @@ void TestApi::sleep(int ms)
 
 void TestApi::later(int ms, const QString& code)
 {
+    // Answers due after it wait for it: it may read the window they close.
+    const int hold = harness::holdModalAnswers(ms);
+    releaseWith(this, hold);
     // Bound to this object: it dies with the evaluation, and so does the action.
-    QTimer::singleShot(notNegative(ms), Qt::PreciseTimer, this, [this, code] {
+    QTimer::singleShot(notNegative(ms), Qt::PreciseTimer, this, [this, code, hold] {
+        const HoldRelease release{hold};
         auto* engine = qobject_cast<QJSEngine*>(parent());
         if (!engine)
             return;
@@ -158,6 +179,8 @@ void TestApi::when(const QString& ready, const QString& step, const QString& oth
     if (!engine)
         return;
     // Bound to this object, like later(): it dies with the evaluation.
+    const int hold = harness::holdModalAnswers(ms);
+    releaseWith(this, hold);
     auto* poll = new QTimer(this);
     poll->setInterval(50);
     QElapsedTimer waited;
@@ -167,11 +190,12 @@ void TestApi::when(const QString& ready, const QString& step, const QString& oth
         if (outcome.error)
             harness::printLine(QStringLiteral("[later] ERROR ") + outcome.text);
     };
-    connect(poll, &QTimer::timeout, this, [engine, poll, waited, ready, step, otherwise, ms, run] {
+    connect(poll, &QTimer::timeout, this, [engine, poll, waited, ready, step, otherwise, ms, run, hold] {
         const harness::ScriptOutcome test = harness::evaluateIn(*engine, ready, QString());
         const bool holds = !test.error && test.text == QLatin1String("true");
         if (!holds && waited.elapsed() < ms)
             return;
+        const HoldRelease release{hold};
         poll->stop();
         poll->deleteLater();
         if (holds) {
@@ -186,26 +210,36 @@ void TestApi::when(const QString& ready, const QString& step, const QString& oth
 
 void TestApi::captureModal(const QString& png, int delayMs)
 {
-    deferOnApp(delayMs, [png] { captureActiveModal(png); });
+    deferOnApp(delayMs, [png, hold = harness::holdModalAnswers(delayMs)] {
+        captureActiveModal(png);
+        harness::releaseModalHold(hold);
+    });
 }
 
 void TestApi::captureModalTab(const QString& png, int delayMs, const QString& tab)
 {
-    deferOnApp(delayMs, [png, tab] {
+    const int hold = harness::holdModalAnswers(delayMs + kTabCaptureDelayMs);
+    deferOnApp(delayMs, [png, tab, hold] {
         QWidget* modal = QApplication::activeModalWidget();
         // The tabbed window kit offers showTab to the meta-object.
         if (modal && modal->inherits("kvn::TabbedWindow"))
             QMetaObject::invokeMethod(modal, "showTab", Q_ARG(QString, tab));
-        deferOnApp(kTabCaptureDelayMs, [png] { captureActiveModal(png); });
+        deferOnApp(kTabCaptureDelayMs, [png, hold] {
+            captureActiveModal(png);
+            harness::releaseModalHold(hold);
+        });
     });
 }
 
 void TestApi::captureModalAfterClick(const QString& png, int delayMs, const QString& button, int waitMs)
 {
-    deferOnApp(delayMs, [png, button, waitMs] {
+    const int hold = harness::holdModalAnswers(delayMs + notNegative(waitMs));
+    deferOnApp(delayMs, [png, button, waitMs, hold] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
+        if (!modal) {
+            harness::releaseModalHold(hold);
             return;
+        }
         // Hidden buttons count too; the text must match whole, ampersands included.
         for (QPushButton* candidate : modal->findChildren<QPushButton*>()) {
             if (candidate->text() == button) {
@@ -213,13 +247,21 @@ void TestApi::captureModalAfterClick(const QString& png, int delayMs, const QStr
                 break;
             }
         }
-        deferOnApp(waitMs, [png] { captureActiveModal(png); });
+        deferOnApp(waitMs, [png, hold] {
+            captureActiveModal(png);
+            harness::releaseModalHold(hold);
+        });
     });
 }
 
 void TestApi::answerModal(const QString& button, int delayMs)
 {
-    deferOnApp(delayMs, [button] { answerActiveModal(button); });
+    harness::armModalAnswer(button, delayMs, [button] { answerActiveModal(button); });
+}
+
+int TestApi::modalAnswersLeft()
+{
+    return harness::pendingModalAnswers();
 }
 
 void TestApi::capturePopup(const QString& png, int delayMs, const QString& action)

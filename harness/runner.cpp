@@ -7,6 +7,7 @@
 #include "app/updater/update_signature.h"
 #include "harness/e2e_prelude.h"
 #include "harness/output.h"
+#include "harness/program_up.h"
 #include "harness/script_outcome.h"
 #include "harness/widget_images.h"
 #include "harness/widget_lookup.h"
@@ -24,9 +25,6 @@ namespace kvn {
 
 namespace {
 
-// The delay from start-up to the evaluation: the program's first frames,
-// a preset the crash recovery opens and queued start-up work come first.
-constexpr int kEvalDelayMs = 1200;
 // The exit code of a run whose script or snapshot failed to be read or written.
 constexpr int kHarnessFailure = 2;
 
@@ -79,7 +77,7 @@ void TestApi::start(Engine& engine, QWidget* mainWindow, const QString& snapshot
     updater::setTestKeyAllowed(true);
     QWidget* window = mainWindow ? mainWindow : bareMainWindow();
     QPointer<QWidget> guarded(window);
-    QTimer::singleShot(kEvalDelayMs, qApp, [&engine, guarded, snapshot, eval, waitMs, quitAfterSnapshot] {
+    whenProgramUp(engine, window, [&engine, guarded, snapshot, eval, waitMs, quitAfterSnapshot] {
         runEval(engine, guarded, snapshot, eval, waitMs, quitAfterSnapshot);
     });
 }

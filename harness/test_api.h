@@ -28,7 +28,8 @@ public:
     ~TestApi() override;
 
     // Start-up, just before the event loop: unless both paths are empty,
-    // evaluates the script 1200 ms later, then after max(waitMs, 0) saves
+    // evaluates the script once the program is up (harness/program_up.h:
+    // its window shown, frames rendered), then after max(waitMs, 0) saves
     // the snapshot of `mainWindow` (a bare main window when null) and quits
     // when asked. Functions named "__…" reach the network API meanwhile.
     static void start(Engine& engine, QWidget* mainWindow, const QString& snapshot, const QString& eval, int waitMs,
@@ -55,7 +56,14 @@ public:
     Q_INVOKABLE void captureModal(const QString& png, int delayMs);
     Q_INVOKABLE void captureModalTab(const QString& png, int delayMs, const QString& tab);
     Q_INVOKABLE void captureModalAfterClick(const QString& png, int delayMs, const QString& button, int waitMs);
+    // Clicks the button whose text contains `button` (else closes the
+    // window) in the first modal window with such a button shown from now
+    // on, once the deferred steps due before `delayMs` have run; at
+    // `delayMs` at the latest in whichever modal window is up then
+    // (harness/modal_answers.h).
     Q_INVOKABLE void answerModal(const QString& button, int delayMs);
+    // The answers armed by answerModal and not given yet.
+    Q_INVOKABLE int modalAnswersLeft();
     // After `delayMs`, and once a menu is up (waiting for it up to 10 s),
     // saves it as `png` (unless empty), closes it and triggers `action`.
     Q_INVOKABLE void capturePopup(const QString& png, int delayMs, const QString& action = QString());

@@ -1,15 +1,17 @@
 // Module "presenter": the Scoreboard registrations in their order (the
 // source factory, functions, the controller's dialog and window entry, the
 // Add Input page, the Input Settings tab, the card menu item, the web
-// route, quick-edit reading), the Teleprompter's (prompt_register.h), the
-// hidden picture measurements (presenter_diagnostics.h), then the parameter
-// supply and the sources of the inputs a preset already holds.
+// route, quick-edit reading, the held clock's test hook), the
+// Teleprompter's (prompt_register.h), the hidden picture measurements
+// (presenter_diagnostics.h), then the parameter supply and the sources of
+// the inputs a preset already holds.
 #include "app/http_routes.h"
 #include "app/input_pages.h"
 #include "app/input_settings_tabs.h"
 #include "app/main_window_hooks.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/test_hooks.h"
 #include "app/window_list.h"
 #include "engine/engine.h"
 #include "engine/running_sources.h"
@@ -26,6 +28,7 @@
 #include "production/presenter/score_access.h"
 #include "production/presenter/score_clocks.h"
 #include "production/presenter/score_functions.h"
+#include "production/presenter/score_held_clock.h"
 #include "production/presenter/score_pages.h"
 #include "production/presenter/score_route.h"
 #include "production/presenter/score_source.h"
@@ -125,6 +128,7 @@ void kvn_module_init_presenter(const kvn::ModuleContext& context)
     QObject::connect(boards, &QObject::destroyed, [] { setProcessScoreboards(nullptr); });
     if (context.functions)
         context.functions->add(kGroup, scoreboardRegistrations(*boards));
+    context.testHooks.add({"presenter.scoreClock", [](const std::string& arg) { return scoreClockHook(arg); }});
     auto open = [engine, boards] { openScoreController(*engine, *boards, {}); };
     context.dialogs.add({"scoreboard", open});
     context.windows.add({QStringLiteral("Scoreboard Controller"), open, QStringLiteral("Presenter")});

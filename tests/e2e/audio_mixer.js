@@ -183,9 +183,16 @@ strips = rects("", "kvn::Strip");
 const headerB = strips[strips.length - 1];
 kvn.mouse("", headerB.x + 60, headerB.y + 8, "right");
 expectEqual(input(b).audio.stripCollapsed, true, "Tone B collapsed");
-waitMs(600);  // settings.json is written 400 ms after a change; restored below, so read now
-expectEqual(JSON.parse(kvn.readFile("data/settings.json")).ext.audioMixer.collapsed.M, true,
-            "the saved collapse of the Master");
+// settings.json is written 400 ms after a change; restored below, so read now.
+function savedMixer() {
+    const text = kvn.readFile("data/settings.json");
+    try {
+        return JSON.parse(text).ext.audioMixer || {};
+    } catch (e) {
+        return {};  // read while it was being written
+    }
+}
+waitFor(() => (savedMixer().collapsed || {}).M === true, 3000, "the saved collapse of the Master");
 
 // "Restore all collapsed strips" from the panel's own menu clears both.
 strips = rects("", "kvn::Strip");
@@ -198,7 +205,8 @@ waitFor(() => rects("", "kvn::Strip").every(s => s.w === 106), 2000, "every stri
 kvn.capturePopup("", 300, "Large");
 kvn.mouse("", below.x, below.y, "menu");
 waitFor(() => rects("", "kvn::Strip").every(s => s.w === 143 && s.h === 227), 3000, "large strips");
-waitMs(600);
+waitFor(() => savedMixer().stripSize === "Large" && JSON.stringify(savedMixer().collapsed) === "{}", 3000,
+        "the saved strip size and no collapse");
 kvn.log("expect-jq data/settings.json .ext.audioMixer.collapsed=={}");
 kvn.log("expect-jq data/settings.json .ext.audioMixer.stripSize==\"Large\"");
 
@@ -225,7 +233,9 @@ const status = rects("Audio Engine", "audioEngineStatus")[0];
 kvn.log("expect-text engine-1.png " + [status.x, status.y - 2, status.w, status.h + 4].join(",") + " Running");
 kvn.log("expect-text engine-1.png " + [form.x, form.y, form.w, form.h].join(",") + " 48000hz");
 kvn.log("expect-text engine-1.png " + [listBox.x, listBox.y, listBox.w, 60].join(",") + " Mixer");
-waitMs(2100);
+// The window reads the engine every second: the next reading is the second grab.
+const firstReading = kvn.listItems("Audio Engine");
+waitFor(() => kvn.listItems("Audio Engine") !== firstReading, 3000, "the Audio Engine's next reading");
 snapshot("Audio Engine", "engine-2.png");
 kvn.log("engine engine-2.png " + [listBox.x, listBox.y, listBox.w, 60].join(","));
 

@@ -203,8 +203,10 @@ expectEqual(kvn.typeInto(busC, "", "  Tone Bus  "), true, "naming bus C");
 expectEqual(audioState().buses.C.name, "Tone Bus", "the trimmed name");
 waitFor(() => audioWindows().indexOf(busC + " (Tone Bus)") >= 0, 2000, "the renamed window");
 const renamed = busC + " (Tone Bus)";
-kvn.later(400, 'kvn.capturePopup("", 0, "Other")');
-kvn.later(1200, 'kvn.typeInto("Strip Colour", "#006400", "#12ab34")');
+kvn.capturePopup("", 0, "Other");  // once the Colour button's menu is up
+// Typed as soon as the dialog is up; its OK waits for that step, due before it.
+kvn.when('kvn.windows().split("|").indexOf("Strip Colour") >= 0',
+         'kvn.typeInto("Strip Colour", "#006400", "#12ab34")', "", 1500);
 kvn.answerModal("OK", 1600);
 expectEqual(kvn.clickButton(renamed, "Colour"), true, "the Colour button");
 waitFor(() => audioState().buses.C.colour === "#12AB34", 3000, "the chosen colour");

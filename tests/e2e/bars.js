@@ -62,18 +62,17 @@ expectEqual(rects(kvn.widgetRects("", "kvn::InputCard")).length, 3, "every card 
 
 // Double click: the Category Names dialog renames 2 to Guests; square 2 widens.
 expectEqual(sq[2].w, 22, "square 2 narrow");
-kvn.later(500, 'kvn.typeInto("Category Names", "Green", "Guests", "tab"); kvn.clickButton("Category Names", "OK")');
+whenWindow("Category Names", 'kvn.typeInto("Category Names", "Green", "Guests", "tab"); kvn.clickButton("Category Names", "OK")');
 kvn.mouse("", centre(sq[2]).x, centre(sq[2]).y, "dblclick");
-kvn.sleep(700);
-expectEqual(show().categoryNames[2], "Guests", "renamed");
+waitFor(function () { return show().categoryNames[2] === "Guests"; }, "renamed");
+waitFor(function () { return squares()[2].w > 22; }, "square 2 widened");
 var wide = squares()[2].w;
 expectTrue(wide > 22 && wide <= 140, "square 2 widened to " + wide);
 kvn.snapshotWindow("", "guests.png");
 sq = squares();
-kvn.later(500, 'kvn.typeInto("Category Names", "Guests", "Green", "tab"); kvn.clickButton("Category Names", "OK")');
+whenWindow("Category Names", 'kvn.typeInto("Category Names", "Guests", "Green", "tab"); kvn.clickButton("Category Names", "OK")');
 kvn.mouse("", centre(sq[2]).x, centre(sq[2]).y, "dblclick");
-kvn.sleep(700);
-expectEqual(squares()[2].w, 22, "square 2 narrow again");
+waitFor(function () { return squares()[2].w === 22; }, "square 2 narrow again");
 
 // --- Output buttons from the output status.
 setStatus('{"recording":true}');

@@ -106,7 +106,11 @@ var kept = JSON.parse(kvn.settings()).ext.macros.macros.filter(function (m) { re
 kvn.updateSettings(JSON.stringify({ext: {macros: {macros: kept.concat([{name: "Intro", steps: []},
                                                                       {name: "Macro 3", steps: []}])}}}));
 waitFor(function () { return names().join() === "Show,Intro,Macro 3"; }, "Show, Intro and Macro 3: " + names());
-kvn.later(800, 'kvn.typeInto("Import Macros", "", "fixture.json")');
+// The file window is filled once it is up.
+function whenImportWindow(step) {
+    kvn.when('kvn.windows().split("|").indexOf("Import Macros") >= 0', step, "", 10000);
+}
+whenImportWindow('kvn.typeInto("Import Macros", "", "fixture.json")');
 expectTrue(kvn.click("Macros", "Import…"), "Import…");
 waitFor(function () { return names().indexOf("Macro 4") >= 0; }, "the imported macros: " + names());
 expectEqual(names(), ["Show", "Intro", "Macro 3", "Macro 4", "Intro (2)"], "the imported names");
@@ -116,7 +120,7 @@ expectEqual([imported[3].steps[0].delay, imported[4].steps[0].delay, imported[4]
 expectTrue(imported[4].id !== "from-the-file", "the imported macro has a new id");
 // A file that is not JSON: a warning, nothing changes.
 var before = names().length;
-kvn.later(800, 'kvn.typeInto("Import Macros", "", "broken.json"); kvn.answerModal("OK", 800)');
+whenImportWindow('kvn.typeInto("Import Macros", "", "broken.json"); kvn.answerModal("OK", 800)');
 expectTrue(kvn.click("Macros", "Import…"), "Import… of the broken file");
 kvn.sleep(300);
 expectEqual(names().length, before, "the broken file adds nothing");
@@ -133,7 +137,7 @@ waitFor(function () { return names()[2] === "intro (3)"; }, "the renamed macro: 
 kvn.openDialog("select:macros.list#0");
 kvn.answerModal("No", 600);
 kvn.openDialog("click:macros.delete");
-kvn.sleep(900);
+waitFor(function () { return kvn.modalAnswersLeft() === 0; }, "the question answered", 3000);
 expectEqual(names()[0], "Show", "a No keeps the macro with steps");
 kvn.openDialog("click:macros.new");
 expectEqual(names().length, 6, "New adds an empty macro");

@@ -90,7 +90,8 @@ setStatus({recording: true, recordingStart: Date.now()});
 kvn.answerModal("Yes", 500);
 kvn.answerModal("Cancel", 2000);
 kvn.requestQuit("close");
-kvn.sleep(3000);
+waitFor(function () { return kvn.modalAnswersLeft() === 0; }, "both questions answered", 8000);
+kvn.sleep(1000);  // a quit after Cancel would come in this time
 expectTrue(mainTitle() !== undefined, "Cancel keeps the program running");
 expectTrue(/ \*$/.test(mainTitle()), "still unsaved: " + mainTitle());
 setStatus({recording: false});
@@ -108,7 +109,10 @@ expectEqual(opened, 2, "files opened");
 expectEqual(show().inputs.filter(function (i) { return i.type === "Image"; }).length, 1,
             "the image was added at once");
 expectTrue(kvn.windows().indexOf("Unsupported file: notes.xyz") >= 0, "the toast: " + kvn.windows());
-kvn.sleep(5000);
+// The preset is open again once its inputs replace the image.
+waitFor(function () {
+    return kvn.modalAnswersLeft() === 0 && show().inputs.every(function (i) { return i.type !== "Image"; });
+}, "the preset opened after the save question", 8000);
 expectEqual(show().presetName, "SHOW", "the preset opened after the save question");
 expectEqual(show().inputs.filter(function (i) { return i.type === "Image"; }).length, 0, "the preset's inputs");
 expectEqual(kvn.openFiles(""), 0, "an empty path");

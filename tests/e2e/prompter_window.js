@@ -125,8 +125,11 @@ var locked = work + "/locked/old.txt";
 expectEqual(kvn.exec("PrompterLoad", tp, locked), "", "PrompterLoad from the locked folder");
 waitFor(function () { return input(tp).source.params.file === locked; }, "the file");
 var probe = {};
+// Each answer goes to its window as it opens; the warning is read before
+// its OK, which waits for the step due before it.
 kvn.answerModal("Yes", 1500);  // replace the existing file
-kvn.later(2600, 'probe.warning = kvn.alert() + "|" + kvn.widgetTexts(kvn.activeWindow())');
+kvn.when('kvn.widgetTexts(kvn.activeWindow()).indexOf("Unable to write") >= 0',
+         'probe.warning = kvn.alert() + "|" + kvn.widgetTexts(kvn.activeWindow())', "", 2600);
 kvn.answerModal("OK", 2900);
 kvn.answerModal("Save", 1200);
 expectTrue(kvn.click(W, "Save Script As..."), "Save Script As...");
@@ -159,12 +162,14 @@ expectTrue(pageScript.indexOf("#") === 0, "the page starts with the default scri
 expectTrue(kvn.typeInto(A, pageScript, ""), "the script selected");
 expectTrue(kvn.key(A, "Delete"), "and deleted");
 expectEqual(kvn.widgetProperty(A, "prompterPageScript", "plainText"), "", "an empty script");
-kvn.later(600, 'probe.empty = kvn.widgetTexts(kvn.activeWindow())');
+kvn.when('kvn.widgetTexts(kvn.activeWindow()).indexOf("Please enter") >= 0',
+         'probe.empty = kvn.widgetTexts(kvn.activeWindow())', "", 600);
 kvn.answerModal("OK", 900);
 expectTrue(kvn.clickButton(A, "OK"), "OK");
 kvn.sleep(300);
 expectTrue((probe.empty || "").indexOf("Please enter or load a script.") >= 0, "the refusal: " + probe.empty);
-kvn.later(900, 'kvn.typeInto("Load Script", "", ' + JSON.stringify(work + "/talk.final.md") + ', "return")');
+kvn.when('kvn.windows().split("|").indexOf("Load Script") >= 0',
+         'kvn.typeInto("Load Script", "", ' + JSON.stringify(work + "/talk.final.md") + ', "return")', "", 10000);
 expectTrue(kvn.click(A, "Load .txt / .md..."), "Load .txt / .md...");
 waitFor(function () { return kvn.widgetTexts(A).indexOf("talk.final.md") >= 0; }, "the page's status");
 var before = show().inputs.length;

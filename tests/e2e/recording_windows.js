@@ -28,8 +28,14 @@ var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 expectEqual(kvn.exec("Cut", red), "", "the cut to red");
 waitFor(function () { return savedSettings().indexOf("clip.part.mp4") >= 0; }, 5000, "the settings saved");
 
+// Runs `step` in the Recording Setup window once it is up (it is modal:
+// the call that opens it returns when it closes).
+function inSetup(step) {
+    kvn.when('kvn.windows().split("|").indexOf("Recording Setup") >= 0', step, "", 10000);
+}
+
 // --- Recording Setup: OK writes the section ---
-kvn.later(800, 'if (!kvn.snapshotWindow("Recording Setup", "setup-mp4.png")) throw new Error("no Recording Setup");'
+inSetup('if (!kvn.snapshotWindow("Recording Setup", "setup-mp4.png")) throw new Error("no Recording Setup");'
     + 'if (!kvn.click("Recording Setup", "AVI")) throw new Error("no AVI button");'
     + 'kvn.sleep(200); kvn.snapshotWindow("Recording Setup", "setup-avi.png");'
     + 'if (!kvn.clickButton("Recording Setup", "OK")) throw new Error("no OK")');
@@ -41,9 +47,9 @@ waitFor(function () { return savedSettings().indexOf("clip.part.avi") >= 0; }, 5
 
 // --- Cancel and the close button write nothing ---
 var before = savedSettings();
-kvn.later(800, 'kvn.click("Recording Setup", "WMV"); kvn.sleep(100); kvn.clickButton("Recording Setup", "Cancel")');
+inSetup('kvn.click("Recording Setup", "WMV"); kvn.sleep(100); kvn.clickButton("Recording Setup", "Cancel")');
 kvn.openDialog("recording");
-kvn.later(800, 'kvn.click("Recording Setup", "FFMPEG"); kvn.sleep(100); kvn.closeWindows()');
+inSetup('kvn.click("Recording Setup", "FFMPEG"); kvn.sleep(100); kvn.closeWindows()');
 kvn.openDialog("recordingSetup");
 kvn.sleep(900);
 expectEqual(recorders()[0].format, "AVI", "the format after Cancel and close");
@@ -51,7 +57,7 @@ expectEqual(savedSettings(), before, "settings.json after Cancel and close");
 
 // --- Without automatic setup, Record asks for the setup first; Cancel starts nothing ---
 kvn.updateSettings(JSON.stringify({recording: {autoSetup: false}}));
-kvn.later(800, 'kvn.clickButton("Recording Setup", "Cancel")');
+inSetup('kvn.clickButton("Recording Setup", "Cancel")');
 expectEqual(kvn.clickTip("", "Start or stop Recording"), true, "the Record button");
 kvn.sleep(300);
 expectEqual(JSON.parse(kvn.hook("outputs.status")).recording, false, "nothing recorded after Cancel");

@@ -22,7 +22,10 @@ function shown(pixels) {
 function expectOutput(what, pixels) {
     for (var started = Date.now(); !shown(pixels) && Date.now() - started < 15000;)
         kvn.sleep(200);
-    kvn.sleep(400);  // the snapshot's scaled capture is read back a few frames behind
+    // The snapshot's scaled capture is read back a few frames behind: a
+    // loaded machine takes longer for them, so they are counted.
+    kvn.renderGapsStart();
+    waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= 6; }, "six frames rendered", 15000);
     var file = "step" + (++steps) + ".jpg";
     expectEqual(kvn.hook("snapshot", "640|" + file + "|output"), "ok", "the snapshot after " + what);
     pixels.forEach(function (p) {

@@ -44,28 +44,52 @@ waitFor(function () { return JSON.parse(kvn.sourceStats(board)).serial > still; 
 kvn.sleep(1000);
 expectEqual(JSON.parse(kvn.sourceStats(board)).serial, still + 1, "pictures of one score change without animation");
 
-// "Flip" draws every frame for 1100 ms after a change (55 at 50 frames a
-// second; a loaded machine ticks fewer), then nothing; a clock in tenths
-// ten a second.
-function picturesDuring(ms, action) {
-    var from = JSON.parse(kvn.sourceStats(board)).serial;
-    action();
-    kvn.sleep(ms);
-    return JSON.parse(kvn.sourceStats(board)).serial - from;
+// "Flip" draws every frame for 1100 ms after a change, then nothing; a
+// clock in tenths once a tenth. The scoreboards' clock is held and moved on
+// by the script, so that both are judged in the program's own time.
+function serial() { return JSON.parse(kvn.sourceStats(board)).serial; }
+function moveClock(ms) { kvn.hook("presenter.scoreClock", "+" + ms); }
+// The pictures delivered while the compositor renders `n` frames.
+function picturesOver(n) {
+    var from = serial();
+    kvn.renderGapsStart();
+    waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= n; }, n + " frames rendered", 10000);
+    return serial() - from;
 }
+// Held past the animation time of the last score change.
+kvn.hook("presenter.scoreClock", "hold");
+moveClock(1200);
 kvn.patchInput(board, JSON.stringify({source: {params: {anim: "Flip"}}}));
-kvn.sleep(300);
-var flips = picturesDuring(1600, function () { kvn.exec("ScoreboardHomeAdd", board, "1"); });
-kvn.log("pictures of a flip: " + flips);
-expectTrue(flips >= 10 && flips <= 60, "pictures of a flip: " + flips);
-expectEqual(picturesDuring(800, function () {}), 0, "pictures after the flip");
+waitFor(function () { return picturesOver(5) === 0; }, "the Flip setting drawn");
+var unflipped = serial();
+kvn.exec("ScoreboardHomeAdd", board, "1");
+// The flip starts at the source's first picture of the new score.
+waitFor(function () { return serial() > unflipped; }, "the flip's first picture");
+moveClock(500);
+// A picture a frame (a loaded machine's worker draws fewer) however long the clock stands.
+var flips = picturesOver(20);
+kvn.log("pictures of a flip in 20 frames: " + flips);
+expectTrue(flips >= 5 && flips <= 21, "pictures of a flip in 20 frames: " + flips);
+moveClock(590);
+expectTrue(picturesOver(5) > 0, "pictures 1090 ms into the flip");
+moveClock(20);
+picturesOver(3);  // the last one drawn before the end
+expectEqual(picturesOver(10), 0, "pictures after the flip");
 kvn.exec("ScoreboardClockSet", board, "0:30");
 kvn.exec("ScoreboardClockStart", board);
-kvn.sleep(300);
-var tenths = picturesDuring(2000, function () {});
-kvn.log("pictures of a clock in tenths in 2 s: " + tenths);
-expectTrue(tenths >= 16 && tenths <= 22, "pictures of a clock in tenths in 2 s: " + tenths);
+picturesOver(3);
+expectEqual(picturesOver(10), 0, "pictures of a started clock held still");
+// Half a tenth first, so that each step lands inside the next tenth.
+moveClock(50);
+var first = serial();
+for (var tenth = 1; tenth <= 20; ++tenth) {
+    moveClock(100);
+    waitFor(function () { return serial() >= first + tenth; }, "the picture of tenth " + tenth);
+}
+expectEqual(picturesOver(10), 0, "pictures between two tenths");
+expectEqual(serial() - first, 20, "pictures of a clock in tenths over 2 s");
 kvn.exec("ScoreboardClockStop", board);
+kvn.hook("presenter.scoreClock", "");
 
 // Over a red programme: the graphic where it is drawn, red elsewhere.
 look("Basketball", "Bug", {showExtras: false});

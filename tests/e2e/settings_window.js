@@ -92,7 +92,8 @@ kvn.openSettings("alerts");
 expectTrue(kvn.typeInto(W, "-7.5", "-40", "tab"), "the level changed");
 closeWindow("OK");
 expectEqual(stored().alerts.volumeDb, -40, "the changed level");
-kvn.sleep(2600);  // the export's toast goes
+// The export's toast goes first: the second export's is judged on its own.
+waitFor(function () { return !toastShown("Exported"); }, "the export's toast gone", 8000);
 kvn.openSettings("alerts");
 throughFileDialog("Import", "Import Settings", "", "exported.json");
 waitFor(function () { return toastShown("Settings imported. Click OK to apply."); }, "the import toast");

@@ -49,6 +49,41 @@ TEST_F(DeferredActions, AnswerModalListsTheBoxAndClicksTheButtonContainingTheTex
     EXPECT_EQ(lines.size(), 1);
 }
 
+TEST_F(DeferredActions, AnswerModalAnswersTheBoxAsItOpensAfterTheStepsDueBefore)
+{
+    // Answered at its deadline instead, the box would stay a minute.
+    EXPECT_EQ(run("kvn.answerModal('Yes', 60000); var asked = Date.now();"
+                  "kvn.hook('askQuestion') + kvn.modalAnswersLeft() + (Date.now() - asked < 30000)"),
+              "Yes0true");
+    EXPECT_EQ(lines, QStringList{"[modal] Replace | Overwrite the file? | &Yes, &No"});
+
+    // A later due before the answer reads the box first.
+    lines.clear();
+    EXPECT_EQ(run("var seen = '';"
+                  "kvn.later(300, 'seen = kvn.widgetTexts(kvn.activeWindow()); undefined');"
+                  "kvn.answerModal('Yes', 60000);"
+                  "kvn.hook('askQuestion') + (seen.indexOf('Overwrite') >= 0) + kvn.modalAnswersLeft()"),
+              "Yestrue0");
+    EXPECT_EQ(lines, QStringList{"[modal] Replace | Overwrite the file? | &Yes, &No"});
+
+    // The answers go in the order of their deadlines: one whose button the
+    // box lacks takes it at its deadline (closing it), before the next.
+    lines.clear();
+    EXPECT_EQ(run("kvn.answerModal('Discard', 300); kvn.answerModal('Yes', 600);"
+                  "kvn.hook('askQuestion') + kvn.modalAnswersLeft()"),
+              "No1");
+    run("kvn.sleep(500)");
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines.value(1), "[modal] none");
+
+    // A box open before the answer was armed is not taken for it before its deadline.
+    lines.clear();
+    EXPECT_EQ(run("kvn.later(50, 'kvn.answerModal(\"Yes\", 300); kvn.later(100, \"kvn.log(kvn.modalAnswersLeft())\")');"
+                  "kvn.hook('askQuestion')"),
+              "Yes");
+    EXPECT_EQ(lines, (QStringList{"[log] 1", "[modal] Replace | Overwrite the file? | &Yes, &No"}));
+}
+
 TEST_F(DeferredActions, AnswerModalWithoutAModalWindowSaysSo)
 {
     run("kvn.answerModal('Yes', 0); kvn.sleep(50)");

@@ -99,6 +99,17 @@ TEST_F(Runner, InternalFunctionsReachTheNetworkOnlyWhileTheHarnessRuns)
 
     TestApi::start(engine, &window, folder + QStringLiteral("/shot.png"), folder + QStringLiteral("/t.js"), 0, false);
     EXPECT_TRUE(harnessRunning());
+    // The script waits for the window on the screen and the engine's ticks after it.
+    Q_EMIT engine.frameRendered();
+    Q_EMIT engine.frameRendered();
+    QTest::qWait(100);
+    EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Q_EMIT engine.frameRendered();
+    QTest::qWait(100);
+    EXPECT_TRUE(lines.isEmpty()) << "after one tick: " << lines.join('\n').toStdString();
+    Q_EMIT engine.frameRendered();
     ASSERT_TRUE(QTest::qWaitFor([&] { return lines.size() == 3; }, 10000)) << lines.join('\n').toStdString();
     EXPECT_EQ(lines, (QStringList{"[log] running", "[eval] undefined",
                                   QStringLiteral("[snapshot] %1/shot.png ok").arg(folder)}));
