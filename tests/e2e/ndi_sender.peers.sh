@@ -6,6 +6,9 @@
 #   watch-<what>     `watch` of one sender into <what>.raw (pictures),
 #                    <what>.f32 (sound) and <what>.json (one line a frame):
 #                    out1, straight, premul: "Kavren - Output 1", 2 pictures
+#                    (straight, premul: from the first BGRA picture with
+#                    that alpha's centre, as the change reaches a receiver
+#                    some pictures after the settings)
 #                    out2: "Kavren - Output 2", 1 picture
 #                    camera: "Kavren - Fake Cam", 1 picture
 #                    master: "Kavren - Master Audio", 100 sound blocks
@@ -24,7 +27,9 @@ fi
 cli=${KVN_NETSIM_CLI:?KVN_NETSIM_CLI names kvn-netvideo-sim}
 watch_args() {
     case "$1" in
-    out1 | straight | premul) echo "--name|Kavren - Output 1|--frames|2" ;;
+    out1) echo "--name|Kavren - Output 1|--frames|2" ;;
+    straight) echo "--name|Kavren - Output 1|--frames|2|--first-fourcc|BGRA|--first-centre|255 255 255 128" ;;
+    premul) echo "--name|Kavren - Output 1|--frames|2|--first-fourcc|BGRA|--first-centre|128 128 128 128" ;;
     out2) echo "--name|Kavren - Output 2|--frames|1" ;;
     camera) echo "--name|Kavren - Fake Cam|--frames|1" ;;
     master) echo "--name|Kavren - Master Audio|--frames|0|--audio-frames|100" ;;

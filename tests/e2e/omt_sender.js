@@ -15,13 +15,21 @@ function listed() {
     return ask("list-" + (++lists)).split("\n").filter(function (n) { return n !== ""; });
 }
 function watch(what) {
-    expectEqual(ask("watch-" + what).trim(), "0", "watching " + what + ": " +
-                (kvn.fileExists(what + ".err") ? kvn.readFile(what + ".err") : ""));
+    var told = ask("watch-" + what).trim(), err = kvn.fileExists(what + ".err") ? kvn.readFile(what + ".err") : "";
+    if (err !== "")
+        kvn.log("watching " + what + ": " + err);
+    expectEqual(told, "0", "watching " + what + ": " + err);
     return kvn.readFile(what + ".json").split("\n").filter(function (l) { return l !== ""; }).map(JSON.parse);
 }
+// The description every received picture shares (once the peer's first wanted one came).
 function videoOf(what) {
-    var v = watch(what).filter(function (f) { return f.type === "video"; }).pop();
-    return [v.fourcc, v.width, v.height, v.stride, v.rate, v.flags];
+    var all = watch(what).filter(function (f) { return f.type === "video"; }).map(function (v) {
+        return [v.fourcc, v.width, v.height, v.stride, v.rate, v.flags];
+    });
+    var last = all[all.length - 1];
+    expectTrue(all.every(function (v) { return JSON.stringify(v) === JSON.stringify(last); }),
+               what + ": pictures of one description: " + JSON.stringify(all));
+    return last;
 }
 var slots = JSON.parse(kvn.settings()).outputs.slots;
 function setSlot(n, fields) {

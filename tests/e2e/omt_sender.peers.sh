@@ -6,6 +6,9 @@
 #   watch-<what>     `watch` of one sender into <what>.raw (pictures),
 #                    <what>.f32 (sound) and <what>.json (one line a frame):
 #                    out1, straight, premul: "Kavren - Output 1", 2 pictures
+#                    (straight, premul: from the first BGRA picture with
+#                    that alpha's centre, as the change reaches a receiver
+#                    some pictures after the settings)
 #                    master: "Kavren - Master Audio", 20 sound blocks
 #   keep             a receiver of "Kavren - Output 1" that stays (for the
 #                    statistics), answered once it runs
@@ -29,7 +32,9 @@ cli=${KVN_NETSIM_CLI:?KVN_NETSIM_CLI names kvn-netvideo-sim}
 netsim_publish cam --proto omt --name "OMT CAM" --size 320x180 --fps 25/1 --fourcc UYVY || exit 1
 watch_args() {
     case "$1" in
-    out1 | straight | premul) echo "--name|Kavren - Output 1|--frames|2" ;;
+    out1) echo "--name|Kavren - Output 1|--frames|2" ;;
+    straight) echo "--name|Kavren - Output 1|--frames|2|--first-fourcc|BGRA|--first-centre|255 255 255 128" ;;
+    premul) echo "--name|Kavren - Output 1|--frames|2|--first-fourcc|BGRA|--first-centre|128 128 128 128" ;;
     master) echo "--name|Kavren - Master Audio|--frames|0|--audio-frames|20" ;;
     esac
 }

@@ -37,6 +37,7 @@ expectEqual(found.dump.length, 3 + 4 * 3 + 2 + 8 + 7, "the dump's length");
 expectTrue(found.fadeActive, "input 2 active in the XML state after the fade");
 expectTrue(found.bundleMs >= 1300 && found.bundleMs < 4000, "the bundle ran about 1.5 s later: " + found.bundleMs);
 expectEqual(found.oscSend, "Function completed successfully.", "OSCSend through the web API");
-expectTrue(centreIs("#FF0000"), "red on the output after the bundle's cut");
+// The client saw the cut in the state; the drawn output follows a few frames later.
+waitFor(function () { return centreIs("#FF0000"); }, "red on the output after the bundle's cut", 10000);
 [red, green, blue].forEach(function (key) { expectTrue(input(key).audio.muted, "muted by the pattern: " + key); });
 "osc ok";

@@ -37,7 +37,9 @@ int main()
     std::atomic<bool> done{false};
     std::thread pusher([&] {
         uint16_t sequence = 0;
-        for (int round = 0; round < 40 && !done.load(); ++round) {
+        // Until the stopper is done, not a count of rounds: a reset clears
+        // what waits to be shown, so the pictures must go on after the last.
+        for (int round = 0; !done.load(); ++round) {
             for (const std::vector<uint8_t>& packet : test::packetizeVp8(pictures, sequence, 0x7000 + round % 2))
                 receiver->push(packet.data(), packet.size());
             sequence = uint16_t(sequence + 1000);

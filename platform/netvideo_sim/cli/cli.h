@@ -5,7 +5,7 @@
 //           [--stall-until FILE]   (reads nothing receivers send until FILE exists)
 //   list --proto ndi|omt
 //   watch --proto ndi|omt --name N --frames K --out FILE [--audio-out FILE] [--audio-frames K]
-//         [--timeout S]
+//         [--timeout S] [--first-fourcc F] [--first-centre "b0 b1 b2 b3"]
 #include <map>
 #include <string>
 #include <vector>

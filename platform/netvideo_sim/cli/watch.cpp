@@ -7,15 +7,22 @@
 // {"type":"metadata","text"} and {"type":"quality","quality"} (what an OMT
 // sender was created with). Ends after --frames pictures and --audio-frames
 // sound blocks; exits 2 when --timeout seconds (60) pass first.
+// --first-fourcc F and --first-centre "b0 b1 b2 b3" leave out the pictures
+// before the first of FourCC F and the first of four bytes a pixel whose
+// centre pixel is within 2 of those bytes: a sender's change of format or
+// alpha reaches a receiver some pictures later, so a judge of the change
+// waits for it here. How many were left out goes to standard error.
 #include "platform/netvideo_sim/cli/cli.h"
 #include "platform/netvideo_sim/fourcc.h"
 #include "platform/netvideo_sim/receiver.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 namespace kvn::netsim::cli {
 
@@ -52,6 +59,42 @@ void writeInterleaved(std::ofstream& out, Sound& sound)
     out.write(reinterpret_cast<const char*>(frames.data()), std::streamsize(frames.size() * 4));
 }
 
+// The first picture a watch counts; an empty wish takes any.
+struct FirstWanted {
+    std::uint32_t fourcc = 0;
+    std::vector<int> centre;
+
+    bool matches(Picture& p) const
+    {
+        if (fourcc != 0 && p.fourcc != fourcc)
+            return false;
+        if (centre.empty())
+            return true;
+        const std::size_t at = std::size_t(p.height / 2) * std::size_t(p.stride) + std::size_t(p.width / 2) * 4;
+        if (p.stride < p.width * 4 || at + 4 > p.dataSize)
+            return false;
+        for (std::size_t i = 0; i < 4; ++i)
+            if (std::abs(int(p.data()[at + i]) - centre[i]) > 2)
+                return false;
+        return true;
+    }
+};
+
+FirstWanted firstWanted(const Arguments& a)
+{
+    FirstWanted wanted;
+    if (a.has("first-fourcc"))
+        wanted.fourcc = fourccOf(a.get("first-fourcc"));
+    if (a.has("first-centre")) {
+        std::istringstream bytes(a.get("first-centre"));
+        for (int v = 0; bytes >> v;)
+            wanted.centre.push_back(v);
+        if (wanted.centre.size() != 4)
+            fail("--first-centre needs four bytes");
+    }
+    return wanted;
+}
+
 }  // namespace
 
 int watch(const Arguments& a)
@@ -75,6 +118,9 @@ int watch(const Arguments& a)
     options.sourceName = a.get("name");
     options.hello.receiverName = "kvn-netvideo-sim watch";
     Receiver receiver(proto, options);
+    const FirstWanted first = firstWanted(a);
+    bool started = first.fourcc == 0 && first.centre.empty();
+    long leftOut = 0;
     long pictures = 0;
     long blocks = 0;
     while (pictures < wantedPictures || blocks < wantedSound) {
@@ -84,8 +130,16 @@ int watch(const Arguments& a)
             return 2;
         }
         Receiver::Item item = receiver.take(true, true, true, 200);
+        if (item.picture && !started && !first.matches(*item.picture)) {
+            ++leftOut;
+            continue;
+        }
         if (item.picture) {
             Picture& p = *item.picture;
+            if (!started) {
+                started = true;
+                std::cerr << "kvn-netvideo-sim: left out " << leftOut << " pictures before the first wanted\n";
+            }
             out.write(reinterpret_cast<const char*>(p.data()), std::streamsize(p.dataSize));
             out.flush();
             const int flags = proto == Proto::Ndi ? p.frameFormat : p.flags;

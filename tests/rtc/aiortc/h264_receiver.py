@@ -8,7 +8,7 @@ received.mp4 and reports, through files in FOLDER:
   answer.json  {"sdp"}           written here
   done.json    {"frames": n}     the test sent n frames
   result.json  what aiortc saw   written here, once n frames were decoded
-                                 (or the wait ran out) and the file is closed
+                                 (or none came for 10 s) and the file is closed
   h264_receiver.py FOLDER
 """
 import asyncio
@@ -20,6 +20,8 @@ from aiortc import RTCPeerConnection, RTCSessionDescription
 from aiortc.contrib.media import MediaRecorder
 from aiortc.mediastreams import MediaStreamError, MediaStreamTrack
 import aioice
+from aiortc import rtcrtpreceiver
+from aiortc.jitterbuffer import JitterBuffer
 from aiortc.rtp import is_rtcp
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e", "rtc_peers"))
@@ -46,6 +48,19 @@ async def lossy_recv(self):
 
 
 aioice.Connection.recv = lossy_recv
+
+
+class RoomyJitterBuffer(JitterBuffer):
+    """aiortc's video jitter buffer of 128 packets is a third of a second of
+    this stream: on a loaded machine this receiver reads that far past a
+    dropped packet before its resent copy comes, and drops the frame. A
+    receiver's buffer of a few seconds, as browsers keep, waits for it."""
+
+    def __init__(self, capacity, prefetch=0, is_video=False):
+        super().__init__(capacity * 8 if is_video else capacity, prefetch, is_video)
+
+
+rtcrtpreceiver.JitterBuffer = RoomyJitterBuffer
 
 
 class Counting(MediaStreamTrack):
@@ -79,9 +94,13 @@ async def main():
     files.write("answer.json", {"sdp": pc.localDescription.sdp})
 
     done = await files.wait("done.json", 60)
-    until = time.time() + 10
-    while counts["decoded"] < done["frames"] and time.time() < until:
+    # Decoding lags the sender under load: the wait ends once every frame
+    # came, or when none has come for 10 s (the rest are lost).
+    decoded, quiet_until = counts["decoded"], time.time() + 10
+    while counts["decoded"] < done["frames"] and time.time() < quiet_until:
         await asyncio.sleep(0.05)
+        if counts["decoded"] != decoded:
+            decoded, quiet_until = counts["decoded"], time.time() + 10
     stats = {}
     for receiver in receivers:
         for report in (await receiver.getStats()).values():

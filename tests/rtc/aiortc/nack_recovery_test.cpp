@@ -116,7 +116,9 @@ TEST(NackRecovery, AiortcDropsEveryTenthPacketAndGetsItBack)
         ASSERT_TRUE(track->sendFrame(frames[i], FrameInfo(uint32_t(i * 3000))));
     }
     ASSERT_TRUE(writeJson(dir + "/done.json", {{"frames", kFrames}}));
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(dir + "/result.json"); }, std::chrono::seconds(30)));
+    // aiortc answers once it decoded every frame or none came for 10 s; the
+    // bound only keeps a dead receiver within the test's time limit.
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(dir + "/result.json"); }, std::chrono::seconds(90)));
     aiortc.waitForFinished(10000);
     const QJsonObject result = readJson(dir + "/result.json");
     std::printf("aiortc: %s; resent %llu, unknown %llu\n", QJsonDocument(result).toJson(QJsonDocument::Compact).constData(),
