@@ -53,8 +53,11 @@ expectEqual(kvn.exec("StartAudioRecording"), "", "recording the master");
 waitFor(function () { return returned("return-video").length >= 3; }, "three seconds of return pictures", 15000);
 var seen = returned("return-video");
 var first = seen[1], last = seen[seen.length - 1];
-var rate = (last.frames - first.frames) / (last.t - first.t);
-kvn.log("return pictures at the bridge: " + rate.toFixed(1) + " a second, " + last.w + "x" + last.h +
+// Counted in the stream's own time (its RTP stamps): under load the bridge
+// decodes late, and its wall time would measure its own lag.
+var rate = (last.frames - first.frames) / (last.pts - first.pts);
+kvn.log("return pictures at the bridge: " + rate.toFixed(1) + " a second of stream time (" +
+        ((last.frames - first.frames) / (last.t - first.t)).toFixed(1) + " of its wall time), " + last.w + "x" + last.h +
         "; the program sent " + JSON.stringify(jitsi().media.send) + ", drew " + JSON.parse(kvn.renderLog(1)).length +
         " frames in the last second");
 expectTrue(rate >= 25 && rate <= 31, "25 to 31 pictures a second: " + rate);

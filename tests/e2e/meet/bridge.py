@@ -11,7 +11,10 @@ the program's address from its checks. Alice sends red pictures and a
 What aiortc decodes of the program's own camera and sound goes next to
 the log: return-<n>.png a picture a second, return.wav the sound, and
 return.jsonl a line a second per kind (pictures or sound blocks so far,
-the picture size or the sound's RMS over that second, the wall time).
+the picture size or the sound's RMS over that second, the wall time; for
+pictures also "pts", the picture's stream time in seconds from the
+program's RTP stamps, by which a judge counts the program's rate whatever
+the lag of this decoder).
 """
 import asyncio
 import fractions
@@ -105,7 +108,8 @@ async def record_return(track, folder, note):
             count += 1
             now = time.time()
             if track.kind == "video":
-                entry = {"kind": "return-video", "frames": count, "w": frame.width, "h": frame.height, "t": now}
+                entry = {"kind": "return-video", "frames": count, "w": frame.width, "h": frame.height, "t": now,
+                         "pts": frame.time}
                 if int(now - started) != second:
                     second = int(now - started)
                     write_png(os.path.join(folder, "return-%d.png" % second), frame.to_ndarray(format="rgb24"))
