@@ -5,10 +5,14 @@
 // place (typed_fields.check.sh judges it with ffprobe).
 var work = kvn.readFile("work-folder.txt");
 var S = "Recording Setup";
-function saved() { return JSON.parse(kvn.readFile("data/settings.json")).recording; }
+// The settings file may not hold a recording section yet when the script
+// starts: the program writes it with the first change.
+function saved() {
+    try { return JSON.parse(kvn.readFile("data/settings.json")).recording || {}; } catch (e) { return {}; }
+}
 function savedAs(folder, filename) {
     var r = saved();
-    return r.folder === folder && r.recorders[0].filename === filename;
+    return r.folder === folder && !!r.recorders && r.recorders[0].filename === filename;
 }
 kvn.updateSettings(JSON.stringify({
     display: {outputSize: "640x360", frameRate: "PAL 25p"},
