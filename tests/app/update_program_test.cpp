@@ -240,9 +240,14 @@ kvn.sleep(2500);
     program.waitForFinished(kWaitMs);
 
     output.clear();
+    // The script may start before the main window has its status line.
     start(R"(
-kvn.sleep(1000);
-kvn.widgetTexts("Kavren");
+var texts = "";
+for (var i = 0; i < 100 && texts.indexOf("Updated to") < 0; ++i) {
+    kvn.sleep(100);
+    texts = kvn.widgetTexts("Kavren");
+}
+texts;
 )",
           {QStringLiteral("--update-result=ok")});
     ASSERT_TRUE(waitForOutput("[eval] ")) << output.constData();
