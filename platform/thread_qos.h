@@ -7,7 +7,7 @@ namespace kvn {
 enum ThreadClass : int {
     ThreadWorker = 0,  // raised slightly above normal
     ThreadAudio = 1,   // real-time (SCHED_FIFO) where allowed, else a strong nice
-    ThreadGui = 2,     // normal
+    ThreadGui = 2,     // above normal: it runs the frame clock and the API hand-off
     ThreadTimeCritical = 3,  // above workers without real-time scheduling (the render thread)
 };
 

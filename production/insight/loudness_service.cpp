@@ -44,11 +44,18 @@ struct LoudnessService::Impl {
     Store& store;
     std::function<AudioTapHost*()> taps;
 
-    mutable std::mutex mutex;  // guards everything down to historyCount
+    // The worker holds `mutex` while it measures a chunk; readers on the GUI
+    // thread take only `published`, held for copies, so a window's refresh
+    // never waits for the measuring. Order: `mutex`, then `published`.
+    mutable std::mutex mutex;  // guards the tap, its host, source and meter
     std::shared_ptr<AudioTap> tap;
     AudioTapHost* tapHost = nullptr;  // the engine `tap` was asked of
     std::string source = "Master";
     std::unique_ptr<loud::Meter> meter;
+
+    mutable std::mutex published;  // guards everything below
+    std::string shownSource = "Master";
+    loud::Readings latest = emptyReadings();
     std::vector<loud::HistoryPoint> history;
     std::uint64_t historyHead = 0;
     std::uint64_t historyCount = 0;
@@ -74,13 +81,21 @@ struct LoudnessService::Impl {
         tap.reset();
         tapHost = nullptr;
     }
-    void clearHistory()
+    // Under `mutex`: the meter's readings and source become the shown ones.
+    void publish(bool clearHistory)
     {
-        historyHead = 0;
-        historyCount = 0;
+        const loud::Readings now = meter ? meter->readings() : emptyReadings();
+        std::lock_guard lock(published);
+        latest = now;
+        shownSource = source;
+        if (clearHistory) {
+            historyHead = 0;
+            historyCount = 0;
+        }
     }
     void record(double momentary, double shortTerm)
     {
+        std::lock_guard lock(published);
         history[historyHead] = {float(momentary), float(shortTerm)};
         historyHead = (historyHead + 1) % kHistory;
         historyCount = std::min(historyCount + 1, kHistory);
@@ -101,8 +116,10 @@ struct LoudnessService::Impl {
                 continue;
             }
             std::lock_guard lock(mutex);
-            if (tap == reading && !paused->load() && meter)
+            if (tap == reading && !paused->load() && meter) {
                 meter->process(buffer.data(), frames);
+                publish(false);
+            }
         }
     }
 };
@@ -138,9 +155,13 @@ void LoudnessService::start()
         std::lock_guard lock(d.mutex);
         d.meter = std::make_unique<loud::Meter>(kChannels, kRate);
         d.meter->onUpdate = [&d](double momentary, double shortTerm) { d.record(momentary, shortTerm); };
-        d.history.assign(kHistory, {kNone, kNone});
+        {
+            std::lock_guard shown(d.published);
+            d.history.assign(kHistory, {kNone, kNone});
+        }
         d.source = stored;
         d.addTap();
+        d.publish(true);
     }
     d.running = true;
     try {
@@ -175,7 +196,7 @@ void LoudnessService::reset()
     std::lock_guard lock(d.mutex);
     if (d.meter)
         d.meter->reset();
-    d.clearHistory();
+    d.publish(true);
 }
 
 void LoudnessService::setSource(const std::string& name)
@@ -195,25 +216,25 @@ void LoudnessService::setSource(const std::string& name)
         d.addTap();
     if (d.meter)
         d.meter->reset();
-    d.clearHistory();
+    d.publish(true);
 }
 
 std::string LoudnessService::source() const
 {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->source;
+    std::lock_guard lock(impl_->published);
+    return impl_->shownSource;
 }
 
 loud::Readings LoudnessService::readings() const
 {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->meter ? impl_->meter->readings() : emptyReadings();
+    std::lock_guard lock(impl_->published);
+    return impl_->latest;
 }
 
 std::vector<loud::HistoryPoint> LoudnessService::history(std::uint64_t count) const
 {
     const Impl& d = *impl_;
-    std::lock_guard lock(d.mutex);
+    std::lock_guard lock(d.published);
     const std::uint64_t n = std::min(count, d.historyCount);
     std::vector<loud::HistoryPoint> points;
     points.reserve(n);

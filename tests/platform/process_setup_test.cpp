@@ -104,8 +104,8 @@ TEST(ProcessPriority, ClassesMoveEveryThreadByTheirDifference)
 TEST(ProcessPriority, ThreadClassesStayWithinTheProcessClass)
 {
     setProcessPriority(ProcessPriority::BelowNormal);
-    setThreadQos(ThreadGui);  // normal within a below-normal process
-    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), processPriorityNice(ProcessPriority::BelowNormal));
+    setThreadQos(ThreadGui);  // above normal within a below-normal process
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), processPriorityNice(ProcessPriority::BelowNormal) - 2);
     setProcessPriority(ProcessPriority::Normal);
 }
 
