@@ -5,8 +5,8 @@
 // env: LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1
 // The Scheduler on the real program under a fake wall clock (libfaketime)
 // in Berlin time, started hours before midnight (scheduler.setup.sh): a
-// "Cut" event due in 2 s puts its input on programme on time (within
-// 300 ms); then the clock is moved to 2 s before midnight, where a daily
+// "Cut" event due in 5 s puts its input on programme on time (within
+// 300 ms); then the clock is moved to 5 s before midnight, where a daily
 // event at 00:00:00 fires exactly once; both runs are in the program's log,
 // on time by its time stamps (the check). The clock set back, a jump
 // forward and the repeated hour of October are scheduler_clock's and the
@@ -34,7 +34,9 @@ function clock(date) { return pad(date.getHours()) + ":" + pad(date.getMinutes()
 var now = new Date();
 expectEqual(now.getFullYear() + "-" + pad(now.getMonth() + 1) + "-" + pad(now.getDate()), "2026-06-01",
             "the fake date (libfaketime)");
-var due = new Date(Math.ceil((now.getTime() + 2000) / 1000) * 1000);
+// Seconds ahead: on two busy cores the new events can take a few seconds
+// to reach the Scheduler, which would then catch a past one up late.
+var due = new Date(Math.ceil((now.getTime() + 5000) / 1000) * 1000);
 var midnight = new Date(2026, 5, 2, 0, 0, 0);
 expectTrue(midnight - due >= 3600000, "the fake clock starts hours before midnight: " + clock(now));
 kvn.updateState(JSON.stringify({ext: {scheduler: {enabled: true, events: [
@@ -47,16 +49,20 @@ kvn.updateState(JSON.stringify({ext: {scheduler: {enabled: true, events: [
 // from here is itself late by hundreds of milliseconds on a loaded machine.
 kvn.log("scheduler-due Cut 2 Cam B " + clock(due));
 kvn.log("scheduler-due Midnight 00:00:00");
-waitFor(function () { return show().active === b; }, 8000, "the Cut at " + clock(due));
+waitFor(function () { return show().active === b; }, 15000, "the Cut at " + clock(due));
 expectTrue(Date.now() >= due.getTime(), "the Cut came before " + clock(due));
+// When the Scheduler fired, by its own record: the log line above is
+// written once the function has run, which a busy machine delays.
+kvn.log("scheduler-fired Cut 2 Cam B " + (show().ext.scheduler.events[0].lastRun - due.getTime()));
 
 // Far beyond the 60 s the Scheduler catches up after a jump: nothing fires
-// on the way, midnight is due 2 s on.
-moveTo(midnight.getTime() - 2000);
-waitFor(function () { return show().active === a; }, 8000, "the midnight event");
+// on the way, midnight is due 5 s on.
+moveTo(midnight.getTime() - 5000);
+waitFor(function () { return show().active === a; }, 15000, "the midnight event");
 expectTrue(Date.now() >= midnight.getTime(), "the midnight event came early");
 var events = show().ext.scheduler.events;
 expectEqual(events[1].lastOccurrence, midnight.getTime(), "the occurrence that fired");
+kvn.log("scheduler-fired Midnight " + (events[1].lastRun - midnight.getTime()));
 // A second run would come with the next looks at the clock (every 250 ms).
 kvn.exec("CutDirect", b);
 waitFor(function () { return Date.now() >= midnight.getTime() + 1500; }, 5000, "the program's clock 1.5 s past midnight");
