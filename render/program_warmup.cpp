@@ -11,7 +11,10 @@ namespace kvn {
 
 namespace {
 
-constexpr int kSide = 2;  // the targets' size: only the programs matter
+// The targets' size: only the programs matter, and whether a texture's
+// sides are powers of two (software GL compiles each case apart; views
+// mostly are not).
+constexpr int kSide = 6;
 
 struct PlaneCase {
     YuvPlane mode;
@@ -30,7 +33,7 @@ void warmPrograms(Canvas& canvas, CaptureDrawing& captures)
     // one twice as large (filtered), as captures at and below their view's size draw.
     CompositorTarget same, larger;
     Gpu::makeTarget(same, kSide, kSide, TextureFormat::Rgba8);
-    Gpu::makeTarget(larger, 2 * kSide, 2 * kSide, TextureFormat::Rgba8);
+    Gpu::makeTarget(larger, 10, 10, TextureFormat::Rgba8);
     for (CompositorTarget* source : {&same, &larger})
         Gpu::beginTargetPass(*source, true, {0, 0, 0, 1});
     if (!same.texture || !larger.texture)
@@ -69,10 +72,14 @@ void warmPrograms(Canvas& canvas, CaptureDrawing& captures)
     CompositorTarget transition;
     Gpu::makeTarget(transition, kSide, kSide, TextureFormat::Rgba8);
     if (transition.texture) {
-        Gpu::beginTargetPass(transition, true, {0, 0, 0, 0});
+        // An overlay comes in from the empty texture, a mix goes from one view to another.
         const TransitionBlock block{0.5f, 0, 1.0f};
-        gpu->draw(GpuProgram::Transition, quadOf(canvas.pixelTransform(0, 0, kSide, kSide, kSide, kSide)), &block,
-                  int(sizeof block), {same.texture, larger.texture}, false);
+        const GpuQuad quad = quadOf(canvas.pixelTransform(0, 0, kSide, kSide, kSide, kSide));
+        for (GpuTex* from : {canvas.empty(), larger.texture}) {
+            Gpu::beginTargetPass(transition, true, {0, 0, 0, 0});
+            gpu->draw(GpuProgram::Transition, quad, &block, int(sizeof block), {from ? from : same.texture, same.texture},
+                      false);
+        }
     }
     // The targets go once the device has drawn them.
     gpu->submit(true);
