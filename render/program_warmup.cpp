@@ -6,6 +6,7 @@
 #include "render/shader_blocks.h"
 
 #include <QByteArray>
+#include <iterator>
 
 namespace kvn {
 
@@ -15,6 +16,7 @@ namespace {
 // sides are powers of two (software GL compiles each case apart; views
 // mostly are not).
 constexpr int kSide = 6;
+constexpr int kLarger = 10;  // a source the drawings scale down
 
 struct PlaneCase {
     YuvPlane mode;
@@ -30,10 +32,10 @@ void warmPrograms(Canvas& canvas, CaptureDrawing& captures)
     if (!gpu)
         return;
     // One source the size of the targets (sampled nearest, one to one) and
-    // one twice as large (filtered), as captures at and below their view's size draw.
+    // a larger one (filtered), as captures at and below their view's size draw.
     CompositorTarget same, larger;
     Gpu::makeTarget(same, kSide, kSide, TextureFormat::Rgba8);
-    Gpu::makeTarget(larger, 10, 10, TextureFormat::Rgba8);
+    Gpu::makeTarget(larger, kLarger, kLarger, TextureFormat::Rgba8);
     for (CompositorTarget* source : {&same, &larger})
         Gpu::beginTargetPass(*source, true, {0, 0, 0, 1});
     if (!same.texture || !larger.texture)
