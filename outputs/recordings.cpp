@@ -58,14 +58,15 @@ bool isRecorder(OutputKind kind) { return kind == OutputKind::Recording || kind 
 
 std::string folderOf(const std::string& file) { return QFileInfo(QString::fromStdString(file)).path().toStdString(); }
 
-// A picture reaches a recording through the renderer a production frame
-// after the sound of its moment (the render thread's plan latency, as on
-// air): the recorded sound waits as long, beside the recorder's own delay,
-// so that the file holds them together. The WAV recording keeps in step.
+// A frame shows each clip's newest picture not after the frame's moment,
+// and the file shows each frame at its moment: a picture reaches it between
+// none and one production frame after the sound of its time, half a frame
+// on average. The recorded sound waits that half, beside the recorder's own
+// delay, so that the file holds them together. The WAV recording keeps in step.
 double soundOffsetMs(const RecorderSettings& recorder, const std::string& productionRate)
 {
     const double fps = videoFormatRate(productionRate);
-    return recorder.audioDelay + (fps > 0 ? 1000.0 / fps : 0.0);
+    return recorder.audioDelay + (fps > 0 ? 500.0 / fps : 0.0);
 }
 
 }  // namespace

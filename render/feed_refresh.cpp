@@ -12,7 +12,13 @@ namespace kvn {
 
 namespace {
 
-constexpr double kAheadFactor = 1.03;  // a source this much faster than the output keeps nothing waiting
+// A frame takes the older of a queued feed's two newest pictures: one waits,
+// so that a picture arriving just after the frame began is shown by the
+// next rather than dropped. The same whatever the source's rate: a source
+// running ahead that showed its newest would reach the frames a picture
+// earlier than one in step, and a rate measured either side of the
+// output's would move its pictures by a frame.
+constexpr std::size_t kKeptWaiting = 2;
 
 // The feed's latest picture in place of the entry's when the feed has a newer one.
 bool takeLatest(FeedSnapshot& entry)
@@ -46,9 +52,8 @@ void FrameContext::takePictures(FramePacing pacing)
         const bool taken = std::any_of(dropNotes_.begin(), dropNotes_.end(),
                                        [feed](const PictureDrops::Note& n) { return n.feed == feed; });
         if (!taken) {
-            // A source running ahead shows its newest picture; one in step keeps one waiting.
             std::int64_t dropped = 0;
-            feed->takeQueued(entry.measuredRate > settings_.frameRate * kAheadFactor ? 1 : 2, &dropped);
+            feed->takeQueued(kKeptWaiting, &dropped);
             dropNotes_.push_back({feed, entry.paused ? 0 : dropped});
         }
         if (!entry.paused)

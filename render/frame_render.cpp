@@ -15,6 +15,7 @@
 #include "render/mixes.h"
 #include "render/multiviews.h"
 #include "render/picture_drops.h"
+#include "render/program_warmup.h"
 #include "render/render_clock.h"
 #include "render/render_switches.h"
 #include "render/views.h"
@@ -61,6 +62,8 @@ void FrameRenderer::createTargets()
     parts_->canvas.create();
     forgetDrawn();
 }
+
+void FrameRenderer::warmPrograms() { kvn::warmPrograms(parts_->canvas, parts_->captures); }
 
 void FrameRenderer::applyOutputSize(int width, int height)
 {

@@ -41,6 +41,8 @@ public:
 
     // The fixed targets at the production size.
     void createTargets();
+    // Draws the programs a capture or transition needs once, before the show does (program_warmup.h).
+    void warmPrograms();
     // A new production size: every target, ring and cache sized by it is made
     // again, then the device finishes its work. The same size changes nothing.
     void applyOutputSize(int width, int height);

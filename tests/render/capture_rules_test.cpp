@@ -4,7 +4,12 @@
 // read-back arrives one frame after it was recorded.
 #include "double_fixture.h"
 
+#include "render/shader_blocks.h"
+
 #include <QImage>
+#include <cstring>
+#include <set>
+#include <tuple>
 
 namespace kvn::test {
 
@@ -226,6 +231,45 @@ TEST_F(CaptureRules, FrameHooksSeeEveryFrameInOrder)
     for (int i = 0; i < 4; ++i)
         frame();
     EXPECT_EQ(seen, (std::vector<std::int64_t>{1, 2, 3, 4}));
+}
+
+// A program's first draw into a target format is what software GL compiles
+// it at (a second on llvmpipe): the device draws them when it opens, so a
+// recording or stream started mid-show begins without that stall.
+TEST_F(CaptureRules, CapturesOfEveryFormatDrawOnlyWhatTheDeviceDrewBeforeTheFirstFrame)
+{
+    using State = std::tuple<GpuProgram, int, TextureFormat>;  // program, capture plane, target format
+    const auto stateOf = [](const RecordingGpu::Draw& d) {
+        YuvBlock block{};
+        if (d.program == GpuProgram::Yuv && d.params.size() >= sizeof block)
+            std::memcpy(&block, d.params.data(), sizeof block);
+        return State{d.program, d.program == GpuProgram::Yuv ? block.plane : -1, d.targetFormat};
+    };
+    std::set<State> warmed;
+    for (const auto& d : gpu.draws)
+        warmed.insert(stateOf(d));
+    EXPECT_TRUE(warmed.count({GpuProgram::Transition, -1, TextureFormat::Rgba8})) << "an overlay's or a mix's transition";
+
+    gpu.draws.clear();
+    std::vector<std::uint8_t> pixels;
+    for (const CaptureFormat format : {CaptureFormat::Nv12, CaptureFormat::Uyvy, CaptureFormat::Bgrx,
+                                       CaptureFormat::Bgra, CaptureFormat::BgraStraight, CaptureFormat::Rgba}) {
+        const std::string name = "format " + std::to_string(int(format));
+        compositor->pollCapture(name, kCaptured, 8, 8, format, pixels);
+        frame();
+        frame();  // read back a frame after it was drawn
+        EXPECT_TRUE(compositor->pollCapture(name, kCaptured, 8, 8, format, pixels)) << name;
+    }
+    int planes = 0;
+    for (const auto& d : gpu.draws) {
+        if (d.program != GpuProgram::Yuv)
+            continue;
+        ++planes;
+        const State state = stateOf(d);
+        EXPECT_TRUE(warmed.count(state)) << "plane " << std::get<1>(state) << " into format "
+                                         << int(std::get<2>(state)) << " first drawn in a frame";
+    }
+    EXPECT_EQ(planes, 5) << "NV12's two planes, one each for UYVY, BGRX and straight BGRA";
 }
 
 TEST(CaptureFourcc, NamesTheLayoutOfEachFormat)

@@ -76,13 +76,21 @@ TEST_F(FeedFrames, AQueuedSourceInStepKeepsOnePictureWaitingAndCountsTheRest)
     EXPECT_EQ(records()[1].dropped, 1);
 }
 
-TEST_F(FeedFrames, AQueuedSourceRunningAheadShowsItsNewestPictureEveryFrame)
+TEST_F(FeedFrames, AQueuedSourceShowsThePictureBeforeItsNewestWhateverItsRate)
 {
-    for (const int id : {1, 2, 3, 4})
-        feed->enqueue(numbered(id));
-    submit(tick(30));
-    EXPECT_EQ(converted(), (std::vector{4}));
-    EXPECT_EQ(compositor->droppedFrames("cam"), 0) << "a source running ahead is not counted";
+    // In step, running ahead (after a loop point, or a faster camera) or not
+    // yet measured: its pictures reach the frames at one latency.
+    for (const double rate : {25.0, 30.0, 50.0, 0.0}) {
+        feed = std::make_shared<FrameFeed>();
+        for (const int id : {1, 2, 3, 4})
+            feed->enqueue(numbered(id));
+        submit(tick(rate));
+        EXPECT_EQ(converted(), (std::vector{3})) << rate << " a second";
+        feed->enqueue(numbered(5));
+        submit(tick(rate));
+        EXPECT_EQ(converted(), (std::vector{4})) << rate << " a second: the one waiting";
+    }
+    EXPECT_EQ(compositor->droppedFrames("cam"), 0) << "a source running ahead or unmeasured is not counted";
 }
 
 TEST_F(FeedFrames, APausedInputKeepsItsPictureWhileItsQueueIsTaken)

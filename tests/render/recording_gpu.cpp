@@ -86,6 +86,7 @@ void RecordingGpu::draw(GpuProgram program, const GpuQuad& quad, const void* par
     if (passTarget_) {
         d.targetWidth = passTarget_->width;
         d.targetHeight = passTarget_->height;
+        d.targetFormat = passTarget_->format;
     }
     for (std::size_t i = 0; i < textures.size() && i < 3; ++i)
         d.textures[i] = textures[i];

@@ -26,6 +26,7 @@ public:
         const GpuTex* target = nullptr;
         int targetWidth = 0;  // the target may be gone when a test looks
         int targetHeight = 0;
+        TextureFormat targetFormat = TextureFormat::Rgba8;
         std::array<GpuTex*, 3> textures{};
         bool blend = false;
         GpuQuad quad;

@@ -1,0 +1,18 @@
+#pragma once
+// The programs a show may first need mid-take, drawn once into tiny targets
+// when the device opens: on software GL a program's first draw into a
+// target format compiles it, and that stall (0.8 s for the transition
+// program, 0.17 s for a capture's NV12 planes on llvmpipe) would otherwise
+// fall in the first frames of a recording or of an overlay coming in.
+// Device thread.
+namespace kvn {
+
+class Canvas;
+class CaptureDrawing;
+
+// Dry draws of every capture plane (each target format, sampled one to one
+// and filtered), the flipped copies of the RGBA captures, the transition
+// program and a read-back of each plane format.
+void warmPrograms(Canvas& canvas, CaptureDrawing& captures);
+
+}  // namespace kvn
