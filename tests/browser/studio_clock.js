@@ -39,8 +39,11 @@ function showsProgramTime(W, H) {
 }
 
 module.exports = async function studioClock(t) {
+    // Chromium starts while the program is still at its own checks: on
+    // two busy cores its start takes most of a minute.
+    const launching = t.launch();
     const [W, H] = await viewSize(t);
-    const browser = await t.launch();
+    const browser = await launching;
     const problems = [];
     const page = await openPage(t, browser, "/clock", problems, [W, H]);
     t.check(await page.title() === "Studio Clock · Kavren", "the page title is " + await page.title());
