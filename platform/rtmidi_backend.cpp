@@ -262,6 +262,8 @@ std::unique_ptr<MidiBackend> openRtMidi(std::string* error)
             return std::make_unique<RtMidiBackend>(api);
         reasons += (reasons.empty() ? "" : "; ") + RtMidi::getApiDisplayName(api) + ": " + complaint;
     }
+    if (!reasons.empty())
+        qCDebug(midiLog, "no back end started: %s", reasons.c_str());
     if (error)
         *error = reasons.empty() ? "RtMidi has no back end" : reasons;
     return nullptr;

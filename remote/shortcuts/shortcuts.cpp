@@ -102,9 +102,9 @@ void Shortcuts::init(Engine& engine)
     if (!midi_) {
         std::string error;
         midi_ = openRtMidi(&error);
+        // One line for the operator; the back ends' own reasons are debug lines.
         if (!midi_)
-            logWarning(QStringLiteral("MIDI: no MIDI system, controllers are not read (%1)")
-                           .arg(QString::fromStdString(error)));
+            logWarning(QStringLiteral("MIDI: no MIDI system, controllers are not read"));
     }
     rescanMidi();
     deviceCheck_.start();

@@ -4,8 +4,8 @@ if grep -h "^ALSA lib [^ ]*\.c:" output.txt errors.txt; then
     echo "the ALSA library printed to the terminal"
     exit 1
 fi
-# Nor the MIDI libraries' (RtMidi, JACK): at most the program's one "MIDI:" line.
-if grep -hE "^Midi(In|Out)(Alsa|Jack)::|^connect\(2\) call to .*jack|^attempt to connect to server failed" output.txt errors.txt; then
+# Nor the MIDI libraries' (RtMidi, JACK), even quoted: at most the program's one "MIDI:" line.
+if grep -hE "Midi(In|Out)(Alsa|Jack)::|^connect\(2\) call to .*jack|^attempt to connect to server failed" output.txt errors.txt; then
     echo "the MIDI libraries printed to the terminal"
     exit 1
 fi
