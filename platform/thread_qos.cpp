@@ -17,6 +17,7 @@
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kvn {
@@ -112,7 +113,18 @@ void sleepUntil(std::int64_t deadlineNs)
     timespec ts{};
     ts.tv_sec = static_cast<time_t>(deadlineNs / 1'000'000'000);
     ts.tv_nsec = static_cast<long>(deadlineNs % 1'000'000'000);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    int result = 0;
+    while ((result = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr)) == EINTR) {
+    }
+    // A refused absolute sleep (an interposed time library can hand the
+    // kernel a deadline it rejects) would make every caller's loop spin:
+    // sleep the rest relatively instead.
+    if (result != 0) {
+        const auto left = deadlineNs - std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                           std::chrono::steady_clock::now().time_since_epoch())
+                                           .count();
+        if (left > 0)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(left));
     }
 }
 
