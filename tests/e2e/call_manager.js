@@ -36,6 +36,9 @@ function call(key) { return input(key).source.call; }
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: 8088, callCloud: false}}));
 var ada = kvn.addInput("VideoCall", JSON.stringify({call: {password: "pa"}}));
 var waiting = kvn.addInput("VideoCall", JSON.stringify({call: {password: "pw2"}}));
+// The call server starts beside the program's own start-up.
+waitFor(function () { return kvn.readFile("data/logs/kavren.log").indexOf("Kavren Call: https://") >= 0; },
+        "the call server", 20000);
 var joined = guests({do: "join", guest: "ada", name: "<b>x</b>", password: "pa", size: [320, 180], wait: true});
 expectEqual([joined.status, joined.state], [200, "connected"], "the guest joins: " + joined.body);
 waitFor(function () { return input(ada).title === "<b>x</b>"; }, "the guest's input connected", 10000);
