@@ -115,8 +115,11 @@ QTime parseSchedTime(const std::string& text)
     while (count < 3) {
         const std::size_t start = pos;
         int number = 0;
-        while (pos < value.size() && value[pos] >= '0' && value[pos] <= '9')
-            number = number * 10 + (value[pos++] - '0');
+        // Digits past the second are counted, not added: a long run of them
+        // is refused below and must not overflow on the way.
+        for (; pos < value.size() && value[pos] >= '0' && value[pos] <= '9'; ++pos)
+            if (pos - start < 2)
+                number = number * 10 + (value[pos] - '0');
         const std::size_t digits = pos - start;
         // Hours take one or two digits, minutes and seconds exactly two.
         if (digits == 0 || digits > 2 || (count > 0 && digits != 2))

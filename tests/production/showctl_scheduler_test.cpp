@@ -38,7 +38,7 @@ TEST_F(SchedulerTexts, TimesAndNextRuns)
 {
     EXPECT_EQ(parseSchedTime("9:05"), QTime(9, 5));
     EXPECT_EQ(parseSchedTime(" 23:59:59 "), QTime(23, 59, 59));
-    for (const char* bad : {"25:00", "12:60", "noon", "", "12"})
+    for (const char* bad : {"25:00", "12:60", "noon", "", "12", "21:00:0777777777777777777777777777770"})
         EXPECT_FALSE(parseSchedTime(bad).isValid()) << bad;
 
     const struct {
