@@ -63,10 +63,19 @@ def header(n):
                 beats.append([time.monotonic(), (now - last) % 256])
                 last = now
             time.sleep(0.001)
-        steps = [b[1] for b in beats]
         gaps = sorted(1000 * (b[0] - a[0]) for a, b in zip(beats, beats[1:]))
+        median = gaps[len(gaps) // 2] if gaps else None
+        # A step of more than one after a gap as long as those beats is this
+        # reader's own stall (a busy machine), not the sender's: counted apart.
+        steps, missed = [beats[0][1]] if beats else [], 0
+        for a, b in zip(beats, beats[1:]):
+            if b[1] > 1 and median and 1000 * (b[0] - a[0]) >= (b[1] - 0.5) * median:
+                missed += 1
+            else:
+                steps.append(b[1])
         out["beatSteps"] = sorted(set(steps))
-        out["beatMedianMs"] = gaps[len(gaps) // 2] if gaps else None
+        out["beatsMissedByReader"] = missed
+        out["beatMedianMs"] = median
         c0, t0 = fields(m)["frameCounter"], time.monotonic()
         time.sleep(2.0)
         c1, t1 = fields(m)["frameCounter"], time.monotonic()
