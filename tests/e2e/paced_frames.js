@@ -43,8 +43,11 @@ function onTicks(ms) { return Math.abs(ms - Math.max(1, Math.round(ms / tickMs))
 var onTheClock = intervals.filter(onTicks).length;
 // Late: more than a tick (and a late wake-up) past the spacing, or past the
 // one before it while the renderer slows down for a machine that grew busier.
+// The first interval has none before it: on a quiet machine the spacing of
+// the dear first frames shrinks to every tick within the window, and the
+// median is then the later one.
 var late = intervals.filter(function (ms, i) {
-    return ms > Math.max(ticks * tickMs, i > 0 ? intervals[i - 1] : 0) + tickMs + 2;
+    return i > 0 && ms > Math.max(ticks * tickMs, intervals[i - 1]) + tickMs + 2;
 });
 kvn.log("paced frames: a frame every " + ticks + " ticks, median " + median.toFixed(1) + " ms, " + onTheClock +
         " of " + intervals.length + " on the ticks, longest " + sorted[sorted.length - 1].toFixed(1) + " ms, render " +
