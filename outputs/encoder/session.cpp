@@ -66,6 +66,7 @@ void Session::Impl::encodeLoop()
     startPendingSinks();
 
     std::vector<std::shared_ptr<const CapturedFrame>> taken;
+    bool thinned = false;
     for (;;) {
         bool ending = false;
         {
@@ -78,12 +79,18 @@ void Session::Impl::encodeLoop()
         // Sound is taken after every picture, so that a slow encoder working
         // through a long queue never leaves the tap's ring to overflow; once
         // stopping, only up to the stop, and of the pictures still to encode
-        // about a second's work.
-        bool thinned = false;
+        // about a second's work: the whole backlog once, the pictures still
+        // queued with it, so that a queue taken in several batches is not
+        // given a second for each.
         for (std::size_t i = 0; i < taken.size() && !abort; ++i) {
             if (!thinned && stop) {
                 thinned = true;
                 std::vector<std::shared_ptr<const CapturedFrame>> rest(taken.begin() + std::ptrdiff_t(i), taken.end());
+                {
+                    std::lock_guard lock(frameMutex);
+                    rest.insert(rest.end(), frames.begin(), frames.end());
+                    frames.clear();
+                }
                 thinBacklog(rest);
                 taken.erase(taken.begin() + std::ptrdiff_t(i), taken.end());
                 taken.insert(taken.end(), rest.begin(), rest.end());
@@ -307,13 +314,13 @@ Session::~Session()
 void Session::setStatusCallback(StatusCallback callback) { impl_->status = std::move(callback); }
 void Session::setFinishedCallback(FinishedCallback callback) { impl_->finishedCallback = std::move(callback); }
 
-void Session::start()
+void Session::start(std::int64_t takeStartUs)
 {
     {
         std::lock_guard lock(impl_->statsMutex);
         impl_->startMs = epochMs();
     }
-    impl_->takeStartUs = nowUs();
+    impl_->takeStartUs = takeStartUs != 0 ? takeStartUs : nowUs();
     impl_->thread = std::thread([this] { impl_->encodeLoop(); });
 }
 
@@ -359,12 +366,12 @@ void Session::removeSink(int index)
     }
 }
 
-void Session::stop()
+void Session::stop(std::int64_t atUs)
 {
     std::lock_guard lock(impl_->frameMutex);
     if (!impl_->stop) {
         std::int64_t none = 0;
-        impl_->stopUs.compare_exchange_strong(none, nowUs());
+        impl_->stopUs.compare_exchange_strong(none, atUs != 0 ? atUs : nowUs());
     }
     impl_->stop = true;
     impl_->frameCond.notify_all();

@@ -237,6 +237,34 @@ TEST(SessionTest, ATakeKeepsItsLengthWhenPicturesStopEarly)
     }
 }
 
+TEST(SessionTest, FilesOfOneTakeStartedApartSpanTheSameFrames)
+{
+    // The second file opens 25 ms after the first and the pictures come
+    // after both: on its own start it would end a frame short (44.8 against
+    // 45.5 frames to the stop).
+    FrozenClock clock(kT0);
+    SessionRun first(smallVideo("mjpeg"), noAudio(), nullptr, {});
+    SessionRun second(smallVideo("mjpeg"), noAudio(), nullptr, {});
+    first.session().start(kT0);
+    clock.set(kT0 + 25'000);
+    second.session().start(kT0);
+    ASSERT_TRUE(first.waitStarted());
+    ASSERT_TRUE(second.waitStarted());
+    clock.set(kT0 + 1'000'000);
+    for (int i = 0; i < 30; ++i)
+        for (SessionRun* run : {&first, &second})
+            run->session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16, kT0 + 40'000 + i * 1'000'000 / 30));
+    ASSERT_TRUE(first.waitFrames(30));
+    ASSERT_TRUE(second.waitFrames(30));
+    clock.set(kT0 + 1'600'000);
+    for (SessionRun* run : {&first, &second})
+        run->session().stop(kT0 + 1'517'000);
+    const enc::SessionStats a = first.stopAndJoin();
+    const enc::SessionStats b = second.stopAndJoin();
+    EXPECT_EQ(a.frames, 46);
+    EXPECT_EQ(b.frames, a.frames);
+}
+
 TEST(SessionTest, FasterRenderingDecimatesAndAGapCountsOnce)
 {
     {
@@ -535,13 +563,18 @@ TEST(SessionTest, AnEncoderThatCannotKeepUpIsToldOnce)
 
 TEST(SessionTest, AStopEncodesAboutASecondOfALongBacklog)
 {
-    // 40 ms a picture and a queue of 200: a stop would wait 8 s for it.
+    // 40 ms a picture and a queue of 200: a stop would wait 8 s for it. The
+    // pictures come in two bursts, so that the encoder is still on the first
+    // when the rest queue behind it: the stop thins them as one backlog.
     enc::VideoSpec video = smallVideo("mjpeg", 25);
     SessionRun run(video, noAudio(), nullptr, {});
     run.start();
     ASSERT_TRUE(run.waitStarted());
     enc::setTestEncodeDelayMs(40);
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 20; ++i)
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 40'000));
+    ASSERT_TRUE(run.waitFrames(1));
+    for (int i = 20; i < 200; ++i)
         run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 40'000));
     ASSERT_TRUE(run.waitFrames(3));
     // Counted in pictures, not seconds: a loaded machine stretches each
