@@ -146,9 +146,10 @@ void CapturePath::setSyncGroup(int group)
 void CapturePath::stopTogether(const std::vector<std::shared_ptr<enc::Session>>& sessions)
 {
     std::lock_guard lock(mutex_);
+    const std::int64_t at = nowUs();
     for (const std::shared_ptr<enc::Session>& session : sessions)
         if (session)
-            session->stop();
+            session->stop(at);
 }
 
 std::vector<CaptureFeed> CapturePath::feeds() const

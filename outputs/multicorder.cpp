@@ -1,4 +1,5 @@
 #include "outputs/multicorder.h"
+
 #include "model/api_error.h"
 #include "model/app_settings.h"
 #include "model/date_time_format.h"
@@ -12,6 +13,7 @@
 #include "outputs/multicorder_rules.h"
 #include "outputs/nle/take.h"
 #include "outputs/capture_path.h"
+#include "outputs/clock.h"
 #include "outputs/disk_room.h"
 #include "outputs/outputs_log.h"
 #include "outputs/recording_profile.h"
@@ -113,6 +115,9 @@ void MultiCorder::start()
                    sanitizeFileName(stamp), {&exportContext_, [this](const std::string& line) { parts_.log.add(line); }});
     SyncGroupScope scope{pictures_};
     pictures_.setSyncGroup(pictures_.newSyncGroup());
+    // One start for the take: opening each file takes a moment, and files
+    // started one after another would otherwise differ by a frame.
+    const std::int64_t takeStart = nowUs();
 
     const auto findInput = [this](const std::string& text) -> const InputState* { return parts_.store.findInput(text); };
     const std::string resolution = std::to_string(video.width) + "x" + std::to_string(video.height);
@@ -139,7 +144,8 @@ void MultiCorder::start()
                                       video.fpsDen);
         const ViewKind view = source->isOutput ? parts_.views(source->viewSource) : ViewKind{ViewKind::Input, source->key};
         const auto entry =
-            parts_.sessions.create(OutputKind::MultiCorder, index, label, video, audio, audioSource, view, {sink});
+            parts_.sessions.create(OutputKind::MultiCorder, index, label, video, audio, audioSource, view, {sink},
+                                   takeStart);
         entry->source = source->source;
         entry->inputKey = source->key;
         const std::string takeKey = source->isOutput ? std::string() : source->key;

@@ -47,7 +47,8 @@ OutputSessions::OutputSessions(CapturePath& pictures, AudioTapHost* taps, QObjec
 std::shared_ptr<OutputEntry> OutputSessions::create(OutputKind kind, int index, const std::string& name,
                                                     const enc::VideoSpec& video, const enc::AudioSpec& audio,
                                                     const std::string& audioSource, const ViewKind& view,
-                                                    const std::vector<enc::SinkSpec>& sinks)
+                                                    const std::vector<enc::SinkSpec>& sinks,
+                                                    std::int64_t takeStartUs)
 {
     auto entry = std::make_shared<OutputEntry>();
     ++counter_;
@@ -79,7 +80,7 @@ std::shared_ptr<OutputEntry> OutputSessions::create(OutputKind kind, int index, 
         entry->session->setFinishedCallback([this, id] {
             QMetaObject::invokeMethod(&gui_, [this, id] { reports_.finished(id); }, Qt::QueuedConnection);
         });
-        entry->session->start();
+        entry->session->start(takeStartUs);
         if (video.enabled)
             entry->picture = pictures_.request(
                 entry->session, view, video.captureWidth >= 1 ? video.captureWidth : video.width,

@@ -42,7 +42,10 @@ public:
     void setStatusCallback(StatusCallback callback);
     void setFinishedCallback(FinishedCallback callback);
 
-    void start();
+    // The take starts at `takeStartUs` on the outputs' clock (0: now), so
+    // that the files of one take, started one after another, span the same
+    // frames.
+    void start(std::int64_t takeStartUs = 0);
     // Render thread: queues the picture unless the queue is full (then it is
     // dropped uncounted), video is off or the session is stopping.
     void pushVideo(std::shared_ptr<const CapturedFrame> frame);
@@ -51,8 +54,9 @@ public:
     int addSink(const SinkSpec& config);
     // A pending config is forgotten; a running sink stops and is reaped later.
     void removeSink(int index);
-    // Flushes and ends; join waits for the end.
-    void stop();
+    // Flushes and ends, the take's end at `atUs` (0: now); join waits for
+    // the end.
+    void stop(std::int64_t atUs = 0);
     void join();
 
     SessionStats stats() const;
