@@ -41,10 +41,12 @@ module.exports = async function prompter(t) {
     t.request({add: true});
     // The input's parameters are filled in on the program's next turn after
     // it is made, and its script file is read beside the GUI thread: until
-    // then the input holds its empty script's one section.
+    // then the input holds its empty script's one section. The browser may
+    // start while the program's script still works on an input of its own:
+    // this one is known by its title.
     const full = await t.waitFor(async () => {
         const s = await state(t, "?full=1");
-        return s && s.paras && s.sections.length > 1 ? s : null;
+        return s && s.title === "Remote prompter" && s.paras && s.sections.length > 1 ? s : null;
     }, "a Teleprompter input with its script", 30000);
     t.check(JSON.stringify(full.sections.map(s => s.name)) === '["Welcome","Headlines","Speed","Close"]',
             "the sections are " + JSON.stringify(full.sections));
@@ -146,7 +148,8 @@ module.exports = async function prompter(t) {
     await t.waitFor(async () => (await t.get("/prompter/state")).status === 401, "the login to take effect");
     for (const urlPath of ["/prompter", "/prompter/view", "/prompter/state"])
         t.check((await t.get(urlPath)).status === 401, urlPath + " without login");
-    t.check((await state(t, "", "admin:" + kPassword)).key === full.key, "the state with the login");
+    const withLogin = await state(t, "", "admin:" + kPassword);
+    t.check(withLogin.key === full.key, "the state with the login: " + withLogin.key + " for " + full.key);
     t.request({settings: {web: {password: "", allowLocal: true}}});
     await t.waitFor(async () => (await t.get("/prompter/state")).status === 200, "the login to be lifted");
     t.note("GET action 405, view/x 404, /dev/zero refused, login kept");

@@ -59,7 +59,10 @@ var key = "";
 var markRev = -1;
 var result = serveBrowser(function (request) {
     if (request.add) {
+        // Named, so that the browser, started before this script reached
+        // it, tells it from the script files' input.
         key = kvn.addInput("Teleprompter", "{}");
+        kvn.patchInput(key, JSON.stringify({title: "Remote prompter"}));
         kvn.log("added the Teleprompter " + key);
     }
     if (request.settings)
