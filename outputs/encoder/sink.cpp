@@ -458,7 +458,13 @@ bool Sink::Impl::flushIfDue(std::string& error)
     if (now - lastFlushUs < kFileFlushUs)
         return true;
     lastFlushUs = now;
-    const int flushed = av_write_frame(output, nullptr);
+    // The interleaver's queue first: a fragment flushed while packets wait in
+    // it takes each track's end from the first one waiting, and a track with
+    // none written yet (pictures held until the sound's first packet) gets an
+    // end from no start at all: FFmpeg's mov muxer then aborts the process.
+    int flushed = av_interleaved_write_frame(output, nullptr);
+    if (flushed >= 0)
+        flushed = av_write_frame(output, nullptr);
     avio_flush(output->pb);
     const int failed = flushed < 0 ? flushed : output->pb->error;
     if (failed < 0) {

@@ -295,6 +295,10 @@ void Session::Impl::drainVideo()
     if (!packet)
         return;
     while (avcodec_receive_packet(videoContext, packet) >= 0) {
+        // One frame each (the encoder leaves it 0): a muxer ends a fragment
+        // at its last picture's time plus its duration.
+        if (packet->duration <= 0)
+            packet->duration = 1;
         deliver(packet, 0, videoContext->time_base.num, videoContext->time_base.den, true);
         av_packet_unref(packet);
     }
