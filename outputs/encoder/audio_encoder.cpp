@@ -20,6 +20,9 @@ namespace kvn::enc {
 namespace {
 
 constexpr int kRate = 48000;
+// How long sound waits for the first picture to align the take (a renderer
+// compiling its programs may hold it up); after it, the take stays as asked for.
+constexpr std::int64_t kAlignWaitUs = 1'000'000;
 constexpr std::int64_t kMaxPullFrames = 4800;   // 100 ms per step
 constexpr std::int64_t kGapBeforeSilence = 4800;  // more than 100 ms missing
 constexpr std::int64_t kGapSlack = 960;           // 20 ms left to arrive late
@@ -130,6 +133,41 @@ void Session::Impl::startAudioClock(std::int64_t origin)
         framesToDrop = -offset;
 }
 
+// The renderer's frames fall on a grid of its own, the take's on one from
+// when it was asked for: rounded with the first picture's phase, every
+// picture would reach the file up to half a frame before or after the sound
+// of its moment, by a different amount in each take. Moved onto the
+// renderer's grid, a picture is shown at its own time.
+void Session::Impl::alignTake(std::int64_t firstPictureUs)
+{
+    if (audioPts > 0)
+        return;
+    const double periodUs = 1e6 / frameRate();
+    const double ideal = double(firstPictureUs - originUs) / periodUs;
+    const auto shiftUs = std::int64_t(std::llround((ideal - std::round(ideal)) * periodUs));
+    if (shiftUs == 0)
+        return;
+    originUs += shiftUs;
+    if (!audio.enabled)
+        return;
+    // The file begins shiftUs later (or earlier): so does its sound.
+    const std::size_t channels = std::size_t(audioChannels());
+    const std::int64_t frames = std::abs(shiftUs) * kRate / 1'000'000;
+    if (shiftUs > 0) {
+        const std::int64_t held = std::int64_t(buffer.size() / channels);
+        const std::int64_t cut = std::min(frames, held);
+        buffer.erase(buffer.begin(), buffer.begin() + std::ptrdiff_t(std::size_t(cut) * channels));
+        framesToDrop += frames - cut;
+    } else {
+        buffer.insert(buffer.begin(), std::size_t(frames) * channels, 0.0f);
+    }
+}
+
+bool Session::Impl::soundAwaitsAlignment() const
+{
+    return videoContext && !pictureSeen && nowUs() - clockStartUs < kAlignWaitUs;
+}
+
 void Session::Impl::pullAudio(std::int64_t now, bool flush)
 {
     if (!audio.enabled || tracks.empty() || !tap)
@@ -182,6 +220,8 @@ void Session::Impl::pullAudio(std::int64_t now, bool flush)
     }
     if (flush)
         fitSoundToVideo();
+    else if (soundAwaitsAlignment())
+        return;
     encodeAudio(flush);
 }
 

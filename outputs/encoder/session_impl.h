@@ -169,6 +169,12 @@ struct Session::Impl {
     // audio_encoder.cpp
     bool openAudio(std::string& error);
     void startAudioClock(std::int64_t origin);
+    // The take's start moved by under half a frame so that the first
+    // picture's time is whole frames from it, the sound's head cut or padded
+    // to match; nothing once sound has been encoded from the old start.
+    void alignTake(std::int64_t firstPictureUs);
+    // Sound waits to be encoded until the first picture aligned the take.
+    bool soundAwaitsAlignment() const;
     void pullAudio(std::int64_t now, bool flush);
     void encodeAudio(bool flush);
     // At the end of a session with pictures: the sound track is made exactly

@@ -47,6 +47,8 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     // another clock (or older than the take) begin the take themselves.
     if (!pictureSeen && (!clockStarted || !pace.onClock() || picture->pts < originUs))
         startAudioClock(picture->pts);
+    else if (!pictureSeen)
+        alignTake(picture->pts);
     const double ideal = frameRate() * double(picture->pts - originUs) / 1e6;
     const FrameTimeline::Placement placement = timeline.place(ideal);
     if (!placement.encode)

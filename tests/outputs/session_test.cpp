@@ -201,6 +201,41 @@ TEST(SessionTest, AFlashAndABeepAtOneSecondAlign)
     EXPECT_NEAR(soundAt, pictureAt, 1.0 / 30.0);
 }
 
+TEST(SessionTest, PicturesOffTheTakesFrameGridReachTheFileAtTheirOwnTimeBesideTheirSound)
+{
+    // The renderer's frames fall between the take's (the take began when it
+    // was asked for): the take moves onto their grid, its sound with it, so
+    // that a flash 16 ms after its beep is 16 ms after it in the file too,
+    // neither rounded onto the beep nor a frame past it.
+    for (const int offsetMs : {16, 20}) {
+        SCOPED_TRACE(offsetMs);
+        FrozenClock clock(kT0);
+        const QString path = mediaPath(QString("off-grid%1").arg(offsetMs), "a.mov");
+        enc::AudioSpec audio;
+        audio.codec = "pcm_s16le";
+        auto tap = std::make_shared<AudioTap>("Master", 2);
+        SessionRun run(smallVideo("mjpeg"), audio, tap, {fileSink(path, "mov")});
+        run.start();
+        ASSERT_TRUE(run.waitStarted());
+        const std::int64_t grid = kT0 + offsetMs * 1000;
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16, grid));
+        ASSERT_TRUE(run.waitFrames(1));
+        run.writeSound(toneBurst(96000, 2, 48000, 52800, 0.5f));  // the beep at 1 s of the take as asked for
+        for (int i = 1; i < 60; ++i)
+            run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, i >= 30 && i < 33 ? 235 : 16,
+                                                grid + i * 1'000'000 / 30));
+        run.stopAndJoin();
+
+        const std::vector<int> brightness = frameBrightness(path);
+        const auto flash = std::find_if(brightness.begin(), brightness.end(), [](int luma) { return luma > 128; });
+        ASSERT_NE(flash, brightness.end());
+        const int beep = firstLoud(decodedSound(path), 0.05f);
+        ASSERT_GE(beep, 0);
+        const double flashMinusBeepMs = (double(flash - brightness.begin()) / 30.0 - beep / 48000.0) * 1000.0;
+        EXPECT_NEAR(flashMinusBeepMs, offsetMs, 0.5);
+    }
+}
+
 TEST(SessionTest, ATakeKeepsItsLengthWhenPicturesStopEarly)
 {
     // One second of pictures, then none until the stop at 1.5 s: the last
@@ -240,8 +275,9 @@ TEST(SessionTest, ATakeKeepsItsLengthWhenPicturesStopEarly)
 TEST(SessionTest, FilesOfOneTakeStartedApartSpanTheSameFrames)
 {
     // The second file opens 25 ms after the first and the pictures come
-    // after both: on its own start it would end a frame short (44.8 against
-    // 45.5 frames to the stop).
+    // after both: on its own start it would end a frame short (the first
+    // picture moves each take onto its frame grid: to 6.7 ms after the
+    // shared start, or to 40 ms after it from the second file's own).
     FrozenClock clock(kT0);
     SessionRun first(smallVideo("mjpeg"), noAudio(), nullptr, {});
     SessionRun second(smallVideo("mjpeg"), noAudio(), nullptr, {});
@@ -261,7 +297,7 @@ TEST(SessionTest, FilesOfOneTakeStartedApartSpanTheSameFrames)
         run->session().stop(kT0 + 1'517'000);
     const enc::SessionStats a = first.stopAndJoin();
     const enc::SessionStats b = second.stopAndJoin();
-    EXPECT_EQ(a.frames, 46);
+    EXPECT_EQ(a.frames, 45);
     EXPECT_EQ(b.frames, a.frames);
 }
 
