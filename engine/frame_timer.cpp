@@ -88,7 +88,9 @@ void FramePacer::onFrameTimer()
             nextDue_ = now;
         }
     }
+    sources_.setTickLateness(std::max(0.0, now - nextDue_));
     runTickCaught(now);
+    sources_.setTickLateness(0);
     lastTickTime_ = now;
     nextDue_ += period;
     if (nextDue_ < now - kBehindPeriods * period)

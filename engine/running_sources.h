@@ -55,6 +55,8 @@ public:
     // the input (a virtual input mirrors its source input) and the playback
     // and countdown triggers. True when the show changed.
     bool tick(double now);
+    // How long after its frame was due the next tick runs, ms.
+    void setTickLateness(double ms) { tickLateMs_ = ms; }
 
     // Playback of an input and its running source; unknown keys do nothing.
     void play(const std::string& key);
@@ -97,6 +99,7 @@ private:
     std::map<std::string, std::string> sourceKeys_;
     std::string genlockSource_;
     bool syncing_ = false;
+    double tickLateMs_ = 0;
 };
 
 }  // namespace kvn

@@ -79,6 +79,7 @@ bool RunningSources::tick(double now)
         if (!source)
             continue;
         source->queued.store(isLiveCaptureType(input->type) && input->source.frameQueue.value_or(false));
+        source->tickLateUs = std::int64_t(tickLateMs_ * 1000.0);
         source->tick(now, *input);
         // The source's tick may have run code that changed the show.
         at = inputPosition(store_, i, keys[i]);

@@ -41,13 +41,15 @@ bool markOutReached(double markIn, double markOut, std::int64_t clockUs)
 
 }  // namespace
 
-std::int64_t MediaSource::playClock() const
+std::int64_t MediaSource::playClock() const { return playClockAt(state_->now()); }
+
+std::int64_t MediaSource::playClockAt(std::int64_t steadyUs) const
 {
     const State& s = *state_;
     const std::int64_t base = s.basePosition.load();
     if (!s.playing.load() || s.clockHeld.load())
         return base;
-    return base + std::int64_t(double(s.now() - s.baseWallTime.load()) * s.rate.load());
+    return base + std::int64_t(double(std::max<std::int64_t>(steadyUs - s.baseWallTime.load(), 0)) * s.rate.load());
 }
 
 void MediaSource::releaseClockHold()
@@ -164,7 +166,10 @@ void MediaSource::tick(double, const InputState& input)
         return;
     }
 
-    const std::int64_t clock = playClock();
+    // The picture of the frame's moment: a tick that runs late would pick
+    // one due after it, and so show a picture a frame early or, near the
+    // boundary, flip between two from tick to tick.
+    const std::int64_t clock = playClockAt(s.now() - tickLateUs);
     bool exhausted = false;
     if (FramePtr picture = pullPicture(clock, &exhausted))
         deliver(std::move(picture));

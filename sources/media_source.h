@@ -47,6 +47,8 @@ public:
 
     // The media position now, in microseconds.
     std::int64_t playClock() const;
+    // The play clock as it read, or will read, at `steadyUs` on the source's steady clock.
+    std::int64_t playClockAt(std::int64_t steadyUs) const;
     // The picture due at `clockUs`, when one is newly due; any thread.
     FramePtr pullPicture(std::int64_t clockUs, bool* exhausted = nullptr);
     // Buffered streams: the next picture of the live queue.

@@ -6,7 +6,8 @@
 # onsets (the first loud sample after 0.5 s of quiet), pairs every beep with its nearest flash and
 # fails, saying why, when fewer than 3 pair, when a pair lies more than
 # <gap> seconds apart, or when the gaps drift by more than 40 ms across the
-# take (pictures stamped when encoded rather than when drawn would drift).
+# take (pictures stamped when encoded rather than when drawn would drift:
+# the median gap of the last third against the first third's).
 flash_beep_judge() {
     local file=$1 gap=$2 probe=${FFPROBE:-ffprobe} ffmpeg=${FFMPEG:-ffmpeg}
     local vstart astart rate flashes beeps
@@ -41,8 +42,18 @@ flash_beep_judge() {
         }
         print "flash minus beep (s):" offsets
         if (paired < 3) { print "only " paired " beeps paired with flashes" > "/dev/stderr"; exit 1 }
-        lo = gaps[1]; hi = gaps[1]
-        for (i = 2; i <= paired; ++i) { if (gaps[i] < lo) lo = gaps[i]; if (gaps[i] > hi) hi = gaps[i] }
-        if (hi - lo > 0.04) { printf "the gaps drift by %.3f s across the take\n", hi - lo > "/dev/stderr"; bad = 1 }
-    exit bad }'
+        # Drift is a trend: the median gap of the last third of the take
+        # against the first third, so that one frame the renderer missed
+        # (bounded by <gap>) does not read as drift.
+        third = int(paired / 3); if (third < 1) third = 1
+        drift = median(gaps, paired - third + 1, paired) - median(gaps, 1, third)
+        if (drift < 0) drift = -drift
+        if (drift > 0.04) { printf "the gaps drift by %.3f s across the take\n", drift > "/dev/stderr"; bad = 1 }
+    exit bad }
+    function median(v, from, to,    n, i, j, t, w) {
+        n = 0
+        for (i = from; i <= to; ++i) w[++n] = v[i]
+        for (i = 2; i <= n; ++i) for (j = i; j > 1 && w[j - 1] > w[j]; --j) { t = w[j]; w[j] = w[j - 1]; w[j - 1] = t }
+        return n % 2 ? w[(n + 1) / 2] : (w[n / 2] + w[n / 2 + 1]) / 2
+    }'
 }

@@ -100,6 +100,26 @@ TEST(MediaClock, APictureIsDueFifteenMillisecondsEarlyAndHandedOutOnce)
     EXPECT_EQ(m.s().droppedPictures, 0);
 }
 
+TEST(MediaClock, ALateTickShowsThePictureOfItsFramesMoment)
+{
+    // Pictures every 40 ms; the frame due at 40 ms is ticked 40 ms late,
+    // when the clock has reached the picture of 80 ms: it shows the picture
+    // of 40 ms, as a tick on time would have.
+    ClockedMedia m;
+    for (int i = 0; i < 4; ++i)
+        m.queuePicture(i + 1, i * 40'000);
+    m.playFrom(0);
+    m.tick();
+    EXPECT_EQ(tagOf(m.source.feed->latestFrame()), 1);
+    m.nowUs += 80'000;
+    m.source.tickLateUs = 40'000;
+    m.tick();
+    EXPECT_EQ(tagOf(m.source.feed->latestFrame()), 2);
+    m.source.tickLateUs = 0;
+    m.tick();
+    EXPECT_EQ(tagOf(m.source.feed->latestFrame()), 3) << "the frame due now";
+}
+
 TEST(MediaClock, PicturesPassedOverCountAsDroppedOnlyWhilePlaying)
 {
     for (const bool playing : {true, false}) {
