@@ -77,7 +77,9 @@ picturesOver(3);  // the last one drawn before the end
 expectEqual(picturesOver(10), 0, "pictures after the flip");
 kvn.exec("ScoreboardClockSet", board, "0:30");
 kvn.exec("ScoreboardClockStart", board);
-picturesOver(3);
+// The set time's and the start's pictures are drawn by the source's worker,
+// later on a loaded machine: once they are in, a held clock draws no more.
+waitFor(function () { return picturesOver(5) === 0; }, "the started clock's pictures drawn");
 expectEqual(picturesOver(10), 0, "pictures of a started clock held still");
 // Half a tenth first, so that each step lands inside the next tenth.
 moveClock(50);
