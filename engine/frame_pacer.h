@@ -73,7 +73,9 @@ public:
 
 private:
     void onGenlockFrame(const std::string& key);
-    void runTickCaught(double now);
+    // `lateMs`: how long after the frame was due the tick runs (genlock
+    // ticks run when their picture comes, never late).
+    void runTickCaught(double now, double lateMs = 0);
     void armTimer(double dueMs);
 
     Store& store_;

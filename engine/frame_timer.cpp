@@ -88,9 +88,7 @@ void FramePacer::onFrameTimer()
             nextDue_ = now;
         }
     }
-    sources_.setTickLateness(std::max(0.0, now - nextDue_));
-    runTickCaught(now);
-    sources_.setTickLateness(0);
+    runTickCaught(now, std::max(0.0, now - nextDue_));
     lastTickTime_ = now;
     nextDue_ += period;
     if (nextDue_ < now - kBehindPeriods * period)
@@ -98,8 +96,9 @@ void FramePacer::onFrameTimer()
     armTimer(nextDue_);
 }
 
-void FramePacer::runTickCaught(double now)
+void FramePacer::runTickCaught(double now, double lateMs)
 {
+    sources_.setTickLateness(lateMs);
     try {
         tick_(now);
     } catch (const std::exception& e) {
