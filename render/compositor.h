@@ -107,6 +107,8 @@ public:
     static std::uint32_t captureFourcc(CaptureFormat format);
     // The view at the production size or at width x height (stretched),
     // premultiplied RGBA. Opaque black where nothing could be read.
+    // readImage shows the newest plan handed over: one still waiting for its
+    // turn is drawn first (a still taken just after a cut shows the cut).
     QImage readImage(const ViewKind& view);
     QImage readSmall(const ViewKind& view, int width, int height);
     // The n-th newest picture of a VideoDelay input's ring; null when there is none.
@@ -186,6 +188,9 @@ private:
     struct Impl;
 
     QImage readNow(const ViewKind& view, int width, int height);
+    // runSync, once the plan waiting when it was called (if any) is drawn.
+    void runAfterNewestPlan(const std::function<void()>& fn);
+    void runTask(const std::function<void()>& fn, bool afterPendingPlan);
     // Made by the first monitor's request, with the frame hook that draws the views.
     MonitorViews& monitorViews();
 

@@ -56,6 +56,9 @@ struct Compositor::Impl {
     bool stop = false;
     std::optional<RenderPlan> pendingPlan;
     std::vector<std::function<void()>> tasks;
+    // Work that waits for pendingPlan to be drawn (runAfterNewestPlan); such
+    // a plan is taken at once, not at its cadence's tick.
+    std::vector<std::function<void()>> afterPlanTasks;
     bool genlockPicturePending = false;
     std::array<std::int64_t, 8> genlockTimes{};
     std::int64_t genlockCount = 0;

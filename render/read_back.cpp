@@ -11,13 +11,20 @@ namespace kvn {
 
 QImage Compositor::readImage(const ViewKind& view)
 {
-    int width = 0;
-    int height = 0;
-    runSync([&] {
-        width = impl_->renderer.productionWidth();
-        height = impl_->renderer.productionHeight();
+    QImage image;
+    runAfterNewestPlan([&] {
+        const int width = impl_->renderer.productionWidth();
+        const int height = impl_->renderer.productionHeight();
+        if (width <= 0 || height <= 0)
+            return;
+        // Opaque black wherever the read-back does not come, or comes short.
+        image = QImage(width, height, QImage::Format_RGBA8888_Premultiplied);
+        if (image.isNull())
+            return;
+        image.fill(Qt::black);
+        impl_->renderer.captures().readView(view, image);
     });
-    return readNow(view, width, height);
+    return image;
 }
 
 QImage Compositor::readSmall(const ViewKind& view, int width, int height) { return readNow(view, width, height); }

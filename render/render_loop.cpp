@@ -52,7 +52,10 @@ void Compositor::Impl::renderLoop()
             deadline = std::min(deadline, t0 + kPollNs);
         const auto idle = [&] {
             const bool genlockActive = genlockMode.load() && lastPlan;
-            return !stop && !genlockPicturePending && tasks.empty() && (!pendingPlan || genlockActive || throttled);
+            // A read waiting for the pending plan takes it now, not at its tick.
+            const bool readWaits = !afterPlanTasks.empty() && pendingPlan && !genlockActive;
+            return !stop && !genlockPicturePending && tasks.empty() && !readWaits &&
+                   (!pendingPlan || genlockActive || throttled);
         };
         bool deadlinePassed = false;
         if (lastPlan)
@@ -102,15 +105,22 @@ void Compositor::Impl::renderLoop()
                   msOf(o - lastFrameTime), picture ? 1 : 0, tokens, times.c_str());
         }
 
+        const bool readWaits = !afterPlanTasks.empty() && !genlockActive;
         const bool take = pendingPlan && (genlockActive ? (picture || due)
-                                                        : (!lastPlan || due || (tokens >= 1 && o >= cadenceDue)));
+                                                        : (!lastPlan || due || readWaits ||
+                                                           (tokens >= 1 && o >= cadenceDue)));
         std::optional<RenderPlan> taken;
+        std::vector<std::function<void()>> work;
+        work.swap(tasks);
         if (take) {
             taken = std::move(pendingPlan);
             pendingPlan.reset();
         }
-        std::vector<std::function<void()>> work;
-        work.swap(tasks);
+        // Reads that waited for a plan run after it is drawn, with the tasks.
+        if (!pendingPlan) {
+            work.insert(work.end(), afterPlanTasks.begin(), afterPlanTasks.end());
+            afterPlanTasks.clear();
+        }
         const std::uint8_t kind = genlockActive ? (picture ? FrameGenlockActive | FrameGenlockPicture
                                                            : FrameGenlockActive | FrameGenlockNoPicture)
                                                 : 0;

@@ -112,6 +112,8 @@ void Compositor::stopRenderThread()
     {
         std::lock_guard lock(d.planMutex);
         orphans.swap(d.tasks);
+        orphans.insert(orphans.end(), d.afterPlanTasks.begin(), d.afterPlanTasks.end());
+        d.afterPlanTasks.clear();
         d.pendingPlan.reset();
         d.running = false;
         d.stop = false;
@@ -171,7 +173,11 @@ double Compositor::msSinceGenlockPicture()
     return last == 0 ? 1e9 : double(impl_->clock.now() - last) / 1e6;
 }
 
-void Compositor::runSync(const std::function<void()>& fn)
+void Compositor::runSync(const std::function<void()>& fn) { runTask(fn, false); }
+
+void Compositor::runAfterNewestPlan(const std::function<void()>& fn) { runTask(fn, true); }
+
+void Compositor::runTask(const std::function<void()>& fn, bool afterPendingPlan)
 {
     Impl& d = *impl_;
     std::mutex doneMutex;
@@ -184,12 +190,16 @@ void Compositor::runSync(const std::function<void()>& fn)
             fn();
             return;
         }
-        d.tasks.push_back([&] {
+        auto task = [&] {
             fn();
             std::lock_guard doneLock(doneMutex);
             done = true;
             doneCond.notify_all();
-        });
+        };
+        if (afterPendingPlan && d.pendingPlan)
+            d.afterPlanTasks.push_back(std::move(task));
+        else
+            d.tasks.push_back(std::move(task));
     }
     d.wake.notify_one();
     std::unique_lock doneLock(doneMutex);

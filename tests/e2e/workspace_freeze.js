@@ -99,8 +99,9 @@ expectEqual(show().inputs.filter(function (i) { return i.title === "Freeze Frame
 
 // --- Stills of the Preview: two in one millisecond, two files.
 var blue = colourInput("#0000FF", "Blue");
+waitFor(function () { return JSON.parse(kvn.sourceStats(blue)).serial > 0; }, "the blue input's picture");
+// The still is taken straight after the change: it shows the new Preview.
 run("PreviewInput", blue);
-kvn.sleep(200);
 var t = Number(kvn.hook("workspace.clock", "+0"));
 run("SnapshotToInput", "", "Preview");
 var first = newest();

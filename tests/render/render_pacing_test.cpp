@@ -84,6 +84,22 @@ TEST_F(RenderPacing, APlanWaitingForATokenIsReplacedByANewerOne)
     EXPECT_FLOAT_EQ(records().back().planAge, 20) << "only the plan submitted at +20 ms was rendered";
 }
 
+TEST_F(RenderPacing, AReadDrawsThePlanWaitingForATokenFirst)
+{
+    warmUp();
+    clock.runUntil(T0 + 10 * kMs);
+    compositor->readImage(ViewKind{ViewKind::Output});
+    EXPECT_EQ(records().size(), 1u) << "nothing waits: the read draws no frame";
+
+    submit(scene.plan("cam"));
+    ASSERT_EQ(records().size(), 1u) << "the plan waits for a token";
+    compositor->readImage(ViewKind{ViewKind::Output});
+    ASSERT_EQ(records().size(), 2u) << "the read waited for the plan handed over before it";
+    EXPECT_EQ(records().back().t, T0 + 10 * kMs);
+    EXPECT_FLOAT_EQ(records().back().planAge, 0);
+    EXPECT_EQ(records().back().flags, 0);
+}
+
 TEST_F(RenderPacing, AfterAStallAtMostThreeFramesFollowBackToBack)
 {
     warmUp();

@@ -6,6 +6,7 @@
 #include "engine/input_list.h"
 #include "engine/main_mix.h"
 #include "engine/overlay_channels.h"
+#include "engine/render_planner.h"
 #include "engine/running_sources.h"
 #include "engine/switcher.h"
 #include "model/api_error.h"
@@ -205,6 +206,10 @@ void OutputFreeze::toggle()
 
 std::string OutputFreeze::snapshotToInput(const std::string& what)
 {
+    // The still is of the show as it stands now: a cut or a Preview change
+    // made just before is handed to the renderer without waiting for the
+    // next tick, and the read draws it before reading.
+    engine_.planner().submitPlan();
     const QImage picture = grabPicture(what);
     if (picture.isNull())
         throw ApiError("Nothing to capture");
