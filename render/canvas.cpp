@@ -47,6 +47,14 @@ void Canvas::freeTemps()
     tempCursor_ = 0;
 }
 
+void Canvas::dropTemps()
+{
+    temps_.clear();
+    tempCursor_ = 0;
+    tempsNeeded_ = 0;
+    tempFrames_ = 0;
+}
+
 Canvas::Target& Canvas::temp()
 {
     if (tempCursor_ == temps_.size()) {

@@ -42,6 +42,9 @@ public:
     // The frame's temporaries are free again (at the start of a frame). The
     // pool keeps as many as the frames of the last few seconds needed.
     void freeTemps();
+    // Between frames: every temporary goes (an input left: the frames after
+    // it take what they need again).
+    void dropTemps();
 
     // The pixel rectangle (x, y, w, h) of a cw x ch canvas, origin bottom-left,
     // y up, as a transform of the unit square to clip space. A canvas size

@@ -90,6 +90,7 @@ void FrameRenderer::disposeInput(const std::string& key)
     p.targets.dispose(key);
     p.frame.forget(key);
     p.pictures.dispose(key);
+    p.canvas.dropTemps();
 }
 
 void FrameRenderer::forgetDrawn()

@@ -135,6 +135,20 @@ TEST_F(RenderTasks, AFrameDelayTakesTexturesAsItFillsAndGivesThemBackWithItsInpu
     EXPECT_EQ(gpu.liveTextures, without);
 }
 
+TEST_F(RenderTasks, AnInputsRemovalGivesBackTheTemporariesOfTheFramesBefore)
+{
+    scene.input({.key = "next", .type = "Colour"});  // holds no texture of its own
+    compositor->submit(scene.plan("cam"));
+    const int settled = gpu.liveTextures;
+    RenderPlan mixing = scene.plan("cam");
+    mixing.main.transition = TransitionPlan{.from = "cam", .to = "next", .effect = 0, .position = 0.5};
+    compositor->submit(std::move(mixing));
+    compositor->submit(scene.plan("cam"));
+    EXPECT_GT(gpu.liveTextures, settled) << "the pool keeps the transition's temporary for the frames after";
+    compositor->disposeInput("next");
+    EXPECT_EQ(gpu.liveTextures, settled);
+}
+
 TEST_F(RenderTasks, AFrameDelayMovesEveryFrameWhereNothingDrawsItsInputYet)
 {
     // Nothing watches the preview, and no monitor asks for the watched
