@@ -42,9 +42,11 @@ std::vector<ExportFrame> collectFrames(const ReplayExportJob& job)
         VideoIndexRecord current;
         if (!stretch.recorder->lookup(stretch.in, current))
             continue;
-        const double start = current.time;
+        // The stretch begins at its in point: a frame before it (the
+        // recording has none at that moment) stands for the time from there.
+        const double start = std::max(current.time, stretch.in);
         while (stretch.out >= current.time) {
-            frames.push_back({stretch.recorder, current, current.time - start + base});
+            frames.push_back({stretch.recorder, current, std::max(current.time - start, 0.0) + base});
             VideoIndexRecord next;
             if (!stretch.recorder->after(current.time, next) || next.time <= current.time)
                 break;

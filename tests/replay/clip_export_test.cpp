@@ -94,6 +94,21 @@ TEST_F(ClipExport, CollectedFramesOfStretches)
     EXPECT_NEAR(written[2] - written[1], 1.0 / 30, 0.002);
 }
 
+TEST_F(ClipExport, AStretchBeginsAtItsInPointWhereTheRecordingHasNoFrame)
+{
+    // Frames at +40, +80 and +120 for an in point at +50: the first stands
+    // for +50 to +80, and the file lasts as long as the stretch.
+    ReplayExportJob job{.recorder = camera, .in = kStart + 50, .out = kStart + 130, .path = file("late_in.mov"),
+                        .segments = {}, .times = nullptr, .cancel = nullptr};
+    QString error;
+    ASSERT_TRUE(job.run(ReplayExportMode::Copy, {}, &error)) << error.toStdString();
+    const std::vector<double> written = packetTimes(file("late_in.mov"));
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_NEAR(written[0], 0, 0.001);
+    EXPECT_NEAR(written[1], 0.030, 0.001);
+    EXPECT_NEAR(written[2], 0.070, 0.001);
+}
+
 TEST_F(ClipExport, CopiedPacketsKeepTheirBytesAndTimeStampsAlwaysIncrease)
 {
     ReplayExportJob job{.recorder = camera, .in = kStart + 40.0 * 45, .out = kStart + 90000, .path = file("copy.mov"),
