@@ -30,6 +30,18 @@ struct ExportFrame {
 };
 
 // Every recorded frame of the stretches, on one time line from 0.
+// The median spacing of the frames after the first; a large one when there are too few.
+double typicalSpacing(const std::vector<VideoIndexRecord>& records)
+{
+    std::vector<double> gaps;
+    for (std::size_t i = 2; i < records.size(); ++i)
+        gaps.push_back(records[i].time - records[i - 1].time);
+    if (gaps.empty())
+        return 1e9;
+    std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(gaps.size() / 2), gaps.end());
+    return gaps[gaps.size() / 2];
+}
+
 std::vector<ExportFrame> collectFrames(const ReplayExportJob& job)
 {
     std::vector<ReplayExportSegment> stretches{{job.recorder, job.in, job.out}};
@@ -42,18 +54,23 @@ std::vector<ExportFrame> collectFrames(const ReplayExportJob& job)
         VideoIndexRecord current;
         if (!stretch.recorder->lookup(stretch.in, current))
             continue;
-        // The stretch begins at its in point: a frame before it (the
-        // recording has none at that moment) stands for the time from there.
-        const double start = std::max(current.time, stretch.in);
+        std::vector<VideoIndexRecord> records;
         while (stretch.out >= current.time) {
-            frames.push_back({stretch.recorder, current, std::max(current.time - start, 0.0) + base});
+            records.push_back(current);
             VideoIndexRecord next;
             if (!stretch.recorder->after(current.time, next) || next.time <= current.time)
                 break;
             current = next;
         }
-        if (!frames.empty())
-            base = frames.back().t + kSegmentGapMs;
+        if (records.empty())
+            continue;
+        // The first frame stands for the time from its own, up to a frame
+        // before the in point: where the recording has a hole there, the
+        // stretch does not grow by it.
+        const double start = std::max(records.front().time, stretch.in - typicalSpacing(records));
+        for (const VideoIndexRecord& record : records)
+            frames.push_back({stretch.recorder, record, std::max(record.time - start, 0.0) + base});
+        base = frames.back().t + kSegmentGapMs;
     }
     return frames;
 }

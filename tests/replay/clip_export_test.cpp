@@ -94,19 +94,26 @@ TEST_F(ClipExport, CollectedFramesOfStretches)
     EXPECT_NEAR(written[2] - written[1], 1.0 / 30, 0.002);
 }
 
-TEST_F(ClipExport, AStretchBeginsAtItsInPointWhereTheRecordingHasNoFrame)
+TEST_F(ClipExport, AHoleInTheRecordingBeforeTheInPointDoesNotLengthenTheStretch)
 {
-    // Frames at +40, +80 and +120 for an in point at +50: the first stands
-    // for +50 to +80, and the file lasts as long as the stretch.
-    ReplayExportJob job{.recorder = camera, .in = kStart + 50, .out = kStart + 130, .path = file("late_in.mov"),
+    // Frames 40 ms apart with none from +80 to +280, and an in point at
+    // +270: the frame of +80 stands for a frame's time before +280, not
+    // for the whole hole.
+    auto holed = std::make_shared<CameraRecorder>(folder + "/holed", 0, 4, 0.0);
+    holed->setQueueLimit(20);
+    unsigned seed = 0;
+    for (double t : {0.0, 40.0, 80.0, 280.0, 320.0, 360.0, 400.0})
+        holed->pushDroppingOldest(test::noisePicture(64, 36, kStart + t, seed++));
+    holed->finish();
+    ReplayExportJob job{.recorder = holed, .in = kStart + 270, .out = kStart + 400, .path = file("holed.mov"),
                         .segments = {}, .times = nullptr, .cancel = nullptr};
     QString error;
     ASSERT_TRUE(job.run(ReplayExportMode::Copy, {}, &error)) << error.toStdString();
-    const std::vector<double> written = packetTimes(file("late_in.mov"));
-    ASSERT_EQ(written.size(), 3u);
-    EXPECT_NEAR(written[0], 0, 0.001);
-    EXPECT_NEAR(written[1], 0.030, 0.001);
-    EXPECT_NEAR(written[2], 0.070, 0.001);
+    const std::vector<double> written = packetTimes(file("holed.mov"));
+    const std::vector<double> wanted{0, 0.050, 0.090, 0.130, 0.170};
+    ASSERT_EQ(written.size(), wanted.size());
+    for (std::size_t i = 0; i < wanted.size(); ++i)
+        EXPECT_NEAR(written[i], wanted[i], 0.001) << "packet " << i;
 }
 
 TEST_F(ClipExport, CopiedPacketsKeepTheirBytesAndTimeStampsAlwaysIncrease)
