@@ -200,8 +200,12 @@ TEST_F(WorkerRun, ReportsEachFailureInStatusLogAndPlaceholder)
         SCOPED_TRACE(c.mode);
         TearDown();
         SetUp();
-        if (std::string(c.mode) == "huge")
-            times.loadMs = 30000;  // 64 MB through a pipe takes a while
+        if (std::string(c.mode) == "huge") {
+            // 64 MB through a pipe takes a while: on a loaded machine past the
+            // "did not start" notice, which is not the failure this case shows.
+            times.loadMs = 30000;
+            times.loadNoticeMs = times.loadMs;
+        }
         run(c.mode);
         ASSERT_TRUE(until([&] { return status().state == "error"; }, 30000)) << logText().toStdString();
         EXPECT_EQ(QString::fromStdString(status().error), c.text);

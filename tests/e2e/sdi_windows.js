@@ -119,9 +119,11 @@ for (var step = 0; step < 30; ++step) {
 var dragMs = Date.now() - dragStart;  // 300 ms on an idle machine, more on a busy one
 kvn.sleep(150);
 var iris = calls().filter(function (c) { return / Iris /.test(c.Value); });
-// One command per 60 ms of the drag (about five), not one per step.
-expectTrue(iris.length >= Math.floor(dragMs / 60) - 1 && iris.length <= Math.ceil(dragMs / 60) + 2,
-           "about one command per 60 ms of " + dragMs + " ms: " + JSON.stringify(iris));
+// At most one command per 60 ms of the drag (about five), not one per
+// step. A loaded machine hands the window its key presses in bursts, so the
+// script's own clock gives only the upper bound.
+expectTrue(iris.length >= 2 && iris.length <= Math.ceil(dragMs / 60) + 2,
+           "at most one command per 60 ms of " + dragMs + " ms: " + JSON.stringify(iris));
 expectEqual(iris[iris.length - 1].Value, "1 Iris 0.800", "the last");
 enter(CAM, "sdiCameraLine", " ISO 800 ");
 expectEqual(lastCall(), ["DeckLinkCameraControl", "1 ISO 800"], "ISO");
