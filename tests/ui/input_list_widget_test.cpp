@@ -147,25 +147,34 @@ TEST_F(InputListTest, RebuildsOnlyWhatTheSignatureAsksFor)
     EXPECT_EQ(shownKeys(list), (std::vector<std::string>{c, a, b}));
     EXPECT_EQ(list.cards, (std::vector<InputCard*>{first[2], first[0], first[1]}));
 
-    // A collapse replaces that card alone.
+    // A collapse replaces that card alone. A card made anew may sit where a
+    // deleted one was: the old ones are marked rather than compared by address.
+    const auto markAll = [&] {
+        for (InputCard* card : list.cards)
+            card->setProperty("testOldCard", true);
+    };
+    const auto isOld = [](InputCard* card) { return card->property("testOldCard").toBool(); };
+    markAll();
     engine->patchInput(a, [](InputState& input) { input.collapsed = true; });
     settle();
     EXPECT_EQ(list.cards[0], first[2]);
-    EXPECT_NE(list.cards[1], first[0]);
+    EXPECT_TRUE(isOld(list.cards[0]));
+    EXPECT_FALSE(isOld(list.cards[1]));
     EXPECT_TRUE(list.cards[1]->collapsedForm);
     EXPECT_EQ(list.cards[2], first[1]);
+    EXPECT_TRUE(isOld(list.cards[2]));
     EXPECT_EQ(list.cardTokens[1], a + "c");
 
     // The card width or basic mode rebuilds them all.
     for (const auto& change : std::vector<std::function<void()>>{
              [&] { store.patchSettings([](AppSettings& s) { s.display.inputSize = "160x120"; }); },
              [&] { store.patch([](ProductionState& show) { show.ui.basic = true; }, false); }}) {
-        const std::vector<InputCard*> before = list.cards;
+        markAll();
         change();
         settle();
         ASSERT_EQ(list.cards.size(), 3u);
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_NE(list.cards[i], before[i]);
+            EXPECT_FALSE(isOld(list.cards[i]));
     }
     EXPECT_EQ(list.cards[0]->size, 160);
 }
