@@ -187,7 +187,6 @@ public:
 private:
     struct Impl;
 
-    QImage readNow(const ViewKind& view, int width, int height);
     // runSync, once the plan waiting when it was called (if any) is drawn.
     void runAfterNewestPlan(const std::function<void()>& fn);
     void runTask(const std::function<void()>& fn, bool afterPendingPlan);

@@ -9,35 +9,38 @@
 
 namespace kvn {
 
+namespace {
+
+// Opaque black wherever the read-back does not come, or comes short; null
+// for no size.
+QImage blackImage(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    if (!image.isNull())
+        image.fill(Qt::black);
+    return image;
+}
+
+}  // namespace
+
 QImage Compositor::readImage(const ViewKind& view)
 {
     QImage image;
     runAfterNewestPlan([&] {
-        const int width = impl_->renderer.productionWidth();
-        const int height = impl_->renderer.productionHeight();
-        if (width <= 0 || height <= 0)
-            return;
-        // Opaque black wherever the read-back does not come, or comes short.
-        image = QImage(width, height, QImage::Format_RGBA8888_Premultiplied);
-        if (image.isNull())
-            return;
-        image.fill(Qt::black);
-        impl_->renderer.captures().readView(view, image);
+        image = blackImage(impl_->renderer.productionWidth(), impl_->renderer.productionHeight());
+        if (!image.isNull())
+            impl_->renderer.captures().readView(view, image);
     });
     return image;
 }
 
-QImage Compositor::readSmall(const ViewKind& view, int width, int height) { return readNow(view, width, height); }
-
-QImage Compositor::readNow(const ViewKind& view, int width, int height)
+QImage Compositor::readSmall(const ViewKind& view, int width, int height)
 {
-    if (width <= 0 || height <= 0)
-        return {};
-    // Opaque black wherever the read-back does not come, or comes short.
-    QImage image(width, height, QImage::Format_RGBA8888_Premultiplied);
+    QImage image = blackImage(width, height);
     if (image.isNull())
         return {};
-    image.fill(Qt::black);
     runSync([&] { impl_->renderer.captures().readView(view, image); });
     return image;
 }

@@ -29,8 +29,8 @@ struct ExportFrame {
     double t = 0;  // output time, ms from 0
 };
 
-// Every recorded frame of the stretches, on one time line from 0.
-// The median spacing of the frames after the first; a large one when there are too few.
+// The median spacing between the frames after the first; with too few, one
+// longer than any hole (the first frame then keeps its own time).
 double typicalSpacing(const std::vector<VideoIndexRecord>& records)
 {
     std::vector<double> gaps;
@@ -42,6 +42,7 @@ double typicalSpacing(const std::vector<VideoIndexRecord>& records)
     return gaps[gaps.size() / 2];
 }
 
+// Every recorded frame of the stretches, on one time line from 0.
 std::vector<ExportFrame> collectFrames(const ReplayExportJob& job)
 {
     std::vector<ReplayExportSegment> stretches{{job.recorder, job.in, job.out}};
