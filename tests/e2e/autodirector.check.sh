@@ -6,7 +6,7 @@ set -u
 cd "${WORK:-.}"
 FFMPEG=${FFMPEG:-ffmpeg}
 greens() {  # png x y: pixels of the box's green in the view's 90x40 top left corner
-    "$FFMPEG" -v error -i "$1" -vf "crop=90:40:$2:$3,format=rgb24" -f rawvideo - \
+    "$FFMPEG" -nostdin -v error -i "$1" -vf "crop=90:40:$2:$3,format=rgb24" -f rawvideo - \
         | od -An -v -tu1 -w3 | awk '$2 >= 80 && $2 > $1 + 50 && $2 >= $3 { n++ } END { print n + 0 }'
 }
 read -r _ _ png preview output < <(grep -a '^\[log\] badge-views ' output.txt | tail -1)
@@ -23,7 +23,7 @@ n=$(greens "$png" "$px" "$py")
 read -r _ _ loud quiet rows < <(grep -a '^\[log\] bars-grabs ' output.txt | tail -1)
 [ -n "${rows:-}" ] || { echo "autodirector: no level-bar grabs logged" >&2; exit 1; }
 IFS=, read -r rx ry rw rh <<<"$rows"
-crop_sum() { "$FFMPEG" -v error -i "$1" -vf "crop=$rw:$rh:$rx:$ry,format=rgb24" -f rawvideo - | md5sum; }
+crop_sum() { "$FFMPEG" -nostdin -v error -i "$1" -vf "crop=$rw:$rh:$rx:$ry,format=rgb24" -f rawvideo - | md5sum; }
 a=$(crop_sum "$loud") b=$(crop_sum "$quiet")
 [ -n "$a" ] && [ "$a" != "$b" ] || { echo "autodirector: the level bars did not move while off" >&2; exit 1; }
 exit 0

@@ -19,7 +19,7 @@ expect "size" "$(probe v:0 stream=width,height 2 | tr '\n' x)" 640x360x
 expect "rate" "$(probe v:0 stream=r_frame_rate)" 25/1
 expect "audio codec" "$(probe a:0 stream=codec_name)" aac
 
-seen=$("$FFMPEG" -v error -i got.ts -map 0:v:0 -vf "crop=2:2:iw/2-1:ih/2-1,scale=1:1:flags=neighbor" \
+seen=$("$FFMPEG" -nostdin -v error -i got.ts -map 0:v:0 -vf "crop=2:2:iw/2-1:ih/2-1,scale=1:1:flags=neighbor" \
     -f rawvideo -pix_fmt rgb24 - | od -An -v -tu1 -w3 | awk '
     function near(v, w) { return v >= w - 40 && v <= w + 40 }
     { c = near($1, 255) && near($2, 0) && near($3, 0) ? "red" : near($1, 0) && near($2, 0) && near($3, 255) ? "blue" : "" }

@@ -14,7 +14,7 @@ flash_beep_judge() {
     vstart=$("$probe" -v error -select_streams v:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
     astart=$("$probe" -v error -select_streams a:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
     rate=$("$probe" -v error -select_streams v:0 -show_entries stream=r_frame_rate -of default=nw=1:nk=1 "$file")
-    "$ffmpeg" -v error -y -i "$file" -map 0:v:0 -vsync passthrough -vf "scale=1:1:flags=area" -f rawvideo -pix_fmt gray \
+    "$ffmpeg" -nostdin -v error -y -i "$file" -map 0:v:0 -vsync passthrough -vf "scale=1:1:flags=area" -f rawvideo -pix_fmt gray \
         "$file.luma.raw"
     # Frame times from the packets, so that a file whose frames stand for
     # several (an encoder that fell behind) is read at its own times. A
@@ -24,7 +24,7 @@ flash_beep_judge() {
         sed 's/,.*//; /^$/d' |
         paste -d' ' - <(od -An -v -tu1 -w1 "$file.luma.raw") |
         awk '{ if (NR > 1 && $2 > 128 && prev <= 128) printf "%.4f ", $1; prev = $2 }')
-    "$ffmpeg" -v error -y -i "$file" -map 0:a:0 -ac 1 -ar 48000 -f f32le "$file.sound.f32"
+    "$ffmpeg" -nostdin -v error -y -i "$file" -map 0:a:0 -ac 1 -ar 48000 -f f32le "$file.sound.f32"
     beeps=$(od -An -v -tf4 -w4 "$file.sound.f32" | awk -v s="$astart" '
         { x = $1 < 0 ? -$1 : $1; if (x > 0.1) { if (NR - last > 24000) printf "%.4f ", s + (NR - 1) / 48000; last = NR } }')
     echo "$file: video from $vstart s at $rate, sound from $astart s"

@@ -7,7 +7,7 @@
 set -eu
 FFMPEG=${FFMPEG:-ffmpeg}
 mkdir -p presets
-"$FFMPEG" -v error -y -f lavfi -i testsrc=s=320x180:r=25 -t 1 -pix_fmt yuv420p presets/clip.mp4
+"$FFMPEG" -nostdin -v error -y -f lavfi -i testsrc=s=320x180:r=25 -t 1 -pix_fmt yuv420p presets/clip.mp4
 common=' Loop="False" Rate="1" FrameDelay="0"'
 {
     printf '<XML>\r\n  <Version>9</Version>\r\n'

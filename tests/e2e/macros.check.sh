@@ -28,14 +28,14 @@ sys.exit(json.dumps(json.loads(text), indent=2, sort_keys=True, ensure_ascii=Fal
 PY
 
 pixel() {  # file x y -> "r g b"
-    "$FFMPEG" -v error -i "$1" -vf "crop=1:1:$2:$3,format=rgb24" -f rawvideo - | od -An -tu1 | xargs
+    "$FFMPEG" -nostdin -v error -i "$1" -vf "crop=1:1:$2:$3,format=rgb24" -f rawvideo - | od -An -tu1 | xargs
 }
 read -r r g b <<<"$(pixel played.png 960 540)"
 [ "${b:-0}" -gt 200 ] && [ "${r:-255}" -lt 60 ] && [ "${g:-255}" -lt 60 ] || fail "the Output after the play is $r $g $b, not blue"
 
 row=$(grep -a '^\[log\] macros-row ' output.txt | head -1 | awk '{print $4}')
 IFS=, read -r x y w h <<<"$row"
-greens=$("$FFMPEG" -v error -i playing.png -vf "crop=$w:$h:$x:$y,format=rgb24" -f rawvideo - | od -An -v -tu1 | xargs -n3 \
+greens=$("$FFMPEG" -nostdin -v error -i playing.png -vf "crop=$w:$h:$x:$y,format=rgb24" -f rawvideo - | od -An -v -tu1 | xargs -n3 \
     | awk '$2 >= 70 && $2 > $1 + 40 && $2 > $3 + 40 { n++ } END { print n + 0 }')
 [ "$greens" -gt 5 ] || fail "the playing macro's row shows no green text ($greens pixels in $row)"
 

@@ -27,7 +27,7 @@ count=$(find mc -type f | wc -l)
 
 # The colour of each frame's centre: red, blue or other (each channel within 40).
 colours() {
-    "$FFMPEG" -v error -i "$1" -map 0:v:0 -vf "crop=2:2:iw/2-1:ih/2-1,scale=1:1:flags=neighbor" \
+    "$FFMPEG" -nostdin -v error -i "$1" -map 0:v:0 -vf "crop=2:2:iw/2-1:ih/2-1,scale=1:1:flags=neighbor" \
         -f rawvideo -pix_fmt rgb24 - | od -An -v -tu1 -w3 | awk '
         function near(v, w) { return v >= w - 40 && v <= w + 40 }
         { print near($1, 255) && near($2, 0) && near($3, 0) ? "red" : near($1, 0) && near($2, 0) && near($3, 255) ? "blue" : "other" }' |
@@ -57,7 +57,7 @@ if [ -f "$file" ]; then
     tags=$("$FFPROBE" -v error -select_streams v:0 -show_entries stream=color_space,color_primaries,color_transfer,color_range \
         -of default=nw=1 "$file" | sort | tr '\n' ' ')
     [ "$tags" = "color_primaries=bt709 color_range=pc color_space=bt470bg color_transfer=bt709 " ] || fail "Cam A tags: $tags"
-    red=$("$FFMPEG" -v error -i "$file" -map 0:v:0 -vf "select=eq(n\\,10),crop=8:8:iw/2-4:ih/2-4,scale=1:1" -frames:v 1 \
+    red=$("$FFMPEG" -nostdin -v error -i "$file" -map 0:v:0 -vf "select=eq(n\\,10),crop=8:8:iw/2-4:ih/2-4,scale=1:1" -frames:v 1 \
         -f rawvideo -pix_fmt rgb24 - | od -An -tu1 | tr -s ' ' | sed 's/^ //')
     read -r r g b <<<"$red"
     ((r >= 250 && g <= 5 && b <= 5)) || fail "Cam A decodes as ($red), not red"

@@ -60,10 +60,10 @@ while IFS='|' read -r file start frames; do
     joined+="[c$n]"
     n=$((n + 1))
 done < spine.txt
-"$FFMPEG" -v error "${inputs[@]}" -filter_complex "${filters}${joined}concat=n=$n:v=1:a=0[out]" -map "[out]" \
+"$FFMPEG" -nostdin -v error "${inputs[@]}" -filter_complex "${filters}${joined}concat=n=$n:v=1:a=0[out]" -map "[out]" \
     -c:v ffv1 -y edit.mkv || fail "ffmpeg could not cut the edit"
 colour_at() {
-    "$FFMPEG" -v error -i edit.mkv -vf "select=eq(n\\,$1),crop=2:2:iw/2-1:ih/2-1,scale=1:1:flags=neighbor" -frames:v 1 \
+    "$FFMPEG" -nostdin -v error -i edit.mkv -vf "select=eq(n\\,$1),crop=2:2:iw/2-1:ih/2-1,scale=1:1:flags=neighbor" -frames:v 1 \
         -f rawvideo -pix_fmt rgb24 - | od -An -v -tu1 -w3 | awk '
         function near(v, w) { return v >= w - 40 && v <= w + 40 }
         { print near($1, 255) && near($2, 0) && near($3, 0) ? "red" : near($1, 0) && near($2, 0) && near($3, 255) ? "blue" : "other" }'

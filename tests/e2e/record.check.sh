@@ -31,7 +31,7 @@ expect "mp4 rate" "$(probe "${files[mp4]}" v:0 stream=r_frame_rate)" 30000/1001
 
 # Red pictures: the centre of the first, middle and last frames.
 for ext in mp4 ts; do
-    "$FFMPEG" -v error -y -i "${files[$ext]}" -map 0:v:0 -vf "crop=2:2:iw/2-1:ih/2-1,scale=1:1:flags=neighbor" \
+    "$FFMPEG" -nostdin -v error -y -i "${files[$ext]}" -map 0:v:0 -vf "crop=2:2:iw/2-1:ih/2-1,scale=1:1:flags=neighbor" \
         -f rawvideo -pix_fmt rgb24 "centre.$ext.rgb"
     od -An -v -tu1 -w3 "centre.$ext.rgb" | awk -v f="$ext" '
         { if ($1 < 230 || $2 > 25 || $3 > 25) { print f " frame " NR - 1 " is " $1 "," $2 "," $3; bad = 1 } }
@@ -51,7 +51,7 @@ grep -qE "\[outputs\] Recording finished: .*\.mp4 \(00:00:0[34], [0-9]+ frames, 
     output.txt || fail "no finished line of the MP4 recording"
 
 # The tone: -18 dBFS ±0.5 in the WAV file.
-peak=$("$FFMPEG" -v info -i "${files[wav]}" -af astats=measure_perchannel=none -f null - 2>&1 |
+peak=$("$FFMPEG" -nostdin -v info -i "${files[wav]}" -af astats=measure_perchannel=none -f null - 2>&1 |
     awk -F: '/Peak level dB/ { gsub(/ /, "", $2); print $2 }' | tail -1)
 awk -v p="$peak" 'BEGIN { exit !(p != "" && p >= -18.5 && p <= -17.5) }' || fail "WAV peak $peak dBFS"
 

@@ -46,7 +46,7 @@ awk -v n="$frames" -v d="$duration" 'BEGIN { e = d * 30000 / 1001; exit !(n >= e
     || fail "frames $frames for duration $duration"
 
 # Pictures: the centre is red, then blue, with one change (each channel ±8).
-"$FFMPEG" -v error -y -i "$FILE" -map 0:v:0 -vf "crop=2:2:iw/2-1:ih/2-1,scale=1:1:flags=neighbor" \
+"$FFMPEG" -nostdin -v error -y -i "$FILE" -map 0:v:0 -vf "crop=2:2:iw/2-1:ih/2-1,scale=1:1:flags=neighbor" \
     -f rawvideo -pix_fmt rgb24 centre.rgb
 colours=$(od -An -v -tu1 -w3 centre.rgb)
 first_blue=$(echo "$colours" | awk '
@@ -65,7 +65,7 @@ first_blue=$(echo "$colours" | awk '
 if [ -n "$first_blue" ]; then
     video_start=$(probe v:0 stream=start_time)
     audio_start=$(probe a:0 stream=start_time)
-    "$FFMPEG" -v error -y -i "$FILE" -map 0:a:0 -ac 1 -f f32le sound.f32
+    "$FFMPEG" -nostdin -v error -y -i "$FILE" -map 0:a:0 -ac 1 -f f32le sound.f32
     first_sound=$(od -An -v -tf4 -w4 sound.f32 | awk '{ if ($1 > 0.01 || $1 < -0.01) { print NR - 1; exit } }')
     if [ -z "$first_sound" ]; then
         fail "no tone in the sound"
@@ -79,7 +79,7 @@ fi
 # The level is the tone's own, over its first second: the take ends mid-tone
 # at the stop, and AAC's last frame may overshoot that edge.
 tone_from=$(awk -v s="${first_sound:-0}" 'BEGIN { printf "%.4f", s / 48000 }')
-peak=$("$FFMPEG" -v info -i "$FILE" -map 0:a:0 -af "atrim=start=$tone_from:duration=1,astats=measure_perchannel=none" -f null - 2>&1 |
+peak=$("$FFMPEG" -nostdin -v info -i "$FILE" -map 0:a:0 -af "atrim=start=$tone_from:duration=1,astats=measure_perchannel=none" -f null - 2>&1 |
     awk -F: '/Peak level dB/ { gsub(/ /, "", $2); print $2 }' | tail -1)
 awk -v p="$peak" 'BEGIN { exit !(p != "" && p >= -18.5 && p <= -17.5) }' || fail "peak level $peak dBFS"
 

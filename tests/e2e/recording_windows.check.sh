@@ -16,7 +16,7 @@ jq -e '.format.format_name == "mpegts" and ([.streams[] | select(.codec_type == 
 
 # The words a grab shows, read at three times its size.
 read_grab() {
-    "$FFMPEG" -v error -y -i "$1" -vf "scale=iw*3:ih*3:flags=lanczos,format=gray" "${1%.png}-3x.png" \
+    "$FFMPEG" -nostdin -v error -y -i "$1" -vf "scale=iw*3:ih*3:flags=lanczos,format=gray" "${1%.png}-3x.png" \
         && tesseract "${1%.png}-3x.png" - 2>/dev/null
 }
 expect_words() {

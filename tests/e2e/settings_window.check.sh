@@ -29,7 +29,7 @@ diff <(jq -S '.shortcuts, .streaming' after-import.json) <(jq -S '.shortcuts, .s
     fail "Default changed the shortcuts or streaming"
 
 # The page alone: the tab column beside it (210 px) runs into its lines.
-"$FFMPEG" -v error -y -i about.png -vf "crop=iw-220:ih:220:0,scale=iw*3:ih*3:flags=lanczos,format=gray" about3.png
+"$FFMPEG" -nostdin -v error -y -i about.png -vf "crop=iw-220:ih:220:0,scale=iw*3:ih*3:flags=lanczos,format=gray" about3.png
 tesseract about3.png about-ocr >/dev/null 2>&1
 grep -qi 'llvmpipe' about-ocr.txt || { cat about-ocr.txt; fail "the About page does not name llvmpipe"; }
 version=$("$FFMPEG" -version | head -1 | awk '{print $3}' | cut -d- -f1)

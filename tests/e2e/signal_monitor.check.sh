@@ -18,7 +18,7 @@ jq -e '.watchdog.problems == 1 and .watchdog.active == true and .watchdog.checks
 
 # Strong red pixels (the banner's fill) in the lower third of a view.
 reds() {  # png x y w h
-    "$FFMPEG" -v error -i "$1" -vf "crop=$4:$(($5 / 3)):$2:$(($3 + $5 * 2 / 3)),format=rgb24" -f rawvideo - \
+    "$FFMPEG" -nostdin -v error -i "$1" -vf "crop=$4:$(($5 / 3)):$2:$(($3 + $5 * 2 / 3)),format=rgb24" -f rawvideo - \
         | od -An -v -tu1 -w3 | awk '$1 >= 150 && $2 < 60 && $3 < 60 { n++ } END { print n + 0 }'
 }
 read -r _ _ png preview output < <(grep -a '^\[log\] banner-views ' output.txt | tail -1)

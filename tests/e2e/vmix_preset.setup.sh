@@ -5,7 +5,7 @@
 # folder next to the preset, and C:\media\a.mp4 is nowhere.
 set -eu
 FFMPEG=${FFMPEG:-ffmpeg}
-gen() { "$FFMPEG" -v error -y "$@"; }
+gen() { "$FFMPEG" -nostdin -v error -y "$@"; }
 mkdir -p pics-moved photos seq
 gen -f lavfi -i color=c=red:s=320x180 -frames:v 1 pics-moved/moved.png
 gen -f lavfi -i color=c=blue:s=320x180 -frames:v 1 still.png

@@ -9,7 +9,7 @@
 set -eu
 FFMPEG=${FFMPEG:-ffmpeg}
 . "$(dirname "$0")/vmix_vendor_attributes.sh"
-"$FFMPEG" -v error -y -f lavfi -i color=c=0x00FF00:s=160x180 -f lavfi -i color=c=0xFF0000:s=160x180 \
+"$FFMPEG" -nostdin -v error -y -f lavfi -i color=c=0x00FF00:s=160x180 -f lavfi -i color=c=0xFF0000:s=160x180 \
     -filter_complex hstack -frames:v 1 still.png
 key() { printf '2222222%x-3333-4444-5555-666666666666' "$1"; }
 nil=00000000-0000-0000-0000-000000000000

@@ -12,7 +12,7 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$sum" ]; then
 fi
 mkdir -p "$out"
 rm -f "$stamp"
-ff() { "$ffmpeg" -hide_banner -loglevel error -y "$@"; }
+ff() { "$ffmpeg" -nostdin -hide_banner -loglevel error -y "$@"; }
 
 # 1 kHz at -20 dBFS (peak 0.1) for 5 s, then 5 s of silence.
 tone="aevalsrc=0.1*sin(2*PI*1000*t)|0.1*sin(2*PI*1000*t):s=48000:d=5"

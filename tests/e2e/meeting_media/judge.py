@@ -38,7 +38,7 @@ def check(condition, what):
 
 
 def centre(path):
-    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+    raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
                          check=True, stdout=subprocess.PIPE).stdout
     probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "stream=width,height",
                             "-of", "csv=p=0", path], check=True, stdout=subprocess.PIPE, text=True).stdout
@@ -53,10 +53,10 @@ def near(rgb, colour, within):
 
 def sound(path):
     """RMS level (dB), the peak's frequency, and seconds of a WAV file."""
-    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-ac", "1", "-f", "f32le", "-ar", "48000", "-"],
+    raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-ac", "1", "-f", "f32le", "-ar", "48000", "-"],
                          check=True, stdout=subprocess.PIPE).stdout
     samples = numpy.frombuffer(raw, dtype=numpy.float32).astype(float)
-    stats = subprocess.run(["ffmpeg", "-v", "info", "-i", path, "-af", "astats=metadata=0", "-f", "null", "-"],
+    stats = subprocess.run(["ffmpeg", "-nostdin", "-v", "info", "-i", path, "-af", "astats=metadata=0", "-f", "null", "-"],
                            stderr=subprocess.PIPE, text=True).stderr
     rms = None
     for line in stats.splitlines():

@@ -39,7 +39,7 @@ def check(condition, what):
 
 
 def rgb_frames(arguments, width=320, height=180):
-    raw = subprocess.run(["ffmpeg", "-v", "error"] + arguments + ["-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+    raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error"] + arguments + ["-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
                          check=True, stdout=subprocess.PIPE).stdout
     return numpy.frombuffer(raw, dtype=numpy.uint8).reshape(-1, height, width, 3).astype(int)
 
