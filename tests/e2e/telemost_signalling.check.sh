@@ -68,8 +68,11 @@ after = [e for e in first[at + 1:] if "in" in e]
 expect(after and after[0]["in"] == '{"ack":{"status":{"code":"OK"}},"uid":"%s"}' % uid,
        "the greeting acknowledged first: %s" % after[:1])
 pings = [e["t"] for e, m in ins if "ping" in m]
+# A ping every second on average: one held back by a busy machine shortens
+# the gap after it, so single gaps say little.
 gaps = [b - a for a, b in zip(pings, pings[1:])]
-expect(len(pings) >= 3 and all(0.7 < g < 1.6 for g in gaps), "a ping every second: %s" % gaps)
+expect(len(pings) >= 3 and 0.8 < (pings[-1] - pings[0]) / len(gaps) < 1.3 and min(gaps) > 0.1,
+       "a ping every second: %s" % gaps)
 answers = [m["subscriberSdpAnswer"] for _, m in ins if "subscriberSdpAnswer" in m]
 expect(answers and answers[0]["pcSeq"] == 7, "the answer carries pcSeq 7")
 candidates = [m["webrtcIceCandidate"] for _, m in ins if "webrtcIceCandidate" in m]

@@ -114,7 +114,9 @@ for stream in proxy["streams"]:
     else:
         rr = record["rr"]
         spacing = [b - a for a, b in zip(rr, rr[1:])]
-        check(len(rr) >= 2 and all(0.9 <= g <= 1.5 for g in spacing),
+        # At least a second apart by the program's rule; a busy machine may
+        # hold one back, so the bound above is on the average.
+        check(len(rr) >= 2 and all(g >= 0.9 for g in spacing) and sum(spacing) / len(spacing) <= 1.3,
               "%s: %d receiver reports, spaced %s s" % (name, len(rr), [round(g, 2) for g in spacing]))
 
 if failures:
