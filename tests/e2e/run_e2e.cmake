@@ -84,6 +84,10 @@ if(desktop_index LESS 0)
     list(APPEND peers display)
 endif()
 
+# The runner's shells signal only processes of this run (own_kill.sh), so
+# the stop of a run left behind spares whatever took its peers' numbers.
+set(ENV{WORK} ${WORK})
+set(ENV{BASH_ENV} ${CMAKE_CURRENT_LIST_DIR}/own_kill.sh)
 if(EXISTS ${WORK}/peers/pids)
     execute_process(COMMAND bash ${peers_tool} stop ${WORK})
 endif()
@@ -127,7 +131,6 @@ find_program(KVN_FFMPEG ffmpeg)
 find_program(KVN_FFPROBE ffprobe)
 set(ENV{FFMPEG} ${KVN_FFMPEG})
 set(ENV{FFPROBE} ${KVN_FFPROBE})
-set(ENV{WORK} ${WORK})
 set(ENV{KVN_E2E_SCRIPT} ${SCRIPT})
 
 set(failures)
@@ -181,12 +184,14 @@ endif()
 
 # A failed set-up leaves the program unrun.
 if(NOT failures)
+    unset(ENV{BASH_ENV})  # the program's own shells are as a user's
     execute_process(COMMAND ${command}
         WORKING_DIRECTORY ${WORK}
         TIMEOUT ${TIME_LIMIT}
         RESULT_VARIABLE result
         OUTPUT_VARIABLE output
         ERROR_VARIABLE errors)
+    set(ENV{BASH_ENV} ${CMAKE_CURRENT_LIST_DIR}/own_kill.sh)
     message("---- standard output\n${output}---- standard error\n${errors}----")
     file(WRITE ${WORK}/output.txt "${output}")
     file(WRITE ${WORK}/errors.txt "${errors}")

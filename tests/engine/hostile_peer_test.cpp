@@ -7,6 +7,7 @@
 #include "model/settings_file.h"
 #include "support/free_port.h"
 #include "support/serve_events.h"
+#include "support/signal_child.h"
 #include "support/test_env.h"
 
 #include <QDeadlineTimer>
@@ -79,7 +80,7 @@ protected:
     }
     int terminate()
     {
-        ::kill(pid_t(kavren.processId()), SIGTERM);
+        EXPECT_TRUE(signalChild(kavren, SIGTERM)) << "the program has ended already";
         EXPECT_TRUE(kavren.waitForFinished(kWaitMs));
         return kavren.exitStatus() == QProcess::NormalExit ? kavren.exitCode() : -1;
     }

@@ -6,6 +6,7 @@
 #include "model/settings_file.h"
 #include "support/free_port.h"
 #include "support/serve_events.h"
+#include "support/signal_child.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -52,7 +53,7 @@ protected:
 
     int interrupt()
     {
-        ::kill(pid_t(kavren.processId()), SIGINT);
+        EXPECT_TRUE(signalChild(kavren, SIGINT)) << "the program has ended already";
         EXPECT_TRUE(kavren.waitForFinished(kControlWaitMs));
         return kavren.exitStatus() == QProcess::NormalExit ? kavren.exitCode() : -1;
     }

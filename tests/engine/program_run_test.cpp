@@ -2,6 +2,7 @@
 // Ctrl+C, which shuts down in order and saves the settings and the show.
 #include "model/presets.h"
 #include "model/production_defaults.h"
+#include "support/signal_child.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -60,7 +61,7 @@ protected:
     // Ctrl+C, and the exit code.
     int interrupt()
     {
-        ::kill(pid_t(kavren.processId()), SIGINT);
+        EXPECT_TRUE(signalChild(kavren, SIGINT)) << "the program has ended already";
         EXPECT_TRUE(kavren.waitForFinished(kProgramWaitMs));
         return kavren.exitStatus() == QProcess::NormalExit ? kavren.exitCode() : -1;
     }
