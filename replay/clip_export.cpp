@@ -27,6 +27,7 @@ struct ExportFrame {
     std::shared_ptr<CameraRecorder> recorder;
     VideoIndexRecord record;
     double t = 0;  // output time, ms from 0
+    double lasts = 0;  // the last frame of a stretch: how long it stands, ms
 };
 
 // The median spacing between the frames after the first; with too few, one
@@ -56,11 +57,13 @@ std::vector<ExportFrame> collectFrames(const ReplayExportJob& job)
         if (!stretch.recorder->lookup(stretch.in, current))
             continue;
         std::vector<VideoIndexRecord> records;
+        bool recordedPastOut = false;
         while (stretch.out >= current.time) {
             records.push_back(current);
             VideoIndexRecord next;
             if (!stretch.recorder->after(current.time, next) || next.time <= current.time)
                 break;
+            recordedPastOut = next.time > stretch.out;
             current = next;
         }
         if (records.empty())
@@ -71,7 +74,11 @@ std::vector<ExportFrame> collectFrames(const ReplayExportJob& job)
         const double start = std::max(records.front().time, stretch.in - typicalSpacing(records));
         for (const VideoIndexRecord& record : records)
             frames.push_back({stretch.recorder, record, std::max(record.time - start, 0.0) + base});
-        base = frames.back().t + kSegmentGapMs;
+        // The last frame stands until the out point where the recording goes
+        // on past it (a hole there does not shorten the stretch), else a frame.
+        const double untilOut = recordedPastOut ? stretch.out - records.back().time : 0.0;
+        frames.back().lasts = std::max(untilOut, double(kFrameDurationMs));
+        base = frames.back().t + std::max(frames.back().lasts, kSegmentGapMs);
     }
     return frames;
 }
@@ -138,10 +145,16 @@ struct ClipExportFile {
         return false;
     }
 
+    // The file's last picture (at `lastPts`, ms) lasts `lastMs`.
+    std::int64_t lastPts = -1;
+    std::int64_t lastMs = kFrameDurationMs;
+
     void writePackets()
     {
         while (avcodec_receive_packet(encoder, packet) == 0) {
-            if (packet->duration <= 0)
+            if (packet->pts == lastPts)
+                packet->duration = lastMs;
+            else if (packet->duration <= 0)
                 packet->duration = kFrameDurationMs;  // else the file's last picture would last nothing
             av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
@@ -181,7 +194,7 @@ struct ClipExportFile {
             return;
         std::memcpy(packet->data, bytes.data(), bytes.size());
         packet->pts = packet->dts = pts;
-        packet->duration = kFrameDurationMs;
+        packet->duration = pts == lastPts ? lastMs : kFrameDurationMs;
         packet->flags |= AV_PKT_FLAG_KEY;
         packet->stream_index = stream->index;
         av_packet_rescale_ts(packet, kMilliseconds, stream->time_base);
@@ -290,6 +303,10 @@ bool ReplayExportJob::run(ReplayExportMode mode, const std::function<void(double
             const std::int64_t rounded = std::llround(frame.t);
             const std::int64_t pts = rounded > previous ? rounded : previous + 1;
             previous = pts;
+            if (j + 1 == frames.size()) {
+                file.lastPts = pts;
+                file.lastMs = std::max<std::int64_t>(std::llround(frame.lasts), 1);
+            }
             if (copying) {
                 if (frame.recorder->proRes() == firstProRes && frame.recorder->readPacket(frame.record, bytes)) {
                     if (firstProRes || jpegMarkedLimited(bytes))

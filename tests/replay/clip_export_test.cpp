@@ -116,6 +116,41 @@ TEST_F(ClipExport, AHoleInTheRecordingBeforeTheInPointDoesNotLengthenTheStretch)
         EXPECT_NEAR(written[i], wanted[i], 0.001) << "packet " << i;
 }
 
+TEST_F(ClipExport, AHoleInTheRecordingBeforeTheOutPointDoesNotShortenTheStretch)
+{
+    // No frame from +80 to +400 and an out point at +370: the frame of +80
+    // stands until the out point, in one file and before a further stretch.
+    auto holed = std::make_shared<CameraRecorder>(folder + "/holed", 0, 4, 0.0);
+    holed->setQueueLimit(20);
+    unsigned seed = 0;
+    for (double t : {0.0, 40.0, 80.0, 400.0, 440.0})
+        holed->pushDroppingOldest(test::noisePicture(64, 36, kStart + t, seed++));
+    holed->finish();
+    const struct {
+        const char* what;
+        std::vector<ReplayExportSegment> segments;
+        const char* probed;  // the stream's end, or the second stretch's start
+        double seconds;
+    } cases[] = {
+        {"alone", {}, "stream=duration", 0.370},
+        {"before a further stretch", {{holed, kStart + 400, kStart + 440}}, "packet=pts_time", 0.370},
+        {"at the recording's end: a frame", {}, "stream=duration", 0.033},
+    };
+    for (const auto& c : cases) {
+        const bool atEnd = c.seconds < 0.1;
+        ReplayExportJob job{.recorder = holed, .in = kStart + (atEnd ? 440 : 0), .out = kStart + (atEnd ? 900 : 370),
+                            .path = file("held.mov"), .segments = c.segments, .times = nullptr, .cancel = nullptr};
+        QString error;
+        ASSERT_TRUE(job.run(ReplayExportMode::Copy, {}, &error)) << c.what << ": " << error.toStdString();
+        std::istringstream lines(probe(file("held.mov"), {"-show_entries", c.probed}));
+        std::vector<double> values;
+        for (std::string line; std::getline(lines, line);)
+            values.push_back(std::stod(line));
+        ASSERT_FALSE(values.empty()) << c.what;
+        EXPECT_NEAR(c.segments.empty() ? values.back() : values.at(3), c.seconds, 0.002) << c.what;
+    }
+}
+
 TEST_F(ClipExport, CopiedPacketsKeepTheirBytesAndTimeStampsAlwaysIncrease)
 {
     ReplayExportJob job{.recorder = camera, .in = kStart + 40.0 * 45, .out = kStart + 90000, .path = file("copy.mov"),
