@@ -46,8 +46,14 @@ kvn.log("expect-pixel programme.png " + centre + " #FF0000 8");
 kvn.log("expect-pixel programme.png 3830,10 #FF0000 8");
 
 // A new source shows in the same window.
+function presented() { return Number(kvn.hook("outputs.compositorCount", "presented")); }
+// A few frames presented after a change, however long they take.
+function presentedAfter(what) {
+    var before = presented();
+    waitFor(function () { return presented() > before + 3; }, 10000, "frames presented after " + what);
+}
 expectEqual(kvn.exec("SetOutputFullscreen", "", "Preview"), "", "SetOutputFullscreen Preview");
-kvn.sleep(500);
+presentedAfter("the source's change");
 outside("grab-preview");
 expectEqual(geometry("preview").WINDOW, geometry("programme").WINDOW, "the same window");
 kvn.log("expect-pixel preview.png " + centre + " #0000FF 8");
@@ -55,7 +61,7 @@ kvn.log("expect-pixel preview.png " + centre + " #0000FF 8");
 // Output levels 16-235: black becomes 16.
 setFullscreen({blackLevel: 16, whiteLevel: 235});
 expectEqual(kvn.exec("SetOutputFullscreen", black, ""), "", "SetOutputFullscreen black");
-kvn.sleep(500);
+presentedAfter("the levels' change");
 outside("grab-levels");
 kvn.log("expect-pixel levels.png " + centre + " #101010 3");
 

@@ -74,6 +74,20 @@ kvn.patchInput(replay, JSON.stringify({source: {replay: {events: [
     {id: 1, camera: 1, inPoint: start, outPoint: start + 1500, cameras: [1, 2]},
     {id: 2, camera: 1, inPoint: start + 2000, outPoint: start + 3500, cameras: [1, 2]},
     {id: 3, camera: 1, inPoint: start + 4000, outPoint: start + 4000, cameras: [1]}]}}}));
+// The frames each camera's recording holds of events 1 and 2 (the one at or
+// before the in point and every one up to the out point), as many as this
+// machine drew: the exports are judged against them.
+[[1, start, start + 1500], [2, start + 2000, start + 3500]].forEach(function (event) {
+    ["0", "1"].forEach(function (camera) {
+        var times = [];
+        for (var t = event[1]; t <= event[2]; ++t)
+            times.push(t);
+        var found = {};
+        JSON.parse(kvn.hook("replay.lookup", JSON.stringify({camera: Number(camera), times: times})))
+            .forEach(function (record) { if (record) found[record.time] = true; });
+        kvn.log("replay-recorded " + event[0] + " " + camera + " " + Object.keys(found).length);
+    });
+});
 
 // --- Export: separately, joined, and what it refuses ---
 function exportSteps() {

@@ -10,7 +10,8 @@ for file in peers/rtmp/one.flv peers/rtmp/two.flv; do
     stream_timeline "$file" 0.2 || status=1
 done
 stream_codecs vertical.ts h264 aac || status=1
+# A second in: the script had 30 frames of it before it went on to stop it.
 for x in 8 540 1070; do
-    stream_pixel vertical.ts 3 "$x" 960 0 255 0 40 || status=1
+    stream_pixel vertical.ts 1 "$x" 960 0 255 0 40 || status=1
 done
 exit $status

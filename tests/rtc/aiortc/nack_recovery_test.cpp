@@ -14,9 +14,12 @@
 namespace kvn::rtc::test {
 namespace {
 
-constexpr int kFrames = 300;  // 10 s at 30 frames a second
+constexpr int kFrames = 150;  // 5 s at 30 frames a second
 constexpr int kTrailing = 2;  // aiortc hands a frame on when the next one starts
-constexpr int kPace = 3;      // sent three times faster than real time
+// Sent in real time: at three times that, the receiver on a loaded machine
+// lost far more than it dropped (265 packets asked again for 68 dropped)
+// and missed frames.
+constexpr int kPace = 1;
 
 QJsonObject readJson(const QString& path)
 {
@@ -109,7 +112,7 @@ TEST(NackRecovery, AiortcDropsEveryTenthPacketAndGetsItBack)
     pc.setRemoteDescription(Description(readJson(dir + "/answer.json")["sdp"].toString().toStdString(), "answer"));
     ASSERT_TRUE(waitUntil([&] { return track->isOpen(); }, std::chrono::seconds(20)));
 
-    // Paced from the steady clock: a frame every 1/90 s.
+    // Paced from the steady clock: a frame every 1/30 s.
     const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < frames.size(); ++i) {
         std::this_thread::sleep_until(start + std::chrono::microseconds(i * 1000000 / (30 * kPace)));
@@ -125,7 +128,7 @@ TEST(NackRecovery, AiortcDropsEveryTenthPacketAndGetsItBack)
                 (unsigned long long)nack->resent(), (unsigned long long)nack->unknownRequests());
 
     const int dropped = result["dropped"].toInt();
-    EXPECT_GT(dropped, 40);
+    EXPECT_GT(dropped, kFrames / 5);  // one packet in ten, of about three a frame
     // Each dropped packet came back, but for the stream's very last, which
     // no later packet shows missing.
     EXPECT_GE(nack->resent(), uint64_t(dropped - 1));
