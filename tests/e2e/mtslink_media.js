@@ -167,7 +167,9 @@ expectEqual(kvn.exec("MtsLinkJoinMeeting", "", link), "", "joined with players r
 waitFor(function () { return mts().state === "connected"; }, "connected again", 10000);
 waitFor(function () { return media("player").length > players; }, "the player asked again", 5000);
 waitFor(function () { return mtsInput(p1).frames > framesBefore + 20; }, "cameras without the screen", 10000);
-expectEqual(mts().media.screens.length, 0, "the refused player freed");
+// The refusal's answer may come after the cameras' frames, and each change of
+// the slots asks again: the player is freed between the asks.
+waitFor(function () { return mts().media.screens.length === 0; }, "the refused player freed", 10000);
 knobs({ended: true});
 waitFor(function () { return mts().state === "reconnecting"; }, "the end: " + kvn.route("mtslink"), 8000);
 expectEqual(mts().error, "The meeting ended", "the meeting ended");
