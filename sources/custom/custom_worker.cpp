@@ -159,6 +159,13 @@ struct Worker::Impl {
     {
         update([&](Status& s) { s.state = "error", s.error = error; }, true);
     }
+    // The state last: whoever sees the error finds its log line and picture.
+    void report(const QString& text)
+    {
+        log(text);
+        placeholder(text);
+        setError(text.toStdString());
+    }
     bool stopping() const
     {
         std::lock_guard lock(shared->mutex);
@@ -280,9 +287,7 @@ void Worker::Impl::loop()
         if (!running()) {
             drainStderr();
             const QString text = QStringLiteral("Python stopped (see the log).");
-            setError(text.toStdString());
-            log(text);
-            placeholder(text);
+            report(text);
             stop();
             restartAt = now() + times.restartSeconds;
             continue;
@@ -316,9 +321,7 @@ void Worker::Impl::loop()
 bool Worker::Impl::startProcess(const QString& python)
 {
     if (python.isEmpty()) {
-        setError(kNoPython.toStdString());
-        log(kNoPython);
-        placeholder(kNoPython);
+        report(kNoPython);
         restartAt = now() + times.restartSeconds;
         return false;
     }
@@ -404,9 +407,7 @@ bool Worker::Impl::loadScript(const QString& path, std::uint64_t generation)
     if (!gotReady && noticeMs < times.loadMs && running() && !stopping() && !overlong) {
         const QString notice =
             QStringLiteral("The script did not start within %1 seconds: %2").arg(noticeMs / 1000.0).arg(path);
-        setError(notice.toStdString());
-        log(notice);
-        placeholder(notice);
+        report(notice);
         gotReady = readUntil("ready", ready, times.loadMs - noticeMs);
     }
     if (!gotReady) {
@@ -590,9 +591,7 @@ void Worker::Impl::frame()
         const std::string text = it->is_string() ? it->get<std::string>() : it->dump();
         if (text != lastError) {
             lastError = text;
-            log(q(text));
-            setError(text);
-            placeholder(q(text));
+            report(q(text));
         }
     } else {
         if (!lastError.empty() || !restartNotice.empty()) {
@@ -660,9 +659,7 @@ void Worker::Impl::frame()
 
 void Worker::Impl::fail(const QString& message, bool restart)
 {
-    setError(message.toStdString());
-    log(message);
-    placeholder(message);
+    report(message);
     if (restart) {
         stop();
         restartAt = now() + times.restartSeconds;
