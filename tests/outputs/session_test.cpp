@@ -514,9 +514,15 @@ TEST(SessionTest, SoundArrivingAfterItsSilenceIsDropped)
     ASSERT_TRUE(until([&] { return run.session().stats().bytes >= (4800 + 4800) * 4; }));
     run.writeSound(std::vector<float>(14400 * 2, 0.0f));  // the held-up 300 ms
     ASSERT_TRUE(taken());
-    clock.set(kT0 + 600'000);
-    run.writeSound(toneBurst(9600, 2, 4800, 9600, 0.5f));  // 0.400 to 0.600 s
-    ASSERT_TRUE(taken());
+    // 0.400 to 0.600 s in steps of 100 ms, as the mix hands it on: the clock
+    // moved 200 ms ahead of an empty ring would be a hold-up of its own,
+    // filled with silence before the sound came.
+    const std::vector<float> burst = toneBurst(9600, 2, 4800, 9600, 0.5f);
+    for (int half = 0; half < 2; ++half) {
+        clock.set(kT0 + 500'000 + half * 100'000);
+        run.writeSound(std::vector<float>(burst.begin() + half * 9600, burst.begin() + (half + 1) * 9600));
+        ASSERT_TRUE(taken());
+    }
     run.stopAndJoin();
     const int beep = firstLoud(decodedSound(path), 0.05f);
     ASSERT_GE(beep, 0);
