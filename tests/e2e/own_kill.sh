@@ -29,7 +29,7 @@ kill() {
         targets=("${targets[@]:1}")
     fi
     case " ${options[*]} " in *" -0 "* | *" -s 0 "* | *" -n 0 "*) builtin kill "$@"; return ;; esac
-    local status=1 target group member stat
+    local status=1 target group member
     for target in "${targets[@]}"; do
         if [[ $target == %* ]]; then
             builtin kill "${options[@]}" "$target" && status=0
@@ -39,15 +39,8 @@ kill() {
                 builtin kill "${options[@]}" -- "-$group" && status=0
                 continue
             fi
-            for stat in /proc/[0-9]*/stat; do
-                member=${stat#/proc/}
-                member=${member%/stat}
-                # Field 5 (the group) follows the name's last ")".
-                read -r word < "$stat" 2>/dev/null || continue
-                word=${word##*) }
-                read -r _ _ word _ <<< "$word"
-                [ "$word" = "$group" ] && kvn_own_process "$member" &&
-                    builtin kill "${options[@]}" "$member" 2>/dev/null && status=0
+            for member in $(pgrep -g "$group" 2>/dev/null); do
+                kvn_own_process "$member" && builtin kill "${options[@]}" "$member" 2>/dev/null && status=0
             done
         elif [[ $target =~ ^[0-9]+$ ]] && kvn_own_process "$target"; then
             builtin kill "${options[@]}" "$target" && status=0
