@@ -17,6 +17,7 @@ namespace {
 // allocations) and SCTP associations end before it stops the loop under
 // them: within the 3 s a caller waits at most.
 constexpr std::chrono::milliseconds kGrace{2000};
+constexpr std::chrono::milliseconds kAbortGrace{500};
 
 // On the loop: usrsctp stops once its associations are gone.
 bool stopSctp(const std::chrono::steady_clock::time_point& until)
@@ -25,9 +26,10 @@ bool stopSctp(const std::chrono::steady_clock::time_point& until)
     if (!loop)
         return true;
     for (;;) {
-        std::promise<bool> stopped;
-        std::future<bool> result = stopped.get_future();
-        loop->post([&stopped] { stopped.set_value(detail::SctpTransport::shutdownLibrary()); });
+        // Shared: a try that outlasts the wait still has its promise to keep.
+        auto stopped = std::make_shared<std::promise<bool>>();
+        std::future<bool> result = stopped->get_future();
+        loop->post([stopped] { stopped->set_value(detail::SctpTransport::shutdownLibrary()); });
         if (result.wait_until(until) != std::future_status::ready)
             return false;
         if (result.get())
@@ -51,8 +53,15 @@ std::shared_future<void> cleanup()
         while ((detail::IceTransport::liveAgents() > 0 || detail::SctpTransport::live() > 0) &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!stopSctp(until))
-            detail::log(LogLevel::Warning, "Clean-up: SCTP associations were still open");
+        if (!stopSctp(until)) {
+            // Left open past the grace (a peer that never answered the end):
+            // aborted here, as usrsctp may not outlive the loop that drives it.
+            detail::log(LogLevel::Warning, "Clean-up: SCTP associations were still open; aborting them");
+            if (std::shared_ptr<detail::Loop> loop = detail::Loop::current())
+                loop->post([] { detail::SctpTransport::abortAll(); });
+            if (!stopSctp(std::chrono::steady_clock::now() + kAbortGrace))
+                detail::log(LogLevel::Warning, "Clean-up: SCTP did not stop");
+        }
         detail::Loop::stop();
         detail::SrtpSession::shutdownLibrary();
         done->set_value();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
+#include <vector>
 
 namespace kvn::rtc::detail {
 namespace {
@@ -113,6 +114,19 @@ bool SctpTransport::shutdownLibrary()
         Loop::get()->cancel(gTicker);
     gTicker = 0;
     return true;
+}
+
+void SctpTransport::abortAll()
+{
+    std::vector<std::shared_ptr<SctpTransport>> open;
+    {
+        std::lock_guard lock(gRegistryMutex);
+        for (const auto& [id, weak] : gRegistry)
+            if (std::shared_ptr<SctpTransport> transport = weak.lock())
+                open.push_back(std::move(transport));
+    }
+    for (const std::shared_ptr<SctpTransport>& transport : open)
+        transport->close();
 }
 
 std::shared_ptr<SctpTransport> SctpTransport::create(const SctpSettings& settings, Events events)

@@ -77,6 +77,9 @@ public:
     // Clean-up, loop thread: stops usrsctp (and its one idle thread) once no
     // association is left; false while some are. The next create starts it again.
     static bool shutdownLibrary();
+    // Clean-up, loop thread: aborts the associations still open once the
+    // grace for ending them is over, so that none outlives the loop.
+    static void abortAll();
 
 private:
     SctpTransport(const SctpSettings& settings, Events events);

@@ -1,6 +1,9 @@
 // Clean-up with connections open: it closes them all, stops the layer's
-// thread and usrsctp's, and the layer starts again on its next use.
+// thread and usrsctp's, and the layer starts again on its next use; an
+// association whose peer never answers is aborted before the loop stops.
 #include "channel_pair.h"
+
+#include "platform/rtc/sctp_transport.h"
 
 #include <dirent.h>
 
@@ -84,6 +87,28 @@ TEST(Cleanup, FourOpenConnectionsCloseWithinThreeSeconds)
     ASSERT_TRUE(waitUntil([&] { return channel->isOpen(); }));
     ASSERT_TRUE(channel->send(std::string("hello")));
     EXPECT_TRUE(waitUntil([&] { return back.size() == 1; }));
+}
+
+TEST(Cleanup, AnAssociationLeftOpenIsAbortedBeforeTheLoopStops)
+{
+    // A transport no connection owns, whose packets go nowhere: the grace
+    // passes with it open.
+    std::shared_ptr<detail::SctpTransport> left;
+    std::promise<void> made;
+    detail::Loop::get()->post([&] {
+        left = detail::SctpTransport::create({}, {});
+        left->connect();
+        made.set_value();
+    });
+    made.get_future().wait();
+    ASSERT_EQ(detail::SctpTransport::live(), 1);
+    auto done = cleanup();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(4)), std::future_status::ready);
+    EXPECT_EQ(detail::SctpTransport::live(), 0);
+    EXPECT_FALSE(hasThread("SCTP iterator"));
+    // Closed, it leaves the stopped loop nothing to do when it goes.
+    left.reset();
+    EXPECT_FALSE(detail::Loop::current());
 }
 
 }  // namespace
