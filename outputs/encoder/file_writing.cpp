@@ -194,6 +194,7 @@ bool stateMatroskaDuration(const std::string& path, std::int64_t slot, double mi
 FileWriting fileWriting(const std::string& format, const std::map<std::string, std::string>& options)
 {
     FileWriting writing{format, options, false, false};
+    writing.drainBeforeFlush = isMov(format);
     if (isMov(format) && !fragmentedAlready(options)) {
         writing.muxerOptions["movflags"] = kFragmentedMovFlags;
         writing.rewriteAtEnd = true;

@@ -20,6 +20,10 @@ struct FileWriting {
     std::map<std::string, std::string> muxerOptions;  // its options
     bool unseekable = false;    // the muxer is told it cannot go back to fill in sizes
     bool rewriteAtEnd = false;  // a complete file is rewritten with the sink's own format and options
+    // A flush ends a fragment per track, so the interleaver's queue goes
+    // first. Elsewhere it stays: emptied, a packet coming later can precede
+    // one already written, which ASF's muxer aborts the process on.
+    bool drainBeforeFlush = false;
 };
 
 // The writing of a file of `format` whose finished form has `options`.

@@ -458,11 +458,12 @@ bool Sink::Impl::flushIfDue(std::string& error)
     if (now - lastFlushUs < kFileFlushUs)
         return true;
     lastFlushUs = now;
-    // The interleaver's queue first: a fragment flushed while packets wait in
-    // it takes each track's end from the first one waiting, and a track with
-    // none written yet (pictures held until the sound's first packet) gets an
-    // end from no start at all: FFmpeg's mov muxer then aborts the process.
-    int flushed = av_interleaved_write_frame(output, nullptr);
+    // MP4 and MOV: the interleaver's queue first. A fragment flushed while
+    // packets wait in it takes each track's end from the first one waiting,
+    // and a track with none written yet (pictures held until the sound's
+    // first packet) gets an end from no start at all: FFmpeg's mov muxer
+    // then aborts the process.
+    int flushed = writing.drainBeforeFlush ? av_interleaved_write_frame(output, nullptr) : 0;
     if (flushed >= 0)
         flushed = av_write_frame(output, nullptr);
     avio_flush(output->pb);
