@@ -11,6 +11,7 @@
 #include "support/test_env.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -116,8 +117,14 @@ TEST_F(OmtSenderTest, PicturesGoWithTheirCodecFlagsRateAndTime)
         third = receive(sender.get(), &straight, omt::FrameVideo);
     EXPECT_EQ(third.bytes, premultiplied) << "premultiplied pictures go as they are";
 
-    const Sender::Stats before = sender->stats();
+    Sender::Stats before = sender->stats();
     EXPECT_EQ(before.kbps, -1.0) << "the first call knows no bandwidth";
+    // The receiver's second lane says what it wants on the runtime's own
+    // threads, maybe after its pictures came on the first.
+    for (int i = 0; i < 200 && before.connections != 1; ++i) {
+        QThread::msleep(10);
+        before.connections = sender->stats().connections;
+    }
     EXPECT_EQ(before.connections, 1);
     receive(sender.get(), &uyvy, omt::FrameVideo);
     const Sender::Stats after = sender->stats();
