@@ -37,8 +37,9 @@ expectEqual(events.length, 1, "one event");
 var e = events[0];
 expectTrue(Math.abs(e.outPoint - e.inPoint - 3000) < 1, "3 s long: " + (e.outPoint - e.inPoint));
 // The engine knows the recording's edge as of its last tick, which on a
-// busy machine may trail what the recorder itself reported a moment before.
-expectTrue(e.outPoint >= edge - 500 && e.outPoint <= Date.now(),
+// busy machine may trail what the recorder itself reported a moment before;
+// a frame's time is its tick's, up to a frame past the script's clock.
+expectTrue(e.outPoint >= edge - 500 && e.outPoint <= Date.now() + 40,
            "it ends at the live edge: " + e.outPoint + " against " + edge + " and " + Date.now());
 
 kvn.hook("calls.record");
