@@ -155,16 +155,13 @@ struct Worker::Impl {
                 hooks.placeholder(text);
         });
     }
-    void setError(const std::string& error)
-    {
-        update([&](Status& s) { s.state = "error", s.error = error; }, true);
-    }
     // The state last: whoever sees the error finds its log line and picture.
     void report(const QString& text)
     {
         log(text);
         placeholder(text);
-        setError(text.toStdString());
+        const std::string error = text.toStdString();
+        update([&](Status& s) { s.state = "error", s.error = error; }, true);
     }
     bool stopping() const
     {
