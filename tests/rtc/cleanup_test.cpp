@@ -60,7 +60,8 @@ TEST(Cleanup, FourOpenConnectionsCloseWithinThreeSeconds)
         ASSERT_TRUE(connected(a, b));
         ASSERT_TRUE(connected(c, d));
         ASSERT_TRUE(waitUntil([&] { return channels[0]->isOpen() && channels[1]->isOpen(); }));
-        ASSERT_TRUE(hasThread("SCTP iterator"));  // usrsctp's one thread
+        // usrsctp's one thread names itself once it runs.
+        ASSERT_TRUE(waitUntil([] { return hasThread("SCTP iterator"); }));
         ASSERT_TRUE(hasThread("kvn-rtc-loop"));
 
         auto done = cleanup();
@@ -89,7 +90,9 @@ TEST(Cleanup, FourOpenConnectionsCloseWithinThreeSeconds)
     EXPECT_TRUE(waitUntil([&] { return back.size() == 1; }));
 }
 
-TEST(Cleanup, AnAssociationLeftOpenIsAbortedBeforeTheLoopStops)
+// A suite of its own, so a process of its own: usrsctp, once finished, does
+// not start its thread again, which the suite above looks for.
+TEST(CleanupAbort, AnAssociationLeftOpenIsAbortedBeforeTheLoopStops)
 {
     // A transport no connection owns, whose packets go nowhere: the grace
     // passes with it open.
