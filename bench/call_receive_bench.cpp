@@ -12,6 +12,7 @@
 #include "meetings/call/rtp_header.h"
 #include "meetings/call/video_decoder.h"
 #include "platform/rtc/h264_rtp_packetizer.h"
+#include "smoke_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,9 +29,9 @@ namespace {
 using namespace kvn;
 using bench::cpuSeconds;
 
-constexpr int kSeconds = 10;
+const int kSeconds = kvn::bench::smokeOr(10, 2);
 constexpr int kFps = 30;
-constexpr int kRounds = 3;
+const int kRounds = kvn::bench::smokeOr(3, 1);
 
 struct Stream {
     std::string file;                             // Annex B, for ffmpeg

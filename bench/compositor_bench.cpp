@@ -23,6 +23,7 @@
 #include "render/gpu.h"
 #include "render/render_plan.h"
 #include "render/target.h"
+#include "smoke_run.h"
 #include "sources/video_frame.h"
 
 #include <QCoreApplication>
@@ -42,8 +43,8 @@ namespace {
 
 using kvn::Gpu;
 
-constexpr int kWarmUp = 30;
-constexpr int kMeasured = 300;
+const int kWarmUp = kvn::bench::smokeOr(30, 3);
+const int kMeasured = kvn::bench::smokeOr(300, 10);
 
 // A 1080p NV12 picture: a luma ramp shifted by `phase`, chroma by the input.
 std::shared_ptr<kvn::VideoFrame> nv12Picture(int input, int phase)

@@ -8,6 +8,7 @@
 #include "model/store.h"
 #include "remote/api_backend.h"
 #include "remote/http_server.h"
+#include "smoke_run.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -26,7 +27,7 @@ using namespace kvn;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kClients = 64;
-constexpr int kRequestsPerClient = 200;
+const int kRequestsPerClient = kvn::bench::smokeOr(200, 10);
 
 struct Run {
     double seconds = 0;

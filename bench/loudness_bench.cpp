@@ -13,6 +13,7 @@
 #include "production/insight/loudness_config.h"
 #include "production/insight/loudness_service.h"
 #include "production/insight/loudness_views.h"
+#include "smoke_run.h"
 
 #include <QApplication>
 #include <QImage>
@@ -75,8 +76,9 @@ struct Rig {
     {
         service.start();
         // A little over an hour, so the history ring is full.
-        feed(*taps.tap, chunk, 3610);
-        while (service.readings().seconds < 3610 - 0.05)
+        const double seconds = kvn::bench::smokeOr(3610, 60);
+        feed(*taps.tap, chunk, seconds);
+        while (service.readings().seconds < seconds - 0.05)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 };

@@ -14,6 +14,7 @@
 #include "meetings/media/audio_sender.h"
 #include "meetings/media/video_encoder.h"
 #include "platform/rtc/track_state.h"
+#include "smoke_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,7 +37,7 @@ using kvn::bench::cpuSeconds;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kDistinct = 60;
-constexpr int kLoops = 3;  // 180 pictures, 6 s at 30/s
+const int kLoops = kvn::bench::smokeOr(3, 1);  // 180 pictures, 6 s at 30/s, in a measuring run
 
 const std::vector<std::vector<uint8_t>>& pictures()
 {

@@ -37,6 +37,7 @@
 #include "model/store.h"
 #include "model/uuid.h"
 #include "render/compositor.h"
+#include "smoke_run.h"
 #include "render/render_graph.h"
 #include "ui/monitor/monitor_view.h"
 
@@ -84,7 +85,7 @@ struct Rig {
     bool prepare()
     {
         for (int i = 0; i < kClips; ++i) {
-            const std::string command = "ffmpeg -nostdin -v error -f lavfi -i testsrc2=s=1920x1080:r=25:d=10,hue=h=" +
+            const std::string command = "ffmpeg -nostdin -v error -f lavfi -i testsrc2=s=1920x1080:r=25:d=" + std::to_string(kvn::bench::smokeOr(10, 2)) + ",hue=h=" +
                                         std::to_string(i * 90) +
                                         " -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -y '" + clip(i) + "'";
             if (std::system(command.c_str()) != 0)
@@ -385,8 +386,8 @@ enum class FloorPace { EverySecondFrame, RealTime };
 
 void runFloor(benchmark::State& state, FloorPace pace)
 {
-    constexpr int kWarmUp = 30;
-    constexpr int kMeasured = 300;
+    const int kWarmUp = kvn::bench::smokeOr(30, 3);
+    const int kMeasured = kvn::bench::smokeOr(300, 10);
     constexpr double kClipFps = 25;
     std::vector<std::unique_ptr<ClipDecoder>> decoders;
     for (int i = 0; i < kClips; ++i) {

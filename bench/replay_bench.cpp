@@ -34,6 +34,7 @@
 #include "engine/engine.h"
 #include "replay/ui/replay_bars.h"
 #include "replay/ui/replay_panel.h"
+#include "smoke_run.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,7 +79,7 @@ constexpr int kHeight = 1080;
 constexpr std::size_t kPictureBytes = std::size_t(kWidth) * kHeight * 3 / 2;
 constexpr int kDistinct = 30;
 constexpr int kLoops = 4;  // 120 pictures
-constexpr int kRounds = 3;
+const int kRounds = kvn::bench::smokeOr(3, 1);
 constexpr double kStart = 1.75e12;
 
 std::vector<std::vector<std::uint8_t>> makePictures()

@@ -21,6 +21,7 @@
 #include "render/compositor.h"
 #include "render/render_plan.h"
 #include "sources/video_frame.h"
+#include "smoke_run.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -40,8 +41,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr double kFps = 50;
-constexpr int kWarmUp = 20;
-constexpr int kMeasured = 200;
+const int kWarmUp = kvn::bench::smokeOr(20, 3);
+const int kMeasured = kvn::bench::smokeOr(200, 10);
 constexpr int kSoundSeconds = 2;
 
 // The session as the feed sees it: pictures to a real video sender (the

@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "model/store.h"
 #include "ui/tools/video_delay_saver.h"
+#include "smoke_run.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
         if (!rig->start())
             rig.reset();
         else
-            pump(11000);  // the buffer fills
+            pump(kvn::bench::smokeOr(11000, 1500));  // the buffer fills (enough for the reads in a smoke run)
         return rig;
     });
 }

@@ -317,9 +317,10 @@ function(kvn_add_bench name)
         add_test(NAME bench.${name}
             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:bench_${name}> "-DCASE=${first_case}"
                 -DHOME=${CMAKE_CURRENT_BINARY_DIR}/home/${name} -P ${KVN_CMAKE_DIR}/bench_smoke.cmake)
-        # The programs that time a take of their own length take one second.
+        # The programs that time a take of their own length take one second,
+        # those that size their own work the small size (bench/smoke_run.h).
         set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300
-            ENVIRONMENT "KVN_BENCH_SECONDS=1;KVN_BENCH_OUTAGE_SECONDS=1;KVN_BENCH_STREAM_SECONDS=1")
+            ENVIRONMENT "KVN_BENCH_SMOKE=1;KVN_BENCH_SECONDS=1;KVN_BENCH_OUTAGE_SECONDS=1;KVN_BENCH_STREAM_SECONDS=1")
     endif()
 endfunction()
 
