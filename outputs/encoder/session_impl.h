@@ -88,6 +88,7 @@ struct Session::Impl {
     EncoderPace pace;
     AVFrame* lastPicture = nullptr;  // the picture sent last, encoded again into holes
     std::int64_t lastEncoded = -1;   // the frame number encoded last
+    std::int64_t lastPictureFrame = -1;  // the frame number of lastPicture's own time
     std::int64_t originUs = 0;
     bool pictureSeen = false;
     std::int64_t freshPictures = 0;  // frame numbers filled by a picture of their own

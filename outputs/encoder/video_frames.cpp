@@ -28,6 +28,14 @@ namespace {
 constexpr int kFrameAlign = 64;
 constexpr double kStopBacklogUs = 800'000;  // what a stop may still encode of the queue
 
+// What encoding costs is timed on the machine's own clock: the session's
+// clock tells pictures' times, and a test may hold it or move it on.
+std::int64_t costUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool isRgbFormat(AVPixelFormat format)
 {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
@@ -40,8 +48,8 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
 {
     if (!videoContext || !picture)
         return;
-    const std::int64_t startUs = nowUs();
-    pace.pictureArrived(picture->pts, startUs);
+    const std::int64_t startUs = costUs();
+    pace.pictureArrived(picture->pts, nowUs());
     // The take began when it was asked for: a first picture that the
     // renderer delivers later stands for the frames before it. Pictures on
     // another clock (or older than the take) begin the take themselves.
@@ -92,7 +100,7 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     frame->color_primaries = videoContext->color_primaries;
     frame->color_trc = videoContext->color_trc;
     frame->colorspace = videoContext->colorspace;
-    const std::int64_t convertedUs = nowUs();
+    const std::int64_t convertedUs = costUs();
     if (timeline.lastFrame() < 0 && placement.frame > 0) {
         av_frame_free(&lastPicture);
         lastPicture = av_frame_clone(frame);
@@ -100,10 +108,17 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
             sendRepeat(n);
         timeline.commit(placement.frame - 1);
     }
-    fillUpTo(placement.frame - 1, false);
-    const std::int64_t filledUs = nowUs();
-    frame->pts = placement.frame;
-    timeline.commit(placement.frame);
+    // The frames of a hole the renderer left show the picture nearer in
+    // time, this one from the middle on: a picture then lies at most half
+    // the hole from its own time, never the whole of it (a flash stays with
+    // its beep). Frames the clock filled already stay as they are.
+    const std::int64_t first = lastPictureFrame < 0 ? placement.frame
+                                                    : std::clamp((lastPictureFrame + placement.frame + 1) / 2,
+                                                                 timeline.lastFrame() + 1, placement.frame);
+    fillUpTo(first - 1, false);
+    const std::int64_t filledUs = costUs();
+    frame->pts = first;
+    timeline.commit(first);
     ++freshPictures;
     countMissing();
     if (keyframeRequest.exchange(false)) {
@@ -111,10 +126,12 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
         frame->key_frame = 1;
     }
     sendVideo(frame);
-    lastEncoded = placement.frame;
+    lastEncoded = first;
     av_frame_free(&lastPicture);
     lastPicture = frame;
-    pace.encoded((convertedUs - startUs) + (nowUs() - filledUs));
+    lastPictureFrame = placement.frame;
+    pace.encoded((convertedUs - startUs) + (costUs() - filledUs));
+    fillUpTo(placement.frame, false);
 }
 
 double Session::Impl::frameRate() const { return double(video.fpsNum) / std::max(1, video.fpsDen); }
@@ -158,9 +175,9 @@ void Session::Impl::fillUpTo(std::int64_t end, bool final)
         return;
     for (std::int64_t n = last + 1; n <= end && !abort; ++n) {
         if (pace.keepsUp() || n - lastEncoded >= pace.holdFrames() || (final && n == end)) {
-            const std::int64_t startUs = nowUs();
+            const std::int64_t startUs = costUs();
             sendRepeat(n);
-            pace.encoded(nowUs() - startUs);
+            pace.encoded(costUs() - startUs);
         } else {
             pace.encoderRepeated(1);
         }

@@ -321,15 +321,16 @@ TEST(SessionTest, FasterRenderingDecimatesAndAGapCountsOnce)
             if (i != 17)
                 run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 1'000'000 / 30));
         const enc::SessionStats stats = run.stopAndJoin();
-        EXPECT_EQ(stats.frames, 30) << "the hole shows picture 16 again";
+        EXPECT_EQ(stats.frames, 30) << "the hole is filled";
         EXPECT_EQ(stats.dropped, 1);
     }
 }
 
-TEST(SessionTest, ARenderStallRepeatsTheLastPictureAndKeepsTheRate)
+TEST(SessionTest, ARenderStallShowsTheNearerPictureAndKeepsTheRate)
 {
     // 90 pictures at 30 fps with a hole of 200 ms (pictures 40 to 45), each
-    // a little brighter than the one before.
+    // a little brighter than the one before: the hole's first half shows
+    // picture 39, its second half picture 46.
     const QString path = mediaPath("stall", "v.mp4");
     enc::VideoSpec video = smallVideo("h264");
     video.gopSeconds = 1.0;
@@ -357,8 +358,10 @@ TEST(SessionTest, ARenderStallRepeatsTheLastPictureAndKeepsTheRate)
 
     const std::vector<int> brightness = frameBrightness(path);
     ASSERT_EQ(brightness.size(), 90u);
-    for (int i = 40; i <= 45; ++i)
+    for (int i = 40; i <= 42; ++i)
         EXPECT_NEAR(brightness[std::size_t(i)], brightness[39], 1) << "frame " << i << " repeats picture 39";
+    for (int i = 43; i <= 45; ++i)
+        EXPECT_NEAR(brightness[std::size_t(i)], brightness[46], 1) << "frame " << i << " shows picture 46";
     EXPECT_GT(brightness[46], brightness[39] + 8) << "picture 46 in its own place";
 }
 
