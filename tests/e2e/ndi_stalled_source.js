@@ -30,15 +30,31 @@ var command = function (i) { return i < 8 ? big : '<n i="' + i + '"/>'; };
 // The receive thread learns of the connection on its next turn; until then
 // a command is refused and nothing is sent.
 waitFor(function () { return kvn.exec("NDICommand", camera, command(0)) === ""; }, 10000, "the first command");
-var answers = [""];
-for (var i = 1; i < 400 && (answers.length === 0 || answers[answers.length - 1] === ""); ++i)
-    answers.push(kvn.exec("NDICommand", camera, command(i)));
-var queued = answers.length - 1;
-expectEqual(answers[queued], "NDI command could not be sent (source not responding)",
-            "the command after " + queued + " queued");
+// Small commands until one is refused: the queue is full.
+var queued = 1;
+function fill() {
+    for (var tries = 0; tries < 400; ++tries) {
+        var answer = kvn.exec("NDICommand", camera, command(queued));
+        if (answer !== "")
+            return answer;
+        ++queued;
+    }
+    return "never refused";
+}
+var refusal = fill();
+expectEqual(refusal, "NDI command could not be sent (source not responding)", "the command after " + queued + " queued");
 expectTrue(queued >= 64, "at least the queue's 64 went out or wait: " + queued);
-expectEqual(kvn.exec("PTZMoveLeft", camera), "PTZMoveLeft could not be sent (source not responding)",
-            "PTZ beside the full queue");
+// On a busy machine the receiver may not yet be stuck in its first large
+// send when the queue fills, and take one more after: a PTZ move then finds
+// a free place, rightly. Once the receiver is stuck the queue stays full.
+var ptz = "";
+for (var round = 0; round < 20; ++round) {
+    ptz = kvn.exec("PTZMoveLeft", camera);
+    if (ptz !== "")
+        break;
+    fill();
+}
+expectEqual(ptz, "PTZMoveLeft could not be sent (source not responding)", "PTZ beside the full queue");
 
 // The program goes on.
 expectEqual(kvn.exec("Cut", grey), "", "grey on air");

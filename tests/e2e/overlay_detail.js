@@ -14,13 +14,15 @@ function grey(x, y) {
     var code = 16 + (97 * x + 53 * y + 7 * x * y) % 220;
     return Math.round((code - 16) * 255 / 219);
 }
-// Waits until the output shows each [x, y, grey] within 3, then saves it.
+// Waits until the output shows each [x, y, grey] within 3 (or the point's
+// own fourth figure), then saves it.
 function expectSaved(file, what, points) {
     var where = points.map(function (p) { return p[0] + "," + p[1]; }).join(";");
     var shows = function () {
         var got = kvn.outputPixels(where).split(";");
         return points.every(function (p, i) {
-            return got[i].split(",").map(Number).every(function (v) { return Math.abs(v - p[2]) <= 3; });
+            var within = p.length > 3 ? p[3] : 3;
+            return got[i].split(",").map(Number).every(function (v) { return Math.abs(v - p[2]) <= within; });
         });
     };
     try {
@@ -38,8 +40,10 @@ function own(x, y) { return [x, y, grey(x, y)]; }
 expectEqual(kvn.exec("Cut", black), "", "black on air");
 kvn.patchInput(pattern, JSON.stringify({positionMain: {zoom: 0.2}}));
 expectEqual(kvn.exec("OverlayInput1In", pattern), "", "the overlay in");
+// The overlay fades in: its brightest pixel (254, at 22, 0) within 1 says
+// the fade is over to within 0.4 %, the judge's margin for every pixel.
 expectSaved("fifth.png", "the overlay at a fifth", [atAFifth(0, 0), atAFifth(127, 71), atAFifth(100, 50), atAFifth(17, 61),
-                                                    [10, 10, 0]]);
+                                                    atAFifth(22, 0).concat([1]), [10, 10, 0]]);
 
 expectEqual(kvn.exec("Pause", pattern), "", "the picture stands");
 kvn.patchInput(pattern, JSON.stringify({positionMain: {zoom: 1}}));

@@ -133,6 +133,8 @@ for (var take = 1; take <= 6; ++take) {
     autos.push(folder + stamp(t));
     waitFor(function () { return kvn.fileExists(autos[autos.length - 1]); }, "version " + take + ": " + autos[take - 1]);
 }
+// The oldest goes once the sixth is written, beside the GUI thread.
+waitFor(function () { return !kvn.fileExists(autos[0]); }, "the oldest of six versions pruned");
 expectEqual(autos.map(function (f) { return kvn.fileExists(f); }), [false, true, true, true, true, true],
             "six versions leave five");
 t = Number(kvn.hook("workspace.clock", "+61000"));
