@@ -44,16 +44,21 @@ struct LoudnessService::Impl {
     Store& store;
     std::function<AudioTapHost*()> taps;
 
-    // The worker holds `mutex` while it measures a chunk; readers on the GUI
-    // thread take only `published`, held for copies, so a window's refresh
-    // never waits for the measuring. Order: `mutex`, then `published`.
-    mutable std::mutex mutex;  // guards the tap, its host, source and meter
+    // While the thread runs it alone touches the meter, and no lock is held
+    // while it measures: the GUI thread's reset and change of source only
+    // move `generation` on and show empty readings at once; the thread
+    // resets the meter before its next chunk, and what it measured of the
+    // chunk in hand is dropped. Both locks are held only for copies and
+    // swaps. Order: `mutex`, then `published`.
+    mutable std::mutex mutex;  // guards the tap, its host and source
     std::shared_ptr<AudioTap> tap;
     AudioTapHost* tapHost = nullptr;  // the engine `tap` was asked of
     std::string source = "Master";
-    std::unique_ptr<loud::Meter> meter;
+    std::unique_ptr<loud::Meter> meter;  // the thread's while it runs
+    std::uint64_t meterGeneration = 0;   // the generation the meter measures
 
     mutable std::mutex published;  // guards everything below
+    std::uint64_t generation = 0;  // moved on by each reset and change of source
     std::string shownSource = "Master";
     loud::Readings latest = emptyReadings();
     std::vector<loud::HistoryPoint> history;
@@ -81,21 +86,44 @@ struct LoudnessService::Impl {
         tap.reset();
         tapHost = nullptr;
     }
-    // Under `mutex`: the meter's readings and source become the shown ones.
-    void publish(bool clearHistory)
+    // The meter's readings become the shown ones unless a reset or a change
+    // of source came since the meter's generation began.
+    void publish()
     {
         const loud::Readings now = meter ? meter->readings() : emptyReadings();
         std::lock_guard lock(published);
-        latest = now;
-        shownSource = source;
-        if (clearHistory) {
-            historyHead = 0;
-            historyCount = 0;
+        if (meterGeneration == generation)
+            latest = now;
+    }
+    // A new generation: empty readings and history shown, `shown` as the
+    // source. The meter starts again before it measures more.
+    void restart(const std::string& shown)
+    {
+        std::lock_guard lock(published);
+        ++generation;
+        latest = emptyReadings();
+        shownSource = shown;
+        historyHead = 0;
+        historyCount = 0;
+    }
+    // The meter made to the newest generation (the thread's, or the GUI
+    // thread's while no thread runs).
+    void catchUp()
+    {
+        std::uint64_t now = 0;
+        {
+            std::lock_guard lock(published);
+            now = generation;
         }
+        if (now != meterGeneration && meter)
+            meter->reset();
+        meterGeneration = now;
     }
     void record(double momentary, double shortTerm)
     {
         std::lock_guard lock(published);
+        if (meterGeneration != generation)
+            return;
         history[historyHead] = {float(momentary), float(shortTerm)};
         historyHead = (historyHead + 1) % kHistory;
         historyCount = std::min(historyCount + 1, kHistory);
@@ -110,15 +138,15 @@ struct LoudnessService::Impl {
                 std::lock_guard lock(mutex);
                 reading = tap;
             }
+            catchUp();
             const std::uint64_t frames = reading ? reading->ring.read(buffer.data(), kChunkFrames) : 0;
             if (frames == 0) {
                 std::this_thread::sleep_for(kIdle);
                 continue;
             }
-            std::lock_guard lock(mutex);
-            if (tap == reading && !paused->load() && meter) {
+            if (!paused->load() && meter) {
                 meter->process(buffer.data(), frames);
-                publish(false);
+                publish();
             }
         }
     }
@@ -161,7 +189,8 @@ void LoudnessService::start()
         }
         d.source = stored;
         d.addTap();
-        d.publish(true);
+        d.restart(stored);
+        d.catchUp();
     }
     d.running = true;
     try {
@@ -194,9 +223,9 @@ void LoudnessService::reset()
 {
     Impl& d = *impl_;
     std::lock_guard lock(d.mutex);
-    if (d.meter)
-        d.meter->reset();
-    d.publish(true);
+    d.restart(d.source);
+    if (!d.running.load())
+        d.catchUp();
 }
 
 void LoudnessService::setSource(const std::string& name)
@@ -214,9 +243,9 @@ void LoudnessService::setSource(const std::string& name)
     d.source = source;
     if (live)
         d.addTap();
-    if (d.meter)
-        d.meter->reset();
-    d.publish(true);
+    d.restart(source);
+    if (!live)
+        d.catchUp();
 }
 
 std::string LoudnessService::source() const

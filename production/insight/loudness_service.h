@@ -3,9 +3,9 @@
 // the audio engine, measured on a thread of its own by one loudness meter,
 // with an hour of momentary and short-term history. Readers (the windows,
 // the tile, the functions and the route) poll it; it sends nothing. Every
-// operation runs on the GUI thread and takes the service's lock where it
-// touches what the thread shares; that lock is taken before the audio
-// engine's tap-list lock, never after it.
+// operation runs on the GUI thread and holds the service's locks only for
+// copies and swaps, never while a chunk is measured; they are taken before
+// the audio engine's tap-list lock, never after it.
 #include "audio/loudness_meter.h"
 
 #include <atomic>

@@ -207,6 +207,28 @@ TEST_F(LoudnessTest, PauseDrainsWithoutMeasuring)
     EXPECT_TRUE(waitForSeconds(service, 1.5));
 }
 
+TEST_F(LoudnessTest, ResetStartsTheMeasurementAgainAtOnce)
+{
+    service.start();
+    feedTone(*taps.taps[0], 2, -30);
+    ASSERT_TRUE(waitForSeconds(service, 2));
+    call("LoudnessReset");
+    // Shown empty straight away; the measuring thread starts its meter
+    // again before its next chunk.
+    EXPECT_EQ(service.readings().seconds, 0);
+    EXPECT_TRUE(std::isinf(service.readings().integrated));
+    EXPECT_TRUE(service.history(100).empty());
+    feedTone(*taps.taps[0], 0.5, -18);
+    ASSERT_TRUE(waitForSeconds(service, 0.5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_DOUBLE_EQ(service.readings().seconds, 0.5) << "nothing from before the reset";
+    EXPECT_NEAR(service.readings().maxMomentary, -18, 0.5) << "the maxima start again";
+    EXPECT_EQ(service.history(100).size(), 5u);
+    service.stop();
+    call("LoudnessReset");  // stopped: the meter itself starts again
+    EXPECT_EQ(service.readings().seconds, 0);
+}
+
 TEST_F(LoudnessTest, SourceFunctionMovesTheTapAndStoresIt)
 {
     service.start();
