@@ -151,6 +151,8 @@ public:
         std::string description() const;
 
         std::vector<int> payloadTypes() const { return payloadTypes_; }
+        // Written with port 0: removed, or no payload type left.
+        bool isRejected() const { return isRemoved() || payloadTypes_.empty(); }
         bool hasPayloadType(int payloadType) const;
         RtpMap* rtpMap(int payloadType);  // nullptr when the type has no rtpmap
         const RtpMap* rtpMap(int payloadType) const;
@@ -203,6 +205,7 @@ public:
         explicit Application(std::string mid = "data");
         Application(const std::string& mline, std::string mid);
         std::string description() const;
+        bool isRejected() const { return isRemoved(); }  // written with port 0
         const std::vector<std::string>& formats() const { return formats_; }
         std::optional<uint16_t> sctpPort() const { return sctpPort_; }
         void setSctpPort(uint16_t port) { sctpPort_ = port; }

@@ -602,11 +602,13 @@ std::optional<Description> PeerConnectionImpl::localDescription() const
     if (!local_)
         return std::nullopt;
     Description out = *local_;
-    // Our candidates go in the BUNDLE's first section.
+    // Our candidates go in the BUNDLE's first section: the first one not
+    // rejected (a rejected one is written with port 0, its candidates unread).
     for (int i = 0; i < out.mediaCount(); ++i) {
-        Description::Entry& entry = std::visit([](auto* e) -> Description::Entry& { return *e; }, out.media(i));
-        if (entry.isRemoved())
+        const auto section = out.media(i);
+        if (std::visit([](auto* e) { return e->isRejected(); }, section))
             continue;
+        Description::Entry& entry = std::visit([](auto* e) -> Description::Entry& { return *e; }, section);
         for (const Candidate& candidate : localCandidates_)
             entry.addCandidate(candidate);
         entry.setEndOfCandidates(gatheringComplete_);

@@ -38,8 +38,6 @@ std::string formatsOf(const Description::Application& application)
     return out;
 }
 
-bool rejected(const Description::Media& media) { return media.isRemoved() || media.payloadTypes().empty(); }
-bool rejected(const Description::Application& application) { return application.isRemoved(); }
 
 class Writer {
 public:
@@ -98,7 +96,7 @@ public:
 
     void section(const Description::Media& media)
     {
-        const bool off = rejected(media);
+        const bool off = media.isRejected();
         line("m=" + media.description());
         line("c=IN IP4 0.0.0.0");
         if (off) {
@@ -144,7 +142,7 @@ public:
 
     void section(const Description::Application& application)
     {
-        const bool off = rejected(application);
+        const bool off = application.isRejected();
         line("m=" + application.description());
         line("c=IN IP4 0.0.0.0");
         line("a=mid:" + application.mid());
@@ -171,12 +169,12 @@ private:
 std::string Description::Media::description() const
 {
     const std::string formats = formatsOf(*this);
-    return type_ + (rejected(*this) ? " 0 " : " 9 ") + protocol_ + ' ' + (formats.empty() ? "0" : formats);
+    return type_ + (isRejected() ? " 0 " : " 9 ") + protocol_ + ' ' + (formats.empty() ? "0" : formats);
 }
 
 std::string Description::Application::description() const
 {
-    return type_ + (rejected(*this) ? " 0 " : " 9 ") + protocol_ + ' ' + formatsOf(*this);
+    return type_ + (isRejected() ? " 0 " : " 9 ") + protocol_ + ' ' + formatsOf(*this);
 }
 
 std::string Description::generateSdp(std::string_view eol) const
@@ -192,7 +190,7 @@ std::string Description::generateSdp(std::string_view eol) const
     std::string group;
     for (const std::string& mid : bundleMids_) {
         for (const auto& entry : entries_) {
-            const bool match = std::visit([&](const auto& e) { return e.mid() == mid && !rejected(e); }, entry);
+            const bool match = std::visit([&](const auto& e) { return e.mid() == mid && !e.isRejected(); }, entry);
             if (match) {
                 group += ' ' + mid;
                 break;

@@ -274,6 +274,44 @@ TEST(PeerConnection, LaterOfferAddsASection)
     EXPECT_EQ(b.pc->state(), PeerConnection::State::Connected);
 }
 
+TEST(PeerConnection, AnAnswersCandidatesGoInItsFirstSectionNotRejected)
+{
+    Peer a(loopback(), 0x3000);
+    Peer b(loopback(), 0x4000);
+    // Offered first, and answered with no payload type left: port 0.
+    Description::Video refused("v0", Description::Direction::SendRecv);
+    refused.addVP8Codec(96);
+    refused.addSSRC(0x3001, "test", "test", "test-v0");
+    const std::shared_ptr<Track> unused = a.pc->addTrack(refused);
+    a.listen(a.pc->addTrack(videoSection(a.ssrc)));
+    b.pc->onTrack([&b](std::shared_ptr<Track> track) {
+        Description::Media media = track->description();
+        if (track->mid() == "v0") {
+            media.removeRtpMap(96);
+        } else {
+            media.addSSRC(b.ssrc, "test", "test", "test-video");
+            b.listen(track);
+        }
+        track->setDescription(std::move(media));
+    });
+    a.pc->setLocalDescription(Description::Type::Offer);
+    ASSERT_TRUE(waitUntil([&] { return a.pc->gatheringState() == PeerConnection::GatheringState::Complete; }));
+    b.pc->setRemoteDescription(Description(a.sdp(), Description::Type::Offer));
+    b.pc->setLocalDescription(Description::Type::Answer);
+    ASSERT_TRUE(waitUntil([&] { return b.pc->gatheringState() == PeerConnection::GatheringState::Complete; }));
+    const std::string answer = b.sdp();
+    const size_t second = answer.find("m=video", answer.find("m=video") + 1);
+    ASSERT_NE(second, std::string::npos) << answer;
+    EXPECT_NE(answer.find("m=video 0 "), std::string::npos) << answer;
+    EXPECT_EQ(answer.substr(0, second).find("a=candidate"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("a=candidate", second), std::string::npos) << answer;
+    a.pc->setRemoteDescription(Description(answer, Description::Type::Answer));
+    ASSERT_TRUE(connected(a, b));
+    ASSERT_TRUE(waitUntil([&] { return a.track->isOpen() && b.track && b.track->isOpen(); }));
+    a.sendRtp(1);
+    EXPECT_TRUE(waitUntil([&] { return b.count() == 1; }));
+}
+
 TEST(PeerConnection, CleanupClosesWhatIsOpenAndStartsAgain)
 {
     {
