@@ -49,12 +49,18 @@ expectEqual(JSON.parse(kvn.sourceStats(board)).serial, still + 1, "pictures of o
 // by the script, so that both are judged in the program's own time.
 function serial() { return JSON.parse(kvn.sourceStats(board)).serial; }
 function moveClock(ms) { kvn.hook("presenter.scoreClock", "+" + ms); }
-// The pictures delivered while the compositor renders `n` frames.
+// The pictures delivered while the compositor renders `n` frames, and in
+// `ticksOver` the frame clock's ticks meanwhile (an animated source draws
+// at each tick; a loaded renderer draws fewer frames, and later ones).
+var ticksOver = 0;
 function picturesOver(n) {
     var from = serial();
+    kvn.frameGapsStart();
     kvn.renderGapsStart();
     waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= n; }, n + " frames rendered", 10000);
-    return serial() - from;
+    var pictures = serial() - from;
+    ticksOver = Number(kvn.frameGaps().split(",")[1]);
+    return pictures;
 }
 // Held past the animation time of the last score change.
 kvn.hook("presenter.scoreClock", "hold");
@@ -66,10 +72,10 @@ kvn.exec("ScoreboardHomeAdd", board, "1");
 // The flip starts at the source's first picture of the new score.
 waitFor(function () { return serial() > unflipped; }, "the flip's first picture");
 moveClock(500);
-// A picture a frame (a loaded machine's worker draws fewer) however long the clock stands.
+// A picture a tick (a loaded machine's worker draws fewer) however long the clock stands.
 var flips = picturesOver(20);
-kvn.log("pictures of a flip in 20 frames: " + flips);
-expectTrue(flips >= 5 && flips <= 21, "pictures of a flip in 20 frames: " + flips);
+kvn.log("pictures of a flip in 20 frames over " + ticksOver + " ticks: " + flips);
+expectTrue(flips >= 5 && flips <= ticksOver + 1, "pictures of a flip in 20 frames over " + ticksOver + " ticks: " + flips);
 moveClock(590);
 expectTrue(picturesOver(5) > 0, "pictures 1090 ms into the flip");
 moveClock(20);

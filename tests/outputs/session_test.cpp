@@ -573,9 +573,10 @@ TEST(SessionTest, FramesTheClockPassesWithoutAPictureShowTheLastOneAsTheyPass)
 
 TEST(SessionTest, AnEncoderThatCannotKeepUpIsToldOnce)
 {
-    // Two pictures fit the queue and each takes 20 ms to encode: of 30
-    // pushed at once most are turned away, and the frames they leave show
-    // the picture before.
+    // Two pictures fit the queue and each takes 20 ms to encode, while the
+    // renderer hands over a picture of the next frame every 5 ms: most are
+    // turned away, and the frames they leave show the picture before. The
+    // notice comes once, however long it goes on (16 s of frames).
     FrozenClock clock(kT0);
     enc::VideoSpec video = smallVideo("mjpeg", 25);
     video.queueDepth = 2;
@@ -583,19 +584,16 @@ TEST(SessionTest, AnEncoderThatCannotKeepUpIsToldOnce)
     run.start();
     ASSERT_TRUE(run.waitStarted());
     enc::setTestEncodeDelayMs(20);
-    for (int i = 0; i < 30; ++i) {
-        clock.set(kT0 + i * 40'000);
-        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 40'000));
-    }
     const auto told = [&] {
         int notices = 0;
         for (const Report& r : run.reports())
             notices += r.message.find("MJPEG encoding falls behind: ") == 0 && !r.error && r.tag == -1 ? 1 : 0;
         return notices;
     };
-    for (int step = 0; step < 300 && told() == 0; ++step) {
-        clock.set(kT0 + 1'200'000 + step * 1'100'000);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 400; ++i) {
+        clock.set(kT0 + i * 40'000);
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 40'000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     enc::setTestEncodeDelayMs(0);
     run.stopAndJoin();
