@@ -58,6 +58,7 @@ expectTrue(matched.targets.indexOf(ref) >= 0, "the reference offered in Match to
 expectTrue(matched.compareMean >= 0 && matched.compareMean < 3, "compareMean " + matched.compareMean + " under 3");
 
 // As a LUT effect: one chart-match LUT, the Output as ffmpeg's lut3d of the picture.
+var matchedToRef = outputPixel(140, 100);
 var lut = match(cast, {target: "Chart", apply: "lut"});
 expectTrue(lut.applied, "applied as a LUT effect");
 function chartLuts() {
@@ -68,8 +69,12 @@ var lutFile = chartLuts()[0].file;
 expectTrue(kvn.fileExists(lutFile), "the LUT file " + lutFile + " exists");
 expectEqual(input(cast).colourCorrection.match.enabled, false, "the correction itself left neutral");
 kvn.log("lut-file " + lutFile);
-waitFor(function () { return outputPixel(140, 100).join() !== after.join(); }, "the Output through the LUT", 10000);
-kvn.sleep(300);
+// The correction goes neutral at once and the LUT file loads beside the
+// GUI thread: the plain picture shows until it is in.
+waitFor(function () {
+    var now = outputPixel(140, 100).join();
+    return now !== matchedToRef.join() && now !== before.join();
+}, "the Output through the LUT", 10000);
 expectTrue(kvn.saveOutput("lut.png"), "saveOutput lut");
 expectTrue(match(cast, {apply: "lut"}).applied, "a second LUT apply");
 expectEqual(chartLuts().length, 1, "still one LUT effect");
