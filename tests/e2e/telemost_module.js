@@ -124,7 +124,7 @@ expectEqual(telemost().participants.map(function (p) { return p.name; }), ["Anna
 expectEqual(telemost().state, "connected", "the Telemost meeting goes on");
 var before = telemost().inputs.filter(function (i) { return i.key === key; })[0].frames;
 waitFor(function () { return telemost().inputs.filter(function (i) { return i.key === key; })[0].frames > before + 10; },
-        "Anna's pictures go on", 10000);
+        "Anna's pictures go on", 30000);  // ten more, beside a second meeting on a busy machine
 expectTrue(showsColour(key, "30A050") && loud(key), "the Telemost input still shows Anna with the mix");
 expectEqual(kvn.exec("JitsiLeaveMeeting"), "", "leave Jitsi");
 
