@@ -37,8 +37,8 @@
 #include "model/store.h"
 #include "model/uuid.h"
 #include "render/compositor.h"
-#include "smoke_run.h"
 #include "render/render_graph.h"
+#include "smoke_run.h"
 #include "ui/monitor/monitor_view.h"
 
 extern "C" {
@@ -85,8 +85,8 @@ struct Rig {
     bool prepare()
     {
         for (int i = 0; i < kClips; ++i) {
-            const std::string command = "ffmpeg -nostdin -v error -f lavfi -i testsrc2=s=1920x1080:r=25:d=" + std::to_string(kvn::bench::smokeOr(10, 2)) + ",hue=h=" +
-                                        std::to_string(i * 90) +
+            const std::string command = "ffmpeg -nostdin -v error -f lavfi -i testsrc2=s=1920x1080:r=25:d=" +
+                                        std::to_string(kvn::bench::smokeOr(10, 2)) + ",hue=h=" + std::to_string(i * 90) +
                                         " -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -y '" + clip(i) + "'";
             if (std::system(command.c_str()) != 0)
                 return false;

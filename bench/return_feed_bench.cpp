@@ -20,8 +20,8 @@
 #include "tests/meetcommon/null_session.h"
 #include "render/compositor.h"
 #include "render/render_plan.h"
-#include "sources/video_frame.h"
 #include "smoke_run.h"
+#include "sources/video_frame.h"
 
 #include <QCoreApplication>
 #include <QObject>

@@ -12,8 +12,8 @@
 #include "render/compositor.h"
 #include "engine/engine.h"
 #include "model/store.h"
-#include "ui/tools/video_delay_saver.h"
 #include "smoke_run.h"
+#include "ui/tools/video_delay_saver.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -14,6 +14,11 @@ std::int64_t nowUs()
 {
     if (const NowUsFn clock = gNowUsClock.load(std::memory_order_acquire))
         return clock();
+    return steadyUs();
+}
+
+std::int64_t steadyUs()
+{
     return std::chrono::duration_cast<std::chrono::microseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();

@@ -7,6 +7,9 @@ namespace kvn {
 
 // The steady clock in microseconds, or the clock a test installed.
 std::int64_t nowUs();
+// The steady clock in microseconds, whatever a test installed: for how long
+// work takes, never for media times.
+std::int64_t steadyUs();
 
 // Installs a clock for tests (null: the steady clock again). The function
 // must be callable from any thread.

@@ -28,14 +28,6 @@ namespace {
 constexpr int kFrameAlign = 64;
 constexpr double kStopBacklogUs = 800'000;  // what a stop may still encode of the queue
 
-// What encoding costs is timed on the machine's own clock: the session's
-// clock tells pictures' times, and a test may hold it or move it on.
-std::int64_t costUs()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 bool isRgbFormat(AVPixelFormat format)
 {
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
@@ -48,7 +40,9 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
 {
     if (!videoContext || !picture)
         return;
-    const std::int64_t startUs = costUs();
+    // What encoding costs is timed on the steady clock: the session's clock
+    // tells pictures' times, and a test may hold it or move it on.
+    const std::int64_t startUs = steadyUs();
     pace.pictureArrived(picture->pts, nowUs());
     // The take began when it was asked for: a first picture that the
     // renderer delivers later stands for the frames before it. Pictures on
@@ -100,7 +94,7 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     frame->color_primaries = videoContext->color_primaries;
     frame->color_trc = videoContext->color_trc;
     frame->colorspace = videoContext->colorspace;
-    const std::int64_t convertedUs = costUs();
+    const std::int64_t convertedUs = steadyUs();
     if (timeline.lastFrame() < 0 && placement.frame > 0) {
         av_frame_free(&lastPicture);
         lastPicture = av_frame_clone(frame);
@@ -116,7 +110,7 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
                                                     : std::clamp((lastPictureFrame + placement.frame + 1) / 2,
                                                                  timeline.lastFrame() + 1, placement.frame);
     fillUpTo(first - 1, false);
-    const std::int64_t filledUs = costUs();
+    const std::int64_t filledUs = steadyUs();
     frame->pts = first;
     timeline.commit(first);
     ++freshPictures;
@@ -130,7 +124,7 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     av_frame_free(&lastPicture);
     lastPicture = frame;
     lastPictureFrame = placement.frame;
-    pace.encoded((convertedUs - startUs) + (costUs() - filledUs));
+    pace.encoded((convertedUs - startUs) + (steadyUs() - filledUs));
     fillUpTo(placement.frame, false);
 }
 
@@ -175,9 +169,9 @@ void Session::Impl::fillUpTo(std::int64_t end, bool final)
         return;
     for (std::int64_t n = last + 1; n <= end && !abort; ++n) {
         if (pace.keepsUp() || n - lastEncoded >= pace.holdFrames() || (final && n == end)) {
-            const std::int64_t startUs = costUs();
+            const std::int64_t startUs = steadyUs();
             sendRepeat(n);
-            pace.encoded(costUs() - startUs);
+            pace.encoded(steadyUs() - startUs);
         } else {
             pace.encoderRepeated(1);
         }

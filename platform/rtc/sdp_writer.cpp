@@ -38,7 +38,6 @@ std::string formatsOf(const Description::Application& application)
     return out;
 }
 
-
 class Writer {
 public:
     explicit Writer(std::string_view eol) : eol_(eol) {}

@@ -95,14 +95,14 @@ struct LoudnessService::Impl {
         if (meterGeneration == generation)
             latest = now;
     }
-    // A new generation: empty readings and history shown, `shown` as the
-    // source. The meter starts again before it measures more.
-    void restart(const std::string& shown)
+    // Under `mutex`: a new generation, empty readings and history shown for
+    // `source`. The meter starts again before it measures more.
+    void restart()
     {
         std::lock_guard lock(published);
         ++generation;
         latest = emptyReadings();
-        shownSource = shown;
+        shownSource = source;
         historyHead = 0;
         historyCount = 0;
     }
@@ -133,12 +133,14 @@ struct LoudnessService::Impl {
     {
         std::vector<float> buffer(kChunkFrames * kChannels);
         while (running.load()) {
+            // The generation first: a tap changed after it is measured, if
+            // at all, into a generation that is dropped.
+            catchUp();
             std::shared_ptr<AudioTap> reading;
             {
                 std::lock_guard lock(mutex);
                 reading = tap;
             }
-            catchUp();
             const std::uint64_t frames = reading ? reading->ring.read(buffer.data(), kChunkFrames) : 0;
             if (frames == 0) {
                 std::this_thread::sleep_for(kIdle);
@@ -189,7 +191,7 @@ void LoudnessService::start()
         }
         d.source = stored;
         d.addTap();
-        d.restart(stored);
+        d.restart();
         d.catchUp();
     }
     d.running = true;
@@ -223,7 +225,7 @@ void LoudnessService::reset()
 {
     Impl& d = *impl_;
     std::lock_guard lock(d.mutex);
-    d.restart(d.source);
+    d.restart();
     if (!d.running.load())
         d.catchUp();
 }
@@ -243,7 +245,7 @@ void LoudnessService::setSource(const std::string& name)
     d.source = source;
     if (live)
         d.addTap();
-    d.restart(source);
+    d.restart();
     if (!live)
         d.catchUp();
 }
