@@ -25,6 +25,7 @@ extern "C" {
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -51,11 +52,12 @@ const std::vector<std::vector<uint8_t>>& pictures()
     return all;
 }
 
+// The picture file (83 MB) lives in a folder of this run, gone at exit.
 std::string folder()
 {
     static const std::string path = [] {
         char name[] = "/tmp/kvn-send-bench-XXXXXX";
-        return std::string(mkdtemp(name) ? name : "/tmp");
+        return std::string(mkdtemp(name) ? name : "");
     }();
     return path;
 }
@@ -63,6 +65,8 @@ std::string folder()
 const std::string& pictureFile()
 {
     static const std::string path = [] {
+        if (folder().empty())
+            return std::string();
         const std::string file = folder() + "/pictures.nv12";
         std::ofstream out(file, std::ios::binary);
         for (const auto& picture : pictures())
@@ -212,4 +216,14 @@ BENCHMARK(OpusFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!folder().empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder(), ignored);
+    }
+    return 0;
+}

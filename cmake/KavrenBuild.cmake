@@ -320,7 +320,7 @@ function(kvn_add_bench name)
         # The programs that time a take of their own length take one second,
         # those that size their own work the small size (bench/smoke_run.h).
         set_tests_properties(bench.${name} PROPERTIES LABELS bench TIMEOUT 300
-            ENVIRONMENT "KVN_BENCH_SMOKE=1;KVN_BENCH_SECONDS=1;KVN_BENCH_OUTAGE_SECONDS=1;KVN_BENCH_STREAM_SECONDS=1")
+            ENVIRONMENT "KVN_BENCH_SMOKE=1;KVN_BENCH_SECONDS=1;KVN_BENCH_OUTAGE_SECONDS=1;KVN_BENCH_STREAM_SECONDS=1;KVN_BENCH_MEDIA=${CMAKE_BINARY_DIR}/bench-media")
     endif()
 endfunction()
 

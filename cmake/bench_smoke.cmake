@@ -15,6 +15,10 @@ set(ENV{HOME} "${HOME}")
 set(ENV{XDG_CONFIG_HOME} "${HOME}/.config")
 set(ENV{XDG_DATA_HOME} "${HOME}/.local/share")
 set(ENV{XDG_CACHE_HOME} "${HOME}/.cache")
+# Sound libraries make a runtime folder in /tmp when none is set.
+file(MAKE_DIRECTORY "${HOME}/run")
+file(CHMOD "${HOME}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+set(ENV{XDG_RUNTIME_DIR} "${HOME}/run")
 set(ENV{LC_ALL} C.UTF-8)
 set(ENV{TZ} UTC)
 
