@@ -47,9 +47,16 @@ Teams::Teams(Callbacks callbacks, QObject* parent, std::shared_ptr<telemost::Med
     watchdog_.setInterval(kWatchdogMs);
     connect(&watchdog_, &QTimer::timeout, this, [this] { watchdog(); });
     connect(&pingTimer_, &QTimer::timeout, this, [this] { sendPing(); });
+    leaveWait_.setSingleShot(true);
+    connect(&leaveWait_, &QTimer::timeout, this, [this] { finishLeave(); });
 }
 
-Teams::~Teams() { leave(); }
+Teams::~Teams()
+{
+    joinAfterLeave_ = nullptr;
+    leave();
+    waitForLeave();
+}
 
 void Teams::setStatus(const std::string& status, const std::string& message)
 {
@@ -62,12 +69,13 @@ void Teams::setStatus(const std::string& status, const std::string& message)
 
 void Teams::join(const Link& link, const std::string& name, bool sendVideo, bool sendAudio)
 {
+    if (!leaving_)
+        leave();
     if (leaving_) {
-        // Asked while leave waits for its request: run once leave is done.
+        // The service hears of the last attempt's end first: run once leave is done.
         joinAfterLeave_ = [this, link, name, sendVideo, sendAudio] { join(link, name, sendVideo, sendAudio); };
         return;
     }
-    leave();
     ++generation_;
     sendVideo_ = sendVideo;
     sendAudio_ = sendAudio;
@@ -134,8 +142,10 @@ std::int64_t Teams::sinceJoinMs() const { return (clock_->nowUs() - joinStartUs_
 
 void Teams::leave()
 {
-    if (leaving_)
+    if (leaving_) {
+        joinAfterLeave_ = nullptr;  // a join still waiting for the last leave is called off
         return;
+    }
     leaving_ = true;
     watchdog_.stop();
     pingTimer_.stop();
@@ -163,13 +173,7 @@ void Teams::leave()
     admitted_ = false;
     wanted_.clear();
     status_ = "idle";
-    waitForLeave(leaveReply);
-    leaving_ = false;
-    if (auto next = std::move(joinAfterLeave_)) {
-        // After whatever called leave has finished, never inside it.
-        joinAfterLeave_ = nullptr;
-        QMetaObject::invokeMethod(this, std::move(next), Qt::QueuedConnection);
-    }
+    awaitLeave(leaveReply);
 }
 
 void Teams::stopMedia()

@@ -203,10 +203,13 @@ private:
     void sendCapabilities(const Json& body);
     void applyCameraRequest(const Json& body);
     void endCall(const Json& body);
-    // The leave request when there is somewhere to send it; waitForLeave
-    // gives it at most 1.5 s.
+    // The leave request when there is somewhere to send it. awaitLeave gives
+    // it at most 1.5 s without holding the caller (finishLeave ends the
+    // wait); waitForLeave, at the client's end, spends what is left of it.
     QPointer<QNetworkReply> sendLeaveRequest();
-    void waitForLeave(QPointer<QNetworkReply> reply);
+    void awaitLeave(QPointer<QNetworkReply> reply);
+    void finishLeave();
+    void waitForLeave();
     std::int64_t sinceJoinMs() const;
 
     Callbacks callbacks_;
@@ -261,6 +264,8 @@ private:
     void onMeetingSound(const float* samples, size_t frames);
     // Leave waits for its request; a join asked meanwhile runs after it.
     bool leaving_ = false;
+    QPointer<QNetworkReply> pendingLeave_;
+    QTimer leaveWait_;
     std::function<void()> joinAfterLeave_;
     std::unique_ptr<telemost::PlayoutMixer> mixer_;
     mutable std::mutex senderMutex_;

@@ -1,5 +1,6 @@
 // Leaving the conversation: the service is told directly (over HTTPS only)
-// and given a moment to take it in before the client moves on.
+// and given a moment to take it in before a new join goes out. Nothing
+// waits for it on the GUI thread but the client's end at the program's end.
 #include "meetings/teams/teams_client.h"
 
 #include <QEventLoop>
@@ -62,18 +63,49 @@ QPointer<QNetworkReply> Teams::sendLeaveRequest()
     return reply;
 }
 
-void Teams::waitForLeave(QPointer<QNetworkReply> reply)
+void Teams::awaitLeave(QPointer<QNetworkReply> reply)
 {
-    if (!reply)
+    if (reply && !reply->isFinished()) {
+        pendingLeave_ = reply;
+        connect(reply, &QNetworkReply::finished, this, &Teams::finishLeave);
+        leaveWait_.start(kLeaveWaitMs);
         return;
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(kLeaveWaitMs, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
     if (reply)
         reply->deleteLater();
+    finishLeave();
+}
+
+void Teams::finishLeave()
+{
+    if (!leaving_)
+        return;
+    leaveWait_.stop();
+    if (QNetworkReply* reply = pendingLeave_.data()) {
+        disconnect(reply, nullptr, this, nullptr);
+        reply->deleteLater();  // unanswered after the wait: given up
+    }
+    pendingLeave_ = nullptr;
+    leaving_ = false;
+    if (auto next = std::move(joinAfterLeave_)) {
+        // After whatever called leave has finished, never inside it.
+        joinAfterLeave_ = nullptr;
+        QMetaObject::invokeMethod(this, std::move(next), Qt::QueuedConnection);
+    }
+}
+
+void Teams::waitForLeave()
+{
+    if (!pendingLeave_)
+        return;
+    // The client goes with the program: what is left of the wait is spent
+    // here, or the request would die with the client's network access.
+    QEventLoop loop;
+    connect(pendingLeave_.data(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    connect(&leaveWait_, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (leaveWait_.isActive())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    finishLeave();
 }
 
 }  // namespace kvn::teams

@@ -472,43 +472,50 @@ TEST_F(TeamsPush, JoinReplies)
     EXPECT_EQ(reports, 1) << "the reply's roster";
 }
 
-// Leave tells the service and waits for it at most 1.5 s, with the
-// attempt already cleared; a join asked meanwhile runs after leave.
-TEST_F(TeamsPush, LeaveWaitsWithTheAttemptClearedAndJoinsAfter)
+// Leave tells the service and clears the attempt at once, without holding
+// its caller; a join asked while the service has not answered runs after
+// it (at most 1.5 s), and a leave asked meanwhile calls that join off.
+TEST_F(TeamsPush, LeaveClearsTheAttemptAtOnceAndJoinsAfterItsAnswer)
 {
     registerChannel();
     const QString leaveUrl = QStringLiteral("https://localhost:%1/leave").arg(consumerStub().port());
-    client->onJoinReply(200, Json{{"links", {{"leave", leaveUrl.toStdString()}}}}, "{}");
-    consumerStub().requests.clear();
-    consumerStub().mode = test::HttpsStub::Mode::Hold;
-
-    std::string seen;
-    bool joinReturned = false;
-    QTimer::singleShot(200, [&] {
-        seen = client->status() + "|" + std::to_string(client->hasToken()) + "|" + client->surl().toStdString();
-        client->join(parsed("https://localhost/meet/12345?p=abc"), "Desk", false, true);
-        joinReturned = true;
-    });
+    const auto leaveAndHold = [&] {
+        client->onJoinReply(200, Json{{"links", {{"leave", leaveUrl.toStdString()}}}}, "{}");
+        consumerStub().requests.clear();
+        consumerStub().mode = test::HttpsStub::Mode::Hold;
+        QElapsedTimer held;
+        held.start();
+        client->leave();
+        EXPECT_LT(held.elapsed(), 500) << "leave returned at once";
+        EXPECT_EQ(client->status() + "|" + std::to_string(client->hasToken()) + "|" + client->surl().toStdString(),
+                  "idle|0|");
+    };
+    leaveAndHold();
     QElapsedTimer waited;
     waited.start();
-    client->leave();
-    const qint64 ms = waited.elapsed();
-    EXPECT_TRUE(joinReturned);
-    EXPECT_EQ(seen, "idle|0|") << "cleared before the wait";
-    EXPECT_GE(ms, 1400);
-    EXPECT_LT(ms, 3000);
-    ASSERT_FALSE(consumerStub().requests.empty());
+    ASSERT_TRUE(spinUntil([] { return !consumerStub().requests.empty(); }));
     const QByteArray head = consumerStub().requests.front().head;
     EXPECT_TRUE(head.startsWith("POST /leave ")) << head.constData();
     EXPECT_TRUE(head.contains("x-skypetoken: ")) << head.constData();
-    EXPECT_EQ(client->status(), "idle") << "the join did not run inside leave";
-    // The stub answers again before the queued join can send anything: a
-    // request of the join that reached it still holding would never be answered.
+
+    client->join(parsed("https://localhost/meet/12345?p=abc"), "Desk", false, true);
+    EXPECT_EQ(client->status(), "idle") << "the join waits for the leave";
+    ASSERT_TRUE(spinUntil([&] { return waited.elapsed() > 1000; }, 2000));
+    // The stub answers again before the join can send anything: a request
+    // of the join that reached it still holding would never be answered.
     consumerStub().mode = test::HttpsStub::Mode::Answer;
     consumerStub().requests.clear();
+    EXPECT_EQ(client->status(), "idle");
     EXPECT_TRUE(spinUntil([this] { return client->status() == "connecting"; }, 3000)) << "it runs after";
+    EXPECT_GE(waited.elapsed(), 1400);
     ASSERT_TRUE(spinUntil([] { return pushStub().connected(); }));
     ASSERT_TRUE(spinUntil([this] { return client->hasToken(); }));
+
+    leaveAndHold();
+    client->join(parsed("https://localhost/meet/12345?p=abc"), "Desk", false, true);
+    client->leave();
+    consumerStub().mode = test::HttpsStub::Mode::Answer;
+    EXPECT_FALSE(spinUntil([this] { return client->status() != "idle"; }, 2500)) << "the join was called off";
 
     // A leave address without HTTPS is never asked.
     client->onJoinReply(200, Json{{"links", {{"leave", "http://localhost:1/leave"}}}}, "{}");
