@@ -14,8 +14,6 @@
 namespace kvn {
 
 namespace {
-constexpr int kGuiThreadRaise = 2;  // "above normal"
-
 std::atomic<ProcessPriority> currentClass{ProcessPriority::Normal};
 
 pid_t currentThreadId()
@@ -74,7 +72,7 @@ void setProcessPriority(ProcessPriority priority)
 void installRuntimeTimers()
 {
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
-    shiftNice(currentThreadId(), -kGuiThreadRaise);
+    shiftNice(currentThreadId(), kGuiThreadNice);
 }
 
 }  // namespace kvn

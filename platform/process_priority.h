@@ -5,6 +5,11 @@ namespace kvn {
 // Process priority classes, lowest first.
 enum class ProcessPriority { Idle, BelowNormal, Normal, AboveNormal, High };
 
+// The GUI thread's level within the class, "above normal": it runs the
+// frame clock, the Scheduler and the API hand-off, and at normal it lost its
+// turns to every worker on a busy two-core machine.
+constexpr int kGuiThreadNice = -2;
+
 // The nice level that stands for a class on Linux.
 int processPriorityNice(ProcessPriority priority);
 

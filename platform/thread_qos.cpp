@@ -25,9 +25,6 @@ namespace kvn {
 namespace {
 constexpr int kWorkerNice = -2;  // "above normal"
 constexpr int kAudioNice = -11;  // fallback when real-time scheduling is refused
-// The GUI thread runs the frame clock, the Scheduler and the API hand-off:
-// at normal it lost its turns to every worker on a busy two-core machine.
-constexpr int kGuiNice = -2;  // "above normal", as at start-up
 constexpr int kTimeCriticalNice = -5;  // mild: the render thread must not starve a 2-core machine
 
 // A level within the process's priority class, of one thread.
@@ -42,7 +39,7 @@ void setNice(int nice) { setNiceOf(static_cast<pid_t>(syscall(SYS_gettid)), nice
 int niceOfClass(int threadClass)
 {
     switch (threadClass) {
-    case ThreadGui: return kGuiNice;
+    case ThreadGui: return kGuiThreadNice;
     case ThreadTimeCritical: return kTimeCriticalNice;
     case ThreadAudio: return kAudioNice;
     default: return kWorkerNice;
@@ -64,7 +61,7 @@ void setThreadQos(int threadClass)
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
     switch (threadClass) {
     case ThreadGui:
-        setNice(kGuiNice);
+        setNice(kGuiThreadNice);
         break;
     case ThreadTimeCritical:
         setNice(kTimeCriticalNice);
