@@ -53,26 +53,45 @@ expectEqual(serial(), pictures, "pictures of a paused teleprompter");
 shot("four-again.png", true);
 expectTrue(Math.abs(shift("four.png", "four-again.png")) < 0.05, "a paused teleprompter moved");
 
-// Playing: the shift of two views about a second apart follows the
-// position, at the speed's lines a second (the saves take their own time,
-// so the rate is taken over the time between them).
+// Playing: a view of where it stopped before and after about a second of
+// play. A paused teleprompter's last picture shows exactly where it
+// stopped, so the views are taken once no new picture came for 400 ms (a
+// saved view while playing may lag the position read after it by as long
+// as a loaded machine takes to draw and show a picture).
+function settled(name) {
+    var last = serial(), since = Date.now();
+    waitFor(function () {
+        var now = serial();
+        if (now !== last) {
+            last = now;
+            since = Date.now();
+        }
+        return Date.now() - since >= 400;
+    }, "the paused teleprompter's last picture for " + name, 15000);
+    return shot(name, true);
+}
+// The moment halfway through a call.
+function timed(call) {
+    var before = Date.now();
+    call();
+    return (before + Date.now()) / 2;
+}
 function playing(speed, from) {
     go(from);
     expectEqual(kvn.exec("PrompterSpeed", tp, "=" + speed), "", "PrompterSpeed " + speed);
-    expectEqual(kvn.exec("PrompterPlay", tp), "", "PrompterPlay");
-    var a = shot("play-" + speed + "-a.png");
-    var from = Date.now();
+    var a = settled("play-" + speed + "-a.png");
+    var pictures = serial();
+    var began = timed(function () { expectEqual(kvn.exec("PrompterPlay", tp), "", "PrompterPlay"); });
     kvn.sleep(700);
-    var b = shot("play-" + speed + "-b.png");
-    var seconds = (Date.now() - from) / 1000;
-    kvn.exec("PrompterPause", tp);
+    var ended = timed(function () { kvn.exec("PrompterPause", tp); });
+    var seconds = (ended - began) / 1000;
+    var drawn = serial() - pictures;
+    var b = settled("play-" + speed + "-b.png");
     var moved = shift("play-" + speed + "-a.png", "play-" + speed + "-b.png");
     kvn.log("at " + speed + " lines a minute: " + (b - a).toFixed(3) + " lines, " + moved + " pixels in " +
-            seconds + " s");
-    // A saved view is the newest read-back, which a loaded machine can leave
-    // a few frames behind the position read after it: up to 0.2 s at two
-    // lines a second. The rate below judges the speed itself.
-    expectTrue(Math.abs(moved - (b - a) * line) < 0.4 * line, "the picture moved " + moved + " px for " + (b - a) +
+            seconds + " s, " + drawn + " pictures");
+    expectTrue(drawn >= 3, "pictures drawn while playing at " + speed + ": " + drawn);
+    expectTrue(Math.abs(moved - (b - a) * line) < 0.1 * line, "the picture moved " + moved + " px for " + (b - a) +
                " lines at " + speed);
     return moved / line / seconds;
 }
