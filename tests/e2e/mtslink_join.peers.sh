@@ -7,6 +7,7 @@
 #   mtslink_join.peers.sh start|stop        (in WORK)
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/meet/remote_priority.sh"
 work=$(pwd)
 if [ "${1:-}" = stop ]; then
     [ -f mtslink-fake.pid ] && kill "$(cat mtslink-fake.pid)" 2>/dev/null
@@ -14,7 +15,7 @@ if [ "${1:-}" = stop ]; then
 fi
 [ -n "${KVN_MEET_DIR:-}" ] || { echo "mtslink_join.peers.sh: no meeting sandbox (netns word meet)" >&2; exit 1; }
 rm -f mtslink-fake.ready mtslink-fake.jsonl mtslink-answers.jsonl mtslink-knobs.json mtslink-media.jsonl
-/usr/bin/python3 "$here/meet/mtslink_fake.py" "$work" "$KVN_MEET_DIR/server.crt" "$KVN_MEET_DIR/server.key" \
+"${remote[@]}" /usr/bin/python3 "$here/meet/mtslink_fake.py" "$work" "$KVN_MEET_DIR/server.crt" "$KVN_MEET_DIR/server.key" \
     ${MTSLINK_FAKE_MEDIA:+--media} >mtslink-fake.out 2>&1 &
 echo $! >mtslink-fake.pid
 for _ in $(seq 200); do

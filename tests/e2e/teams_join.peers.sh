@@ -6,6 +6,7 @@
 #   teams_join.peers.sh start|stop        (in WORK)
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/meet/remote_priority.sh"
 work=$(pwd)
 if [ "${1:-}" = stop ]; then
     [ -f teams-fake.pid ] && kill "$(cat teams-fake.pid)" 2>/dev/null
@@ -18,7 +19,7 @@ cat >teams-endpoints.json <<JSON
  "push": "push.teams.kavren.test", "relay": "relay.teams.kavren.test"}
 JSON
 rm -f teams-fake.ready teams-fake.jsonl teams-knobs.json
-/usr/bin/python3 "$here/meet/teams_fake.py" "$work" "$KVN_MEET_DIR/server.crt" "$KVN_MEET_DIR/server.key" >teams-fake.out 2>&1 &
+"${remote[@]}" /usr/bin/python3 "$here/meet/teams_fake.py" "$work" "$KVN_MEET_DIR/server.crt" "$KVN_MEET_DIR/server.key" >teams-fake.out 2>&1 &
 echo $! >teams-fake.pid
 for _ in $(seq 200); do
     [ -f teams-fake.ready ] && exit 0

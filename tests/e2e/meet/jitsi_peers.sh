@@ -16,7 +16,8 @@ set -u
 action=$1
 work=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-py=/usr/bin/python3
+. "$here/remote_priority.sh"
+py="${remote[*]} /usr/bin/python3"
 pids=$work/meet-pids
 
 stop_all() {
@@ -38,7 +39,7 @@ stop_prosody() {
 }
 
 start_prosody() {
-    prosody --config "$work/prosody/prosody.cfg.lua" -F >>"$work/prosody.out" 2>&1 </dev/null &
+    "${remote[@]}" prosody --config "$work/prosody/prosody.cfg.lua" -F >>"$work/prosody.out" 2>&1 </dev/null &
     echo $! >"$work/prosody/prosody.pid"
     for _ in $(seq 200); do
         (exec 3<>/dev/tcp/127.0.0.1/5347) 2>/dev/null && (exec 3<>/dev/tcp/10.99.0.2/443) 2>/dev/null && return 0

@@ -10,6 +10,7 @@ set -u
 action=$1
 work=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/remote_priority.sh"
 pidfile=$work/telemost-fake.pid
 if [ "$action" = stop ]; then
     [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null
@@ -17,7 +18,7 @@ if [ "$action" = stop ]; then
     exit 0
 fi
 [ -n "${KVN_MEET_DIR:-}" ] || { echo "telemost_peers.sh runs in the meeting sandbox (// netns: meet)" >&2; exit 1; }
-/usr/bin/python3 "$here/telemost_fake.py" "$KVN_MEET_DIR/server.crt" "$KVN_MEET_DIR/server.key" "$work" \
+"${remote[@]}" /usr/bin/python3 "$here/telemost_fake.py" "$KVN_MEET_DIR/server.crt" "$KVN_MEET_DIR/server.key" "$work" \
     >"$work/telemost-fake.out" 2>&1 </dev/null &
 echo $! >"$pidfile"
 for _ in $(seq 200); do
