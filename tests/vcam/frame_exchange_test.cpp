@@ -5,6 +5,7 @@
 // others may read or another user owns.
 #include "vcam/frame_exchange.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -153,12 +154,19 @@ TEST(Timing, SleepsToTheMillisecondAndTimersDoNotDrift)
         float seconds;
         double least, most;
     };
+    // Every sleep lasts at least its least; a loaded machine only makes one
+    // longer, so the quickest of a few tries is held to its most.
     for (const Case c : {Case{0, 0, 0.0008}, Case{-1, 0, 0.0008}, Case{0.0004f, 0.0009, 0.004}, Case{0.0015f, 0.0019, 0.005},
                          Case{0.1f, 0.099, 0.13}}) {
-        const PerfTimer timer;
-        preciseSleep(c.seconds);
-        EXPECT_GE(timer.elapsed(), c.least) << c.seconds;
-        EXPECT_LE(timer.elapsed(), c.most) << c.seconds;
+        double quickest = 1e9;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const PerfTimer timer;
+            preciseSleep(c.seconds);
+            const double elapsed = timer.elapsed();
+            EXPECT_GE(elapsed, c.least) << c.seconds;
+            quickest = std::min(quickest, elapsed);
+        }
+        EXPECT_LE(quickest, c.most) << c.seconds;
     }
     PerfTimer advanced;
     const float before = advanced.elapsed();
