@@ -137,7 +137,11 @@ expectTrue(kvn.saveView("Input" + input(tenBit).number, "v210-view.png"), "the v
 
 // A card whose signal is RGB: it comes in as BGRA.
 var rgb = deckLink("RGB", {params: {audio: false}});
-waitFor(function () { return stats(rgb).fmt === 2 && pictures(rgb) > 5; }, 5000, "BGRA pictures of the RGB card");
+// Counted from the format change: the pictures before it are the card's
+// first guess at the signal.
+waitFor(function () { return stats(rgb).fmt === 2; }, 5000, "BGRA pictures of the RGB card");
+var bgraFrom = pictures(rgb);
+waitFor(function () { return pictures(rgb) > bgraFrom + 5; }, 5000, "five more BGRA pictures of the RGB card");
 snapshot("rgb.jpg", rgb);
 
 // Embedded channels: pair 3 of 16 (channels 5 and 6 at 0.25 and 0.30), all

@@ -10,8 +10,14 @@ FFPROBE=${FFPROBE:-ffprobe}
 FFMPEG=${FFMPEG:-ffmpeg}
 kept=$(sed -nE 's/^\[log\] kept ([0-9.]+)$/\1/p' output.txt)
 [ -n "$kept" ] || { echo "no kept figure in the log"; exit 1; }
-"$FFPROBE" -v error -show_entries format=format_name -of csv=p=0 disk/take.mp4 ||
-    { echo "ffprobe cannot open disk/take.mp4"; exit 1; }
+# An unreadable take is kept beside the run (the disk goes with the peers),
+# with its size and first bytes in the log.
+"$FFPROBE" -v error -show_entries format=format_name -of csv=p=0 disk/take.mp4 || {
+    cp disk/take.mp4 take-unreadable.mp4 2>/dev/null
+    echo "ffprobe cannot open disk/take.mp4 ($(stat -c %s disk/take.mp4 2>/dev/null) bytes; kept as take-unreadable.mp4):"
+    od -A d -t x1 -N 96 disk/take.mp4
+    exit 1
+}
 "$FFMPEG" -nostdin -v error -i disk/take.mp4 -map 0:v:0 -f framecrc frames.txt 2>decode.txt ||
     { echo "ffmpeg cannot decode it: $(head -c 300 decode.txt)"; exit 1; }
 files=$(cd disk && ls -A | tr '\n' ' ')
