@@ -5,7 +5,7 @@
 set -u
 work=$(pwd)
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-. "$here/meet/remote_priority.sh"
+. "$here/remote_priority.sh"
 if [ "${1:-}" = stop ]; then
     [ -f "$work/aiortc.pid" ] && kill -TERM "$(cat "$work/aiortc.pid")" 2>/dev/null
     rm -f "$work/aiortc.pid"

@@ -7,7 +7,7 @@
 #   mtslink_join.peers.sh start|stop        (in WORK)
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-. "$here/meet/remote_priority.sh"
+. "$here/remote_priority.sh"
 work=$(pwd)
 if [ "${1:-}" = stop ]; then
     [ -f mtslink-fake.pid ] && kill "$(cat mtslink-fake.pid)" 2>/dev/null

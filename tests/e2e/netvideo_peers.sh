@@ -7,16 +7,13 @@
 #   netsim_publish <id> <publish arguments...>   starts one, once it publishes
 #   netsim_stop <id>                             ends one
 #   netsim_stop_all
+. "$(dirname "${BASH_SOURCE[0]}")/remote_priority.sh"
 netsim_publish() {
     local id=$1
     shift
     mkdir -p peers
     local cli=${KVN_NETSIM_CLI:?KVN_NETSIM_CLI names kvn-netvideo-sim}
-    if nice -n -10 true 2>/dev/null; then
-        nice -n -10 "$cli" publish "$@" >"pub-$id.out" 2>&1 &
-    else
-        "$cli" publish "$@" >"pub-$id.out" 2>&1 &
-    fi
+    "${remote[@]}" "$cli" publish "$@" >"pub-$id.out" 2>&1 &
     echo $! >"peers/pub-$id.pid"
     for _ in $(seq 200); do
         grep -q '^publishing ' "pub-$id.out" 2>/dev/null && return 0

@@ -6,7 +6,7 @@
 #   teams_join.peers.sh start|stop        (in WORK)
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-. "$here/meet/remote_priority.sh"
+. "$here/remote_priority.sh"
 work=$(pwd)
 if [ "${1:-}" = stop ]; then
     [ -f teams-fake.pid ] && kill "$(cat teams-fake.pid)" 2>/dev/null

@@ -16,7 +16,7 @@ set -u
 action=$1
 work=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-. "$here/remote_priority.sh"
+. "$here/../remote_priority.sh"
 py="${remote[*]} /usr/bin/python3"
 pids=$work/meet-pids
 

@@ -10,7 +10,7 @@ set -u
 action=$1
 work=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-. "$here/remote_priority.sh"
+. "$here/../remote_priority.sh"
 pidfile=$work/telemost-fake.pid
 if [ "$action" = stop ]; then
     [ -f "$pidfile" ] && kill "$(cat "$pidfile")" 2>/dev/null
