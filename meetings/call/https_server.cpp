@@ -147,7 +147,11 @@ void ConnectionHost::adopt(qintptr descriptor, const QString& peer, quint64 gene
             link_->release(found->second.peer);
         connections_.erase(found);
     });
-    QTimer::singleShot(lifetimeMs, socket, [socket] {
+    // Released before the peer sees the close: a client that reconnects at
+    // once must not find its dropped connection still counted.
+    QTimer::singleShot(lifetimeMs, socket, [this, id, socket] {
+        if (const auto found = connections_.find(id); found != connections_.end())
+            finish(found->second);
         socket->abort();
         socket->deleteLater();
     });
