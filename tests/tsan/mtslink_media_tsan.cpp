@@ -106,7 +106,17 @@ int main(int argc, char** argv)
     render.join();
     sound.join();
     receivers.join();
-    const int threads = entries("/proc/self/task"), files = entries("/proc/self/fd");
+    // The last round's sockets close on the WebRTC layer's loop thread, a
+    // moment after leave: what is left of them after 5 s is kept.
+    int threads = 0, files = 0;
+    for (int wait = 0; wait < 100; ++wait) {
+        QCoreApplication::processEvents();
+        threads = entries("/proc/self/task");
+        files = entries("/proc/self/fd");
+        if (threads <= threadsAfterFirst && files <= filesAfterFirst)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     std::printf("threads %d (after the first round %d), open files %d (%d), %d pictures routed\n", threads,
                 threadsAfterFirst, files, filesAfterFirst, pictures.load());
     // The three pushing threads ended since the first round.
