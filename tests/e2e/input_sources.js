@@ -180,7 +180,7 @@ expectTrue(kvn.snapshotWindow(V, "call.png"), "the call's grab");
 expectEqual(kvn.exec("RemoveInput", call), "", "RemoveInput the call");
 closeAll();
 
-// --- Triggers: OnTransitionIn of input 1 cuts to input 2 after 500 ms.
+// --- Triggers: OnTransitionIn of input 1 cuts to input 2 after 1500 ms.
 var one = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 var two = kvn.addInput("Colour", '{"colour":"#0000FF"}');
 var three = kvn.addInput("Colour", '{"colour":"#00FF00"}');
@@ -193,22 +193,24 @@ expectTrue(kvn.activate(T), "the Triggers window active");
 expectTrue(kvn.typeInto(T, "Fade", " Cut ", "tab"), "the function");
 // Self, Preview and Output, then the inputs in order.
 expectTrue(kvn.pickCombo(T, 2, 3 + show().inputs.findIndex(function (i) { return i.key === two; })), "input 2");
-expectTrue(kvn.typeInto(T, "0", "500", "tab"), "the delay");
+expectTrue(kvn.typeInto(T, "0", "1500", "tab"), "the delay");
 expectTrue(kvn.click(T, "Add"), "Add");
 waitFor(function () { return input(one).triggers.length === 1; }, "a trigger");
 var trigger = input(one).triggers[0];
 expectEqual(JSON.stringify([trigger.trigger, trigger.function, trigger.input, trigger.delay]),
-            JSON.stringify(["OnTransitionIn", "Cut", two, 500]), "the trigger");
+            JSON.stringify(["OnTransitionIn", "Cut", two, 1500]), "the trigger");
 var triggerSave = savePreset();
 kvn.log("expect-jq " + triggerSave + " " + inputIn(triggerSave, one) + ".triggers[0].function == \"Cut\"");
-// A short fade: input 1 shows on its own before the delayed cut.
+// A short fade: input 1 shows on its own before the delayed cut. The delay
+// counts from the fade's start: a GUI thread held for half a second beside
+// foreign load once left red on air for a frame, too short to be read back.
 var fadeStart = Date.now();
 expectEqual(kvn.execJson("Fade", JSON.stringify({Input: one, Duration: "100"})), "", "Fade to input 1");
 var redAfter = waitFor(function () { return outputIs([255, 0, 0]); }, "input 1 on the Output", 5000);
 waitFor(function () { return outputIs([0, 0, 255]); }, "input 2 cut in by the trigger", 8000);
 var blueAfter = Date.now() - fadeStart;
 kvn.log("red " + redAfter + " ms after the fade began, blue after " + blueAfter + " ms");
-expectTrue(blueAfter >= 450, "the cut waited its delay, not " + blueAfter + " ms");
+expectTrue(blueAfter >= 1450, "the cut waited its delay, not " + blueAfter + " ms");
 expectTrue(kvn.saveOutput("triggered.png"), "saveOutput");
 kvn.log("expect-pixel triggered.png 960,540 #0000FF 8");
 closeAll();
