@@ -2,10 +2,18 @@
 # machine listens on (TCP or UDP), from a random start below the kernel's
 # ephemeral range (32768 and up), which other tests' outgoing connections
 # draw from: a port from there could be taken before the program binds it.
+# Each port given is reserved for ten minutes in a folder every run on the
+# machine shares: two runs starting side by side once drew the same port,
+# and the later program could not listen on it.
 free_port() {
-    local port
+    local port dir=${TMPDIR:-/tmp}/kvn-e2e-ports
+    mkdir -p "$dir" 2>/dev/null
+    find "$dir" -mindepth 1 -maxdepth 1 -mmin +10 -exec rm -rf {} + 2>/dev/null
     while :; do
         port=$((20000 + RANDOM % 12700))
-        ss -Htuln "sport = :$port" | grep -q . || { echo "$port"; return; }
+        ss -Htuln "sport = :$port" | grep -q . && continue
+        mkdir "$dir/$port" 2>/dev/null || [ ! -d "$dir" ] || continue
+        echo "$port"
+        return
     done
 }
