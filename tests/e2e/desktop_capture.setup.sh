@@ -25,7 +25,7 @@ start --label Tiny --size 30x30 --color "#00ff00"
 start --label "Rock & Roll" --size 200x100 --color "#0000ff"
 start --label "$long" --size 200x100 --color "#0000ff"
 [ ${#long} -eq 71 ] || { echo "the long title has ${#long} characters"; exit 1; }
-for i in $(seq 100); do
+for i in $(seq 300); do
     count=$(xprop -root _NET_CLIENT_LIST 2>/dev/null | tr ',' '\n' | grep -c 0x || true)
     [ "$count" -ge 4 ] && exit 0
     sleep 0.1

@@ -323,7 +323,8 @@ start_desktop() {
     start_xvfb || return 1
     DISPLAY=:$number setsid openbox --sm-disable </dev/null >>"$log" 2>&1 &
     echo "$!" >>"$pids"
-    for i in $(seq 100); do
+    # A ceiling, not a wait: beside foreign load openbox has taken seconds.
+    for i in $(seq 300); do
         DISPLAY=:$number xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
         sleep 0.1
     done
