@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThreadPool>
 #include <atomic>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -48,6 +49,10 @@ int main(int argc, char** argv)
 {
     qputenv("KVN_MTSLINK_BIND", "127.0.0.1");
     QCoreApplication app(argc, argv);
+    // The route probes and dumps run on the shared pool, whose idle threads
+    // (each with its event loop's files) would linger 30 s and move the
+    // counts with the machine's load: they end once idle here.
+    QThreadPool::globalInstance()->setExpiryTimeout(0);
     std::atomic<int> pictures{0};
     MtsLink::Callbacks callbacks;
     callbacks.onVideo = [&](const std::string&, bool, AVFrame*) { ++pictures; };
@@ -108,6 +113,7 @@ int main(int argc, char** argv)
     receivers.join();
     // The last round's sockets close on the WebRTC layer's loop thread, a
     // moment after leave: what is left of them after 5 s is kept.
+    QThreadPool::globalInstance()->waitForDone();
     int threads = 0, files = 0;
     for (int wait = 0; wait < 100; ++wait) {
         QCoreApplication::processEvents();
