@@ -103,6 +103,7 @@ private:
 
     void read(quint64 id);
     void finish(Conn& connection);  // answered: no longer counted
+    void drop(quint64 id);          // closed by us: no longer counted
     void early(quint64 id, int status, const QByteArray& text);
     void dispatch(quint64 id, HttpRequest request);
     void serveFile(quint64 id, const HttpRequest& request);
@@ -147,14 +148,7 @@ void ConnectionHost::adopt(qintptr descriptor, const QString& peer, quint64 gene
             link_->release(found->second.peer);
         connections_.erase(found);
     });
-    // Released before the peer sees the close: a client that reconnects at
-    // once must not find its dropped connection still counted.
-    QTimer::singleShot(lifetimeMs, socket, [this, id, socket] {
-        if (const auto found = connections_.find(id); found != connections_.end())
-            finish(found->second);
-        socket->abort();
-        socket->deleteLater();
-    });
+    QTimer::singleShot(lifetimeMs, socket, [this, id] { drop(id); });
 }
 
 void ConnectionHost::finish(Conn& connection)
@@ -181,17 +175,28 @@ void ConnectionHost::early(quint64 id, int status, const QByteArray& text)
     answer(id, answerBytes(status, "text/plain", text));
 }
 
+// Released before the peer sees the close: a client that reconnects at
+// once must not find its dropped connection still counted.
+void ConnectionHost::drop(quint64 id)
+{
+    const auto found = connections_.find(id);
+    if (found == connections_.end())
+        return;
+    finish(found->second);
+    if (QSslSocket* socket = found->second.socket) {
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
 void ConnectionHost::endUpTo(quint64 generation)
 {
-    std::vector<QPointer<QSslSocket>> ending;
-    for (auto& [id, connection] : connections_)
+    std::vector<quint64> ending;
+    for (const auto& [id, connection] : connections_)
         if (connection.generation <= generation)
-            ending.push_back(connection.socket);
-    for (const QPointer<QSslSocket>& socket : ending)
-        if (socket) {
-            socket->abort();
-            socket->deleteLater();
-        }
+            ending.push_back(id);
+    for (const quint64 id : ending)
+        drop(id);
 }
 
 void ConnectionHost::read(quint64 id)

@@ -8,6 +8,7 @@
 // them after the fiftieth.
 #include "meetings/media/video_encoder.h"
 #include "meetings/mtslink/mtslink_client.h"
+#include "tests/support/serve_events.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,18 +112,15 @@ int main(int argc, char** argv)
     render.join();
     sound.join();
     receivers.join();
-    // The last round's sockets close on the WebRTC layer's loop thread, a
-    // moment after leave: what is left of them after 5 s is kept.
+    // The pool's threads and the last round's sockets end a moment after
+    // their work: what is left of them after 5 s is kept.
     QThreadPool::globalInstance()->waitForDone();
     int threads = 0, files = 0;
-    for (int wait = 0; wait < 100; ++wait) {
-        QCoreApplication::processEvents();
+    test::serveUntil([&] {
         threads = entries("/proc/self/task");
         files = entries("/proc/self/fd");
-        if (threads <= threadsAfterFirst && files <= filesAfterFirst)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+        return threads <= threadsAfterFirst && files <= filesAfterFirst;
+    }, 5000);
     std::printf("threads %d (after the first round %d), open files %d (%d), %d pictures routed\n", threads,
                 threadsAfterFirst, files, filesAfterFirst, pictures.load());
     // The three pushing threads ended since the first round.
