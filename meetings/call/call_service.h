@@ -174,6 +174,10 @@ public:
     using Transport = std::function<Abort(const std::string& url, const std::string& body, int timeoutMs,
                                           bool anyCertificate, std::function<void(HttpExchange)> done)>;
     void setTransport(Transport transport) { transport_ = std::move(transport); }
+    // How a guest's host name becomes addresses (the resolver unless set):
+    // `done` is called at most once, on this service's thread.
+    using Lookup = std::function<void(const QString& host, std::function<void(const QStringList&)> done)>;
+    void setLookup(Lookup lookup) { lookup_ = std::move(lookup); }
 
     const QString& guestUrl() const { return guestUrl_; }
     const QString& cloudState() const { return cloudState_; }
@@ -213,6 +217,7 @@ private:
     Clock clock_;
     Timer timer_;
     std::function<void()> beep_;
+    Lookup lookup_;
     QPointer<CallService> self_;
     QString guestUrl_;
     int serverPort_ = 0;

@@ -325,15 +325,24 @@ void CallService::setGuestHost(std::uint64_t id, const QByteArray& hostHeader)
     }
     entry->lookupPending = true;
     QPointer<CallService> self = self_;
-    QHostInfo::lookupHost(host, this, [self, id](const QHostInfo& info) {
+    auto done = [self, id](const QStringList& addresses) {
         if (!self)
             return;
         CallEntry* found = self->entryById(id);
         if (!found)
             return;
         found->lookupPending = false;
+        found->rewriteAddresses << addresses;
+    };
+    if (lookup_) {
+        lookup_(host, std::move(done));
+        return;
+    }
+    QHostInfo::lookupHost(host, this, [done = std::move(done)](const QHostInfo& info) {
+        QStringList addresses;
         for (const QHostAddress& address : info.addresses())
-            found->rewriteAddresses << address.toString();
+            addresses << address.toString();
+        done(addresses);
     });
 }
 

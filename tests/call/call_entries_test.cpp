@@ -190,19 +190,27 @@ TEST_F(CallEntries, JoinsAnsweredAt2500MsAndTimedOutAt20s)
 
 TEST_F(CallEntries, AHostLookupHoldsTheAnswerAtMost4s)
 {
+    // A resolver that never answers: gathering may end while the test waits
+    // for the description, and its answer must wait for the look-up too.
+    std::vector<std::function<void(const QStringList&)>> lookups;
+    service->setLookup([&](const QString&, auto done) { lookups.push_back(std::move(done)); });
     setInputs({callInput("a", "")});
     const std::uint64_t id = join("", &answer);
     service->setGuestHost(id, "name-that-never-resolves.invalid:9000");
+    ASSERT_EQ(lookups.size(), 1u);
     ASSERT_TRUE(described(id));
-    CallEntry* entry = service->entryById(id);
-    entry->lookupPending = true;  // whatever the resolver did meanwhile
     now += 3900000;
     service->answerGuest(id);
     EXPECT_EQ(answer.status, 0);
-    EXPECT_EQ(runTimers(50), 1);  // asked again 50 ms later
+    EXPECT_GE(runTimers(50), 1);  // asked again 50 ms later
+    EXPECT_EQ(answer.status, 0);
     now += 200000;
     service->answerGuest(id);
     EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(service->entryById(id)->lookupPending);
+    lookups.front()({"192.0.2.9"});  // a late answer still names the host
+    EXPECT_FALSE(service->entryById(id)->lookupPending);
+    EXPECT_EQ(service->entryById(id)->rewriteAddresses, QStringList{"192.0.2.9"});
     // Literal hosts need no look-up and become candidates.
     setInputs({callInput("b", "")});
     const std::uint64_t other = join("", &second);
