@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
-#include <QUrl>
 #include <nlohmann/json.hpp>
 
 namespace kvn::call {
@@ -125,7 +124,8 @@ QByteArray redirectBytes(const HttpRequest& request, quint16 port)
         host = "localhost:" + QByteArray::number(port);
     QByteArray target = request.path.isEmpty() ? QByteArray("/call") : request.path;
     // The decoded path may hold what a header must not: write it encoded again.
-    target = QUrl::toPercentEncoding(QString::fromLatin1(target), "/:@!$&'()*+,;=-._~%");
+    // Byte for byte: the path's UTF-8 stays the same bytes.
+    target = target.toPercentEncoding("/:@!$&'()*+,;=-._~%");
     const QByteArray location = "https://" + host + target;
     const QByteArray body = "<a href=\"" + location + "\">" + location + "</a>";
     QByteArray out = "HTTP/1.1 301 Moved Permanently\r\nLocation: " + location + "\r\n";

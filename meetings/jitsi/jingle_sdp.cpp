@@ -67,9 +67,16 @@ QString candidateLine(const Xml& candidate)
     return line;
 }
 
+// One SDP line. The offer's texts may hold line breaks (an element's text,
+// a character reference in an attribute): control characters become spaces,
+// so no text of the offer can add a line of its own.
 void line(std::string& out, const QString& text)
 {
-    out += text.toStdString();
+    std::string bytes = text.toStdString();
+    for (char& c : bytes)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    out += bytes;
     out += "\r\n";
 }
 

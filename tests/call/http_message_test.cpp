@@ -73,6 +73,7 @@ TEST(CallHttpRedirect, KeepsHostAndPathDropsQuery)
         {"GET /?a=b HTTP/1.1\r\nHost: 10.0.0.5:9", "https://10.0.0.5:9/"},
         {"GET ?x HTTP/1.1", "https://localhost:8089/call"},
         {"GET /a%20b HTTP/1.1\r\nHost: [::1]:8089", "https://[::1]:8089/a%20b"},
+        {"GET /call/%C3%A9 HTTP/1.1\r\nHost: h", "https://h/call/%C3%A9"},
         // Nothing of a hostile Host or path becomes a header line of its own.
         {"GET /x HTTP/1.1\r\nHost: evil\">", "https://localhost:8089/x"},
         {"GET /x%0d%0aSet-Cookie:a HTTP/1.1\r\nHost: h", "https://h/x%0D%0ASet-Cookie:a"},

@@ -145,6 +145,20 @@ TEST(JingleOffer, WritesTheSdpOurLayerReads)
     EXPECT_EQ(read.iceUfrag().value_or(""), "uf1");
 }
 
+TEST(JingleOffer, NoTextOfTheOfferAddsALine)
+{
+    // A line break in an element's text or, by reference, in an attribute.
+    const Content content = parseContent(parsed(R"(<content name="audio">
+  <transport ufrag="u&#13;&#10;a=ice-lite" pwd="p"><fingerprint hash="sha-256">AB:CD
+a=setup:passive</fingerprint></transport>
+</content>)"));
+    const std::string sdp = buildSdp({content});
+    EXPECT_NE(sdp.find("a=ice-ufrag:u  a=ice-lite\r\n"), std::string::npos) << sdp;
+    EXPECT_NE(sdp.find("a=fingerprint:sha-256 AB:CD a=setup:passive\r\n"), std::string::npos) << sdp;
+    EXPECT_EQ(sdp.find("\na=ice-lite"), std::string::npos);
+    EXPECT_EQ(sdp.find("\na=setup:passive"), std::string::npos);
+}
+
 TEST(JingleAccept, EchoesTheOfferWithOurSources)
 {
     const std::vector<Content> contents = {parseContent(parsed(kAudio)), parseContent(parsed(kVideo)),
