@@ -59,6 +59,7 @@ Xmpp::~Xmpp()
 
 void Xmpp::dropSocket()
 {
+    reader_.clear();
     if (!socket_)
         return;
     if (socket_->isOpen())
@@ -81,8 +82,21 @@ void Xmpp::open(const QUrl& url, const QString& domain, const QList<QPair<QByteA
     domain_ = domain;
     socket_ = new telemost::WsClient(this);
     socket_->onOpen = [this] { sendOpen(); };
-    socket_->onText = [this](const QByteArray& text) { onText(text); };
-    socket_->onClosed = [this](const QString& reason) { onSocketClosed(reason); };
+    // Stanzas are parsed in their order, a large one beside the GUI thread;
+    // the end waits behind them.
+    socket_->onText = [this](const QByteArray& text) {
+        reader_.post(text.size(), [this, text]() -> telemost::MessageReader::Step {
+            auto root = std::make_shared<Xml>();
+            if (!parseXml(text, *root))
+                return {};
+            return [this, text, root] { handleStanza(text, *root); };
+        });
+    };
+    socket_->onClosed = [this](const QString& reason) {
+        reader_.post(0, [this, reason]() -> telemost::MessageReader::Step {
+            return [this, reason] { onSocketClosed(reason); };
+        });
+    };
     QList<QPair<QByteArray, QByteArray>> all = headers;
     all.append(qMakePair(QByteArray("Sec-WebSocket-Protocol"), QByteArray("xmpp")));
     socket_->open(url, all);
@@ -100,14 +114,15 @@ void Xmpp::close()
 void Xmpp::sendOpen()
 {
     if (socket_)
-        socket_->sendText(QStringLiteral("<open to=\"%1\" version=\"1.0\" xmlns=\"%2\"/>").arg(domain_, kFraming).toUtf8());
+        socket_->sendText(Xml(QStringLiteral("open"), kFraming)
+                              .set(QStringLiteral("to"), domain_)  // escaped: the domain comes from the link
+                              .set(QStringLiteral("version"), QStringLiteral("1.0"))
+                              .toString()
+                              .toUtf8());
 }
 
-void Xmpp::onText(const QByteArray& text)
+void Xmpp::handleStanza(const QByteArray& text, const Xml& root)
 {
-    Xml root;
-    if (!parseXml(text, root))
-        return;
     traceIn(text, root);
     const QString& name = root.name;
     if (name == QLatin1String("open"))

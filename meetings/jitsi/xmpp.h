@@ -2,10 +2,12 @@
 // The XMPP client of a Jitsi session: one XMPP stream over one WebSocket
 // (RFC 7395 framing), SASL ANONYMOUS, resource bind, session, keep-alive
 // pings every 10 s, iq replies matched to their requests; every other
-// stanza goes to onStanza. It knows nothing of conferences. GUI thread.
+// stanza goes to onStanza. It knows nothing of conferences. GUI thread
+// (a large stanza is parsed beside it, in its turn).
 // The owner resets the callbacks before close(); a callback may close the
 // client, which is released with deleteLater, never deleted inside one.
 #include "meetings/jitsi/xml.h"
+#include "meetings/media/message_reader.h"
 
 #include <QList>
 #include <QObject>
@@ -55,7 +57,7 @@ public:
     telemost::WsClient* socket() const { return socket_; }
 
 private:
-    void onText(const QByteArray& text);
+    void handleStanza(const QByteArray& text, const Xml& root);
     void sendOpen();
     void onBound(const Xml& reply);
     void ping();
@@ -63,6 +65,7 @@ private:
     void onSocketClosed(const QString& reason);
 
     telemost::WsClient* socket_ = nullptr;
+    telemost::MessageReader reader_;  // the socket's stanzas and end, in order
     QTimer pingTimer_;
     QString domain_;
     QString jid_;

@@ -10,11 +10,13 @@
 // Threads: every operation runs on the GUI thread except pushVideo and
 // pushAudio (the return feed's threads). The WebRTC layer's callbacks are
 // handed to the GUI thread stamped with the session's generation and
-// dropped when it changed. onVideo runs on a video receiver's thread with
+// dropped when it changed; a large signalling message is parsed beside
+// the GUI thread, in its turn (MessageReader). onVideo runs on a video receiver's thread with
 // no lock held; onAudio on the playout mixer's clock thread. routeMutex
 // and senderMutex are never held together, and no receiver is called
 // under either.
 #include "meetings/telemost/conference.h"
+#include "meetings/media/message_reader.h"
 #include "meetings/telemost/endpoints.h"
 #include "model/json.h"
 
@@ -153,7 +155,7 @@ private:
     void onSocketLost(const QString& reason);
     void send(const std::string& name, const Json& payload);
     void sendAck(const std::string& uid);
-    void onMessage(const QByteArray& bytes);
+    void onMessage(const Json& message);
     void resetMedia();
     // The bind address from KVN_TELEMOST_BIND; true when the route probe
     // must give it.
@@ -198,6 +200,7 @@ private:
 
     Callbacks callbacks_;
     WsClient* ws_ = nullptr;  // a child of this
+    MessageReader reader_;    // the socket's messages and end, in order
     QTimer pingTimer_;
     QTimer aliveTimer_;
     std::string state_ = "idle";

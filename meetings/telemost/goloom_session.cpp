@@ -105,13 +105,29 @@ void Goloom::openSocket(uint64_t session)
         if (generation() == session)
             sendHello();
     };
+    // Messages are parsed in their order, a large one beside the GUI thread;
+    // the end waits behind them.
     ws_->onText = [this, session](const QByteArray& bytes) {
-        if (generation() == session)
-            onMessage(bytes);
+        reader_.post(bytes.size(), [this, session, bytes]() -> MessageReader::Step {
+            auto message = std::make_shared<Json>();
+            try {
+                *message = parseJson(std::string_view(bytes.constData(), size_t(bytes.size())));
+            } catch (const std::exception&) {
+                return {};
+            }
+            return [this, session, message] {
+                if (generation() == session)
+                    onMessage(*message);
+            };
+        });
     };
     ws_->onClosed = [this, session](const QString& reason) {
-        if (generation() == session)
-            onSocketLost(reason);
+        reader_.post(0, [this, session, reason]() -> MessageReader::Step {
+            return [this, session, reason] {
+                if (generation() == session)
+                    onSocketLost(reason);
+            };
+        });
     };
     ws_->open(QUrl(QString::fromStdString(mediaServerUrl_)), {{"Origin", endpoints_.origin.toUtf8()}});
 }
@@ -133,6 +149,7 @@ void Goloom::leave()
 {
     pingTimer_.stop();
     aliveTimer_.stop();
+    reader_.clear();
     if (WsClient* ws = std::exchange(ws_, nullptr)) {
         ws->onOpen = nullptr;
         ws->onText = nullptr;
@@ -229,14 +246,8 @@ void Goloom::sendAck(const std::string& uid)
         ws_->sendText(QByteArray::fromStdString(wireText(Json{{"uid", uid}, {"ack", {{"status", {{"code", "OK"}}}}}})));
 }
 
-void Goloom::onMessage(const QByteArray& bytes)
+void Goloom::onMessage(const Json& message)
 {
-    Json message;
-    try {
-        message = parseJson(std::string_view(bytes.constData(), size_t(bytes.size())));
-    } catch (const std::exception&) {
-        return;
-    }
     if (!message.is_object())
         return;
     lastReceived_ = clock_->nowUs();

@@ -37,13 +37,16 @@ refused("123456789", "Telemost cannot be reached: ", false);
 expectEqual(session({endpoints: {api: "https://cloud-api.yandex.ru"}}), "", "the API again");
 expectTrue(session({join: "12345", name: ""}).indexOf("not a Telemost link") === 0, "five digits are no meeting");
 
-// The meeting: greeting, keep-alive, the subscriber offer answered.
+// The meeting: greeting, keep-alive, the subscriber offer answered. The
+// server first describes a crowd in one large message, then the two.
+kvn.writeFile("telemost-many", "");
 expectEqual(session({join: "123 456-78901", name: ""}), "", "join the meeting");
 waitFor(function () { return status().state === "connected"; }, "connected: " + session({status: 1}), 10000);
 waitFor(function () { return status().participants.length === 2; }, "the others described", 5000);
 var s = status();
 expectEqual(s.error, "", "no refusal");
 expectEqual(s.participants.map(function (p) { return p.id; }), ["A", "B"], "the others, without the program");
+expectTrue(kvn.fileExists("telemost-many-sent"), "the crowd was described first");
 waitFor(function () { return sent(1, "ping").length >= 3; }, "pings", 10000);
 waitFor(function () { return ws(function (e) { return e.conn === 1 && e.subscriber === "connected"; }).length > 0; },
         "aiortc's subscriber connection connects", 15000);

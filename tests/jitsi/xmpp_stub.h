@@ -37,6 +37,7 @@ public:
     QString sessionType = QStringLiteral("result");
     bool silent = false;  // accepts the TLS connection and answers nothing
     std::vector<QString> texts;
+    std::vector<QString> opens;  // the client's stream opens
 
     XmppStub()
     {
@@ -106,6 +107,7 @@ private:
     void onText(const QString& text)
     {
         if (text.startsWith(QLatin1String("<open"))) {
+            opens.push_back(text);
             send(QStringLiteral("<open xmlns=\"urn:ietf:params:xml:ns:xmpp-framing\" from=\"meet.test\" version=\"1.0\"/>"));
             send(QStringLiteral("<stream:features xmlns:stream=\"http://etherx.jabber.org/streams\"><mechanisms "
                                 "xmlns=\"urn:ietf:params:xml:ns:xmpp-sasl\"><mechanism>PLAIN</mechanism></mechanisms>"

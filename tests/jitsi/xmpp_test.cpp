@@ -77,6 +77,34 @@ TEST(Xmpp, ServerCloseAndIdsAcrossConnections)
     EXPECT_EQ(client.errors.size(), 1u);
 }
 
+TEST(Xmpp, ALargeStanzaKeepsItsPlaceBeforeTheEnd)
+{
+    XmppStub stub;
+    Client client(stub);
+    ASSERT_TRUE(spinUntil([&] { return client.ready == 1; }));
+    stub.send(QStringLiteral("<message id=\"big\"><body>%1</body></message>").arg(QString(200000, 'x')));
+    stub.send(QStringLiteral("<message id=\"small\"/>"));
+    stub.send(QStringLiteral("<close xmlns=\"urn:ietf:params:xml:ns:xmpp-framing\"/>"));
+    ASSERT_TRUE(spinUntil([&] { return !client.errors.empty(); }));
+    ASSERT_EQ(client.stanzas.size(), 2u);
+    EXPECT_TRUE(client.stanzas[0].contains("id=\"big\"") && client.stanzas[0].size() > 200000);
+    EXPECT_TRUE(client.stanzas[1].contains("id=\"small\""));
+}
+
+TEST(Xmpp, TheStreamOpenEscapesTheDomain)
+{
+    XmppStub stub;
+    Xmpp xmpp{nullptr};
+    const QString domain = QStringLiteral("meet.test\"/><x a=\"&");
+    xmpp.open(stub.url(), domain, {});
+    ASSERT_TRUE(spinUntil([&] { return !stub.opens.empty(); }));
+    Xml open;
+    ASSERT_TRUE(parseXml(stub.opens.front().toUtf8(), open)) << stub.opens.front().toStdString();
+    EXPECT_EQ(open.name, "open");
+    EXPECT_EQ(open.attr(QStringLiteral("to")), domain);
+    EXPECT_EQ(open.attr(QStringLiteral("xmlns")), "urn:ietf:params:xml:ns:xmpp-framing");
+}
+
 std::vector<QString>* traced = nullptr;
 void keepTrace(QtMsgType, const QMessageLogContext&, const QString& text)
 {

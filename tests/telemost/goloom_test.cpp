@@ -5,6 +5,7 @@
 #include "tests/meetmedia/manual_clock.h"
 #include "tests/telemost/media_server_stub.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -69,6 +70,7 @@ protected:
     std::vector<std::string> states;
     std::vector<std::string> closed;
     int changes = 0;
+    std::vector<size_t> participantCounts;  // at each change
     std::vector<std::pair<std::string, bool>> pictures;
     test::MediaServerStub server;
     Goloom goloom{{[this](const std::string& state, const std::string& detail) {
@@ -76,7 +78,10 @@ protected:
                        if (state == "closed")
                            closed.push_back(detail);
                    },
-                   [this] { ++changes; },
+                   [this] {
+                       ++changes;
+                       participantCounts.push_back(goloom.participants().size());
+                   },
                    [this](const std::string& id, bool share, AVFrame*) { pictures.emplace_back(id, share); },
                    nullptr},
                   nullptr,
@@ -351,6 +356,25 @@ TEST_F(GoloomTest, PublisherAnswerThatCannotBeApplied)
     std::vector<float> samples(960);
     goloom.pushAudio(samples.data(), 480);  // after leaving: dropped
     EXPECT_FALSE(goloom.statistics().contains("send"));
+}
+
+TEST_F(GoloomTest, ALargeMessageKeepsItsPlace)
+{
+    connect();
+    // Over the size read at once: parsed beside the GUI thread, and the
+    // small description after it waits its turn.
+    QByteArray many = "[";
+    for (int i = 0; i < 2000; ++i)
+        many += QByteArray(i ? "," : "") + "{\"id\":\"P" + QByteArray::number(i) + "\",\"meta\":{\"name\":\"" +
+                QByteArray(40, 'n') + "\"}}";
+    ASSERT_GT(many.size(), MessageReader::kReadAtOnceBytes);
+    send("updateDescription", ("{\"description\":" + many + "]}").constData());
+    send("updateDescription", R"({"description":[{"id":"Z"}]})");
+    EXPECT_TRUE(test::spinUntil([&] {
+        const auto large = std::find(participantCounts.begin(), participantCounts.end(), 2000u);
+        return large != participantCounts.end() && std::find(large, participantCounts.end(), 1u) != participantCounts.end();
+    })) << "the small one comes after";
+    EXPECT_EQ(goloom.participants().size(), 1u);
 }
 
 TEST_F(GoloomTest, ThousandSlots)

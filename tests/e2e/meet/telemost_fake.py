@@ -33,7 +33,8 @@ of its key (A -> v1, B's share -> v2), and answers the publisher's offer;
 WORK/telemost-poor makes it rate the client's connection "POOR",
 WORK/telemost-poor-anna Anna's;
 WORK/telemost-drop makes it close the open connection (once: the file is
-renamed telemost-dropped).
+renamed telemost-dropped); WORK/telemost-many has it describe 2000 others
+in one message first (once: renamed telemost-many-sent).
 """
 import asyncio
 import fractions
@@ -277,6 +278,13 @@ class Connection:
             await asyncio.sleep(0.1)
 
     async def describe(self):
+        # WORK/telemost-many (once): a crowd's description of over 64 KiB
+        # first, which the small one after it replaces.
+        many = os.path.join(WORK, "telemost-many")
+        if os.path.exists(many):
+            os.replace(many, os.path.join(WORK, "telemost-many-sent"))
+            await self.send("updateDescription", {"description": [
+                {"id": "P%d" % i, "meta": {"name": "Guest %d %s" % (i, "n" * 40)}} for i in range(2000)]})
         await self.send("updateDescription", {"description": [
             {"id": "A", "meta": {"name": "Anna", "sendAudio": True, "sendVideo": True}},
             {"id": "B", "meta": {"name": "Boris", "sendAudio": True, "sendVideo": True}, "sendSharing": True},
