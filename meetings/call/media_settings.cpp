@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdio>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 namespace kvn::call {
 
@@ -20,17 +19,38 @@ struct Preset {
 // The first marker the bandwidth text holds names the preset size.
 constexpr Preset kPresets[] = {{"1080p", "1920x1080"}, {"360p", "640x360"}, {"240p", "426x240"}};
 
+// The first run of digits followed by "Kbps" (any case, blanks between).
+// A scan, not a regular expression: the text comes from the show, and the
+// library's matcher recurses once a character, so a long run of digits
+// overflowed the stack.
 int bandwidthKbps(const std::string& bandwidth)
 {
-    static const std::regex kbps("(\\d+)\\s*Kbps", std::regex::icase);
-    std::smatch match;
-    if (!std::regex_search(bandwidth, match, kbps))
-        return 1200;
-    // Digits past an int's range read as the largest: the clamp follows.
-    const std::string digits = match[1].str();
-    if (digits.size() > 9)
-        return INT_MAX;
-    return std::stoi(digits);
+    const auto digit = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; };
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t at = 0; at < bandwidth.size();) {
+        if (!digit(bandwidth[at])) {
+            ++at;
+            continue;
+        }
+        const std::size_t first = at;
+        while (at < bandwidth.size() && digit(bandwidth[at]))
+            ++at;
+        const std::size_t digits = at - first;
+        std::size_t unit = at;
+        while (unit < bandwidth.size() && blank(bandwidth[unit]))
+            ++unit;
+        static constexpr char kUnit[] = "kbps";
+        bool named = unit + 4 <= bandwidth.size();
+        for (std::size_t i = 0; named && i < 4; ++i)
+            named = std::tolower(static_cast<unsigned char>(bandwidth[unit + i])) == kUnit[i];
+        if (!named)
+            continue;
+        // Digits past an int's range read as the largest: the clamp follows.
+        if (digits > 9)
+            return INT_MAX;
+        return std::stoi(bandwidth.substr(first, digits));
+    }
+    return 1200;
 }
 
 int fpsOf(int fps)

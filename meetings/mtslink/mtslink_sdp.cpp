@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cctype>
 #include <openssl/rand.h>
-#include <regex>
 #include <stdexcept>
 #include <vector>
 
@@ -42,6 +41,17 @@ bool tcpCandidate(const std::string& line)
     std::string upper = line;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
     return upper.find(" TCP ") != std::string::npos;
+}
+
+// An "s=" line whose name is letters, digits and "_" only (the peer's id).
+// A scan, not a regular expression: the library's matcher recursed once a
+// character, and a server's long name overflowed the stack.
+bool sessionName(const std::string& line)
+{
+    return line.size() > 2 && startsWith(line, "s=") && std::all_of(line.begin() + 2, line.end(), [](char c) {
+               const auto u = static_cast<unsigned char>(c);
+               return u < 0x80 && (std::isalnum(u) || c == '_');
+           });
 }
 
 QString encoded(const std::string& value)
@@ -89,13 +99,12 @@ std::string mungeOffer(const std::string& offer)
 MediaAnswer readAnswer(const std::string& body, int proxyPort)
 {
     MediaAnswer answer;
-    static const std::regex session("(?:^|\\n)s=(\\w+)\\r?\\n");
-    if (std::smatch match; std::regex_search(body, match, session))
-        answer.peerId = match[1];
     std::vector<std::string> kept;
     for (std::string& line : split(body, "\n")) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (answer.peerId.empty() && sessionName(line))
+            answer.peerId = line.substr(2);
         if (line.empty() || tcpCandidate(line))
             continue;
         if (proxyPort > 0 && startsWith(line, "a=candidate:")) {

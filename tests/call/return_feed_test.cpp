@@ -132,6 +132,9 @@ TEST(CallMediaSettings, RecordsGiveTheMediaOfTheCall)
         {"Default 720p 1200 Kbps", "5000x5000", 0, 0, 3840, 2160, 1200, 30},
         {"Default 720p 1200 Kbps", "0x720", 10, 120, 1280, 720, 50, 60},
         {"Tiny 240p 99999999999 Kbps", "", 0, 30, 426 & ~1, 240, 20000, 30},
+        {"Low 360p 12 34kbps", "", 0, 30, 640, 360, 50, 30},
+        {"x500\tKBPS", "", 0, 30, 1280, 720, 500, 30},
+        {"720p 800 kb/s", "", 0, 30, 1280, 720, 1200, 30},
     };
     for (const auto& c : cases) {
         CallSource record;
@@ -145,6 +148,12 @@ TEST(CallMediaSettings, RecordsGiveTheMediaOfTheCall)
         EXPECT_EQ(media.returnKbps, c.kbps) << c.bandwidth << " " << c.returnResolution;
         EXPECT_EQ(media.returnFps, c.fps) << c.bandwidth << " " << c.returnResolution;
     }
+    // A show's text of a million digits reads as the largest rate (it once
+    // overflowed the stack).
+    CallSource digits;
+    digits.bandwidth = std::string(1000000, '7') + " Kbps";
+    digits.returnKbps = 0;  // from the bandwidth
+    EXPECT_EQ(mediaSpecFor(digits).returnKbps, 20000);
     EXPECT_EQ(mediaSpecFor(std::nullopt), MediaSpec{});
     CallSource empty;
     empty.videoSource.clear();

@@ -43,6 +43,10 @@ TEST(MtsLinkSdp, AnswerReduction)
     EXPECT_EQ(proxied.target, "203.0.113.5 40000");
     EXPECT_EQ(readAnswer("v=0\r\ns=-\r\n", 0).peerId, "") << "\"-\" is no name: no pins, no close";
     EXPECT_EQ(readAnswer("OK", 0).peerId, "");
+    // A name of a megabyte is read whole (it once overflowed the stack).
+    const std::string longName(1 << 20, 'n');
+    EXPECT_EQ(readAnswer("v=0\r\ns=" + longName + "\r\nt=0 0\r\n", 0).peerId, longName);
+    EXPECT_EQ(readAnswer("v=0\r\ns=two words\r\ns=second\r\n", 0).peerId, "second");
 }
 
 TEST(MtsLinkSdp, CredentialsAndQuery)
