@@ -100,7 +100,9 @@ AVChannelLayout sourceLayout(const AVCodecContext& decoder)
 }
 
 // 48 kHz interleaved float in `out`; null when the resampler cannot start.
-SwrContext* makeResampler(const AVCodecContext& decoder, AVChannelLayout& in, AVChannelLayout& out)
+// `input` records what it was made for.
+SwrContext* makeResampler(const AVCodecContext& decoder, AVChannelLayout& in, AVChannelLayout& out,
+                          ResamplerInput& input)
 {
     SwrContext* resampler = nullptr;
     if (swr_alloc_set_opts2(&resampler, &out, AV_SAMPLE_FMT_FLT, 48000, &in, decoder.sample_fmt,
@@ -109,6 +111,7 @@ SwrContext* makeResampler(const AVCodecContext& decoder, AVChannelLayout& in, AV
         swr_free(&resampler);
         return nullptr;
     }
+    input = {int(decoder.sample_fmt), decoder.sample_rate, in.nb_channels};
     return resampler;
 }
 
@@ -389,7 +392,7 @@ void MediaReader::setUpAudio()
         av_channel_layout_default(&out, kMaxChannels);
     else
         av_channel_layout_copy(&out, &in);
-    resampler_ = makeResampler(*audio_, in, out);
+    resampler_ = makeResampler(*audio_, in, out, mainInput_);
     mainChannels_ = out.nb_channels;
     int channels = mainChannels_;
     av_channel_layout_uninit(&in);
@@ -413,7 +416,7 @@ void MediaReader::setUpAudio()
                 av_channel_layout_copy(&trackOut, &trackIn);
             track.channels = trackOut.nb_channels;
             if (channels + track.channels <= kMaxChannels)
-                track.resampler = makeResampler(*track.decoder, trackIn, trackOut);
+                track.resampler = makeResampler(*track.decoder, trackIn, trackOut, track.input);
             av_channel_layout_uninit(&trackIn);
             av_channel_layout_uninit(&trackOut);
             if (!track.resampler) {

@@ -328,7 +328,7 @@ void MediaReader::onPicture(AVFrame* picture)
 void MediaReader::onSound(AVFrame* frame, int track)
 {
     if (track < 0) {
-        if (!resampler_)
+        if (!fitResampler(resampler_, mainInput_, *frame))
             return;
         const int room = swr_get_out_samples(resampler_, frame->nb_samples);
         if (room <= 0)
@@ -352,6 +352,8 @@ void MediaReader::onSound(AVFrame* frame, int track)
         return;
     }
     Track& t = tracks_[std::size_t(track)];
+    if (!fitResampler(t.resampler, t.input, *frame))
+        return;
     const int room = swr_get_out_samples(t.resampler, frame->nb_samples);
     if (room <= 0)
         return;

@@ -9,6 +9,7 @@
 #include "sources/frame_conv.h"
 #include "sources/hw_devices.h"
 #include "sources/media_state.h"
+#include "sources/resampler_fit.h"
 
 #include <cstdint>
 #include <deque>
@@ -83,6 +84,7 @@ private:
         int index = -1;
         AVCodecContext* decoder = nullptr;
         SwrContext* resampler = nullptr;
+        ResamplerInput input;
         int channels = 0;
         std::deque<float> fifo;
     };
@@ -129,6 +131,7 @@ private:
     AVCodecContext* video_ = nullptr;
     AVCodecContext* audio_ = nullptr;
     SwrContext* resampler_ = nullptr;
+    ResamplerInput mainInput_;
     int mainChannels_ = 2;
     std::vector<Track> tracks_;
     AVBufferRef* device_ = nullptr;

@@ -1,7 +1,8 @@
 // Media files played by the program: a Video input of a generated clip
 // (5 s of red with a 1 kHz tone at -20 dBFS, then 5 s of green and silence)
 // reports its signal, goes on air, seeks, loops, changes rate and pauses;
-// sound files and a file with two sound tracks play; bad files say why.
+// sound files, one whose sound changes on the way and a file with two
+// sound tracks play; bad files say why.
 // Pictures of the output are saved and judged by the runner (expect-pixel),
 // the clip's length by ffprobe (expect-media); meters come from the XML state.
 function check(ok, what) {
@@ -108,6 +109,15 @@ if (!kvn.fileExists(media + "red_green.mp4")) {
         expectNear(meter(key), 0.1, 0.025, file + "'s meter");
         kvn.exec("Pause", key);
     });
+    // Sound that changes on the way (stereo at 48 kHz, then mono at 44.1 kHz)
+    // plays on into its second part, looped.
+    var changes = kvn.addInput("AudioFile", JSON.stringify({path: media + "sound_changes.ts"}));
+    waitFor(function () { return input(changes).duration > 1500; }, 5000, "the changing file's report");
+    kvn.exec("LoopOn", changes);
+    kvn.exec("Play", changes);
+    waitFor(function () { var p = input(changes).position; return p > 1300 && p < 1900 && meter(changes) > 0.04; },
+            8000, "the mono part heard");
+    kvn.exec("Pause", changes);
     // Cover art is no picture: a Video input of it has no video size.
     var cover = kvn.addInput("Video", JSON.stringify({path: media + "cover.mp3"}));
     waitFor(function () { return input(cover).duration > 9000; }, 5000, "the cover-art file's report");

@@ -101,6 +101,21 @@ TEST(MediaFile, SoundFilesPlayTheTone)
     }
 }
 
+TEST(MediaFile, SoundThatChangesOnTheWayPlaysOn)
+{
+    // Stereo at 48 kHz, then mono at 44.1 kHz: the resampler made for the
+    // first read the second's missing plane and ended the program.
+    PlayedMedia m("AudioFile", mediaFile("sound_changes.ts"));
+    ASSERT_TRUE(m.opened());
+    m.source->play();
+    m.soundPeaks(400);  // the stereo part
+    ASSERT_TRUE(m.tickUntil([&] { return m.source->position() > 1200; }));
+    const std::vector<float> peaks = m.soundPeaks(300);  // the mono part, in both channels
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_GT(peaks[0], 0.05);
+    EXPECT_GT(peaks[1], 0.05);
+}
+
 TEST(MediaFile, CoverArtIsNoPicture)
 {
     PlayedMedia m("Video", mediaFile("cover.mp3"));

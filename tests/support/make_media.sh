@@ -57,6 +57,13 @@ ff -f lavfi -i "color=black:s=640x360:r=25:d=60,drawbox=c=white:t=fill:enable='l
 ff -f lavfi -i "color=red:s=640x360:r=25:d=3" -f lavfi -i "aevalsrc=0.1*sin(2*PI*1000*t)|0.1*sin(2*PI*1000*t):s=48000:d=3" \
    -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -b:a 128k -f mpegts "$out/red_tone.ts"
 
+# MPEG-TS whose sound changes on the way: 1 s of stereo 48 kHz MP2, then
+# 1 s of mono 44.1 kHz, the tone throughout.
+ff -f lavfi -i "aevalsrc=0.1*sin(2*PI*1000*t)|0.1*sin(2*PI*1000*t):s=48000:d=1" -c:a mp2 -f mpegts "$out/sound_a.ts"
+ff -f lavfi -i "aevalsrc=0.1*sin(2*PI*1000*t):s=44100:d=1" -c:a mp2 -output_ts_offset 1 -f mpegts "$out/sound_b.ts"
+cat "$out/sound_a.ts" "$out/sound_b.ts" > "$out/sound_changes.ts"
+rm -f "$out/sound_a.ts" "$out/sound_b.ts"
+
 # Bad files.
 : > "$out/empty.mp4"
 echo "not a video at all" > "$out/text.mp4"
