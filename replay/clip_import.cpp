@@ -3,6 +3,7 @@
 
 #include "replay/audio_recorder.h"
 #include "replay/camera_recorder.h"
+#include "sources/resampler_fit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +88,7 @@ struct ImportFile {
     AVCodecContext* sound = nullptr;
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
+    ResamplerInput resamplerInput;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     int videoStream = -1;
@@ -157,6 +159,8 @@ struct ImportFile {
         const bool made = swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_FLT, kImportSoundRate, &in,
                                               sound->sample_fmt, sound->sample_rate, 0, nullptr) == 0 &&
                           swr_init(resampler) >= 0;
+        if (made)
+            resamplerInput = {int(sound->sample_fmt), sound->sample_rate, in.nb_channels};
         av_channel_layout_uninit(&in);
         if (!made) {
             swr_free(&resampler);
@@ -226,6 +230,8 @@ struct Importer {
         if (stamp == AV_NOPTS_VALUE)
             stamp = f->pts;
         double t = stamp != AV_NOPTS_VALUE ? start + msOf(stamp, stream->time_base) - streamStart : start;
+        if (!fitResampler(file.resampler, file.resamplerInput, *f))
+            return;
         const int room = swr_get_out_samples(file.resampler, f->nb_samples);
         if (room <= 0)
             return;

@@ -1,5 +1,7 @@
 #include "sources/resampler_fit.h"
 
+#include <cstdint>
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
@@ -28,12 +30,16 @@ bool fitResampler(SwrContext*& resampler, ResamplerInput& input, const AVFrame& 
         return false;
     AVChannelLayout out{};
     AVChannelLayout in{};
-    if (av_opt_get_chlayout(resampler, "out_chlayout", 0, &out) < 0)
+    AVSampleFormat outFormat = AV_SAMPLE_FMT_NONE;
+    std::int64_t outRate = 0;
+    if (av_opt_get_sample_fmt(resampler, "out_sample_fmt", 0, &outFormat) < 0 ||
+        av_opt_get_int(resampler, "out_sample_rate", 0, &outRate) < 0 || outRate <= 0 ||
+        av_opt_get_chlayout(resampler, "out_chlayout", 0, &out) < 0)
         return false;
     if (frame.ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_copy(&in, &frame.ch_layout) < 0)
         av_channel_layout_default(&in, channels);
     SwrContext* made = nullptr;
-    const bool ok = swr_alloc_set_opts2(&made, &out, AV_SAMPLE_FMT_FLT, 48000, &in, AVSampleFormat(frame.format),
+    const bool ok = swr_alloc_set_opts2(&made, &out, outFormat, int(outRate), &in, AVSampleFormat(frame.format),
                                         frame.sample_rate, 0, nullptr) >= 0 &&
                     swr_init(made) >= 0;
     av_channel_layout_uninit(&in);

@@ -2,7 +2,8 @@
 // Keeping a resampler fit for the frames it gets: a stream's sound may
 // change on the way (channels, rate or sample format, as broadcasts do at
 // a break), and a frame the resampler's input does not describe would be
-// read past its planes. The output stays as it was made.
+// read past its planes. The output (layout, format, rate) stays as it was
+// made.
 struct AVFrame;
 struct SwrContext;
 

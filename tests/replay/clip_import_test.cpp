@@ -144,6 +144,24 @@ TEST_F(ClipImport, A4By3ClipIsLetterboxedWithItsSoundOnTheTimeAxis)
     EXPECT_NEAR(double(audio->framesWritten()), 48000, 1200) << "one second of sound";
 }
 
+TEST_F(ClipImport, SoundThatChangesOnTheWayIsImportedWhole)
+{
+    // MPEG-TS: a second of stereo at 48 kHz, then one of mono at 44.1 kHz.
+    const std::string first = folder + "/a.ts", second = folder + "/b.ts";
+    ASSERT_TRUE(makeClip(first, {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=1", "-f", "lavfi", "-i",
+                                 "aevalsrc=0.1*sin(2*PI*1000*t)|0.1*sin(2*PI*1000*t):s=48000:d=1", "-c:v",
+                                 "mpeg2video", "-c:a", "mp2", "-f", "mpegts"}));
+    ASSERT_TRUE(makeClip(second, {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=1", "-f", "lavfi", "-i",
+                                  "aevalsrc=0.1*sin(2*PI*1000*t):s=44100:d=1", "-c:v", "mpeg2video", "-c:a", "mp2",
+                                  "-output_ts_offset", "1", "-f", "mpegts"}));
+    QFile a(QString::fromStdString(first)), b(QString::fromStdString(second));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    writeText(folder + "/changes.ts", a.readAll() + b.readAll());
+    const ImportResult result = import(folder + "/changes.ts");
+    ASSERT_EQ(result.error, "");
+    EXPECT_NEAR(double(audio->framesWritten()), 2 * 48000, 4800) << "both seconds of sound";
+}
+
 TEST_F(ClipImport, FilesThatAreNoVideoClipsFailWithTheirText)
 {
     writeText(folder + "/clip.mp4", "this is a text file, not a clip\n");

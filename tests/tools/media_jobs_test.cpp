@@ -194,6 +194,26 @@ TEST_F(MediaJobs, ProResCarriesTenBitVideoAndPcm)
     EXPECT_TRUE(error.startsWith("Unable to open " + path("notes.txt") + ": ")) << error.toStdString();
 }
 
+TEST_F(MediaJobs, ProResTakesSoundThatChangesOnTheWay)
+{
+    // MPEG-TS: a second of stereo at 48 kHz, then one of mono at 44.1 kHz.
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+                        "aevalsrc=0.1*sin(2*PI*1000*t)|0.1*sin(2*PI*1000*t):s=48000:d=1", "-c:v", "mpeg2video",
+                        "-c:a", "mp2", "-f", "mpegts", path("a.ts")}));
+    ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+                        "aevalsrc=0.1*sin(2*PI*1000*t):s=44100:d=1", "-c:v", "mpeg2video", "-c:a", "mp2",
+                        "-output_ts_offset", "1", "-f", "mpegts", path("b.ts")}));
+    QFile a(path("a.ts")), b(path("b.ts")), joined(path("changes.ts"));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) && joined.open(QIODevice::WriteOnly));
+    joined.write(a.readAll() + b.readAll());
+    joined.close();
+    QString error;
+    ASSERT_TRUE(convertToProRes(path("changes.ts"), path("changes.mov"), 2, kNoCancel, {}, &error))
+        << error.toStdString();
+    EXPECT_EQ(probeEntry(path("changes.mov"), "a:0", "channels"), "2");
+    EXPECT_NEAR(probeEntry(path("changes.mov"), "a:0", "duration").toDouble(), 2.0, 0.1) << "both seconds of sound";
+}
+
 // The file size limit stands in for a full disk: writes past it fail with EFBIG.
 class FileSizeLimit {
 public:

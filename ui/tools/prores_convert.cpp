@@ -1,4 +1,5 @@
 // Re-encoding a file as a QuickTime MOV of ProRes video and 16-bit PCM audio.
+#include "sources/resampler_fit.h"
 #include "ui/tools/media_ffmpeg.h"
 #include "ui/tools/media_jobs.h"
 
@@ -43,6 +44,7 @@ struct ProResJob {
     AVFrame* picture = nullptr;
     SwsContext* scaler = nullptr;
     SwrContext* resampler = nullptr;
+    ResamplerInput resamplerInput;
     int64_t pictures = 0;
     int64_t samples = 0;
     double durationMs = 0;
@@ -157,6 +159,10 @@ struct ProResJob {
         out->format = audioEnc->sample_fmt;
         out->sample_rate = audioEnc->sample_rate;
         av_channel_layout_copy(&out->ch_layout, &audioEnc->ch_layout);
+        if (!fitResampler(resampler, resamplerInput, *frame)) {
+            av_frame_free(&out);
+            return;
+        }
         out->nb_samples = swr_get_out_samples(resampler, frame->nb_samples);
         if (out->nb_samples > 0 && av_frame_get_buffer(out, 0) >= 0) {
             const int made = swr_convert(resampler, out->data, out->nb_samples,
@@ -248,8 +254,9 @@ bool convertToProRes(const QString& source, const QString& destination, int prof
     }
     if (audio && swr_alloc_set_opts2(&j.resampler, &j.audioEnc->ch_layout, AV_SAMPLE_FMT_S16,
                                      j.audioEnc->sample_rate, &j.audioDec->ch_layout, j.audioDec->sample_fmt,
-                                     j.audioDec->sample_rate, 0, nullptr) >= 0)
-        swr_init(j.resampler);
+                                     j.audioDec->sample_rate, 0, nullptr) >= 0 &&
+        swr_init(j.resampler) >= 0)
+        j.resamplerInput = {int(j.audioDec->sample_fmt), j.audioDec->sample_rate, j.audioDec->ch_layout.nb_channels};
     j.durationMs = containerDurationMs(j.input);
     j.packet = av_packet_alloc();
     j.encoded = av_packet_alloc();
