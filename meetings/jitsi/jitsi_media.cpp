@@ -76,7 +76,8 @@ telemost::PayloadMap payloadTable(const Content& content)
         const int at = payload.params.indexOf(QLatin1String("apt="));
         if (at >= 0) {
             int i = at + 4;
-            while (i < payload.params.size() && payload.params[i].isDigit())
+            // Payload types end at 127: a longer number repairs none.
+            while (i < payload.params.size() && payload.params[i].isDigit() && repaired <= 127)
                 repaired = repaired * 10 + payload.params[i++].digitValue();
         }
         if (table.codecs.count(repaired))

@@ -15,11 +15,15 @@ namespace {
 constexpr std::size_t kMostCameraLines = 6;
 constexpr char kSharePlanLabel[] = "applicationsharing-video";
 
+// An extension's id (1 to 255 in RTP); 0, none, past that.
 int leadingId(const std::string& extension)
 {
     int id = 0;
-    for (std::size_t i = 0; i < extension.size() && std::isdigit(static_cast<unsigned char>(extension[i])); ++i)
+    for (std::size_t i = 0; i < extension.size() && std::isdigit(static_cast<unsigned char>(extension[i])); ++i) {
         id = id * 10 + (extension[i] - '0');
+        if (id > 255)
+            return 0;
+    }
     return id;
 }
 

@@ -1,10 +1,12 @@
 // What the Teams service sends about media, from any bytes: media-control
 // frames (header checks, the marker, the JSON array and the speaker
 // history read from it) and offers in the service's SDP dialect (the slot
-// plan and the standard form). Nothing may crash; a plan accepts only
-// mids of its slots, at most six cameras beside the shares.
+// plan and the standard form), and push bodies as gzip. Nothing may crash;
+// a plan accepts only mids of its slots, at most six cameras beside the
+// shares; no body inflates past its ceiling.
 #include "meetings/teams/mcp_frame.h"
 #include "meetings/teams/offer_plan.h"
+#include "meetings/teams/push_body.h"
 #include "meetings/teams/sdp_dialect.h"
 
 #include <cstdint>
@@ -36,5 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan.acceptedVideoMids.size() > 6 + shares)
         std::abort();
     (void)kvn::teams::fromTeamsSdp(text);
+    if (kvn::teams::gunzip(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))).size() > 16 * 1024 * 1024)
+        std::abort();
     return 0;
 }

@@ -355,7 +355,8 @@ TEST(PayloadTable, CodecsAndTheirRetransmissions)
     Content content;
     const std::vector<std::pair<int, std::pair<const char*, const char*>>> offered = {
         {100, {"VP8", ""}}, {96, {"rtx", "apt=100"}}, {97, {"RTX", "x=1;apt=45"}}, {45, {"AV1", ""}},
-        {98, {"rtx", ""}},  {101, {"H264", ""}},      {101, {"vp9", ""}}};
+        {98, {"rtx", ""}},  {101, {"H264", ""}},      {101, {"vp9", ""}},
+        {99, {"rtx", "apt=100000000000000000000"}}};  // past an int: repairs nothing
     for (const auto& [id, texts] : offered) {
         PayloadType payload;
         payload.id = id;

@@ -70,6 +70,12 @@ TEST(TeamsOfferPlan, SlotsCodecsAndIds)
     EXPECT_EQ(plan.remoteAddress, "10.99.0.6");
     EXPECT_EQ(plan.labelByMid.at("9"), "data");
     EXPECT_EQ(planOffer(serviceOffer({.twcc = false})).twccId, 0);
+    // An id past RTP's 255 (or past an int) names no extension.
+    for (const char* id : {"256", "99999999999999999999"}) {
+        std::string offer = serviceOffer({});
+        offer.replace(offer.find("a=extmap:5 "), 11, std::string("a=extmap:") + id + " ");
+        EXPECT_EQ(planOffer(offer).twccId, 0) << id;
+    }
 }
 
 TEST(TeamsOfferPlan, DescriptionsOfAnAnswer)
