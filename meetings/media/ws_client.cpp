@@ -202,40 +202,50 @@ void WsClient::checkHandshake()
 
 void WsClient::readFrames()
 {
+    // Frames are read at an offset and the buffer shortened once: removing
+    // each frame's bytes in turn made many small frames quadratic.
+    // A callback that serves events reads no frame twice: the socket never
+    // emits readyRead inside its own handler.
+    qsizetype at = 0;
+    const auto take = [this, &at] {
+        buffer_.remove(0, at);
+        at = 0;
+    };
     // The client may be closed or failed by a callback: it then reads no further.
-    while (open_ && buffer_.size() >= 2) {
-        const quint8 first = quint8(buffer_[0]);
-        const quint8 second = quint8(buffer_[1]);
+    while (open_ && buffer_.size() - at >= 2) {
+        const quint8 first = quint8(buffer_[at]);
+        const quint8 second = quint8(buffer_[at + 1]);
         const bool fin = first & 0x80;
         const int opcode = first & 0x0F;
         const bool masked = second & 0x80;
         int header = 2;
         quint64 length = second & 0x7F;
         if (length == 126) {
-            if (buffer_.size() < 4)
-                return;
-            length = bigEndian(buffer_, 2, 2);
+            if (buffer_.size() - at < 4)
+                break;
+            length = bigEndian(buffer_, int(at) + 2, 2);
             header = 4;
         } else if (length == 127) {
-            if (buffer_.size() < 10)
-                return;
-            length = bigEndian(buffer_, 2, 8);
+            if (buffer_.size() - at < 10)
+                break;
+            length = bigEndian(buffer_, int(at) + 2, 8);
             header = 10;
         }
         const bool grows = opcode == kOpContinuation;
         if (length > quint64(kMaxMessage) || (grows && quint64(message_.size()) + length > quint64(kMaxMessage))) {
+            take();
             fail(QStringLiteral("WebSocket message too large"));
             return;
         }
-        const qint64 maskAt = header;
-        const qint64 payloadAt = header + (masked ? 4 : 0);
+        const qint64 maskAt = at + header;
+        const qint64 payloadAt = maskAt + (masked ? 4 : 0);
         if (buffer_.size() < payloadAt + qint64(length))
-            return;
+            break;
         QByteArray payload = buffer_.mid(payloadAt, qsizetype(length));
         if (masked)
             for (qsizetype i = 0; i < payload.size(); ++i)
                 payload[i] = char(payload[i] ^ buffer_[maskAt + i % 4]);
-        buffer_.remove(0, payloadAt + qsizetype(length));
+        at = payloadAt + qsizetype(length);
 
         switch (opcode) {
         case kOpContinuation:
@@ -247,6 +257,7 @@ void WsClient::readFrames()
             message_ = payload;
             break;
         case kOpClose: {
+            take();
             if (!closeSent_) {
                 closeSent_ = true;
                 sendFrame(kOpClose, payload.left(2));
@@ -269,6 +280,7 @@ void WsClient::readFrames()
                 onText(whole);
         }
     }
+    take();
 }
 
 void WsClient::sendFrame(int opcode, const QByteArray& payload)

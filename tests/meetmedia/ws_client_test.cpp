@@ -13,8 +13,10 @@
 #include <QSslSocket>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
@@ -155,6 +157,33 @@ TEST_F(WsClientTest, SplitAnswerThenFramesOfTheSameRead)
     ASSERT_TRUE(spinUntil([this] { return texts.size() == 1; }));
     EXPECT_EQ(opens, 1);
     EXPECT_EQ(texts[0], "hello");
+}
+
+TEST_F(WsClientTest, ManySmallFramesInOrderNoneReadTwice)
+{
+    openConnection();
+    // A callback that serves events while more bytes come: they are read
+    // after the frames before them, none twice.
+    bool served = false;
+    client->onText = [this, &served](const QByteArray& text) {
+        texts.push_back(text);
+        if (std::exchange(served, true))
+            return;
+        peerWrite(serverFrame(1, "late"));
+        spinUntil([] { return false; }, 100);
+    };
+    QByteArray many;
+    for (int i = 0; i < 20000; ++i)
+        many += serverFrame(1, QByteArray::number(i));
+    peerWrite(many);
+    ASSERT_TRUE(spinUntil([this] { return texts.size() >= 20001; }));
+    spinUntil([] { return false; }, 50);
+    ASSERT_EQ(texts.size(), 20001u);
+    const auto late = std::find(texts.begin(), texts.end(), QByteArray("late"));
+    ASSERT_NE(late, texts.end());
+    texts.erase(late);
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ(texts[std::size_t(i)], QByteArray::number(i));
 }
 
 TEST_F(WsClientTest, RefusedAnswers)
