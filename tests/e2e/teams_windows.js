@@ -143,7 +143,8 @@ waitFor(function () { return input(p3).title === "p3"; }, "titled p3");
 expectEqual(teams().inputs[2].params.participant, "p3", "bound to p3");
 waitFor(function () { return teams().inputs[2].frames > 10; }, "p3's pictures: " + kvn.route("teams"), 10000);
 expectEqual(kvn.exec("CutDirect", p3), "", "CutDirect");
-kvn.sleep(300);  // the cut drawn
+waitFor(function () { return outputIs([[960, 540, "#FFFF00"]]); }, "the cut drawn", 10000);
+waitDrawn(3, "frames after the cut");
 expectEqual(kvn.hook("snapshot", "1280|p3.jpg|output"), "ok", "the programme's snapshot");
 kvn.log("expect-pixel p3.jpg 640,360 #FFFF00 16");
 kvn.capturePopup("", 300, input(first).number + " " + input(first).title);
