@@ -82,14 +82,6 @@ function expectOutput(what, points) {
         kvn.log("expect-pixel " + file + " " + p[0] + "," + p[1] + " " + p[2] + " 40");
     });
 }
-// Waits until the engine has drawn n more frames (10 s at most): a snapshot
-// then holds what the Output showed when it was asked, whatever its
-// read-back's latency.
-function waitDrawn(n, what) {
-    var frames = function () { return JSON.parse(kvn.route("rendergraph")).frames; };
-    var from = frames();
-    waitFor(function () { return frames() >= from + n; }, what || n + " frames drawn", 10000);
-}
 // The Output's pixel at (x, y) as [r, g, b], from kvn.outputPixels.
 function outputPixel(x, y) {
     return kvn.outputPixels(x + "," + y).split(",").map(Number);

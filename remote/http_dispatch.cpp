@@ -191,7 +191,7 @@ void HttpServer::serveSnapshot(const httplib::Request& request, httplib::Respons
 {
     const std::string source = queryValue(request, "source").value_or("output");
     const int width = snapshotWidth(source, queryValue(request, "w"), settings.telestratorQuality);
-    const auto picture = runOnGui([source, width] { return snapshotImage(source, width); }, &stopping_, kGuiWaitMs);
+    const auto picture = freshSnapshot(source, width, &stopping_, kGuiWaitMs);
     if (!picture) {
         reply(response, 503, "Busy");
         return;

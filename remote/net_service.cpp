@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QNetworkInterface>
 #include <QPointer>
@@ -136,7 +138,15 @@ std::string saveSnapshot(const std::string& arg)
     if (parts.size() != 3)
         return "wants <width>|<file>|<source>";
     const int width = parts[0].toInt();
-    const QByteArray jpeg = encodeJpeg(snapshotImage(parts[2].toStdString(), width), width, kSnapshotQuality);
+    const std::string source = parts[2].toStdString();
+    // As /snapshot.jpg answers: a frame after the request, events served meanwhile.
+    if (const std::function<bool(int)> fresh = askSnapshot(source, width)) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!fresh(0) && waited.elapsed() < kFreshSnapshotMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    const QByteArray jpeg = encodeJpeg(snapshotImage(source, width), width, kSnapshotQuality);
     if (jpeg.isEmpty())
         return "no picture";
     QFile file(parts[1]);

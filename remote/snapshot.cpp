@@ -2,6 +2,7 @@
 
 #include "model/text.h"
 #include "remote/api_backend.h"
+#include "remote/gui_handoff.h"
 #include "remote/snapshot_captures.h"
 #include "render/capture_format.h"
 #include "render/compositor.h"
@@ -148,6 +149,38 @@ std::optional<QSize> snapshotCaptureSize(int programmeWidth, int programmeHeight
     }
     // Even sizes; a 1-pixel side stays 1 rather than vanishing.
     return QSize(int(std::max(cw & ~1LL, 1LL)), int(std::max(ch & ~1LL, 1LL)));
+}
+
+std::function<bool(int ms)> askSnapshot(const std::string& source, int width)
+{
+    const std::optional<ViewKind> view = viewFor(source);
+    const auto& current = apiBackend().compositor;
+    Compositor* compositor = current ? current() : nullptr;
+    if (!view || !compositor)
+        return {};
+    if (view->kind == ViewKind::Multiview)
+        keepMultiviewDrawn();
+    const std::optional<QSize> size =
+        snapshotCaptureSize(compositor->requestedWidth(), compositor->requestedHeight(), width);
+    if (!size)
+        return {};  // read whole at once, from the newest plan
+    const std::string name = "api:" + lower(source) + ":" + std::to_string(size->width());
+    SnapshotCaptures::instance().use(*compositor, name);
+    // A poll has the capture record the next frames.
+    std::vector<std::uint8_t> pixels;
+    compositor->pollCapture(name, *view, size->width(), size->height(), CaptureFormat::Rgba, pixels);
+    return compositor->captureWait(name);
+}
+
+std::optional<QImage> freshSnapshot(const std::string& source, int width, const std::atomic<bool>* cancel,
+                                    int timeoutMs)
+{
+    const auto wait = runOnGui([source, width] { return askSnapshot(source, width); }, cancel, timeoutMs);
+    if (!wait)
+        return std::nullopt;
+    if (*wait)
+        (*wait)(kFreshSnapshotMs);
+    return runOnGui([source, width] { return snapshotImage(source, width); }, cancel, timeoutMs);
 }
 
 QImage snapshotImage(const std::string& source, int width)

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +27,21 @@ int snapshotWidth(std::string_view source, const std::optional<std::string>& w, 
 // null when the source names no input or there is no GPU. Snapshots of a
 // multiview keep it drawn until 5 s after the last one. GUI thread.
 QImage snapshotImage(const std::string& source, int width);
+
+// Has the capture behind snapshotImage(source, width) record the frames
+// after this request and gives a wait, to run on any thread, for the first
+// of them; empty when the snapshot is read at once. GUI thread.
+std::function<bool(int ms)> askSnapshot(const std::string& source, int width);
+
+// Longest wait for a frame after the request before the newest one is taken.
+inline constexpr int kFreshSnapshotMs = 1000;
+
+// snapshotImage of a frame after the request (a snapshot just after a cut
+// shows the cut), the GUI thread never waiting for it: asked there, awaited
+// on the calling thread, read out there again. Empty when the GUI thread did
+// not answer within `timeoutMs` or `*cancel` was set. Server threads.
+std::optional<QImage> freshSnapshot(const std::string& source, int width, const std::atomic<bool>* cancel,
+                                    int timeoutMs);
 
 // The size at which a programme of W x H is read back for a snapshot of
 // `width` (clamped to 16..3840; height by the aspect, halves rounded away

@@ -65,6 +65,17 @@ int Compositor::drainCapture(const std::string& name, const ViewKind& view, int 
     return impl_->captures.drain(name, view, width, height, format, sink, frame);
 }
 
+std::function<bool(int ms)> Compositor::captureWait(const std::string& name)
+{
+    const std::int64_t after = impl_->frameCounter.load();
+    std::shared_ptr<CaptureBuf> buf = impl_->captures.buffer(name);
+    return [buf, after](int ms) {
+        std::unique_lock lock(buf->mutex);
+        return buf->cond.wait_for(lock, std::chrono::milliseconds(ms),
+                                  [&] { return !buf->ready.empty() && buf->ready.back().frame > after; });
+    };
+}
+
 bool Compositor::grabCapture(const std::string& name, const ViewKind& view, int width, int height,
                              CaptureFormat format, std::vector<std::uint8_t>& pixels)
 {

@@ -97,6 +97,10 @@ public:
     // Every read-back at most 6 frames old (relative to `frame`, or the current frame when negative), oldest first.
     int drainCapture(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                      const PixelSink& sink, std::int64_t frame = -1);
+    // A wait, to run on any thread, for a read-back of the capture from a
+    // frame after the current one (the capture records for 3 frames after
+    // each poll, so poll it first); false when none came within `ms`.
+    std::function<bool(int ms)> captureWait(const std::string& name);
     // A picture of the current frame when one comes within 40 ms.
     bool grabCapture(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                      std::vector<std::uint8_t>& pixels);

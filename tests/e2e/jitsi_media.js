@@ -61,7 +61,6 @@ expectTrue(kvn.saveView("Input " + input(b).number, "bob.png"), "saving Bob's vi
 kvn.log("expect-pixel bob.png 640,360 #00FF00 24");
 expectEqual(kvn.exec("CutDirect", a), "", "CutDirect");
 waitFor(function () { return outputIs([[960, 540, "#FF0000"]]); }, "the cut drawn", 10000);
-waitDrawn(3, "frames after the cut");
 kvn.log("expect-pixel " + fromOutside("snapshot") + " 640,360 #FF0000 24");
 waitFor(function () { return meter(a) > 0.01; }, "Alice's tone on her meter", 5000);
 

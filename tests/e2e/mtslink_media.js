@@ -90,7 +90,6 @@ waitFor(function () { return mtsInput(p1).frames > 10 && mtsInput(p2).frames > 1
 [[p1, "#FF0000"], [p2, "#00FF00"], [share, "#0000FF"]].forEach(function (c, i) {
     expectEqual(kvn.exec("CutDirect", c[0]), "", "CutDirect " + i);
     waitFor(function () { return outputIs([[960, 540, c[1]]]); }, "the cut drawn", 10000);
-    waitDrawn(3, "frames after the cut");
     expectEqual(kvn.hook("snapshot", "1280|cut" + i + ".jpg|output"), "ok", "the programme's snapshot " + i);
     kvn.log("expect-pixel cut" + i + ".jpg 640,360 " + c[1] + " 16");
 });

@@ -114,7 +114,6 @@ expectEqual(mts().inputs[2].params.participant, "p2", "bound to p2");
 waitFor(function () { return mts().inputs[2].frames > 10; }, "p2's pictures: " + kvn.route("mtslink"), 10000);
 expectEqual(kvn.exec("CutDirect", added), "", "CutDirect");
 waitFor(function () { return outputIs([[960, 540, "#00FF00"]]); }, "the cut drawn", 10000);
-waitDrawn(3, "frames after the cut");
 expectEqual(kvn.hook("snapshot", "1280|p2.jpg|output"), "ok", "the programme's snapshot");
 kvn.log("expect-pixel p2.jpg 640,360 #00FF00 16");
 kvn.capturePopup("", 300, input(first).number + " " + input(first).title);

@@ -123,7 +123,6 @@ waitFor(function () { return [p1, share, p2].every(function (k) { return teamsIn
 [[p1, "#FF0000"], [share, "#0000FF"], [p2, "#00FF00"]].forEach(function (c) {
     expectEqual(kvn.exec("CutDirect", c[0]), "", "CutDirect");
     waitFor(function () { return outputIs([[960, 540, c[1]]]); }, "the cut drawn", 10000);
-    waitDrawn(3, "frames after the cut");
     kvn.log("expect-pixel " + fromOutside("snapshot") + " 640,360 " + c[1] + " 16");
 });
 waitFor(function () { return [p1, share, p2].every(function (k) { return meter(k) > 0.01; }); }, "the tone on every meter", 5000);

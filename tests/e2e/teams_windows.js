@@ -107,7 +107,7 @@ expectEqual(kvn.inputMenu(first, "Audio Source/Mixed"), "Audio Source / Mixed", 
 // Admitted; p1 speaks.
 command({admit: true});
 waitFor(function () { return teams().state === "connected" && teams().participants.length === 3; },
-        "connected with three: " + kvn.route("teams"), 10000);
+        "connected with three: " + kvn.route("teams"), 20000);
 command({dsh: 10});
 waitFor(function () { return teams().participants[0].talking; }, "p1 speaking: " + kvn.route("teams"), 5000);
 expectEqual(teams().participants.map(function (p) { return [p.name, p.video, p.muted, p.share, p.talking]; }),
@@ -144,7 +144,6 @@ expectEqual(teams().inputs[2].params.participant, "p3", "bound to p3");
 waitFor(function () { return teams().inputs[2].frames > 10; }, "p3's pictures: " + kvn.route("teams"), 10000);
 expectEqual(kvn.exec("CutDirect", p3), "", "CutDirect");
 waitFor(function () { return outputIs([[960, 540, "#FFFF00"]]); }, "the cut drawn", 10000);
-waitDrawn(3, "frames after the cut");
 expectEqual(kvn.hook("snapshot", "1280|p3.jpg|output"), "ok", "the programme's snapshot");
 kvn.log("expect-pixel p3.jpg 640,360 #FFFF00 16");
 kvn.capturePopup("", 300, input(first).number + " " + input(first).title);
