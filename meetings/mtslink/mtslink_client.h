@@ -13,6 +13,7 @@
 #include "meetings/common/capped_https.h"
 #include "meetings/mtslink/mtslink_calls.h"
 #include "meetings/mtslink/mtslink_link.h"
+#include "meetings/mtslink/mtslink_sdp.h"
 #include "model/json.h"
 
 #include <QObject>
@@ -124,10 +125,12 @@ public:
     // path) and, for the media server's calls, a query. `done` may be empty.
     QNetworkReply* call(Call which, const std::string& first, const std::string& second, const QByteArray& body,
                         Handler done, const QString& query = {});
-    // The same with the body as it came (the media server answers SDP).
-    using RawHandler = std::function<void(int status, const QByteArray& body)>;
-    QNetworkReply* callRaw(Call which, const std::string& first, const std::string& second, const QByteArray& body,
-                           RawHandler done, const QString& query = {});
+    // The media server's calls that answer an offer: a 2xx answer in SDP
+    // ("v=0…") is read (parseAnswer, its candidates to `proxyPort` when above
+    // 0) beside the GUI thread; `answer` is null for any other.
+    using SdpHandler = std::function<void(int status, const QByteArray& body, ParsedAnswer* answer)>;
+    QNetworkReply* callSdp(Call which, const std::string& first, const std::string& second, const QByteArray& body,
+                           int proxyPort, SdpHandler done, const QString& query = {});
     // The watchdog's tick: an attempt still connecting after 40 s fails.
     void watchdog();
 
@@ -183,7 +186,7 @@ private:
     void openMedia(const std::string& probed);
     void buildTracks();
     void postOffer();
-    void applyAnswer(const std::string& body);
+    void applyAnswer(const QByteArray& body, ParsedAnswer& parsed);
     void onConnectionState(int state);
     void routePicture(const std::string& mid, std::uint64_t generation, AVFrame* frame);
     void stopMedia();

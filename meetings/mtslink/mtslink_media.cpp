@@ -22,6 +22,7 @@
 #include <QThreadPool>
 #include <QUrl>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace kvn::mtslink {
 
@@ -234,26 +235,29 @@ void MtsLink::postOffer()
     }
     const std::string offer = mungeOffer(local->generateSdp());
     dumpFile("offer.sdp", offer);
-    callRaw(Call::MediaJoin, eventSessionId_, {}, QByteArray::fromStdString(offer),
-         [this](int status, const QByteArray& body) {
-             if (status >= 200 && status <= 299 && body.startsWith("v=0"))
-                 applyAnswer(body.toStdString());
-             else
-                 fail("MTS Link's media server refused Kavren (HTTP " + std::to_string(status) + ") " +
-                      body.left(160).toStdString());
-         },
-         mediaJoinQuery(ownUserId_, joinToken_, displayName, publishToken_));
+    callSdp(Call::MediaJoin, eventSessionId_, {}, QByteArray::fromStdString(offer), proxyPort(),
+            [this](int status, const QByteArray& body, ParsedAnswer* answer) {
+                if (answer) {
+                    applyAnswer(body, *answer);
+                } else {
+                    fail("MTS Link's media server refused Kavren (HTTP " + std::to_string(status) + ") " +
+                         body.left(160).toStdString());
+                }
+            },
+            mediaJoinQuery(ownUserId_, joinToken_, displayName, publishToken_));
 }
 
-void MtsLink::applyAnswer(const std::string& body)
+void MtsLink::applyAnswer(const QByteArray& body, ParsedAnswer& parsed)
 {
     dumpFile("answer.sdp", body);
-    const MediaAnswer answer = readAnswer(body, proxyPort());
+    const MediaAnswer& answer = parsed.answer;
     if (!answer.target.empty())
         dumpFile("target", answer.target);
     mediaPeerId_ = answer.peerId;
     try {
-        pc_->setRemoteDescription(rtc::Description(answer.sdp, rtc::Description::Type::Answer));
+        if (!parsed.description)
+            throw std::invalid_argument(parsed.error);
+        pc_->setRemoteDescription(std::move(*parsed.description));
     } catch (const std::exception& error) {
         fail(std::string("MTS Link's media answer was not accepted: ") + error.what());
         return;

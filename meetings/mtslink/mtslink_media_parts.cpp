@@ -41,11 +41,17 @@ void addReceiveVideoCodecs(rtc::Description::Media& media)
 
 void dumpFile(const char* name, const std::string& text)
 {
+    if (qEnvironmentVariableIsSet("KVN_MTSLINK_DUMP"))
+        dumpFile(name, QByteArray::fromStdString(text));
+}
+
+void dumpFile(const char* name, const QByteArray& bytes)
+{
     const QString folder = qEnvironmentVariable("KVN_MTSLINK_DUMP");
     if (folder.isEmpty())
         return;
     const QString path = QDir(folder).filePath(QString::fromLatin1(name));
-    QThreadPool::globalInstance()->start([path, bytes = QByteArray::fromStdString(text)] {
+    QThreadPool::globalInstance()->start([path, bytes] {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(bytes);

@@ -4,6 +4,7 @@
 // answer's proxy port.
 #include "platform/rtc/description.h"
 
+#include <QByteArray>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,7 @@ rtc::Description::Media::RtpMap rtxMap(int payloadType, int repairs);
 // Writes `text` to `name` in the folder KVN_MTSLINK_DUMP names, beside the
 // GUI thread; nothing without that folder.
 void dumpFile(const char* name, const std::string& text);
+void dumpFile(const char* name, const QByteArray& bytes);
 // KVN_MTSLINK_PROXY (read once): answer candidates go to 127.0.0.1 at this port; 0 for none.
 int proxyPort();
 

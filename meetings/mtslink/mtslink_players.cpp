@@ -9,6 +9,7 @@
 #include "platform/rtc/rtc.h"
 
 #include <QLoggingCategory>
+#include <stdexcept>
 
 namespace kvn::mtslink {
 
@@ -47,21 +48,22 @@ void MtsLink::openPlayer(const std::string& stream, const std::string& owner)
     if (const auto older = players_.find(stream); older != players_.end())
         closePlayer(stream);
     players_[stream] = std::move(player);
-    callRaw(Call::Player, eventSessionId_, stream, QByteArray::fromStdString(offer),
-            [this, stream, connection](int status, const QByteArray& body) {
+    callSdp(Call::Player, eventSessionId_, stream, QByteArray::fromStdString(offer), 0,
+            [this, stream, connection](int status, const QByteArray& body, ParsedAnswer* answer) {
                 const auto found = players_.find(stream);
                 if (found == players_.end() || found->second.connection != connection)
                     return;
-                if (status < 200 || status > 299 || !body.startsWith("v=0")) {
+                if (!answer) {
                     qWarning().noquote() << "MTS Link: the shared screen was refused (HTTP" << status << ")"
                                          << QString::fromUtf8(body.left(120));
                     closePlayer(stream);
                     return;
                 }
-                const MediaAnswer answer = readAnswer(body.toStdString(), 0);
-                found->second.session = answer.peerId;
+                found->second.session = answer->answer.peerId;
                 try {
-                    connection->setRemoteDescription(rtc::Description(answer.sdp, rtc::Description::Type::Answer));
+                    if (!answer->description)
+                        throw std::invalid_argument(answer->error);
+                    connection->setRemoteDescription(std::move(*answer->description));
                 } catch (const std::exception& error) {
                     qWarning().noquote() << "MTS Link: the shared screen's answer was not accepted:" << error.what();
                     closePlayer(stream);

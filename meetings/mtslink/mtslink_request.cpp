@@ -1,6 +1,6 @@
 // The client's HTTP: HTTPS only, redirects never to plain HTTP, answers read
-// up to 16 MiB and parsed beside the GUI thread, completions only for the
-// attempt that asked.
+// up to 16 MiB and parsed (JSON or SDP) beside the GUI thread, completions
+// only for the attempt that asked.
 #include "meetings/mtslink/mtslink_client.h"
 
 #include <QNetworkRequest>
@@ -68,13 +68,20 @@ QNetworkReply* MtsLink::call(Call which, const std::string& first, const std::st
     return callWith(which, first, second, body, std::move(read), asJson(std::move(done)), query);
 }
 
-QNetworkReply* MtsLink::callRaw(Call which, const std::string& first, const std::string& second, const QByteArray& body,
-                                RawHandler done, const QString& query)
+QNetworkReply* MtsLink::callSdp(Call which, const std::string& first, const std::string& second, const QByteArray& body,
+                                int proxyPort, SdpHandler done, const QString& query)
 {
+    auto parsed = std::make_shared<std::optional<ParsedAnswer>>();
+    meet::HttpsRead read = [parsed, proxyPort](meet::HttpsAnswer& answer) {
+        if (answer.status >= 200 && answer.status <= 299 && answer.body.startsWith("v=0"))
+            parsed->emplace(parseAnswer(answer.body.toStdString(), proxyPort));
+    };
     AnswerHandler finished;
     if (done)
-        finished = [done = std::move(done)](int status, const meet::HttpsAnswer& answer) { done(status, answer.body); };
-    return callWith(which, first, second, body, nullptr, std::move(finished), query);
+        finished = [parsed, done = std::move(done)](int status, const meet::HttpsAnswer& answer) {
+            done(status, answer.body, *parsed ? &**parsed : nullptr);
+        };
+    return callWith(which, first, second, body, std::move(read), std::move(finished), query);
 }
 
 QNetworkReply* MtsLink::callWith(Call which, const std::string& first, const std::string& second,

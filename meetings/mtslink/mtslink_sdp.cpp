@@ -122,6 +122,18 @@ MediaAnswer readAnswer(const std::string& body, int proxyPort)
     return answer;
 }
 
+ParsedAnswer parseAnswer(const std::string& body, int proxyPort)
+{
+    ParsedAnswer parsed;
+    parsed.answer = readAnswer(body, proxyPort);
+    try {
+        parsed.description.emplace(parsed.answer.sdp, rtc::Description::Type::Answer);
+    } catch (const std::exception& error) {
+        parsed.error = error.what();
+    }
+    return parsed;
+}
+
 std::string randomToken(size_t length)
 {
     static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

@@ -2,8 +2,11 @@
 // The media server's dialect: how an offer is rewritten before it is sent,
 // what an answer is reduced to before it is applied, the ICE credentials of
 // an offer, and the join's query.
+#include "platform/rtc/description.h"
+
 #include <QString>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace kvn::mtslink {
@@ -20,6 +23,15 @@ struct MediaAnswer {
 };
 // `proxyPort` above 0 rewrites every candidate to 127.0.0.1 and that port.
 MediaAnswer readAnswer(const std::string& body, int proxyPort);
+
+// An answer as it is applied: reduced (readAnswer), then read as the WebRTC
+// layer's description; `error` says why when it does not read. Any thread.
+struct ParsedAnswer {
+    MediaAnswer answer;
+    std::optional<rtc::Description> description;
+    std::string error;
+};
+ParsedAnswer parseAnswer(const std::string& body, int proxyPort);
 
 // `length` characters of [a-zA-Z0-9] from the system's cryptographic
 // source; std::runtime_error when it fails.

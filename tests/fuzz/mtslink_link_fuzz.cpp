@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (p.id.empty() || p.id == "1" || p.name.empty())
             std::abort();
     const std::string text = bytes.toStdString();
-    const kvn::mtslink::MediaAnswer answer = kvn::mtslink::readAnswer(text, 3478);
+    const kvn::mtslink::ParsedAnswer parsed = kvn::mtslink::parseAnswer(text, 3478);
+    if (!parsed.description && parsed.error.empty())
+        std::abort();
+    const kvn::mtslink::MediaAnswer& answer = parsed.answer;
     const std::string sdp = "\r\n" + answer.sdp;
     for (std::size_t at = sdp.find("\r\na=candidate:"); at != std::string::npos; at = sdp.find("\r\na=candidate:", at + 2)) {
         std::string line = sdp.substr(at + 2, sdp.find("\r\n", at + 2) - at - 2);

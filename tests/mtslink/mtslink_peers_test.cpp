@@ -2,6 +2,7 @@
 // slot messages, pins (at most 8, sent only when they change), slot owners
 // with their generations, screen players, and the camera / microphone PUT.
 #include "meetings/mtslink/mtslink_client.h"
+#include "meetings/mtslink/mtslink_media_parts.h"
 #include "mtslink_stub.h"
 
 #include "platform/rtc/peer_connection.h"
@@ -47,7 +48,11 @@ struct MtsLinkProbe {
     }
     static void buildTracks(MtsLink& client) { client.buildTracks(); }
     static void startMedia(MtsLink& client) { client.startMedia(); }
-    static void applyAnswer(MtsLink& client, const std::string& body) { client.applyAnswer(body); }
+    static void applyAnswer(MtsLink& client, const std::string& body)
+    {
+        ParsedAnswer parsed = parseAnswer(body, proxyPort());
+        client.applyAnswer(QByteArray::fromStdString(body), parsed);
+    }
     static void stopMedia(MtsLink& client) { client.stopMedia(); }
     static void setState(MtsLink& client, const char* state) { client.state_ = state; }
     static std::string offer(MtsLink& client);

@@ -49,6 +49,20 @@ TEST(MtsLinkSdp, AnswerReduction)
     EXPECT_EQ(readAnswer("v=0\r\ns=two words\r\ns=second\r\n", 0).peerId, "second");
 }
 
+TEST(MtsLinkSdp, AnswersParsedAsTheyAreApplied)
+{
+    const ParsedAnswer good = parseAnswer("v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=alpha\r\nt=0 0\r\n"
+                                          "m=video 9 UDP/TLS/RTP/SAVPF 96\r\nc=IN IP4 0.0.0.0\r\na=mid:0\r\n"
+                                          "a=rtpmap:96 H264/90000\r\n",
+                                          0);
+    ASSERT_TRUE(good.description) << good.error;
+    EXPECT_EQ(good.description->mediaCount(), 1);
+    EXPECT_EQ(good.answer.peerId, "alpha");
+    const ParsedAnswer bad = parseAnswer(std::string("v=0\r\n") + std::string(2 << 20, 'x'), 0);
+    EXPECT_FALSE(bad.description);
+    EXPECT_FALSE(bad.error.empty());
+}
+
 TEST(MtsLinkSdp, CredentialsAndQuery)
 {
     std::set<std::string> seen;
