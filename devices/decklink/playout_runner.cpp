@@ -210,7 +210,9 @@ bool Runner::readBackOne(std::vector<std::uint8_t>& picture)
     if (readBackMisses_ == 1 || readBackMisses_ % 250 == 0)
         qWarning("decklink: %s: picture not read back in time (%llu so far)", qUtf8Printable(deviceName_),
                  static_cast<unsigned long long>(readBackMisses_));
-    return false;
+    // The slot shows the picture before it again (still counted as dropped):
+    // a slot left empty would take its timecode and ancillary data with it.
+    return !picture.empty();
 }
 
 // The rows of the field the mode shows first come from the earlier picture.

@@ -396,7 +396,7 @@ TEST_F(PlayoutRunner, APictureBeforeThePrerollIsOutIsNotUsed)
     EXPECT_EQ(slots().size(), 3u);
 }
 
-TEST_F(PlayoutRunner, AMissedReadBackIsADroppedPictureOnceTheCaptureGaveOne)
+TEST_F(PlayoutRunner, AMissedReadBackRepeatsThePictureOnceTheCaptureGaveOne)
 {
     Lines lines;
     open(cfg("Lowest"));
@@ -414,6 +414,8 @@ TEST_F(PlayoutRunner, AMissedReadBackIsADroppedPictureOnceTheCaptureGaveOne)
     host.setGrabbed({});
     runner->requestReadBack(0);
     ASSERT_TRUE(grabbed(3));
+    // The slot is not left empty: the picture before it goes again.
+    ASSERT_TRUE(card.waitHanded(2));
     runner->stop();
     EXPECT_EQ(runner->dropped(), 1);
     EXPECT_EQ(Lines::count("decklink: Scripted: picture not read back in time (1 so far)"), 1);
