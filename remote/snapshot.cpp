@@ -151,25 +151,50 @@ std::optional<QSize> snapshotCaptureSize(int programmeWidth, int programmeHeight
     return QSize(int(std::max(cw & ~1LL, 1LL)), int(std::max(ch & ~1LL, 1LL)));
 }
 
-std::function<bool(int ms)> askSnapshot(const std::string& source, int width)
+namespace {
+
+// What a snapshot of `source` reads: its view on the compositor and, when
+// the programme is large enough, the capture it polls (else the view is read
+// whole at once). None without a view or a compositor. Keeps a multiview
+// drawn. GUI thread.
+struct SnapshotSource {
+    ViewKind view;
+    Compositor* compositor = nullptr;
+    std::optional<QSize> size;
+    std::string capture;
+};
+
+std::optional<SnapshotSource> snapshotSource(const std::string& source, int width)
 {
     const std::optional<ViewKind> view = viewFor(source);
-    const auto& current = apiBackend().compositor;
-    Compositor* compositor = current ? current() : nullptr;
-    if (!view || !compositor)
-        return {};
+    if (!view)
+        return std::nullopt;
     if (view->kind == ViewKind::Multiview)
         keepMultiviewDrawn();
-    const std::optional<QSize> size =
-        snapshotCaptureSize(compositor->requestedWidth(), compositor->requestedHeight(), width);
-    if (!size)
-        return {};  // read whole at once, from the newest plan
-    const std::string name = "api:" + lower(source) + ":" + std::to_string(size->width());
-    SnapshotCaptures::instance().use(*compositor, name);
+    const auto& current = apiBackend().compositor;
+    Compositor* compositor = current ? current() : nullptr;
+    if (!compositor)
+        return std::nullopt;
+    SnapshotSource out{*view, compositor, snapshotCaptureSize(compositor->requestedWidth(),
+                                                              compositor->requestedHeight(), width), {}};
+    if (out.size) {
+        out.capture = "api:" + lower(source) + ":" + std::to_string(out.size->width());
+        SnapshotCaptures::instance().use(*compositor, out.capture);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::function<bool(int ms)> askSnapshot(const std::string& source, int width)
+{
+    const std::optional<SnapshotSource> s = snapshotSource(source, width);
+    if (!s || !s->size)
+        return {};
     // A poll has the capture record the next frames.
     std::vector<std::uint8_t> pixels;
-    compositor->pollCapture(name, *view, size->width(), size->height(), CaptureFormat::Rgba, pixels);
-    return compositor->captureWait(name);
+    s->compositor->pollCapture(s->capture, s->view, s->size->width(), s->size->height(), CaptureFormat::Rgba, pixels);
+    return s->compositor->captureWait(s->capture);
 }
 
 std::optional<QImage> freshSnapshot(const std::string& source, int width, const std::atomic<bool>* cancel,
@@ -185,31 +210,22 @@ std::optional<QImage> freshSnapshot(const std::string& source, int width, const 
 
 QImage snapshotImage(const std::string& source, int width)
 {
-    const std::optional<ViewKind> view = viewFor(source);
-    if (!view)
+    const std::optional<SnapshotSource> s = snapshotSource(source, width);
+    if (!s)
         return {};
-    if (view->kind == ViewKind::Multiview)
-        keepMultiviewDrawn();
-    const auto& current = apiBackend().compositor;
-    Compositor* compositor = current ? current() : nullptr;
-    if (!compositor)
-        return {};
-    const std::optional<QSize> size =
-        snapshotCaptureSize(compositor->requestedWidth(), compositor->requestedHeight(), width);
-    if (!size)
-        return compositor->readImage(*view);
-    const int cw = size->width();
-    const int ch = size->height();
-    const std::string name = "api:" + lower(source) + ":" + std::to_string(cw);
-    SnapshotCaptures::instance().use(*compositor, name);
+    if (!s->size)
+        return s->compositor->readImage(s->view);
+    const int cw = s->size->width();
+    const int ch = s->size->height();
     std::vector<std::uint8_t> pixels;
-    if (compositor->pollCapture(name, *view, cw, ch, CaptureFormat::Rgba, pixels) && pixels.size() >= std::size_t(cw) * ch * 4) {
+    if (s->compositor->pollCapture(s->capture, s->view, cw, ch, CaptureFormat::Rgba, pixels) &&
+        pixels.size() >= std::size_t(cw) * ch * 4) {
         QImage image(cw, ch, QImage::Format_RGBA8888_Premultiplied);
         for (int y = 0; y < ch; ++y)
             std::copy_n(pixels.data() + std::size_t(y) * cw * 4, std::size_t(cw) * 4, image.scanLine(y));
         return image;
     }
-    return compositor->readSmall(*view, cw, ch);
+    return s->compositor->readSmall(s->view, cw, ch);
 }
 
 QByteArray encodeJpeg(const QImage& image, int width, int quality)
