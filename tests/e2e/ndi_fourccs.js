@@ -22,10 +22,14 @@ var blue = kvn.addInput("Colour", '{"colour":"#2040C0"}');
 expectEqual(kvn.exec("Cut", blue), "", "blue on air");
 expectEqual(kvn.exec("OverlayInput1In", keys.UYVA), "", "UYVA over it");
 // The programme once the overlay's fade is over: blue on the left, the
-// bars' green and magenta on the right, each within 8, in the very picture
-// saved (a read-back now and then catches the overlay in the middle of its
-// picture's update, so the script reads until one is whole).
-var want = [[100, 360, "#2040C0"], [600, 100, "#2040C0"], [679, 45, "#0EDE04"], [776, 45, "#AF00B9"]];
+// bars' green, magenta and red on the right, each within 8, in the very
+// picture saved. A read-back may still hold a picture drawn just before the
+// fade ended, or catch the overlay in the middle of its picture's update, so
+// the script reads until one is whole; red, farthest from the blue beneath,
+// is the first to show a fade not quite over.
+waitFor(function () { return show().overlays[0].phase === "on"; }, 10000, "the overlay's fade ends");
+var want = [[100, 360, "#2040C0"], [600, 100, "#2040C0"], [679, 45, "#0EDE04"], [776, 45, "#AF00B9"],
+            [911, 90, "#AE0001"]];
 function near(got, colour) {
     return [1, 3, 5].every(function (at, k) { return Math.abs(got[k] - parseInt(colour.substr(at, 2), 16)) <= 8; });
 }
@@ -36,7 +40,7 @@ try {
                               "uyva-over-blue.png");
         var got = last.split(";").map(function (p) { return p.split(",").map(Number); });
         return want.every(function (p, i) { return near(got[i], p[2]); });
-    }, 10000, "the overlay's fade ends");
+    }, 10000, "a whole picture of the overlay");
 } catch (e) {
     throw new Error(e.message + ": " + last);
 }
