@@ -14,6 +14,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <thread>
 
 extern char** environ;
@@ -21,23 +23,53 @@ extern char** environ;
 namespace kvn::rtc::test {
 namespace {
 
-bool udpPortTaken(uint16_t port)
+// True when a STUN binding request to the port is answered within a
+// second: the port is coturn's, not a port another test happened to take.
+bool answersStun(uint16_t port)
 {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return false;
+    timeval wait{.tv_sec = 0, .tv_usec = 200'000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool taken = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0;
+    // Binding request, no attributes, the magic cookie, a transaction id.
+    const unsigned char request[20] = {0x00, 0x01, 0x00, 0x00, 0x21, 0x12, 0xA4, 0x42, 'k', 'v', 'n',
+                                       'r', 'e', 'l', 'a', 'y', 't', 'e', 's', 't'};
+    bool answered = false;
+    for (int attempt = 0; attempt < 5 && !answered; ++attempt) {
+        sendto(fd, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        unsigned char reply[1500];
+        const ssize_t n = recv(fd, reply, sizeof reply, 0);
+        answered = n >= 20 && reply[0] == 0x01 && reply[1] == 0x01 && std::equal(request + 8, request + 20, reply + 8);
+    }
     close(fd);
-    return taken;
+    return answered;
 }
 
 class Coturn {
 public:
-    explicit Coturn(const QString& folder) : port_(freeUdpPort())
+    // Each try takes a port free a moment before; another process may take
+    // it first in a busy run, so coturn is started again on another.
+    explicit Coturn(const QString& folder)
     {
-        const std::string dir = folder.toStdString();
+        for (int attempt = 0; attempt < 3 && !ready_; ++attempt) {
+            stop();
+            port_ = freeUdpPort();
+            start(folder.toStdString());
+            ready_ = pid_ > 0 && waitUntil([this] { return answersStun(port_); }, std::chrono::seconds(10));
+        }
+    }
+    ~Coturn() { stop(); }
+    bool ready() const { return ready_; }
+    uint16_t port() const { return port_; }
+
+private:
+    void start(const std::string& dir)
+    {
         const std::vector<std::string> args = {
             "turnserver", "-n", "--no-cli", "--no-tls", "--no-dtls", "-L", "127.0.0.1", "-E", "127.0.0.1",
             "-p", std::to_string(port_), "--allow-loopback-peers", "-a", "-u", "kvn:s3cret", "-r", "kavren",
@@ -50,22 +82,18 @@ public:
         if (posix_spawnp(&pid_, "turnserver", nullptr, nullptr, argv.data(), environ) != 0)
             pid_ = 0;
     }
-    ~Coturn()
+    void stop()
     {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = 0;
     }
-    bool ready() const
-    {
-        return pid_ > 0 && waitUntil([this] { return udpPortTaken(port_); }, std::chrono::seconds(10));
-    }
-    uint16_t port() const { return port_; }
 
-private:
-    uint16_t port_;
+    uint16_t port_ = 0;
     pid_t pid_ = 0;
+    bool ready_ = false;
 };
 
 bool coturnInstalled()
