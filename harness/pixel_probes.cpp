@@ -12,6 +12,7 @@
 #include "engine/running_sources.h"
 #include "engine/view_demand.h"
 #include "harness/view_names.h"
+#include "harness/widget_images.h"
 #include "model/store.h"
 #include "render/compositor.h"
 #include "render/gpu.h"
@@ -97,6 +98,15 @@ QString TestApi::viewPixels(const QString& source, const QString& pointsArg, con
 {
     const QImage image = readView(engine_, harness::viewForSource(engine_, source));
     if (!png.isEmpty())
+        image.save(png);
+    return colourItems(image, pointsArg);
+}
+
+QString TestApi::windowPixels(const QString& title, const QString& pointsArg, const QString& png)
+{
+    QWidget* window = findWindow(title);
+    const QImage image = window ? harness::widgetImage(window) : QImage();
+    if (!png.isEmpty() && !image.isNull())
         image.save(png);
     return colourItems(image, pointsArg);
 }

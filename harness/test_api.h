@@ -178,6 +178,8 @@ public:
     Q_INVOKABLE bool savePreview(const QString& png);
     Q_INVOKABLE QString outputPixels(const QString& pointsArg);
     Q_INVOKABLE QString viewPixels(const QString& source, const QString& pointsArg, const QString& png = QString());
+    // The window's picture as the screen would show it, saved to `png` when one is named.
+    Q_INVOKABLE QString windowPixels(const QString& title, const QString& pointsArg, const QString& png = QString());
     Q_INVOKABLE bool saveView(const QString& source, const QString& png);
     Q_INVOKABLE void watchView(const QString& source, bool on);
     Q_INVOKABLE bool grabScreen(int x, int y, int w, int h, const QString& png);

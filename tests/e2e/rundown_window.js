@@ -119,18 +119,32 @@ var g = Math.max(10, Math.floor(picture.h / 14)), s = Math.max(8, Math.floor(g *
 var boxRight = picture.x + picture.w - 1 - Math.floor(g / 3), boxTop = picture.y + Math.floor(g / 3);
 var boxHeight = s + g + Math.floor(g / 2);
 kvn.log("output picture " + JSON.stringify(picture) + " g=" + g + " s=" + s);
-function boxJudges(png, inside) {
-    kvn.log("expect-pixel " + png + " " + (boxRight - 3) + "," + (boxTop + Math.floor(boxHeight / 2)) + " " + inside + " 10");
-    kvn.log("expect-pixel " + png + " " + (boxRight - 3) + "," + (boxTop + 3) + " " + inside + " 10");
-    kvn.log("expect-pixel " + png + " " + (boxRight + 3) + "," + (boxTop + Math.floor(boxHeight / 2)) + " #FF0000 10");
-    kvn.log("expect-pixel " + png + " " + (boxRight - 3) + "," + (boxTop - 3) + " #FF0000 10");
-    kvn.log("expect-pixel " + png + " " + (boxRight - 3) + "," + (boxTop + boxHeight + 3) + " #FF0000 10");
+function boxPoints(inside) {
+    return [[boxRight - 3, boxTop + Math.floor(boxHeight / 2), inside], [boxRight - 3, boxTop + 3, inside],
+            [boxRight + 3, boxTop + Math.floor(boxHeight / 2), "#FF0000"], [boxRight - 3, boxTop - 3, "#FF0000"],
+            [boxRight - 3, boxTop + boxHeight + 3, "#FF0000"]];
+}
+// The main window saved once its monitor shows the picture awaited (the
+// monitor takes the render thread's pictures a frame or more behind), then
+// judged from the file.
+function snapshotBox(png, inside, what) {
+    var points = boxPoints(inside), last = "";
+    try {
+        waitFor(function () {
+            last = kvn.windowPixels("", points.map(function (p) { return p[0] + "," + p[1]; }).join(";"), png);
+            return last.split(";").every(function (item, i) {
+                var got = item.split(",").map(Number);
+                return [1, 3, 5].every(function (at, k) { return Math.abs(got[k] - parseInt(points[i][2].substr(at, 2), 16)) <= 10; });
+            });
+        }, what);
+    } catch (e) {
+        throw new Error(e.message + ": " + last);
+    }
+    points.forEach(function (p) { kvn.log("expect-pixel " + png + " " + p[0] + "," + p[1] + " " + p[2] + " 10"); });
 }
 kvn.exec("CutDirect", red);
 waitFor(function () { return show().active === red; }, "red back on the Output");
-kvn.sleep(300);  // the monitor's next pictures
-expectTrue(kvn.snapshotWindow("", "overlay.png"), "the main window with the box");
-boxJudges("overlay.png", "#550000");
+snapshotBox("overlay.png", "#550000", "the main window with the box");
 
 // The status tile: the countdown of segment 1.
 var tile = function () { return kvn.widgetTexts("").split("\n").filter(function (t) { return t.indexOf("1/3") >= 0 || t.indexOf("Show finished") >= 0; }).join(" "); };
@@ -140,9 +154,7 @@ waitFor(function () { return /1\/3 Segment 1.*\b0[45]:\d\d\b/.test(tile()); }, "
 expectTrue(kvn.click(W, "Countdown on Output monitor"), "the switch");
 waitFor(function () { return settingsExt().monitorOverlay === false; }, "the switch stored");
 function settingsExt() { return (JSON.parse(kvn.settings()).ext || {}).rundown || {}; }
-kvn.sleep(300);
-expectTrue(kvn.snapshotWindow("", "switched-off.png"), "the main window without the box");
-boxJudges("switched-off.png", "#FF0000");
+snapshotBox("switched-off.png", "#FF0000", "the main window without the box");
 expectTrue(kvn.click(W, "Countdown on Output monitor"), "the switch on again");
 
 // A double-click on row 3 sends RundownSelect 3.
@@ -155,9 +167,7 @@ expectEqual(calls.map(function (c) { return c.Value; }), ["3"], "the double-clic
 expectTrue(kvn.click(W, "GO  ■  end show"), "GO ends the show");
 waitFor(function () { return JSON.parse(kvn.route("rundown", "/rundown/state")).finished; }, "the show ended");
 waitFor(function () { return tile().indexOf("✓ Show finished") >= 0; }, "the tile's finished form: " + tile());
-kvn.sleep(300);
-expectTrue(kvn.snapshotWindow("", "ended.png"), "the main window after the end");
-boxJudges("ended.png", "#FF0000");
+snapshotBox("ended.png", "#FF0000", "the main window after the end");
 
 // A click on the tile opens the window again.
 kvn.closeWindows();
