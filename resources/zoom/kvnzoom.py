@@ -446,7 +446,10 @@ class Media:
                 continue
             if now >= sub["due"]:
                 self.send_picture(stream, sub)
-                sub["due"] = now if self.torn else now + max(0.0, sub["due"] + 1 / FPS - now)
+                # A late turn keeps the meeting's rate: the next picture is due
+                # a frame after this one was, but never more than two frames
+                # behind now (the program's block holds three).
+                sub["due"] = now if self.torn else max(sub["due"] + 1 / FPS, now - 2 / FPS)
             wait = min(wait, max(0.0, sub["due"] - now))
         for stream, sound in list(self.sounds.items()):
             self.send_sound(stream, sound, now)
