@@ -73,7 +73,7 @@ void RecordingGpu::beginPass(const CompositorTarget& target, bool clear, float r
     if (!target.texture)
         return;
     passTarget_ = target.texture;
-    passes.push_back({target.texture, clear, {r, g, b, a}});
+    passes.push_back({target.texture, clear, {r, g, b, a}, target.texture->width, target.texture->height});
 }
 
 void RecordingGpu::draw(GpuProgram program, const GpuQuad& quad, const void* params, int size, Textures textures,

@@ -20,6 +20,8 @@ public:
         const GpuTex* target = nullptr;
         bool clear = false;
         std::array<float, 4> colour{};
+        int targetWidth = 0;  // as for draws: the target may be gone
+        int targetHeight = 0;
     };
     struct Draw {
         GpuProgram program = GpuProgram::Convert;

@@ -35,7 +35,7 @@ protected:
     {
         std::set<std::pair<int, int>> sizes;
         for (const auto& p : gpu.passes)
-            sizes.insert({p.target->width, p.target->height});
+            sizes.insert({p.targetWidth, p.targetHeight});
         gpu.passes.clear();
         return sizes;
     }
