@@ -72,7 +72,8 @@ InputFeeder::InputFeeder(Store& store, std::function<QDateTime()> now, QObject* 
 
 InputFeeder& InputFeeder::start(Store& store)
 {
-    auto* feeder = new InputFeeder(store);  // runs until exit
+    // Runs until exit, and goes with the application object.
+    auto* feeder = new InputFeeder(store, {}, QCoreApplication::instance());
     feeder->timer_.start(250);
     return *feeder;
 }

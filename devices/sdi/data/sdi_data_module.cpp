@@ -49,6 +49,8 @@
 #include "ui/main/card_overlay.h"
 
 #include <QTimer>
+#include <memory>
+#include <vector>
 
 namespace kvn {
 
@@ -91,8 +93,10 @@ void kvn_module_init_decklink_sdi(const ModuleContext& context)
     context.testHooks.add({"sdiOutput", &sdi::outputTestHook});
     sdi::loadStoredSettings(store);
     if (context.functions) {
-        auto* functions = new sdi::SdiFunctions(store);  // lives as long as the process, like the engine
-        context.functions->add("Output", sdi::sdiFunctionRegistrations(*functions));
+        // Kept for the process, like the engine, and freed with its statics.
+        static std::vector<std::unique_ptr<sdi::SdiFunctions>> kept;
+        kept.push_back(std::make_unique<sdi::SdiFunctions>(store));
+        context.functions->add("Output", sdi::sdiFunctionRegistrations(*kept.back()));
     }
     context.httpRoutes.add({"sdi", [engine](const HttpRequest& request) {
                                 return sdi::handleHttp(engine->store(), engine->pacer().frameRate(), request);
