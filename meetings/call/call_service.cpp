@@ -134,7 +134,7 @@ void CallService::shutdown()
         tickTimer_->stop();
     if (engine_)
         engine_->hooks().videoCallReconnect = nullptr;
-    server_.stop();
+    server_.close();
     stopCloudTimer();
     abortPoll();
     std::vector<std::string> keys;

@@ -327,22 +327,43 @@ HttpsServer::HttpsServer(QObject* parent) : QObject(parent), link_(std::make_sha
 
 HttpsServer::~HttpsServer()
 {
-    stop();
     routes_.clear();
     {
         std::lock_guard lock(link_->mutex);
         link_->owner = nullptr;
+    }
+    close();
+}
+
+void HttpsServer::close()
+{
+    stop();
+    if (!thread_)
+        return;
+    {
+        std::lock_guard lock(link_->mutex);
         link_->host = nullptr;
     }
+    // The host goes on its own thread while the application still delivers
+    // events there: once the application object is being destroyed, queued
+    // calls and deferred deletes are dropped and the host would be left.
+    QMetaObject::invokeMethod(host_, [host = host_] { delete host; }, Qt::BlockingQueuedConnection);
+    host_ = nullptr;
     thread_->quit();
     thread_->wait();
     delete thread_;
+    thread_ = nullptr;
 }
 
 bool HttpsServer::start(quint16 port, const QSslCertificate& certificate, const QSslKey& key, const QString& webRoot,
                         QString* error)
 {
     stop();
+    if (!thread_) {
+        if (error)
+            *error = QStringLiteral("the call server is closed");
+        return false;
+    }
     if (!QSslSocket::supportsSsl()) {
         if (error)
             *error = QStringLiteral("TLS is not available (") + QSslSocket::activeBackend() + QLatin1Char(')');

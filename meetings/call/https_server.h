@@ -71,6 +71,9 @@ public:
                QString* error);
     // Closes the listener and ends its connections; harmless when stopped.
     void stop();
+    // Stops for good and ends the connections' thread (start then fails):
+    // before the application object goes.
+    void close();
     // Adds or replaces the handler of exactly that path.
     void route(const QByteArray& path, RouteHandler handler);
     quint16 port() const { return port_; }
