@@ -54,6 +54,10 @@ Service::Service(MeetingModule& module, OneShotMaker timers, ReturnPorts ports, 
 
 Service::~Service()
 {
+    // A session may wait for its leave in an event loop of its own while
+    // the members after it go: nothing of this service runs meanwhile.
+    refreshTimer_.stop();
+    QObject::disconnect(nullptr, nullptr, this, nullptr);
     active_ = false;
     wayTimer_->stop();
     stopReturn();
