@@ -34,7 +34,7 @@ void ReplayEngine::afterFrame()
             recorder->setQueueLimit(limit);
         checkDiskSpace();
         const ReplaySize size = replaySessionSize(replay->size);
-        std::vector<CaptureRequest> captures;
+        std::vector<ReplayCaptureRequest> captures;
         for (auto& [key, recorder] : d->cameras) {
             if (key >= kReplayCameraSlots || key >= int(replay->cameras.size()))
                 continue;
@@ -49,7 +49,7 @@ void ReplayEngine::afterFrame()
     }
     for (auto& [key, recorder] : d->audio)
         recorder->discard();
-    std::vector<CaptureRequest> released;
+    std::vector<ReplayCaptureRequest> released;
     std::lock_guard lock(d->captureMutex);
     d->captures.swap(released);
 }
@@ -59,7 +59,7 @@ void ReplayEngine::onFrame(std::int64_t frame, double frameRate)
     std::lock_guard lock(d->captureMutex);
     const Services& services = d->services;
     std::set<std::string> names;
-    for (const CaptureRequest& request : d->captures)
+    for (const ReplayCaptureRequest& request : d->captures)
         names.insert(request.name);
     if (services.dropCapture)
         for (const std::string& name : d->captureNames)
@@ -74,7 +74,7 @@ void ReplayEngine::onFrame(std::int64_t frame, double frameRate)
     const double time = d->clock.stamp(frame, frameRate, d->now());
     if (!services.drainCapture)
         return;
-    for (const CaptureRequest& request : d->captures) {
+    for (const ReplayCaptureRequest& request : d->captures) {
         CameraRecorder& recorder = *request.recorder;
         const int width = request.width, height = request.height;
         // The read-back's own buffer moves into the queue: no copy here.

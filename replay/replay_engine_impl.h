@@ -19,8 +19,10 @@
 
 namespace kvn {
 
-// One camera the render thread takes after every frame.
-struct CaptureRequest {
+// One camera the render thread takes after every frame. (Named apart from
+// the outputs' CaptureRequest: two types of one name break the program's
+// vector code, whose copies the linker merges.)
+struct ReplayCaptureRequest {
     std::string name;  // "replay:" + the 0-based camera
     ViewKind view;
     int width = 0;
@@ -100,7 +102,7 @@ struct ReplayEngine::Impl {
 
     // Guarded by captureMutex (GUI thread against render thread).
     std::mutex captureMutex;
-    std::vector<CaptureRequest> captures;
+    std::vector<ReplayCaptureRequest> captures;
     // Render thread only.
     std::set<std::string> captureNames;
     ReplayFrameClock clock;
