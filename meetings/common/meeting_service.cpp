@@ -55,10 +55,12 @@ Service::Service(MeetingModule& module, OneShotMaker timers, ReturnPorts ports, 
 Service::~Service()
 {
     // A session may wait for its leave in an event loop of its own while
-    // the members after it go: nothing of this service runs meanwhile.
-    refreshTimer_.stop();
-    QObject::disconnect(nullptr, nullptr, this, nullptr);
+    // the members after it go: nothing of this service runs meanwhile (Qt
+    // drops the connections to it only once the members are gone).
     active_ = false;
+    refreshTimer_.stop();
+    refreshTimer_.disconnect();
+    QObject::disconnect(&module_.store(), nullptr, this, nullptr);
     wayTimer_->stop();
     stopReturn();
     session_->leave();

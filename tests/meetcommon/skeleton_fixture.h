@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -31,6 +32,13 @@ struct FakeSession : NullSession {
     std::atomic<std::size_t> soundFrames{0};
     std::atomic<bool> stopped{false};  // set by a test once a stop returned
     std::atomic<bool> pushedAfterStop{false};
+    std::function<void()> onGone;  // run as the session ends
+
+    ~FakeSession() override
+    {
+        if (onGone)
+            onGone();
+    }
 
     void requestWay(QNetworkAccessManager&, const MeetingSetup&, QObject*, std::function<void(const Way&)> done) override
     {

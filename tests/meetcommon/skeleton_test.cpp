@@ -212,6 +212,22 @@ TEST_F(Skeleton, QuitWhileJoining)
     EXPECT_EQ(doc["inputs"].size(), 1u);
 }
 
+// A session that waits for its leave runs events while the service's
+// members go: a show change then must not refresh the service's inputs.
+TEST_F(Skeleton, NothingOfTheServiceRunsWhileItsSessionEnds)
+{
+    addInput();
+    std::string later;
+    fake->onGone = [&] {
+        later = addInput("Later");
+        settle();
+        settle();
+    };
+    module->dropService();
+    ASSERT_FALSE(later.empty());
+    EXPECT_TRUE(module->bindings().cardOf(later).isNull()) << "the going service refreshed its inputs";
+}
+
 TEST(MeetingPictures, RatesAndConversion)
 {
     EXPECT_EQ(snapRate(29.5), 29.97);
