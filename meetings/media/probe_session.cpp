@@ -64,9 +64,9 @@ int sendType(const PayloadMap& map, bool& h264)
 
 // One received section: its receiver, the SSRC it hears.
 struct ProbeSession::Received {
+    std::atomic<uint32_t> ssrc{0};  // first: the receivers' callbacks read it while they go
     std::shared_ptr<VideoReceiver> video;
     std::shared_ptr<AudioReceiver> audio;
-    std::atomic<uint32_t> ssrc{0};
 };
 
 ProbeSession::ProbeSession(ProbePictures& pictures, uint32_t rgb)
@@ -137,9 +137,12 @@ void ProbeSession::takeTrack(const std::shared_ptr<rtc::Track>& track)
     auto received = std::make_shared<Received>();
     const std::weak_ptr<rtc::Track> weakTrack = track;
     if (video) {
+        // The receiver belongs to `received`: a shared pointer here would
+        // hold both for ever.
+        const Received* owner = received.get();
         received->video = std::make_shared<VideoReceiver>(
-            "probe-" + mid, [this, received](const std::string&, uint64_t, AVFrame* frame) {
-                pictures_.keep(received->ssrc.load(), frame);
+            "probe-" + mid, [this, owner](const std::string&, uint64_t, AVFrame* frame) {
+                pictures_.keep(owner->ssrc.load(), frame);
             });
         received->video->configure(receiving, [weakTrack](const std::vector<uint8_t>& rtcp) {
             if (auto t = weakTrack.lock()) {
