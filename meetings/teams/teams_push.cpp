@@ -161,9 +161,14 @@ void Teams::onTrouterText(const QByteArray& frame)
                 dumpCallback(*path, *body);
             QMetaObject::invokeMethod(
                 qApp,
-                [self, stamp, request, path, body] {
-                    if (self && self->generation_.load() == stamp)
+                [self, stamp, request, path, body]() mutable {
+                    if (!self)
+                        return;
+                    if (self->generation_.load() == stamp)
                         self->onTrouterRequest(*request, *path, *body);
+                    // Freeing a body of megabytes takes as long as reading
+                    // it: that happens beside the GUI thread too.
+                    self->pushWorker_->start([body = std::move(body)] {});
                 },
                 Qt::QueuedConnection);
         });
