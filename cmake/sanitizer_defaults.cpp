@@ -5,15 +5,17 @@
 // LeakSanitizer's own check at exit is off: leak_filter.cpp runs it in its
 // place and leaves out the blocks Mesa's generated shader code leaves behind,
 // which no suppression can name (leak_report.h says why).
+// The clock tests start the program under libfaketime's LD_PRELOAD, which
+// comes before the sanitizer's runtime in the library list.
 // Qt WebEngine's Chromium deletes some objects through a type of another
 // size (new-delete-type-mismatch when a page goes, wholly inside the
 // library): programs that host it go without that one check.
 extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
 {
 #ifdef KVN_HOSTS_WEBENGINE
-    return "detect_leaks=1:leak_check_at_exit=0:abort_on_error=0:new_delete_type_mismatch=0";
+    return "detect_leaks=1:leak_check_at_exit=0:abort_on_error=0:verify_asan_link_order=0:new_delete_type_mismatch=0";
 #else
-    return "detect_leaks=1:leak_check_at_exit=0:abort_on_error=0";
+    return "detect_leaks=1:leak_check_at_exit=0:abort_on_error=0:verify_asan_link_order=0";
 #endif
 }
 
@@ -26,7 +28,8 @@ extern "C" __attribute__((visibility("default"), used)) const char* __ubsan_defa
 // back end leaves a few small libpulse operations behind per probe and closed
 // stream; x265 loses one block of its own per encoder (a direct leak from
 // x265_malloc, with FFmpeg's context closed and freed); Qt WebEngine's
-// Chromium leaves a few objects of its own behind when a page goes.
+// Chromium leaves a few objects of its own behind when a page goes; Qt PDF
+// leaves a few blocks of its document loader behind.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig\n"
@@ -35,5 +38,6 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
            "leak:libgallium\n"
            "leak:libpulse\n"
            "leak:libx265\n"
-           "leak:libQt6WebEngineCore\n";
+           "leak:libQt6WebEngineCore\n"
+           "leak:libQt6Pdf\n";
 }
