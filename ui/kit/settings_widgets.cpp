@@ -269,8 +269,11 @@ void selectComboData(QComboBox* combo, const QString& text)
 void fitToScreen(QWidget* window)
 {
     for (QLabel* label : window->findChildren<QLabel*>())
-        if (label->wordWrap() && label->isVisible() && label->width() > 0)
-            label->setMinimumHeight(label->heightForWidth(label->width()));
+        if (label->wordWrap() && label->isVisible() && label->width() > 0) {
+            // A label of a picture has no height for a width (-1).
+            if (const int height = label->heightForWidth(label->width()); height > 0)
+                label->setMinimumHeight(height);
+        }
     window->adjustSize();
     QWidget* main = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())

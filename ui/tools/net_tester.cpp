@@ -43,9 +43,11 @@ Endpoints endpoints()
         return table;
     // Under the test harness nothing goes out but to the table's file: none,
     // or one that cannot be read, leaves no addresses at all.
-    QFile f(QString::fromLocal8Bit(qgetenv("KVN_NETTEST_ENDPOINTS")));
-    const QJsonObject json =
-        f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+    const QString path = QString::fromLocal8Bit(qgetenv("KVN_NETTEST_ENDPOINTS"));
+    QFile f(path);
+    const QJsonObject json = !path.isEmpty() && f.open(QIODevice::ReadOnly)
+                                 ? QJsonDocument::fromJson(f.readAll()).object()
+                                 : QJsonObject();
     return {json.value(QStringLiteral("probes")).toString(), json.value(QStringLiteral("cloudflare")).toString()};
 }
 
