@@ -123,7 +123,8 @@ void finishAt(QNetworkReply* reply, QObject* context, Read read, std::function<v
         answer.status = answerStatus(reply);
         if (answer.status == 0)
             answer.error = answerError(reply);
-        if (!reply->property(kTooLong).toBool() && !reply->property(kTooLate).isValid())
+        // A reply that failed before its answer is closed: nothing to read.
+        if (reply->isOpen() && !reply->property(kTooLong).toBool() && !reply->property(kTooLate).isValid())
             answer.body = reply->readAll();
         besideGui([guard = QPointer<QObject>(context), answer = std::move(answer), read, handle]() mutable -> GuiStep {
             read(answer);
