@@ -10,5 +10,10 @@ if grep -hE "Midi(In|Out)(Alsa|Jack)::|^connect\(2\) call to .*jack|^attempt to 
     exit 1
 fi
 [ "$(grep -c "^MIDI: " errors.txt)" -le 1 ] || { echo "more than one MIDI line: $(grep "^MIDI: " errors.txt)"; exit 1; }
+# Nor Qt's warnings of a call it refused, from start-up to the end.
+if grep -hE "^qt\.[a-z.]+: |^Q[A-Za-z]+::[A-Za-z]+: " output.txt errors.txt; then
+    echo "Qt warned"
+    exit 1
+fi
 grep -q "^Data folder: $WORK/data$" output.txt errors.txt || { echo "no \"Data folder: $WORK/data\" line"; exit 1; }
 echo "a quiet first run that names its data folder"
