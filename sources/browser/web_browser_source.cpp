@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -66,6 +67,14 @@ void drawPagesWithoutGlOnSoftwareGl()
     logInfo(QStringLiteral("Web Browser: software OpenGL, pages are drawn on the processor"));
 }
 
+// The web engine reports its OpenGL set-up and every start parameter (some
+// twenty lines) in the terminal when it starts: a developer's matter, shown
+// again by QT_LOGGING_RULES="qt.webenginecontext.info=true".
+void quietEngineReport()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
+}
+
 QString captureScript(const QString& tag)
 {
     QFile file(QStringLiteral(":/browser/audio_capture.js"));
@@ -92,6 +101,7 @@ QWebEngineProfile* browserProfile()
     if (!profile) {
         allowRunningAsRoot();
         drawPagesWithoutGlOnSoftwareGl();
+        quietEngineReport();
         profile = new QWebEngineProfile(QStringLiteral("Kavren"), QCoreApplication::instance());
         profile->setPersistentStoragePath(dataFolder() + QStringLiteral("/browser"));
         profile->setCachePath(dataFolder() + QStringLiteral("/browser/cache"));
