@@ -50,7 +50,8 @@ void boundReply(QNetworkReply* reply, ReplyLimits limits, std::function<void(con
         const QVariant stated = reply->header(QNetworkRequest::ContentLengthHeader);
         if (stated.isValid() && stated.toLongLong() > watch->limits.maxBytes)
             return cut(QStringLiteral("the answer is larger than ") + QString::fromStdString(byteCapText(watch->limits.maxBytes)));
-        const QByteArray chunk = reply->readAll();
+        // A reply that failed before its answer is closed: nothing to read.
+        const QByteArray chunk = reply->isOpen() ? reply->readAll() : QByteArray();
         watch->received += chunk.size();
         if (watch->received > watch->limits.maxBytes)
             return cut(QStringLiteral("the answer is larger than ") + QString::fromStdString(byteCapText(watch->limits.maxBytes)));

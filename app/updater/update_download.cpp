@@ -99,7 +99,7 @@ void PackageDownload::cancel()
 
 void PackageDownload::append()
 {
-    if (oversized_)
+    if (oversized_ || !reply_->isOpen())  // a failed reply is closed: nothing to read
         return;
     const QByteArray bytes = reply_->readAll();
     received_ += bytes.size();

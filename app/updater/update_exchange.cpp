@@ -37,7 +37,8 @@ ExchangeResult exchangeWithService(const QUrl& address, const QJsonObject& reque
     const auto take = [&] {
         if (oversized)
             return;
-        body += reply->readAll();
+        if (reply->isOpen())
+            body += reply->readAll();
         const qint64 stated = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
         if (body.size() > kMaxAnswerBytes || stated > kMaxAnswerBytes) {
             oversized = true;
