@@ -261,13 +261,17 @@ void Sender::writeLoop(Connection& c)
             packet = std::move(c.queue.front());
             c.queue.pop_front();
         }
+        {
+            // Counted as the packet is handed to the connection: a receiver
+            // that has it never finds it missing from the sender's figures.
+            std::lock_guard lock(mutex_);
+            stats_.bytesSent += std::int64_t(packet->head.size() + packet->media.size());
+        }
         if (!writePacket(c.fd, *packet)) {
             c.closed.store(true);
             shutdown(c.fd, SHUT_RDWR);
             break;
         }
-        std::lock_guard lock(mutex_);
-        stats_.bytesSent += std::int64_t(packet->head.size() + packet->media.size());
     }
     c.writerDone.store(true);
 }
