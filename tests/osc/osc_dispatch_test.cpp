@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
+#include <set>
 #include <gtest/gtest.h>
 
 namespace kvn::test {
@@ -169,7 +170,17 @@ TEST_F(OscDispatch, FailuresAreLoggedWithTheirTexts)
 // A real peer on loopback: what it hears back within a few seconds.
 struct Peer {
     QUdpSocket socket;
-    Peer() { socket.bind(QHostAddress::LocalHost, 0); }
+    // The server remembers each endpoint's last dump for a while, and the
+    // system may hand a later peer the port of an earlier one: each peer of
+    // the run gets a port of its own.
+    Peer()
+    {
+        static std::set<quint16> used;
+        do {
+            socket.close();
+            socket.bind(QHostAddress::LocalHost, 0);
+        } while (!used.insert(socket.localPort()).second);
+    }
     quint16 port() const { return socket.localPort(); }
     std::vector<OscTimedMessage> wait(std::size_t count)
     {
