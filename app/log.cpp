@@ -1,19 +1,27 @@
 #include "app/log.h"
 
-#include "app/log_file.h"
+#include "app/log_writer.h"
 #include "model/folders.h"
 
 #include <QMessageLogger>
 #include <atomic>
+#include <cstdlib>
 
 namespace kvn {
 
 namespace {
 // Never destroyed: threads and static destructors may still log at exit.
-LogFile& processLog()
+LogWriter& processLog()
 {
-    static LogFile* log = new LogFile;
+    static LogWriter* log = new LogWriter;
     return *log;
+}
+
+// The queue is written out at exit; what static destructors log after it is
+// written by the thread that logs.
+void stopAtExit()
+{
+    processLog().stop();
 }
 
 std::atomic<QtMessageHandler> previousHandler{nullptr};
@@ -54,6 +62,8 @@ void openLogFile()
         logWarning(QStringLiteral("Kavren runs without a log: %1: %2").arg(path, error));
         return;
     }
+    static const bool registered = (std::atexit(stopAtExit), true);
+    Q_UNUSED(registered);
     // Qt hands back its default handler when none was installed before.
     const QtMessageHandler previous = qInstallMessageHandler(logMessageHandler);
     if (previous != logMessageHandler)
@@ -63,6 +73,11 @@ void openLogFile()
 void rotateLogFile()
 {
     processLog().rotate();
+}
+
+void flushLogFile()
+{
+    processLog().flush();
 }
 
 void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)

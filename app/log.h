@@ -1,7 +1,8 @@
 #pragma once
 // The program's log: data folder + "/logs/kavren.log". Every Qt message of
-// level info and above, from any thread, becomes one line of it; debug
-// messages only reach the previous handler (stderr).
+// level info and above, from any thread, becomes one line of it, written by
+// the log's own thread (app/log_writer.h); debug messages only reach the
+// previous handler (stderr).
 #include <QString>
 #include <QtGlobal>
 
@@ -24,6 +25,9 @@ void logCritical(const QString& text);
 void openLogFile();
 // Moves the log to its previous generation and opens it anew.
 void rotateLogFile();
+// Returns once every line logged before is in the file. Before an _exit(),
+// and for readers of the file in the same process; it waits on the disk.
+void flushLogFile();
 // The Qt message handler: writes the line, then calls the previous handler.
 void logMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text);
 // The open log's path; empty while none is open.

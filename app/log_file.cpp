@@ -61,13 +61,23 @@ QString LogFile::path() const
     return file_.isOpen() ? file_.fileName() : QString();
 }
 
-void LogFile::write(QtMsgType type, const QString& text)
+QByteArray LogFile::formatLine(QtMsgType type, const QString& text)
 {
     if (type == QtDebugMsg)
-        return;
+        return {};
     // One pass of substitution: a '%1' inside the text stays as it is.
-    const QByteArray line =
-        QStringLiteral("%1 %2 %3\n").arg(timeStamp(), QLatin1String(levelName(type)), text).toUtf8();
+    return QStringLiteral("%1 %2 %3\n").arg(timeStamp(), QLatin1String(levelName(type)), text).toUtf8();
+}
+
+void LogFile::write(QtMsgType type, const QString& text)
+{
+    writeLine(formatLine(type, text));
+}
+
+void LogFile::writeLine(const QByteArray& line)
+{
+    if (line.isEmpty())
+        return;
     std::lock_guard lock(mutex_);
     if (!file_.isOpen())
         return;

@@ -20,6 +20,8 @@ public:
 
     // Appends "<local ISO date-time with ms> <level> <text>\n"; debug is skipped.
     void write(QtMsgType type, const QString& text);
+    // Appends a line made by formatLine (an empty one is skipped).
+    void writeLine(const QByteArray& line);
     // Closes, replaces kavren.1.log by the log and reopens it empty. Failures
     // of the file system are passed over: the sequence always goes on.
     void rotate();
@@ -27,6 +29,8 @@ public:
     // "debug", "warning", "critical", "fatal", "info"; out-of-range types count
     // as the nearest end of Qt's range.
     static const char* levelName(QtMsgType type);
+    // The line write() appends, stamped now; empty for debug.
+    static QByteArray formatLine(QtMsgType type, const QString& text);
     // The same path with ".1.log" in place of its last four characters.
     static QString previousGeneration(const QString& path);
 

@@ -171,6 +171,7 @@ void saveForAbruptEnd(Store& store, const char* reason)
     removeRunningMarker();
     Presets::instance().saveLastIfChanged();
     store.save();
+    flushLogFile();  // the process ends with _exit: no exit handler writes the queue
 }
 
 void startTestHarness(QWidget* mainWindow, const CommandLine& line)

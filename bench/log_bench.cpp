@@ -1,10 +1,14 @@
-// Eight threads logging at once: throughput of the log file, and a check
-// that every line arrived whole.
+// Eight threads logging at once: throughput of the log file written by the
+// threads that log, beside the program's log written by its own thread (the
+// time until every line is in the file), and a check that every line arrived
+// whole.
 #include "app/log_file.h"
+#include "app/log_writer.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -27,14 +31,15 @@ int wholeLines(const QString& path)
     return whole;
 }
 
-void BM_LogFromEightThreads(benchmark::State& state)
+template <class Log>
+void logFromEightThreads(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir folder;
         const QString path = folder.path() + QStringLiteral("/kavren.log");
-        kvn::LogFile log;
-        if (!log.open(path)) {
+        auto log = std::make_unique<Log>();
+        if (!log->open(path)) {
             state.SkipWithError("cannot open the log");
             return;
         }
@@ -43,10 +48,11 @@ void BM_LogFromEightThreads(benchmark::State& state)
         for (int t = 0; t < kThreads; ++t)
             threads.emplace_back([&log, t] {
                 for (int i = 0; i < kLinesPerThread; ++i)
-                    log.write(QtInfoMsg, QStringLiteral("thread %1 line %2 end").arg(t).arg(i));
+                    log->write(QtInfoMsg, QStringLiteral("thread %1 line %2 end").arg(t).arg(i));
             });
         for (auto& thread : threads)
             thread.join();
+        log.reset();  // the writer's queue is in the file
         state.PauseTiming();
         const int whole = wholeLines(path);
         if (whole != kThreads * kLinesPerThread)
@@ -56,7 +62,11 @@ void BM_LogFromEightThreads(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kThreads * kLinesPerThread);
     state.counters["lines"] = kThreads * kLinesPerThread;
 }
+
+void BM_LogFromEightThreads(benchmark::State& state) { logFromEightThreads<kvn::LogFile>(state); }
+void BM_LogWriterFromEightThreads(benchmark::State& state) { logFromEightThreads<kvn::LogWriter>(state); }
 BENCHMARK(BM_LogFromEightThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LogWriterFromEightThreads)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 }  // namespace
 
 BENCHMARK_MAIN();

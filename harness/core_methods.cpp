@@ -5,6 +5,7 @@
 
 #include "app/function_catalog.h"
 #include "app/http_routes.h"
+#include "app/log.h"
 #include "app/input_pages.h"
 #include "app/module_registry.h"
 #include "app/settings_tabs.h"
@@ -200,6 +201,7 @@ QString TestApi::dialogs()
 
 QString TestApi::readFile(const QString& path)
 {
+    kvn::flushLogFile();  // the log may be the file read: what was logged before is in it
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};

@@ -3,6 +3,7 @@
 // and the queued notices.
 #include "devices/decklink/decklink_devices.h"
 
+#include "app/log.h"
 #include "devices/decklink/device_documents.h"
 #include "devices/decklink/device_notices.h"
 #include "devices/decklink/device_registry.h"
@@ -130,6 +131,7 @@ void exitGuard()
 {
     if (!registry().busyInDriver())
         return;
+    flushLogFile();
     std::fflush(nullptr);
     ::_exit(0);
 }

@@ -166,6 +166,7 @@ TEST(ProcessLog, RoutesQtMessagesIntoTheDataFolderAndOnToThePreviousHandler)
     logWarning(QStringLiteral("outside text %s %n %1"));
     rotateLogFile();
     logCritical(QStringLiteral("after rotation"));
+    flushLogFile();
 
     const auto before = linesOf(dataFolder() + QStringLiteral("/logs/kavren.1.log"));
     ASSERT_EQ(before.size(), 3);
