@@ -54,9 +54,9 @@ function moveClock(ms) { kvn.hook("presenter.scoreClock", "+" + ms); }
 // at each tick; a loaded renderer draws fewer frames, and later ones).
 var ticksOver = 0;
 function picturesOver(n) {
-    var from = serial();
     kvn.frameGapsStart();
     kvn.renderGapsStart();
+    var from = serial();
     waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= n; }, n + " frames rendered", 10000);
     var pictures = serial() - from;
     ticksOver = Number(kvn.frameGaps().split(",")[1]);
@@ -72,10 +72,12 @@ kvn.exec("ScoreboardHomeAdd", board, "1");
 // The flip starts at the source's first picture of the new score.
 waitFor(function () { return serial() > unflipped; }, "the flip's first picture");
 moveClock(500);
-// A picture a tick (a loaded machine's worker draws fewer) however long the clock stands.
+// A picture a tick (a loaded machine's worker draws fewer) however long the
+// clock stands; when the count starts, the worker may still be drawing one
+// tick's picture with the next tick waiting.
 var flips = picturesOver(20);
 kvn.log("pictures of a flip in 20 frames over " + ticksOver + " ticks: " + flips);
-expectTrue(flips >= 5 && flips <= ticksOver + 1, "pictures of a flip in 20 frames over " + ticksOver + " ticks: " + flips);
+expectTrue(flips >= 5 && flips <= ticksOver + 2, "pictures of a flip in 20 frames over " + ticksOver + " ticks: " + flips);
 moveClock(590);
 expectTrue(picturesOver(5) > 0, "pictures 1090 ms into the flip");
 moveClock(20);
