@@ -5,6 +5,7 @@
 
 #include <QMessageLogger>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 namespace kvn {
@@ -73,6 +74,12 @@ void openLogFile()
 void rotateLogFile()
 {
     processLog().rotate();
+}
+
+void logBesideQt(QtMsgType type, const QString& text)
+{
+    processLog().write(type, text);
+    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
 }
 
 void flushLogFile()

@@ -25,6 +25,10 @@ void logCritical(const QString& text);
 void openLogFile();
 // Moves the log to its previous generation and opens it anew.
 void rotateLogFile();
+// Writes `text` to the log and to standard error past Qt's message handling:
+// for code that may run inside a message handler, where Qt hands any further
+// message to standard error alone (the abrupt end after the display's loss).
+void logBesideQt(QtMsgType type, const QString& text);
 // Returns once every line logged before is in the file. Before an _exit(),
 // and for readers of the file in the same process; it waits on the disk.
 void flushLogFile();

@@ -163,11 +163,12 @@ void rememberWindow(const QWidget* window, AppSettings& settings)
 }
 
 // The display is gone and the process ends now: the files a normal end
-// writes are written, nothing that needs a window is done.
+// writes are written, nothing that needs a window is done. This may run
+// inside Qt's message handler (xcb's last warning), hence logBesideQt.
 void saveForAbruptEnd(Store& store, const char* reason)
 {
-    logCritical(QStringLiteral("%1: the settings and the Last Preset are saved, and Kavren ends")
-                    .arg(QString::fromUtf8(reason)));
+    logBesideQt(QtCriticalMsg, QStringLiteral("%1: the settings and the Last Preset are saved, and Kavren ends")
+                                   .arg(QString::fromUtf8(reason)));
     removeRunningMarker();
     Presets::instance().saveLastIfChanged();
     store.save();

@@ -5,7 +5,8 @@
 #    with code 0 (SIGPIPE does not end it).
 # 2. The X server killed under the running program: it ends with a non-zero
 #    code that is no signal's, says why on standard error, and the settings
-#    and the Last Preset hold the changes made just before.
+#    and the Last Preset hold the changes made just before, and the log its
+#    last line.
 set -u
 kavren=${1:?program}
 work=${2:?work folder}
@@ -58,4 +59,7 @@ status=$?
 grep -q "The X display connection was lost" errors.txt || fail "no line that says why"
 grep -q '"previewColour": *"#123456"' data/settings.json || fail "the settings change was not saved"
 grep -q "Before the display went" data/last.kavr 2>/dev/null || fail "the Last Preset does not hold the last change"
+# The log's queue is written before the process ends without exit handlers.
+grep -q "critical The X display connection was lost: the settings and the Last Preset are saved" \
+    data/logs/kavren.log || fail "the log does not hold the end's line"
 echo "a killed X server: exit $status, settings and Last Preset written"
