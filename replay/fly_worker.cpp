@@ -9,8 +9,10 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
+#include <utility>
 
 namespace kvn {
 
@@ -20,8 +22,8 @@ namespace {
 constexpr char kWarmupLine[] = "{\"cmd\": \"warmup\"}\n";
 constexpr char kQuitLine[] = "{\"cmd\": \"quit\"}\n";
 
-constexpr int kStopWaitMs = 1500;
-constexpr int kKilledWaitMs = 200;  // a killed child is gone at once; its object then goes quietly
+constexpr int kStopWaitMs = 1500;  // a quitting worker's time before it is killed
+constexpr int kKilledWaitMs = 200;  // a killed child is gone at once
 constexpr qsizetype kLogLimit = 20000;  // beyond it the log keeps its newest 12000
 constexpr qsizetype kLogKept = 12000;
 constexpr qsizetype kTailChars = 600;
@@ -41,6 +43,31 @@ QString lastLines(const QString& text)
     return lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join('\n');
 }
 
+
+// The worker is let go without waiting on it (the GUI thread runs the frame
+// clock): a process given `quitLine` has kStopWaitMs to end before it is
+// killed, any other is killed now; its object goes once it has ended.
+void retire(QProcess* process, const char* quitLine)
+{
+    process->disconnect();
+    if (process->state() == QProcess::NotRunning) {
+        process->deleteLater();
+        return;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    QObject::connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            process->deleteLater();
+    });
+    if (!quitLine) {
+        process->kill();
+        return;
+    }
+    process->write(quitLine);
+    process->closeWriteChannel();
+    QTimer::singleShot(kStopWaitMs, process, &QProcess::kill);
+}
+
 }  // namespace
 
 QStringList flyPackages()
@@ -58,10 +85,12 @@ FlyWorker::FlyWorker(QObject* parent) : QObject(parent) {}
 
 FlyWorker::~FlyWorker()
 {
-    if (process_) {
-        process_->disconnect(this);
-        process_->kill();
-        process_->waitForFinished(kStopWaitMs);
+    // The program's worker is never destroyed; a test's goes with its
+    // processes, the retired ones too, killed and reaped.
+    for (QProcess* process : findChildren<QProcess*>()) {
+        process->disconnect();
+        process->kill();
+        process->waitForFinished(kKilledWaitMs);
     }
 }
 
@@ -274,11 +303,7 @@ void FlyWorker::dropProcess()
 {
     if (!process_)
         return;
-    process_->disconnect(this);
-    process_->kill();
-    process_->waitForFinished(kKilledWaitMs);
-    process_->deleteLater();
-    process_ = nullptr;
+    retire(std::exchange(process_, nullptr), nullptr);
 }
 
 void FlyWorker::fail(const QString& text)
@@ -299,14 +324,7 @@ void FlyWorker::stop()
 {
     if (!process_)
         return;
-    process_->disconnect(this);
-    process_->write(kQuitLine);
-    if (!process_->waitForFinished(kStopWaitMs)) {
-        process_->kill();
-        process_->waitForFinished(kKilledWaitMs);
-    }
-    process_->deleteLater();
-    process_ = nullptr;
+    retire(std::exchange(process_, nullptr), kQuitLine);
     answerAll(QStringLiteral("worker stopped"));
     queue_.clear();
     state_ = State::Idle;

@@ -50,7 +50,8 @@ public:
 
     // Launches the worker when no process runs.
     void start();
-    // Quits (or kills) the worker; pending requests hear "worker stopped".
+    // Asks the worker to quit (killed if it has not within 1.5 s) without
+    // waiting for it; pending requests hear "worker stopped" now.
     void stop();
     // The program's quit: kills the worker at once (so it writes no more
     // files) and drops the pending requests unanswered.

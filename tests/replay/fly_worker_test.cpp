@@ -13,9 +13,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
+#include <QPointer>
 #include <QProcess>
 
 #include <nlohmann/json.hpp>
+#include <signal.h>
 
 namespace kvn {
 namespace {
@@ -195,6 +197,25 @@ TEST_F(FlyWorkerTest, GarbageGoesToTheLogAndASilentWorkerKeepsCommandsQueued)
     ASSERT_EQ(replies.size(), 2u);
     EXPECT_EQ(replies[0].value("message").toString(), "worker stopped");
     EXPECT_LT(replies[0].value("id").toInt(), replies[1].value("id").toInt()) << "answered in id order";
+}
+
+// Stop is asked for on the GUI thread: it does not wait for a worker that
+// ignores the quit line; the worker is killed after its grace and its object goes.
+TEST_F(FlyWorkerTest, StopLetsADeafWorkerGoWithoutWaitingThenKillsIt)
+{
+    useWorker("import json, sys, time\nprint(json.dumps({'event': 'hello'}))\nsys.stdin.close()\ntime.sleep(60)\n");
+    worker.send({{"cmd", "render"}}, keep);
+    QPointer<QProcess> process = worker.findChild<QProcess*>();
+    ASSERT_TRUE(process);
+    ASSERT_TRUE(until([&] { return process->state() == QProcess::Running; }));
+    const pid_t pid = pid_t(process->processId());
+
+    worker.stop();
+    EXPECT_EQ(worker.state(), FlyWorker::State::Idle);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(::kill(pid, 0), 0) << "stop waited for the worker to end";
+    ASSERT_TRUE(until([&] { return process.isNull(); }));
+    EXPECT_NE(::kill(pid, 0), 0) << "the deaf worker still runs";
 }
 
 TEST_F(FlyWorkerTest, TheWorkerProgramComesUpReadyOnDebiansPython)
