@@ -164,6 +164,13 @@ const std::map<std::string, int>& sendKeysKeyTable()
 
 std::vector<Keystroke> parseSendKeys(const QString& text) { return Parser(text).parse(); }
 
+void checkKeyNames(const std::vector<Keystroke>& keystrokes)
+{
+    for (const Keystroke& keystroke : keystrokes)
+        if (!keystroke.name.empty() && !sendKeysKeyTable().count(keystroke.name))
+            throw ApiError("SendKeys: unknown key {" + keystroke.name + "}");
+}
+
 void sendKeystroke(const Keystroke& keystroke, KeyInjector& injector)
 {
     std::vector<KeyInput> batch;

@@ -31,6 +31,10 @@ const std::map<std::string, int>& sendKeysKeyTable();
 // unknown names pass (sendKeystroke finds them).
 std::vector<Keystroke> parseSendKeys(const QString& text);
 
+// Throws kvn::ApiError "SendKeys: unknown key {NAME}" for the first name
+// not in the table.
+void checkKeyNames(const std::vector<Keystroke>& keystrokes);
+
 // Sends one keystroke as one batch: Shift, Ctrl, Alt down, the key down and
 // up, then Alt, Ctrl, Shift up. Throws kvn::ApiError "SendKeys: unknown key
 // {NAME}" before anything is sent for a name not in the table, and

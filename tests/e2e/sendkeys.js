@@ -2,7 +2,8 @@
 // private X display: "abc~" types "abc" and Enter into the focused line
 // edit of the key probe (kvn.widgetTexts); é, Ж and {F16}, which the
 // keyboard map lacks, arrive too. Errors: "{enter" over HTTP (curl,
-// sendkeys.peers.sh), "{F17}", "(" and "{" give their texts.
+// sendkeys.peers.sh), "{F17}", "(" and "{" give their texts; a long
+// text leaves the frame clock running.
 // screen: 1280x720 1
 var P = "Kavren Key Probe";
 // The probe's line edit text and its "keys:" label.
@@ -44,6 +45,16 @@ expectProbe("abc", "keys: Return");
 
 typed("é{F16}Ж", "outside the keyboard map");
 expectProbe("éЖ", "keys: F16");
+
+// A long text goes out from the event loop, a keystroke each 4 ms: the
+// frame clock goes on while it is typed (typed in one wait, it would stop
+// the clock for 1.2 s).
+var many = new Array(301).join("k");
+kvn.frameGapsStart();
+typed(many + "~", "301 keystrokes");
+expectProbe(many, "keys: Return");
+var gaps = kvn.frameGaps().split(",").map(Number);
+expectTrue(gaps[1] > 20 && gaps[0] < 600, "the frame clock while 301 keys were typed: " + kvn.frameGaps());
 
 // One request through curl (shortcuts.peers.sh): "<status> <body>".
 kvn.hook("snapshotPng", "req-1-SendKeys~{enter.png");
