@@ -16,8 +16,8 @@ class QString;
 namespace kvn::telemost {
 
 // Blocks the calling thread for up to 1.5 s (name lookup and connect
-// towards `probeHost` port 3478). Callers run it on the GUI thread while a
-// meeting session starts, before its peer connections exist.
+// towards `probeHost` port 3478). Callers run it beside the GUI thread while
+// a meeting session starts, before its peer connections exist.
 //
 // The dotted-decimal IPv4 address of the first physical adapter (Ethernet
 // or Wi-Fi, up, running, no loopback, no tunnel, an address neither
