@@ -170,6 +170,7 @@ void saveForAbruptEnd(Store& store, const char* reason)
     logBesideQt(QtCriticalMsg, QStringLiteral("%1: the settings and the Last Preset are saved, and Kavren ends")
                                    .arg(QString::fromUtf8(reason)));
     removeRunningMarker();
+    Presets::instance().waitForSaves();
     Presets::instance().saveLastIfChanged();
     store.save();
     flushLogFile();  // the process ends with _exit: no exit handler writes the queue
@@ -248,6 +249,7 @@ int runKavren(int argc, char** argv)
 
     removeRunningMarker();
     rememberWindow(mainWindow.get(), store.settings);
+    Presets::instance().finishSaves();
     Presets::instance().saveLastIfChanged();
     if (startupHooks().shutdownEngine)
         startupHooks().shutdownEngine();

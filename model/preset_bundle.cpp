@@ -123,7 +123,12 @@ std::string pointReferencesAt(const std::string& text, const QString& mediaFolde
 
 void Presets::writeBundle(const QString& path) const
 {
-    Json doc = presetDocument(store_.state, std::nullopt);
+    writeBundleOf(store_.state, path);
+}
+
+void Presets::writeBundleOf(const ProductionState& show, const QString& path)
+{
+    Json doc = presetDocument(show, std::nullopt);
     std::map<std::string, QString> media;  // entry name -> file; ordered by name
     int collected = 0;
     forEachMediaReference(*documentShow(doc), [&](Json& value) {

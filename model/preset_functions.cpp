@@ -95,7 +95,13 @@ void Presets::saveFunction(const FunctionCall& call)
     if (path.isEmpty())
         return;
     requirePresetFile(path, "save");
-    save(path);
+    std::shared_ptr<LaterReply> reply = answerLater();
+    saveBeside(path, [reply](const std::string* error) {
+        if (error)
+            reply->fail(*error);
+        else
+            reply->succeed();
+    });
 }
 
 void Presets::lastPresetFunction(const FunctionCall&) { openAnswering(lastPath(), true); }

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QThreadPool>
 #include <algorithm>
 #include <stdexcept>
 
@@ -67,8 +68,9 @@ ReadPreset readPresetText(const QString& path, const std::string& text)
 
 }  // namespace
 
-Presets::Presets(Store& store) : store_(store)
+Presets::Presets(Store& store) : store_(store), saves_(std::make_shared<QThreadPool>())
 {
+    saves_->setMaxThreadCount(1);
     writer_ = std::make_unique<LastPresetWriter>([this](const LastWrite& result) {
         QMetaObject::invokeMethod(this, [this, result] { lastWritten(result); }, Qt::QueuedConnection);
     });
@@ -84,8 +86,12 @@ Presets::Presets(Store& store) : store_(store)
     });
 }
 
-// The writer first: its last report is posted while this object still stands.
-Presets::~Presets() { writer_.reset(); }
+// The writers first: their last reports are posted while this object still stands.
+Presets::~Presets()
+{
+    saves_->waitForDone();
+    writer_.reset();
+}
 
 Presets& Presets::instance()
 {
@@ -160,7 +166,8 @@ void Presets::openBeside(const QString& path, bool isLast, Opened done)
 {
     const std::uint64_t ticket = ++openTicket_;
     besideGui([self = QPointer<Presets>(this), path, isLast, ticket, reader = readerFor(path, isLast),
-               done = std::move(done)]() -> GuiStep {
+               saves = saves_, done = std::move(done)]() -> GuiStep {
+        saves->waitForDone();  // a save asked for before this open is in its file first
         auto read = std::make_shared<std::optional<FileRead>>();
         std::string error;
         try {
@@ -267,30 +274,41 @@ std::string PresetOpened::notice() const
 
 void Presets::save(const QString& path)
 {
-    if (isBundlePath(path)) {
+    if (isBundlePath(path))
         writeBundle(path);
-    } else if (const PresetFormat* format = findPresetFormat(path)) {
+    else if (const PresetFormat* format = findPresetFormat(path))
         format->write(path, store_.state);
-    } else {
-        QString error;
-        bool written = false;
-        try {
-            removeStaleTemporaries(path);
-            written = writePrivateFile(path, QByteArray::fromStdString(document(store_.state)), &error);
-        } catch (const std::exception& e) {  // a text of the show that is not UTF-8
-            error = e.what();
-        }
-        if (!written) {
-            qWarning("presets: %s not saved: %s", qPrintable(path), qPrintable(error));
-            throw std::runtime_error("Unable to save " + pathText(path));
-        }
+    else
+        writeDocumentFile(store_.state, path);
+    saved(path, store_.revision());
+}
+
+void Presets::writeDocumentFile(const ProductionState& show, const QString& path)
+{
+    QString error;
+    bool written = false;
+    try {
+        removeStaleTemporaries(path);
+        written = writePrivateFile(path, QByteArray::fromStdString(document(show)), &error);
+    } catch (const std::exception& e) {  // a text of the show that is not UTF-8
+        error = e.what();
     }
+    if (!written) {
+        qWarning("presets: %s not saved: %s", qPrintable(path), qPrintable(error));
+        throw std::runtime_error("Unable to save " + pathText(path));
+    }
+}
+
+void Presets::saved(const QString& path, std::uint64_t revision)
+{
     const std::string name = QFileInfo(path).completeBaseName().toStdString();
+    const bool unchanged = store_.revision() == revision;
     store_.patch(
         [&](ProductionState& s) {
             s.presetPath = path.toStdString();
             s.presetName = name;
-            s.unsaved = false;
+            if (unchanged)
+                s.unsaved = false;
         },
         /*structural*/ false);
     addRecent(path);
@@ -314,6 +332,7 @@ void Presets::replaceState(ProductionState show)
     show.ui.replayVisible = ui.replayVisible;
     show.ui.bottomTab = ui.bottomTab;
     store_.state = std::move(show);
+    ++showGeneration_;
     store_.advanceRevision();
     store_.touch();
     if (host_) {

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+class QThreadPool;
+
 namespace kvn {
 
 class FunctionRegistry;
@@ -78,6 +80,22 @@ public:
     // Writes the show to `path` and makes it the show's preset; throws on
     // failure, leaving the path, name, unsaved mark and recent list as they were.
     void save(const QString& path);
+    // save() with our own files (".kavr", ".kavrz") written beside the GUI
+    // thread, one save after another, from the show as it is now; `done`
+    // then gets the error's text, or null. The show becomes the file's unless
+    // another replaced it meanwhile, and stays unsaved when it changed. A
+    // module's format is written at once. GUI thread.
+    using Saved = std::function<void(const std::string* error)>;
+    void saveBeside(const QString& path, Saved done);
+    // writeBundle beside the GUI thread, in turn with the saves; the show's
+    // preset stays as it is. GUI thread.
+    void writeBundleBeside(const QString& path, Saved done);
+    // Returns once every save handed beside is written and its outcome
+    // delivered: the program's quit. GUI thread.
+    void finishSaves();
+    // Returns once every save handed beside is written; their outcomes stay
+    // queued (the abrupt end, with no display left to tell them on).
+    void waitForSaves();
     // The default show with the machine's streaming profile.
     void newPreset();
     // Installs `show`: stops recording and the running sources, keeps three
@@ -94,6 +112,11 @@ public:
 
     // A bundle of the current show and its media files at `path`; throws on failure.
     void writeBundle(const QString& path) const;
+    // A bundle of `show`; throws on failure. Any thread.
+    static void writeBundleOf(const ProductionState& show, const QString& path);
+    // The preset document of `show` written to `path` (atomic, owner-only);
+    // throws "Unable to save <path>" on failure. Any thread.
+    static void writeDocumentFile(const ProductionState& show, const QString& path);
     // Unpacks the bundle's media beside it ("<bundle>_media") and returns its
     // preset document with the media references pointing there; throws on failure.
     static std::string readBundle(const QString& path);
@@ -141,6 +164,11 @@ private:
     // The installing half of open().
     PresetOpened install(const QString& path, bool isLast, FileRead file);
     void armAutosave();
+    // The GUI thread's half of a save: the show becomes the file's.
+    void saved(const QString& path, std::uint64_t revision);
+    // Copies the show and writes it on the saves' thread; `adopt` makes the
+    // show the file's afterwards.
+    void writeBeside(const QString& path, bool bundle, bool adopt, Saved done);
     // Queues the show for last.kavr unless a write of it is already waiting;
     // `evenIfWritten` for the periodic rewrite of values a revision misses.
     void queueLastWrite(bool evenIfWritten);
@@ -160,6 +188,8 @@ private:
     QTimer autosaveTimer_;
     std::uint64_t lastSavedRevision_ = 0;
     std::unique_ptr<LastPresetWriter> writer_;
+    std::shared_ptr<QThreadPool> saves_;  // one thread: saves keep their order; opens wait for it
+    std::uint64_t showGeneration_ = 0;    // one more at each show that replaces the show
     std::uint64_t queuedRevision_ = 0;  // of the newest show handed to the writer
     std::uint64_t queuedTicket_ = 0;    // its ticket; 0 when nothing is under way
     bool initialised_ = false;

@@ -4,6 +4,7 @@
 #include "preset_test_support.h"
 
 #include <QDir>
+#include <QTest>
 #include <algorithm>
 
 namespace kvn {
@@ -139,6 +140,23 @@ TEST_F(BundleTest, WritesStoredMediaInNameOrderThenThePreset)
     EXPECT_EQ(inputs[2]["gt"]["fields"][1]["value"], path(logo)) << "only image fields are media";
     EXPECT_EQ(inputs[3]["source"]["path"], path(src + "/gone.mp4"));
     EXPECT_EQ(store.state.inputs[0].source.path, path(intro)) << "the show in memory is unchanged";
+}
+
+// An open asked for after a save reads the saved file, however long the
+// save takes beside the GUI thread (a bundle copies its media).
+TEST_F(BundleTest, AnOpenAfterASaveBesideReadsTheSavedBundle)
+{
+    makeFile(intro, QByteArray(48 << 20, 'v'));
+    store.patch([](ProductionState& s) { s.inputs[0].title = "Saved, then opened"; }, true);
+    std::string saved, opened;
+    presets.saveBeside(folder + "/Show.kavrz", [&](const std::string* error) { saved = error ? *error : "saved"; });
+    presets.openBeside(folder + "/Show.kavrz", false,
+                       [&](const std::string* error, const PresetOpened&) { opened = error ? *error : "opened"; });
+    QTRY_VERIFY_WITH_TIMEOUT(!opened.empty(), 20000);
+    EXPECT_EQ(opened, "opened");
+    EXPECT_EQ(saved, "saved");
+    EXPECT_EQ(store.state.inputs[0].title, "Saved, then opened");
+    EXPECT_EQ(store.state.presetName, "Show");
 }
 
 TEST_F(BundleTest, OpensOnAnotherMachineAndSavesBackInPlace)

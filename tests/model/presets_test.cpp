@@ -341,6 +341,36 @@ TEST_F(PresetsTest, OpenBesideInstallsTheLastOneAskedFor)
     EXPECT_EQ(store.state.presetName, "First");
 }
 
+// A save beside the GUI thread writes the show as it was when asked for: a
+// change meanwhile keeps the unsaved mark, a show that replaced it meanwhile
+// does not become the file's, and a failure comes back as its text.
+TEST_F(PresetsTest, SavesBesideTheGuiThreadTakeTheShowAsItWasAskedFor)
+{
+    std::vector<std::string> outcomes;
+    const auto record = [&](const std::string* error) { outcomes.push_back(error ? *error : "saved"); };
+    store.patch([](ProductionState& s) { s.inputs[0].title = "Asked"; }, true);
+    presets.saveBeside(folder + "/A.kavr", record);
+    store.patch([](ProductionState& s) { s.inputs[0].title = "Later"; }, true);
+    presets.finishSaves();
+    ASSERT_EQ(outcomes, std::vector<std::string>{"saved"});
+    EXPECT_NE(test::fileBytes(folder + "/A.kavr").indexOf("Asked"), -1);
+    EXPECT_EQ(test::fileBytes(folder + "/A.kavr").indexOf("Later"), -1);
+    EXPECT_EQ(store.state.presetName, "A");
+    EXPECT_TRUE(store.state.unsaved) << "the later change is in no file";
+
+    presets.saveBeside(folder + "/B.kavr", record);
+    presets.newPreset();
+    presets.saveBeside(folder + "/missing/C.kavr", record);
+    presets.finishSaves();
+    ASSERT_EQ(outcomes.size(), 3u);
+    EXPECT_EQ(outcomes[1], "saved");
+    EXPECT_EQ(outcomes[2], "Unable to save " + (folder + "/missing/C.kavr").toStdString());
+    EXPECT_TRUE(QFileInfo::exists(folder + "/B.kavr"));
+    EXPECT_NE(store.state.presetName, "B") << "the new show is not the one in the file";
+    EXPECT_EQ(store.settings.recentPresets, std::vector<std::string>{(folder + "/A.kavr").toStdString()});
+
+}
+
 TEST_F(PresetsTest, PresetFunctions)
 {
     presets.init(&functions);

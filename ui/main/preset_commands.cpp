@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,11 +65,6 @@ bool anyOutputRunning(const OutputsStatus& status)
 {
     return status.recording || status.external || status.multiCorder ||
            std::any_of(status.streaming.begin(), status.streaming.end(), [](bool on) { return on; });
-}
-
-void warn(const std::exception& e)
-{
-    showWarning(QString::fromUtf8(e.what()), kTitle);
 }
 
 // Opens the operator asked for that are still being read: their notices
@@ -127,6 +123,9 @@ bool endsWithRegisteredSuffix(const QString& path)
     return false;
 }
 
+// Below, with the other saves.
+bool savePresetAndWait(Store& store);
+
 }  // namespace
 
 void watchPresetNotices()
@@ -180,9 +179,8 @@ bool confirmSaveChanges(Store& store)
     dialog.exec();
     switch (choice) {
     case Choice::Save:
-        savePresetAs(store, false);
         // A cancelled file dialog or a failed save keeps the mark: no go.
-        return !store.state.unsaved;
+        return savePresetAndWait(store) && !store.state.unsaved;
     case Choice::Discard:
         return true;
     case Choice::None:
@@ -304,27 +302,62 @@ QString presetSavePath(const QString& path, const QString& selectedFilter)
     return result;
 }
 
-void savePresetAs(Store& store, bool alwaysAsk)
+namespace {
+// The show's preset file, or the one the operator chooses; empty when they cancel.
+QString saveTarget(const Store& store, bool alwaysAsk)
 {
     const QString presetPath = store.state.presetPath ? QString::fromStdString(*store.state.presetPath) : QString();
-    QString target = alwaysAsk ? QString() : presetPath;
-    if (target.isEmpty()) {
-        const PresetSaveFilters filters = presetSaveFilters(presetPath);
-        QString selected = filters.selected;
-        const QString proposed =
-            documentsPath(QString::fromStdString(store.state.presetName) + QLatin1Char('.') + filters.suffix);
-        const QString chosen = QFileDialog::getSaveFileName(parentWindow(), QStringLiteral("Save As"), proposed,
-                                                            filters.filters, &selected);
-        if (chosen.isEmpty())
-            return;
-        target = presetSavePath(chosen, selected);
-    }
-    try {
-        Presets::instance().save(target);
-        showToast(QStringLiteral("Preset saved"), 2500);
-    } catch (const std::exception& e) {
-        warn(e);
-    }
+    if (!alwaysAsk && !presetPath.isEmpty())
+        return presetPath;
+    const PresetSaveFilters filters = presetSaveFilters(presetPath);
+    QString selected = filters.selected;
+    const QString proposed =
+        documentsPath(QString::fromStdString(store.state.presetName) + QLatin1Char('.') + filters.suffix);
+    const QString chosen =
+        QFileDialog::getSaveFileName(parentWindow(), QStringLiteral("Save As"), proposed, filters.filters, &selected);
+    return chosen.isEmpty() ? QString() : presetSavePath(chosen, selected);
+}
+
+// The file is written beside the GUI thread; its outcome is told when it comes.
+void tellSaved(const std::string* error, const QString& done)
+{
+    if (error)
+        showWarning(QString::fromStdString(*error), kTitle);
+    else
+        showToast(done, 2500);
+}
+
+// Save, for a question that goes on only once the show is in its file.
+bool savePresetAndWait(Store& store)
+{
+    const QString target = saveTarget(store, false);
+    if (target.isEmpty())
+        return false;
+    // The frame clock goes on while the operator waits for the file here; the
+    // outcome may come after the wait was given up (the program quits).
+    struct Wait {
+        QEventLoop loop;
+        bool done = false;
+        bool written = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    Presets::instance().saveBeside(target, [wait](const std::string* error) {
+        tellSaved(error, QStringLiteral("Preset saved"));
+        wait->done = true;
+        wait->written = !error;
+        wait->loop.quit();
+    });
+    if (!wait->done)
+        wait->loop.exec();
+    return wait->written;
+}
+}  // namespace
+
+void savePresetAs(Store& store, bool alwaysAsk)
+{
+    const QString target = saveTarget(store, alwaysAsk);
+    if (!target.isEmpty())
+        Presets::instance().saveBeside(target, [](const std::string* error) { tellSaved(error, QStringLiteral("Preset saved")); });
 }
 
 void saveBundleAs(const Store& store)
@@ -335,12 +368,7 @@ void saveBundleAs(const Store& store)
                                                       QStringLiteral("Kavren Preset Bundle (*.kavrz)"));
     if (path.isEmpty())
         return;
-    try {
-        Presets::instance().writeBundle(path);
-        showToast(QStringLiteral("Bundle saved"), 2500);
-    } catch (const std::exception& e) {
-        warn(e);
-    }
+    Presets::instance().writeBundleBeside(path, [](const std::string* error) { tellSaved(error, QStringLiteral("Bundle saved")); });
 }
 
 bool confirmExit()
