@@ -9,14 +9,15 @@
 #include "app/window_list.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
-#include "model/api_error.h"
 #include "model/function_registry.h"
+#include "model/later_reply.h"
 #include "model/presets.h"
 #include "ui/workspace/preset_history.h"
 #include "ui/workspace/preset_history_window.h"
 #include "ui/workspace/workspace_clock.h"
 
 #include <charconv>
+#include <memory>
 
 namespace kvn {
 
@@ -24,13 +25,19 @@ KVN_MODULE(88, workspace_history)
 
 namespace {
 
+// The version is written on the history's writer, in turn with the others;
+// the call answers once it is (model/later_reply.h).
 void presetSnapshot(workspace::PresetHistory& history, const FunctionCall& call)
 {
     const std::string value = call.param("Value");
-    const workspace::SavedVersion saved =
-        history.saveVersion(value.empty() ? QStringLiteral("Function") : QString::fromStdString(value), true);
-    if (saved.outcome == workspace::VersionSave::Failed)
-        throw ApiError("Unable to save " + saved.path.toStdString());
+    std::shared_ptr<LaterReply> reply = answerLater();
+    history.saveVersionInBackground(value.empty() ? QStringLiteral("Function") : QString::fromStdString(value), true,
+                                    &history, [reply](const workspace::SavedVersion& saved) {
+                                        if (saved.outcome == workspace::VersionSave::Failed)
+                                            reply->fail("Unable to save " + saved.path.toStdString());
+                                        else
+                                            reply->succeed();
+                                    });
 }
 
 std::string tickHook(workspace::PresetHistory& history, const std::string& arg)
