@@ -16,7 +16,7 @@ namespace kvn {
 
 void Presets::saveBeside(const QString& path, Saved done)
 {
-    const bool bundle = path.endsWith(QLatin1String(".kavrz"), Qt::CaseInsensitive);
+    const bool bundle = isBundlePath(path);
     // A module's format reads the program's settings as it writes.
     if (!bundle && findPresetFormat(path)) {
         try {

@@ -35,8 +35,6 @@ constexpr size_t kMaxRecent = 10;
 
 std::string pathText(const QString& path) { return path.toStdString(); }
 
-bool isBundlePath(const QString& path) { return path.endsWith(".kavrz", Qt::CaseInsensitive); }
-
 // The whole file, refused past the preset size limit.
 std::string readPresetFile(const QString& path)
 {
@@ -271,6 +269,8 @@ std::string PresetOpened::notice() const
     }
     return text;
 }
+
+bool Presets::isBundlePath(const QString& path) { return path.endsWith(".kavrz", Qt::CaseInsensitive); }
 
 void Presets::save(const QString& path)
 {

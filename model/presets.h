@@ -110,6 +110,8 @@ public:
     // the document.
     static ProductionState readDocument(std::string_view text);
 
+    // Whether `path` names a bundle (".kavrz", any case).
+    static bool isBundlePath(const QString& path);
     // A bundle of the current show and its media files at `path`; throws on failure.
     void writeBundle(const QString& path) const;
     // A bundle of `show`; throws on failure. Any thread.

@@ -43,7 +43,6 @@ QString lastLines(const QString& text)
     return lines.mid(std::max<qsizetype>(0, lines.size() - 3)).join('\n');
 }
 
-
 // The worker is let go without waiting on it (the GUI thread runs the frame
 // clock): a process given `quitLine` has kStopWaitMs to end before it is
 // killed, any other is killed now; its object goes once it has ended.

@@ -123,8 +123,54 @@ bool endsWithRegisteredSuffix(const QString& path)
     return false;
 }
 
-// Below, with the other saves.
-bool savePresetAndWait(Store& store);
+// The show's preset file, or the one the operator chooses; empty when they cancel.
+QString saveTarget(const Store& store, bool alwaysAsk)
+{
+    const QString presetPath = store.state.presetPath ? QString::fromStdString(*store.state.presetPath) : QString();
+    if (!alwaysAsk && !presetPath.isEmpty())
+        return presetPath;
+    const PresetSaveFilters filters = presetSaveFilters(presetPath);
+    QString selected = filters.selected;
+    const QString proposed =
+        documentsPath(QString::fromStdString(store.state.presetName) + QLatin1Char('.') + filters.suffix);
+    const QString chosen =
+        QFileDialog::getSaveFileName(parentWindow(), QStringLiteral("Save As"), proposed, filters.filters, &selected);
+    return chosen.isEmpty() ? QString() : presetSavePath(chosen, selected);
+}
+
+// The file is written beside the GUI thread; its outcome is told when it comes.
+void tellSaved(const std::string* error, const QString& done)
+{
+    if (error)
+        showWarning(QString::fromStdString(*error), kTitle);
+    else
+        showToast(done, 2500);
+}
+
+// Save, for a question that goes on only once the show is in its file.
+bool savePresetAndWait(Store& store)
+{
+    const QString target = saveTarget(store, false);
+    if (target.isEmpty())
+        return false;
+    // The frame clock goes on while the operator waits for the file here; the
+    // outcome may come after the wait was given up (the program quits).
+    struct Wait {
+        QEventLoop loop;
+        bool done = false;
+        bool written = false;
+    };
+    auto wait = std::make_shared<Wait>();
+    Presets::instance().saveBeside(target, [wait](const std::string* error) {
+        tellSaved(error, QStringLiteral("Preset saved"));
+        wait->done = true;
+        wait->written = !error;
+        wait->loop.quit();
+    });
+    if (!wait->done)
+        wait->loop.exec();
+    return wait->written;
+}
 
 }  // namespace
 
@@ -301,57 +347,6 @@ QString presetSavePath(const QString& path, const QString& selectedFilter)
     }
     return result;
 }
-
-namespace {
-// The show's preset file, or the one the operator chooses; empty when they cancel.
-QString saveTarget(const Store& store, bool alwaysAsk)
-{
-    const QString presetPath = store.state.presetPath ? QString::fromStdString(*store.state.presetPath) : QString();
-    if (!alwaysAsk && !presetPath.isEmpty())
-        return presetPath;
-    const PresetSaveFilters filters = presetSaveFilters(presetPath);
-    QString selected = filters.selected;
-    const QString proposed =
-        documentsPath(QString::fromStdString(store.state.presetName) + QLatin1Char('.') + filters.suffix);
-    const QString chosen =
-        QFileDialog::getSaveFileName(parentWindow(), QStringLiteral("Save As"), proposed, filters.filters, &selected);
-    return chosen.isEmpty() ? QString() : presetSavePath(chosen, selected);
-}
-
-// The file is written beside the GUI thread; its outcome is told when it comes.
-void tellSaved(const std::string* error, const QString& done)
-{
-    if (error)
-        showWarning(QString::fromStdString(*error), kTitle);
-    else
-        showToast(done, 2500);
-}
-
-// Save, for a question that goes on only once the show is in its file.
-bool savePresetAndWait(Store& store)
-{
-    const QString target = saveTarget(store, false);
-    if (target.isEmpty())
-        return false;
-    // The frame clock goes on while the operator waits for the file here; the
-    // outcome may come after the wait was given up (the program quits).
-    struct Wait {
-        QEventLoop loop;
-        bool done = false;
-        bool written = false;
-    };
-    auto wait = std::make_shared<Wait>();
-    Presets::instance().saveBeside(target, [wait](const std::string* error) {
-        tellSaved(error, QStringLiteral("Preset saved"));
-        wait->done = true;
-        wait->written = !error;
-        wait->loop.quit();
-    });
-    if (!wait->done)
-        wait->loop.exec();
-    return wait->written;
-}
-}  // namespace
 
 void savePresetAs(Store& store, bool alwaysAsk)
 {
