@@ -280,9 +280,8 @@ void writeAudioDevice(XNode& e, const InputState& in) {
                               in.source.audioChannels->find('+') != std::string::npos ? QStringLiteral("2") : QStringLiteral("1"));
 }
 
-void writeVideoDelay(XNode& e, const InputState& in) {
+void writeVideoDelay(XNode& e, const InputState& in, double rate) {
     if (in.source.delaySource) setAttributeIfChanged(e, QStringLiteral("VideoDelaySourceKey"), optionalQText(in.source.delaySource));
-    const double rate = settingsRate();
     double buffers = in.source.delayFrames.value_or(0);
     if (in.source.delaySeconds && rate > 0 && std::abs(buffers / rate - *in.source.delaySeconds) > 0.5 / rate)
         buffers = std::round(rate * *in.source.delaySeconds);
@@ -343,12 +342,12 @@ void readCaptureKind(const XNode& e, InputState& in, KindCtx& ctx) {
     }
 }
 
-void writeCaptureKind(XNode& e, const InputState& in) {
+void writeCaptureKind(XNode& e, const InputState& in, double frameRate) {
     switch (typeCode(e)) {
     case 5: writeCamera(e, in); break;
     case 6: writeDesktop(e, in); break;
     case 7: writeAudioDevice(e, in); break;
-    case 10: writeVideoDelay(e, in); break;
+    case 10: writeVideoDelay(e, in, frameRate > 0 ? frameRate : settingsRate()); break;
     default: break;
     }
 }

@@ -33,6 +33,7 @@ int audioInputCode(const std::string& name);  // 0 when unknown
 // The branches of readKind and writeKind for these kinds; the writer goes
 // by the element's Type code (5, 6, 7, 10) and leaves other codes alone.
 void readCaptureKind(const XNode& element, InputState& input, KindCtx& ctx);
-void writeCaptureKind(XNode& element, const InputState& input);
+// `frameRate`: the output's, 0 for the live settings' (GUI thread).
+void writeCaptureKind(XNode& element, const InputState& input, double frameRate);
 
 }  // namespace kvn::vmixio

@@ -298,7 +298,7 @@ XNode& writeInput(XNode& e, const InputState& in, WriteCtx& ctx) {
             for (const InputState& other : *ctx.inputs)
                 if (other.key == in.virtualOf) e.setAttribute(QStringLiteral("OriginalTitle"), fromUtf8Std(other.title));
     } else {
-        writeKind(e, in, entry, ctx.titleName);
+        writeKind(e, in, entry, ctx.titleName, ctx.frameRate);
         if (!kept)
             e.setAttribute(QStringLiteral("OriginalTitle"), defaultOriginalTitle(in, code, ctx.inputs ? *ctx.inputs : std::vector<InputState>{}, e));
     }

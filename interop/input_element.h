@@ -43,6 +43,7 @@ struct WriteCtx {
     const Json* stored = nullptr;                               // input key -> stored entry
     Report* report = nullptr;
     std::function<std::string(const std::string&)> titleName;
+    double frameRate = 0;  // the output's; 0: the live settings' (GUI thread)
 };
 
 InputState readInput(const XNode& element, int number, Ctx& ctx);

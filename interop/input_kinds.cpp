@@ -378,7 +378,8 @@ void readKind(const XNode& e, InputState& input, KindCtx& ctx) {
     if (part == ElementPart::Replay) readReplay(e, input, ctx);
 }
 
-void writeKind(XNode& e, const InputState& input, const Json* entry, const std::function<std::string(const std::string&)>& titleName) {
+void writeKind(XNode& e, const InputState& input, const Json* entry, const std::function<std::string(const std::string&)>& titleName,
+               double frameRate) {
     const int code = typeCode(e);
     static const int fileCodes[] = {0, 1, 2, 3, 4, 13, 16};
     if (input.source.path && std::count(std::begin(fileCodes), std::end(fileCodes), code))
@@ -395,7 +396,7 @@ void writeKind(XNode& e, const InputState& input, const Json* entry, const std::
         if (input.source.replay) setTextIfChanged(e, vendorPathOf(entry, input.source.replay->folder));
         break;
     default:
-        writeCaptureKind(e, input);
+        writeCaptureKind(e, input, frameRate);
         writeNetworkKind(e, input);
         break;
     }

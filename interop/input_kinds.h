@@ -43,9 +43,10 @@ std::string kindOfElement(const XNode& element, const QString& text, bool& known
 // elements as read.
 void readKind(const XNode& element, InputState& input, KindCtx& ctx);
 // The same back into the element, changed only where it no longer matches
-// the input. `titleName` names a built-in title template (may be empty).
+// the input. `titleName` names a built-in title template (may be empty);
+// `frameRate` is the output's (0: the live settings', on the GUI thread).
 void writeKind(XNode& element, const InputState& input, const Json* storedEntry,
-               const std::function<std::string(const std::string&)>& titleName = {});
+               const std::function<std::string(const std::string&)>& titleName = {}, double frameRate = 0);
 
 // A path as the vendor writes it: backslashes, unless it is a URL.
 QString vendorPath(const QString& path);

@@ -438,7 +438,7 @@ ProductionState importPreset(const QString& path, Report* given, bool useOwn) {
     return std::move(imported.show);
 }
 
-QString presetXml(const ProductionState& show, bool withOwn) {
+QString presetXml(const ProductionState& show, const AppSettings& settings, bool withOwn, Report& report) {
     const Json& ext = show.ext.object();
     const Json record = ext.contains("vmix") && ext.at("vmix").is_object() ? ext.at("vmix") : Json::object();
     XNode root;
@@ -452,7 +452,6 @@ QString presetXml(const ProductionState& show, bool withOwn) {
     if (at < 0) at = int(root.children.size());
     if (at < int(root.children.size()) && root.children[at].name == kPlaceholder) root.children.erase(root.children.begin() + at);
 
-    Report& report = lastExportReport();
     report = Report{};
     std::map<std::string, int> numbers;
     std::map<std::string, std::string> types;
@@ -461,7 +460,8 @@ QString presetXml(const ProductionState& show, bool withOwn) {
         types[show.inputs[i].key] = show.inputs[i].type;
     }
     const Json stored = record.contains("inputs") ? record.at("inputs") : Json();
-    WriteCtx ctx{.numbers = numbers, .inputs = &show.inputs, .types = &types, .stored = stored.is_object() ? &stored : nullptr, .report = &report};
+    WriteCtx ctx{.numbers = numbers, .inputs = &show.inputs, .types = &types, .stored = stored.is_object() ? &stored : nullptr, .report = &report,
+                 .frameRate = videoFormatRate(settings.display.frameRate)};
 
     std::vector<XNode> elements(show.inputs.size());
     for (std::size_t i = 0; i < show.inputs.size(); ++i) writeInput(elements[i], show.inputs[i], ctx);
@@ -479,11 +479,11 @@ QString presetXml(const ProductionState& show, bool withOwn) {
 
     if (XNode* state = root.findChild(QStringLiteral("State"))) writeState(*state, show);
     if (XNode* overlays = root.findChild(QStringLiteral("OverlaySettings"))) writeOverlaySettings(*overlays, show);
-    writeShowAudio(root, show, Store::instance().settings);
+    writeShowAudio(root, show, settings);
     writeShowElements(root, show);
-    writeSettingsElements(root, show, Store::instance().settings);
-    writePresetOutputs(root, show, Store::instance().settings);
-    writePresetLists(root, Store::instance().settings, ctx, show);
+    writeSettingsElements(root, show, settings);
+    writePresetOutputs(root, show, settings);
+    writePresetLists(root, settings, ctx, show);
 
     const QString hashText = toXml(root, kDocOptions);
     if (!withOwn) return hashText;
@@ -498,8 +498,16 @@ QString presetXml(const ProductionState& show, bool withOwn) {
     return toXml(root, kDocOptions);
 }
 
+QString presetXml(const ProductionState& show, bool withOwn) {
+    return presetXml(show, Store::instance().settings, withOwn, lastExportReport());
+}
+
 void savePreset(const QString& path, const ProductionState& show) {
-    const QByteArray bytes = presetXml(show, true).toUtf8();
+    savePreset(path, show, Store::instance().settings, lastExportReport());
+}
+
+void savePreset(const QString& path, const ProductionState& show, const AppSettings& settings, Report& report) {
+    const QByteArray bytes = presetXml(show, settings, true, report).toUtf8();
     const std::string failed = ("Unable to save " + path).toStdString();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(failed);

@@ -37,9 +37,16 @@ ProductionState importPreset(const QString& path, Report* report, bool useOwn);
 // The show converted from the vendor elements; `settings` receives the
 // imported settings.
 ProductionState readPresetDocument(const XNode& root, const QString& path, Report& report, AppSettings& settings);
-// The document text of the show, written over its stored vendor document.
+// The document text of the show, written over its stored vendor document,
+// the parts a preset carries taken from `settings`; `report` gets the
+// export's notes. Any thread.
+QString presetXml(const ProductionState& show, const AppSettings& settings, bool withOwn, Report& report);
+// The same with the live settings, the notes in lastExportReport.
 QString presetXml(const ProductionState& show, bool withOwn);
 // Atomic: a failed save leaves the old file. Throws "Unable to save <path>".
+// Any thread.
+void savePreset(const QString& path, const ProductionState& show, const AppSettings& settings, Report& report);
+// The same with the live settings, the notes in lastExportReport.
 void savePreset(const QString& path, const ProductionState& show);
 
 // Copies the parts a preset carries (shortcuts, scripts, alerts, output

@@ -154,6 +154,16 @@ PresetFormatReader presetReader() {
     };
 }
 
+// The writer beside the GUI thread gets a copy of the live settings; the
+// export's notes become the last export report once the file is written.
+PresetFormatWriter presetWriter() {
+    return [live = Store::instance().settings](const QString& path, const ProductionState& show) -> GuiStep {
+        auto report = std::make_shared<vmixio::Report>();
+        vmixio::savePreset(path, show, live, *report);
+        return [report] { vmixio::lastExportReport() = *report; };
+    };
+}
+
 // Reachable from the network: only a preset of this kind is opened, and
 // only a JSON report written, never another of the user's files.
 void requireSuffix(const std::string& path, const char* suffix, const char* what) {
@@ -184,7 +194,7 @@ void kvn_module_init_vmixio(const ModuleContext& context)
     presetFormats().push_back({.suffix = QStringLiteral("vmix"),
                                .label = QStringLiteral("vMix Preset (*.vmix)"),
                                .reader = presetReader,
-                               .write = vmixio::savePreset});
+                               .writer = presetWriter});
     settingsFormats().add({.suffix = QStringLiteral("config"),
                            .label = QStringLiteral("vMix Settings (*.config)"),
                            .importFile = [store] { return importFromWindow(*store); },

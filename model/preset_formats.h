@@ -21,14 +21,19 @@ struct PresetFormatRead {
 // message for the user.
 using PresetFormatReader = std::function<PresetFormatRead(const QString& path)>;
 
+// Writes `show` to a file beside the GUI thread and returns what follows on
+// the GUI thread (a report), or none; throws a std::exception with the
+// message for the user.
+using PresetFormatWriter = std::function<GuiStep(const QString& path, const ProductionState& show)>;
+
 struct PresetFormat {
     QString suffix;  // without the dot; matched ignoring case
     QString label;   // the file dialog's filter text
     // Takes on the GUI thread what reading needs of the program, and gives
     // the reader that runs beside it.
     std::function<PresetFormatReader()> reader;
-    // Throws a std::exception with a message on failure.
-    std::function<void(const QString& path, const ProductionState& show)> write;
+    // The same for writing.
+    std::function<PresetFormatWriter()> writer;
 };
 
 // The registry, filled by modules at their init; GUI thread.

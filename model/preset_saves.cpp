@@ -17,50 +17,49 @@ namespace kvn {
 void Presets::saveBeside(const QString& path, Saved done)
 {
     const bool bundle = isBundlePath(path);
-    // A module's format reads the program's settings as it writes.
-    if (!bundle && findPresetFormat(path)) {
-        try {
-            save(path);
-        } catch (const std::exception& e) {
-            const std::string error = e.what();
-            done(&error);
-            return;
-        }
-        done(nullptr);
-        return;
+    if (bundle) {
+        writeBeside(path, true, [path](const ProductionState& show) { writeBundleOf(show, path); return GuiStep(); },
+                    std::move(done));
+    } else if (const PresetFormat* format = findPresetFormat(path)) {
+        // What the format reads of the program is taken here, on the GUI thread.
+        writeBeside(path, true, [path, write = format->writer()](const ProductionState& show) { return write(path, show); },
+                    std::move(done));
+    } else {
+        writeBeside(path, true, [path](const ProductionState& show) { writeDocumentFile(show, path); return GuiStep(); },
+                    std::move(done));
     }
-    writeBeside(path, bundle, true, std::move(done));
 }
 
 void Presets::writeBundleBeside(const QString& path, Saved done)
 {
-    writeBeside(path, true, false, std::move(done));
+    writeBeside(path, false, [path](const ProductionState& show) { writeBundleOf(show, path); return GuiStep(); },
+                std::move(done));
 }
 
-void Presets::writeBeside(const QString& path, bool bundle, bool adopt, Saved done)
+void Presets::writeBeside(const QString& path, bool adopt, Writer write, Saved done)
 {
     auto show = std::make_shared<const ProductionState>(store_.state);
     const std::uint64_t revision = store_.revision();
     const std::uint64_t generation = showGeneration_;
     // The destructor waits for the saves, and a posted outcome goes with
     // this object.
-    saves_->start([owner = this, show, path, bundle, adopt, revision, generation, done = std::move(done)] {
+    saves_->start([owner = this, show, path, adopt, revision, generation, write = std::move(write), done = std::move(done)] {
         std::string error;
+        GuiStep after;
         try {
-            if (bundle)
-                writeBundleOf(*show, path);
-            else
-                writeDocumentFile(*show, path);
+            after = write(*show);
         } catch (const std::exception& e) {
             error = e.what();
         }
         QMetaObject::invokeMethod(
             owner,
-            [owner, path, adopt, revision, generation, error, done] {
+            [owner, path, adopt, revision, generation, error, after, done] {
                 if (!error.empty()) {
                     done(&error);
                     return;
                 }
+                if (after)
+                    after();
                 // A show opened meanwhile is not the one in the file.
                 if (adopt && generation == owner->showGeneration_)
                     owner->saved(path, revision);

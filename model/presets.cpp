@@ -276,9 +276,10 @@ void Presets::save(const QString& path)
 {
     if (isBundlePath(path))
         writeBundle(path);
-    else if (const PresetFormat* format = findPresetFormat(path))
-        format->write(path, store_.state);
-    else
+    else if (const PresetFormat* format = findPresetFormat(path)) {
+        if (GuiStep step = format->writer()(path, store_.state))
+            step();
+    } else
         writeDocumentFile(store_.state, path);
     saved(path, store_.revision());
 }

@@ -80,11 +80,10 @@ public:
     // Writes the show to `path` and makes it the show's preset; throws on
     // failure, leaving the path, name, unsaved mark and recent list as they were.
     void save(const QString& path);
-    // save() with our own files (".kavr", ".kavrz") written beside the GUI
-    // thread, one save after another, from the show as it is now; `done`
-    // then gets the error's text, or null. The show becomes the file's unless
-    // another replaced it meanwhile, and stays unsaved when it changed. A
-    // module's format is written at once. GUI thread.
+    // save() written beside the GUI thread, one save after another, from the
+    // show as it is now; `done` then gets the error's text, or null. The show
+    // becomes the file's unless another replaced it meanwhile, and stays
+    // unsaved when it changed. GUI thread.
     using Saved = std::function<void(const std::string* error)>;
     void saveBeside(const QString& path, Saved done);
     // writeBundle beside the GUI thread, in turn with the saves; the show's
@@ -168,9 +167,11 @@ private:
     void armAutosave();
     // The GUI thread's half of a save: the show becomes the file's.
     void saved(const QString& path, std::uint64_t revision);
-    // Copies the show and writes it on the saves' thread; `adopt` makes the
-    // show the file's afterwards.
-    void writeBeside(const QString& path, bool bundle, bool adopt, Saved done);
+    // Copies the show and writes it with `write` on the saves' thread, then
+    // runs the step it returned on the GUI thread; `adopt` makes the show the
+    // file's afterwards.
+    using Writer = std::function<GuiStep(const ProductionState& show)>;
+    void writeBeside(const QString& path, bool adopt, Writer write, Saved done);
     // Queues the show for last.kavr unless a write of it is already waiting;
     // `evenIfWritten` for the periodic rewrite of values a revision misses.
     void queueLastWrite(bool evenIfWritten);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <algorithm>
 #include <stdexcept>
 
@@ -292,6 +293,8 @@ TEST_F(PresetsTest, ASaveRemovesTheTemporariesAnInterruptedSaveLeft)
 TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)
 {
     std::vector<std::string> written;
+    bool writtenOnGui = true;
+    std::vector<std::string> after;  // the writer's steps back on the GUI thread
     presetFormats().push_back(
         {"vmix", "vMix presets (*.vmix)",
          [] {
@@ -301,13 +304,22 @@ TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)
                  return PresetFormatRead{.show = show};
              };
          },
-         [&](const QString& path, const ProductionState& show) { written.push_back(path.toStdString()); }});
+         [&] {
+             // Taken on the GUI thread: what the writer needs of the program.
+             return [&, taken = store.state.presetName](const QString& path, const ProductionState& show) {
+                 writtenOnGui = QThread::currentThread() == qApp->thread();
+                 written.push_back(path.toStdString() + " " + show.presetName);
+                 return GuiStep([&, taken] { after.push_back(taken + (QThread::currentThread() == qApp->thread() ? " on GUI" : "")); });
+             };
+         }});
     const QString path = folder + "/Other.VMIX";
     presets.open(path, false);
     EXPECT_EQ(store.state.presetName, "Other");
     EXPECT_EQ(store.state.inputs.size(), 2u);
     EXPECT_TRUE(call("SavePreset"));
-    EXPECT_EQ(written, std::vector<std::string>{path.toStdString()});
+    EXPECT_EQ(written, std::vector<std::string>{path.toStdString() + " Other"});
+    EXPECT_FALSE(writtenOnGui) << "written beside the GUI thread";
+    EXPECT_EQ(after, std::vector<std::string>{"Other on GUI"});
     EXPECT_FALSE(QFileInfo::exists(path)) << "the format writes, not the preset writer";
     EXPECT_EQ(findPresetFormat("a.vmix.kavr"), nullptr);
     presetFormats().clear();
