@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
 #include <mutex>
 #include <thread>
@@ -67,9 +68,23 @@ struct LoudnessService::Impl {
 
     std::thread thread;
     std::atomic<bool> running{false};
+    // An idle thread waits here, so a stop wakes it at once and its join
+    // waits at most for the chunk in hand (under a millisecond).
+    std::mutex idle;
+    std::condition_variable wake;
     const std::atomic<bool>* paused = nullptr;
 
     Impl(Store& s, std::function<AudioTapHost*()> t) : store(s), taps(std::move(t)) {}
+
+    // Tells the thread to end, waking it when idle.
+    void end()
+    {
+        {
+            std::lock_guard lock(idle);
+            running = false;
+        }
+        wake.notify_all();
+    }
 
     // Under `mutex`.
     void addTap()
@@ -143,7 +158,8 @@ struct LoudnessService::Impl {
             }
             const std::uint64_t frames = reading ? reading->ring.read(buffer.data(), kChunkFrames) : 0;
             if (frames == 0) {
-                std::this_thread::sleep_for(kIdle);
+                std::unique_lock lock(idle);
+                wake.wait_for(lock, kIdle, [this] { return !running.load(); });
                 continue;
             }
             if (!paused->load() && meter) {
@@ -168,7 +184,7 @@ LoudnessService::LoudnessService(Store& store, std::function<AudioTapHost*()> ta
 
 LoudnessService::~LoudnessService()
 {
-    impl_->running = false;
+    impl_->end();
     if (impl_->thread.joinable())
         impl_->thread.join();
     // The audio engine may already be gone at exit: the tap is only dropped.
@@ -208,8 +224,9 @@ void LoudnessService::start()
 void LoudnessService::stop()
 {
     Impl& d = *impl_;
-    if (!d.running.exchange(false))
+    if (!d.running.load())
         return;
+    d.end();
     if (d.thread.joinable())
         d.thread.join();
     std::lock_guard lock(d.mutex);

@@ -50,7 +50,8 @@ public:
     // started; nothing when running. Throws std::system_error when no thread
     // can be started (then nothing runs and no tap is held).
     void start();
-    // Ends the thread and hands the tap back; meter and history stay.
+    // Ends the thread (waking it when idle; the join waits at most for the
+    // chunk in hand) and hands the tap back; meter and history stay.
     void stop();
     bool running() const;
     // Integrated loudness, range, maxima, time and history start again.
