@@ -15,6 +15,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -43,6 +44,16 @@ using namespace kvn::mtslink;
 namespace {
 
 int entries(const char* folder) { return int(QDir(QString::fromLatin1(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size()); }
+
+// What each open file is, for a failure's report.
+std::string openFiles()
+{
+    std::string out;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+        out += " " + entry.path().filename().string() + "=" + std::filesystem::read_symlink(entry.path(), error).string();
+    return out;
+}
 
 }  // namespace
 
@@ -106,6 +117,7 @@ int main(int argc, char** argv)
         if (round == 0) {
             threadsAfterFirst = entries("/proc/self/task");
             filesAfterFirst = entries("/proc/self/fd");
+            std::printf("open after the first round:%s\n", openFiles().c_str());
         }
     }
     done = true;
@@ -113,16 +125,19 @@ int main(int argc, char** argv)
     sound.join();
     receivers.join();
     // The pool's threads and the last round's sockets end a moment after
-    // their work: what is left of them after 5 s is kept.
+    // their work (seconds on a loaded machine under the sanitizer): what is
+    // left of them after 30 s is kept.
     QThreadPool::globalInstance()->waitForDone();
     int threads = 0, files = 0;
     test::serveUntil([&] {
         threads = entries("/proc/self/task");
         files = entries("/proc/self/fd");
         return threads <= threadsAfterFirst && files <= filesAfterFirst;
-    }, 5000);
+    }, 30000);
     std::printf("threads %d (after the first round %d), open files %d (%d), %d pictures routed\n", threads,
                 threadsAfterFirst, files, filesAfterFirst, pictures.load());
+    if (files > filesAfterFirst)
+        std::printf("open at the end:%s\n", openFiles().c_str());
     // The three pushing threads ended since the first round.
     return threads <= threadsAfterFirst && files <= filesAfterFirst && pictures > 0 ? 0 : 1;
 }
