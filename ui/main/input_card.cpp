@@ -92,9 +92,9 @@ InputCard::InputCard(const std::string& key, int size, QWidget* parent, Engine& 
 
 InputCard::~InputCard() = default;
 
-Btn* InputCard::smallButton(const QString& text, const QString& icon, const QString& toolTip, int width)
+Btn* InputCard::smallButton(QWidget* row, const QString& text, const QString& icon, const QString& toolTip, int width)
 {
-    auto* button = new Btn(text, toolTip, this);
+    auto* button = new Btn(text, toolTip, row);
     button->setFixedHeight(22);
     if (width > 0)
         button->setFixedWidth(width);
@@ -104,15 +104,15 @@ Btn* InputCard::smallButton(const QString& text, const QString& icon, const QStr
     return button;
 }
 
-QWidget* InputCard::buildRow(int firstOverlay, const std::vector<Btn*>& extra)
+QWidget* InputCard::buildRow(int firstOverlay)
 {
-    auto* row = new QWidget(this);
+    auto* row = new QWidget(column->parentWidget());
     row->setFixedHeight(22);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     for (int n = firstOverlay; n < firstOverlay + 4; ++n) {
-        Btn* button = smallButton(QString::number(n),  {},
+        Btn* button = smallButton(row, QString::number(n), {},
                                   QStringLiteral("Turn on or off this Input as an Overlay using the Overlay%1 "
                                                  "transition effect.\nRight-click: show it as Overlay %1 in the "
                                                  "Preview window only")
@@ -123,12 +123,13 @@ QWidget* InputCard::buildRow(int firstOverlay, const std::vector<Btn*>& extra)
         overlayButtons.push_back(button);
         layout->addWidget(button);
     }
-    for (Btn* button : extra) {
-        button->setParent(row);
-        const bool stretch = button->minimumWidth() != button->maximumWidth();
-        layout->addWidget(button, stretch ? 1 : 0);
-    }
     return row;
+}
+
+void InputCard::addToRow(QWidget* row, Btn* button)
+{
+    const bool stretch = button->minimumWidth() != button->maximumWidth();
+    static_cast<QHBoxLayout*>(row->layout())->addWidget(button, stretch ? 1 : 0);
 }
 
 void InputCard::buildFull()
@@ -178,17 +179,18 @@ void InputCard::buildFull()
     picture->installEventFilter(this);
     column->addWidget(picture);
 
-    goButton = smallButton(QStringLiteral("GO"), {}, QStringLiteral("QuickPlay"), 0);
+    QWidget* firstRow = buildRow(1);
+    goButton = smallButton(firstRow, QStringLiteral("GO"), {}, QStringLiteral("QuickPlay"), 0);
     connect(goButton, &QPushButton::clicked, this, [this] { runFunction("GO"); });
-    cutButton = smallButton(QStringLiteral("Cut"), {}, QStringLiteral("Switch this Input directly to Output"), 0);
+    cutButton = smallButton(firstRow, QStringLiteral("Cut"), {}, QStringLiteral("Switch this Input directly to Output"), 0);
     connect(cutButton, &QPushButton::clicked, this, [this] { engine_.switcher().cut("main", key); });
-    loopButton = smallButton({}, QStringLiteral("loop"),
+    loopButton = smallButton(firstRow, {}, QStringLiteral("loop"),
                              QStringLiteral("Enable looping of this Input when it has finished playing"), 26);
     connect(loopButton, &QPushButton::clicked, this, [this] {
         if (const InputState* input = store_.inputByKey(key))
             engine_.sources().setLoop(key, !input->loop);
     });
-    playButton = smallButton({}, QStringLiteral("play"), QStringLiteral("Play"), 26);
+    playButton = smallButton(firstRow, {}, QStringLiteral("play"), QStringLiteral("Play"), 26);
     connect(playButton, &QPushButton::clicked, this, [this] {
         Source* source = engine_.sources().sourceFor(key);
         if (source && source->isLive())
@@ -197,23 +199,27 @@ void InputCard::buildFull()
             engine_.sources().playPause(key);
     });
     connect(playButton, &Btn::rightClicked, this, [this] { engine_.sources().restart(key); });
-    column->addWidget(buildRow(1, {goButton, cutButton, loopButton, playButton}));
+    for (Btn* button : {goButton, cutButton, loopButton, playButton})
+        addToRow(firstRow, button);
+    column->addWidget(firstRow);
 
-    audioButton = smallButton(QStringLiteral("Audio"), {}, QStringLiteral("Audio"), 0);
+    secondRow = buildRow(5);
+    audioButton = smallButton(secondRow, QStringLiteral("Audio"), {}, QStringLiteral("Audio"), 0);
     connect(audioButton, &QPushButton::clicked, this, [this] { runFunction("Audio"); });
-    ptzButton = smallButton(QStringLiteral("PTZ"), {},
+    ptzButton = smallButton(secondRow, QStringLiteral("PTZ"), {},
                             QStringLiteral("Show or hide the PTZ controls of this camera under the input"), 30);
     ptzButton->hide();
     connect(ptzButton, &QPushButton::clicked, this, [this] { togglePtzPad(); });
     previewButton = smallButton(
-        {}, QStringLiteral("monitor"),
+        secondRow, {}, QStringLiteral("monitor"),
         QStringLiteral("Display a large preview of this Input. Click the preview to close when done"), 26);
     connect(previewButton, &QPushButton::clicked, this, [this] { openInputPreview(engine_, key); });
-    settingsButton = smallButton({}, QStringLiteral("gear"), QStringLiteral("Configure various Input settings"), 26);
+    settingsButton = smallButton(secondRow, {}, QStringLiteral("gear"), QStringLiteral("Configure various Input settings"), 26);
     connect(settingsButton, &QPushButton::clicked, this,
             [this] { openInputSettings(key, QStringLiteral("General")); });
     connect(settingsButton, &Btn::rightClicked, this, [this] { gearMenu(QCursor::pos()); });
-    secondRow = buildRow(5, {audioButton, ptzButton, previewButton, settingsButton});
+    for (Btn* button : {audioButton, ptzButton, previewButton, settingsButton})
+        addToRow(secondRow, button);
     column->addWidget(secondRow);
 
     auto* stripe = new QWidget(columnWidget);

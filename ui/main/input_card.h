@@ -98,8 +98,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    Btn* smallButton(const QString& text, const QString& icon, const QString& toolTip, int width);
-    QWidget* buildRow(int firstOverlay, const std::vector<Btn*>& extra);
+    // Made in their rows: moving a styled widget to another parent styles
+    // it again, which was half of a card's making.
+    Btn* smallButton(QWidget* row, const QString& text, const QString& icon, const QString& toolTip, int width);
+    // A row of the four overlay buttons from `firstOverlay`, to which the
+    // card adds its own buttons (addToRow).
+    QWidget* buildRow(int firstOverlay);
+    static void addToRow(QWidget* row, Btn* button);
     void buildMixPanel();
     void fillMixCombo(QComboBox* combo, const std::optional<std::string>& selected);
     void runFunction(const char* name);
