@@ -326,6 +326,26 @@ TEST_F(PresetHistoryVersions, ListingTakesEveryVersionFileAndReadingSurvivesDama
     EXPECT_EQ(gone.note, "kept");
 }
 
+// The opened show's fingerprint is taken beside the GUI thread, yet before
+// any version asked for after the open.
+TEST_F(PresetHistoryVersions, AShowJustOpenedCountsAsTheLastVersion)
+{
+    history.saveVersion("Manual", true);
+    ProductionState opened = store.state;
+    opened.inputs.push_back(showInput("c", "Opened"));
+    presets.replaceState(opened);
+    SavedVersion outcome;
+    history.saveVersionInBackground("Auto", false, &history, [&](const SavedVersion& saved) { outcome = saved; });
+    history.flush();
+    EXPECT_EQ(outcome.outcome, VersionSave::Unchanged);
+    EXPECT_EQ(files("Show").size(), 1);
+    rename("Changed");
+    history.saveVersionInBackground("Auto", false, &history, [&](const SavedVersion& saved) { outcome = saved; });
+    history.flush();
+    EXPECT_EQ(outcome.outcome, VersionSave::Written);
+    EXPECT_EQ(files("Show").size(), 2);
+}
+
 TEST_F(PresetHistoryVersions, RestoreBringsTheVersionBackAsItsPresetUnsaved)
 {
     store.state.presetPath = "/shows/Show.kavr";

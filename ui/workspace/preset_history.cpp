@@ -34,7 +34,6 @@ struct VersionJob {
     QString note;
     QString folder;
     QDateTime time;
-    QByteArray lastFingerprint;
     bool force = false;
     int keep = 0;
 };
@@ -257,7 +256,6 @@ VersionJob PresetHistory::jobFor(const QString& note, bool force) const
             .note = note,
             .folder = historyRoot() + QLatin1Char('/') + presetFolderName(show.presetName),
             .time = clock_.now(),
-            .lastFingerprint = lastFingerprint_,
             .force = force,
             .keep = historySettings(store_).keep};
 }
@@ -269,7 +267,7 @@ VersionResult PresetHistory::writeVersion(const VersionJob& job)
         result.fingerprint = productionFingerprint(job.show);
         {
             std::lock_guard lock(writtenMutex_);
-            if (!job.force && (result.fingerprint == job.lastFingerprint || result.fingerprint == written_))
+            if (!job.force && result.fingerprint == last_)
                 return {.saved = {VersionSave::Unchanged, {}}};
         }
         Json document = presetDocument(job.show, std::nullopt);
@@ -291,7 +289,7 @@ VersionResult PresetHistory::writeVersion(const VersionJob& job)
     }
     {
         std::lock_guard lock(writtenMutex_);
-        written_ = result.fingerprint;
+        last_ = result.fingerprint;
     }
     keepNewest(job.folder, job.keep);
     result.saved.outcome = VersionSave::Written;
@@ -302,8 +300,6 @@ SavedVersion PresetHistory::finish(const VersionResult& result)
 {
     if (!result.warning.isEmpty())
         logWarning(result.warning);
-    if (result.saved.outcome == VersionSave::Written)
-        lastFingerprint_ = result.fingerprint;
     return result.saved;
 }
 
@@ -377,7 +373,17 @@ void PresetHistory::storeChanged()
 
 void PresetHistory::presetLoaded()
 {
-    lastFingerprint_ = productionFingerprint(store_.state);
+    // The fingerprint grows with the show: it is taken on the writes'
+    // thread, before any version asked for after the load.
+    writes_.start([this, show = store_.state] {
+        try {
+            QByteArray fingerprint = productionFingerprint(show);
+            std::lock_guard lock(writtenMutex_);
+            last_ = std::move(fingerprint);
+        } catch (const std::exception& error) {  // out of memory: the next version is written
+            logWarning(QStringLiteral("Preset history: %1").arg(QString::fromUtf8(error.what())));
+        }
+    });
     wasUnsaved_ = false;
 }
 

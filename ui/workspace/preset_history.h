@@ -147,11 +147,13 @@ private:
     Presets& presets_;
     WorkspaceClock& clock_;
     QTimer timer_;
-    QByteArray lastFingerprint_;
     std::int64_t lastAutoAttempt_ = 0;
     bool wasUnsaved_ = false;
     std::mutex writtenMutex_;
-    QByteArray written_;  // the fingerprint of the last version written, on any thread
+    // The fingerprint of the show as the last version took it, or as it was
+    // opened or restored since; set on the writes' thread, in turn with
+    // the versions.
+    QByteArray last_;
     QThreadPool writes_;  // last: its threads finish before the rest goes
 };
 
