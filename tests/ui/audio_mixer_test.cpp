@@ -217,6 +217,18 @@ TEST_F(MixerTest, KeysRebuildOnlyWhatChanged)
     EXPECT_EQ(stripOf(mixer, a), stripA);
     EXPECT_EQ(stripA->fader->value(), 40);
 
+    // A setting no strip shows (the recent presets, at every open) keeps
+    // every strip, the Master's too; one the strips show reaches them.
+    Strip* master = stripOf(mixer, "M");
+    store.patchSettings([](AppSettings& s) { s.recentPresets = {"/shows/Other.kavr"}; });
+    changed();
+    EXPECT_EQ(stripOf(mixer, a), stripA);
+    EXPECT_EQ(stripOf(mixer, "M"), master);
+    store.patchSettings([](AppSettings& s) { s.audio.disableScroll = true; });
+    changed();
+    EXPECT_FALSE(stripA->fader->wheelEnabled);
+    EXPECT_FALSE(master->fader->wheelEnabled);
+
     // Collapsing B keeps A; collapsing the Master keeps A too.
     store.patch([&](ProductionState&) { store.inputByKey(b)->audio.stripCollapsed = true; }, true);
     changed();

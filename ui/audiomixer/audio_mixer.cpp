@@ -98,9 +98,12 @@ AudioMixer::AudioMixer(Engine& engine, bool detached, QWidget* parent, MixerLink
         for (Strip* strip : strips_)
             strip->refresh();
     });
+    // What of the settings shapes the strips is in the keys: a change of
+    // another (the recent presets at each open) leaves them standing.
     connect(&store, &Store::settingsChanged, this, [this] {
-        layoutKey_.clear();
         rebuild();
+        for (Strip* strip : strips_)
+            strip->refresh();
     });
     rebuild();
     builder_->finish();
