@@ -228,6 +228,15 @@ TEST_F(MixerTest, KeysRebuildOnlyWhatChanged)
     changed();
     EXPECT_FALSE(stripA->fader->wheelEnabled);
     EXPECT_FALSE(master->fader->wheelEnabled);
+    // Another input is one more strip; the others stay.
+    const std::string c = addSound("C");
+    changed();
+    EXPECT_NE(mixer.layoutKey(), key);
+    EXPECT_EQ(stripOf(mixer, a), stripA);
+    EXPECT_EQ(stripOf(mixer, "M"), master);
+    ASSERT_NE(stripOf(mixer, c), nullptr);
+    store.patch([&](ProductionState& s) { s.inputs.pop_back(); }, true);
+    changed();
 
     // Collapsing B keeps A; collapsing the Master keeps A too.
     store.patch([&](ProductionState&) { store.inputByKey(b)->audio.stripCollapsed = true; }, true);

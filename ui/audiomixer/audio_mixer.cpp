@@ -158,13 +158,23 @@ void AudioMixer::rebuild()
     const bool samePrefix = prefix == prefixKey_;
     prefixKey_ = prefix;
 
+    // While the prefix stays, uncollapsed input strips and output strips
+    // collapsed as before are kept.
     std::map<std::string, Strip*> kept;
+    std::map<std::string, Strip*> keptOutputs;
     if (samePrefix)
-        for (const Entry& entry : entries_)
-            if (entry.strip && entry.kind == Strip::Kind::Input && !entry.strip->collapsed())
+        for (const Entry& entry : entries_) {
+            if (!entry.strip)
+                continue;
+            if (entry.kind == Strip::Kind::Input && !entry.strip->collapsed())
                 kept[entry.name] = entry.strip;
+            else if (entry.kind != Strip::Kind::Input &&
+                     entry.strip->collapsed() == stripCollapsedPref(store.settings, entry.name))
+                keptOutputs[entry.name] = entry.strip;
+        }
     for (const Entry& entry : entries_)
-        if (entry.tab || (entry.strip && !kept.contains(entry.name)))
+        if (entry.tab ||
+            (entry.strip && !(entry.kind == Strip::Kind::Input ? kept : keptOutputs).contains(entry.name)))
             builder_->retire(entry.tab ? static_cast<QWidget*>(entry.tab) : entry.strip);
     entries_.clear();
 
@@ -174,8 +184,13 @@ void AudioMixer::rebuild()
     };
     // The output strips, as many as there are buses at most, are made at
     // once: the input strips after them do not move while they are made.
-    const auto output = [this](Strip::Kind kind, const std::string& name) {
-        entries_.push_back({.kind = kind, .name = name, .strip = makeStrip(container_, engine_, kind, name, scale_)});
+    const auto output = [this, &keptOutputs](Strip::Kind kind, const std::string& name) {
+        Strip* strip = nullptr;
+        if (const auto found = keptOutputs.find(name); found != keptOutputs.end()) {
+            strip = found->second;
+            keptOutputs.erase(found);
+        }
+        entries_.push_back({.kind = kind, .name = name, .strip = strip ? strip : makeStrip(container_, engine_, kind, name, scale_)});
     };
     tab("OUTPUTS", outputsVisible_, "Hide the output strips", "Show the output strips", true);
     if (outputsVisible_) {
@@ -198,6 +213,8 @@ void AudioMixer::rebuild()
         }
     }
     for (const auto& [key, strip] : kept)
+        builder_->retire(strip);
+    for (const auto& [name, strip] : keptOutputs)
         builder_->retire(strip);
     unbuilt_ = 0;
     builder_->start(std::size_t(std::count_if(entries_.begin(), entries_.end(),

@@ -3,10 +3,11 @@
 // two sections, OUTPUTS (Master and each bus routed to a device) and INPUTS
 // (each input with sound shown in the mixer). It follows the store: after a
 // change it rebuilds only when the layout key (what strips there are and how
-// they look) changed, reusing uncollapsed input strips while the prefix key
-// (size, sections, bus routing) stays, and refreshes every strip. Its first
-// build is whole; later ones make the output strips and place the reused
-// input strips at once, and build a few new input strips at once, more a
+// they look) changed, reusing uncollapsed input strips and output strips
+// collapsed as before while the prefix key (size, sections, bus routing)
+// stays, and refreshes every strip. Its first build is whole; later ones
+// make the missing output strips and place the reused strips at once, and
+// build a few new input strips at once, more a
 // slice per event-loop turn (ui/kit/sliced_build.h), `strips()` holding,
 // in order, those built so far. The main
 // window keeps one docked; its detach button opens a second one in a window
