@@ -18,6 +18,7 @@
 
 #include <QImage>
 #include <QtGlobal>
+#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -155,9 +156,10 @@ void RunningSources::syncSources()
         if (!present.count(key))
             gone.push_back(key);
     for (const std::string& key : gone) {
-        destroySource(key, true);
+        destroySource(key);
         sourceKeys_.erase(key);
     }
+    releaseInputs(gone);
     for (const std::string& key : keys) {
         const InputState* input = store_.inputByKey(key);
         if (!input)
@@ -173,7 +175,7 @@ void RunningSources::syncSources()
         }
         sourceKeys_[key] = std::move(newKey);
         // The old source goes before its replacement is made.
-        destroySource(key, false);
+        destroySource(key);
         if (!isVirtual) {
             const InputState copy = *input;
             createSource(copy);
@@ -190,8 +192,11 @@ void RunningSources::releaseAll()
     for (const auto& [key, sourceKey] : sourceKeys_)
         keys.push_back(key);
     for (const std::string& key : keys)
-        destroySource(key, true);
+        destroySource(key);
     sourceKeys_.clear();
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    releaseInputs(keys);
 }
 
 void RunningSources::stopAll()
@@ -227,21 +232,26 @@ void RunningSources::setGenlockSource(const std::string& key)
         source->genlock.store(!genlockSource_.empty() && genlockSource_ == sourceKey);
 }
 
-void RunningSources::destroySource(const std::string& key, bool release)
+void RunningSources::destroySource(const std::string& key)
 {
     if (const auto it = sources_.find(key); it != sources_.end()) {
         std::unique_ptr<Source> source = std::move(it->second);
         sources_.erase(it);
         endSource(key, std::move(source));
     }
-    if (!release)
+}
+
+void RunningSources::releaseInputs(const std::vector<std::string>& keys)
+{
+    if (keys.empty())
         return;
     if (Compositor* compositor = devices_.compositor()) {
         devices_.makeGpuCurrent();
-        compositor->disposeInput(key);
+        compositor->disposeInputs(keys);
     }
     if (AudioEngine* audio = devices_.audioEngine())
-        audio->dropMeters(key);
+        for (const std::string& key : keys)
+            audio->dropMeters(key);
     returnPictureMemorySoon();
 }
 

@@ -73,7 +73,11 @@ public:
 
 private:
     void createSource(const InputState& input);
-    void destroySource(const std::string& key, bool release);
+    // Ends the input's source; what the compositor keeps of it stays.
+    void destroySource(const std::string& key);
+    // What the compositor and the audio engine keep for these inputs goes,
+    // in one wait for the render thread.
+    void releaseInputs(const std::vector<std::string>& keys);
     // Closes the source's report gate and destroys it, off the GUI thread
     // where it allows.
     void endSource(const std::string& key, std::unique_ptr<Source> source);

@@ -59,6 +59,16 @@ void Compositor::disposeInput(const std::string& key)
     runSync([this, key] { impl_->renderer.disposeInput(key); });
 }
 
+void Compositor::disposeInputs(const std::vector<std::string>& keys)
+{
+    if (keys.empty())
+        return;
+    runSync([this, &keys] {
+        for (const std::string& key : keys)
+            impl_->renderer.disposeInput(key);
+    });
+}
+
 void Compositor::stallRender(int ms) { impl_->renderer.stallNextFrame(ms); }
 
 const FrameStats& Compositor::frameStats() const { return impl_->stats; }

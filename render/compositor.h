@@ -82,6 +82,9 @@ public:
     int requestedHeight() const;
     // Releases every GPU resource of an input.
     void disposeInput(const std::string& key);
+    // The same for several inputs, in one wait for the render thread (which
+    // may be drawing a frame).
+    void disposeInputs(const std::vector<std::string>& keys);
     // Runs fn on the render thread and returns once it ran; runs it at once
     // without a render thread or on the render thread itself.
     void runSync(const std::function<void()>& fn);

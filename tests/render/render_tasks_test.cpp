@@ -149,6 +149,21 @@ TEST_F(RenderTasks, AnInputsRemovalGivesBackTheTemporariesOfTheFramesBefore)
     EXPECT_EQ(gpu.liveTextures, settled);
 }
 
+// A show replaced releases its inputs in one task of the render thread.
+TEST_F(RenderTasks, InputsDisposedTogetherGiveBackEverything)
+{
+    compositor->submit(scene.plan({}));
+    const int without = gpu.liveTextures;
+    scene.input({.key = "second", .type = "Video", .picture = picture()});
+    compositor->submit(scene.plan("second"));
+    const int second = gpu.liveTextures;
+    EXPECT_GT(second, without) << "the input on air holds textures";
+    compositor->submit(scene.plan("cam"));
+    EXPECT_GT(gpu.liveTextures, second) << "and keeps them while the next is on air";
+    compositor->disposeInputs({"cam", "second", "never shown"});
+    EXPECT_EQ(gpu.liveTextures, without);
+}
+
 TEST_F(RenderTasks, AFrameDelayMovesEveryFrameWhereNothingDrawsItsInputYet)
 {
     // Nothing watches the preview, and no monitor asks for the watched
