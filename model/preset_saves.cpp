@@ -14,26 +14,38 @@
 
 namespace kvn {
 
+namespace {
+
+std::function<GuiStep(const ProductionState&)> bundleWriter(const QString& path)
+{
+    return [path](const ProductionState& show) {
+        Presets::writeBundleOf(show, path);
+        return GuiStep();
+    };
+}
+
+}  // namespace
+
 void Presets::saveBeside(const QString& path, Saved done)
 {
-    const bool bundle = isBundlePath(path);
-    if (bundle) {
-        writeBeside(path, true, [path](const ProductionState& show) { writeBundleOf(show, path); return GuiStep(); },
-                    std::move(done));
+    Writer write;
+    if (isBundlePath(path)) {
+        write = bundleWriter(path);
     } else if (const PresetFormat* format = findPresetFormat(path)) {
         // What the format reads of the program is taken here, on the GUI thread.
-        writeBeside(path, true, [path, write = format->writer()](const ProductionState& show) { return write(path, show); },
-                    std::move(done));
+        write = [path, writeFormat = format->writer()](const ProductionState& show) { return writeFormat(path, show); };
     } else {
-        writeBeside(path, true, [path](const ProductionState& show) { writeDocumentFile(show, path); return GuiStep(); },
-                    std::move(done));
+        write = [path](const ProductionState& show) {
+            writeDocumentFile(show, path);
+            return GuiStep();
+        };
     }
+    writeBeside(path, true, std::move(write), std::move(done));
 }
 
 void Presets::writeBundleBeside(const QString& path, Saved done)
 {
-    writeBeside(path, false, [path](const ProductionState& show) { writeBundleOf(show, path); return GuiStep(); },
-                std::move(done));
+    writeBeside(path, false, bundleWriter(path), std::move(done));
 }
 
 void Presets::writeBeside(const QString& path, bool adopt, Writer write, Saved done)
@@ -43,7 +55,8 @@ void Presets::writeBeside(const QString& path, bool adopt, Writer write, Saved d
     const std::uint64_t generation = showGeneration_;
     // The destructor waits for the saves, and a posted outcome goes with
     // this object.
-    saves_->start([owner = this, show, path, adopt, revision, generation, write = std::move(write), done = std::move(done)] {
+    saves_->start([owner = this, show, path, adopt, revision, generation, write = std::move(write),
+                   done = std::move(done)] {
         std::string error;
         GuiStep after;
         try {
