@@ -4,7 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFile>
+#include <QSaveFile>
 #include <QThreadPool>
 #include <QtGlobal>
 
@@ -51,10 +51,12 @@ void dumpFile(const char* name, const QByteArray& bytes)
     if (folder.isEmpty())
         return;
     const QString path = QDir(folder).filePath(QString::fromLatin1(name));
+    // Renamed into place once whole: a proxy that reads "target" as soon as
+    // it appears never reads half of it.
     QThreadPool::globalInstance()->start([path, bytes] {
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(bytes);
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+            file.commit();
     });
 }
 

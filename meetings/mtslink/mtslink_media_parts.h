@@ -22,7 +22,7 @@ std::shared_ptr<rtc::PeerConnection> makeMediaConnection(const std::string& bind
 void addReceiveVideoCodecs(rtc::Description::Media& media);
 rtc::Description::Media::RtpMap rtxMap(int payloadType, int repairs);
 // Writes `text` to `name` in the folder KVN_MTSLINK_DUMP names, beside the
-// GUI thread; nothing without that folder.
+// GUI thread, the file appearing whole; nothing without that folder.
 void dumpFile(const char* name, const std::string& text);
 void dumpFile(const char* name, const QByteArray& bytes);
 // KVN_MTSLINK_PROXY (read once): answer candidates go to 127.0.0.1 at this port; 0 for none.
