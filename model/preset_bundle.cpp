@@ -121,11 +121,6 @@ std::string pointReferencesAt(const std::string& text, const QString& mediaFolde
 
 }  // namespace
 
-void Presets::writeBundle(const QString& path) const
-{
-    writeBundleOf(store_.state, path);
-}
-
 void Presets::writeBundleOf(const ProductionState& show, const QString& path)
 {
     Json doc = presetDocument(show, std::nullopt);

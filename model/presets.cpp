@@ -275,7 +275,7 @@ bool Presets::isBundlePath(const QString& path) { return path.endsWith(".kavrz",
 void Presets::save(const QString& path)
 {
     if (isBundlePath(path))
-        writeBundle(path);
+        writeBundleOf(store_.state, path);
     else if (const PresetFormat* format = findPresetFormat(path)) {
         if (GuiStep step = format->writer()(path, store_.state))
             step();

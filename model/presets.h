@@ -86,8 +86,8 @@ public:
     // unsaved when it changed. GUI thread.
     using Saved = std::function<void(const std::string* error)>;
     void saveBeside(const QString& path, Saved done);
-    // writeBundle beside the GUI thread, in turn with the saves; the show's
-    // preset stays as it is. GUI thread.
+    // A bundle of the show written beside the GUI thread, in turn with the
+    // saves; the show's preset stays as it is. GUI thread.
     void writeBundleBeside(const QString& path, Saved done);
     // Returns once every save handed beside is written and its outcome
     // delivered: the program's quit. GUI thread.
@@ -111,9 +111,8 @@ public:
 
     // Whether `path` names a bundle (".kavrz", any case).
     static bool isBundlePath(const QString& path);
-    // A bundle of the current show and its media files at `path`; throws on failure.
-    void writeBundle(const QString& path) const;
-    // A bundle of `show`; throws on failure. Any thread.
+    // A bundle of `show` and its media files at `path`; throws on failure.
+    // Any thread.
     static void writeBundleOf(const ProductionState& show, const QString& path);
     // The preset document of `show` written to `path` (atomic, owner-only);
     // throws "Unable to save <path>" on failure. Any thread.
