@@ -8,18 +8,25 @@
 #include "outputs/helper_threads.h"
 #include "outputs/outputs_log.h"
 #include "render/compositor.h"
+#include "render/picture_later.h"
+#include "render/view_kind.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QObject>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <cstdint>
 
 namespace kvn {
 
 namespace {
 
 struct SnapshotJob {
-    QImage image;  // its own copy, already in the saved pixel format
+    QImage image;  // as read, converted by the writer
+    QImage::Format pixels = QImage::Format_RGB888;
     QString path;
     const char* format = "PNG";
     std::string outcome;  // the log line, written by the writer
@@ -44,11 +51,13 @@ QString existingAncestor(const QString& path)
     throw ApiError("Snapshot files stay in the recording folder: " + requested);
 }
 
-// Whether the folder's disk surely holds the picture: an encoded still is
-// never much larger than its pixels.
-bool roomFor(const QImage& image, const QString& folder)
+// Whether the folder's disk surely holds a width x height picture: an
+// encoded still is never much larger than its pixels.
+bool roomFor(int width, int height, QImage::Format pixels, const QString& folder)
 {
-    return hasRoom(folder, image.sizeInBytes() + kLeastRoomBytes);
+    const std::int64_t perPixel = pixels == QImage::Format_ARGB32 ? 4 : 3;
+    const std::int64_t rowBytes = (std::int64_t(std::max(width, 0)) * perPixel + 3) / 4 * 4;
+    return hasRoom(folder, rowBytes * std::max(height, 0) + kLeastRoomBytes);
 }
 
 // Writes through a file beside the path, which replaces the path only when
@@ -64,9 +73,11 @@ bool saveWhole(const QImage& image, const QString& path, const char* format)
 }  // namespace
 
 Snapshots::Snapshots(Store& store, EngineDevices* devices, OutputsLog& log, HelperThreads& writers)
-    : store_(store), devices_(devices), log_(log), writers_(writers)
+    : store_(store), devices_(devices), log_(log), writers_(writers), reads_(std::make_unique<QObject>())
 {
 }
+
+Snapshots::~Snapshots() = default;
 
 std::string Snapshots::snapshot(const std::string& inputKey, const std::string& requested)
 {
@@ -105,25 +116,25 @@ std::string Snapshots::snapshot(const std::string& inputKey, const std::string& 
     Compositor* compositor = devices_ ? devices_->compositor() : nullptr;
     if (!compositor)
         throw ApiError("There is no picture to save");
-    devices_->makeGpuCurrent();
-    const ViewKind view = inputKey.empty() ? ViewKind{} : ViewKind{ViewKind::Input, inputKey};
-    const QImage picture = compositor->readImage(view);
-
     auto job = std::make_shared<SnapshotJob>();
-    job->image = picture.convertToFormat(suffix == QLatin1String("png") && !inputKey.empty() ? QImage::Format_ARGB32
-                                                                                             : QImage::Format_RGB888);
-    if (!roomFor(job->image, target.absolutePath()))
+    job->pixels = suffix == QLatin1String("png") && !inputKey.empty() ? QImage::Format_ARGB32 : QImage::Format_RGB888;
+    if (!roomFor(compositor->requestedWidth(), compositor->requestedHeight(), job->pixels, target.absolutePath()))
         throw ApiError("Unable to save snapshot: " + path.toStdString() + ": No space left on device");
     job->path = path;
     job->format = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "JPG"
                   : suffix == QLatin1String("bmp")                                 ? "BMP"
                                                                                     : "PNG";
-    writers_.run(
-        [job] {
-            const bool saved = saveWhole(job->image, job->path, job->format);
-            job->outcome = (saved ? "Snapshot saved: " : "Unable to save snapshot: ") + job->path.toStdString();
-        },
-        [this, job] { log_.add(job->outcome); });
+    devices_->makeGpuCurrent();  // for a read here, without a render thread
+    const ViewKind view = inputKey.empty() ? ViewKind{} : ViewKind{ViewKind::Input, inputKey};
+    readPictureLater(compositor, view, QSize(), reads_.get(), [this, job](const QImage& picture) {
+        job->image = picture;
+        writers_.run(
+            [job] {
+                const bool saved = saveWhole(job->image.convertToFormat(job->pixels), job->path, job->format);
+                job->outcome = (saved ? "Snapshot saved: " : "Unable to save snapshot: ") + job->path.toStdString();
+            },
+            [this, job] { log_.add(job->outcome); });
+    });
     return path.toStdString();
 }
 

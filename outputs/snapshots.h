@@ -1,11 +1,14 @@
 #pragma once
 // Stills of the Output or of one input, saved as PNG, JPEG or BMP inside the
-// recording folder. The picture is read on the GUI thread; encoding and
-// writing run on a helper thread whose outcome reaches the outputs log.
-// GUI thread.
+// recording folder. The render thread reads the picture (the GUI thread does
+// not wait for it); encoding and writing run on a helper thread whose
+// outcome reaches the outputs log. GUI thread.
 #include "outputs/output_family.h"
 
+#include <memory>
 #include <string>
+
+class QObject;
 
 namespace kvn {
 
@@ -18,6 +21,7 @@ class Snapshots final : public OutputFamily {
 public:
     // `devices` gives the pictures (null: there are none); `writers` runs the saving.
     Snapshots(Store& store, EngineDevices* devices, OutputsLog& log, HelperThreads& writers);
+    ~Snapshots() override;
 
     // A still of the Output (empty key) or an input; answers its path at
     // once. Throws kvn::ApiError for a path that leaves the recording folder,
@@ -31,6 +35,7 @@ private:
     EngineDevices* devices_;
     OutputsLog& log_;
     HelperThreads& writers_;
+    std::unique_ptr<QObject> reads_;  // a picture read after it went is not saved
 };
 
 }  // namespace kvn

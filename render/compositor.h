@@ -7,9 +7,10 @@
 // Threads:
 // - GUI thread: init, start/stopRenderThread, submit, setGenlock,
 //   setOutputSize and disposeInput (the last two wait for the render thread).
-// - Any thread: genlockPicture, runSync, the captures, addFrameHook, the
-//   read-backs (they wait for the render thread) and the statistics.
-// - Render thread: frames, frame hooks and the work of runSync; the
+// - Any thread: genlockPicture, runSync, runLater, the captures,
+//   addFrameHook, the read-backs (they wait for the render thread) and the
+//   statistics.
+// - Render thread: frames, frame hooks and the work of runSync and runLater; the
 //   operations in "Render thread" below are for hooks and that work. Without
 //   a render thread, the thread that submits renders each plan inside submit
 //   and everything said of the render thread happens on it.
@@ -88,6 +89,13 @@ public:
     // Runs fn on the render thread and returns once it ran; runs it at once
     // without a render thread or on the render thread itself.
     void runSync(const std::function<void()>& fn);
+    // Queues fn for the render thread and returns at once: the way for the
+    // GUI thread, which never waits for a frame. AfterNewestPlan runs it once
+    // the plan waiting now (if any) is drawn, as readImage reads. Without a
+    // render thread, or on it, fn runs at once; work still queued when the
+    // thread stops runs on the stopping thread.
+    enum class Turn { Next, AfterNewestPlan };
+    void runLater(std::function<void()> fn, Turn turn = Turn::Next);
     // Test harness: the next frame takes this much longer.
     void stallRender(int ms);
 

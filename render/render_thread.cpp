@@ -177,6 +177,24 @@ void Compositor::runSync(const std::function<void()>& fn) { runTask(fn, false); 
 
 void Compositor::runAfterNewestPlan(const std::function<void()>& fn) { runTask(fn, true); }
 
+void Compositor::runLater(std::function<void()> fn, Turn turn)
+{
+    Impl& d = *impl_;
+    {
+        std::unique_lock lock(d.planMutex);
+        if (!d.running || std::this_thread::get_id() == d.renderThreadId.load()) {
+            lock.unlock();
+            fn();
+            return;
+        }
+        if (turn == Turn::AfterNewestPlan && d.pendingPlan)
+            d.afterPlanTasks.push_back(std::move(fn));
+        else
+            d.tasks.push_back(std::move(fn));
+    }
+    d.wake.notify_one();
+}
+
 void Compositor::runTask(const std::function<void()>& fn, bool afterPendingPlan)
 {
     Impl& d = *impl_;

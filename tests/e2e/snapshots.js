@@ -1,5 +1,6 @@
 // Snapshots of the Output and of an input into the recording folder; names
-// that would leave it are refused. The pixel judge reads the files after the run.
+// that would leave it are refused; the frame clock goes on while a still is
+// read. The pixel judge reads the files after the run.
 function savedLines() {
     return kvn.hook("outputs.log").split("\n").filter(function (l) { return l.indexOf("Snapshot saved: ") >= 0; });
 }
@@ -44,9 +45,19 @@ refused.forEach(function (name) {
 });
 expectEqual(kvn.fileExists("x.png") || kvn.fileExists("/tmp/kavren-snapshot-x.png") || kvn.fileExists("y.png"), false,
             "nothing written outside");
+// The render thread reads the still: a frame it takes long to draw does
+// not stop the frame clock.
+kvn.frameGapsStart();
+kvn.stallRender(800);
+// Two ticks on, the render thread is inside the long frame.
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) >= 3; }, "two ticks", 20000);
 kvn.exec("Snapshot", "", "still");
 waitSaved(5);
 expectEqual(kvn.fileExists("rec/still.png"), true, "a name without suffix gets .png");
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) > 40; }, "the frames past the long one", 20000);
+var own = kvn.frameGapsOwn().split(",").map(Number);
+expectTrue(own[0] < 400, "the frame clock while the still was read: " + kvn.frameGapsOwn() +
+           " (" + kvn.frameGapsList(50) + ")");
 
 // The default name of the first still, without spaces for the judges: a copy.
 kvn.log("snapshot-name " + names[0]);

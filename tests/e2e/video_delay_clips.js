@@ -2,7 +2,8 @@
 // input turned from red to blue one second before the save; the H.264 clip
 // (codec, frame count, first and last colours judged with ffprobe and
 // ffmpeg in the check), the clips List input, a second save refused while
-// the first runs, a DV clip of a 50p show, and the recording switch.
+// the first runs, the frame clock while the render thread reads the clip, a
+// DV clip of a 50p show, and the recording switch.
 function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }
@@ -38,12 +39,19 @@ kvn.patchInput(colour, '{"source":{"colour":"#0000FF"}}');
 renderFor(1);
 
 // --- The H.264 clip: 2 s at 25 fps ---
+// The render thread reads the buffer: a frame it takes long to draw while
+// the clip is read does not stop the frame clock.
+kvn.frameGapsStart();
 expectEqual(kvn.execJson("SaveVideoDelay", JSON.stringify({Input: delay, Duration: "2000"})), "", "SaveVideoDelay");
+kvn.stallRender(800);
 expectEqual(kvn.hook("videoDelaySaving", delay), "true", "isVideoDelaySaving while saving");
 expectEqual(params(delay).delaySaving, true, "the buffer frozen");
 var again = kvn.execJson("SaveVideoDelay", JSON.stringify({Input: delay, Duration: "2000"}));
 expectTrue(again.indexOf("A clip of this Video Delay is already being saved") >= 0, "the second save: " + again);
 waitFor(function () { return clips().length === 1; }, 30000, "the clip in the clips list");
+var own = kvn.frameGapsOwn().split(",").map(Number);
+expectTrue(own[1] > 10 && own[0] < 400, "the frame clock while the clip was read: " + kvn.frameGapsOwn() +
+           " (" + kvn.frameGapsList(50) + ")");
 expectEqual(kvn.hook("videoDelaySaving", delay), "false", "isVideoDelaySaving after the save");
 expectEqual(params(delay).delaySaving, false, "the buffer records again");
 expectEqual(clipsList()[0].title, "Video Delay Clips", "the clips list's title");

@@ -30,6 +30,24 @@ protected:
         return f;
     }
 
+    // Starts the render thread and returns once it is inside its first
+    // frame's hooks, where it stays until releaseFrame.
+    void holdFirstFrame()
+    {
+        std::promise<void> inHook;
+        released_ = release_.get_future().share();
+        compositor->addFrameHook([this, &inHook, first = true](std::int64_t, double) mutable {
+            if (!std::exchange(first, false))
+                return;
+            inHook.set_value();
+            released_.wait();
+        });
+        start();
+        compositor->submit(scene.plan("cam"));
+        inHook.get_future().wait();
+    }
+    void releaseFrame() { release_.set_value(); }
+
     // Sizes of the render targets drawn into since the last call.
     std::set<std::pair<int, int>> drawnSizes()
     {
@@ -39,6 +57,10 @@ protected:
         gpu.passes.clear();
         return sizes;
     }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_;
 };
 
 TEST_F(RenderTasks, RunSyncInsideAHookOrATaskRunsAtOnce)
@@ -64,25 +86,12 @@ TEST_F(RenderTasks, RunSyncInsideAHookOrATaskRunsAtOnce)
 
 TEST_F(RenderTasks, WorkQueuedWhileTheLoopEndsStillRunsAndLaterWorkRunsDirectly)
 {
-    std::promise<void> inHook;
-    std::promise<void> release;
-    std::shared_future<void> released = release.get_future().share();
-    bool armed = true;
-    compositor->addFrameHook([&](std::int64_t, double) {
-        if (!std::exchange(armed, false))
-            return;
-        inHook.set_value();
-        released.wait();
-    });
-    start();
-    compositor->submit(scene.plan("cam"));
-    inHook.get_future().wait();  // the render thread is inside the hook
-
+    holdFirstFrame();
     int ran = 0;
     std::thread caller([&] { compositor->runSync([&] { ++ran; }); });
     std::thread stopper([&] { compositor->stopRenderThread(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));  // let both reach the compositor
-    release.set_value();
+    releaseFrame();
     caller.join();  // returns whichever way its work ran
     stopper.join();
     EXPECT_EQ(ran, 1);
@@ -90,6 +99,36 @@ TEST_F(RenderTasks, WorkQueuedWhileTheLoopEndsStillRunsAndLaterWorkRunsDirectly)
 
     compositor->runSync([&] { ++ran; });
     EXPECT_EQ(ran, 2) << "without a render thread the work runs in the caller";
+    EXPECT_EQ(gpu.wrongThread, 0);
+}
+
+TEST_F(RenderTasks, RunLaterReturnsWhileAFrameIsDrawnAndItsWorkIsNeverLost)
+{
+    holdFirstFrame();
+    std::promise<std::thread::id> ranOn;
+    compositor->runLater([&] { ranOn.set_value(std::this_thread::get_id()); });  // returns: the frame goes on
+    releaseFrame();
+    const std::thread::id renderThread = ranOn.get_future().get();
+    EXPECT_NE(renderThread, std::this_thread::get_id());
+
+    // Work queued as the loop ends still runs.
+    std::promise<void> held;
+    std::promise<void> go;
+    std::shared_future<void> going = go.get_future().share();
+    compositor->runLater([&] {
+        held.set_value();
+        going.wait();
+    });
+    held.get_future().wait();
+    std::thread::id lateThread;
+    compositor->runLater([&] { lateThread = std::this_thread::get_id(); });
+    std::thread stopper([&] { compositor->stopRenderThread(); });
+    go.set_value();
+    stopper.join();
+    EXPECT_NE(lateThread, std::thread::id()) << "the work queued at the stop ran, on one thread or the other";
+    int direct = 0;
+    compositor->runLater([&] { ++direct; });
+    EXPECT_EQ(direct, 1) << "without a render thread the work runs in the caller";
     EXPECT_EQ(gpu.wrongThread, 0);
 }
 

@@ -9,6 +9,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "render/compositor.h"
+#include "render/picture_later.h"
 #include "render/view_kind.h"
 #include "ui/colourmatch/chart_finder.h"
 #include "ui/colourmatch/chart_view.h"
@@ -418,11 +419,25 @@ void ColourMatchWindow::freezePicture(bool wait, int frames)
 
 void ColourMatchWindow::takeFrame()
 {
+    if (!waitForFreeze) {
+        // The render thread reads it: the GUI thread does not wait for a frame.
+        engine.devices().makeGpuCurrent();
+        readPictureLater(engine.devices().compositor(), sourceView(key), QSize(), this,
+                         [this](const QImage& image) { addFrame(image); });
+        return;
+    }
     QImage image;
     if (Compositor* compositor = engine.devices().compositor()) {
         engine.devices().makeGpuCurrent();
         image = compositor->readImage(sourceView(key));
     }
+    addFrame(image);
+}
+
+void ColourMatchWindow::addFrame(QImage image)
+{
+    if (!freezing)
+        return;  // the window's freeze ended meanwhile
     if (image.isNull()) {
         freezing = false;
         view->overlayText = QStringLiteral("No picture from this input");

@@ -51,7 +51,9 @@ public:
     bool takeFoundChart(bool ok, const ChartCorners& corners, double score);
     // With `wait` the freeze is driven to its end before returning.
     void freezePicture(bool wait, int frames);
+    // Asks for the next frame to add (read at once when the freeze waits).
     void takeFrame();
+    void addFrame(QImage image);
     void snapHandles();
     void runMatch();
     void showReport();

@@ -149,32 +149,34 @@ QWidget* InputSettingsWindow::buildColourAdjust()
     connect(rec601, &QCheckBox::toggled, this,
             [this](bool on) { edit([on](InputState& in) { in.colourAdjust.rec601to709 = on; }); });
     connect(whiteBalanceButton, &QPushButton::clicked, this, [this] {
-        const QImage picture = readInputPicture(true);
-        const InputState* current = input();
-        if (!current)
-            return;
-        const ColourAdjust& a = current->colourAdjust;
-        const std::optional<Rgb> gains = whiteBalance(picture, {a.red, a.green, a.blue});
-        if (!gains)
-            return;  // no picture: nothing to balance
-        edit([&gains](InputState& in) {
-            in.colourAdjust.red = (*gains)[0];
-            in.colourAdjust.green = (*gains)[1];
-            in.colourAdjust.blue = (*gains)[2];
+        readInputPicture(true, [this](const QImage& picture) {
+            const InputState* current = input();
+            if (!current)
+                return;
+            const ColourAdjust& a = current->colourAdjust;
+            const std::optional<Rgb> gains = whiteBalance(picture, {a.red, a.green, a.blue});
+            if (!gains)
+                return;  // no picture: nothing to balance
+            edit([&gains](InputState& in) {
+                in.colourAdjust.red = (*gains)[0];
+                in.colourAdjust.green = (*gains)[1];
+                in.colourAdjust.blue = (*gains)[2];
+            });
         });
     });
     connect(autoStretchButton, &QPushButton::clicked, this, [this] {
-        const QImage picture = readInputPicture(true);
-        const InputState* current = input();
-        if (!current)
-            return;
-        const std::optional<std::pair<double, double>> points =
-            autoStretch(picture, current->colourAdjust.blackStretch, current->colourAdjust.whiteStretch);
-        if (!points)
-            return;  // no picture, or no contrast to stretch
-        edit([&points](InputState& in) {
-            in.colourAdjust.blackStretch = points->first;
-            in.colourAdjust.whiteStretch = points->second;
+        readInputPicture(true, [this](const QImage& picture) {
+            const InputState* current = input();
+            if (!current)
+                return;
+            const std::optional<std::pair<double, double>> points =
+                autoStretch(picture, current->colourAdjust.blackStretch, current->colourAdjust.whiteStretch);
+            if (!points)
+                return;  // no picture, or no contrast to stretch
+            edit([&points](InputState& in) {
+                in.colourAdjust.blackStretch = points->first;
+                in.colourAdjust.whiteStretch = points->second;
+            });
         });
     });
 

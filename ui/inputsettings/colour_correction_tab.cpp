@@ -303,16 +303,17 @@ QWidget* InputSettingsWindow::buildColourCorrection()
     connect(remove, &QPushButton::clicked, this,
             [correct] { correct([](ColourCorrection& cc) { cc.match = ColourMatch{}; }); });
     connect(autoCorrect, &QPushButton::clicked, this, [this] {
-        const QImage picture = readInputPicture(true);
-        const InputState* current = input();
-        if (!current)
-            return;
-        const std::optional<ColourCorrection> corrected = basicAutoCorrect(picture, current->colourCorrection);
-        if (!corrected) {
-            showToast(QStringLiteral("No video to analyse"), 2500);
-            return;
-        }
-        edit([&corrected](InputState& in) { in.colourCorrection = *corrected; });
+        readInputPicture(true, [this](const QImage& picture) {
+            const InputState* current = input();
+            if (!current)
+                return;
+            const std::optional<ColourCorrection> corrected = basicAutoCorrect(picture, current->colourCorrection);
+            if (!corrected) {
+                showToast(QStringLiteral("No video to analyse"), 2500);
+                return;
+            }
+            edit([&corrected](InputState& in) { in.colourCorrection = *corrected; });
+        });
     });
 
     auto* menu = new QMenu(presets);

@@ -106,21 +106,22 @@ QWidget* InputSettingsWindow::buildColourKey()
         button->setFixedWidth(30);
         presetRow->addWidget(button);
         connect(button, &QPushButton::clicked, this, [this, p] {
-            const QImage picture = readInputPicture(true);
-            const KeyColourFind found = findKeyColour(picture);
-            if (!found.hasPixels)
-                return;  // no picture: nothing is keyed
-            const ChromaPreset& preset = kChromaPresets[p];
-            edit([&](InputState& in) {
-                ColourKey& key = in.colourKey;
-                key.enabled = true;
-                if (found.colour)
-                    key.colour = found.colour->toStdString();
-                key.chromaKey = preset.chromaKey;
-                key.chromaFilter = preset.chromaFilter;
-                key.chromaFilterAmount = preset.chromaFilterAmount;
-                key.antiAliasing = preset.antiAliasing;
-                key.antiAliasingLevel = preset.antiAliasingLevel;
+            readInputPicture(true, [this, p](const QImage& picture) {
+                const KeyColourFind found = findKeyColour(picture);
+                if (!found.hasPixels)
+                    return;  // no picture: nothing is keyed
+                const ChromaPreset& preset = kChromaPresets[p];
+                edit([&](InputState& in) {
+                    ColourKey& key = in.colourKey;
+                    key.enabled = true;
+                    if (found.colour)
+                        key.colour = found.colour->toStdString();
+                    key.chromaKey = preset.chromaKey;
+                    key.chromaFilter = preset.chromaFilter;
+                    key.chromaFilterAmount = preset.chromaFilterAmount;
+                    key.antiAliasing = preset.antiAliasing;
+                    key.antiAliasingLevel = preset.antiAliasingLevel;
+                });
             });
         });
     }

@@ -7,7 +7,7 @@
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
-#include "render/compositor.h"
+#include "render/picture_later.h"
 #include "render/view_kind.h"
 #include "ui/inputsettings/picture_analysis.h"
 #include "ui/inputsettings/position_guides.h"
@@ -270,25 +270,23 @@ void InputSettingsWindow::pickKeyColour(const QPoint& click)
     const QRect rect = view_->viewRect();
     if (!rect.contains(click))
         return;  // the letterbox: pick mode ends, nothing is keyed
-    const QImage picture = readInputPicture(false);
-    const std::optional<QPoint> pixel = pickedPixel(click, rect, picture.size());
-    const std::optional<QString> colour = pixel ? pixelColourName(picture, *pixel) : std::nullopt;
-    if (!colour)
-        return;  // no picture to pick from: "#000000" would key out black
-    edit([name = colour->toStdString()](InputState& in) {
-        in.colourKey.enabled = true;
-        in.colourKey.colour = name;
+    readInputPicture(false, [this, click, rect](const QImage& picture) {
+        const std::optional<QPoint> pixel = pickedPixel(click, rect, picture.size());
+        const std::optional<QString> colour = pixel ? pixelColourName(picture, *pixel) : std::nullopt;
+        if (!colour)
+            return;  // no picture to pick from: "#000000" would key out black
+        edit([name = colour->toStdString()](InputState& in) {
+            in.colourKey.enabled = true;
+            in.colourKey.colour = name;
+        });
     });
 }
 
-QImage InputSettingsWindow::readInputPicture(bool small)
+void InputSettingsWindow::readInputPicture(bool small, std::function<void(const QImage&)> done)
 {
-    Compositor* compositor = engine_.devices().compositor();
-    if (!compositor)
-        return {};
-    engine_.devices().makeGpuCurrent();  // goes on without a GPU back end: the read-back decides
     const ViewKind view{.kind = ViewKind::Input, .name = inputKey, .number = 0, .blackLevel = 0, .whiteLevel = 255};
-    return small ? compositor->readSmall(view, 160, 90) : compositor->readImage(view);
+    engine_.devices().makeGpuCurrent();  // for a read here, without a render thread
+    readPictureLater(engine_.devices().compositor(), view, small ? QSize(160, 90) : QSize(), this, std::move(done));
 }
 
 }  // namespace kvn

@@ -122,9 +122,10 @@ private:
     // On a click on the header picture: ends pick mode and, for a click on
     // the picture itself, keys the clicked colour.
     void pickKeyColour(const QPoint& click);
-    // The input's own picture read back now, at 160 x 90 when `small`, else
-    // at its size; an image without pixels when there is none.
-    QImage readInputPicture(bool small);
+    // The input's own picture, at 160 x 90 when `small`, else at its size,
+    // handed to `done` once the render thread read it; an image without
+    // pixels when there is none.
+    void readInputPicture(bool small, std::function<void(const QImage&)> done);
 
     Engine& engine_;
     std::vector<std::function<void(const InputState&)>> refreshers_;

@@ -33,11 +33,6 @@ void setLabelText(QLabel* label, const QString& text)
         label->setText(text);
 }
 
-QString fixed(double value, int decimals)
-{
-    return QString::number(value, 'f', decimals);
-}
-
 }  // namespace
 
 QWidget* MainWindow::buildStatusLine()
@@ -82,8 +77,8 @@ void MainWindow::refreshStatusLine()
     setLabelText(formatLabel, videoFormatLabel(display.outputSize, display.frameRate));
     setLabelText(statsLabel, QStringLiteral("<b>FPS:</b> %1&nbsp;&nbsp;<b>Render Time:</b> %2 ms&nbsp;&nbsp;"
                                        "<b>CPU Kavren:</b> %3 %&nbsp;&nbsp;<b>Total:</b> %4 %")
-                            .arg(fixed(show.fps, 0), fixed(show.renderMs, 1), fixed(show.cpuProcess, 0),
-                                 fixed(show.cpuTotal, 0)));
+                            .arg(QString::number(show.fps, 'f', 0), QString::number(show.renderMs, 'f', 1),
+                                 QString::number(show.cpuProcess, 'f', 0), QString::number(show.cpuTotal, 'f', 0)));
     if (statsLabel->isVisibleTo(statusLine) == show.ui.basic)
         statsLabel->setVisible(!show.ui.basic);
 

@@ -89,6 +89,42 @@ QString reservePath(const QString& folder, const QString& name, const QString& e
     return path;
 }
 
+// What the render thread's reads hand the encoder; it outlives the saver
+// while a read is queued.
+struct Pictures {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<QImage> queue;
+    bool inputDone = false;   // no more pictures will come
+    bool readQueued = false;  // a read waits for the render thread
+    int taken = 0;
+};
+
+// Render thread: the next few pictures of the frozen buffer, oldest first.
+void readPictures(Compositor& compositor, Pictures& pictures, const std::string& key, int wanted)
+{
+    const int total = std::min(compositor.delayFrameCount(key), wanted);
+    int taken = 0;
+    int room = 0;
+    {
+        std::lock_guard lock(pictures.mutex);
+        taken = pictures.taken;
+        room = kMostWaiting - int(pictures.queue.size());
+    }
+    std::vector<QImage> read;
+    for (int n = 0; n < std::min(kReadsPerFrame, room) && taken < total; ++n, ++taken)
+        read.push_back(compositor.delayFrame(key, total - taken - 1));
+    {
+        std::lock_guard lock(pictures.mutex);
+        for (QImage& picture : read)
+            pictures.queue.push_back(std::move(picture));
+        pictures.taken = taken;
+        pictures.inputDone = pictures.inputDone || taken >= total;
+        pictures.readQueued = false;
+    }
+    pictures.wake.notify_one();
+}
+
 class Saver : public QObject {
 public:
     Saver(Engine& engine, std::string inputKey, int framesWanted, QString path, bool addToList, QString codec)
@@ -102,10 +138,10 @@ public:
         QObject::disconnect(frameConnection_);
         {
             // No wait on pictures that will not come: the thread drains what it has.
-            std::lock_guard lock(mutex_);
-            inputDone_ = true;
+            std::lock_guard lock(pictures_->mutex);
+            pictures_->inputDone = true;
         }
-        wake_.notify_all();
+        pictures_->wake.notify_all();
         if (thread_.joinable())
             thread_.join();
     }
@@ -121,39 +157,45 @@ public:
     void start()
     {
         setSaving(engine_, inputKey_, true);
-        frameConnection_ = QObject::connect(&engine_, &Engine::frameRendered, this, [this] { readSome(); });
+        frameConnection_ = QObject::connect(&engine_, &Engine::frameRendered, this, [this] { askForPictures(); });
         fps_ = engine_.pacer().frameRate();
         thread_ = std::thread([this] { encode(); });
     }
 
 private:
-    void readSome()
+    // Once a rendered frame: a few more pictures, read by the render thread
+    // (the GUI thread does not wait for its frame).
+    void askForPictures()
     {
         Compositor* compositor = engine_.devices().compositor();
-        const int total = std::min(compositor ? compositor->delayFrameCount(inputKey_) : 0, framesWanted_);
-        for (int n = 0; n < kReadsPerFrame && framesTaken_ < total; ++n) {
-            {
-                std::lock_guard lock(mutex_);
-                if (int(queue_.size()) >= kMostWaiting)
-                    break;
-            }
-            QImage picture = compositor->delayFrame(inputKey_, total - framesTaken_ - 1);
-            ++framesTaken_;
-            {
-                std::lock_guard lock(mutex_);
-                queue_.push_back(std::move(picture));
-            }
-            wake_.notify_one();
+        bool done = false;
+        bool ask = false;
+        {
+            std::lock_guard lock(pictures_->mutex);
+            if (!compositor)
+                pictures_->inputDone = true;
+            done = pictures_->inputDone;
+            ask = !done && !pictures_->readQueued;
+            pictures_->readQueued = pictures_->readQueued || ask;
         }
-        if (framesTaken_ >= total) {
-            QObject::disconnect(frameConnection_);
-            {
-                std::lock_guard lock(mutex_);
-                inputDone_ = true;
-            }
-            wake_.notify_one();
-            setSaving(engine_, inputKey_, false);
+        if (done) {
+            pictures_->wake.notify_one();
+            endReading();
+        } else if (ask) {
+            compositor->runLater([compositor, pictures = pictures_, key = inputKey_, wanted = framesWanted_] {
+                readPictures(*compositor, *pictures, key, wanted);
+            });
         }
+    }
+
+    // The buffer records again once every picture of the clip was read.
+    void endReading()
+    {
+        if (readingEnded_)
+            return;
+        readingEnded_ = true;
+        QObject::disconnect(frameConnection_);
+        setSaving(engine_, inputKey_, false);
     }
 
     void encode()
@@ -165,12 +207,12 @@ private:
         for (;;) {
             QImage picture;
             {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return !queue_.empty() || inputDone_; });
-                if (queue_.empty())
+                std::unique_lock lock(pictures_->mutex);
+                pictures_->wake.wait(lock, [this] { return !pictures_->queue.empty() || pictures_->inputDone; });
+                if (pictures_->queue.empty())
                     break;
-                picture = std::move(queue_.front());
-                queue_.pop_front();
+                picture = std::move(pictures_->queue.front());
+                pictures_->queue.pop_front();
             }
             if (picture.isNull() || !error.isEmpty())
                 continue;
@@ -194,12 +236,12 @@ private:
 
     void finish(const QString& error)
     {
+        endReading();
         if (error.isEmpty()) {
             if (addToList_)
                 addToList();
             showToast(QStringLiteral("Saved Video Delay clip ") + QFileInfo(path_).fileName(), kToastMs);
         } else {
-            setSaving(engine_, inputKey_, false);
             showWarning(QStringLiteral("Video Delay: ") + error, QStringLiteral("Kavren"));
         }
         finished_ = true;
@@ -227,18 +269,15 @@ private:
     Engine& engine_;
     std::string inputKey_;
     int framesWanted_;
-    int framesTaken_ = 0;
     QString path_;
     bool addToList_;
     QString codec_;
     double fps_ = 25.0;
     std::atomic<bool> finished_{false};
     QMetaObject::Connection frameConnection_;
+    bool readingEnded_ = false;
     std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<QImage> queue_;
-    bool inputDone_ = false;
+    std::shared_ptr<Pictures> pictures_ = std::make_shared<Pictures>();
 };
 
 std::map<std::string, std::unique_ptr<Saver>>& savers()

@@ -1,7 +1,8 @@
 #pragma once
-// Saving a Video Delay clip: the buffer is frozen and read back a few
-// pictures per rendered frame on the GUI thread, and a thread of the
-// saver's own encodes them. One saver per input at a time. GUI thread.
+// Saving a Video Delay clip: the buffer is frozen, the render thread reads
+// a few of its pictures per rendered frame (the GUI thread only asks) and a
+// thread of the saver's own encodes them. One saver per input at a time.
+// GUI thread.
 #include <string>
 
 namespace kvn {
