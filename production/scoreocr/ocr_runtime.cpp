@@ -11,6 +11,7 @@
 #include "model/store.h"
 #include "production/scoreocr/text_prep.h"
 #include "render/compositor.h"
+#include "render/picture_later.h"
 #include "render/view_kind.h"
 #include "sources/frame_feed.h"
 #include "sources/source.h"
@@ -177,15 +178,34 @@ void Runtime::start(const OcrReader& reader, const std::string& regionId, bool p
             job.frame = std::move(frame);
         } else {
             // Inputs the compositor draws (titles, colours) and frames that
-            // are not in host memory are read back from the input's view.
-            job.picture = grabInputPicture(input->key, 1);
-            if (job.picture.isNull()) {
-                view.status = frame ? kUnreadable : kNoPictureYet;
-                finishJob(reader.id);
-                return;
-            }
+            // are not in host memory are read back from the input's view,
+            // by the render thread; the read goes on when it is here.
+            run.busy = true;
+            const std::string id = reader.id;
+            const std::string status = frame ? kUnreadable : kNoPictureYet;
+            readInputPictureLater(input->key, this, [=, this, job = std::move(job)](const QImage& picture) mutable {
+                runs[id].busy = false;
+                const std::optional<OcrReader> current = findReader(id);
+                if (!current || picture.isNull()) {
+                    if (current)
+                        views[id].status = status;
+                    finishJob(id);
+                    return;
+                }
+                job.picture = picture;
+                launch(*current, regionId, publish, preview, fresh, now, std::move(job));
+            });
+            return;
         }
     }
+    launch(reader, regionId, publish, preview, fresh, now, std::move(job));
+}
+
+void Runtime::launch(const OcrReader& reader, const std::string& regionId, bool publish, bool preview, bool fresh,
+                     double now, ReadJob job)
+{
+    ReaderView& view = views[reader.id];
+    ReaderRun& run = runs[reader.id];
     view.status.clear();
 
     const bool hasGate = std::any_of(reader.regions.begin(), reader.regions.end(),
@@ -405,6 +425,18 @@ QImage grabInputPicture(const std::string& inputKey, int step)
         picture = picture.scaled(std::max(1, picture.width() / step), std::max(1, picture.height() / step),
                                  Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;
+}
+
+void readInputPictureLater(const std::string& inputKey, QObject* context, std::function<void(const QImage&)> done)
+{
+    Engine* engine = runtime().engine();
+    Compositor* compositor = engine && Store::instance().inputByKey(inputKey) ? engine->devices().compositor() : nullptr;
+    if (compositor)
+        engine->devices().makeGpuCurrent();  // for a read here, without a render thread
+    readPictureLater(compositor, ViewKind{ViewKind::Input, inputKey}, QSize(), context,
+                     [done = std::move(done)](const QImage& picture) {
+                         done(picture.isNull() ? picture : picture.convertToFormat(QImage::Format_RGB32));
+                     });
 }
 
 }  // namespace kvn::ocr

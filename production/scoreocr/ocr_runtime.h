@@ -38,6 +38,8 @@ struct VideoFrame;
 
 namespace kvn::ocr {
 
+struct ReadJob;
+
 // What is shown of one reader.
 struct ReaderView {
     QImage frozen;   // while not null every job reads it instead of the input
@@ -128,6 +130,9 @@ public:
     void startUp(Engine* engine, int poolThreads = 0);
     void tick();
     void start(const OcrReader& reader, const std::string& regionId, bool publish, bool preview, bool fresh);
+    // The rest of start once the job has its picture.
+    void launch(const OcrReader& reader, const std::string& regionId, bool publish, bool preview, bool fresh,
+                double now, ReadJob job);
     void finishJob(const std::string& readerId);
     void startPending(const std::string& readerId);
     void publish(const std::string& readerId, const JobResult& result, bool publish);
@@ -201,6 +206,10 @@ void forgetReader(const std::string& readerId);
 // The input's current picture: its source's latest frame, else the
 // compositor's read-back of the input's view; null when there is none.
 QImage grabInputPicture(const std::string& inputKey, int step);
+// The compositor's read-back of the input's view as RGB32, handed to `done`
+// on the GUI thread once the render thread read it (null when there is
+// none); nothing runs once `context` is gone.
+void readInputPictureLater(const std::string& inputKey, QObject* context, std::function<void(const QImage&)> done);
 
 // Publishing helpers (ocr_publish.cpp).
 double parseClockMs(std::string_view text);

@@ -134,18 +134,22 @@ function whenWindow(title, step, otherwise) {
 }
 function windowUp(title) { return kvn.windows().split("|").indexOf(title) >= 0; }
 // The snapshot button's Save As window answered with `name`; with `answer`,
-// the warning box ("Kavren") that follows answered OK.
+// the warning box ("Kavren") that follows once the write failed answered OK.
+var warningsAnswered = 0;
 function saveAs(name, answer) {
     whenWindow("Save As", 'kvn.typeInto("Save As", "", ' + JSON.stringify(name) + ")",
                'kvn.clickButton("Save As", "Cancel")');
+    var warned = warningsAnswered + (answer ? 1 : 0);
     if (answer)
-        whenWindow("Kavren", 'kvn.answerModal("OK", 0)');
+        whenWindow("Kavren", 'warningsAnswered++; kvn.answerModal("OK", 0)');
     kvn.clickTip("", "Take image snapshot of Output");
-    waitFor(function () { return !windowUp("Save As") && !windowUp("Kavren"); }, "the Save As window closed");
+    waitFor(function () { return !windowUp("Save As") && warningsAnswered === warned && !windowUp("Kavren"); },
+            "the Save As window closed");
 }
 kvn.log("step snapshot");
 saveAs(folder + "/shot.png", false);
-expectTrue(kvn.fileExists(folder + "/shot.png"), "shot.png written");
+// The render thread reads the picture and a reader writes it.
+waitFor(function () { return kvn.fileExists(folder + "/shot.png"); }, "shot.png written");
 kvn.log("expect-media home/shot.png stream:0:codec_name=png");
 kvn.log("expect-media home/shot.png stream:0:pix_fmt=rgb24");
 kvn.log("expect-media home/shot.png stream:0:width=320");

@@ -9,7 +9,7 @@
 // the saved Output). Freezing holds the
 // values while the clip moves on, and the Scoreboard's clock stops as the
 // picture's clock stands; stopping keeps the values. The route answers
-// compact JSON.
+// compact JSON. A second reader reads the Title's "3".
 function state() { return JSON.parse(kvn.exec("__ScoreOCRState")).readers[0]; }
 function region(name) { return state().regions.filter(function (r) { return r.name === name; })[0]; }
 function clockMs(text) {
@@ -113,3 +113,14 @@ expectEqual(region("Home").value, "3", "values stay");
 var route = kvn.route("scoreocr");
 expectTrue(!/[\n\r]|": |, "/.test(route), "compact JSON: " + route);
 expectEqual(Object.keys(JSON.parse(route)).join(","), "readers,textRecognition", "sorted keys");
+
+// A reader of the Title, which the compositor draws: the render thread
+// reads its picture back for each read.
+var TITLED = "66666666-2222-4333-8444-555555555555";
+kvn.hook("scoreOcrReaders", JSON.stringify([{
+    id: TITLED, name: "Titled", input: title, rate: 5, stableReads: 2,
+    regions: [{id: "s", name: "Score", kind: "Number", x: 0.083, y: 0.222, w: 0.833, h: 0.222}],
+}]));
+expectEqual(kvn.exec("ScoreOCRStart", "", "Titled"), "", "the title's reader");
+waitFor(function () { return region("Score").value === "3"; }, 8000, "the title's 3: " + kvn.exec("__ScoreOCRState"));
+expectEqual(kvn.exec("ScoreOCRStop"), "", "the title's reader stopped");

@@ -2,7 +2,7 @@
 # After workspace_freeze.js: the frozen Output read-backs equal each other,
 # the second freeze's equals its freeze picture (the one left in the
 # folder), and the live ones differ (ffmpeg's PSNR); and
-# the two stills are 1920×1080 pictures of the Preview's blue.
+# the three stills are 1920×1080 pictures of the Preview's blue.
 set -u
 cd "$WORK"
 failed=0
@@ -23,7 +23,7 @@ live=$(psnr live-1.png live-2.png)
 [ -n "$live" ] && [ "$live" != inf ] || fail "the live signal did not move: $live"
 
 mapfile -t stills < <(find "home/Documents/Kavren Stills" -name 'Still *.png' | sort)
-[ ${#stills[@]} = 2 ] || fail "two stills, not ${#stills[@]}"
+[ ${#stills[@]} = 3 ] || fail "three stills, not ${#stills[@]}"
 for still in "${stills[@]}"; do
     size=$("$FFPROBE" -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$still")
     [ "$size" = 1920x1080 ] || fail "$still is $size"

@@ -6,7 +6,8 @@
 // shows "❄ FROZEN" on the Output monitor (tesseract); UnfreezeOutput and
 // FreezeOutputToggle bring it all back. SnapshotToInput of the Preview
 // writes 1920×1080 stills of its colour, two in one millisecond apart
-// (ffprobe and ffmpeg in the check). With a fixed clock and a quick timer,
+// (ffprobe and ffmpeg in the check), and a third while the render thread
+// draws a long frame, the frame clock going on. With a fixed clock and a quick timer,
 // six automatic versions leave five; PresetSnapshot's note, the difference
 // text (tesseract), Restore with its "Before restore" version, Open Folder
 // and the settings row of the Preset History window, which reads its
@@ -114,6 +115,16 @@ expectTrue(/\/Documents\/Kavren Stills\/Still \d{4}-\d\d-\d\d \d\d-\d\d-\d\d-\d{
 expectEqual(second.source.path, first.source.path.replace(".png", " (2).png"), "the second still's name");
 expectEqual(show().preview, blue, "the Preview unchanged");
 expectEqual(show().active, signal, "the Output unchanged");
+// The render thread reads a still and a reader writes it: a frame it takes
+// long to draw does not stop the frame clock.
+kvn.frameGapsStart();
+kvn.stallRender(800);
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) >= 3; }, "two ticks", 20000);
+run("SnapshotToInput", "", "Preview");
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) > 40; }, "the frames past the long one", 20000);
+var own = kvn.frameGapsOwn().split(",").map(Number);
+expectTrue(own[0] < 400, "the frame clock while a still was read: " + kvn.frameGapsOwn() + " (" +
+           kvn.frameGapsList(50) + ")");
 
 // --- Automatic versions: one minute, keep five.
 kvn.updateSettings(JSON.stringify({ext: {history: {enabled: true, minutes: 1, keep: 5}}}));

@@ -13,6 +13,7 @@
 #include "model/folders.h"
 #include "model/input_source.h"
 #include "model/input_state.h"
+#include "model/later_reply.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "ui/workspace/freeze_state.h"
@@ -30,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 
 namespace kvn::workspace {
@@ -202,14 +204,27 @@ protected:
             QApplication::processEvents();
         }
     }
-    // Runs the engine until the freeze no longer waits for its picture.
+    // Runs the engine until the freeze no longer reads, saves or waits for its picture.
     void settle()
     {
-        for (int i = 0; i < 300 && freeze->state().pending; ++i) {
+        for (int i = 0; i < 300 && freeze->busy(); ++i) {
             frames(1);
             QThread::msleep(10);
         }
         frames(2);
+    }
+    // Runs the engine until the call answers: its text, or "error: " and the message.
+    std::string answer(const std::shared_ptr<LaterReply>& reply)
+    {
+        auto outcome = std::make_shared<std::optional<LaterReply::Outcome>>();
+        reply->then([outcome](const LaterReply::Outcome& o) { *outcome = o; });
+        for (int i = 0; i < 300 && !*outcome; ++i) {
+            frames(1);
+            QThread::msleep(10);
+        }
+        if (!*outcome)
+            return "no answer";
+        return (*outcome)->ok ? (*outcome)->text : "error: " + (*outcome)->text;
     }
     std::string colour(const char* hex, const char* title)
     {
@@ -253,9 +268,9 @@ TEST_F(OutputFreezeRun, FreezeHoldsTheOutputAndUnfreezeBringsItBack)
     onAir(8, blue);  // channel 9: never taken off
     frames(3);
 
-    freeze->freeze();
-    EXPECT_TRUE(freeze->state().pending);
-    freeze->freeze();  // while pending: nothing
+    ASSERT_NE(freeze->freeze(), nullptr);
+    EXPECT_TRUE(freeze->busy());
+    EXPECT_EQ(freeze->freeze(), nullptr) << "while it reads: nothing";
     settle();
     const FreezeState& state = freeze->state();
     ASSERT_TRUE(state.frozen);
@@ -314,8 +329,8 @@ TEST_F(OutputFreezeRun, RefusalsChangeNothing)
     QFile blocker(dataFolder() + "/freeze");  // a file where the folder goes
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    EXPECT_EQ(error([&] { freeze->freeze(); }),
-              "Unable to save " + dataFolder().toStdString() + "/freeze/freeze-1772355600000.png");
+    EXPECT_EQ(answer(freeze->freeze()),
+              "error: Unable to save " + dataFolder().toStdString() + "/freeze/freeze-1772355600000.png");
     EXPECT_EQ(freeze->state(), FreezeState{});
     EXPECT_EQ(store.state.inputs.size(), 1u);
     EXPECT_EQ(store.state.active, red);
@@ -327,7 +342,7 @@ TEST_F(OutputFreezeRun, AFreezeWhoseInputGoesWhileItWaitsCutsNothing)
     const std::string red = colour("#FF0000", "Red");
     engine->switcher().cut(kMainMix, red);
     frames(2);
-    freeze->freeze();
+    EXPECT_EQ(answer(freeze->freeze()), "");
     ASSERT_TRUE(freeze->state().pending);
     engine->inputList().removeInput(freeze->state().freezeInput);
     settle();
@@ -344,11 +359,12 @@ TEST_F(OutputFreezeRun, StillsOfThePreviewAndOfInputsBecomeImageInputs)
     engine->switcher().cut(kMainMix, red);
     engine->switcher().setPreview(kMainMix, green);
     frames(3);
-    const std::string first = freeze->snapshotToInput("Preview");
-    const std::string second = freeze->snapshotToInput("Red");
-    const InputState* a = store.inputByKey(first);
-    const InputState* b = store.inputByKey(second);
-    ASSERT_TRUE(a && b);
+    const std::shared_ptr<LaterReply> asked = freeze->snapshotToInput("Preview");
+    EXPECT_EQ(answer(freeze->snapshotToInput("Red")), "");  // asked before the first is saved
+    EXPECT_EQ(answer(asked), "");
+    ASSERT_EQ(store.state.inputs.size(), 4u);
+    const InputState* a = &store.state.inputs[2];
+    const InputState* b = &store.state.inputs[3];
     const QString folder = documentsFolder() + "/Kavren Stills/";
     EXPECT_EQ(a->source.path, (folder + "Still 2026-03-01 09-00-00-000.png").toStdString());
     EXPECT_EQ(b->source.path, (folder + "Still 2026-03-01 09-00-00-000 (2).png").toStdString());

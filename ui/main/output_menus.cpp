@@ -6,16 +6,19 @@
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "model/app_settings.h"
+#include "model/beside_gui.h"
 #include "model/date_time_format.h"
 #include "model/function_call.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "render/compositor.h"
+#include "render/picture_later.h"
 #include "render/view_kind.h"
 #include "ui/main/top_bar.h"
 #include "ui/main/view_menu.h"
 #include "ui/windows/message_boxes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
@@ -133,16 +136,22 @@ void toggleOutput(Engine& engine, const WindowOpeners* openers, const QString& k
         showWarning(QString::fromStdString(error), kBoxTitle);
 }
 
-bool saveProgrammeImage(Engine& engine, const QString& path)
+void saveProgrammeImage(Engine& engine, const QString& path)
 {
-    QImage picture;
-    if (Compositor* compositor = engine.devices().compositor(); compositor && engine.devices().makeGpuCurrent())
-        picture = compositor->readImage(ViewKind{ViewKind::Output, {}, 0, 0, 255});
-    // The writer follows the suffix; one that no writer knows fails the save.
-    if (!picture.isNull() && picture.convertToFormat(QImage::Format_RGB888).save(path))
-        return true;
-    showWarning(QStringLiteral("Unable to save ") + path, kBoxTitle);
-    return false;
+    Compositor* compositor = engine.devices().compositor();
+    if (!compositor || !engine.devices().makeGpuCurrent()) {
+        showWarning(QStringLiteral("Unable to save ") + path, kBoxTitle);
+        return;
+    }
+    readPictureLater(compositor, ViewKind{ViewKind::Output, {}, 0, 0, 255}, QSize(), QCoreApplication::instance(),
+                     [path](const QImage& picture) {
+                         besideGui([picture, path]() -> GuiStep {
+                             // The writer follows the suffix; one that no writer knows fails the save.
+                             if (!picture.isNull() && picture.convertToFormat(QImage::Format_RGB888).save(path))
+                                 return {};
+                             return [path] { showWarning(QStringLiteral("Unable to save ") + path, kBoxTitle); };
+                         });
+                     });
 }
 
 void saveSnapshotAs(Engine& engine)

@@ -30,8 +30,8 @@ void toggleOutput(Engine& engine, const WindowOpeners* openers, const QString& k
 // Asks for a file and saves the programme picture there as RGB without
 // alpha, in the format its suffix names.
 void saveSnapshotAs(Engine& engine);
-// The save step alone: false, after the "Unable to save" warning, when
-// nothing was written.
-bool saveProgrammeImage(Engine& engine, const QString& path);
+// The save step alone: the render thread reads the picture and a reader
+// writes it; the "Unable to save" warning follows when nothing was written.
+void saveProgrammeImage(Engine& engine, const QString& path);
 
 }  // namespace kvn

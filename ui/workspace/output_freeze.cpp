@@ -10,13 +10,16 @@
 #include "engine/running_sources.h"
 #include "engine/switcher.h"
 #include "model/api_error.h"
+#include "model/beside_gui.h"
 #include "model/folders.h"
 #include "model/input_kinds.h"
 #include "model/input_source.h"
 #include "model/input_state.h"
+#include "model/later_reply.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "render/compositor.h"
+#include "render/picture_later.h"
 #include "render/view_kind.h"
 #include "sources/frame_feed.h"
 #include "sources/source.h"
@@ -26,10 +29,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 
 #include <nlohmann/json.hpp>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
 
 namespace kvn::workspace {
 
@@ -40,7 +49,7 @@ constexpr int kPollMs = 20;
 constexpr int kLastAttempt = 75;  // the action runs after at most 76 waits
 
 // 24-bit RGB through a temporary file, so that a failed write leaves no
-// half picture where an input may read it.
+// half picture where an input may read it. On a reader.
 bool savePng(const QImage& picture, const QString& path)
 {
     QSaveFile file(path);
@@ -51,6 +60,54 @@ bool savePng(const QImage& picture, const QString& path)
         return false;
     }
     return file.commit();
+}
+
+// Reader: the freeze picture in the data folder; the older ones go only
+// once it stands, so that no input is left pointing at a deleted file.
+bool saveFreezePicture(const QImage& picture, const QString& folder, const QString& name)
+{
+    QDir().mkpath(folder);
+    if (!savePng(picture, folder + QLatin1Char('/') + name))
+        return false;
+    for (const QFileInfo& old : QDir(folder).entryInfoList({QStringLiteral("freeze-*.png")}, QDir::Files))
+        if (old.fileName() != name && isFreezeFileName(old.fileName()))
+            QFile::remove(old.absoluteFilePath());
+    return true;
+}
+
+// Stills are named and written one at a time in the order they were
+// taken, so that of two in one millisecond the first has the plain name.
+struct StillTurns {
+    std::mutex mutex;
+    std::condition_variable turn;
+    std::uint64_t issued = 0;  // GUI thread, under the mutex
+    std::uint64_t next = 0;
+};
+
+StillTurns& stillTurns()
+{
+    static StillTurns turns;
+    return turns;
+}
+
+std::uint64_t takeStillTurn()
+{
+    std::lock_guard lock(stillTurns().mutex);
+    return stillTurns().issued++;
+}
+
+// Reader, in its turn: the still under its first free name, or an empty path.
+QString saveStill(std::uint64_t turn, const QImage& picture, const QString& folder, const QDateTime& time)
+{
+    StillTurns& turns = stillTurns();
+    std::unique_lock lock(turns.mutex);
+    turns.turn.wait(lock, [&] { return turns.next == turn; });
+    QDir().mkpath(folder);
+    const QString path = stillPath(folder, time, [](const QString& candidate) { return QFileInfo::exists(candidate); });
+    const bool saved = savePng(picture, path);
+    ++turns.next;
+    turns.turn.notify_all();
+    return saved ? path : QString();
 }
 
 }  // namespace
@@ -75,7 +132,7 @@ bool OutputFreeze::inputHasPicture(const std::string& key) const
     return source && source->feed && source->feed->latestFrame();
 }
 
-QImage OutputFreeze::grabPicture(const std::string& what)
+std::optional<ViewKind> OutputFreeze::viewToGrab(const std::string& what)
 {
     const ProductionState& show = engine_.store().state;
     ViewKind view;
@@ -93,39 +150,58 @@ QImage OutputFreeze::grabPicture(const std::string& what)
         view = ViewKind::ofInput(input->key);
         hasPicture = inputHasPicture(input->key);
     }
-    Compositor* compositor = engine_.devices().compositor();
-    if (!hasPicture || !compositor || !engine_.devices().makeGpuCurrent())
-        return {};
-    return compositor->readImage(view);
+    if (!hasPicture || !engine_.devices().compositor() || !engine_.devices().makeGpuCurrent())
+        return std::nullopt;
+    return view;
 }
 
-void OutputFreeze::freeze()
+void OutputFreeze::grabLater(const ViewKind& view, std::function<void(const QImage&)> done)
 {
-    if (state_.frozen || state_.pending)
-        return;
-    const QImage picture = grabPicture("Output");
-    if (picture.isNull())
-        throw ApiError("No Output picture to freeze");
+    readPictureLater(engine_.devices().compositor(), view, QSize(), this, std::move(done));
+}
 
-    const QString folder = dataFolder() + QStringLiteral("/freeze");
-    QDir().mkpath(folder);
-    const QString name = freezeFileName(clock_.nowMs());
-    const QString path = folder + QLatin1Char('/') + name;
-    if (!savePng(picture, path))
-        throw ApiError("Unable to save " + path.toStdString());
-    // The older pictures go only once the new one stands, so that no input
-    // is left pointing at a deleted file.
-    for (const QFileInfo& old : QDir(folder).entryInfoList({QStringLiteral("freeze-*.png")}, QDir::Files))
-        if (old.fileName() != name && isFreezeFileName(old.fileName()))
-            QFile::remove(old.absoluteFilePath());
-
+std::shared_ptr<LaterReply> OutputFreeze::freeze()
+{
+    if (state_.frozen || state_.pending || grabbing_)
+        return nullptr;
+    // What is on air now is what the picture shows and what unfreezing brings back.
     const ProductionState& show = engine_.store().state;
-    state_ = FreezeState{};
-    state_.previousInput = show.active;
-    state_.overlays = overlaysOnAir(show);
+    FreezeState next;
+    next.previousInput = show.active;
+    next.overlays = overlaysOnAir(show);
+    const std::optional<ViewKind> view = viewToGrab("Output");
+    if (!view)
+        throw ApiError("No Output picture to freeze");
+    const QString folder = dataFolder() + QStringLiteral("/freeze");
+    const QString name = freezeFileName(clock_.nowMs());
+    std::shared_ptr<LaterReply> reply = answerLater();
+    grabbing_ = true;
+    grabLater(*view, [this, reply, next, folder, name](const QImage& picture) {
+        if (picture.isNull()) {
+            grabbing_ = false;
+            return reply->fail("No Output picture to freeze");
+        }
+        QPointer<OutputFreeze> self(this);
+        besideGui([self, reply, next, picture, folder, name]() -> GuiStep {
+            const bool saved = saveFreezePicture(picture, folder, name);
+            return [self, reply, next, saved, path = folder + QLatin1Char('/') + name] {
+                if (!self)
+                    return reply->fail("The Output freeze has ended");
+                self->grabbing_ = false;
+                if (!saved)
+                    return reply->fail("Unable to save " + path.toStdString());
+                self->startFreeze(next, path);
+                reply->succeed();
+            };
+        });
+    });
+    return reply;
+}
 
+void OutputFreeze::startFreeze(FreezeState next, const QString& path)
+{
     std::string key;
-    if (const InputState* existing = findFreezeInput(show)) {
+    if (const InputState* existing = findFreezeInput(engine_.store().state)) {
         key = existing->key;
         engine_.patchInput(key, [&](InputState& in) { in.source.path = path.toStdString(); }, false);
         engine_.sources().reloadSource(key);
@@ -135,6 +211,7 @@ void OutputFreeze::freeze()
         source.params = JsonValue(Json{{"freezeFrame", true}});
         key = engine_.inputList().addInput(kImageType, source, "Freeze Frame").key;
     }
+    state_ = std::move(next);
     state_.freezeInput = key;
     state_.pending = true;
     whenInputHasPicture(key, [this] { completeFreeze(); });
@@ -204,24 +281,37 @@ void OutputFreeze::toggle()
         freeze();
 }
 
-std::string OutputFreeze::snapshotToInput(const std::string& what)
+std::shared_ptr<LaterReply> OutputFreeze::snapshotToInput(const std::string& what)
 {
     // The still is of the show as it stands now: a cut or a Preview change
     // made just before is handed to the renderer without waiting for the
     // next tick, and the read draws it before reading.
     engine_.planner().submitPlan();
-    const QImage picture = grabPicture(what);
-    if (picture.isNull())
+    const std::optional<ViewKind> view = viewToGrab(what);
+    if (!view)
         throw ApiError("Nothing to capture");
-    const QString folder = documentsFolder() + QStringLiteral("/Kavren Stills");
-    QDir().mkpath(folder);
     const QDateTime time = clock_.now();
-    const QString path = stillPath(folder, time, [](const QString& candidate) { return QFileInfo::exists(candidate); });
-    if (!savePng(picture, path))
-        throw ApiError("Unable to save " + path.toStdString());
-    InputSource source;
-    source.path = path.toStdString();
-    return engine_.inputList().addInput(kImageType, source, stillTitle(time).toStdString()).key;
+    const QString folder = documentsFolder() + QStringLiteral("/Kavren Stills");
+    std::shared_ptr<LaterReply> reply = answerLater();
+    grabLater(*view, [this, reply, time, folder](const QImage& picture) {
+        if (picture.isNull())
+            return reply->fail("Nothing to capture");
+        QPointer<OutputFreeze> self(this);
+        besideGui([self, reply, picture, time, folder, turn = takeStillTurn()]() -> GuiStep {
+            const QString path = saveStill(turn, picture, folder, time);
+            return [self, reply, time, path, folder] {
+                if (path.isEmpty())
+                    return reply->fail("Unable to save a still in " + folder.toStdString());
+                if (!self)
+                    return reply->fail("The still was saved, but no input was added: " + path.toStdString());
+                InputSource source;
+                source.path = path.toStdString();
+                self->engine_.inputList().addInput(kImageType, source, stillTitle(time).toStdString());
+                reply->succeed();
+            };
+        });
+    });
+    return reply;
 }
 
 void OutputFreeze::paintBadge(QPainter& painter, const QRectF& picture, bool isOutput) const
