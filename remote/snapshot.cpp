@@ -16,7 +16,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <vector>
 
 namespace kvn::net {
@@ -197,6 +199,43 @@ std::function<bool(int ms)> askSnapshot(const std::string& source, int width)
     return s->compositor->captureWait(s->capture);
 }
 
+namespace {
+
+// The view's read-back, as a capture's picture when it has one; else made
+// on the GUI thread, which waits for the render thread's frame, or, when
+// `later` is given and a render thread draws, queued there for `later`.
+QImage snapshotRead(const std::string& source, int width, std::shared_future<QImage>* later)
+{
+    const std::optional<SnapshotSource> s = snapshotSource(source, width);
+    if (!s)
+        return {};
+    Compositor* compositor = s->compositor;
+    std::function<QImage()> readBack;
+    if (!s->size) {
+        readBack = [compositor, view = s->view] { return compositor->readImage(view); };
+    } else {
+        const int cw = s->size->width();
+        const int ch = s->size->height();
+        std::vector<std::uint8_t> pixels;
+        if (compositor->pollCapture(s->capture, s->view, cw, ch, CaptureFormat::Rgba, pixels) &&
+            pixels.size() >= std::size_t(cw) * ch * 4) {
+            QImage image(cw, ch, QImage::Format_RGBA8888_Premultiplied);
+            for (int y = 0; y < ch; ++y)
+                std::copy_n(pixels.data() + std::size_t(y) * cw * 4, std::size_t(cw) * 4, image.scanLine(y));
+            return image;
+        }
+        readBack = [compositor, view = s->view, cw, ch] { return compositor->readSmall(view, cw, ch); };
+    }
+    if (!later || !compositor->renderThreadRunning())
+        return readBack();
+    auto promise = std::make_shared<std::promise<QImage>>();
+    *later = promise->get_future().share();
+    compositor->runLater([promise, readBack] { promise->set_value(readBack()); }, Compositor::Turn::AfterNewestPlan);
+    return {};
+}
+
+}  // namespace
+
 std::optional<QImage> freshSnapshot(const std::string& source, int width, const std::atomic<bool>* cancel,
                                     int timeoutMs)
 {
@@ -205,28 +244,25 @@ std::optional<QImage> freshSnapshot(const std::string& source, int width, const 
         return std::nullopt;
     if (*wait)
         (*wait)(kFreshSnapshotMs);
-    return runOnGui([source, width] { return snapshotImage(source, width); }, cancel, timeoutMs);
+    // A read-back is awaited here, not on the GUI thread.
+    const auto read = runOnGui(
+        [source, width] {
+            std::shared_future<QImage> later;
+            QImage picture = snapshotRead(source, width, &later);
+            return std::make_pair(std::move(picture), later);
+        },
+        cancel, timeoutMs);
+    if (!read)
+        return std::nullopt;
+    const std::shared_future<QImage>& later = read->second;
+    if (!later.valid())
+        return read->first;
+    if (later.wait_for(std::chrono::milliseconds(timeoutMs)) != std::future_status::ready)
+        return std::nullopt;
+    return later.get();
 }
 
-QImage snapshotImage(const std::string& source, int width)
-{
-    const std::optional<SnapshotSource> s = snapshotSource(source, width);
-    if (!s)
-        return {};
-    if (!s->size)
-        return s->compositor->readImage(s->view);
-    const int cw = s->size->width();
-    const int ch = s->size->height();
-    std::vector<std::uint8_t> pixels;
-    if (s->compositor->pollCapture(s->capture, s->view, cw, ch, CaptureFormat::Rgba, pixels) &&
-        pixels.size() >= std::size_t(cw) * ch * 4) {
-        QImage image(cw, ch, QImage::Format_RGBA8888_Premultiplied);
-        for (int y = 0; y < ch; ++y)
-            std::copy_n(pixels.data() + std::size_t(y) * cw * 4, std::size_t(cw) * 4, image.scanLine(y));
-        return image;
-    }
-    return s->compositor->readSmall(s->view, cw, ch);
-}
+QImage snapshotImage(const std::string& source, int width) { return snapshotRead(source, width, nullptr); }
 
 QByteArray encodeJpeg(const QImage& image, int width, int quality)
 {

@@ -38,8 +38,10 @@ inline constexpr int kFreshSnapshotMs = 1000;
 
 // snapshotImage of a frame after the request (a snapshot just after a cut
 // shows the cut), the GUI thread never waiting for it: asked there, awaited
-// on the calling thread, read out there again. Empty when the GUI thread did
-// not answer within `timeoutMs` or `*cancel` was set. Server threads.
+// on the calling thread, taken there from the capture, or, when the capture
+// has none, read back by the render thread. Empty when the GUI thread or the
+// read-back did not answer within `timeoutMs` or `*cancel` was set. Server
+// threads.
 std::optional<QImage> freshSnapshot(const std::string& source, int width, const std::atomic<bool>* cancel,
                                     int timeoutMs);
 

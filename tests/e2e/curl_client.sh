@@ -14,6 +14,14 @@ curl_client_stop_when() {
     curl_client_stop "$(pwd)"
     exit 0
 }
+# A free port for the program's HTTP server, written to WORK (the current
+# folder) as test-peers.json for the script, and set as $port.
+#   curl_client_http_port
+curl_client_http_port() {
+    . "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
+    port=$(free_port)
+    echo "{\"http\": {\"port\": $port}}" >"$(pwd)/test-peers.json"
+}
 curl_client_stop() {
     local pid=$1/peers/client.pid
     [ -f "$pid" ] && kill -KILL "$(cat "$pid")" 2>/dev/null

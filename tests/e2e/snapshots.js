@@ -1,6 +1,6 @@
 // Snapshots of the Output and of an input into the recording folder; names
-// that would leave it are refused; the frame clock goes on while a still is
-// read. The pixel judge reads the files after the run.
+// that would leave it are refused; the frame clock goes on while a still or
+// /snapshot.jpg is read. The pixel judge reads the files after the run.
 function savedLines() {
     return kvn.hook("outputs.log").split("\n").filter(function (l) { return l.indexOf("Snapshot saved: ") >= 0; });
 }
@@ -13,7 +13,9 @@ function waitSaved(n) {
 
 kvn.updateSettings('{"recording": {"folder": "data/settings.json/rec"}}');
 expectEqual(kvn.exec("Snapshot"), "Unable to create the recording folder data/settings.json/rec", "no folder");
-kvn.updateSettings(JSON.stringify({display: {outputSize: "320x180"}, recording: {folder: "rec"}}));
+var port = JSON.parse(kvn.readFile("test-peers.json")).http.port;
+kvn.updateSettings(JSON.stringify({display: {outputSize: "320x180"}, recording: {folder: "rec"},
+                                   web: {enabled: true, port: port}}));
 var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 var blue = kvn.addInput("Colour", '{"colour":"#0000FF"}');
 expectEqual(kvn.exec("Cut", red), "", "the cut to red");
@@ -58,6 +60,19 @@ waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) > 40; }, "
 var own = kvn.frameGapsOwn().split(",").map(Number);
 expectTrue(own[0] < 400, "the frame clock while the still was read: " + kvn.frameGapsOwn() +
            " (" + kvn.frameGapsList(50) + ")");
+
+// /snapshot.jpg wider than the programme is read back whole, by the render
+// thread while the server's thread waits (snapshots.peers.sh asks with curl).
+kvn.frameGapsStart();
+kvn.stallRender(800);
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) >= 3; }, "two ticks", 20000);
+expectTrue(kvn.writeFile("req-1-640.png", ""), "the request for curl");
+waitFor(function () { return kvn.fileExists("resp-1.jpg"); }, "curl's /snapshot.jpg", 30000);
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) > 40; }, "the frames past the long one", 20000);
+own = kvn.frameGapsOwn().split(",").map(Number);
+expectTrue(own[0] < 400, "the frame clock while /snapshot.jpg was read: " + kvn.frameGapsOwn() + " (" +
+           kvn.frameGapsList(50) + ")");
+kvn.log("expect-media resp-1.jpg stream:0:width=640");
 
 // The default name of the first still, without spaces for the judges: a copy.
 kvn.log("snapshot-name " + names[0]);
