@@ -335,15 +335,23 @@ void setRunning(const std::string& readerId, bool running)
 void setFrozen(const std::string& readerId, bool on)
 {
     ReaderView& view = runtime().views[readerId];
-    if (!on) {
-        view.frozen = QImage();
+    const std::uint64_t asked = ++view.freezeAsks;
+    view.frozen = QImage();
+    const std::optional<OcrReader> reader = on ? findReader(readerId) : std::nullopt;
+    if (!reader)
         return;
-    }
-    const std::optional<OcrReader> reader = findReader(readerId);
-    const QImage picture = reader ? grabInputPicture(reader->input, 1) : QImage();
-    view.frozen = picture;
-    if (!picture.isNull())
-        view.display = displayCopy(picture);
+    const auto freezeOn = [readerId, asked](const QImage& picture) {
+        Runtime& rt = runtime();
+        const auto found = rt.views.find(readerId);
+        if (found == rt.views.end() || found->second.freezeAsks != asked)
+            return;  // unfrozen, asked again or gone meanwhile
+        found->second.frozen = picture;
+        if (!picture.isNull())
+            found->second.display = displayCopy(picture);
+    };
+    if (const QImage host = hostInputPicture(reader->input); !host.isNull())
+        return freezeOn(host);
+    readInputPictureLater(reader->input, &runtime(), freezeOn);
 }
 
 const QImage* frozenPicture(const std::string& readerId)
@@ -397,34 +405,32 @@ double estimateSkew(const std::string& readerId, const std::string& regionId)
     if (region == reader->regions.end())
         return 0;
     const QImage* frozen = frozenPicture(readerId);
-    const QImage picture = frozen && !frozen->isNull() ? *frozen : grabInputPicture(reader->input, 1);
+    const QImage picture = frozen && !frozen->isNull() ? *frozen : grabInputPicture(reader->input);
     const QImage crop =
         picture.isNull() ? QImage() : picture.copy(regionRect(*region, picture.width(), picture.height()));
     const DigitParams params{0, region->invert, region->threshold, 0.0, -1};
     return estimateSkew(channelPlane(crop, region->channel), params);
 }
 
-QImage grabInputPicture(const std::string& inputKey, int step)
+QImage hostInputPicture(const std::string& inputKey)
 {
     const InputState* input = inputKey.empty() ? nullptr : Store::instance().inputByKey(inputKey);
     Engine* engine = runtime().engine();
-    if (!input || !engine)
-        return {};
-    Source* source = engine->sources().sourceFor(input->key);
+    Source* source = input && engine ? engine->sources().sourceFor(input->key) : nullptr;
     const FramePtr frame = source && source->feed ? source->feed->latestFrame() : FramePtr();
-    if (frame && hostPicture(*frame))
-        return frame->toImage(QRect(), std::max(1, step));
-    Compositor* compositor = engine->devices().compositor();
+    return frame && hostPicture(*frame) ? frame->toImage(QRect(), 1) : QImage();
+}
+
+QImage grabInputPicture(const std::string& inputKey)
+{
+    if (QImage host = hostInputPicture(inputKey); !host.isNull())
+        return host;
+    Engine* engine = runtime().engine();
+    Compositor* compositor = engine && Store::instance().inputByKey(inputKey) ? engine->devices().compositor() : nullptr;
     if (!compositor || !engine->devices().makeGpuCurrent())
         return {};
-    QImage picture = compositor->readImage(ViewKind{ViewKind::Input, input->key});
-    if (picture.isNull())
-        return {};
-    picture = picture.convertToFormat(QImage::Format_RGB32);
-    if (step >= 2)
-        picture = picture.scaled(std::max(1, picture.width() / step), std::max(1, picture.height() / step),
-                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return picture;
+    const QImage picture = compositor->readImage(ViewKind{ViewKind::Input, inputKey});
+    return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_RGB32);
 }
 
 void readInputPictureLater(const std::string& inputKey, QObject* context, std::function<void(const QImage&)> done)

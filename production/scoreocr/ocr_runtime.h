@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -52,6 +53,7 @@ struct ReaderView {
     std::string status;  // why the last start found no picture
     bool boardShown = true;
     std::string closedGate;
+    std::uint64_t freezeAsks = 0;  // a freeze's picture is taken only if no later ask came
 };
 
 // Scheduling and publishing memory of one reader.
@@ -195,6 +197,8 @@ std::vector<int> cropFingerprint(const QImage& crop, std::string_view channel);
 // GUI thread.
 void requestRead(const std::string& readerId, const std::string& regionId, std::function<void()> done);
 void setRunning(const std::string& readerId, bool running);
+// Freezes on the input's picture (from the render thread, a little later,
+// for a drawn input) or unfreezes.
 void setFrozen(const std::string& readerId, bool on);
 const QImage* frozenPicture(const std::string& readerId);
 bool isFrozen(const std::string& readerId);
@@ -203,9 +207,11 @@ double estimateSkew(const std::string& readerId, const std::string& regionId);
 // removeReader's step here: the reader's view and run state go; a job
 // that is out keeps only what answers its callers.
 void forgetReader(const std::string& readerId);
-// The input's current picture: its source's latest frame, else the
-// compositor's read-back of the input's view; null when there is none.
-QImage grabInputPicture(const std::string& inputKey, int step);
+// The input's source's latest frame when it is in host memory; else null.
+QImage hostInputPicture(const std::string& inputKey);
+// That, else the compositor's read-back of the input's view, which waits
+// for the render thread; null when there is none.
+QImage grabInputPicture(const std::string& inputKey);
 // The compositor's read-back of the input's view as RGB32, handed to `done`
 // on the GUI thread once the render thread read it (null when there is
 // none); nothing runs once `context` is gone.

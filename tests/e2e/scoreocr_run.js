@@ -9,7 +9,7 @@
 // the saved Output). Freezing holds the
 // values while the clip moves on, and the Scoreboard's clock stops as the
 // picture's clock stands; stopping keeps the values. The route answers
-// compact JSON. A second reader reads the Title's "3".
+// compact JSON. A second reader reads the Title's "3" and freezes on it.
 function state() { return JSON.parse(kvn.exec("__ScoreOCRState")).readers[0]; }
 function region(name) { return state().regions.filter(function (r) { return r.name === name; })[0]; }
 function clockMs(text) {
@@ -123,4 +123,7 @@ kvn.hook("scoreOcrReaders", JSON.stringify([{
 }]));
 expectEqual(kvn.exec("ScoreOCRStart", "", "Titled"), "", "the title's reader");
 waitFor(function () { return region("Score").value === "3"; }, 8000, "the title's 3: " + kvn.exec("__ScoreOCRState"));
+// Its freeze takes the picture from the render thread too.
+expectEqual(kvn.exec("ScoreOCRFreeze", "", "Titled"), "", "the title's reader frozen");
+waitFor(function () { return state().frozen; }, 5000, "frozen on the title's picture");
 expectEqual(kvn.exec("ScoreOCRStop"), "", "the title's reader stopped");
