@@ -395,21 +395,29 @@ void watchReader(const std::string& readerId, bool on)
     count = std::max(0, count + (on ? 1 : -1));
 }
 
-double estimateSkew(const std::string& readerId, const std::string& regionId)
+void estimateSkewLater(const std::string& readerId, const std::string& regionId, QObject* context,
+                       std::function<void(double)> done)
 {
+    // The region as it stands when the picture is here.
+    const auto skewIn = [readerId, regionId, done = std::move(done)](const QImage& picture) {
+        const std::optional<OcrReader> reader = findReader(readerId);
+        const auto region = reader ? std::find_if(reader->regions.begin(), reader->regions.end(),
+                                                  [&](const OcrRegion& r) { return r.id == regionId; })
+                                   : std::vector<OcrRegion>::const_iterator();
+        if (!reader || region == reader->regions.end())
+            return done(0);
+        const QImage crop =
+            picture.isNull() ? QImage() : picture.copy(regionRect(*region, picture.width(), picture.height()));
+        const DigitParams params{0, region->invert, region->threshold, 0.0, -1};
+        done(estimateSkew(channelPlane(crop, region->channel), params));
+    };
     const std::optional<OcrReader> reader = findReader(readerId);
-    if (!reader)
-        return 0;
-    const auto region = std::find_if(reader->regions.begin(), reader->regions.end(),
-                                     [&](const OcrRegion& r) { return r.id == regionId; });
-    if (region == reader->regions.end())
-        return 0;
     const QImage* frozen = frozenPicture(readerId);
-    const QImage picture = frozen && !frozen->isNull() ? *frozen : grabInputPicture(reader->input);
-    const QImage crop =
-        picture.isNull() ? QImage() : picture.copy(regionRect(*region, picture.width(), picture.height()));
-    const DigitParams params{0, region->invert, region->threshold, 0.0, -1};
-    return estimateSkew(channelPlane(crop, region->channel), params);
+    if (!reader || (frozen && !frozen->isNull()))
+        return skewIn(frozen ? *frozen : QImage());
+    if (const QImage host = hostInputPicture(reader->input); !host.isNull())
+        return skewIn(host);
+    readInputPictureLater(reader->input, context, skewIn);
 }
 
 QImage hostInputPicture(const std::string& inputKey)
@@ -419,18 +427,6 @@ QImage hostInputPicture(const std::string& inputKey)
     Source* source = input && engine ? engine->sources().sourceFor(input->key) : nullptr;
     const FramePtr frame = source && source->feed ? source->feed->latestFrame() : FramePtr();
     return frame && hostPicture(*frame) ? frame->toImage(QRect(), 1) : QImage();
-}
-
-QImage grabInputPicture(const std::string& inputKey)
-{
-    if (QImage host = hostInputPicture(inputKey); !host.isNull())
-        return host;
-    Engine* engine = runtime().engine();
-    Compositor* compositor = engine && Store::instance().inputByKey(inputKey) ? engine->devices().compositor() : nullptr;
-    if (!compositor || !engine->devices().makeGpuCurrent())
-        return {};
-    const QImage picture = compositor->readImage(ViewKind{ViewKind::Input, inputKey});
-    return picture.isNull() ? picture : picture.convertToFormat(QImage::Format_RGB32);
 }
 
 void readInputPictureLater(const std::string& inputKey, QObject* context, std::function<void(const QImage&)> done)

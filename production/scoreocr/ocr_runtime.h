@@ -203,15 +203,16 @@ void setFrozen(const std::string& readerId, bool on);
 const QImage* frozenPicture(const std::string& readerId);
 bool isFrozen(const std::string& readerId);
 void watchReader(const std::string& readerId, bool on);
-double estimateSkew(const std::string& readerId, const std::string& regionId);
+// The slant of the region's digits in the reader's picture, to `done` (at
+// once, or on the GUI thread once the render thread read a drawn input's
+// picture; nothing runs once `context` is gone); 0 without the region.
+void estimateSkewLater(const std::string& readerId, const std::string& regionId, QObject* context,
+                       std::function<void(double)> done);
 // removeReader's step here: the reader's view and run state go; a job
 // that is out keeps only what answers its callers.
 void forgetReader(const std::string& readerId);
 // The input's source's latest frame when it is in host memory; else null.
 QImage hostInputPicture(const std::string& inputKey);
-// That, else the compositor's read-back of the input's view, which waits
-// for the render thread; null when there is none.
-QImage grabInputPicture(const std::string& inputKey);
 // The compositor's read-back of the input's view as RGB32, handed to `done`
 // on the GUI thread once the render thread read it (null when there is
 // none); nothing runs once `context` is gone.

@@ -645,8 +645,12 @@ void OcrWindow::wire()
         editRegion(regionId, [on](OcrRegion& r) { r.gate = on; });
     });
     connect(detectButton_, &QPushButton::clicked, this, [this] {
-        if (!regionId.empty())
-            skewSpin->setValue(estimateSkew(readerId, regionId));
+        if (regionId.empty())
+            return;
+        estimateSkewLater(readerId, regionId, this, [this, asked = regionId](double skew) {
+            if (regionId == asked)  // the region shown still
+                skewSpin->setValue(skew);
+        });
     });
     connect(testButton_, &QPushButton::clicked, this, [this] {
         if (!regionId.empty())

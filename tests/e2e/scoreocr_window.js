@@ -3,7 +3,7 @@
 // picture; the region reads 12:34 with the defaults of a first region, and
 // a grab of the window shows its outline, label and digit cells (judged
 // after the run: pixels, tesseract on the label,
-// the dotted cell lines and the crop thumbnail in scoreocr_window.check.sh). Start and Delete
+// the dotted cell lines and the crop thumbnail in scoreocr_window.check.sh). Detect, Start and Delete
 // act, a region drawn under "Home 1" is "Home 2". Then the shown reader is
 // removed from outside; open and close cycles leave the watch counts as
 // they were; the input menu item and the Tools entry open the one window.
@@ -81,6 +81,13 @@ kvn.log("thumb-check grab.png " + (crop.x + Math.floor((crop.w - fitW) / 2)) + "
 // Above the figures the region's inside is the board's dark ground, but
 // for the dotted cell lines.
 kvn.log("cell-strip grab.png " + (tl[0] + 6) + "," + at(0, 0.32)[1] + "," + (br[0] - tl[0] - 12) + ",6");
+
+// Detect finds the upright figures: a slant typed in goes back to about 0.
+expectTrue(kvn.typeInto(TITLE, "0.0\u00B0", "12"), "a slant typed in");
+waitFor(function () { return stored()[0].regions[0].skew === 12; }, 3000, "the slant stored");
+expectTrue(kvn.clickButton(TITLE, "Detect"), "Detect");
+waitFor(function () { return Math.abs(stored()[0].regions[0].skew) < 3; }, 5000,
+        "the slant detected: " + stored()[0].regions[0].skew);
 
 kvn.clickButton(TITLE, "Start");
 waitFor(function () { return reader().running; }, 3000, "running");
