@@ -18,7 +18,6 @@
 
 #include <QImage>
 #include <QtGlobal>
-#include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -194,8 +193,6 @@ void RunningSources::releaseAll()
     for (const std::string& key : keys)
         destroySource(key);
     sourceKeys_.clear();
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     releaseInputs(keys);
 }
 

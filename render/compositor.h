@@ -6,12 +6,12 @@
 //
 // Threads:
 // - GUI thread: init, start/stopRenderThread, submit, setGenlock,
-//   setOutputSize and disposeInput (the last two wait for the render thread).
+//   setOutputSize and disposeInput(s) (these wait for the render thread).
 // - Any thread: genlockPicture, runSync, runLater, the captures,
 //   addFrameHook, the read-backs (they wait for the render thread) and the
 //   statistics.
-// - Render thread: frames, frame hooks and the work of runSync and runLater; the
-//   operations in "Render thread" below are for hooks and that work. Without
+// - Render thread: frames, frame hooks and the work of runSync and runLater;
+//   the operations in "Render thread" below are for hooks and that work. Without
 //   a render thread, the thread that submits renders each plan inside submit
 //   and everything said of the render thread happens on it.
 // Locks: the plan hand-over is held only to decide and to swap, never while

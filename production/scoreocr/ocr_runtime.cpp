@@ -432,7 +432,8 @@ QImage hostInputPicture(const std::string& inputKey)
 void readInputPictureLater(const std::string& inputKey, QObject* context, std::function<void(const QImage&)> done)
 {
     Engine* engine = runtime().engine();
-    Compositor* compositor = engine && Store::instance().inputByKey(inputKey) ? engine->devices().compositor() : nullptr;
+    Compositor* compositor =
+        engine && Store::instance().inputByKey(inputKey) ? engine->devices().compositor() : nullptr;
     if (compositor)
         engine->devices().makeGpuCurrent();  // for a read here, without a render thread
     readPictureLater(compositor, ViewKind{ViewKind::Input, inputKey}, QSize(), context,

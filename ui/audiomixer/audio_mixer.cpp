@@ -190,7 +190,9 @@ void AudioMixer::rebuild()
             strip = found->second;
             keptOutputs.erase(found);
         }
-        entries_.push_back({.kind = kind, .name = name, .strip = strip ? strip : makeStrip(container_, engine_, kind, name, scale_)});
+        if (!strip)
+            strip = makeStrip(container_, engine_, kind, name, scale_);
+        entries_.push_back({.kind = kind, .name = name, .strip = strip});
     };
     tab("OUTPUTS", outputsVisible_, "Hide the output strips", "Show the output strips", true);
     if (outputsVisible_) {

@@ -96,18 +96,19 @@ std::uint64_t takeStillTurn()
     return stillTurns().issued++;
 }
 
-// Reader, in its turn: the still under its first free name, or an empty path.
-QString saveStill(std::uint64_t turn, const QImage& picture, const QString& folder, const QDateTime& time)
+// Reader, in its turn: the still under its first free name; false when it
+// could not be written there.
+bool saveStill(std::uint64_t turn, const QImage& picture, const QString& folder, const QDateTime& time, QString& path)
 {
     StillTurns& turns = stillTurns();
     std::unique_lock lock(turns.mutex);
     turns.turn.wait(lock, [&] { return turns.next == turn; });
     QDir().mkpath(folder);
-    const QString path = stillPath(folder, time, [](const QString& candidate) { return QFileInfo::exists(candidate); });
+    path = stillPath(folder, time, [](const QString& candidate) { return QFileInfo::exists(candidate); });
     const bool saved = savePng(picture, path);
     ++turns.next;
     turns.turn.notify_all();
-    return saved ? path : QString();
+    return saved;
 }
 
 }  // namespace
@@ -298,10 +299,11 @@ std::shared_ptr<LaterReply> OutputFreeze::snapshotToInput(const std::string& wha
             return reply->fail("Nothing to capture");
         QPointer<OutputFreeze> self(this);
         besideGui([self, reply, picture, time, folder, turn = takeStillTurn()]() -> GuiStep {
-            const QString path = saveStill(turn, picture, folder, time);
-            return [self, reply, time, path, folder] {
-                if (path.isEmpty())
-                    return reply->fail("Unable to save a still in " + folder.toStdString());
+            QString path;
+            const bool saved = saveStill(turn, picture, folder, time, path);
+            return [self, reply, time, path, saved] {
+                if (!saved)
+                    return reply->fail("Unable to save " + path.toStdString());
                 if (!self)
                     return reply->fail("The still was saved, but no input was added: " + path.toStdString());
                 InputSource source;
