@@ -1,18 +1,16 @@
 #include "devices/decklink/output_functions.h"
 
+#include "devices/decklink/capture_self_test.h"
 #include "devices/decklink/decklink_outputs.h"
 #include "devices/decklink/playout_host.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
+#include "model/later_reply.h"
 #include "model/store.h"
-#include "render/compositor.h"
-
-#include <QImage>
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace kvn::decklink {
 
@@ -37,15 +35,6 @@ constexpr OutputFunction kOutputFunctions[] = {
 bool isDeckLinkSlot(const ExternalOutput& slot)
 {
     return slot.renderer && slot.device.size() >= 9 && slot.device.rfind(kDeckLinkPrefix, 0) == 0;
-}
-
-// A grab of a capture that may be new: its first read-back comes a frame or two later.
-bool grab(Compositor& compositor, const char* name, CaptureFormat format, std::vector<std::uint8_t>& pixels)
-{
-    for (int attempt = 0; attempt < 10; ++attempt)
-        if (compositor.grabCapture(name, ViewKind{ViewKind::Output}, 64, 36, format, pixels))
-            return true;
-    return false;
 }
 
 }  // namespace
@@ -103,38 +92,6 @@ void runExternals(const std::string& function, const std::string& value, const A
     throw ApiError(joined);
 }
 
-void captureSelfTest(Compositor& compositor)
-{
-    // Grabs need no GPU context on this thread: the render thread reads back.
-    std::vector<std::uint8_t> rgba, uyvy;
-    const bool gotRgba = grab(compositor, "selftest", CaptureFormat::Rgba, rgba);
-    const bool gotUyvy = grab(compositor, "selftest2", CaptureFormat::Uyvy, uyvy);
-    compositor.dropCapture("selftest");
-    compositor.dropCapture("selftest2");
-    const QImage image = compositor.readImage(ViewKind{ViewKind::Output})
-                             .scaled(64, 36, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                             .convertToFormat(QImage::Format_RGBA8888);
-    if (!gotRgba || !gotUyvy || rgba.size() != 9216 || uyvy.size() != 4608 || image.isNull())
-        throw ApiError("captureNow returned no frame");
-    const QRgb reference = image.pixel(32, 18);
-    const int r = qRed(reference), g = qGreen(reference), b = qBlue(reference);
-    const std::uint8_t* a = rgba.data() + 4736;  // pixel (32, 18)
-    if (std::abs(a[0] - r) + std::abs(a[1] - g) + std::abs(a[2] - b) > 12)
-        throw ApiError(QStringLiteral("captureNow pixel %1,%2,%3 differs from Output %4,%5,%6")
-                           .arg(a[0])
-                           .arg(a[1])
-                           .arg(a[2])
-                           .arg(r)
-                           .arg(g)
-                           .arg(b)
-                           .toStdString());
-    // The compositor's UYVY is Rec.709 video range, as HD outputs carry it.
-    const double expected = (46.559 * r + 156.629 * g + 15.812 * b) / 255.0 + 16.0;
-    const int luma = uyvy[2369];  // row 18, pair 16, its second luma: pixel 32
-    if (std::abs(luma - expected) > 6)
-        throw ApiError(QStringLiteral("UYVY luma %1 expected %2").arg(luma).arg(expected).toStdString());
-}
-
 std::vector<FunctionRegistration> outputFunctionRegistrations(std::function<Compositor*()> compositor)
 {
     std::vector<FunctionRegistration> list;
@@ -147,11 +104,10 @@ std::vector<FunctionRegistration> outputFunctionRegistrations(std::function<Comp
                         }});
     list.push_back({.name = kSelfTest,
                     .run =
-                        [compositor](FunctionContext&) {
-                            Compositor* target = compositor ? compositor() : nullptr;
-                            if (!target)
+                        [compositor](FunctionContext& call) {
+                            if (!compositor || !compositor())
                                 throw ApiError("captureNow returned no frame");
-                            captureSelfTest(*target);
+                            runCaptureSelfTest(compositor, &call.engine, answerLater());
                         },
                     .role = FunctionRole::Hidden});
     return list;

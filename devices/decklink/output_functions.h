@@ -34,10 +34,6 @@ std::vector<int> resolveExternals(const std::string& value, bool stop, const std
 // leaves the others going and is named in the error ("External n: …", joined by "; ").
 void runExternals(const std::string& function, const std::string& value, const AppSettings& settings);
 
-// The compositor's captures against the programme picture: RGBA and UYVY
-// grabs of 64 × 36 at the centre pixel beside the Output read as an image.
-void captureSelfTest(Compositor& compositor);
-
 // The catalogue entries (group "Output") and the hidden self-test.
 std::vector<FunctionRegistration> outputFunctionRegistrations(std::function<Compositor*()> compositor);
 

@@ -2,7 +2,9 @@
 // configuration, the old output list, starting and stopping (views held,
 // the frame hook, the SDI data module told), the frame hook's two ways of
 // handing pictures with the genlock stamp, the settings followed, the
-// functions' targets and errors, and the texts of who uses a device.
+// functions' targets and errors, the capture self-test's comparison and
+// the texts of who uses a device.
+#include "devices/decklink/capture_self_test.h"
 #include "devices/decklink/decklink_output.h"
 #include "devices/decklink/decklink_outputs.h"
 #include "devices/decklink/output_functions.h"
@@ -14,6 +16,8 @@
 #include "model/input_state.h"
 #include "scripted_card.h"
 
+#include <QColor>
+#include <QImage>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -248,6 +252,35 @@ TEST(OutputFunctions, WhichExternalsAValueNames)
                   "No External tab uses a DeckLink device (Settings \u25B8 External Output \u25B8 External Renderer)");
     }
     EXPECT_TRUE(resolveExternals("", true, none.external.outputs, {}, names).empty()) << "nothing to stop succeeds";
+}
+
+TEST(OutputFunctions, TheCaptureSelfTestComparesTheCentrePixels)
+{
+    QImage red(1920, 1080, QImage::Format_RGBA8888_Premultiplied);
+    red.fill(QColor(255, 0, 0));
+    const auto filled = [](std::size_t size, std::vector<std::uint8_t> pattern) {
+        std::vector<std::uint8_t> pixels(size);
+        for (std::size_t i = 0; i < size; ++i)
+            pixels[i] = pattern[i % pattern.size()];
+        return pixels;
+    };
+    const std::vector<std::uint8_t> rgbaRed = filled(9216, {255, 0, 0, 255});
+    const std::vector<std::uint8_t> uyvyRed = filled(4608, {102, 63, 240, 63});
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> rgba, uyvy;
+        QImage output;
+        const char* error;
+    } cases[] = {
+        {"the same red", rgbaRed, uyvyRed, red, ""},
+        {"green read back", filled(9216, {0, 255, 0, 255}), uyvyRed, red,
+         "captureNow pixel 0,255,0 differs from Output 255,0,0"},
+        {"luma of white", rgbaRed, filled(4608, {128, 235, 128, 235}), red, "UYVY luma 235 expected 62.559"},
+        {"a short read-back", {}, uyvyRed, red, "captureNow returned no frame"},
+        {"no Output picture", rgbaRed, uyvyRed, QImage(), "captureNow returned no frame"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(compareCaptures(c.rgba, c.uyvy, c.output), c.error) << c.name;
 }
 
 TEST_F(DeckLinkOutputs, TogglingStartsOrStopsEveryTargetAndNamesEachFailure)

@@ -56,6 +56,16 @@ expectEqual(outputs()[0].synchronous, true, "Lowest: each frame at once");
 expectEqual(kvn.exec("__DeckLinkCaptureTest"), "", "the capture self-test");
 expectEqual(kvn.exec("DeckLinkOutputStop", "", "1"), "", "External 1 stops");
 expectEqual(outputs(), [], "nothing runs");
+// The self-test reads back beside the GUI thread: a frame the render thread
+// takes long to draw does not stop the frame clock while it waits.
+kvn.frameGapsStart();
+kvn.stallRender(800);
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) >= 3; }, 20000, "two ticks");
+expectEqual(kvn.exec("__DeckLinkCaptureTest"), "", "the capture self-test over a long frame");
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) > 40; }, 20000, "the frames past the long one");
+var own = kvn.frameGapsOwn().split(",").map(Number);
+expectTrue(own[0] < 400, "the frame clock while the self-test read: " + kvn.frameGapsOwn() + " (" +
+           kvn.frameGapsList(50) + ")");
 
 // External 2 on the keying card, Output 2 showing half-transparent white, straight alpha.
 var white = kvn.addInput("Colour", '{"colour":"#80FFFFFF"}');
