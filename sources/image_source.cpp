@@ -65,8 +65,8 @@ void ImageSource::loadFile(bool reload)
             break;
     }
 
-    if (images.empty()) {  // a file Qt's readers do not know (run-length TGA, ...)
-        if (QImage still = decodeStillWithFfmpeg(path); !still.isNull()) {
+    if (images.empty()) {  // a file Qt's readers do not know (HEIC, run-length TGA, ...)
+        if (QImage still = decodeStillBesideQt(path); !still.isNull()) {
             images.push_back(std::move(still));
             delays.push_back(0);
         }

@@ -1,5 +1,7 @@
 #include "sources/still_reader.h"
 
+#include "sources/heif_still.h"
+
 #include <QImageReader>
 
 extern "C" {
@@ -45,9 +47,8 @@ QImage toImage(const AVFrame& frame)
     sws_freeContext(scaler);
     return rows == frame.height ? image.convertToFormat(QImage::Format_RGBA8888_Premultiplied) : QImage();
 }
-}  // namespace
 
-QImage decodeStillWithFfmpeg(const QString& path)
+QImage decodeWithFfmpeg(const QString& path)
 {
     AVFormatContext* opened = nullptr;
     const QByteArray file = path.toUtf8();
@@ -87,6 +88,15 @@ QImage decodeStillWithFfmpeg(const QString& path)
     return {};
 }
 
+}  // namespace
+
+QImage decodeStillBesideQt(const QString& path)
+{
+    if (QImage still = readHeifStill(path, kMaxSide); !still.isNull())
+        return still;
+    return decodeWithFfmpeg(path);
+}
+
 QImage readStill(const QString& path)
 {
     QImageReader reader(path);
@@ -94,7 +104,7 @@ QImage readStill(const QString& path)
     const QImage image = reader.read();
     if (!image.isNull())
         return image.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-    return decodeStillWithFfmpeg(path);
+    return decodeStillBesideQt(path);
 }
 
 }  // namespace kvn

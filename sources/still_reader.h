@@ -1,7 +1,7 @@
 #pragma once
-// One still picture from a file: Qt's image readers first, then FFmpeg's
-// decoders for the files those cannot read (run-length TGA, and any other
-// still FFmpeg knows). Any thread.
+// One still picture from a file: Qt's image readers first, then for the
+// files those cannot read libheif (HEIC) and FFmpeg's decoders (run-length
+// TGA, and any other still FFmpeg knows). Any thread.
 #include <QImage>
 #include <QString>
 
@@ -9,7 +9,7 @@ namespace kvn {
 
 // The first picture of the file, or a null image. RGBA8888, premultiplied.
 QImage readStill(const QString& path);
-// FFmpeg's part alone.
-QImage decodeStillWithFfmpeg(const QString& path);
+// The readers beside Qt's alone.
+QImage decodeStillBesideQt(const QString& path);
 
 }  // namespace kvn

@@ -1,6 +1,7 @@
 // Stills of each format the picture lists offer beside PNG and JPEG
 // (stills.setup.sh): every one loads and shows its own colour on air,
-// judged from the programme's decoded snapshot.
+// judged from the programme's decoded snapshot; a HEIC with a transparent
+// half shows black there over the empty programme.
 function inputs() { return JSON.parse(kvn.state()).inputs; }
 function near(text, want) {
     var got = text.split(",").map(Number);
@@ -9,7 +10,9 @@ function near(text, want) {
 function rgb(hex) { return [1, 3, 5].map(function (i) { return parseInt(hex.substr(i, 2), 16); }); }
 
 var work = kvn.readFile("work-folder.txt");
-[["orange.tiff", "#FF8000"], ["teal.webp", "#00C0C0"], ["violet.tga", "#8040C0"]].forEach(function (still) {
+[["orange.tiff", "#FF8000"], ["teal.webp", "#00C0C0"], ["violet.tga", "#8040C0"], ["indigo.heic", "#3040B0"],
+ ["half.heic", "#C02040", "480,540", "#000000"]].forEach(function (still) {
+    var at = still[2] || "960,540";
     var file = work + "/" + still[0];
     expectEqual(kvn.exec("AddInput", "", "Image|" + file), "", "AddInput " + still[0]);
     // It may fill one of the default show's blanks.
@@ -23,14 +26,16 @@ var work = kvn.readFile("work-folder.txt");
     }
     expectEqual(added.error, undefined, still[0] + " loads");
     expectEqual(kvn.exec("Cut", added.key), "", "Cut to " + still[0]);
-    for (var shown = 0; !near(kvn.viewPixels("output", "960,540"), rgb(still[1])); shown += 100) {
+    for (var shown = 0; !near(kvn.viewPixels("output", at), rgb(still[1])); shown += 100) {
         if (shown > 10000)
-            throw new Error(still[0] + " is not on air: the output shows " + kvn.viewPixels("output", "960,540"));
+            throw new Error(still[0] + " is not on air: the output shows " + kvn.viewPixels("output", at));
         kvn.sleep(100);
     }
     var png = still[0].replace(".", "-") + ".png";
     expectEqual(kvn.hook("snapshotPng", png), "ok", "the snapshot of " + still[0]);
-    kvn.log("expect-pixel " + png + " 960,540 " + still[1] + " 10");
+    kvn.log("expect-pixel " + png + " " + at + " " + still[1] + " 10");
     kvn.log("expect-pixel " + png + " 10,10 " + still[1] + " 10");
+    if (still[3])
+        kvn.log("expect-pixel " + png + " 1440,540 " + still[3] + " 10");
 });
 "ok";

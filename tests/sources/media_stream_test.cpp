@@ -20,14 +20,6 @@ namespace {
 
 bool hasProgram(const char* name) { return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty(); }
 
-MediaOptions streamOf(const std::string& url)
-{
-    MediaOptions o;
-    o.path = url;
-    o.stream = true;
-    return o;
-}
-
 // The relay: the TS file looped at its own pace into srt-live-transmit,
 // which calls the source's listener (and calls again until it answers).
 struct Relay {
