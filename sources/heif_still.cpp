@@ -1,6 +1,7 @@
 #include "sources/heif_still.h"
 
 #include <QFile>
+#include <QImageReader>
 
 #include <libheif/heif.h>
 
@@ -57,6 +58,10 @@ QImage readHeifStill(const QString& path, int maxSide)
     const int width = heif_image_handle_get_width(handle.get());
     const int height = heif_image_handle_get_height(handle.get());
     if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
+        return {};
+    // As Qt's readers refuse them: no picture past their allocation limit.
+    const int limitMb = QImageReader::allocationLimit();
+    if (limitMb > 0 && double(width) * double(height) * 4.0 > double(limitMb) * 1024.0 * 1024.0)
         return {};
     const std::unique_ptr<heif_decoding_options, OptionsFreer> options(heif_decoding_options_alloc());
     if (!options)

@@ -7,7 +7,8 @@
 namespace kvn {
 
 // The primary picture, RGBA8888 premultiplied; a null image when the file
-// is no HEIF file libheif can decode, or is wider or taller than `maxSide`.
+// is no HEIF file libheif can decode, is wider or taller than `maxSide`, or
+// would take more memory than Qt's image readers may.
 QImage readHeifStill(const QString& path, int maxSide);
 
 }  // namespace kvn

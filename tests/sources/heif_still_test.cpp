@@ -1,11 +1,12 @@
 // HEIC stills as libheif's own encoder writes them: the picture with its
 // straight alpha made premultiplied, and the files refused whole (too
-// large, cut short, not HEIF at all).
+// large for the side or for Qt's allocation limit, cut short, not HEIF).
 #include "sources/heif_still.h"
 #include "sources/still_reader.h"
 
 #include <QColor>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -74,6 +75,15 @@ TEST(HeifStill, ReadsThePictureWithItsAlphaAndRefusesWhatItCannotTake)
     };
     for (const auto& c : refused)
         EXPECT_TRUE(readHeifStill(c.path, c.maxSide).isNull()) << c.what;
+
+    QImage white(640, 480, QImage::Format_RGBA8888);
+    white.fill(Qt::white);
+    const QString large = encode(dir, QStringLiteral("large"), white);
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);  // MB, below its 1.2 MB
+    EXPECT_TRUE(readHeifStill(large, 16384).isNull()) << "past Qt's allocation limit";
+    QImageReader::setAllocationLimit(limit);
+    EXPECT_EQ(readHeifStill(large, 16384).size(), QSize(640, 480));
 }
 
 }  // namespace
