@@ -1,6 +1,7 @@
-// Every recorder format for two seconds each, in a 50p show: the judge
-// (ffprobe, after the run) checks codec, container, tracks and, for DV,
-// the PAL picture; VC-3 records float master audio.
+// Every recorder format for two seconds each, two at once (Recording and
+// Recording 2), in a 50p show: the judge (ffprobe, after the run) checks
+// codec, container, tracks and, for DV, the PAL picture; VC-3 records
+// float master audio.
 var rows = [
     // file, recorder settings, audio setting, expected [stream:entry=value ...]
     ["mp4", {format: "MP4"}, null, ["format:format_name=mov,mp4,m4a,3gp,3g2,mj2", "stream:v:0:codec_name=h264", "stream:a:0:codec_name=aac"]],
@@ -22,26 +23,38 @@ kvn.exec("AudioTestTone", "", "Master,Tone");
 var extensions = {mp4: "mp4", hevc: "mp4", dv: "avi", yuv: "mkv", mjpeg: "avi", own: "avi", wmv: "wmv", x264: "mp4",
                   prores: "mov", vc3: "mxf", mpegts: "ts", mpg: "mpg"};
 var finished = 0;
-rows.forEach(function (row) {
+function recorderOf(row, second) {
     var recorder = row[1];
     recorder.filename = row[0];
     recorder.size = "";
     recorder.frameRate = "";
     recorder.hwEncoder = false;
+    if (second)
+        recorder.enabled = true;
+    return recorder;
+}
+// The rows in pairs; a pair's audio setting is its first row's or its
+// second's (the two rows asking for float audio make one pair).
+for (var at = 0; at < rows.length; at += 2) {
+    var pair = rows.slice(at, at + 2);
+    var names = pair.map(function (row) { return row[0]; }).join(" and ");
     kvn.updateSettings(JSON.stringify({
         display: {outputSize: "640x360", frameRate: "PAL 50p"},
-        audio: {bitRate: row[2] || "16 Bit PCM"},
-        recording: {folder: "rec", filenameFormat: "{0}", recorders: [recorder]}}));
-    expectEqual(kvn.exec("StartRecording"), "", row[0] + ": the start");
+        audio: {bitRate: pair[0][2] || (pair[1] && pair[1][2]) || "16 Bit PCM"},
+        recording: {folder: "rec", filenameFormat: "{0}",
+                    recorders: pair.map(function (row, i) { return recorderOf(row, i === 1); })}}));
+    expectEqual(kvn.exec("StartRecording"), "", names + ": the start");
     kvn.sleep(2000);
-    expectEqual(kvn.exec("StopRecording"), "", row[0] + ": the stop");
-    finished += 1;
-    for (var i = 0; i < 100 && (kvn.hook("outputs.log").match(/ finished: /g) || []).length < finished; ++i)
-        kvn.sleep(100);
-    var file = "rec/" + row[0] + "." + extensions[row[0]];
-    expectEqual(kvn.fileExists(file), true, file);
+    expectEqual(kvn.exec("StopRecording"), "", names + ": the stop");
+    finished += pair.length;
+    waitFor(function () { return (kvn.hook("outputs.log").match(/ finished: /g) || []).length >= finished; }, 10000,
+            names + " finished");
     if (kvn.hook("outputs.log").indexOf(" error: ") >= 0)
-        throw new Error(row[0] + ": " + kvn.hook("outputs.log"));
-    row[3].forEach(function (fact) { kvn.log("expect-media " + file + " " + fact); });
-});
+        throw new Error(names + ": " + kvn.hook("outputs.log"));
+    pair.forEach(function (row) {
+        var file = "rec/" + row[0] + "." + extensions[row[0]];
+        expectEqual(kvn.fileExists(file), true, file);
+        row[3].forEach(function (fact) { kvn.log("expect-media " + file + " " + fact); });
+    });
+}
 "record formats ok";
