@@ -185,8 +185,9 @@ TEST_F(MtsLinkTargets, ThePollAsksBothListsAndMergesThem)
             << c.what;
         ASSERT_EQ(asked.size(), c.requests) << c.what;
         EXPECT_EQ(asked[0], "GET /api/eventsessions/789/conferences HTTP/1.1") << c.what;
-        if (c.requests > 1)
+        if (c.requests > 1) {
             EXPECT_EQ(asked[1], "GET /api/eventsessions/789/screensharings HTTP/1.1") << c.what;
+        }
         std::vector<std::string> ids;
         for (const MtsLink::Participant& p : client->participants)
             ids.push_back(p.id);
@@ -367,7 +368,8 @@ TEST(MtsLinkMedia, TracksSendersAnswerAndTeardown)
     QFile target(work.filePath(QStringLiteral("target")));
     ASSERT_TRUE(target.open(QIODevice::ReadOnly));
     EXPECT_EQ(target.readAll(), "10.1.2.3 5000");
-    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("answer.sdp"))));
+    // Each dump file is written on a pool thread of its own, in no order.
+    EXPECT_TRUE(spinUntil([&] { return QFile::exists(work.filePath(QStringLiteral("answer.sdp"))); }));
     qunsetenv("KVN_MTSLINK_DUMP");
     qunsetenv("KVN_MTSLINK_PROXY");
 }
