@@ -54,21 +54,23 @@ void ImageSource::load(bool reload)
 // the rest to the GUI thread's tick.
 void ImageSource::loadFile(bool reload)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
     std::vector<QImage> images;
     std::vector<int> delays;
-    for (QImage image = reader.read(); !image.isNull(); image = reader.read()) {
-        images.push_back(image.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
-        delays.push_back(frameDelayMs(reader.nextImageDelay()));
-        if (!reader.supportsAnimation() || reader.imageCount() < 2)
-            break;
-    }
-
-    if (images.empty()) {  // a file Qt's readers do not know (HEIC, run-length TGA, ...)
-        if (QImage still = decodeStillBesideQt(path); !still.isNull()) {
-            images.push_back(std::move(still));
-            delays.push_back(0);
+    // A pipe or a device could hold the loader, and the GUI thread joining it, for good.
+    if (isPlainFile(path)) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        for (QImage image = reader.read(); !image.isNull(); image = reader.read()) {
+            images.push_back(image.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+            delays.push_back(frameDelayMs(reader.nextImageDelay()));
+            if (!reader.supportsAnimation() || reader.imageCount() < 2)
+                break;
+        }
+        if (images.empty()) {  // a file Qt's readers do not know (HEIC, run-length TGA, ...)
+            if (QImage still = decodeStillBesideQt(path); !still.isNull()) {
+                images.push_back(std::move(still));
+                delays.push_back(0);
+            }
         }
     }
     if (images.empty()) {

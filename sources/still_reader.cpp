@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <filesystem>
 #include <memory>
 
 namespace kvn {
@@ -90,8 +91,16 @@ QImage decodeWithFfmpeg(const QString& path)
 
 }  // namespace
 
+bool isPlainFile(const QString& path)
+{
+    std::error_code error;
+    return !path.isEmpty() && std::filesystem::is_regular_file(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+}
+
 QImage decodeStillBesideQt(const QString& path)
 {
+    if (!isPlainFile(path))
+        return {};
     if (QImage still = readHeifStill(path, kMaxSide); !still.isNull())
         return still;
     return decodeWithFfmpeg(path);
@@ -99,6 +108,8 @@ QImage decodeStillBesideQt(const QString& path)
 
 QImage readStill(const QString& path)
 {
+    if (!isPlainFile(path))
+        return {};
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QImage image = reader.read();

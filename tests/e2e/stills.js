@@ -1,7 +1,8 @@
 // Stills of each format the picture lists offer beside PNG and JPEG
 // (stills.setup.sh): every one loads and shows its own colour on air,
 // judged from the programme's decoded snapshot; a HEIC with a transparent
-// half shows black there over the empty programme.
+// half shows black there over the empty programme. A pipe named as a
+// still is refused unopened, and its input goes at once.
 function inputs() { return JSON.parse(kvn.state()).inputs; }
 function near(text, want) {
     var got = text.split(",").map(Number);
@@ -38,4 +39,14 @@ var work = kvn.readFile("work-folder.txt");
     if (still[3])
         kvn.log("expect-pixel " + png + " 1440,540 " + still[3] + " 10");
 });
+var pipe = kvn.addInput("Image", JSON.stringify({path: work + "/pipe.png"}));
+waitFor(function () { return inputs().filter(function (i) { return i.key === pipe; })[0].error; }, 10000,
+        "the pipe's error");
+expectEqual(inputs().filter(function (i) { return i.key === pipe; })[0].error, "Unable to load image", "the pipe");
+kvn.frameGapsStart();
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) >= 3; }, 20000, "two ticks");
+expectEqual(kvn.exec("RemoveInput", pipe), "", "the pipe's input goes");
+var ticks = Number(kvn.frameGapsOwn().split(",")[1]);
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) > ticks + 10; }, 20000, "ten ticks past it");
+expectTrue(Number(kvn.frameGapsOwn().split(",")[0]) < 150, "the frame clock as it went: " + kvn.frameGapsOwn());
 "ok";

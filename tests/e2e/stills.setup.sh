@@ -1,7 +1,8 @@
 # Stills in the formats the picture lists offer, made by ffmpeg: a 16-bit
 # TIFF, a lossless WebP and a TGA, each one colour; a HEIC of one colour
 # and one whose left half is rose and right half transparent green, made
-# by libheif's heif-enc from ffmpeg's PNGs; and where the work folder is.
+# by libheif's heif-enc from ffmpeg's PNGs; a pipe nobody writes to named
+# as a still; and where the work folder is.
 set -e
 still() { # file colour [ffmpeg output options...]
     local file=$1 colour=$2
@@ -17,4 +18,5 @@ heif-enc -q 95 indigo.png -o indigo.heic >/dev/null
     -i "color=c=#C02040:s=160x180,format=rgba[a];color=c=#20C040@0:s=160x180,format=rgba[b];[a][b]hstack" \
     -frames:v 1 half.png
 heif-enc -q 95 half.png -o half.heic >/dev/null
+rm -f pipe.png && mkfifo pipe.png
 printf '%s' "$WORK" >work-folder.txt
