@@ -2,7 +2,7 @@
 # A Custom input's script that forks as it loads: 50 children, and one more
 # whose own child leaves the group with a session of its own. Each run of
 # it writes its process group and the ids it started to first.txt (the
-# first run) or second.txt.
+# first run) or second.txt, each whole once it appears.
 set -e
 printf "%s" "$WORK" >work-folder.txt
 cat >forks.py <<'PY'
@@ -44,12 +44,17 @@ def keeps_a_grandchild():
 started = [forked(asleep) for _ in range(50)]
 started.append(forked(keeps_a_grandchild))
 started.append(int(os.read(reader, 32)))
+# The first run claims first.txt; each file is renamed into place whole,
+# as the script waits for it to appear and reads it at once.
 try:
-    out = os.open(os.path.join(folder, "first.txt"), os.O_CREAT | os.O_EXCL | os.O_WRONLY)
+    os.close(os.open(os.path.join(folder, "first.claim"), os.O_CREAT | os.O_EXCL | os.O_WRONLY))
+    name = "first.txt"
 except FileExistsError:
-    out = os.open(os.path.join(folder, "second.txt"), os.O_CREAT | os.O_TRUNC | os.O_WRONLY)
-os.write(out, " ".join(str(n) for n in [os.getpgrp()] + started).encode())
-os.close(out)
+    name = "second.txt"
+part = os.path.join(folder, name + ".part")
+with open(part, "w") as out:
+    out.write(" ".join(str(n) for n in [os.getpgrp()] + started))
+os.rename(part, os.path.join(folder, name))
 
 
 def process(frame):
