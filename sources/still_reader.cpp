@@ -1,5 +1,6 @@
 #include "sources/still_reader.h"
 
+#include "model/bounded_file.h"
 #include "sources/heif_still.h"
 
 #include <QImageReader>
@@ -10,7 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <filesystem>
+#include <limits>
 #include <memory>
 
 namespace kvn {
@@ -93,8 +94,8 @@ QImage decodeWithFfmpeg(const QString& path)
 
 bool isPlainFile(const QString& path)
 {
-    std::error_code error;
-    return !path.isEmpty() && std::filesystem::is_regular_file(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    // The bounded reader's check, opened without blocking, with no size cap.
+    return !path.isEmpty() && boundedFileAllowed(path, std::numeric_limits<std::int64_t>::max());
 }
 
 QImage decodeStillBesideQt(const QString& path)
