@@ -13,6 +13,7 @@
 #include "teams_hosts_env.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -146,6 +147,8 @@ TEST_F(TeamsClient, RequestsGoOverHttpsOnly)
     client->request("PUT", QStringLiteral("https://localhost:%1/conversation").arg(consumerStub().port()),
                     Json{{"b", 1}, {"a", 2}}, note);
     ASSERT_TRUE(spinUntil([&] { return statuses.size() == 3; }));
+    // Answers are read beside the GUI thread, each request's in its own turn: in no set order.
+    std::sort(statuses.begin(), statuses.end());
     EXPECT_EQ(statuses, (std::vector<int>{0, 0, 201}));
     ASSERT_EQ(consumerStub().requests.size(), before + 1) << "only the HTTPS one was sent";
     const QByteArray head = consumerStub().requests.back().head;
