@@ -3,24 +3,21 @@
 #include "model/input_state.h"
 #include "sources/slide_transition.h"
 
-#include "sources/still_reader.h"
-
 #include <algorithm>
 #include <cmath>
 
 namespace kvn {
 
 namespace {
-// Decoded pictures kept (lowest index evicted first, which suits playing forwards).
-constexpr std::size_t kSequenceCache = 90;
-constexpr std::size_t kSlideCache = 6;
-constexpr std::size_t kComposedCache = 4;
-
 int wrappedSlide(int i, int count) { return ((i % count) + count) % count; }
 }  // namespace
 
 PhotosSource::PhotosSource(const InputState& input, QStringList files, bool sequence, double fps)
-    : Source(input), files_(std::move(files)), sequence_(sequence), fps_(fps > 0 ? fps : 30.0)
+    : Source(input),
+      files_(std::move(files)),
+      sequence_(sequence),
+      fps_(fps > 0 ? fps : 30.0),
+      pictures_(std::make_unique<PhotoPictures>(files_, sequence_, [this](const QImage& image) { deliverImage(image); }))
 {
 }
 
@@ -61,24 +58,6 @@ void PhotosSource::selectIndex(int i)
     slideStartMs_ = 0;
 }
 
-const QImage& PhotosSource::decodedImage(int i)
-{
-    if (auto it = decoded_.find(i); it != decoded_.end())
-        return it->second;
-    if (decoded_.size() > (sequence_ ? kSequenceCache : kSlideCache))
-        decoded_.erase(decoded_.begin());
-    return decoded_[i] = i < files_.size() ? readStill(files_[i]) : QImage();
-}
-
-const QImage& PhotosSource::composedImage(int i)
-{
-    if (auto it = composed_.find(i); it != composed_.end())
-        return it->second;
-    if (composed_.size() > kComposedCache)
-        composed_.erase(composed_.begin());
-    return composed_[i] = fitImage(decodedImage(i), kSlideWidth, kSlideHeight, Qt::black);
-}
-
 void PhotosSource::start()
 {
     if (files_.isEmpty()) {
@@ -87,14 +66,17 @@ void PhotosSource::start()
         report(info);
         return;
     }
-    const QImage& first = decodedImage(0);
-    SourceInfo info;
-    info.width = first.width();
-    info.height = first.height();
-    info.clearError = true;
-    if (sequence_)
-        info.duration = duration();
-    report(info);
+    // Reported from the pictures' thread, before the first picture.
+    const double length = duration();
+    pictures_->measureFirst([this, length](QSize first) {
+        SourceInfo info;
+        info.width = first.width();
+        info.height = first.height();
+        info.clearError = true;
+        if (sequence_)
+            info.duration = length;
+        report(info);
+    });
 }
 
 void PhotosSource::tick(double nowMs, const InputState& input)
@@ -133,7 +115,7 @@ void PhotosSource::tickSequence(double nowMs)
     }
     if (dirty_) {
         dirty_ = false;
-        deliverImage(decodedImage(index_));
+        pictures_->want(PhotoPictures::Wish::alone(index_));
     }
 }
 
@@ -159,13 +141,10 @@ void PhotosSource::tickSlides(double nowMs, const InputState& input)
     if (!dirty_ && progress >= 1)
         return;
     dirty_ = progress < 1;
-    if (previous_ >= 0 && previous_ != index_ && progress < 1) {
-        // Both slides stay cached while the change runs.
-        const QImage from = composedImage(previous_);
-        deliverImage(slideTransition(from, composedImage(index_), settings.effect, progress));
-    } else {
-        deliverImage(composedImage(index_));
-    }
+    if (previous_ >= 0 && previous_ != index_ && progress < 1)
+        pictures_->want({index_, previous_, settings.effect, progress});
+    else
+        pictures_->want(PhotoPictures::Wish::alone(index_));
 }
 
 }  // namespace kvn

@@ -2,13 +2,14 @@
 // Picture files shown one at a time: as a slide show ("Photos": each
 // picture letterboxed into 1920x1080, advanced on a timer and changed with a
 // slide effect) or as a picture sequence (the files are the frames of a clip
-// at a fixed rate). Everything runs on the GUI thread, decoding included,
-// one file at a time when it is first needed.
+// at a fixed rate). The clock of the slides and frames runs on the GUI
+// thread; the pictures are decoded, letterboxed and blended beside it
+// (sources/photo_pictures.h), each delivered once made.
+#include "sources/photo_pictures.h"
 #include "sources/source.h"
 
-#include <QImage>
 #include <QStringList>
-#include <map>
+#include <memory>
 
 namespace kvn {
 
@@ -27,23 +28,20 @@ public:
     int itemCount() override;
     void start() override;
     void tick(double nowMs, const InputState& input) override;
-
-    static constexpr int kSlideWidth = 1920;
-    static constexpr int kSlideHeight = 1080;
+    // It owns no Qt object: its end, which waits for the picture in hand, runs aside.
+    bool endsOffGuiThread() const override { return true; }
 
     int currentIndex() const { return index_; }
+    // Returns once the pictures asked for so far are handed on.
+    void settle() { pictures_->settle(); }
 
 private:
-    const QImage& decodedImage(int i);
-    const QImage& composedImage(int i);
     void tickSequence(double nowMs);
     void tickSlides(double nowMs, const InputState& input);
 
     QStringList files_;
     bool sequence_;
     double fps_;
-    std::map<int, QImage> decoded_;
-    std::map<int, QImage> composed_;
     int index_ = 0;
     int previous_ = -1;
     double changeStartMs_ = 0;  // slides: start of the change; sequence: time of frame 0; 0 = next tick
@@ -51,6 +49,7 @@ private:
     bool playing_ = false;
     bool loop_ = false;
     bool dirty_ = true;
+    std::unique_ptr<PhotoPictures> pictures_;  // last: its thread ends first
 };
 
 }  // namespace kvn

@@ -1,7 +1,9 @@
 // A Photos input of a folder of five pictures (red, green, blue, yellow,
 // white): "SelectIndex" 3 with "Fade" over 1000 ms blends red into blue
 // over about a second; "Cut" changes at
-// once; with a slide time of 1 s the slides advance every second.
+// once; with a slide time of 1 s the slides advance every second. A
+// Photos input of a large picture is decoded beside the GUI thread: the
+// frame clock runs on while it loads.
 function check(ok, what) {
     if (!ok)
         throw new Error(what);
@@ -103,4 +105,23 @@ for (var k = 1; k <= changes.length; ++k)
     check(changes[k - 1][1] >= 1000 * k - 100 && changes[k - 1][0] <= 1000 * k + 500,
           "change " + k + " about " + k + " s after Play: " + JSON.stringify(changes));
 check(last === (3 + changes.length) % 5, "from yellow (4th) on: white, red, green; at " + last);
+
+// The large picture: decoded and letterboxed beside the GUI thread.
+kvn.exec("Pause", photos);
+kvn.frameGapsStart();
+// Two ticks on, the gaps are measured from a tick.
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) >= 3; }, 20000, "two ticks");
+var large = kvn.addInput("Photos", JSON.stringify({path: work + "/large"}));
+kvn.exec("Cut", large);
+waitFor(function () { return input(large).width === 6000; }, 20000, "the large picture's size");
+// Its noise, letterboxed, reads grey (the slides before it are pure colours).
+waitFor(function () {
+    var rgb = centre();
+    return rgb[1] > 60 && rgb[1] < 200 && Math.abs(rgb[0] - rgb[1]) < 40 && Math.abs(rgb[2] - rgb[1]) < 40;
+}, 20000, "the large picture on air");
+var ticks = Number(kvn.frameGapsOwn().split(",")[1]);
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) > ticks + 10; }, 20000, "ten ticks past it");
+var own = kvn.frameGapsOwn().split(",").map(Number);
+kvn.log("photos: the frame clock while the large picture loaded: " + kvn.frameGapsOwn() + " (" + kvn.frameGapsList(50) + ")");
+check(own[0] < 150, "the frame clock ran on while the large picture loaded: " + kvn.frameGapsOwn());
 "ok";

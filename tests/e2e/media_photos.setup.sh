@@ -1,4 +1,5 @@
-# Five pictures of known colours in photos/, and where the work folder is.
+# Five pictures of known colours in photos/, a large noisy JPEG in large/
+# (slow to decode), and where the work folder is.
 set -e
 mkdir -p photos
 i=0
@@ -6,4 +7,6 @@ for colour in FF0000 00FF00 0000FF FFFF00 FFFFFF; do
     i=$((i + 1))
     "$FFMPEG" -nostdin -v error -f lavfi -i "color=c=#$colour:s=320x180" -frames:v 1 "photos/p$i.png"
 done
+mkdir -p large
+"$FFMPEG" -nostdin -v error -f lavfi -i "color=c=gray:s=6000x4000,noise=alls=80:allf=u" -frames:v 1 -q:v 2 large/noise.jpg
 printf '%s' "$WORK" >work-folder.txt

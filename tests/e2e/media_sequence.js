@@ -1,6 +1,8 @@
 // An ImageSequence input of 60 pictures (red = 4 x the frame number) at 30
-// frames a second: 2000 ms long; SetPosition 1000 shows frame 30 (red 120);
-// playing without loop stops on frame 59 (red 236) and completes.
+// frames a second: 2000 ms long; paused, SetPosition 0 shows frame 0 and
+// SetPosition 1000 frame 30 (red 120); playing without loop stops on frame
+// 59 (red 236) and completes. A Cut plays the input it puts on air, so the
+// script pauses it before it judges single frames.
 function check(ok, what) {
     if (!ok)
         throw new Error(what);
@@ -30,6 +32,8 @@ var work = kvn.readFile("work-folder.txt");
 var sequence = kvn.addInput("ImageSequence", JSON.stringify({path: work + "/seq"}));
 kvn.exec("Cut", sequence);
 waitFor(function () { return input(sequence).duration === 2000; }, 20000, "the sequence's length");
+kvn.exec("Pause", sequence);
+kvn.exec("SetPosition", sequence, "0");
 waitFor(function () { return Math.abs(red() - 0) <= 3; }, 20000, "frame 0");
 kvn.exec("SetPosition", sequence, "1000");
 waitFor(function () { return Math.abs(red() - 120) <= 3; }, 20000, "frame 30 after SetPosition 1000");

@@ -1,5 +1,6 @@
 // Slide shows and picture sequences ticked on an injected time: which
-// picture shows, the slide effects over time and the sequence's frames.
+// picture shows, the slide effects over time and the sequence's frames
+// (each tick waits for the pictures it asked for).
 #include "sources/photos_source.h"
 #include "source_test_support.h"
 
@@ -55,8 +56,14 @@ struct Shown {
         source->onCompleted = [this] { ++completed; };
         source->onIndex = [this](int i) { indexReports.push_back(i); };
         source->start();
+        source->settle();
     }
-    void tick(double ms) { source->tick(ms, input); }
+    // The pictures are made on the source's own thread: each tick waits for them.
+    void tick(double ms)
+    {
+        source->tick(ms, input);
+        source->settle();
+    }
 };
 
 const std::vector<QColor> kFive = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};

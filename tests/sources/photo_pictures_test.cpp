@@ -1,0 +1,99 @@
+// The pictures of slide shows and picture sequences, made on their own
+// thread: the first file measured before any picture, slides letterboxed
+// and blended, a sequence's frame at the file's size, and a pipe in the
+// list never opened.
+#include "sources/photo_pictures.h"
+
+#include <QColor>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace kvn::test {
+namespace {
+
+// What the thread hands on, waited for from the test's thread.
+struct Handed {
+    std::mutex mutex;
+    std::condition_variable cond;
+    std::vector<QImage> pictures;
+    QSize first;
+    bool measured = false;
+
+    QImage waitPicture(std::size_t n)
+    {
+        std::unique_lock lock(mutex);
+        cond.wait_for(lock, std::chrono::seconds(10), [&] { return pictures.size() >= n; });
+        return pictures.size() >= n ? pictures[n - 1] : QImage(1, 1, QImage::Format_Mono);
+    }
+};
+
+QString still(const QTemporaryDir& dir, const char* name, QColor colour, QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    EXPECT_TRUE(image.save(path));
+    return path;
+}
+
+TEST(PhotoPictures, MeasuresFirstThenLetterboxesBlendsAndNeverOpensAPipe)
+{
+    QTemporaryDir dir;
+    const QString red = still(dir, "red.png", Qt::red, {320, 240});
+    const QString blue = still(dir, "blue.png", Qt::blue, {640, 360});
+    const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    Handed slides;
+    {
+        PhotoPictures pictures({red, blue, pipe}, false, [&](const QImage& picture) {
+            std::lock_guard lock(slides.mutex);
+            EXPECT_TRUE(slides.measured) << "measured before the first picture";
+            slides.pictures.push_back(picture);
+            slides.cond.notify_all();
+        });
+        pictures.measureFirst([&](QSize size) {
+            std::lock_guard lock(slides.mutex);
+            slides.first = size;
+            slides.measured = true;
+        });
+        pictures.want(PhotoPictures::Wish::alone(0));
+        const QImage first = slides.waitPicture(1);
+        EXPECT_EQ(slides.first, QSize(320, 240));
+        ASSERT_EQ(first.size(), QSize(1920, 1080));
+        EXPECT_EQ(first.pixelColor(960, 540), QColor(Qt::red));
+        EXPECT_EQ(first.pixelColor(100, 540), QColor(Qt::black)) << "letterboxed: 4:3 in 16:9";
+
+        pictures.want({1, 0, "Fade", 0.5});
+        const QColor half = slides.waitPicture(2).pixelColor(960, 540);
+        EXPECT_NEAR(half.red(), 128, 4);
+        EXPECT_NEAR(half.blue(), 128, 4);
+
+        pictures.want(PhotoPictures::Wish::alone(2));
+        const QImage none = slides.waitPicture(3);
+        ASSERT_EQ(none.size(), QSize(1920, 1080)) << "the pipe's slide comes, unopened";
+        EXPECT_EQ(none.pixelColor(960, 540), QColor(Qt::black));
+    }
+
+    Handed frames;
+    PhotoPictures sequence({blue, pipe}, true, [&](const QImage& picture) {
+        std::lock_guard lock(frames.mutex);
+        frames.pictures.push_back(picture);
+        frames.cond.notify_all();
+    });
+    sequence.want(PhotoPictures::Wish::alone(0));
+    EXPECT_EQ(frames.waitPicture(1).size(), QSize(640, 360)) << "a frame at its file's size";
+    sequence.want(PhotoPictures::Wish::alone(1));
+    EXPECT_TRUE(frames.waitPicture(2).isNull()) << "the pipe's frame: no picture";
+}
+
+}  // namespace
+}  // namespace kvn::test
