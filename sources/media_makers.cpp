@@ -3,7 +3,6 @@
 #include "model/input_select_rules.h"
 #include "model/input_state.h"
 #include "model/text.h"
-#include "sources/list_images.h"
 #include "sources/message_source.h"
 #include "sources/source_factory.h"
 #include "sources/url_redaction.h"
@@ -35,17 +34,15 @@ std::unique_ptr<Source> noContentCard(const InputState& input, const QString& ti
     return std::make_unique<MessageSource>(input, title, QString::fromUtf8(message));
 }
 
+// The files an input names; with none, the slide show lists its folder on
+// its own thread (a large folder would hold the caller).
 QStringList filesOf(const InputState& input)
 {
-    if (input.source.files && !input.source.files->empty()) {
-        QStringList files;
+    QStringList files;
+    if (input.source.files)
         for (const std::string& file : *input.source.files)
             files << QString::fromStdString(file);
-        return files;
-    }
-    if (input.source.path)
-        return listImages(QString::fromStdString(*input.source.path));
-    return {};
+    return files;
 }
 
 std::string extensionOf(const std::string& path)

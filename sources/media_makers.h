@@ -19,7 +19,8 @@ namespace kvn {
 
 // The media player: files, network streams and play lists.
 using MediaPlayer = std::function<std::unique_ptr<Source>(const InputState&, const MediaOptions&)>;
-// The slide show: pictures one after another, or as a sequence at `fps`.
+// The slide show: pictures one after another, or as a sequence at `fps`;
+// `files` as the input names them (none: those of its folder, listed by the show).
 using SlideShow =
     std::function<std::unique_ptr<Source>(const InputState&, const QStringList& files, bool sequence, double fps)>;
 

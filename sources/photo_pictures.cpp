@@ -1,6 +1,7 @@
 #include "sources/photo_pictures.h"
 
 #include "platform/thread_qos.h"
+#include "sources/list_images.h"
 #include "sources/slide_transition.h"
 #include "sources/still_reader.h"
 
@@ -22,6 +23,7 @@ constexpr std::size_t kComposedCache = 4;
 
 struct PhotoPictures::Worker {
     QStringList files;
+    QString folder;  // listed first when there are no files
     bool sequence = false;
     std::function<void(const QImage&)> deliver;
 
@@ -30,7 +32,7 @@ struct PhotoPictures::Worker {
     std::condition_variable idle;
     bool busy = false;
     std::optional<Wish> wish;
-    std::function<void(QSize)> sized;
+    std::function<void(int, QSize)> sized;
     bool stop = false;
     std::thread thread;
 
@@ -72,8 +74,10 @@ struct PhotoPictures::Worker {
     void run()
     {
         setThreadQos(ThreadWorker);
+        if (files.isEmpty() && !folder.isEmpty())
+            files = listImages(folder);
         for (;;) {
-            std::function<void(QSize)> measure;
+            std::function<void(int, QSize)> measure;
             std::optional<Wish> next;
             {
                 std::unique_lock lock(mutex);
@@ -88,17 +92,19 @@ struct PhotoPictures::Worker {
                     next = std::exchange(wish, std::nullopt);
             }
             if (measure)
-                measure(decodedImage(0).size());
+                measure(int(files.size()), files.isEmpty() ? QSize() : decodedImage(0).size());
             else if (next)
                 deliver(picture(*next));
         }
     }
 };
 
-PhotoPictures::PhotoPictures(QStringList files, bool sequence, std::function<void(const QImage&)> deliver)
+PhotoPictures::PhotoPictures(QStringList files, QString folder, bool sequence,
+                             std::function<void(const QImage&)> deliver)
     : worker_(std::make_unique<Worker>())
 {
     worker_->files = std::move(files);
+    worker_->folder = std::move(folder);
     worker_->sequence = sequence;
     worker_->deliver = std::move(deliver);
     worker_->thread = std::thread([worker = worker_.get()] { worker->run(); });
@@ -114,7 +120,7 @@ PhotoPictures::~PhotoPictures()
     worker_->thread.join();
 }
 
-void PhotoPictures::measureFirst(std::function<void(QSize)> sized)
+void PhotoPictures::measureFirst(std::function<void(int, QSize)> sized)
 {
     {
         std::lock_guard lock(worker_->mutex);

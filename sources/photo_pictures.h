@@ -2,9 +2,9 @@
 // The pictures of a Photos or ImageSequence input, made beside the GUI
 // thread: a thread of its own decodes the files, letterboxes slides and
 // blends slide changes, and hands each picture on once made. The newest
-// wish wins: when it falls behind it skips to what is wanted now. Files
-// that are no plain file (a pipe, a device) are not opened (readStill), so
-// the thread never waits on one. Caches: decoded pictures by index (91 for a
+// wish wins: when it falls behind it skips to what is wanted now. A folder
+// is listed there too. Files that are no plain file (a pipe, a device) are
+// not opened (readStill), so the thread never waits on one. Caches: decoded pictures by index (91 for a
 // sequence, 7 for slides), letterboxed slides (5), lowest index evicted.
 #include <QImage>
 #include <QSize>
@@ -29,15 +29,17 @@ public:
         static Wish alone(int index) { return {index, -1, {}, 1}; }
     };
 
-    // `deliver` and `sized` run on the pictures' thread.
-    PhotoPictures(QStringList files, bool sequence, std::function<void(const QImage&)> deliver);
+    // `deliver` and `sized` run on the pictures' thread. With no files, the
+    // pictures are those of `folder` (listImages).
+    PhotoPictures(QStringList files, QString folder, bool sequence, std::function<void(const QImage&)> deliver);
     // Stops the thread after the picture in hand.
     ~PhotoPictures();
     PhotoPictures(const PhotoPictures&) = delete;
     PhotoPictures& operator=(const PhotoPictures&) = delete;
 
-    // The first file's size (empty when it cannot be read), before any picture.
-    void measureFirst(std::function<void(QSize)> sized);
+    // How many pictures there are and the first one's size (empty when it
+    // cannot be read), before any picture.
+    void measureFirst(std::function<void(int count, QSize first)> sized);
     // The picture wanted now: a sequence's frame at the file's own size, or
     // a slide letterboxed into 1920x1080 (a change blended at `progress`).
     void want(const Wish& wish);

@@ -4,20 +4,27 @@
 #include "sources/slide_transition.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace kvn {
 
 namespace {
 int wrappedSlide(int i, int count) { return ((i % count) + count) % count; }
+
+QString folderOf(const InputState& input, const QStringList& files)
+{
+    return files.isEmpty() && input.source.path ? QString::fromStdString(*input.source.path) : QString();
+}
 }  // namespace
 
 PhotosSource::PhotosSource(const InputState& input, QStringList files, bool sequence, double fps)
     : Source(input),
-      files_(std::move(files)),
+      count_(int(files.size())),
       sequence_(sequence),
       fps_(fps > 0 ? fps : 30.0),
-      pictures_(std::make_unique<PhotoPictures>(files_, sequence_, [this](const QImage& image) { deliverImage(image); }))
+      pictures_(std::make_unique<PhotoPictures>(files, folderOf(input, files), sequence_,
+                                                [this](const QImage& image) { deliverImage(image); }))
 {
 }
 
@@ -34,55 +41,62 @@ void PhotosSource::pause() { playing_ = false; }
 
 void PhotosSource::seek(double ms)
 {
-    const int count = int(files_.size());
+    // Before a folder is listed the frame is kept and clamped at the first tick.
+    const int count = count_;
     const double frame = std::floor((std::isnan(ms) ? 0 : ms) / 1000 * fps_);
-    index_ = count == 0 ? 0 : int(std::clamp(frame, 0.0, double(count - 1)));
+    index_ = int(std::clamp(frame, 0.0, double(count > 0 ? count - 1 : INT_MAX)));
     changeStartMs_ = 0;
     dirty_ = true;
 }
 
 void PhotosSource::setLoop(bool loop) { loop_ = loop; }
 double PhotosSource::position() { return sequence_ ? index_ / fps_ * 1000 : 0; }
-double PhotosSource::duration() { return sequence_ ? files_.size() / fps_ * 1000 : 0; }
+double PhotosSource::duration() { return sequence_ ? count_ / fps_ * 1000 : 0; }
 bool PhotosSource::isPlaying() { return playing_; }
-int PhotosSource::itemCount() { return int(files_.size()); }
+int PhotosSource::itemCount() { return count_; }
 
 void PhotosSource::selectIndex(int i)
 {
-    if (files_.isEmpty())
-        return;
+    // Before a folder is listed the index is kept and wrapped at the first tick.
+    const int count = count_;
     previous_ = index_;
     dirty_ = true;
-    index_ = wrappedSlide(i, int(files_.size()));
+    index_ = count > 0 ? wrappedSlide(i, count) : i;
     changeStartMs_ = 0;
     slideStartMs_ = 0;
 }
 
 void PhotosSource::start()
 {
-    if (files_.isEmpty()) {
-        SourceInfo info;
-        info.error = "No images found";
-        report(info);
-        return;
-    }
     // Reported from the pictures' thread, before the first picture.
-    const double length = duration();
-    pictures_->measureFirst([this, length](QSize first) {
+    pictures_->measureFirst([this](int count, QSize first) {
+        count_ = count;
         SourceInfo info;
+        if (count == 0) {
+            info.error = "No images found";
+            report(info);
+            return;
+        }
         info.width = first.width();
         info.height = first.height();
         info.clearError = true;
         if (sequence_)
-            info.duration = length;
+            info.duration = duration();
         report(info);
     });
 }
 
 void PhotosSource::tick(double nowMs, const InputState& input)
 {
-    if (files_.isEmpty())
+    const int count = count_;
+    if (count == 0)
         return;
+    if (sequence_)
+        index_ = std::clamp(index_, 0, count - 1);
+    else {
+        index_ = wrappedSlide(index_, count);
+        previous_ = previous_ < 0 ? previous_ : wrappedSlide(previous_, count);
+    }
     loop_ = input.loop;
     if (sequence_)
         tickSequence(nowMs);
@@ -92,7 +106,7 @@ void PhotosSource::tick(double nowMs, const InputState& input)
 
 void PhotosSource::tickSequence(double nowMs)
 {
-    const int count = int(files_.size());
+    const int count = count_;
     if (playing_) {
         if (changeStartMs_ == 0)
             changeStartMs_ = nowMs - index_ / fps_ * 1000;
@@ -122,7 +136,7 @@ void PhotosSource::tickSequence(double nowMs)
 void PhotosSource::tickSlides(double nowMs, const InputState& input)
 {
     const SlideSettings settings = slideDefaults(input);
-    const int count = int(files_.size());
+    const int count = count_;
     if (changeStartMs_ == 0)
         changeStartMs_ = nowMs;
     if (slideStartMs_ == 0 || !(settings.seconds > 0))

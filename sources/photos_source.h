@@ -3,12 +3,14 @@
 // picture letterboxed into 1920x1080, advanced on a timer and changed with a
 // slide effect) or as a picture sequence (the files are the frames of a clip
 // at a fixed rate). The clock of the slides and frames runs on the GUI
-// thread; the pictures are decoded, letterboxed and blended beside it
+// thread; the pictures are listed (with no files, those of the input's
+// folder), decoded, letterboxed and blended beside it
 // (sources/photo_pictures.h), each delivered once made.
 #include "sources/photo_pictures.h"
 #include "sources/source.h"
 
 #include <QStringList>
+#include <atomic>
 #include <memory>
 
 namespace kvn {
@@ -39,7 +41,7 @@ private:
     void tickSequence(double nowMs);
     void tickSlides(double nowMs, const InputState& input);
 
-    QStringList files_;
+    std::atomic<int> count_;  // 0 until a folder is listed
     bool sequence_;
     double fps_;
     int index_ = 0;

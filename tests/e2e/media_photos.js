@@ -2,8 +2,9 @@
 // white): "SelectIndex" 3 with "Fade" over 1000 ms blends red into blue
 // over about a second; "Cut" changes at
 // once; with a slide time of 1 s the slides advance every second. A
-// Photos input of a large picture is decoded beside the GUI thread: the
-// frame clock runs on while it loads.
+// Photos input of a large picture in a folder of 40,000 names is listed
+// and decoded beside the GUI thread: the frame clock runs on while it loads
+// and while its SlideShow window fills.
 function check(ok, what) {
     if (!ok)
         throw new Error(what);
@@ -106,7 +107,7 @@ for (var k = 1; k <= changes.length; ++k)
           "change " + k + " about " + k + " s after Play: " + JSON.stringify(changes));
 check(last === (3 + changes.length) % 5, "from yellow (4th) on: white, red, green; at " + last);
 
-// The large picture: decoded and letterboxed beside the GUI thread.
+// The large picture: listed, decoded and letterboxed beside the GUI thread.
 kvn.exec("Pause", photos);
 kvn.frameGapsStart();
 // Two ticks on, the gaps are measured from a tick.
@@ -124,4 +125,18 @@ waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) > ticks + 
 var own = kvn.frameGapsOwn().split(",").map(Number);
 kvn.log("photos: the frame clock while the large picture loaded: " + kvn.frameGapsOwn() + " (" + kvn.frameGapsList(50) + ")");
 check(own[0] < 150, "the frame clock ran on while the large picture loaded: " + kvn.frameGapsOwn());
+
+// Its SlideShow window lists the folder and fills 40,001 thumbnails while
+// the frame clock runs on.
+kvn.exec("PreviewInput", large);
+kvn.frameGapsStart();
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) >= 3; }, 20000, "two ticks");
+kvn.openDialog("slideShowSettings");
+waitFor(function () { return kvn.windows().split("|").indexOf("SlideShow Settings - large") >= 0; }, 20000,
+        "the SlideShow window");
+ticks = Number(kvn.frameGapsOwn().split(",")[1]);
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) > ticks + 100; }, 20000, "100 ticks past it");
+own = kvn.frameGapsOwn().split(",").map(Number);
+kvn.log("photos: the frame clock while the window filled: " + kvn.frameGapsOwn() + " (" + kvn.frameGapsList(50) + ")");
+check(own[0] < 150, "the frame clock ran on while the window filled: " + kvn.frameGapsOwn());
 "ok";

@@ -1,5 +1,6 @@
 # Five pictures of known colours in photos/, a large noisy JPEG in large/
-# (slow to decode), and where the work folder is.
+# (slow to decode) beside 40,000 names that sort after it (slow to list),
+# and where the work folder is.
 set -e
 mkdir -p photos
 i=0
@@ -9,4 +10,5 @@ for colour in FF0000 00FF00 0000FF FFFF00 FFFFFF; do
 done
 mkdir -p large
 "$FFMPEG" -nostdin -v error -f lavfi -i "color=c=gray:s=6000x4000,noise=alls=80:allf=u" -frames:v 1 -q:v 2 large/noise.jpg
+(cd large && seq -f "z%05g.png" 1 40000 | xargs touch)
 printf '%s' "$WORK" >work-folder.txt

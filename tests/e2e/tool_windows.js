@@ -65,7 +65,9 @@ function photosInput() {
 }
 var title = "SlideShow Settings - " + photosInput().title;
 waitFor(function () { return openWindows(title) === 1; }, 2000, "the SlideShow window " + title);
-expectEqual(kvn.listItems(title).replace("*", ""), "p1.png|p2.png|p3.png|p4.png|p5.png", "the thumbnails' names");
+// The folder is listed beside the GUI thread.
+waitFor(function () { return kvn.listItems(title).replace("*", "") === "p1.png|p2.png|p3.png|p4.png|p5.png"; }, 5000,
+        "the thumbnails' names");
 kvn.sleep(2500);  // the thumbnail run (a pool of two readers; slow under load)
 check(kvn.snapshotWindow(title, "slides.png"), "the window's picture");
 var list = kvn.widgetRect(title, "QListWidget").split(",").map(Number);

@@ -1,7 +1,7 @@
 // The pictures of slide shows and picture sequences, made on their own
 // thread: the first file measured before any picture, slides letterboxed
-// and blended, a sequence's frame at the file's size, and a pipe in the
-// list never opened.
+// and blended, a sequence's frame at the file's size, a pipe in the list
+// never opened, and a folder listed there.
 #include "sources/photo_pictures.h"
 
 #include <QColor>
@@ -25,6 +25,7 @@ struct Handed {
     std::condition_variable cond;
     std::vector<QImage> pictures;
     QSize first;
+    int count = -1;
     bool measured = false;
 
     QImage waitPicture(std::size_t n)
@@ -54,20 +55,22 @@ TEST(PhotoPictures, MeasuresFirstThenLetterboxesBlendsAndNeverOpensAPipe)
 
     Handed slides;
     {
-        PhotoPictures pictures({red, blue, pipe}, false, [&](const QImage& picture) {
+        PhotoPictures pictures({red, blue, pipe}, {}, false, [&](const QImage& picture) {
             std::lock_guard lock(slides.mutex);
             EXPECT_TRUE(slides.measured) << "measured before the first picture";
             slides.pictures.push_back(picture);
             slides.cond.notify_all();
         });
-        pictures.measureFirst([&](QSize size) {
+        pictures.measureFirst([&](int count, QSize size) {
             std::lock_guard lock(slides.mutex);
+            slides.count = count;
             slides.first = size;
             slides.measured = true;
         });
         pictures.want(PhotoPictures::Wish::alone(0));
         const QImage first = slides.waitPicture(1);
         EXPECT_EQ(slides.first, QSize(320, 240));
+        EXPECT_EQ(slides.count, 3);
         ASSERT_EQ(first.size(), QSize(1920, 1080));
         EXPECT_EQ(first.pixelColor(960, 540), QColor(Qt::red));
         EXPECT_EQ(first.pixelColor(100, 540), QColor(Qt::black)) << "letterboxed: 4:3 in 16:9";
@@ -84,7 +87,7 @@ TEST(PhotoPictures, MeasuresFirstThenLetterboxesBlendsAndNeverOpensAPipe)
     }
 
     Handed frames;
-    PhotoPictures sequence({blue, pipe}, true, [&](const QImage& picture) {
+    PhotoPictures sequence({blue, pipe}, {}, true, [&](const QImage& picture) {
         std::lock_guard lock(frames.mutex);
         frames.pictures.push_back(picture);
         frames.cond.notify_all();
@@ -93,6 +96,31 @@ TEST(PhotoPictures, MeasuresFirstThenLetterboxesBlendsAndNeverOpensAPipe)
     EXPECT_EQ(frames.waitPicture(1).size(), QSize(640, 360)) << "a frame at its file's size";
     sequence.want(PhotoPictures::Wish::alone(1));
     EXPECT_TRUE(frames.waitPicture(2).isNull()) << "the pipe's frame: no picture";
+}
+
+TEST(PhotoPictures, ListsAFolderBesideTheCallerAndCountsAnEmptyOneAsNone)
+{
+    QTemporaryDir dir;
+    still(dir, "b.png", Qt::blue, {64, 36});
+    still(dir, "a.png", Qt::red, {32, 18});
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("c.png"))).constData(), 0600), 0);
+    QTemporaryDir empty;
+    const struct {
+        QString folder;
+        int count;
+        QSize first;
+    } cases[] = {{dir.path(), 2, {32, 18}}, {empty.path(), 0, {}}, {dir.filePath("none"), 0, {}}};
+    for (const auto& c : cases) {
+        Handed handed;
+        PhotoPictures pictures({}, c.folder, false, [](const QImage&) {});
+        pictures.measureFirst([&](int count, QSize first) {
+            handed.count = count;
+            handed.first = first;
+        });
+        pictures.settle();
+        EXPECT_EQ(handed.count, c.count) << "a pipe is not listed: " << c.folder.toStdString();
+        EXPECT_EQ(handed.first, c.first) << "in name order";
+    }
 }
 
 }  // namespace

@@ -47,14 +47,19 @@ struct Shown {
     int completed = 0;
     std::vector<int> indexReports;
 
-    Shown(const QStringList& files, bool sequence, nlohmann::json params = nullptr)
+    Shown(const QStringList& files, bool sequence, nlohmann::json params = nullptr, QString folder = {},
+          int earlyIndex = 0)
     {
         if (!params.is_null())
             input.source.params = JsonValue(params);
+        if (!folder.isEmpty())
+            input.source.path = folder.toStdString();
         source = std::make_unique<PhotosSource>(input, files, sequence, 30.0);
         source->onInfo = [this](const SourceInfo& info) { reports.push_back(info); };
         source->onCompleted = [this] { ++completed; };
         source->onIndex = [this](int i) { indexReports.push_back(i); };
+        if (earlyIndex)
+            source->selectIndex(earlyIndex);
         source->start();
         source->settle();
     }
@@ -133,6 +138,21 @@ TEST(PhotosSlides, AnUnreadablePictureShowsBlackAndAnEmptyFolderSaysSo)
     EXPECT_EQ(none.reports[0].error, "No images found");
     none.tick(1000);
     EXPECT_EQ(none.source->feed->latestFrame(), nullptr);
+}
+
+TEST(PhotosSlides, WithNoFilesTheFolderIsListedAndASelectionBeforeThatWaitsForIt)
+{
+    PictureFolder folder(kFive);
+    Shown shown({}, false, {{"slideEffect", "Cut"}}, folder.dir.path(), -2);
+    ASSERT_EQ(shown.reports.size(), 1u);
+    EXPECT_EQ(shown.reports[0].width, 64);
+    EXPECT_EQ(shown.source->itemCount(), 5);
+    shown.tick(1000);
+    EXPECT_EQ(shown.source->currentIndex(), 3) << "-2 counts from the end once the count is known";
+    EXPECT_EQ(centre(*shown.source), qRgb(255, 255, 0));
+
+    Shown frames({}, true, nullptr, folder.dir.path());
+    EXPECT_EQ(frames.reports[0].duration, 5 / 30.0 * 1000);
 }
 
 std::vector<QColor> sequenceColours()

@@ -79,8 +79,11 @@ protected:
         openSlideShowSettings(Engine::instance(), key);
         QWidget* window = slideShowWindow(key);
         EXPECT_NE(window, nullptr);
-        drainThumbnailRuns();
-        QCoreApplication::processEvents();
+        // The folder is listed on the pool, then its thumbnails are read there.
+        for (int step = 0; step < 2; ++step) {
+            drainThumbnailRuns();
+            QCoreApplication::processEvents();
+        }
         return window;
     }
     std::vector<std::string> sent(const char* function) const

@@ -26,8 +26,10 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 
 namespace kvn {
 
@@ -47,6 +49,8 @@ struct SlideShowPanel {
     bool isPhotos = false;
     QStringList files;
     QListWidget* list = nullptr;
+    int shown = 0;  // the slides the list is being filled with
+    int fill = 0;   // the newest fill; older ones stop
     QComboBox* interval = nullptr;
     QComboBox* effect = nullptr;
     QSpinBox* duration = nullptr;
@@ -65,28 +69,48 @@ void storeStartingValues(const SlideShowPanel& panel)
     });
 }
 
-// Rebuilds the thumbnails when the number of slides changed; true when it did.
-bool rebuildList(SlideShowPanel& panel)
+// Items added in one turn of the GUI thread: a folder of thousands of
+// pictures fills the list over several.
+constexpr int kItemsPerTurn = 2000;
+
+// Adds the items from `from` on, a slice a turn, then starts the thumbnails.
+void addItems(const std::shared_ptr<SlideShowPanel>& panel, int fill, int from, const ItemList& items)
 {
-    Source* source = panel.isPhotos ? nullptr : panel.engine->sources().sourceFor(panel.key);
-    const int count = panel.isPhotos ? int(panel.files.size()) : source ? source->itemCount() : 0;
-    if (count == panel.list->count())
-        return false;
-    panel.list->clear();
+    if (panel->fill != fill)
+        return;
     QPixmap placeholder(144, 81);
     placeholder.fill(QColor(QStringLiteral("#1E2328")));
-    for (int i = 0; i < count; ++i) {
-        const QString label = panel.isPhotos && i < panel.files.size() ? QFileInfo(panel.files[i]).fileName()
-                                                                         : QStringLiteral("Slide %1").arg(i + 1);
-        panel.list->addItem(new QListWidgetItem(QIcon(placeholder), label));
+    const QIcon icon(placeholder);
+    const int end = std::min(panel->shown, from + kItemsPerTurn);
+    for (int i = from; i < end; ++i) {
+        const QString label = panel->isPhotos && i < panel->files.size() ? QFileInfo(panel->files[i]).fileName()
+                                                                           : QStringLiteral("Slide %1").arg(i + 1);
+        panel->list->addItem(new QListWidgetItem(icon, label));
     }
+    if (end < panel->shown) {
+        // Cancelled with the list.
+        QTimer::singleShot(0, panel->list, [panel, fill, end, items] { addItems(panel, fill, end, items); });
+        return;
+    }
+    if (!items.itemFiles.isEmpty() || !items.document.isEmpty())
+        startThumbnailRun(panel->list, items.itemFiles, items.document, panel->shown);
+}
+
+// Rebuilds the thumbnails when the number of slides changed; true when it did.
+bool rebuildList(const std::shared_ptr<SlideShowPanel>& panel)
+{
+    Source* source = panel->isPhotos ? nullptr : panel->engine->sources().sourceFor(panel->key);
+    const int count = panel->isPhotos ? int(panel->files.size()) : source ? source->itemCount() : 0;
+    if (count == panel->shown)
+        return false;
+    panel->shown = count;
+    panel->list->clear();
     ItemList items;
-    if (panel.isPhotos)
-        items.itemFiles = panel.files;
+    if (panel->isPhotos)
+        items.itemFiles = panel->files;
     else if (source)
         items = source->items();
-    if (!items.itemFiles.isEmpty() || !items.document.isEmpty())
-        startThumbnailRun(panel.list, items.itemFiles, items.document, count);
+    addItems(panel, ++panel->fill, 0, items);
     return true;
 }
 
@@ -225,15 +249,24 @@ void openSlideShowSettings(Engine& engine, const std::string& key)
                      &QWidget::close);
 
     panel->isPhotos = inputKind(input->type).slides == Slides::Pictures;
-    if (panel->isPhotos)
-        panel->files = photoFiles(*input);
-    rebuildList(*panel);
+    if (panel->isPhotos && input->source.files && !input->source.files->empty()) {
+        for (const std::string& file : *input->source.files)
+            panel->files << QString::fromStdString(file);
+    } else if (panel->isPhotos && input->source.path) {
+        // A large folder, or one on a slow disk, is listed off the GUI thread.
+        listPicturesLater(window, QString::fromStdString(*input->source.path), [panel, window](const QStringList& files) {
+            panel->files = files;
+            if (rebuildList(panel))
+                syncControls(*panel, window);
+        });
+    }
+    rebuildList(panel);
     syncControls(*panel, window);
     if (!panel->isPhotos) {
         auto* refresh = new QTimer(window);
         refresh->setInterval(500);
         QObject::connect(refresh, &QTimer::timeout, window, [panel, window] {
-            if (rebuildList(*panel))
+            if (rebuildList(panel))
                 syncControls(*panel, window);
         });
         refresh->start();

@@ -4,8 +4,6 @@
 // automatic advance interval, the change effect and its duration. Every
 // change goes through named functions on the input, so the window keeps no
 // slide state. One window per input. GUI thread only.
-#include <QStringList>
-
 #include <string>
 
 class QWidget;
@@ -23,9 +21,5 @@ void openSlideShowSettings(Engine& engine, const std::string& key);
 void openSlideShowForPreview(Engine& engine);
 // The open window of the input, or null.
 QWidget* slideShowWindow(const std::string& key);
-
-// The pictures of a Photos input: its file list, else the pictures of its
-// folder sorted by name.
-QStringList photoFiles(const InputState& input);
 
 }  // namespace kvn

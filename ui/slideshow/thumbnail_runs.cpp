@@ -1,5 +1,6 @@
 #include "ui/slideshow/thumbnail_runs.h"
 
+#include "sources/list_images.h"
 #include "sources/slide_transition.h"
 #include "ui/kit/quit_joined_pool.h"
 
@@ -13,11 +14,46 @@
 #include <QPointer>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace kvn {
 
 namespace {
+
+// Results a run has handed over that the GUI thread has not applied yet:
+// a run of thousands would otherwise queue them all, and the GUI thread
+// applies every queued result in one turn.
+constexpr int kInFlight = 8;
+
+struct InFlight {
+    std::mutex mutex;
+    std::condition_variable landed;
+    int count = 0;
+
+    // Worker thread: false when the run should stop instead.
+    bool waitForRoom(const std::atomic<bool>& alive, const std::atomic<bool>& quitting)
+    {
+        std::unique_lock lock(mutex);
+        while (count >= kInFlight)
+            if (!alive || quitting)
+                return false;
+            else
+                landed.wait_for(lock, std::chrono::milliseconds(20));
+        ++count;
+        return true;
+    }
+    void land()
+    {
+        {
+            std::lock_guard lock(mutex);
+            --count;
+        }
+        landed.notify_one();
+    }
+};
 
 QuitJoinedPool& thumbnailPool()
 {
@@ -66,7 +102,8 @@ void startThumbnailRun(QListWidget* list, const QStringList& paths, const QStrin
     QObject::connect(list, &QObject::destroyed, [alive] { *alive = false; });
     QuitJoinedPool& owner = thumbnailPool();
     QPointer<QListWidget> target(list);
-    owner.pool.start([paths, document, count, target, alive, run, &owner] {
+    auto inFlight = std::make_shared<InFlight>();
+    owner.pool.start([paths, document, count, target, alive, inFlight, run, &owner] {
         QPdfDocument pdf;
         const bool fromDocument = !document.isEmpty() && pdf.load(document) == QPdfDocument::Error::None;
         for (int i = 0; i < count && *alive && !owner.quitting; ++i) {
@@ -78,15 +115,43 @@ void startThumbnailRun(QListWidget* list, const QStringList& paths, const QStrin
                 picture = readThumbnail(paths[i]);
             }
             QImage thumb = fitImage(picture, kThumbWidth, kThumbHeight, Qt::black);
+            if (!inFlight->waitForRoom(*alive, owner.quitting))
+                break;
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [target, run, i, thumb = std::move(thumb)] { applyThumbnail(target, run, i, thumb); },
+                [target, run, i, inFlight, thumb = std::move(thumb)] {
+                    applyThumbnail(target, run, i, thumb);
+                    inFlight->land();
+                },
                 Qt::QueuedConnection);
         }
         pdf.close();
     });
 }
 
-void drainThumbnailRuns() { thumbnailPool().pool.waitForDone(); }
+void listPicturesLater(QObject* receiver, const QString& folder, std::function<void(const QStringList&)> listed)
+{
+    QuitJoinedPool& owner = thumbnailPool();
+    QPointer<QObject> target(receiver);
+    owner.pool.start([folder, target, listed = std::move(listed), &owner] {
+        if (owner.quitting)
+            return;
+        QStringList files = listImages(folder);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, listed, files = std::move(files)] {
+                if (target)
+                    listed(files);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void drainThumbnailRuns()
+{
+    // A run waits for the GUI thread to apply what it handed over.
+    while (!thumbnailPool().pool.waitForDone(10))
+        QCoreApplication::processEvents();
+}
 
 }  // namespace kvn

@@ -1,13 +1,16 @@
 #pragma once
 // Slide thumbnails drawn on a worker pool: a run reads the pictures (or the
-// pages of a PDF document) one by one and hands each back to the GUI thread,
-// where it lands only while the list still exists and still shows that run
+// pages of a PDF document) one by one and hands each back to the GUI thread
+// (at most eight waiting there), where it lands only while the list still exists and still shows that run
 // (its "kvnFill" number). The pool is drained and joined when the program is
 // about to quit, so no run outlives the application.
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QListWidget;
+class QObject;
 
 namespace kvn {
 
@@ -19,8 +22,12 @@ inline constexpr int kThumbHeight = 162;
 // late results stale. GUI thread.
 void startThumbnailRun(QListWidget* list, const QStringList& paths, const QString& document, int count);
 
-// Waits for every run to end (runs stop early); the program does so on
-// about-to-quit, tests whenever they like. GUI thread.
+// Lists the pictures of `folder` (listImages) on the pool and hands them to
+// `listed` on the GUI thread while `receiver` still exists. GUI thread.
+void listPicturesLater(QObject* receiver, const QString& folder, std::function<void(const QStringList&)> listed);
+
+// Waits for every run to end, applying their results meanwhile; tests use
+// it (the program stops the runs on about-to-quit). GUI thread.
 void drainThumbnailRuns();
 
 }  // namespace kvn
