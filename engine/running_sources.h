@@ -75,8 +75,8 @@ private:
     void createSource(const InputState& input);
     // Ends the input's source; what the compositor keeps of it stays.
     void destroySource(const std::string& key);
-    // What the compositor and the audio engine keep for these inputs goes,
-    // in one wait for the render thread.
+    // What the compositor and the audio engine keep for these inputs goes
+    // (the compositor's in one task of its render thread).
     void releaseInputs(const std::vector<std::string>& keys);
     // Closes the source's report gate and destroys it, off the GUI thread
     // where it allows.

@@ -45,6 +45,10 @@ void Compositor::setOutputSize(int width, int height)
         qWarning("Compositor: output size %dx%d refused", width, height);
         return;
     }
+    // Every change of the settings asks again: only a new size waits for
+    // the render thread (the last one asked for is the one it draws at).
+    if (width == impl_->requestedWidth.load() && height == impl_->requestedHeight.load())
+        return;
     impl_->requestedWidth.store(width);
     impl_->requestedHeight.store(height);
     runSync([this, width, height] { impl_->renderer.applyOutputSize(width, height); });
@@ -54,16 +58,16 @@ int Compositor::requestedWidth() const { return impl_->requestedWidth.load(); }
 
 int Compositor::requestedHeight() const { return impl_->requestedHeight.load(); }
 
-void Compositor::disposeInput(const std::string& key)
-{
-    runSync([this, key] { impl_->renderer.disposeInput(key); });
-}
+void Compositor::disposeInput(const std::string& key) { disposeInputs({key}); }
 
 void Compositor::disposeInputs(const std::vector<std::string>& keys)
 {
     if (keys.empty())
         return;
-    runSync([this, &keys] {
+    // Queued behind the plans already handed over: the frame being drawn
+    // may still show these inputs, and a plan drawn from before their
+    // removal has its stray uploads forgotten by the next frame.
+    runLater([this, keys] {
         for (const std::string& key : keys)
             impl_->renderer.disposeInput(key);
     });

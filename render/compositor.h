@@ -6,7 +6,8 @@
 //
 // Threads:
 // - GUI thread: init, start/stopRenderThread, submit, setGenlock,
-//   setOutputSize and disposeInput(s) (these wait for the render thread).
+//   setOutputSize (a new size waits for the render thread) and
+//   disposeInput(s).
 // - Any thread: genlockPicture, runSync, runLater, the captures,
 //   addFrameHook, the read-backs (they wait for the render thread) and the
 //   statistics.
@@ -81,10 +82,10 @@ public:
     void setOutputSize(int width, int height);
     int requestedWidth() const;
     int requestedHeight() const;
-    // Releases every GPU resource of an input.
+    // Releases every GPU resource of an input, on the render thread after
+    // the frame it may be drawing; returns at once.
     void disposeInput(const std::string& key);
-    // The same for several inputs, in one wait for the render thread (which
-    // may be drawing a frame).
+    // The same for several inputs, in one task of the render thread.
     void disposeInputs(const std::vector<std::string>& keys);
     // Runs fn on the render thread and returns once it ran; runs it at once
     // without a render thread or on the render thread itself.

@@ -3,7 +3,8 @@
 // them) does not stall the GUI thread: alternately two shows that share no
 // input, then the same show again, while the frame clock's gaps are
 // watched and /api is asked from outside every 100 ms
-// (show_open_stall.peers.sh, judged by show_open_stall.check.sh).
+// (show_open_stall.peers.sh, judged by show_open_stall.check.sh); and an
+// open while the render thread draws a long frame.
 var work = kvn.readFile("work-folder.txt");
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 // The /api judge reads the GUI thread's scheduler statistics by this id.
@@ -80,5 +81,27 @@ show().inputs.forEach(function (i) {
     at = next;
 });
 expectEqual(strips(), audio, "a strip per audio input");
-kvn.writeFile("open-window.txt", apiBefore + " " + kvn.readFile("api-times.txt").split("\n").length + "\n");
+// The last whole line so far (the file ends in a line break).
+kvn.writeFile("open-window.txt", apiBefore + " " + (kvn.readFile("api-times.txt").split("\n").length - 1) + "\n");
+
+// An open while the render thread draws a long frame: the old inputs'
+// pictures are let go on that thread after the frame, so the open does not
+// wait for it; the same show again shows its still (same key) at once.
+while (show().inputs.length > 0)
+    kvn.exec("RemoveInput", show().inputs[0].key);
+var still = kvn.addInput("Image", JSON.stringify({path: work + "/still.png"}));
+expectEqual(kvn.exec("Cut", still), "", "Cut to the still");
+expectOutput("the still on air", [[960, 540, "#3366CC"]]);
+var c = work + "/c.kavr";
+expectEqual(kvn.exec("SavePreset", "", c), "", "SavePreset c");
+kvn.frameGapsStart();
+kvn.stallRender(800);
+// Two ticks on, the render thread is inside the long frame.
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) >= 3; }, "two ticks", 20000);
+expectEqual(kvn.exec("OpenPreset", "", c), "", "OpenPreset c");
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) > 40; }, "the frames past the long one", 20000);
+var longFrame = kvn.frameGapsOwn();
+expectTrue(Number(longFrame.split(",")[0]) < 250,
+           "the frame clock ran on through an open in a long frame: " + longFrame + " (" + kvn.frameGapsList(50) + ")");
+expectOutput("the still after the open", [[960, 540, "#3366CC"]]);
 "show open stall ok";
