@@ -86,6 +86,14 @@ function expectOutput(what, points) {
 function outputPixel(x, y) {
     return kvn.outputPixels(x + "," + y).split(",").map(Number);
 }
+// The Scoreboard OCR status once the text recognition engine is probed
+// (beside the GUI thread, from start-up).
+function ocrStatus() {
+    var status;
+    waitFor(function () { status = JSON.parse(kvn.route("scoreocr")); return !status.textRecognition.probing; },
+            "the text recognition probe", 20000);
+    return status;
+}
 // Whether [r, g, b] is within 8 (or tolerance) of "RRGGBB" on every channel.
 function nearHex(rgb, hex, tolerance) {
     var want = [0, 2, 4].map(function (i) { return parseInt(hex.substr(i, 2), 16); });

@@ -10,6 +10,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "production/scoreocr/text_prep.h"
+#include "production/scoreocr/text_recognition.h"
 #include "render/compositor.h"
 #include "render/picture_later.h"
 #include "render/view_kind.h"
@@ -277,6 +278,7 @@ void Runtime::shutdown()
     poolStopped_ = true;
     for (auto& [id, worker] : readerWorkers_)
         worker->stop();
+    awaitTextRecognitionProbe(std::chrono::seconds(2));
 }
 
 std::optional<TextCacheEntry> Runtime::cached(const std::string& key)

@@ -970,6 +970,12 @@ void OcrWindow::syncRegionSelection()
 
 void OcrWindow::refreshStatus()
 {
+    // The note follows the probe of the recognition engine, done at start-up.
+    const QString note = QString::fromStdString(textRecognitionNote());
+    if (note != ocrNoteLabel->text()) {
+        ocrNoteLabel->setText(note);
+        ocrNoteLabel->setVisible(!note.isEmpty());
+    }
     const std::optional<OcrReader> reader = currentReader();
     if (!reader) {
         statusLabel->setText(QStringLiteral("Add a reader"));

@@ -23,6 +23,7 @@ KVN_MODULE(87, scoreocr)
 void kvn_module_init_scoreocr(const kvn::ModuleContext& context)
 {
     using namespace kvn;
+    ocr::startTextRecognitionProbe();
     ocr::runtime().startUp(context.engine);
     auto step = [](FunctionContext& c) { ocr::handle(c.name, c.call); };
     if (context.functions) {

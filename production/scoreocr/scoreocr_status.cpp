@@ -61,12 +61,14 @@ Json readerStatus(const OcrReader& reader)
 
 std::string textRecognitionNote()
 {
-    return textRecognitionStatus().note;
+    const std::optional<TextRecognitionStatus> text = probedTextRecognition();
+    return text ? text->note : "Looking for text recognition\u2026";
 }
 
 std::string statusJson()
 {
-    const TextRecognitionStatus& text = textRecognitionStatus();
+    const std::optional<TextRecognitionStatus> probed = probedTextRecognition();
+    const TextRecognitionStatus text = probed.value_or(TextRecognitionStatus{});
     Json readers = Json::array();
     for (const OcrReader& reader : loadReaders())
         readers.push_back(readerStatus(reader));
@@ -76,7 +78,8 @@ std::string statusJson()
           {"available", text.available},
           {"russian", text.russian},
           {"note", text.note},
-          {"languages", text.languages}}},
+          {"languages", text.languages},
+          {"probing", !probed}}},
         {"readers", std::move(readers)},
     };
     return status.dump();

@@ -4,6 +4,8 @@
 
 #include "platform/ocr.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -97,17 +99,68 @@ bool hasCyrillic(const std::string& text)
     return false;
 }
 
+// The one probe of the process: started once, read by everyone after. It
+// lives as long as the process, as the probe's thread may outlive main.
+struct StatusProbe {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool started = false;
+    bool probed = false;
+    TextRecognitionStatus status;  // written once, before `probed`
+};
+
+StatusProbe& statusProbe()
+{
+    static auto* probe = new StatusProbe;
+    return *probe;
+}
+
 }  // namespace
+
+void startTextRecognitionProbe()
+{
+    StatusProbe& probe = statusProbe();
+    {
+        std::lock_guard lock(probe.mutex);
+        if (probe.started)
+            return;
+        probe.started = true;
+    }
+    std::thread([&probe] {
+        TextRecognitionStatus found = probeTextRecognition();
+        {
+            std::lock_guard lock(probe.mutex);
+            probe.status = std::move(found);
+            probe.probed = true;
+        }
+        probe.done.notify_all();
+    }).detach();
+}
 
 const TextRecognitionStatus& textRecognitionStatus()
 {
-    static TextRecognitionStatus status;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        std::thread prober([] { status = probeTextRecognition(); });
-        prober.join();
-    });
-    return status;
+    startTextRecognitionProbe();
+    StatusProbe& probe = statusProbe();
+    std::unique_lock lock(probe.mutex);
+    probe.done.wait(lock, [&] { return probe.probed; });
+    return probe.status;
+}
+
+void awaitTextRecognitionProbe(std::chrono::milliseconds most)
+{
+    StatusProbe& probe = statusProbe();
+    std::unique_lock lock(probe.mutex);
+    if (probe.started)
+        probe.done.wait_for(lock, most, [&] { return probe.probed; });
+}
+
+std::optional<TextRecognitionStatus> probedTextRecognition()
+{
+    StatusProbe& probe = statusProbe();
+    std::lock_guard lock(probe.mutex);
+    if (!probe.probed)
+        return std::nullopt;
+    return probe.status;
 }
 
 TextRead recogniseText(const OcrBitmap& picture, const std::string& language)

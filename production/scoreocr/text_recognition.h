@@ -4,7 +4,9 @@
 // (platform/ocr.h) that finds out once what is installed, explains what is
 // missing, and reads a prepared picture with the recognisers the region's
 // language asks for. Each worker thread keeps its own recognisers.
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,17 @@ struct TextRecognitionStatus {
     std::string note;  // what is missing, for the user; empty when nothing is
 };
 
-// Probed once per process on a thread of its own; the first callers wait.
+// Starts the probe of the process on a thread of its own (once; at start-up,
+// so that it is done before anyone asks).
+void startTextRecognitionProbe();
+// The probe's answer; callers wait until it is there (workers only).
 const TextRecognitionStatus& textRecognitionStatus();
+// The answer when the probe is done, else none (also before it started):
+// for the GUI thread, which never waits on the engine's files.
+std::optional<TextRecognitionStatus> probedTextRecognition();
+// At quit: the engine's data goes with the process's end, so a probe under
+// way gets this long to finish first; one stuck in a file is left behind.
+void awaitTextRecognitionProbe(std::chrono::milliseconds most);
 // One probe of the platform now, on the calling thread (what the cached
 // status holds).
 TextRecognitionStatus probeTextRecognition();

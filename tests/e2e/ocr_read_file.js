@@ -63,7 +63,7 @@ expectEqual(JSON.parse(unparsed).error, "", "region JSON that does not parse: th
 var nan = readFile("clock_light.png", {x: "NaN", w: 1e300, kind: "Digits"});
 expectEqual(typeof nan.text, "string", "huge and mistyped fractions");
 
-var status = JSON.parse(kvn.route("scoreocr"));
+var status = ocrStatus();
 expectEqual(status.textRecognition.engine, "Tesseract 5.3.0", "the engine");
 expectEqual(status.textRecognition.available, true, "available");
 expectEqual(status.textRecognition.russian, true, "russian");

@@ -4,7 +4,7 @@
 function readFile(file, region) {
     return JSON.parse(kvn.exec("__ScoreOCRReadFile", "", file + "|" + JSON.stringify(region)));
 }
-var status = JSON.parse(kvn.route("scoreocr")).textRecognition;
+var status = ocrStatus().textRecognition;
 expectEqual(status.available, true, "English is there");
 expectEqual(status.russian, false, "Russian is not");
 expectEqual(JSON.stringify(status.languages), "[\"en-US\"]", "the languages");

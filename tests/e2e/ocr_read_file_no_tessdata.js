@@ -4,7 +4,7 @@
 function readFile(file, region) {
     return JSON.parse(kvn.exec("__ScoreOCRReadFile", "", file + "|" + JSON.stringify(region)));
 }
-var status = JSON.parse(kvn.route("scoreocr")).textRecognition;
+var status = ocrStatus().textRecognition;
 expectEqual(status.available, false, "no language");
 expectEqual(status.languages, [], "the languages");
 expectTrue(status.note.indexOf("tesseract-ocr-eng") >= 0, "the note names the package: " + status.note);

@@ -3,7 +3,7 @@
 // typed, fractions out of all range and Detect without a picture do no harm.
 // env: TESSDATA_PREFIX=tessdata-eng
 var TITLE = "Scoreboard OCR";
-var note = JSON.parse(kvn.route("scoreocr")).textRecognition.note;
+var note = ocrStatus().textRecognition.note;
 expectTrue(note.length > 0, "the status has a note");
 kvn.hook("scoreOcrReaders", JSON.stringify([{id: "m", name: "<b>Court</b>", regions: [
     {id: "r", name: "<i>Clock</i>", x: 1e300, y: -1e300, w: 1e300, h: 1e300}]}]));
