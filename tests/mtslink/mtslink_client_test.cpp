@@ -20,7 +20,6 @@ namespace {
 
 using teams::test::HttpsStub;
 using teams::test::spinUntil;
-using test::bodyBefore;
 using test::linkTo;
 using test::requestLine;
 using test::stub;
@@ -67,7 +66,7 @@ TEST_F(MtsLinkClient, JoinChainWithEncodedServerIds)
                                   QByteArray("User-Agent: Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36")})
         EXPECT_TRUE(login.contains(line)) << line.toStdString() << " in " << login.toStdString();
     EXPECT_EQ(answer(2, 200, R"({"data":{"joinToken":"jt"}})"), "GET /api/eventsessions/1%2F..%2Fx%3Fy/join-token HTTP/1.1");
-    EXPECT_EQ(bodyBefore(stub().requests[2].head), "nickname=A%26B%3D%C3%87") << "the name, form-encoded";
+    EXPECT_EQ(stub().requests[1].body.toStdString(), "nickname=A%26B%3D%C3%87") << "the name, form-encoded";
     EXPECT_EQ(client->ownUserId(), "12345");
     EXPECT_EQ(answer(3, 200, "{}"), "GET /api/eventsession/1%2F..%2Fx%3Fy/configuration HTTP/1.1");
     EXPECT_EQ(answer(4, 201, R"({"id":"5/6","privateKey":"pk"})"), "POST /api/eventsessions/1%2F..%2Fx%3Fy/conferences HTTP/1.1");
@@ -77,7 +76,7 @@ TEST_F(MtsLinkClient, JoinChainWithEncodedServerIds)
 
     client->leave();
     EXPECT_EQ(answer(5, 200, "{}"), "DELETE /api/conferences/5%2F6 HTTP/1.1");
-    EXPECT_EQ(bodyBefore(stub().requests[5].head), "hasAudio=false&hasVideo=true");
+    EXPECT_EQ(stub().requests[4].body.toStdString(), "hasAudio=false&hasVideo=true");
     EXPECT_EQ(client->state(), "idle");
     EXPECT_FALSE(client->hasTokens());
     EXPECT_EQ(states, (std::vector<std::string>{"connecting|"}));

@@ -69,7 +69,6 @@ namespace {
 
 using teams::test::HttpsStub;
 using teams::test::spinUntil;
-using test::bodyBefore;
 using test::requestLine;
 using test::stub;
 
@@ -235,7 +234,7 @@ TEST_F(MtsLinkTargets, PinsAtMostEightAndOnlyWhenTheyChange)
     const std::vector<std::string> after = lines(3);
     EXPECT_EQ(after.size(), 3u);
     EXPECT_EQ(after.back(), "PUT /api/eventsessions/789/conferences/55 HTTP/1.1");
-    EXPECT_EQ(bodyBefore(stub().requests[2].head), R"({"hidePinned":false,"streams":[]})") << "the empty pin list";
+    EXPECT_EQ(stub().requests[1].body.toStdString(), R"({"hidePinned":false,"streams":[]})") << "the empty pin list";
 }
 
 TEST_F(MtsLinkTargets, SwitcherMessages)

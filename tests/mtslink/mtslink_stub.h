@@ -29,8 +29,7 @@ inline Link linkTo(const char* path)
     return link;
 }
 
-// A connection the client keeps open carries the previous request's body
-// before the next request line: the line alone, and what came before it.
+// The request line of a request's head.
 inline std::string requestLine(const QByteArray& head)
 {
     for (const char* verb : {"GET ", "POST ", "PUT ", "DELETE "})
@@ -38,6 +37,5 @@ inline std::string requestLine(const QByteArray& head)
             return head.mid(at, head.indexOf("\r\n", at) - at).toStdString();
     return {};
 }
-inline std::string bodyBefore(const QByteArray& head) { return head.left(head.indexOf(QByteArray::fromStdString(requestLine(head)))).toStdString(); }
 
 }  // namespace kvn::mtslink::test

@@ -30,6 +30,7 @@ inline bool spinUntil(const std::function<bool()>& done, int boundMs = 10000)
 
 struct StubRequest {
     QByteArray head;  // request line and headers
+    QByteArray body;  // as long as its Content-Length says
     QPointer<QSslSocket> peer;
 };
 
@@ -70,15 +71,36 @@ public:
     }
 
 private:
+    static qsizetype contentLength(const QByteArray& head)
+    {
+        for (const QByteArray& line : head.split('\n'))
+            if (line.toLower().startsWith("content-length:"))
+                return line.mid(15).trimmed().toLongLong();
+        return 0;
+    }
+
+    // A request is taken once its body is whole (a kept connection may
+    // bring several in one read).
     void onBytes(QSslSocket* peer)
     {
         QByteArray& pending = buffers_[peer];
         pending += peer->readAll();
-        const qsizetype end = pending.indexOf("\r\n\r\n");
-        if (end < 0)
-            return;
-        requests.push_back({pending.left(end), peer});
-        pending.remove(0, end + 4);
+        for (;;) {
+            const qsizetype end = pending.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QByteArray head = pending.left(end);
+            const qsizetype length = contentLength(head);
+            if (pending.size() < end + 4 + length)
+                return;
+            requests.push_back({head, pending.mid(end + 4, length), peer});
+            pending.remove(0, end + 4 + length);
+            answer(peer);
+        }
+    }
+
+    void answer(QSslSocket* peer)
+    {
         if (mode == Mode::Answer) {
             reply(peer, status, body);
         } else if (mode == Mode::Endless) {
