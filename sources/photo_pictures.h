@@ -4,8 +4,9 @@
 // blends slide changes, and hands each picture on once made. The newest
 // wish wins: when it falls behind it skips to what is wanted now. A folder
 // is listed there too. Files that are no plain file (a pipe, a device) are
-// not opened (readStill), so the thread never waits on one. Caches: decoded pictures by index (91 for a
-// sequence, 7 for slides), letterboxed slides (5), lowest index evicted.
+// not opened (readStill), so the thread never waits on one. Caches: decoded
+// pictures by index (91 for a sequence, 7 for slides), letterboxed slides
+// (5), lowest index evicted.
 #include <QImage>
 #include <QSize>
 #include <QString>

@@ -37,11 +37,12 @@ struct InFlight {
     bool waitForRoom(const std::atomic<bool>& alive, const std::atomic<bool>& quitting)
     {
         std::unique_lock lock(mutex);
-        while (count >= kInFlight)
+        while (count >= kInFlight) {
             if (!alive || quitting)
                 return false;
-            else
-                landed.wait_for(lock, std::chrono::milliseconds(20));
+            // A closed list or a quit is seen within 20 ms.
+            landed.wait_for(lock, std::chrono::milliseconds(20));
+        }
         ++count;
         return true;
     }

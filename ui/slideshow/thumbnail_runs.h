@@ -1,9 +1,10 @@
 #pragma once
 // Slide thumbnails drawn on a worker pool: a run reads the pictures (or the
 // pages of a PDF document) one by one and hands each back to the GUI thread
-// (at most eight waiting there), where it lands only while the list still exists and still shows that run
-// (its "kvnFill" number). The pool is drained and joined when the program is
-// about to quit, so no run outlives the application.
+// (at most eight waiting there), where it lands only while the list still
+// exists and still shows that run (its "kvnFill" number). The pool is
+// drained and joined when the program is about to quit, so no run outlives
+// the application.
 #include <QString>
 #include <QStringList>
 
