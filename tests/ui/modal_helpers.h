@@ -59,35 +59,38 @@ inline void press(QWidget* modal, const QString& text)
 }
 
 // Answers the next file dialog with `path` (empty: Cancel), and the next
-// message box after it by OK, keeping its text. `vanish` removes the file
+// message box after it by OK, keeping its text (and its title, when asked
+// for). `vanish` removes the file
 // once chosen, before the window reads it. Each call starts a new round:
 // a round's pollers stop once a later round begins, so a message box that
 // never came cannot take a later case's dialog, and a dialog still up
 // after its answer is answered again.
 inline int answerRound = 0;
 
-inline void answerMessageBox(int round, QString* warning)
+inline void answerMessageBox(int round, QString* warning, QString* title)
 {
-    QTimer::singleShot(10, [round, warning] {
+    QTimer::singleShot(10, [round, warning, title] {
         if (round != answerRound)
             return;
         if (auto* message = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (title)
+                *title = message->windowTitle();
             *warning = message->text();
             message->accept();
             return;
         }
-        answerMessageBox(round, warning);
+        answerMessageBox(round, warning, title);
     });
 }
 
-inline void answerFileDialog(int round, const QString& path, QString* warning, bool vanish)
+inline void answerFileDialog(int round, const QString& path, QString* warning, bool vanish, QString* title)
 {
     QTimer::singleShot(10, [=] {
         if (round != answerRound)
             return;
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog || !dialog->isVisible()) {
-            answerFileDialog(round, path, warning, vanish);
+            answerFileDialog(round, path, warning, vanish, title);
             return;
         }
         if (path.isEmpty()) {
@@ -101,19 +104,19 @@ inline void answerFileDialog(int round, const QString& path, QString* warning, b
             static_cast<QDialog*>(dialog)->accept();
         }
         if (dialog->isVisible()) {
-            answerFileDialog(round, path, warning, vanish);
+            answerFileDialog(round, path, warning, vanish, title);
             return;
         }
         if (vanish)
             QFile::remove(path);
         if (warning)
-            answerMessageBox(round, warning);
+            answerMessageBox(round, warning, title);
     });
 }
 
-inline void chooseFile(const QString& path, QString* warning = nullptr, bool vanish = false)
+inline void chooseFile(const QString& path, QString* warning = nullptr, bool vanish = false, QString* title = nullptr)
 {
-    answerFileDialog(++answerRound, path, warning, vanish);
+    answerFileDialog(++answerRound, path, warning, vanish, title);
 }
 
 // The texts of the toasts on screen.

@@ -363,35 +363,16 @@ TEST(ShortcutTemplatesDialog, CurrentFirstApplyAndTheQuestion)
     test::closeToasts();
 }
 
-// Keeps the text of the next warning box and closes it.
-void takeWarning(QString& warning)
-{
-    test::whenModal([&warning](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box)
-            return takeWarning(warning);  // the file dialog is still closing
-        warning = box->windowTitle() + ": " + box->text();
-        box->accept();
-    });
-}
-
-// Answers the file dialog with `path`, then keeps the text of the warning
-// that follows (waiting while the file is read beside the GUI thread).
+// Answers the file dialog with `path`, then gives "<title>: <text>" of the
+// warning that follows (waiting while the file is read beside the GUI thread).
 QString warningAfterFileDialog(const QString& path, const std::function<void()>& act)
 {
-    QString warning;
-    test::whenModal([&warning, path](QWidget* modal) {
-        auto* files = qobject_cast<QFileDialog*>(modal);
-        if (!files)
-            return test::press(modal, "Cancel");
-        files->selectFile(path);
-        static_cast<QDialog*>(files)->accept();  // QFileDialog::accept takes the selected file
-        takeWarning(warning);
-    });
+    QString warning, title;
+    test::chooseFile(path, &warning, false, &title);
     act();
     for (int i = 0; i < 1000 && warning.isEmpty(); ++i)
         QTest::qWait(10);
-    return warning;
+    return warning.isEmpty() ? QString() : title + ": " + warning;
 }
 
 TEST(ShortcutTemplatesDialog, FailedImportAndExportAreWarnedAbout)
