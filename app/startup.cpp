@@ -22,6 +22,7 @@
 #include "platform/memory_return.h"
 #include "platform/process_priority.h"
 #include "platform/quit_signals.h"
+#include "platform/unjoined_work.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <clocale>
+#include <cstdio>
 #include <memory>
 #include <unistd.h>
 
@@ -258,6 +260,13 @@ int runKavren(int argc, char** argv)
     server.reset();
     parser.reset();
     app.reset();
+    if (unjoinedWorkRunning()) {
+        // A library's clean-up would wait for a thread still inside it.
+        logInfo(QStringLiteral("A device list still had no answer: Kavren ends without waiting for it"));
+        flushLogFile();
+        std::fflush(nullptr);
+        ::_exit(result);
+    }
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "model/video_formats.h"
 #include "sources/capture/camera_devices.h"
 #include "sources/capture/native_capture.h"
+#include "sources/capture/system_cameras.h"
 
 #include <QCamera>
 #include <QCameraDevice>
@@ -131,6 +132,14 @@ void CameraSource::startCompanionAudio()
 
 void CameraSource::open()
 {
+    if (!systemCamerasReady()) {
+        // The media back end makes its first list beside the GUI thread;
+        // the device is chosen once it is there.
+        if (!awaitingCameras_)
+            whenSystemCamerasReady(this, [this] { open(); });
+        awaitingCameras_ = true;
+        return;
+    }
     if (!deviceTimer_) {
         mediaDevices_ = new QMediaDevices(this);
         connect(mediaDevices_, &QMediaDevices::videoInputsChanged, this, [this] { checkDevice(); });

@@ -66,6 +66,7 @@ private:
     QMediaDevices* mediaDevices_ = nullptr;
     std::string currentDevice_;
     bool failed_ = false;
+    bool awaitingCameras_ = false;  // an open waits for the media back end's first list
     InputState input_;
     QCamera* camera_ = nullptr;
     QMediaCaptureSession* session_ = nullptr;

@@ -8,6 +8,7 @@
 #include "sources/capture/audio_input_source.h"
 #include "sources/capture/camera_source.h"
 #include "sources/capture/rig_description.h"
+#include "sources/capture/system_cameras.h"
 
 namespace kvn {
 
@@ -26,6 +27,7 @@ KVN_MODULE(53, capture)
 void kvn_module_init_capture(const ModuleContext& context)
 {
     setCaptureHost(context.engineHost);
+    startSystemCameraProbe();
     context.testHooks.add({"camera.rig", &runRigCommand});
     context.testHooks.add({"camera.permission", &runPermissionCommand});
     context.testHooks.add({"audio.nullDevices", &runNullAudioCommand});

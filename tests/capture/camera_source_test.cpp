@@ -5,6 +5,7 @@
 #include "sources/capture/camera_source.h"
 #include "sources/capture/qt_camera.h"
 #include "sources/frame_feed.h"
+#include "support/system_cameras_listed.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,7 @@ RigDevice twin(const std::string& id, std::uint32_t colour)
 
 class CameraSourceTest : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(test::awaitSystemCameras()) << "the media back end's first camera list"; }
     void TearDown() override
     {
         rig::reset();

@@ -13,6 +13,7 @@
 #include "ui/inputselect/input_select_dialog.h"
 #include "ui/inputselect/input_select_pages.h"
 #include "input_pages_fixture.h"
+#include "support/system_cameras_listed.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,7 +83,11 @@ const char* kUsbRig = R"({"devices": [
 
 class LivePagesTest : public test::InputPagesTest {
 protected:
-    LivePagesTest() { QSettings().remove(QStringLiteral("streamHistory")); }
+    LivePagesTest()
+    {
+        QSettings().remove(QStringLiteral("streamHistory"));
+        EXPECT_TRUE(test::awaitSystemCameras()) << "the media back end's first camera list";
+    }
     ~LivePagesTest() override
     {
         CameraDeviceRegistry::providers().clear();

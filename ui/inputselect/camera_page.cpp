@@ -1,8 +1,9 @@
 // The Camera page: the devices of the camera device providers, then the
 // system's cameras that no provider claims, with the capture choices that
 // fit the chosen device. The system's cameras are read once, as the page is
-// built; the providers' devices again whenever a provider says its list
-// changed (a driver that answers later than the page opens).
+// built, or when the media back end has made its first list if the page
+// opens before that; the providers' devices again whenever a provider says
+// its list changed (a driver that answers later than the page opens).
 #include "app/camera_device_providers.h"
 #include "audio/audio_devices.h"
 #include "engine/engine.h"
@@ -13,6 +14,7 @@
 #include "model/store.h"
 #include "model/video_formats.h"
 #include "sources/capture/camera_devices.h"
+#include "sources/capture/system_cameras.h"
 #include "ui/inputselect/input_select_dialog.h"
 #include "ui/inputselect/input_select_pages.h"
 
@@ -34,6 +36,7 @@ namespace {
 
 const QString kNoCameras = QStringLiteral(
     "No cameras found. Connect a camera or capture card (and allow camera access in System Settings ▸ Privacy).");
+const QString kLookingForCameras = QStringLiteral("Looking for cameras\u2026");
 const QString kProviderInfo =
     QStringLiteral("The input follows the format of the signal it receives; the mix keeps the master frame rate.");
 const QString kKeyTip = QStringLiteral(
@@ -62,6 +65,7 @@ struct HardwareEntry {
 struct CameraPage {
     std::vector<HardwareEntry> hardware;
     std::vector<CaptureDeviceInfo> systemCameras;  // as read when the page was built
+    bool camerasListed = false;                    // the system's cameras were read
     std::vector<CaptureDeviceInfo> cameras;        // those no provider claims
     QPointer<QComboBox> device, input, resolution, frameRate, videoFormat, keySource, audioDevice, audioInput;
     QPointer<QLabel> keyLabel, audioDeviceLabel, audioInputLabel, info;
@@ -180,8 +184,8 @@ void showSystemInfo(const CameraPage& page)
         page.info->setText(QStringLiteral("Supported: ") + deviceTexts(first).join(QStringLiteral(", ")));
     } else {
         const bool none = page.hardware.empty() && page.cameras.empty();
-        page.info->setText(page.hardware.empty() ? providerNotes(none ? kNoCameras : QString())
-                                                 : QString());
+        const QString empty = page.camerasListed ? kNoCameras : kLookingForCameras;
+        page.info->setText(page.hardware.empty() ? providerNotes(none ? empty : QString()) : QString());
     }
 }
 
@@ -377,7 +381,17 @@ QWidget* cameraPage(InputSelect& dialog)
     layout->addWidget(page->info);
     layout->addStretch();
 
-    page->systemCameras = listCaptureFormats();
+    if (systemCamerasReady()) {
+        page->systemCameras = listCaptureFormats();
+        page->camerasListed = true;
+    } else {
+        whenSystemCamerasReady(widget, [page] {
+            page->systemCameras = listCaptureFormats();
+            page->camerasListed = true;
+            if (page->device)
+                reloadDevices(*page);
+        });
+    }
     readDevices(*page);
     fillDeviceBox(*page);
     CameraDeviceRegistry::onDevicesChanged(widget, [page] {

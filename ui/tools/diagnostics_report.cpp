@@ -9,6 +9,7 @@
 #include "model/video_formats.h"
 #include "render/compositor.h"
 #include "render/gpu.h"
+#include "sources/capture/system_cameras.h"
 #include "sources/ffmpeg_capabilities.h"
 #include "ui/tools/output_stats.h"
 #include "ui/tools/tool_helpers.h"
@@ -110,9 +111,23 @@ void addAudioDevices(QStringList& lines, const QString& heading, const std::vect
                      .arg(device.isDefault ? QStringLiteral(" [default]") : QString());
 }
 
+void addAudioAndMidi(QStringList& lines)
+{
+    addAudioDevices(lines, QStringLiteral("Audio inputs"), AudioEngine::inputDevices());
+    addAudioDevices(lines, QStringLiteral("Audio outputs"), AudioEngine::outputDevices());
+    // No MIDI back end opens on these machines: the lists are empty.
+    lines << QStringLiteral("MIDI inputs: none \u00B7 MIDI outputs: none");
+}
+
 void addDevices(QStringList& lines)
 {
     addReportSection(lines, QStringLiteral("Devices"));
+    if (!systemCamerasReady()) {
+        // The media back end's first list is still being made beside the GUI thread.
+        lines << QStringLiteral("Video inputs: still being listed");
+        addAudioAndMidi(lines);
+        return;
+    }
     const QList<QCameraDevice> cameras = QMediaDevices::videoInputs();
     const QCameraDevice defaultCamera = QMediaDevices::defaultVideoInput();
     lines << QStringLiteral("Video inputs: %1").arg(cameras.size());
@@ -122,10 +137,7 @@ void addDevices(QStringList& lines)
                      .arg(n++)
                      .arg(camera.description())
                      .arg(camera == defaultCamera ? QStringLiteral(" [default]") : QString());
-    addAudioDevices(lines, QStringLiteral("Audio inputs"), AudioEngine::inputDevices());
-    addAudioDevices(lines, QStringLiteral("Audio outputs"), AudioEngine::outputDevices());
-    // No MIDI back end opens on these machines: the lists are empty.
-    lines << QStringLiteral("MIDI inputs: none \u00B7 MIDI outputs: none");
+    addAudioAndMidi(lines);
 }
 
 void addFfmpeg(QStringList& lines)

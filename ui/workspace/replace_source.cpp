@@ -6,6 +6,7 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/capture/camera_devices.h"
+#include "sources/capture/system_cameras.h"
 #include "sources/network_source_lists.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/message_boxes.h"
@@ -111,7 +112,15 @@ ReplaceDialog::ReplaceDialog(Engine& engine, const NetworkSourceLists* networkLi
     note->setStyleSheet(QStringLiteral("color:#AEB4BA;"));
     bodyLayout->addWidget(note);
 
-    systemCameras_ = listCaptureFormats();
+    // Before the media back end's first list the system's cameras join the
+    // list when it is done.
+    if (systemCamerasReady())
+        systemCameras_ = listCaptureFormats();
+    else
+        whenSystemCamerasReady(this, [this] {
+            systemCameras_ = listCaptureFormats();
+            fillCameras();
+        });
     fillCameras();
     // A driver that answers after the window opened adds its devices then.
     CameraDeviceRegistry::onDevicesChanged(this, [this] { fillCameras(); });
