@@ -45,13 +45,21 @@ void Compositor::setOutputSize(int width, int height)
         qWarning("Compositor: output size %dx%d refused", width, height);
         return;
     }
-    // Every change of the settings asks again: only a new size waits for
-    // the render thread (the last one asked for is the one it draws at).
+    // Every change of the settings asks again: only a new size goes to the
+    // render thread, which applies it before it draws its next frame; the
+    // caller never waits for the frame being drawn.
     if (width == impl_->requestedWidth.load() && height == impl_->requestedHeight.load())
         return;
     impl_->requestedWidth.store(width);
     impl_->requestedHeight.store(height);
-    runSync([this, width, height] { impl_->renderer.applyOutputSize(width, height); });
+    {
+        std::lock_guard lock(impl_->planMutex);
+        if (impl_->running) {
+            impl_->pendingSize = std::pair(width, height);
+            return;
+        }
+    }
+    impl_->renderer.applyOutputSize(width, height);
 }
 
 int Compositor::requestedWidth() const { return impl_->requestedWidth.load(); }

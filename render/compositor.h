@@ -6,8 +6,7 @@
 //
 // Threads:
 // - GUI thread: init, start/stopRenderThread, submit, setGenlock,
-//   setOutputSize (a new size waits for the render thread) and
-//   disposeInput(s).
+//   setOutputSize (applied before the next frame) and disposeInput(s).
 // - Any thread: genlockPicture, runSync, runLater, the captures,
 //   addFrameHook, the read-backs (they wait for the render thread) and the
 //   statistics.

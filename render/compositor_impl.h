@@ -14,7 +14,9 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 
 class QThread;
 
@@ -55,6 +57,8 @@ struct Compositor::Impl {
     bool running = false;
     bool stop = false;
     std::optional<RenderPlan> pendingPlan;
+    // A new output size, applied before the next frame is drawn.
+    std::optional<std::pair<int, int>> pendingSize;
     std::vector<std::function<void()>> tasks;
     // Work that waits for pendingPlan to be drawn (runAfterNewestPlan); such
     // a plan is taken at once, not at its cadence's tick.

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace kvn {
 
@@ -110,6 +111,7 @@ void Compositor::Impl::renderLoop()
                                                         : (!lastPlan || due || readWaits ||
                                                            (tokens >= 1 && o >= cadenceDue)));
         std::optional<RenderPlan> taken;
+        const std::optional<std::pair<int, int>> size = std::exchange(pendingSize, std::nullopt);
         std::vector<std::function<void()>> work;
         work.swap(tasks);
         if (take) {
@@ -133,6 +135,8 @@ void Compositor::Impl::renderLoop()
         const std::int64_t t2 = clock.now();
         stats.addOther(msOf(t2 - t1));
         const float pictureWait = picture ? float(msOf(t2 - pictureTime)) : -1.0f;
+        if (size)
+            renderer.applyOutputSize(size->first, size->second);
 
         // The next clock-paced frame counts from when this one was due, so
         // that waking a little late does not stretch the spacing; after an

@@ -109,8 +109,10 @@ void Compositor::stopRenderThread()
     // device again, so that no caller of runSync is left waiting; from now on
     // runSync runs its work directly.
     std::vector<std::function<void()>> orphans;
+    std::optional<std::pair<int, int>> size;
     {
         std::lock_guard lock(d.planMutex);
+        size = std::exchange(d.pendingSize, std::nullopt);
         orphans.swap(d.tasks);
         orphans.insert(orphans.end(), d.afterPlanTasks.begin(), d.afterPlanTasks.end());
         d.afterPlanTasks.clear();
@@ -118,6 +120,8 @@ void Compositor::stopRenderThread()
         d.running = false;
         d.stop = false;
     }
+    if (size)
+        d.renderer.applyOutputSize(size->first, size->second);
     for (const auto& task : orphans)
         task();
 }
