@@ -1,7 +1,10 @@
 #include "model/later_reply.h"
 
+#include "model/beside_gui.h"
+
 #include <QtGlobal>
 #include <chrono>
+#include <exception>
 
 namespace kvn {
 
@@ -76,6 +79,30 @@ std::shared_ptr<LaterReply> answerLater()
             qWarning("%s", outcome.text.c_str());
     });
     return reply;
+}
+
+void answerBeside(std::function<std::string()> work)
+{
+    std::shared_ptr<LaterReply> reply = answerLater();
+    besideGui([reply, work = std::move(work)]() -> GuiStep {
+        bool ok = true;
+        std::string text;
+        try {
+            text = work();
+        } catch (const std::exception& error) {
+            ok = false;
+            text = error.what();
+        } catch (...) {
+            ok = false;
+            text = "The call failed";
+        }
+        return [reply, ok, text = std::move(text)] {
+            if (ok)
+                reply->succeed(text);
+            else
+                reply->fail(text);
+        };
+    });
 }
 
 }  // namespace kvn

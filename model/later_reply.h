@@ -48,6 +48,11 @@ private:
 // logged when it comes. GUI thread.
 std::shared_ptr<LaterReply> answerLater();
 
+// Inside a function's step: runs `work` beside the GUI thread, and the call
+// answers with the text it returns, or fails with the message of what it
+// throws. GUI thread.
+void answerBeside(std::function<std::string()> work);
+
 // Stood by a caller around one call: the reply a step of that call took,
 // if any. Scopes nest; a step answers to the innermost. GUI thread.
 class LaterScope {

@@ -4,9 +4,11 @@
 
 #include "engine/function_context.h"
 #include "model/api_error.h"
+#include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
+#include "model/later_reply.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace kvn::presenter {
 
@@ -30,6 +33,13 @@ int wholeNumber(const QString& text, int fallback)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     return ok ? value : fallback;
+}
+
+// A picture from a plain file only: a pipe or a device would hold the
+// reader for ever.
+QImage pictureFile(const QString& path)
+{
+    return boundedFileAllowed(path, std::numeric_limits<std::int64_t>::max()) ? QImage(path) : QImage();
 }
 
 // Only under the data folder or the temporary folder, in a folder that exists.
@@ -48,8 +58,8 @@ bool writablePlace(const QString& path)
 
 void presenterShift(const QStringList& fields)
 {
-    const QImage first(fields.value(0));
-    const QImage second(fields.value(1));
+    const QImage first = pictureFile(fields.value(0));
+    const QImage second = pictureFile(fields.value(1));
     if (first.isNull() || second.isNull())
         throw ApiError("missing image");
     const int limit = fields.size() > 2 ? std::max(1, wholeNumber(fields[2], 0)) : 400;
@@ -63,7 +73,7 @@ void presenterSheet(const QStringList& fields)
     if (fields.size() < 5)
         return;
     const QStringList paths = fields[4].split(QLatin1Char(','));
-    const QImage firstPicture(paths.value(0));
+    const QImage firstPicture = pictureFile(paths.value(0));
     QRect crop = firstPicture.rect();
     if (const QStringList parts = fields[1].split(QLatin1Char(',')); parts.size() == 4) {
         bool ok = true;
@@ -98,7 +108,7 @@ void presenterSheet(const QStringList& fields)
         painter.setPen(Qt::white);
         painter.drawText(QRect(x, y0 + 8, int(tile), 18), Qt::AlignLeft | Qt::AlignVCenter,
                          QFileInfo(paths[int(i)]).completeBaseName());
-        const QImage picture(paths[int(i)]);
+        const QImage picture = pictureFile(paths[int(i)]);
         if (!picture.isNull())
             painter.drawImage(QRect(x, y0 + 28, int(tile), int(pictureHeight)), picture, crop);
     }
@@ -171,8 +181,16 @@ std::vector<FunctionRegistration> presenterDiagnosticRegistrations()
     for (const char* name : {"__PresenterShift", "__PresenterSheet"})
         list.push_back({.name = name,
                         .params = {FunctionParam::Value},
-                        .run = [name = std::string(name)](FunctionContext& c) { presenterDiagnostics(name, c.call); },
-                        .role = FunctionRole::Hidden});
+                        .run =
+                            [name = std::string(name)](FunctionContext& c) {
+                                // The pictures are read and measured beside the GUI thread.
+                                answerBeside([name, call = c.call] {
+                                    presenterDiagnostics(name, call);
+                                    return std::string();
+                                });
+                            },
+                        .role = FunctionRole::Hidden,
+                        .reach = FunctionReach::LocalOnly});
     return list;
 }
 

@@ -6,6 +6,7 @@
 #include "model/folders.h"
 #include "model/function_call.h"
 #include "model/input_state.h"
+#include "model/later_reply.h"
 #include "production/scoreocr/ocr_runtime.h"
 #include "production/scoreocr/read_texts.h"
 #include "production/scoreocr/scoreocr.h"
@@ -97,8 +98,14 @@ bool handle(const std::string& name, const FunctionCall& call)
 {
     if (name == "__ScoreOCRState")
         throw ApiError(statusJson());
-    if (name == "__ScoreOCRReadFile")
-        throw ApiError(readFileResult(call.value(), ocrFolder()));
+    if (name == "__ScoreOCRReadFile") {
+        // The picture is read and recognised beside the GUI thread; the
+        // result is the call's answer, as a refusal (which scripts read).
+        answerBeside([value = call.value(), folder = ocrFolder()]() -> std::string {
+            throw ApiError(readFileResult(value, folder));
+        });
+        return true;
+    }
     if (!name.starts_with("ScoreOCR"))
         return false;
     if (name == "ScoreOCRSetInput") {

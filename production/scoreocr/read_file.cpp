@@ -1,6 +1,7 @@
 // "__ScoreOCRReadFile": one region read on a picture file, for tests and
 // tuning. The caller names the output picture, so it is written only below
 // the data folder's "ocr" folder.
+#include "model/bounded_file.h"
 #include "production/scoreocr/ocr_readers.h"
 #include "production/scoreocr/picture_variants.h"
 #include "production/scoreocr/read_texts.h"
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+
+#include <limits>
 
 #include <nlohmann/json.hpp>
 
@@ -93,9 +96,14 @@ std::string readFileResult(const std::string& value, const std::string& outputFo
             return resultJson(refused, region);
         }
     }
-    QImageReader file(QString::fromStdString(parts.picture));
-    file.setDecideFormatFromContent(true);
-    const QImage picture = file.read();
+    // A plain file only: a pipe or a device would hold the reader for ever.
+    const QString path = QString::fromStdString(parts.picture);
+    QImage picture;
+    if (boundedFileAllowed(path, std::numeric_limits<std::int64_t>::max())) {
+        QImageReader file(path);
+        file.setDecideFormatFromContent(true);
+        picture = file.read();
+    }
     const RegionReading reading =
         readRegionOn(picture.isNull() ? picture : picture.convertToFormat(QImage::Format_RGB32), region);
     if (!output.isEmpty() && !reading.picture.isNull()) {

@@ -34,9 +34,14 @@ void kvn_module_init_scoreocr(const kvn::ModuleContext& context)
                                  .help = info.description,
                                  .params = {FunctionParam::Input, FunctionParam::Value},
                                  .run = step});
-        for (const char* hidden : {"__ScoreOCRState", "__ScoreOCRReadFile"})
-            functions.push_back(
-                {.name = hidden, .params = {FunctionParam::Value}, .run = step, .role = FunctionRole::Hidden});
+        functions.push_back(
+            {.name = "__ScoreOCRState", .params = {FunctionParam::Value}, .run = step, .role = FunctionRole::Hidden});
+        // It reads a picture file the caller names: this computer's own controls only.
+        functions.push_back({.name = "__ScoreOCRReadFile",
+                             .params = {FunctionParam::Value},
+                             .run = step,
+                             .role = FunctionRole::Hidden,
+                             .reach = FunctionReach::LocalOnly});
         context.functions->add("Scoreboard OCR", std::move(functions));
     }
     // The harness stores readers as the OCR window would: a JSON list of

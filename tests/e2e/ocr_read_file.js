@@ -2,7 +2,8 @@
 // answers the drawn texts for each kind (seven-segment faces both ways
 // round, printed figures, Latin and Cyrillic names), writes the region's
 // picture below the data folder's "ocr" folder only, reports bad input in
-// its answer, and the route "scoreocr" shows the text recognition engine.
+// its answer (a pipe named as the picture too), and the route "scoreocr"
+// shows the text recognition engine.
 function readFile(file, region, output) {
     var value = file + (region === undefined ? "" : "|" + JSON.stringify(region));
     if (output !== undefined)
@@ -56,6 +57,11 @@ kvn.log("expect-media data/ocr/latin.png.spaced.png stream:0:codec_name=png");
 // Bad input answers in the document, never as a crash.
 var missing = readFile("nothing-here.png");
 expectEqual(missing.error, "No picture", "a missing file");
+// A pipe named as the picture is no picture, and the clock runs on.
+kvn.frameGapsStart();
+expectEqual(readFile("pipe.png").error, "No picture", "a pipe");
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) > 10; }, "ten ticks", 20000);
+expectTrue(Number(kvn.frameGapsOwn().split(",")[0]) < 250, "the frame clock ran on: " + kvn.frameGapsOwn());
 var defaults = readFile("clock_light.png", undefined);
 expectEqual(defaults.error, "", "only a path: the default Digits region");
 var unparsed = kvn.exec("__ScoreOCRReadFile", "", "clock_light.png|{not json");

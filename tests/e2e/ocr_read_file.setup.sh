@@ -16,6 +16,8 @@ draw minus.png 300x120 0x000000 0x30FF30 "$DSEG" 80 '-5'
 draw printed.png 160x120 0x102040 0xFFFFFF "$ROBOTO" 80 '3'
 draw latin.png 420x110 0xFFFFFF 0x000000 "$DEJAVU" 64 'EAGLES'
 draw cyrillic.png 460x110 0x102060 0xFFFFFF "$DEJAVU" 64 'СПАРТАК'
+# A pipe nobody writes, named as a picture.
+mkfifo pipe.png
 # English language data only, for the run that lacks Russian.
 mkdir -p tessdata-eng
 ln -sf /usr/share/tesseract-ocr/5/tessdata/eng.traineddata tessdata-eng/eng.traineddata

@@ -5,7 +5,8 @@
 // sixteen-byte "/kvn/function/*", with the XML state unchanged; OSC from an
 // address outside every LAN gets nothing and runs nothing; a macro step and
 // a scheduler event calling ScriptStartDynamic are refused with the web
-// API's own text; AllowPresetProcesses is this computer's alone; an asset's
+// API's own text; AllowPresetProcesses and the hidden measurements that
+// read picture files are this computer's alone; an asset's
 // name in front of ".." waives no login.
 var ports = JSON.parse(kvn.readFile("test-peers.json"));
 while (show().inputs.length > 0)
@@ -61,6 +62,11 @@ expectEqual(JSON.stringify(found.httpDynamic), JSON.stringify([500, refused]), "
 expectEqual(found.httpAllow[0], 500, "AllowPresetProcesses over the web API");
 expectEqual(found.httpAllow[1],
             "AllowPresetProcesses runs only from Kavren's own window on this computer, not from HTTP", "its text");
+["__ScoreOCRReadFile", "__PresenterShift"].forEach(function (name, i) {
+    expectEqual(JSON.stringify(found.httpFiles[i]),
+                JSON.stringify([500, name + " runs only from Kavren's own window on this computer, not from HTTP"]),
+                name + " over the web API");
+});
 var waivers = {"/kavren.js/../index.html": 401, "/x.png/../rundown.html": 401, "/kavren.js": 200, "/index.html": 401};
 Object.keys(waivers).forEach(function (path) { expectEqual(found.paths[path], waivers[path], "the login of " + path); });
 expectEqual(input(studio).title, "Studio", "no name changed");

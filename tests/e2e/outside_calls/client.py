@@ -90,6 +90,9 @@ try:
 
     result["httpDynamic"] = web("/api?Function=ScriptStartDynamic&Value=x")
     result["httpAllow"] = web("/api?Function=AllowPresetProcesses")
+    # Hidden measurements that read picture files the caller names.
+    result["httpFiles"] = [web("/api?Function=__ScoreOCRReadFile&Value=/etc/hostname||"),
+                           web("/api?Function=__PresenterShift&Value=/etc/hostname|/etc/hostname")]
     result["paths"] = {p: web(p, False)[0] for p in ["/kavren.js/../index.html", "/x.png/../rundown.html",
                                                       "/kavren.js", "/index.html"]}
 except Exception as e:  # the judge reports whatever went wrong
