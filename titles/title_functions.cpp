@@ -5,8 +5,10 @@
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "model/api_error.h"
+#include "model/beside_gui.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
+#include "model/later_reply.h"
 #include "model/store.h"
 #include "titles/title_files.h"
 #include "titles/title_services.h"
@@ -30,10 +32,16 @@ void toast(const QString& text, int ms = 2500)
         logInfo(text);
 }
 
+// The picture is written beside the GUI thread; the call answers then.
 void save(const QImage& image, const QString& path)
 {
-    if (path.isEmpty() || image.isNull() || !image.save(path))
+    if (path.isEmpty() || image.isNull())
         throw ApiError("Cannot save the picture to " + path.toStdString());
+    answerBeside([image, path] {
+        if (!image.save(path))
+            throw ApiError("Cannot save the picture to " + path.toStdString());
+        return std::string();
+    });
 }
 
 // "<w>x<h>": the numbers before and after the first "x"; sides 1 to 8192.
@@ -114,9 +122,10 @@ void grabLater(Engine& engine, std::function<QImage()> grab, const QString& path
         return;
     QTimer::singleShot(kGrabDelayMs, engine.parent() ? engine.parent() : &engine,
                        [grab = std::move(grab), path] {
-                           const QImage image = grab();
-                           if (image.isNull() || !image.save(path))
-                               logWarning(QStringLiteral("Cannot save the window picture to %1").arg(path));
+                           onReader([image = grab(), path] {
+                               if (image.isNull() || !image.save(path))
+                                   logWarning(QStringLiteral("Cannot save the window picture to %1").arg(path));
+                           });
                        });
 }
 
@@ -143,9 +152,12 @@ void designerGrab(FunctionContext& c)
     grabLater(c.engine, open(QString::fromStdString(c.call.input())), QString::fromStdString(c.value));
 }
 
-FunctionRegistration hidden(const char* name, FunctionParams params, void (*step)(FunctionContext&))
+// The measurements that write pictures where their caller says are this
+// computer's own controls' alone.
+FunctionRegistration hidden(const char* name, FunctionParams params, void (*step)(FunctionContext&),
+                            FunctionReach reach = FunctionReach::LocalOnly)
 {
-    return {.name = name, .params = params, .run = step, .role = FunctionRole::Hidden};
+    return {.name = name, .params = params, .run = step, .role = FunctionRole::Hidden, .reach = reach};
 }
 
 }  // namespace
@@ -154,7 +166,8 @@ std::vector<FunctionRegistration> hiddenFunctions()
 {
     const FunctionParams value{FunctionParam::Value};
     const FunctionParams inputValue{FunctionParam::Input, FunctionParam::Value};
-    return {hidden("__TitleSet", inputValue, &titleSet), hidden("__TitleRender", value, &titleRender),
+    return {hidden("__TitleSet", inputValue, &titleSet, FunctionReach::Anywhere),
+            hidden("__TitleRender", value, &titleRender),
             hidden("__TitleSheet", value, &titleSheet), hidden("__TitleEditorGrab", inputValue, &editorGrab),
             hidden("__TitleDesignerGrab", inputValue, &designerGrab)};
 }

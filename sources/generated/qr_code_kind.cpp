@@ -9,6 +9,7 @@
 #include "model/function_call.h"
 #include "model/input_kinds.h"
 #include "model/input_state.h"
+#include "model/later_reply.h"
 #include "model/store.h"
 #include "sources/generated/gen_pages.h"
 #include "sources/generated/kind_registration.h"
@@ -220,8 +221,14 @@ void renderQr(EngineHost& host, const FunctionCall& call)
         drawQrCode(painter, 1920, 1080, paramsOf(*input), nullptr);
     }
     const std::string path = call.param("Value");
-    if (path.empty() || !picture.save(QString::fromStdString(path)))
-        throw ApiError("Cannot save the QR picture to " + (path.empty() ? std::string("an empty path") : path));
+    if (path.empty())
+        throw ApiError("Cannot save the QR picture to an empty path");
+    // Written beside the GUI thread; the call answers then.
+    answerBeside([picture, path] {
+        if (!picture.save(QString::fromStdString(path)))
+            throw ApiError("Cannot save the QR picture to " + path);
+        return std::string();
+    });
 }
 
 }  // namespace
@@ -232,7 +239,8 @@ std::vector<FunctionRegistration> qrFunctions(EngineHost& host)
     functions.push_back({.name = "__QRRender",
                          .params = {FunctionParam::Input, FunctionParam::Value},
                          .runCall = [&host](const FunctionCall& call) { renderQr(host, call); },
-                         .role = FunctionRole::Hidden});
+                         .role = FunctionRole::Hidden,
+                         .reach = FunctionReach::LocalOnly});  // it writes where its caller says
     return functions;
 }
 

@@ -6,7 +6,7 @@
 // address outside every LAN gets nothing and runs nothing; a macro step and
 // a scheduler event calling ScriptStartDynamic are refused with the web
 // API's own text; AllowPresetProcesses and the hidden measurements that
-// read picture files are this computer's alone; an asset's
+// read or write picture files are this computer's alone; an asset's
 // name in front of ".." waives no login.
 var ports = JSON.parse(kvn.readFile("test-peers.json"));
 while (show().inputs.length > 0)
@@ -62,7 +62,7 @@ expectEqual(JSON.stringify(found.httpDynamic), JSON.stringify([500, refused]), "
 expectEqual(found.httpAllow[0], 500, "AllowPresetProcesses over the web API");
 expectEqual(found.httpAllow[1],
             "AllowPresetProcesses runs only from Kavren's own window on this computer, not from HTTP", "its text");
-["__ScoreOCRReadFile", "__PresenterShift"].forEach(function (name, i) {
+["__ScoreOCRReadFile", "__PresenterShift", "__TitleRender"].forEach(function (name, i) {
     expectEqual(JSON.stringify(found.httpFiles[i]),
                 JSON.stringify([500, name + " runs only from Kavren's own window on this computer, not from HTTP"]),
                 name + " over the web API");

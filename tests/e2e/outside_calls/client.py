@@ -90,9 +90,10 @@ try:
 
     result["httpDynamic"] = web("/api?Function=ScriptStartDynamic&Value=x")
     result["httpAllow"] = web("/api?Function=AllowPresetProcesses")
-    # Hidden measurements that read picture files the caller names.
+    # Hidden measurements that read or write picture files the caller names.
     result["httpFiles"] = [web("/api?Function=__ScoreOCRReadFile&Value=/etc/hostname||"),
-                           web("/api?Function=__PresenterShift&Value=/etc/hostname|/etc/hostname")]
+                           web("/api?Function=__PresenterShift&Value=/etc/hostname|/etc/hostname"),
+                           web("/api?Function=__TitleRender&Value=x%7C/tmp/outside-title.png")]
     result["paths"] = {p: web(p, False)[0] for p in ["/kavren.js/../index.html", "/x.png/../rundown.html",
                                                       "/kavren.js", "/index.html"]}
 except Exception as e:  # the judge reports whatever went wrong
