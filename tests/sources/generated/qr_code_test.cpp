@@ -5,6 +5,7 @@
 #include "model/function_call.h"
 #include "sources/generated/picture_cache.h"
 #include "sources/generated/qr_code.h"
+#include "support/later_answers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -202,8 +203,8 @@ protected:
     {
         try {
             const FunctionCall made = makeFunctionCall(function, input, value);
-            EXPECT_TRUE(test::callFunction(qrFunctions(host), made));
-            return "";
+            // A picture is written beside the GUI thread: its answer is waited for.
+            return test::answerOf([&] { EXPECT_TRUE(test::callFunction(qrFunctions(host), made)); });
         } catch (const ApiError& error) {
             return error.what();
         }
