@@ -13,6 +13,7 @@
 #include "bench/nv12_pictures.h"
 #include "meetings/media/audio_sender.h"
 #include "meetings/media/video_encoder.h"
+#include "platform/cpu_times.h"
 #include "platform/rtc/track_state.h"
 #include "smoke_run.h"
 
@@ -119,9 +120,9 @@ double encoderCpu(bool h264, int64_t& frames)
 
 // ffmpeg with the sender's thread count, so that both sides pay the same
 // threading overhead.
-double ffmpegVideoCpu(const std::string& codecArguments)
+double ffmpegVideoCpu(const std::string& codecArguments, int threadCount)
 {
-    const std::string threads = " -threads " + std::to_string(encoderThreads(std::thread::hardware_concurrency()));
+    const std::string threads = " -threads " + std::to_string(threadCount);
     const std::string command = "ffmpeg -hide_banner -nostdin -f rawvideo -pix_fmt nv12 -s " + std::to_string(kWidth) +
                                 "x" + std::to_string(kHeight) + " -r 30 -stream_loop " + std::to_string(kLoops - 1) +
                                 " -i " + pictureFile() + " " + codecArguments + threads + " -b:v 1500k -an -f null -";
@@ -135,7 +136,8 @@ void compare(benchmark::State& state, bool h264, const std::string& ffmpegCodec)
     for (auto _ : state) {
         int64_t frames = 0;
         ours = encoderCpu(h264, frames);
-        theirs = ffmpegVideoCpu(ffmpegCodec);
+        // VP8 encodes on one thread (see openVp8Encoder), H.264 on the cores'.
+        theirs = ffmpegVideoCpu(ffmpegCodec, h264 ? encoderThreads(unsigned(kvn::usableThreads())) : 1);
         state.counters["frames"] = double(frames);
     }
     state.counters["ms_per_frame"] = ours * 1000;

@@ -1,8 +1,10 @@
 #include "platform/cpu_times.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <sched.h>
 #include <thread>
 #include <unistd.h>
 
@@ -47,6 +49,15 @@ int hardwareThreads()
 {
     const unsigned n = std::thread::hardware_concurrency();
     return n < 2 ? 1 : int(n);
+}
+
+int usableThreads()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return hardwareThreads();
+    return std::max(1, CPU_COUNT(&allowed));
 }
 
 }  // namespace kvn

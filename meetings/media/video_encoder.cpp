@@ -1,6 +1,7 @@
 #include "meetings/media/video_encoder.h"
 
 #include "meetings/media/encoder_options.h"
+#include "platform/cpu_times.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -11,7 +12,6 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 
 namespace kvn::telemost {
 
@@ -36,7 +36,9 @@ void commonSettings(AVCodecContext* c, int width, int height, int fps, int kbps)
     c->bit_rate = int64_t(kbps) * 1000;
     c->rc_max_rate = int64_t(kbps) * 1000;
     c->rc_buffer_size = int(rateBufferBits(kbps));
-    c->thread_count = encoderThreads(std::thread::hardware_concurrency());
+    // From the cores this process may use (a container or taskset may give
+    // it fewer than the machine has).
+    c->thread_count = encoderThreads(unsigned(usableThreads()));
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
     c->colorspace = AVCOL_SPC_BT709;
@@ -152,6 +154,11 @@ bool openVp8Encoder(VideoEncoder& encoder, int width, int height, int fps, int k
         return false;
     }
     commonSettings(context, width, height, fps, kbps);
+    // libvpx's VP8 row threads wait for each other spinning: a frame waits
+    // out every thread the system holds back (on two busy cores, 300 frames
+    // of 720p took 78 s with two threads, 3.6 s with one). One thread keeps
+    // the return feed's largest picture at 30 a second.
+    context->thread_count = 1;
     context->rc_min_rate = int64_t(kbps) * 1000;  // constant rate
     context->qmin = 2;
     context->qmax = 52;

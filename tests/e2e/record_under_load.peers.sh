@@ -6,6 +6,7 @@
 #   record_under_load.peers.sh start|stop        (in WORK)
 set -u
 work=$(pwd)
+. "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/two_cores.sh"
 dir=$work/peers
 mkdir -p "$dir"
 if [ "${1:-}" = stop ]; then
@@ -18,16 +19,10 @@ if [ "${1:-}" = stop ]; then
 fi
 command -v stress-ng >/dev/null || { echo "no stress-ng (scripts/debian-packages.txt)" >&2; exit 1; }
 command -v taskset >/dev/null || { echo "no taskset (util-linux)" >&2; exit 1; }
-cores=$(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' | awk -F- '{ if (NF == 2) for (i = $1; i <= $2; ++i) print i; else print $1 }' |
-    head -2 | paste -sd,)
+cores=$(two_cores)
 echo "{\"cores\": \"$cores\"}" >"$work/test-peers.json"
 setsid bash -c "while [ ! -e '$work/load-start' ]; do sleep 0.1; done
     exec taskset -c '$cores' stress-ng --cpu 2 --cpu-method loop --timeout 150s --quiet" </dev/null >/dev/null 2>&1 &
 echo $! >"$dir/hog.pid"
-# Every thread of the program on the two cores; threads made later inherit it.
-setsid bash -c "for _ in \$(seq 1 1500); do
-        for pid in \$(pgrep -f -- '--user-data $work/data'); do taskset -a -cp '$cores' \"\$pid\" >/dev/null 2>&1; done
-        sleep 0.1
-    done" </dev/null >/dev/null 2>&1 &
-echo $! >"$dir/pin.pid"
+hold_program_to "$cores" "$work" "$dir/pin.pid"
 echo "the program and a CPU hog on cores $cores"

@@ -1,10 +1,12 @@
 // The sender's encoders: what each opener sets, the H.264 order, the
 // NV12 copy into planar frames, and a live VP8 rate change taking hold.
 #include "meetings/media/video_encoder.h"
+#include "platform/cpu_times.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sched.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -45,6 +47,7 @@ TEST(VideoEncoder, OpenersNameWhatOpened)
     EXPECT_TRUE(encoder.fixedRate);  // see LibvpxKeepsItsRate
     EXPECT_EQ(encoder.context->gop_size, 3000);
     EXPECT_EQ(encoder.context->rc_min_rate, 800000);
+    EXPECT_EQ(encoder.context->thread_count, 1);  // its threads spin for each other
     EXPECT_EQ(encoder.context->time_base.den, 90000);
     ASSERT_TRUE(openH264Encoder(encoder, 640, 360, 30, 800, error)) << error;  // libx264 comes first
     EXPECT_EQ(encoder.name, "libx264 H.264");
@@ -57,6 +60,33 @@ TEST(VideoEncoder, OpenersNameWhatOpened)
     EXPECT_FALSE(openVp8Encoder(encoder, 0, 0, 30, 800, error));
     EXPECT_EQ(error.rfind("libvpx: ", 0), 0u) << error;
     EXPECT_FALSE(encoder.isOpen());
+}
+
+// Held to two cores (as in a container or under taskset), the H.264
+// encoder runs two threads, not half the machine's.
+TEST(VideoEncoder, ThreadsFollowTheCoresThisProcessMayUse)
+{
+    if (!avcodec_find_encoder_by_name("libx264"))
+        GTEST_SKIP() << "no libx264";
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &two);
+            ++kept;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    EXPECT_EQ(usableThreads(), CPU_COUNT(&two));
+    VideoEncoder encoder;
+    std::string error;
+    EXPECT_TRUE(openH264Encoder(encoder, 640, 360, 30, 800, error)) << error;
+    if (encoder.isOpen())
+        EXPECT_EQ(encoder.context->thread_count, 2);
+    encoder.close();
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    EXPECT_EQ(usableThreads(), CPU_COUNT(&before));
 }
 
 TEST(VideoEncoder, Nv12IntoPlanarFrame)
