@@ -3,6 +3,7 @@
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +68,11 @@ bool boundedFileAllowed(const QString& path, std::int64_t cap, QString* error)
         return false;
     ::close(fd);
     return true;
+}
+
+bool isPlainFile(const QString& path)
+{
+    return !path.isEmpty() && boundedFileAllowed(path, std::numeric_limits<std::int64_t>::max());
 }
 
 std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t cap, QString* error)

@@ -28,4 +28,8 @@ std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t c
 // the message as readBoundedFile gives it in `error` when not.
 bool boundedFileAllowed(const QString& path, std::int64_t cap, QString* error = nullptr);
 
+// Whether `path` names a plain file (after links), of any size: a pipe or a
+// device could hold a reader (Qt's image readers among them) for good.
+bool isPlainFile(const QString& path);
+
 }  // namespace kvn

@@ -11,7 +11,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <limits>
 #include <memory>
 
 namespace kvn {
@@ -91,12 +90,6 @@ QImage decodeWithFfmpeg(const QString& path)
 }
 
 }  // namespace
-
-bool isPlainFile(const QString& path)
-{
-    // The bounded reader's check, opened without blocking, with no size cap.
-    return !path.isEmpty() && boundedFileAllowed(path, std::numeric_limits<std::int64_t>::max());
-}
 
 QImage decodeStillBesideQt(const QString& path)
 {

@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <limits>
 
 namespace kvn::presenter {
 
@@ -37,10 +36,7 @@ int wholeNumber(const QString& text, int fallback)
 
 // A picture from a plain file only: a pipe or a device would hold the
 // reader for ever.
-QImage pictureFile(const QString& path)
-{
-    return boundedFileAllowed(path, std::numeric_limits<std::int64_t>::max()) ? QImage(path) : QImage();
-}
+QImage pictureFile(const QString& path) { return isPlainFile(path) ? QImage(path) : QImage(); }
 
 // Only under the data folder or the temporary folder, in a folder that exists.
 bool writablePlace(const QString& path)

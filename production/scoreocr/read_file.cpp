@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 
-#include <limits>
-
 #include <nlohmann/json.hpp>
 
 namespace kvn::ocr {
@@ -99,7 +97,7 @@ std::string readFileResult(const std::string& value, const std::string& outputFo
     // A plain file only: a pipe or a device would hold the reader for ever.
     const QString path = QString::fromStdString(parts.picture);
     QImage picture;
-    if (boundedFileAllowed(path, std::numeric_limits<std::int64_t>::max())) {
+    if (isPlainFile(path)) {
         QImageReader file(path);
         file.setDecideFormatFromContent(true);
         picture = file.read();
