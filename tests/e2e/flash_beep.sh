@@ -1,6 +1,6 @@
 # Sourced by the checks that judge a recording of the flash-and-beep clip
 # (a white flash and a 1 kHz beep at the start of every second):
-#   flash_beep_judge <file> <gap>
+#   flash_beep_judge <file> <gap> [repeats]
 # decodes the file with ffmpeg, finds the flash onsets (frames whose luma
 # rises above half after a dark one, so never the first frame) and the beep
 # onsets (the first loud sample after 0.5 s of quiet), pairs every beep with its nearest flash and
@@ -8,40 +8,95 @@
 # <gap> seconds apart, or when the gaps drift by more than 40 ms across the
 # take (pictures stamped when encoded rather than when drawn would drift:
 # the median gap of the last third against the first third's).
+# With "repeats" (a show whose pictures change every frame), frames that
+# repeat the one before (ticks the renderer missed, filled with the nearer
+# of the pictures around them) are found from the decoded pictures: a flash
+# beside such frames could have been seen anywhere in the span they leave
+# it, so its beep is judged against that span (and more than half of them
+# beside repeats fail).
 flash_beep_judge() {
-    local file=$1 gap=$2 probe=${FFPROBE:-ffprobe} ffmpeg=${FFMPEG:-ffmpeg}
+    local file=$1 gap=$2 repeats=${3:-} probe=${FFPROBE:-ffprobe} ffmpeg=${FFMPEG:-ffmpeg}
     local vstart astart rate flashes beeps
     vstart=$("$probe" -v error -select_streams v:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
     astart=$("$probe" -v error -select_streams a:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
     rate=$("$probe" -v error -select_streams v:0 -show_entries stream=r_frame_rate -of default=nw=1:nk=1 "$file")
     "$ffmpeg" -nostdin -v error -y -i "$file" -map 0:v:0 -vsync passthrough -vf "scale=1:1:flags=area" -f rawvideo -pix_fmt gray \
         "$file.luma.raw"
+    # How much each picture differs from the one before (the mean luma of
+    # their difference, by time; a repeat differs by hundredths, a picture
+    # of the moving show by tenths and more).
+    : >"$file.change.txt"
+    if [ "$repeats" = repeats ]; then
+        "$ffmpeg" -nostdin -v error -y -i "$file" -map 0:v:0 -vsync passthrough \
+            -vf "tblend=all_mode=difference,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=$file.change.txt" \
+            -f null -
+    fi
     # Frame times from the packets, so that a file whose frames stand for
     # several (an encoder that fell behind) is read at its own times. A
     # frame with side data (x264's SEI in the first) is printed as its time
     # with a comma, then an empty line: one time a line, in frame order.
+    # Each onset as "<flash>:<earliest>:<latest>", the span in which it
+    # could have been seen: with "repeats", from the frame after the last
+    # new picture before it (that picture stood for the ticks after it) to
+    # the last frame that repeats it (a hole's later half shows the picture
+    # after it); else the onset itself.
     flashes=$("$probe" -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time -of csv=p=0 "$file" |
         sed 's/,.*//; /^$/d' |
         paste -d' ' - <(od -An -v -tu1 -w1 "$file.luma.raw") |
-        awk '{ if (NR > 1 && $2 > 128 && prev <= 128) printf "%.4f ", $1; prev = $2 }')
+        awk -v rate="$rate" -v changes="$file.change.txt" -v repeats="$repeats" '
+            BEGIN {
+                split(rate, r, "/"); period = r[2] > 0 ? r[2] / r[1] : 0.04
+                while ((getline line < changes) > 0) {
+                    if (line ~ /^frame:/) { sub(/.*pts_time:/, "", line); at = sprintf("%.4f", line + 0) }
+                    else if (line ~ /YAVG=/) { sub(/.*=/, "", line); change[at] = line + 0 }
+                }
+            }
+            {
+                t[NR] = $1; luma[NR] = $2; key = sprintf("%.4f", $1)
+                repeat[NR] = repeats == "repeats" && (key in change) && change[key] < 0.1
+            }
+            END {
+                for (i = 2; i <= NR; ++i) {
+                    if (!(luma[i] > 128 && luma[i - 1] <= 128)) continue
+                    earliest = t[i]; latest = t[i]
+                    if (repeats == "repeats") {
+                        j = i - 1
+                        while (j > 1 && repeat[j]) --j
+                        if (t[j] + period < earliest) earliest = t[j] + period
+                        j = i
+                        while (j < NR && repeat[j + 1]) ++j
+                        latest = t[j]
+                    }
+                    printf "%.4f:%.4f:%.4f ", t[i], earliest, latest
+                }
+            }')
     "$ffmpeg" -nostdin -v error -y -i "$file" -map 0:a:0 -ac 1 -ar 48000 -f f32le "$file.sound.f32"
     beeps=$(od -An -v -tf4 -w4 "$file.sound.f32" | awk -v s="$astart" '
         { x = $1 < 0 ? -$1 : $1; if (x > 0.1) { if (NR - last > 24000) printf "%.4f ", s + (NR - 1) / 48000; last = NR } }')
     echo "$file: video from $vstart s at $rate, sound from $astart s"
-    echo "flashes: $flashes"
+    echo "flashes (at:earliest:latest): $flashes"
     echo "beeps: $beeps"
     awk -v fl="$flashes" -v bp="$beeps" -v most="$gap" 'BEGIN {
-        n = split(fl, f, " "); m = split(bp, b, " "); paired = 0; bad = 0
+        n = split(fl, f, " "); m = split(bp, b, " "); paired = 0; bad = 0; excused = 0
+        for (j = 1; j <= n; ++j) { split(f[j], span, ":"); at[j] = span[1]; earliest[j] = span[2]; latest[j] = span[3] }
         for (i = 1; i <= m; ++i) {
             best = -1
-            for (j = 1; j <= n; ++j) { d = b[i] - f[j]; if (d < 0) d = -d; if (best < 0 || d < best) { best = d; at = f[j] } }
+            for (j = 1; j <= n; ++j) {
+                d = b[i] < earliest[j] ? earliest[j] - b[i] : (b[i] > latest[j] ? b[i] - latest[j] : 0)
+                if (best < 0 || d < best) { best = d; k = j }
+            }
             if (best < 0 || best > 0.5) continue
             gaps[++paired] = best
-            offsets = offsets sprintf(" %+.3f", at - b[i])
+            offsets = offsets sprintf(" %+.3f", at[k] - b[i])
+            if (earliest[k] < at[k] || latest[k] > at[k]) {
+                offsets = offsets sprintf("(%+.3f..%+.3f)", earliest[k] - b[i], latest[k] - b[i]); ++excused
+            }
             if (best > most) { printf "beep at %.3f s is %.3f s from its flash\n", b[i], best > "/dev/stderr"; bad = 1 }
         }
-        print "flash minus beep (s):" offsets
+        print "flash minus beep (s; in brackets the span repeated frames leave it):" offsets
+        if (excused) print excused " flashes beside frames that repeat the one before"
         if (paired < 3) { print "only " paired " beeps paired with flashes" > "/dev/stderr"; exit 1 }
+        if (excused * 2 > paired) { print excused " of " paired " flashes beside repeated frames" > "/dev/stderr"; bad = 1 }
         # Drift is a trend: the median gap of the last third of the take
         # against the first third, so that one frame the renderer missed
         # (bounded by <gap>) does not read as drift.

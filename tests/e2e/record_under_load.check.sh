@@ -3,10 +3,10 @@
 # video and sound within 40 ms of each other and of the take (which lies
 # between the script's start's answer to its stop's call, and its start's
 # call to its stop's answer), no gap between two pictures' packets over
-# 100 ms, the flashes within 80 ms of their beeps without drifting (two
-# frames at 25p: a take's phase against the renderer's frames and a clip's
-# phase after its loop point each move a flash by up to a frame), and the
-# recording finished within 1 s of the stop.
+# 100 ms, the flashes within 40 ms of their beeps without drifting (a flash
+# beside frames that repeat the one before, ticks the renderer missed, is
+# judged against the span they leave it), and the recording finished within
+# 1 s of the stop.
 set -eu
 cd "${WORK:-.}"
 FFPROBE=${FFPROBE:-ffprobe}
@@ -38,5 +38,5 @@ for track in "video $video" "sound $audio"; do
 done
 awk -v g="$gap" 'BEGIN { exit !(g <= 0.1) }' || fail "a gap of $gap s between pictures"
 awk -v f="$finished" 'BEGIN { exit !(f <= 1.0) }' || fail "finished $finished s after the stop"
-flash_beep_judge "$file" 0.08 || fail "beeps against flashes"
+flash_beep_judge "$file" 0.04 repeats || fail "beeps against flashes"
 exit $((failures > 0))
