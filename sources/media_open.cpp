@@ -4,6 +4,7 @@
 #include "sources/media_reader.h"
 
 #include "audio/audio_ring.h"
+#include "platform/cpu_times.h"
 #include "platform/thread_qos.h"
 #include "sources/srt_input.h"
 #include "sources/url_redaction.h"
@@ -18,7 +19,6 @@ extern "C" {
 
 #include <QtGlobal>
 #include <algorithm>
-#include <thread>
 
 namespace kvn {
 
@@ -175,7 +175,9 @@ AVCodecContext* MediaReader::openVideoDecoder(AVStream* stream)
         return nullptr;
     }
     decoder->pkt_timebase = stream->time_base;
-    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    // The cores this process may run on, not the machine's: held to two, a
+    // large picture's eight frame threads would only queue behind each other.
+    const int cores = usableThreads();
     decoder->thread_count =
         std::min(cores, std::int64_t(par.width) * par.height > 1920 * 1088 ? kLargeDecoderThreads : kDecoderThreads);
     if (isStream())

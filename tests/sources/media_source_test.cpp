@@ -7,8 +7,10 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sched.h>
 
 namespace kvn::test {
 namespace {
@@ -40,6 +42,48 @@ TEST(MediaFile, AVideoReportsItsSignalAndShowsItsFirstPictureBeforePlay)
     EXPECT_TRUE(near(m.centre(), 255, 0, 0, 8)) << std::hex << m.centre();
     EXPECT_FALSE(m.source->isPlaying());
     EXPECT_DOUBLE_EQ(m.source->position(), 0);
+}
+
+std::mutex loggedMutex;
+QStringList logged;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    std::lock_guard lock(loggedMutex);
+    logged << text;
+}
+
+// Held to one core (as under taskset or in a container), a picture larger
+// than 1080p decodes on one thread, not the eight it gets on a large machine.
+TEST(MediaFile, ALargePictureDecodesOnTheCoresThisProcessMayUse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.mp4");
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "color=blue:s=2560x1440:r=25:d=0.2",
+                            "-c:v", "libx264", "-preset", "ultrafast", path});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
+    cpu_set_t before;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &before)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    PlayedMedia m("Video", path.toStdString());  // its thread inherits the one core
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
+    const auto decoderLine = [] {
+        std::lock_guard lock(loggedMutex);
+        const QStringList lines = logged.filter("software (");
+        return lines.isEmpty() ? QString() : lines.front();
+    };
+    EXPECT_TRUE(m.tickUntil([&] { return !decoderLine().isEmpty(); }));
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(decoderLine().contains("software (1 threads")) << decoderLine().toStdString();
 }
 
 TEST(MediaFile, PlaysTheToneThenAfterASeekGreenAndSilence)
