@@ -33,6 +33,14 @@ function waitFor(a, b, c) {
         kvn.sleep(50);
     }
 }
+// The whole lines of a JSON-lines file a peer appends to, each parsed ([]
+// while there is no file); a line still being written waits for the next read.
+function jsonLines(path) {
+    if (!kvn.fileExists(path))
+        return [];
+    var text = kvn.readFile(path);
+    return text.slice(0, text.lastIndexOf("\n") + 1).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+}
 function show() {
     return JSON.parse(kvn.state());
 }

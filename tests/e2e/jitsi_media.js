@@ -16,7 +16,7 @@ function input(key) { return JSON.parse(kvn.state()).inputs.filter(function (i) 
 function lines(file) {
     if (!kvn.fileExists(file))
         return [];
-    return kvn.readFile(file).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines(file);
 }
 function meter(key) {
     var xml = kvn.hook("stateXml");

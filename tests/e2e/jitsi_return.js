@@ -15,7 +15,7 @@ function jitsi() { return JSON.parse(kvn.route("jitsi")); }
 function lines(file) {
     if (!kvn.fileExists(file))
         return [];
-    return kvn.readFile(file).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines(file);
 }
 function returned(kind) { return lines("return.jsonl").filter(function (e) { return e.kind === kind; }); }
 function colibri(kind) {

@@ -20,7 +20,7 @@ function fromOutside(what) {
 function lines(file) {
     if (!kvn.fileExists(file))
         return [];
-    return kvn.readFile(file).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines(file);
 }
 var control = 0;
 function peer(what) {

@@ -11,7 +11,7 @@ function status() { return JSON.parse(session({op: "status"})); }
 function lines(file) {
     if (!kvn.fileExists(file))
         return [];
-    return kvn.readFile(file).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines(file);
 }
 function presencesFrom(file, occupant) {
     return lines(file).filter(function (e) { return e.kind === "presence" && e.from === occupant; });

@@ -13,7 +13,7 @@ function mts() { return JSON.parse(kvn.route("mtslink")); }
 function lines(name) {
     if (!kvn.fileExists(name))
         return [];
-    return kvn.readFile(name).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines(name);
 }
 function requests() { return lines("mtslink-fake.jsonl").filter(function (r) { return r.path.indexOf("/rtc/") !== 0; }); }
 function answers() { return lines("mtslink-answers.jsonl"); }

@@ -15,7 +15,7 @@ function input(key) { return JSON.parse(kvn.state()).inputs.filter(function (i) 
 function lines(name) {
     if (!kvn.fileExists(name))
         return [];
-    return kvn.readFile(name).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines(name);
 }
 function media(kind) { return lines("mtslink-media.jsonl").filter(function (e) { return e.kind === kind; }); }
 function rest() { return lines("mtslink-fake.jsonl"); }

@@ -13,7 +13,7 @@ function mts() { return JSON.parse(kvn.route("mtslink")); }
 function lines(name) {
     if (!kvn.fileExists(name))
         return [];
-    return kvn.readFile(name).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines(name);
 }
 function returned(kind) { return lines("mtslink-media.jsonl").filter(function (e) { return e.kind === kind; }); }
 function last(kind) { var all = returned(kind); return all[all.length - 1]; }

@@ -15,7 +15,7 @@ function mts() { return JSON.parse(kvn.route("mtslink")); }
 function requests() {
     if (!kvn.fileExists("mtslink-fake.jsonl"))
         return [];
-    return kvn.readFile("mtslink-fake.jsonl").split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines("mtslink-fake.jsonl");
 }
 function has(text, part, what) { expectTrue(text.indexOf(part) >= 0, what + ": " + text); }
 function keys() { return mts().inputs.map(function (i) { return i.key; }); }

@@ -19,7 +19,7 @@ function watch(what) {
     if (err !== "")
         kvn.log("watching " + what + ": " + err);
     expectEqual(told, "0", "watching " + what + ": " + err);
-    return kvn.readFile(what + ".json").split("\n").filter(function (l) { return l !== ""; }).map(JSON.parse);
+    return jsonLines(what + ".json");
 }
 // The description every received picture shares (once the peer's first wanted one came).
 function videoOf(what) {

@@ -17,7 +17,7 @@ function teamsInput(key) { return teams().inputs.filter(function (i) { return i.
 function lines(name) {
     if (!kvn.fileExists(name))
         return [];
-    return kvn.readFile(name).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines(name);
 }
 function requests(path) { return lines("teams-fake.jsonl").filter(function (r) { return r.path === path; }); }
 function opened() { return lines("teams-push.jsonl").filter(function (e) { return e.event === "open"; }); }

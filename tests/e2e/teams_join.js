@@ -13,12 +13,12 @@ function teams() { return JSON.parse(kvn.route("teams")); }
 function requests() {
     if (!kvn.fileExists("teams-fake.jsonl"))
         return [];
-    return kvn.readFile("teams-fake.jsonl").split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines("teams-fake.jsonl");
 }
 function answers() {
     if (!kvn.fileExists("teams-answers.jsonl"))
         return [];
-    return kvn.readFile("teams-answers.jsonl").split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines("teams-answers.jsonl");
 }
 function header(request, name) {
     var found = Object.keys(request.headers).filter(function (k) { return k.toLowerCase() === name.toLowerCase(); });

@@ -15,7 +15,7 @@ function teams() { return JSON.parse(kvn.route("teams")); }
 function lines(name) {
     if (!kvn.fileExists(name))
         return [];
-    return kvn.readFile(name).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines(name);
 }
 function requests(path) { return lines("teams-fake.jsonl").filter(function (r) { return r.path === path; }); }
 function opened() { return lines("teams-push.jsonl").filter(function (e) { return e.event === "open"; }); }

@@ -10,7 +10,7 @@ function status() { return JSON.parse(session({status: 1})); }
 function lines(file) {
     if (!kvn.fileExists(file))
         return [];
-    return kvn.readFile(file).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines(file);
 }
 function sent(name) {
     return lines("telemost-ws.jsonl").filter(function (e) {

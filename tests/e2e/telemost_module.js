@@ -22,7 +22,7 @@ function fromOutside(what) {
 function lines(file) {
     if (!kvn.fileExists(file))
         return [];
-    return kvn.readFile(file).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines(file);
 }
 function requestsFor(number) {
     return lines("telemost-api.jsonl").filter(function (e) {

@@ -20,7 +20,7 @@ function ask(action) {
     return text;
 }
 function lines() {
-    return kvn.readFile("follow.json").split("\n").filter(function (l) { return l !== ""; }).map(JSON.parse);
+    return jsonLines("follow.json");
 }
 function kinds() { return lines().map(function (l) { return l.kind; }).join(" "); }
 

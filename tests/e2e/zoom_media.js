@@ -15,7 +15,7 @@ function waitMs(ms) {  // kvn.sleep alone may come back early
 function zoom() { return JSON.parse(kvn.route("zoom")); }
 function zoomInput(key) { return zoom().inputs.filter(function (i) { return i.key === key; })[0]; }
 function received() {
-    return kvn.readFile("record.jsonl").split("\n").filter(function (l) { return l; }).map(JSON.parse)
+    return jsonLines("record.jsonl")
         .filter(function (m) { return m.t; });
 }
 var steps = "";

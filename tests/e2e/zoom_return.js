@@ -14,7 +14,7 @@ function waitMs(ms) {  // kvn.sleep alone may come back early
 }
 function zoom() { return JSON.parse(kvn.route("zoom")); }
 function received(t) {
-    return kvn.readFile("record.jsonl").split("\n").filter(function (l) { return l; }).map(JSON.parse)
+    return jsonLines("record.jsonl")
         .filter(function (m) { return m.t === t; });
 }
 var steps = "";

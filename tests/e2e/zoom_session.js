@@ -9,7 +9,7 @@ var peers = JSON.parse(kvn.readFile("test-peers.json"));
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
 function zoom() { return JSON.parse(kvn.route("zoom")); }
 function received() {
-    return kvn.readFile("record.jsonl").split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines("record.jsonl");
 }
 function pids() {
     return received().filter(function (m) { return m["#start"]; }).map(function (m) { return m["#start"]; });

@@ -20,8 +20,7 @@ waitFor(function () { return rects("", "kvn::InputCard").length === cards; }, 10
 kvn.frameGapsStart();
 expectEqual(kvn.exec("ZoomJoinMeeting", key, "123456789"), "", "ZoomJoinMeeting");
 waitFor(function () { return zoom().state === "connected"; }, 8000, "the simulated meeting: " + kvn.route("zoom"));
-var pid = kvn.readFile("record.jsonl").split("\n").map(function (l) { return l ? JSON.parse(l) : {}; })
-    .filter(function (m) { return m["#start"]; })[0]["#start"];
+var pid = jsonLines("record.jsonl").filter(function (m) { return m["#start"]; })[0]["#start"];
 kvn.patchInput(key, JSON.stringify({source: {params: {meeting: {simulate: false}}}}));
 expectEqual(kvn.exec("ZoomJoinMeeting", key, "123456789"), "", "the real meeting");
 waitFor(function () { return zoom().state === "failed"; }, 12000, "the probe's answer: " + kvn.route("zoom"));

@@ -15,7 +15,7 @@ function zoom() { return JSON.parse(kvn.route("zoom")); }
 function received(t) {
     if (!kvn.fileExists("record.jsonl"))
         return [];
-    return kvn.readFile("record.jsonl").split("\n").filter(function (l) { return l; }).map(JSON.parse)
+    return jsonLines("record.jsonl")
         .filter(function (m) { return m.t === t; });
 }
 var steps = "";

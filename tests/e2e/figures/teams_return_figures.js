@@ -14,7 +14,7 @@ function teams() { return JSON.parse(kvn.route("teams")); }
 function lines(name) {
     if (!kvn.fileExists(name))
         return [];
-    return kvn.readFile(name).split("\n").filter(function (l) { return l; }).map(JSON.parse);
+    return jsonLines(name);
 }
 function returned(kind) { return lines("teams-return.jsonl").filter(function (e) { return e.kind === kind; }); }
 var commands = [];
