@@ -41,6 +41,45 @@ function jsonLines(path) {
     var text = kvn.readFile(path);
     return text.slice(0, text.lastIndexOf("\n") + 1).split("\n").filter(function (l) { return l; }).map(JSON.parse);
 }
+// The processors this run may use, from a list such as "0-3,8".
+function allowedCpus() {
+    var list = /Cpus_allowed_list:\s*(\S+)/.exec(kvn.readFile("/proc/self/status"))[1], cpus = [];
+    list.split(",").forEach(function (range) {
+        var ends = range.split("-").map(Number);
+        for (var c = ends[0]; c <= ends[ends.length - 1]; ++c)
+            cpus.push(c);
+    });
+    return cpus;
+}
+// A process's user and system time in clock ticks (0 once it is gone).
+function processTicks(pid) {
+    var text = kvn.readFile("/proc/" + pid + "/stat");
+    if (!text)
+        return 0;
+    var fields = text.substring(text.lastIndexOf(")") + 2).split(" ");
+    return Number(fields[11]) + Number(fields[12]);
+}
+// Busy clock ticks of the processors `cpus` (stolen ones too), and those of
+// this run: the program and the workers of the hog whose pid is in the file
+// `hogPidFile` (stress-ng's children). What other work took between two
+// readings: (busy - own) over the time by the processors.
+function cpuTicks(cpus, hogPidFile) {
+    var busy = 0;
+    kvn.readFile("/proc/stat").split("\n").forEach(function (line) {
+        var m = /^cpu(\d+) +(.*)/.exec(line);
+        if (m && cpus.indexOf(Number(m[1])) >= 0) {
+            var f = m[2].split(/ +/).map(Number);
+            busy += f[0] + f[1] + f[2] + f[5] + f[6] + f[7];  // user nice system irq softirq steal
+        }
+    });
+    var own = processTicks("self"), hog = kvn.fileExists(hogPidFile) ? kvn.readFile(hogPidFile).trim() : "";
+    if (hog)
+        kvn.readFile("/proc/" + hog + "/task/" + hog + "/children").trim().split(/ +/).forEach(function (pid) {
+            if (pid)
+                own += processTicks(pid);
+        });
+    return {busy: busy, own: own};
+}
 function show() {
     return JSON.parse(kvn.state());
 }

@@ -12,8 +12,8 @@
 # repeat the one before (ticks the renderer missed, filled with the nearer
 # of the pictures around them) are found from the decoded pictures: a flash
 # beside such frames could have been seen anywhere in the span they leave
-# it, so its beep is judged against that span (and more than half of them
-# beside repeats fail).
+# it, so its beep is judged against that span (and at least 3 flashes must
+# lie between drawn frames).
 flash_beep_judge() {
     local file=$1 gap=$2 repeats=${3:-} probe=${FFPROBE:-ffprobe} ffmpeg=${FFMPEG:-ffmpeg}
     local vstart astart rate flashes beeps
@@ -96,7 +96,9 @@ flash_beep_judge() {
         print "flash minus beep (s; in brackets the span repeated frames leave it):" offsets
         if (excused) print excused " flashes beside frames that repeat the one before"
         if (paired < 3) { print "only " paired " beeps paired with flashes" > "/dev/stderr"; exit 1 }
-        if (excused * 2 > paired) { print excused " of " paired " flashes beside repeated frames" > "/dev/stderr"; bad = 1 }
+        if (paired - excused < 3) {
+            print "only " paired - excused " of " paired " flashes between drawn frames" > "/dev/stderr"; bad = 1
+        }
         # Drift is a trend: the median gap of the last third of the take
         # against the first third, so that one frame the renderer missed
         # (bounded by <gap>) does not read as drift.

@@ -3,7 +3,8 @@
 // on each (record_under_load.peers.sh). record_under_load.check.sh judges
 // the MP4 from outside: video and sound as long as each other and as the
 // take, no hole in the pictures, the flashes with their beeps, and the
-// recording finished soon after the stop.
+// recording finished soon after the stop; beside more than the hog (other
+// work took more than a tenth of the two processors) a failure is a SKIP.
 function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }
@@ -37,6 +38,7 @@ waitFor(function () { return kvn.sourceStats(clip).indexOf('"fps":') >= 0 && JSO
 // The take lies between the moment the start was asked for and the moment
 // the stop returned, and spans at least the time from the start's answer
 // to the stop's call.
+var cpus = allowedCpus(), ticksBefore = cpuTicks(cpus, "peers/hog.pid");
 var asked = Date.now();
 expectEqual(kvn.exec("StartRecording"), "", "the start");
 var started = Date.now();
@@ -46,11 +48,17 @@ kvn.sleep(Math.max(0, 19900 - (Date.now() - started)));
 var secondHalf = drawn();
 kvn.sleep(Math.max(0, 20000 - (Date.now() - started)));
 var stopping = Date.now();
+var ticksAfter = cpuTicks(cpus, "peers/hog.pid");
 expectEqual(kvn.exec("StopRecording"), "", "the stop");
 var stopped = Date.now();
 waitFor(function () { return / finished: /.test(kvn.hook("outputs.log")); }, 30000, "the recording finishes");
 var finishedIn = Date.now() - stopping;
 kvn.log("take-ms " + (stopped - asked) + " finished-ms " + finishedIn + " within-ms " + (stopping - started));
 kvn.log("first 10 s: " + firstHalf + "; last 10 s: " + secondHalf);
+// What other work on the same processors took during the take (clock ticks
+// are hundredths of a second): the check reads it.
+var others = ((ticksAfter.busy - ticksBefore.busy) - (ticksAfter.own - ticksBefore.own)) /
+             ((stopping - asked) / 10 * cpus.length);
+kvn.log("other work took " + Math.max(0, Math.round(others * 100)) + " % of the " + cpus.length + " processors");
 kvn.log(kvn.hook("outputs.log").split("\n").filter(function (l) { return / finished: |falls behind/.test(l); }).join(" | "));
 "record under load ok";

@@ -10,43 +10,6 @@ function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }
 
-// The processors this run may use, from a list such as "0-3,8".
-function allowedCpus() {
-    var list = /Cpus_allowed_list:\s*(\S+)/.exec(kvn.readFile("/proc/self/status"))[1], cpus = [];
-    list.split(",").forEach(function (range) {
-        var ends = range.split("-").map(Number);
-        for (var c = ends[0]; c <= ends[ends.length - 1]; ++c)
-            cpus.push(c);
-    });
-    return cpus;
-}
-// A process's user and system time in clock ticks (0 once it is gone).
-function processTicks(pid) {
-    var text = kvn.readFile("/proc/" + pid + "/stat");
-    if (!text)
-        return 0;
-    var fields = text.substring(text.lastIndexOf(")") + 2).split(" ");
-    return Number(fields[11]) + Number(fields[12]);
-}
-// Busy clock ticks of the allowed processors, and those of this run: the
-// program and the hog's workers (the children of stress-ng, hog.pid).
-function cpuTicks(cpus) {
-    var busy = 0;
-    kvn.readFile("/proc/stat").split("\n").forEach(function (line) {
-        var m = /^cpu(\d+) +(.*)/.exec(line);
-        if (m && cpus.indexOf(Number(m[1])) >= 0) {
-            var f = m[2].split(/ +/).map(Number);
-            busy += f[0] + f[1] + f[2] + f[5] + f[6] + f[7];  // user nice system irq softirq steal
-        }
-    });
-    var own = processTicks("self"), hog = kvn.readFile("peers/hog.pid").trim();
-    kvn.readFile("/proc/" + hog + "/task/" + hog + "/children").trim().split(/ +/).forEach(function (pid) {
-        if (pid)
-            own += processTicks(pid);
-    });
-    return {busy: busy, own: own};
-}
-
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 kvn.updateSettings(JSON.stringify({
     web: {enabled: true, port: peers.http.port},
@@ -64,11 +27,11 @@ kvn.exec("Cut", keys[0]);
 kvn.exec("PreviewInput", keys[1]);
 check(kvn.exec("StartRecording") === "", "the recording starts");
 kvn.sleep(1000);  // the recording and the players settle
-var cpus = allowedCpus(), before = cpuTicks(cpus), started = Date.now();
+var cpus = allowedCpus(), before = cpuTicks(cpus, "peers/hog.pid"), started = Date.now();
 kvn.frameGapsStart();
 kvn.sleep(5000);
 var gaps = kvn.frameGaps().split(",").map(Number);
-var after = cpuTicks(cpus);
+var after = cpuTicks(cpus, "peers/hog.pid");
 // What other work on the same processors took meanwhile (clock ticks are
 // hundredths of a second).
 var others = ((after.busy - before.busy) - (after.own - before.own)) / ((Date.now() - started) / 10 * cpus.length);
