@@ -2,11 +2,11 @@
 // NV12 copy into planar frames, and a live VP8 rate change taking hold.
 #include "meetings/media/video_encoder.h"
 #include "platform/cpu_times.h"
+#include "support/held_cores.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sched.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -68,25 +68,20 @@ TEST(VideoEncoder, ThreadsFollowTheCoresThisProcessMayUse)
 {
     if (!avcodec_find_encoder_by_name("libx264"))
         GTEST_SKIP() << "no libx264";
-    cpu_set_t before;
-    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-    cpu_set_t two;
-    CPU_ZERO(&two);
-    for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
-        if (CPU_ISSET(cpu, &before)) {
-            CPU_SET(cpu, &two);
-            ++kept;
-        }
-    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
-    EXPECT_EQ(usableThreads(), CPU_COUNT(&two));
-    VideoEncoder encoder;
-    std::string error;
-    EXPECT_TRUE(openH264Encoder(encoder, 640, 360, 30, 800, error)) << error;
-    if (encoder.isOpen())
-        EXPECT_EQ(encoder.context->thread_count, 2);
-    encoder.close();
-    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
-    EXPECT_EQ(usableThreads(), CPU_COUNT(&before));
+    int before = 0;
+    {
+        kvn::test::HeldCores two(2);
+        ASSERT_TRUE(two.held());
+        before = two.coresBefore();
+        EXPECT_EQ(usableThreads(), two.cores());
+        VideoEncoder encoder;
+        std::string error;
+        EXPECT_TRUE(openH264Encoder(encoder, 640, 360, 30, 800, error)) << error;
+        if (encoder.isOpen())
+            EXPECT_EQ(encoder.context->thread_count, 2);
+        encoder.close();
+    }
+    EXPECT_EQ(usableThreads(), before);
 }
 
 TEST(VideoEncoder, Nv12IntoPlanarFrame)

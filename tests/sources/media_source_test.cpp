@@ -1,6 +1,7 @@
 // Media sources on generated files: what they report, the pictures and the
 // sound they give, seeks, tracks and bad input.
 #include "media_test_support.h"
+#include "support/held_cores.h"
 #include "sources/frame_feed.h"
 #include "sources/media_reader.h"
 #include "sources/media_state.h"
@@ -10,7 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <sched.h>
+#include <optional>
 
 namespace kvn::test {
 namespace {
@@ -44,13 +45,41 @@ TEST(MediaFile, AVideoReportsItsSignalAndShowsItsFirstPictureBeforePlay)
     EXPECT_DOUBLE_EQ(m.source->position(), 0);
 }
 
-std::mutex loggedMutex;
-QStringList logged;
-void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    std::lock_guard lock(loggedMutex);
-    logged << text;
-}
+// The lines logged while it lives, from any thread.
+class LoggedLines {
+public:
+    LoggedLines() : previous_(qInstallMessageHandler(&LoggedLines::keep)) { lines().clear(); }
+    ~LoggedLines() { qInstallMessageHandler(previous_); }
+    LoggedLines(const LoggedLines&) = delete;
+    LoggedLines& operator=(const LoggedLines&) = delete;
+
+    // The first line holding `text`, or an empty one.
+    QString first(const QString& text) const
+    {
+        std::lock_guard lock(mutex());
+        const QStringList found = lines().filter(text);
+        return found.isEmpty() ? QString() : found.front();
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QStringList& lines()
+    {
+        static QStringList kept;
+        return kept;
+    }
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        std::lock_guard lock(mutex());
+        lines() << text;
+    }
+
+    QtMessageHandler previous_;
+};
 
 // Held to one core (as under taskset or in a container), a picture larger
 // than 1080p decodes on one thread, not the eight it gets on a large machine.
@@ -62,28 +91,15 @@ TEST(MediaFile, ALargePictureDecodesOnTheCoresThisProcessMayUse)
     ffmpeg.start("ffmpeg", {"-nostdin", "-v", "error", "-f", "lavfi", "-i", "color=blue:s=2560x1440:r=25:d=0.2",
                             "-c:v", "libx264", "-preset", "ultrafast", path});
     ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0) << ffmpeg.readAllStandardError().toStdString();
-    cpu_set_t before;
-    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-        if (CPU_ISSET(cpu, &before)) {
-            CPU_SET(cpu, &one);
-            break;
-        }
-    logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    PlayedMedia m("Video", path.toStdString());  // its thread inherits the one core
-    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
-    const auto decoderLine = [] {
-        std::lock_guard lock(loggedMutex);
-        const QStringList lines = logged.filter("software (");
-        return lines.isEmpty() ? QString() : lines.front();
-    };
-    EXPECT_TRUE(m.tickUntil([&] { return !decoderLine().isEmpty(); }));
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(decoderLine().contains("software (1 threads")) << decoderLine().toStdString();
+    const LoggedLines logged;
+    std::optional<PlayedMedia> m;
+    {
+        const HeldCores one(1);
+        ASSERT_TRUE(one.held());
+        m.emplace("Video", path.toStdString());  // its thread keeps the one core
+    }
+    EXPECT_TRUE(m->tickUntil([&] { return !logged.first("software (").isEmpty(); }));
+    EXPECT_TRUE(logged.first("software (").contains("software (1 threads")) << logged.first("software (").toStdString();
 }
 
 TEST(MediaFile, PlaysTheToneThenAfterASeekGreenAndSilence)
