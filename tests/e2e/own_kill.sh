@@ -6,12 +6,31 @@
 # member by member. Signal 0 sends nothing and goes to the builtin (the
 # runner's own environment is set after its start, so it would not read as
 # ours), as do job specs and kill -l.
+# A peer that ended is a zombie until its reaper waits for it, and an
+# orphan's reaper may take seconds: signal 0 reports a zombie as gone.
 
 kvn_own_process() {
     [ -r "/proc/$1/environ" ] && grep -qzxF -- "WORK=$WORK" "/proc/$1/environ" 2>/dev/null
 }
 
+kvn_zombie() {
+    local stat
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+    stat=${stat##*) }
+    [ "${stat%% *}" = Z ]
+}
+
+kvn_probe() { # kill -0 ...: fails for a target that is a zombie
+    builtin kill "$@" || return
+    local word
+    for word in "$@"; do
+        [[ $word =~ ^[0-9]+$ ]] && kvn_zombie "$word" && return 1
+    done
+    return 0
+}
+
 kill() {
+    case " $* " in *" -0 "* | *" -s 0 "* | *" -n 0 "*) kvn_probe "$@"; return ;; esac
     [ -n "${WORK:-}" ] || { builtin kill "$@"; return; }
     local options=() targets=() ended=0 word
     for word in "$@"; do
@@ -28,7 +47,6 @@ kill() {
         options+=("${targets[0]}")
         targets=("${targets[@]:1}")
     fi
-    case " ${options[*]} " in *" -0 "* | *" -s 0 "* | *" -n 0 "*) builtin kill "$@"; return ;; esac
     local status=1 target group member
     for target in "${targets[@]}"; do
         if [[ $target == %* ]]; then
