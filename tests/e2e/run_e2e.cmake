@@ -27,7 +27,7 @@
 # the set-up and the check get FFMPEG, FFPROBE and WORK in their environment.
 # The peers stop last. With -DMUST_FAIL=1 the run passes only when it fails
 # with a text matching the script's "// fails-with: <regex>" line.
-foreach(variable KAVREN SCRIPT WORK SETTINGS TIME_LIMIT)
+foreach(variable KAVREN SCRIPT WORK SETTINGS TIME_LIMIT SHARED_CACHE)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "run_e2e.cmake needs -D${variable}=...")
     endif()
@@ -44,7 +44,7 @@ if(netns_line AND NOT INSIDE_NETNS)
     string(REGEX REPLACE "^// netns:" "" netns_words "${netns_line}")
     separate_arguments(netns_words UNIX_COMMAND "${netns_words}")
     set(inner ${CMAKE_COMMAND} -DKAVREN=${KAVREN} -DSCRIPT=${SCRIPT} -DWORK=${WORK}
-        -DSETTINGS=${SETTINGS} -DTIME_LIMIT=${TIME_LIMIT} -DINSIDE_NETNS=1)
+        -DSETTINGS=${SETTINGS} -DTIME_LIMIT=${TIME_LIMIT} -DSHARED_CACHE=${SHARED_CACHE} -DINSIDE_NETNS=1)
     if(MUST_FAIL)
         list(APPEND inner -DMUST_FAIL=1)
     endif()
@@ -112,6 +112,12 @@ set(ENV{QT_QPA_PLATFORM} xcb)
 # Every start scans the VST3 folders on a worker: a run scans only WORK/vst3
 # (empty unless its set-up fills it), never the machine's plug-ins.
 set(ENV{KVN_VST3_PATH} ${WORK}/vst3)
+# llvmpipe's compiled shaders and GStreamer's plug-in registry describe the
+# machine, not the run: shared by every run (compiling the program's shaders
+# took 40 % of a short run's time).
+file(MAKE_DIRECTORY ${SHARED_CACHE})
+set(ENV{MESA_SHADER_CACHE_DIR} ${SHARED_CACHE}/mesa)
+set(ENV{GST_REGISTRY} ${SHARED_CACHE}/gst-registry.bin)
 # tesseract's OpenMP threads spin while they wait: beside other tests on
 # few cores one reading took minutes. The judges read one line at a time.
 set(ENV{OMP_THREAD_LIMIT} 1)
