@@ -261,8 +261,10 @@ int runKavren(int argc, char** argv)
     parser.reset();
     app.reset();
     if (unjoinedWorkRunning()) {
-        // A library's clean-up would wait for a thread still inside it.
-        logInfo(QStringLiteral("A device list still had no answer: Kavren ends without waiting for it"));
+        // A library's clean-up would wait for a thread still inside it, or
+        // free what that thread still reads.
+        logInfo(QStringLiteral("A device list or the text recognition probe still had no answer: Kavren ends "
+                               "without waiting for it"));
         flushLogFile();
         std::fflush(nullptr);
         ::_exit(result);

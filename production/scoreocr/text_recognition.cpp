@@ -3,6 +3,7 @@
 #include "production/scoreocr/text_recognition.h"
 
 #include "platform/ocr.h"
+#include "platform/unjoined_work.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -126,6 +127,9 @@ void startTextRecognitionProbe()
             return;
         probe.started = true;
     }
+    // A probe still inside the engine at the end would meet the engine's
+    // data freed by exit(): the program then ends without that clean-up.
+    beginUnjoinedWork();
     std::thread([&probe] {
         TextRecognitionStatus found = probeTextRecognition();
         {
@@ -133,6 +137,7 @@ void startTextRecognitionProbe()
             probe.status = std::move(found);
             probe.probed = true;
         }
+        endUnjoinedWork();
         probe.done.notify_all();
     }).detach();
 }

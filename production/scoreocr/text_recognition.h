@@ -42,7 +42,8 @@ const TextRecognitionStatus& textRecognitionStatus();
 // for the GUI thread, which never waits on the engine's files.
 std::optional<TextRecognitionStatus> probedTextRecognition();
 // At quit: the engine's data goes with the process's end, so a probe under
-// way gets this long to finish first; one stuck in a file is left behind.
+// way gets this long to finish first; the program ends without exit()'s
+// clean-up while one is still inside the engine (platform/unjoined_work.h).
 void awaitTextRecognitionProbe(std::chrono::milliseconds most);
 // One probe of the platform now, on the calling thread (what the cached
 // status holds).
