@@ -69,6 +69,8 @@ expectTrue(now.boardShown, "the board check passes");
 // the benchmark's), so reading goes on and never beyond the rate.
 expectTrue(now.readsPerSecond > 0 && now.readsPerSecond < 6, "reads going on, at most five a second: " + now.readsPerSecond);
 expectEqual(region("Board").value, "SCOREBOARD", "the heading");
+// A loaded machine may read the score before it has read the clock once.
+waitFor(function () { return clockMs(region("Clock").value) > 0; }, 3000, "a read of the clock");
 var first = clockMs(region("Clock").value);
 expectTrue(first > 290000 && first <= 300000, "the clock: " + region("Clock").value);
 waitFor(function () { return clockMs(region("Clock").value) < first; }, 3000, "the clock counts down");
