@@ -159,24 +159,45 @@ TEST_F(PulseDeviceTest, TheEnginePlaysIntoTheSinkAndTheMonitorIsCaptured)
     ToneEngine tone(kSink);
     ASSERT_TRUE(tone.playing()) << "the sink did not open";
     tone.engine.start();
-    std::this_thread::sleep_for(std::chrono::seconds(2));  // the sink settles on its latency
+    // The capture is read as it comes: first until the tone is heard (on a
+    // loaded machine the stream may take seconds to start), then while the
+    // sink settles on its latency and the stream is measured.
+    std::vector<float> captured;
+    const auto drain = [&] {
+        const std::size_t at = captured.size();
+        captured.resize(at + std::size_t(ring->available()) * 2);
+        captured.resize(at + std::size_t(ring->read(captured.data() + at, (captured.size() - at) / 2)) * 2);
+    };
+    const auto drainFor = [&](std::chrono::milliseconds span) {
+        const auto until = std::chrono::steady_clock::now() + span;
+        while (std::chrono::steady_clock::now() < until) {
+            drain();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    };
+    ASSERT_TRUE(waitFor([&] {
+        drain();
+        return captured.size() >= 4800 && rmsOf(captured, captured.size() - 4800, captured.size()) > kToneRms / 2;
+    }, 20.0)) << "the tone never reached the monitor";
+    drainFor(std::chrono::seconds(2));
     const std::int64_t settled = tone.underruns();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    drainFor(std::chrono::seconds(2));
     // 400 callbacks. Deadlines are the sound server's and the scheduler's
     // business on a loaded CI machine; a stream that keeps starving is ours.
     EXPECT_LE(tone.underruns() - settled, 40) << "the stream kept starving while the tone played on";
-    tone.engine.stop();
+    // Both recordings end while the tone plays: parec may take seconds to
+    // stop on a loaded machine, and the sink records silence after the tone.
+    drain();
     const std::vector<float> recorded = stopRecording();
+    tone.engine.stop();
 
-    // The last second of the recording holds the tone at its level.
+    // The last seconds of the recording hold the tone at its level.
     ASSERT_GT(recorded.size(), std::size_t(2 * 48000 * 2)) << "parec recorded too little";
     const std::size_t end = recorded.size() - 2 * 4800;  // leave the stop out
     const double level = 20.0 * std::log10(steadyRmsOf(recorded, end - 2 * 48000, end) / kToneRms);
     EXPECT_NEAR(level, 0.0, 1.0) << "dB against the tone played";
 
     // The capture of the monitor got the same tone.
-    std::vector<float> captured(std::size_t(ring->available()) * 2);
-    ring->read(captured.data(), captured.size() / 2);
     ASSERT_GT(captured.size(), std::size_t(2 * 48000 * 2));
     const std::size_t capturedEnd = captured.size() - 2 * 4800;
     const double capturedLevel = 20.0 * std::log10(steadyRmsOf(captured, capturedEnd - 2 * 48000, capturedEnd) / kToneRms);
