@@ -3,6 +3,7 @@
 #include "model/settings_file.h"
 #include "platform/seal.h"
 #include "settings_test_support.h"
+#include "support/logged_lines.h"
 #include "support/test_env.h"
 
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
@@ -19,43 +19,6 @@ namespace {
 
 const char* const kSecrets[] = {"web-pass-1234", "relay-token-5678", "stream-key-abcd", "stream-pass-efgh",
                                 "srt-phrase-ijkl"};
-
-// Collects every message logged while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        {
-            std::lock_guard lock(mutex());
-            lines().clear();  // each capture starts empty, also when tests share a process
-        }
-        previous_ = qInstallMessageHandler(&LogCapture::handle);
-    }
-    ~LogCapture() { qInstallMessageHandler(previous_); }
-    static QString text()
-    {
-        std::lock_guard lock(mutex());
-        return lines().join('\n');
-    }
-
-private:
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static QStringList& lines()
-    {
-        static QStringList l;
-        return l;
-    }
-    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
-    {
-        std::lock_guard lock(mutex());
-        lines().append(message);
-    }
-    QtMessageHandler previous_;
-};
 
 AppSettings settingsWithSecrets()
 {
@@ -137,7 +100,7 @@ TEST(SettingsFile, AnotherUsersSecretsReadAsEmpty)
     const AppSettings s = settingsWithSecrets();
     ASSERT_TRUE(writeSettingsFile(path, s));
 
-    LogCapture log;
+    test::LoggedLines log;
     OtherUser other("other-user-config");
     AppSettings back;
     ASSERT_EQ(readSettingsFile(path, test::kDocuments, back), SettingsRead::Loaded);
@@ -149,8 +112,8 @@ TEST(SettingsFile, AnotherUsersSecretsReadAsEmpty)
     rest.web.password = rest.web.callToken = rest.streaming.profiles[0].destinations[0].key =
         rest.streaming.profiles[0].destinations[3].password = rest.outputs.slots[5].srtSettings.passphrase = "";
     EXPECT_EQ(back, rest);
-    EXPECT_TRUE(LogCapture::text().contains("web.password"));
-    expectNoSecretIn(LogCapture::text());
+    EXPECT_TRUE(log.text().contains("web.password"));
+    expectNoSecretIn(log.text());
 }
 
 TEST(SettingsFile, DamagedSealedValueReadsAsEmpty)
@@ -191,15 +154,15 @@ TEST(SettingsFile, UnusableFilesAreKeptAsideAndTheDefaultsUsed)
         test::writeBytes(path, content);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                         QFileDevice::ReadOther);
-        LogCapture log;
+        test::LoggedLines log;
         AppSettings s = settingsWithSecrets();
         QString error;
         ASSERT_EQ(readSettingsFile(path, test::kDocuments, s, &error), SettingsRead::Failed) << content.toStdString();
         EXPECT_EQ(s, defaults);
         EXPECT_FALSE(error.isEmpty());
         expectNoSecretIn(error);
-        expectNoSecretIn(LogCapture::text());
-        EXPECT_TRUE(LogCapture::text().contains("settings.json: "));
+        expectNoSecretIn(log.text());
+        EXPECT_TRUE(log.text().contains("settings.json: "));
         EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_EQ(test::fileBytes(path + ".bad"), content);
         EXPECT_EQ(test::fileMode(path + ".bad"), 0600);  // it may hold secrets in the clear
@@ -215,11 +178,11 @@ TEST(SettingsFile, MissingAndNonObjectFiles)
 
     // Valid JSON that is not an object reads as {}: constructor values, nothing kept aside.
     test::writeBytes(folder + "/settings.json", "[1, 2]");
-    LogCapture log;
+    test::LoggedLines log;
     ASSERT_EQ(readSettingsFile(folder + "/settings.json", test::kDocuments, s), SettingsRead::Loaded);
     EXPECT_EQ(s, test::loadSettings("{}"));
     EXPECT_FALSE(QFileInfo::exists(folder + "/settings.json.bad"));
-    EXPECT_TRUE(LogCapture::text().isEmpty());
+    EXPECT_TRUE(log.text().isEmpty());
 }
 
 TEST(SettingsFile, WritesAreAtomicAndFailuresLeaveTheFile)
@@ -232,11 +195,11 @@ TEST(SettingsFile, WritesAreAtomicAndFailuresLeaveTheFile)
     ASSERT_TRUE(writeSettingsFile(path, s));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"settings.json"});  // no temporary left
 
-    LogCapture log;
+    test::LoggedLines log;
     QString error;
     EXPECT_FALSE(writeSettingsFile(folder + "/no/such/folder/settings.json", s, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_TRUE(LogCapture::text().contains("not saved"));
+    EXPECT_TRUE(log.text().contains("not saved"));
 
     s.display.theme = "bad \xff text";
     EXPECT_FALSE(writeSettingsFile(path, s, &error));

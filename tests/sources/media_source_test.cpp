@@ -2,6 +2,7 @@
 // sound they give, seeks, tracks and bad input.
 #include "media_test_support.h"
 #include "support/held_cores.h"
+#include "support/logged_lines.h"
 #include "sources/frame_feed.h"
 #include "sources/media_reader.h"
 #include "sources/media_state.h"
@@ -44,42 +45,6 @@ TEST(MediaFile, AVideoReportsItsSignalAndShowsItsFirstPictureBeforePlay)
     EXPECT_FALSE(m.source->isPlaying());
     EXPECT_DOUBLE_EQ(m.source->position(), 0);
 }
-
-// The lines logged while it lives, from any thread.
-class LoggedLines {
-public:
-    LoggedLines() : previous_(qInstallMessageHandler(&LoggedLines::keep)) { lines().clear(); }
-    ~LoggedLines() { qInstallMessageHandler(previous_); }
-    LoggedLines(const LoggedLines&) = delete;
-    LoggedLines& operator=(const LoggedLines&) = delete;
-
-    // The first line holding `text`, or an empty one.
-    QString first(const QString& text) const
-    {
-        std::lock_guard lock(mutex());
-        const QStringList found = lines().filter(text);
-        return found.isEmpty() ? QString() : found.front();
-    }
-
-private:
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static QStringList& lines()
-    {
-        static QStringList kept;
-        return kept;
-    }
-    static void keep(QtMsgType, const QMessageLogContext&, const QString& text)
-    {
-        std::lock_guard lock(mutex());
-        lines() << text;
-    }
-
-    QtMessageHandler previous_;
-};
 
 // Held to one core (as under taskset or in a container), a picture larger
 // than 1080p decodes on one thread, not the eight it gets on a large machine.
