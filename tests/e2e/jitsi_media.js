@@ -14,8 +14,6 @@ function jitsi() { return JSON.parse(kvn.route("jitsi")); }
 function jitsiInput(key) { return jitsi().inputs.filter(function (i) { return i.key === key; })[0]; }
 function input(key) { return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0]; }
 function lines(file) {
-    if (!kvn.fileExists(file))
-        return [];
     return jsonLines(file);
 }
 function meter(key) {

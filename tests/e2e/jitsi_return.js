@@ -13,8 +13,6 @@ var peers = JSON.parse(kvn.readFile("test-peers.json"));
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}, display: {outputSize: "1280x720"}}));
 function jitsi() { return JSON.parse(kvn.route("jitsi")); }
 function lines(file) {
-    if (!kvn.fileExists(file))
-        return [];
     return jsonLines(file);
 }
 function returned(kind) { return lines("return.jsonl").filter(function (e) { return e.kind === kind; }); }

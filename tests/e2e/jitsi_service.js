@@ -18,8 +18,6 @@ function fromOutside(what) {
     return answer;
 }
 function lines(file) {
-    if (!kvn.fileExists(file))
-        return [];
     return jsonLines(file);
 }
 var control = 0;

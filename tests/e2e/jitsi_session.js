@@ -9,8 +9,6 @@
 function session(request) { return kvn.hook("jitsi.session", JSON.stringify(request)); }
 function status() { return JSON.parse(session({op: "status"})); }
 function lines(file) {
-    if (!kvn.fileExists(file))
-        return [];
     return jsonLines(file);
 }
 function presencesFrom(file, occupant) {

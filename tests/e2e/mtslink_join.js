@@ -11,8 +11,6 @@
 // meeting stays "joining", and the REST requests are judged alone.
 function mts() { return JSON.parse(kvn.route("mtslink")); }
 function lines(name) {
-    if (!kvn.fileExists(name))
-        return [];
     return jsonLines(name);
 }
 function requests() { return lines("mtslink-fake.jsonl").filter(function (r) { return r.path.indexOf("/rtc/") !== 0; }); }

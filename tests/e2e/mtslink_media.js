@@ -13,8 +13,6 @@ function mts() { return JSON.parse(kvn.route("mtslink")); }
 function mtsInput(key) { return mts().inputs.filter(function (i) { return i.key === key; })[0]; }
 function input(key) { return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0]; }
 function lines(name) {
-    if (!kvn.fileExists(name))
-        return [];
     return jsonLines(name);
 }
 function media(kind) { return lines("mtslink-media.jsonl").filter(function (e) { return e.kind === kind; }); }

@@ -11,8 +11,6 @@
 kvn.updateSettings(JSON.stringify({display: {outputSize: "1920x1080"}}));
 function mts() { return JSON.parse(kvn.route("mtslink")); }
 function lines(name) {
-    if (!kvn.fileExists(name))
-        return [];
     return jsonLines(name);
 }
 function returned(kind) { return lines("mtslink-media.jsonl").filter(function (e) { return e.kind === kind; }); }

@@ -13,8 +13,6 @@
 // connection line.
 function mts() { return JSON.parse(kvn.route("mtslink")); }
 function requests() {
-    if (!kvn.fileExists("mtslink-fake.jsonl"))
-        return [];
     return jsonLines("mtslink-fake.jsonl");
 }
 function has(text, part, what) { expectTrue(text.indexOf(part) >= 0, what + ": " + text); }

@@ -15,8 +15,6 @@ kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}, 
 function teams() { return JSON.parse(kvn.route("teams")); }
 function teamsInput(key) { return teams().inputs.filter(function (i) { return i.key === key; })[0]; }
 function lines(name) {
-    if (!kvn.fileExists(name))
-        return [];
     return jsonLines(name);
 }
 function requests(path) { return lines("teams-fake.jsonl").filter(function (r) { return r.path === path; }); }

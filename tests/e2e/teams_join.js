@@ -11,13 +11,9 @@
 // follows it in a later build: a joined meeting stays "joining".
 function teams() { return JSON.parse(kvn.route("teams")); }
 function requests() {
-    if (!kvn.fileExists("teams-fake.jsonl"))
-        return [];
     return jsonLines("teams-fake.jsonl");
 }
 function answers() {
-    if (!kvn.fileExists("teams-answers.jsonl"))
-        return [];
     return jsonLines("teams-answers.jsonl");
 }
 function header(request, name) {

@@ -14,8 +14,6 @@
 kvn.updateSettings(JSON.stringify({display: {outputSize: "1920x1080"}}));
 function teams() { return JSON.parse(kvn.route("teams")); }
 function lines(name) {
-    if (!kvn.fileExists(name))
-        return [];
     return jsonLines(name);
 }
 function requests(path) { return lines("teams-fake.jsonl").filter(function (r) { return r.path === path; }); }

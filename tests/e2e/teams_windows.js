@@ -13,8 +13,6 @@
 // participant shown, one who left).
 function teams() { return JSON.parse(kvn.route("teams")); }
 function lines(name) {
-    if (!kvn.fileExists(name))
-        return [];
     return jsonLines(name);
 }
 function requests(path) { return lines("teams-fake.jsonl").filter(function (r) { return r.path === path; }); }

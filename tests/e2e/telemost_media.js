@@ -8,8 +8,6 @@
 function session(request) { return kvn.hook("telemost.session", JSON.stringify(request)); }
 function status() { return JSON.parse(session({status: 1})); }
 function lines(file) {
-    if (!kvn.fileExists(file))
-        return [];
     return jsonLines(file);
 }
 function sent(name) {

@@ -20,8 +20,6 @@ function fromOutside(what) {
     return answer;
 }
 function lines(file) {
-    if (!kvn.fileExists(file))
-        return [];
     return jsonLines(file);
 }
 function requestsFor(number) {

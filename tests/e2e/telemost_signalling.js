@@ -9,8 +9,6 @@
 function session(request) { return kvn.hook("telemost.session", JSON.stringify(request)); }
 function status() { return JSON.parse(session({status: 1})); }
 function lines(file) {
-    if (!kvn.fileExists(file))
-        return [];
     return jsonLines(file);
 }
 function ws(predicate) { return lines("telemost-ws.jsonl").filter(predicate); }

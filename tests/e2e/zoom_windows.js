@@ -13,8 +13,6 @@
 // env: KVN_ZOOM_SIM_ARGS=--participants Anna,Ben --caps-wait probe-answers --record record.jsonl --control control.jsonl
 function zoom() { return JSON.parse(kvn.route("zoom")); }
 function received(t) {
-    if (!kvn.fileExists("record.jsonl"))
-        return [];
     return jsonLines("record.jsonl")
         .filter(function (m) { return m.t === t; });
 }

@@ -12,8 +12,6 @@
 kvn.updateSettings(JSON.stringify({display: {outputSize: "1280x720", frameRate: "NTSC 30p"}}));
 function teams() { return JSON.parse(kvn.route("teams")); }
 function lines(name) {
-    if (!kvn.fileExists(name))
-        return [];
     return jsonLines(name);
 }
 function returned(kind) { return lines("teams-return.jsonl").filter(function (e) { return e.kind === kind; }); }
