@@ -6,7 +6,7 @@ from WORK/rtp:
   - each saved picture (PNG, decoded by ffmpeg) against testsrc2 rendered
     by ffmpeg: the best matching frame is one of the last group of the
     stream (after the loss ended: it recovered), and four points of the
-    colour bars are within 24 of it;
+    colour bars (3x3 patches) are within 24 of it;
   - the program's RTCP on the proxy's capture (tshark): receiver reports
     about once a second from sender SSRC 1 about each stream, NACKs that
     name only numbers the proxy dropped or held back, PLIs at least 300 ms
@@ -68,7 +68,10 @@ if mode == "all":
         best = int(numpy.argmin(differences))
         check(differences[best] < 10 and best >= LAST_GROUP, "%s: the picture is testsrc2 frame %d (mean difference %.1f)"
               % (name, best, differences[best]))
-        worst = max(int(numpy.abs(reference[best][y, x] - picture[y, x]).max()) for x, y in BAR_POINTS)
+        # A 3x3 patch's mean colour: a lossy codec moves single pixels by more
+        # than a wrong colour matrix or swapped planes would move the patch.
+        patch = lambda image, x, y: image[y - 1:y + 2, x - 1:x + 2].reshape(-1, 3).mean(axis=0)
+        worst = max(int(numpy.abs(patch(reference[best], x, y) - patch(picture, x, y)).max()) for x, y in BAR_POINTS)
         check(worst <= 24, "%s: the bars within %d of the pattern" % (name, worst))
     check(sum(v["damaged"] for v in final.values()) > 0, "damaged pictures under loss: %d"
           % sum(v["damaged"] for v in final.values()))
