@@ -8,7 +8,9 @@ waitFor(function () { return pattern.test(input(key).error || ""); }, 10000, "th
 expectEqual(kvn.exec("Cut", key), "", "the input on air");
 expectOutput("the NDI status picture", [[30, 1074, "#7B2FBE"]]);
 kvn.log("expect-text output1.png 60,532,1800,90 Incompatible NDI runtime (");
-// (tesseract reads some underscores as blanks and, as the path shifts the
-// text, "NDIlib" as "NDilib": the error above is compared whole)
-kvn.log("expect-text output1.png 60,532,1800,90 /notally/libndi.so.6), missing");
+// (tesseract reads some underscores as blanks and, as the build folder's
+// path shifts the text, "NDIlib" as "NDilib" and "libndi" as "liobndi": the
+// error above is compared whole, the picture by the runtime's folder and end)
+kvn.log("expect-text output1.png 60,532,1800,90 /notally/");
+kvn.log("expect-text output1.png 60,532,1800,90 .so.6), missing");
 "incompatible runtime ok";
