@@ -3,6 +3,7 @@
 // plain HTTP, the certificate and its files, the refusals, 10,000 idle
 // connections held to the caps while the frame clock runs on, a taken port,
 // moves of the port; then the Video Call input's format and black picture.
+// own-call-certificate
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 var requests = 0;
 function probe(request) {

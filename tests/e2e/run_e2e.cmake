@@ -19,6 +19,8 @@
 #   "// args: <file> ..." adds those arguments after the options (preset
 #     files to open, relative to WORK);
 #   "// netns: [WORD...]" runs all of it in a network namespace (netns.sh);
+#   "// own-call-certificate" lets the program make its call server's
+#     certificate (other runs start with one made by an earlier run);
 #   "// time-limit: <seconds>" gives the program longer than TIME_LIMIT
 #     (a script whose steps wait on many slow events, such as page loads);
 #   "// screen: <W>x<H> <n>" makes the run's X screen that size, split side
@@ -98,6 +100,20 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/home/run)
 file(CHMOD ${WORK}/home/run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 file(COPY_FILE ${SETTINGS} ${WORK}/data/settings.json)
+
+# Making the call server's RSA key took a short run 0.1-0.5 s of CPU: runs
+# with the same addresses (this machine's, or a namespace's) start with a
+# pair an earlier run made. The program still checks it and makes its own
+# where the pair does not name its addresses.
+if(INSIDE_NETNS)
+    set(call_pair ${SHARED_CACHE}/call-netns)
+else()
+    set(call_pair ${SHARED_CACHE}/call-host)
+endif()
+file(STRINGS ${SCRIPT} own_certificate REGEX "^// own-call-certificate$")
+if(NOT own_certificate AND EXISTS ${call_pair}/call-key.pem)
+    file(COPY ${call_pair}/call-cert.pem ${call_pair}/call-key.pem DESTINATION ${WORK}/data)
+endif()
 
 # A home of its own: nothing of the user's, nothing shared between runs.
 set(ENV{HOME} ${WORK}/home)
@@ -232,6 +248,19 @@ if(NOT failures)
 endif()
 if(EXISTS ${own_peers_script})
     execute_process(COMMAND bash ${own_peers_script} stop WORKING_DIRECTORY ${WORK} TIMEOUT 30)
+endif()
+# The first pair made here serves later runs; runs that finish at once race
+# to one rename, and the losers' copies are dropped.
+if(NOT failures AND NOT own_certificate AND NOT EXISTS ${call_pair}
+        AND EXISTS ${WORK}/data/call-cert.pem AND EXISTS ${WORK}/data/call-key.pem)
+    string(RANDOM LENGTH 8 staging)
+    set(staging ${SHARED_CACHE}/.call-${staging})
+    file(MAKE_DIRECTORY ${staging})
+    file(COPY ${WORK}/data/call-cert.pem ${WORK}/data/call-key.pem DESTINATION ${staging})
+    file(RENAME ${staging} ${call_pair} RESULT moved)
+    if(NOT moved EQUAL 0)
+        file(REMOVE_RECURSE ${staging})
+    endif()
 endif()
 if(peers)
     execute_process(COMMAND bash ${peers_tool} stop ${WORK})
