@@ -101,6 +101,8 @@ std::uint64_t Compositor::multiviewLabelDraws() const { return impl_->renderer.m
 double Compositor::lastRenderMs() const { return impl_->renderer.lastRenderMs(); }
 std::int64_t Compositor::frameMomentNs() const { return impl_->frameMoment; }
 
+std::uint64_t Compositor::contentGeneration() const { return impl_->renderer.frame().contentGeneration(); }
+
 std::int64_t Compositor::droppedFrames(const std::string& key) { return impl_->renderer.drops().dropped(key); }
 
 std::int64_t Compositor::timingDrops(const std::string& key) { return impl_->renderer.drops().timingDrops(key); }

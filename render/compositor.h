@@ -161,6 +161,9 @@ public:
     // The moment the current frame shows, in steady-clock nanoseconds: when
     // its plan was handed over, or when a flywheel frame began drawing.
     std::int64_t frameMomentNs() const;
+    // Moves on whenever a frame draws anything new; frames drawing what the
+    // last one drew keep it (0 before the first drawn frame).
+    std::uint64_t contentGeneration() const;
     // The input as the mixes show it, drawn once a frame.
     GpuTex* inputView(const std::string& key, int depth = 0);
     // A view's texture, drawn when this frame has not drawn it yet.

@@ -22,11 +22,30 @@ bool samePlan(const RenderPlan& a, const RenderPlan& b)
            && a.inputViews == b.inputViews && a.maskedOutputs == b.maskedOutputs;
 }
 
+// A playing input's place, length and play state change every tick while
+// its picture may not (a sound file, a held picture): nothing draws them, and
+// its pictures are compared on their own.
+bool sameDrawnInput(const InputState& a, const InputState& b)
+{
+    if (a.position == b.position && a.duration == b.duration && a.state == b.state)
+        return a == b;
+    InputState played = b;
+    played.position = a.position;
+    played.duration = a.duration;
+    played.state = a.state;
+    return a == played;
+}
+
+bool sameDrawnInputs(const std::vector<InputState>& a, const std::vector<InputState>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameDrawnInput);
+}
+
 bool sameSettings(const FrameState& a, const FrameState& b)
 {
     return &a == &b
            || (a.frameRate == b.frameRate && a.aspect == b.aspect && a.deintCamera == b.deintCamera
-               && a.deintVideo == b.deintVideo && a.convertYuvRange == b.convertYuvRange && a.inputs == b.inputs
+               && a.deintVideo == b.deintVideo && a.convertYuvRange == b.convertYuvRange && sameDrawnInputs(a.inputs, b.inputs)
                && a.inputViews == b.inputViews);
 }
 

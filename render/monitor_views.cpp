@@ -146,6 +146,14 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
             ++it;
             continue;
         }
+        // Nothing new drawn since the newest drawing: it answers this request
+        // too (a still show's monitors cost nothing).
+        const std::uint64_t content = compositor.contentGeneration();
+        if (content != 0 && content == entry.drawnContent) {
+            entry.drawnFor = entry.lastRequested;
+            ++it;
+            continue;
+        }
         const int index = slotToDraw(states, entry.readSerial);
         if (index < 0) {
             ++it;  // the GPU is behind: the monitor keeps its picture
@@ -164,6 +172,7 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
                     Gpu::replaceWhole(picture, entry.width, entry.height);
             }
             entry.drawnFor = entry.lastRequested;
+            entry.drawnContent = content;
             slot.serial = nextSerial_++;
             slot.finished = std::make_shared<std::atomic<bool>>(false);
             gpu.onFrameEnd([finished = slot.finished] { finished->store(true); });

@@ -59,7 +59,8 @@ public:
     QImage requestPicture(const ViewKind& view, int width, int height, std::int64_t frame);
     // Render thread, after a frame: draws every view asked for since its
     // last drawing into the next ring entry (at the entry's size: straight
-    // from the pictures when the frame has not drawn the view for others),
+    // from the pictures when the frame has not drawn the view for others)
+    // unless no frame drew anything new since that drawing,
     // drops the views not asked for lately and releases retired textures.
     // Rendering inline, it first waits for the GPU work it submitted in an
     // earlier frame: a request's picture is there three frames after it.
@@ -86,6 +87,7 @@ private:
         int width = 0, height = 0;
         std::int64_t lastRequested = 0;
         std::int64_t drawnFor = -1;        // the request the newest drawing answers
+        std::uint64_t drawnContent = 0;    // the compositor's content generation it shows
         std::int64_t lastAskingFrame = 0;  // askingFrames_ at the last request
         std::array<Slot, kRingSize> ring;
         std::shared_ptr<Picture> picture = std::make_shared<Picture>();

@@ -143,6 +143,31 @@ TEST_F(FrameReuse, WhateverChangesDrawsTheFrameAgain)
     qInstallMessageHandler(previousHandler);
 }
 
+TEST_F(FrameReuse, APlayingInputWhosePictureStandsDrawsNothingNorItsMonitors)
+{
+    // A sound file, or a clip between pictures: its place moves every tick.
+    const auto watched = [&] {
+        compositor->viewPicture(kOutput, 64, 36);
+        compositor->viewPicture(ViewKind::ofInput("cam"), 32, 18);
+        return frame(scene.plan("cam"));
+    };
+    for (int i = 0; i < 3; ++i)
+        watched();
+    scene.last().state = "Running";
+    for (double ms : {40.0, 80.0, 120.0}) {
+        scene.last().position = ms;
+        scene.last().duration = 2000;
+        EXPECT_TRUE(watched().empty()) << "at " << ms << " ms";
+    }
+    EXPECT_FALSE(compositor->viewPicture(kOutput, 64, 36).isNull()) << "the monitors keep their pictures";
+    const std::size_t withoutMonitors = frame(scene.plan("cam")).size();
+    scene.picture("cam", rgbaPicture(16, 9));
+    const std::size_t alone = frame(scene.plan("cam")).size();
+    scene.picture("cam", rgbaPicture(16, 9));
+    EXPECT_EQ(withoutMonitors, 0u);
+    EXPECT_EQ(watched().size(), alone + 2) << "a new picture draws both monitors again";
+}
+
 TEST_F(FrameReuse, AnInputsViewIsDrawnOnlyWhenWhatItShowsChanges)
 {
     LayerState layer;

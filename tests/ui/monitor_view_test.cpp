@@ -341,11 +341,24 @@ TEST_F(MonitorViewTest, InputCardsRepaintAtMostFifteenTimesASecond)
         // Only an exposed view paints: on a loaded X server the window may
         // be mapped a while after show().
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        frames(c.every * 3);  // the read-backs come
+        // A picture that changes every frame: a still one is drawn once, then kept.
+        const auto changing = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                engine->patchInput(key, [](InputState& in) {
+                    in.source.colour = in.source.colour == "#00FF00" ? "#00FE00" : "#00FF00";
+                });
+                frames(1);
+            }
+        };
+        changing(c.every * 3);  // the read-backs come
         view.frameCounter = 0;
         view.paints = 0;
-        frames(20);
+        changing(20);
         EXPECT_EQ(view.paints, 20 / c.every) << "divisor " << c.divisor << ", previewSkip " << c.previewSkip;
+        frames(c.every * 3);  // the last changes' read-backs come
+        view.paints = 0;
+        frames(20);
+        EXPECT_EQ(view.paints, 0) << "a still picture is not painted again";
     }
 }
 
