@@ -7,6 +7,7 @@
 // the process held to 2 cores, and the memory one playing 1080p input takes.
 // The files are made with ffmpeg into $KVN_BENCH_MEDIA (default /tmp/kvn-bench-media).
 #include "bench/cpu_time.h"
+#include "bench/smoke_run.h"
 #include "model/input_state.h"
 #include "sources/frame_feed.h"
 #include "sources/media_source.h"
@@ -147,7 +148,7 @@ void compareWithFfmpeg(benchmark::State& state, const std::string& path)
     state.counters["cpu_ratio"] = ours.cpu / theirs.cpu;
 }
 
-void BM_H264_1080p30(benchmark::State& state) { compareWithFfmpeg(state, h264File(10)); }
+void BM_H264_1080p30(benchmark::State& state) { compareWithFfmpeg(state, h264File(bench::smokeOr(10, 2))); }
 void BM_ProRes422_1080p25(benchmark::State& state) { compareWithFfmpeg(state, proResFile()); }
 
 // 60 s of 1080p30 in real time, ticked at 30 fps, on 2 cores.

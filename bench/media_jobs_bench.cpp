@@ -6,6 +6,7 @@
 // them). Files are made with ffmpeg into $KVN_BENCH_MEDIA (default
 // /tmp/kvn-bench-media); the machine may be shared, so repeat the run.
 #include "bench/core_bench_main.h"
+#include "bench/smoke_run.h"
 #include "ui/tools/job_runner.h"
 #include "ui/tools/media_jobs.h"
 
@@ -52,7 +53,7 @@ const std::atomic<bool> kRun{false};
 
 void BM_RemuxOurs(benchmark::State& state)
 {
-    const QString source = clip(60);
+    const QString source = clip(bench::smokeOr(60, 4));
     const QString out = mediaDir() + QStringLiteral("/jobs_remux_ours.mp4");
     for (auto _ : state)
         if (!remuxMedia(source, out, false, kRun, {}, nullptr))
