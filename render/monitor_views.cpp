@@ -149,7 +149,7 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
         // Nothing new drawn since the newest drawing: it answers this request
         // too (a still show's monitors cost nothing).
         const std::uint64_t content = compositor.contentGeneration();
-        if (content != 0 && content == entry.drawnContent) {
+        if (content != 0 && content == entry.drawnContent && !entry.picture->lost.exchange(false)) {
             entry.drawnFor = entry.lastRequested;
             ++it;
             continue;
@@ -203,8 +203,10 @@ bool MonitorViews::readFinished(Gpu& gpu, View& entry)
 void MonitorViews::readBack(Gpu& gpu, const CompositorTarget& target, const std::shared_ptr<Picture>& picture)
 {
     gpu.readBack(target.texture, [picture, w = target.width, h = target.height](const QByteArray& pixels) {
-        if (pixels.size() < qsizetype(w) * h * 4)
+        if (pixels.size() < qsizetype(w) * h * 4) {
+            picture->lost = true;
             return;
+        }
         const QImage read(reinterpret_cast<const uchar*>(pixels.constData()), w, h, w * 4,
                           QImage::Format_RGBA8888_Premultiplied);
         QImage image = read.mirrored(false, true).convertToFormat(QImage::Format_ARGB32_Premultiplied);

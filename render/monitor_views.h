@@ -81,6 +81,8 @@ private:
     struct Picture {
         std::mutex mutex;
         QImage image;
+        // A read-back came short: the view is drawn again though nothing changed.
+        std::atomic<bool> lost{false};
     };
     struct View {
         ViewKind view;

@@ -166,6 +166,19 @@ TEST_F(FrameReuse, APlayingInputWhosePictureStandsDrawsNothingNorItsMonitors)
     scene.picture("cam", rgbaPicture(16, 9));
     EXPECT_EQ(withoutMonitors, 0u);
     EXPECT_EQ(watched().size(), alone + 2) << "a new picture draws both monitors again";
+
+    gpu.shortBy = 1;
+    scene.picture("cam", rgbaPicture(16, 9));
+    for (int i = 0; i < 4; ++i)
+        watched();
+    gpu.shortBy = 0;
+    int drawnAgain = 0;
+    for (int i = 0; i < 3; ++i)
+        drawnAgain += !watched().empty();
+    EXPECT_GT(drawnAgain, 0) << "a view read back short is drawn again";
+    for (int i = 0; i < 3; ++i)
+        watched();
+    EXPECT_TRUE(watched().empty()) << "then kept";
 }
 
 TEST_F(FrameReuse, AnInputsViewIsDrawnOnlyWhenWhatItShowsChanges)
