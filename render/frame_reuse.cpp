@@ -45,8 +45,8 @@ bool sameSettings(const FrameState& a, const FrameState& b)
 {
     return &a == &b
            || (a.frameRate == b.frameRate && a.aspect == b.aspect && a.deintCamera == b.deintCamera
-               && a.deintVideo == b.deintVideo && a.convertYuvRange == b.convertYuvRange && sameDrawnInputs(a.inputs, b.inputs)
-               && a.inputViews == b.inputViews);
+               && a.deintVideo == b.deintVideo && a.convertYuvRange == b.convertYuvRange
+               && sameDrawnInputs(a.inputs, b.inputs) && a.inputViews == b.inputViews);
 }
 
 // Inputs whose picture is made from earlier frames: the output and preview
