@@ -90,7 +90,6 @@ NdiSource::NdiSource(const InputState& input, Runtime runtime)
 {
     if (!std::atomic_load(&audio))
         ensureAudioRing(2, kRingFrames);
-    showPlaceholder(firstMessage(sourceName_, audioOnly_));
 }
 
 NdiSource::~NdiSource()
@@ -127,8 +126,6 @@ void NdiSource::fail(const std::string& error)
 
 void NdiSource::start()
 {
-    if (sourceName_.empty())
-        return;
     thread_ = std::thread([this] { recvLoop(); });
 }
 
@@ -179,7 +176,10 @@ void NdiSource::serveCalls()
 void NdiSource::recvLoop()
 {
     setThreadQos(ThreadWorker);
-    if (!connect())
+    // The status picture is drawn here, not where the source is made: the
+    // first text drawn loads fonts (milliseconds on the GUI thread).
+    showPlaceholder(firstMessage(sourceName_, audioOnly_));
+    if (sourceName_.empty() || !connect())
         return;
     const ndi::Lib& lib = *handle_->lib;
     const ndi::recv_instance_t instance = handle_->instance;

@@ -9,7 +9,8 @@
 //
 // GUI thread: construction, start, setTally, sendMetadata, ptz and the
 // destructor (which the engine runs aside: it joins the receive thread).
-// Receive thread: opening the runtime and making the receiver (a file and
+// Receive thread: the status pictures (the first text drawn loads fonts),
+// opening the runtime and making the receiver (a file and
 // a library's set-up, kept off the GUI thread), recvLoop, onVideo, onAudio,
 // and every call into the receiver: the GUI thread's tally, metadata and
 // PTZ wait in receiver_calls.h's queue for the next turn of the receive
@@ -50,12 +51,13 @@ public:
         Handle& operator=(const Handle&) = delete;
     };
 
-    // Shows the first status picture; creates no receiver. `runtime` is the
+    // Creates no receiver and draws nothing. `runtime` is the
     // process's NDI runtime unless a test gives another.
     explicit NdiSource(const InputState& input, Runtime runtime = nullptr);
     ~NdiSource() override;
 
-    // Starts the receive thread, which makes the receiver or shows why not.
+    // Starts the receive thread, which shows the first status picture, then
+    // makes the receiver or shows why not.
     void start() override;
     bool isLive() override { return true; }
     bool isPlaying() override { return true; }

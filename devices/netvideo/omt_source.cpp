@@ -37,8 +37,6 @@ OmtSource::OmtSource(const InputState& input, Library library)
 {
     if (!std::atomic_load(&audio))
         ensureAudioRing(2, kOmtRingFrames);
-    showPlaceholder(sourceName_.empty() ? QStringLiteral("No source selected")
-                                        : QStringLiteral("Connecting to %1\u2026").arg(QString::fromStdString(sourceName_)));
 }
 
 OmtSource::~OmtSource()
@@ -66,8 +64,6 @@ void OmtSource::fail(const std::string& error)
 
 void OmtSource::start()
 {
-    if (sourceName_.empty())
-        return;
     thread_ = std::thread([this] { recvLoop(); });
 }
 
@@ -112,7 +108,11 @@ void OmtSource::serveTurn()
 void OmtSource::recvLoop()
 {
     setThreadQos(ThreadWorker);
-    if (!connect())
+    // Drawn here rather than where the source is made: the first text
+    // drawn loads fonts, milliseconds the GUI thread cannot spare.
+    showPlaceholder(sourceName_.empty() ? QStringLiteral("No source selected")
+                                        : QStringLiteral("Connecting to %1\u2026").arg(QString::fromStdString(sourceName_)));
+    if (sourceName_.empty() || !connect())
         return;
     // Only this thread and the destructor (after joining it) touch these.
     const omt::Lib& lib = *lib_;

@@ -8,7 +8,8 @@
 //
 // GUI thread: construction, start, setTally, setPreview, the statistics and
 // the destructor (which the engine runs aside: it joins the receive thread).
-// Receive thread: opening the library and making the receiver (a file and a
+// Receive thread: the status pictures (the first text drawn loads fonts),
+// opening the library and making the receiver (a file and a
 // library's set-up, kept off the GUI thread), recvLoop, onVideo, onAudio,
 // and telling the library the tally and the preview flag (receiver_calls.h)
 // at the next turn of the receive loop, so a source that stops reading
@@ -35,12 +36,13 @@ public:
     // The library's table, or null with the reason in *error.
     using Library = const omt::Lib* (*)(std::string* error);
 
-    // Shows the first status picture; creates no receiver. `library` is the
+    // Creates no receiver and draws nothing. `library` is the
     // process's OMT library unless a test gives another.
     explicit OmtSource(const InputState& input, Library library = nullptr);
     ~OmtSource() override;
 
-    // Starts the receive thread, which makes the receiver or shows why not.
+    // Starts the receive thread, which shows the first status picture, then
+    // makes the receiver or shows why not.
     void start() override;
     bool isLive() override { return true; }
     bool isPlaying() override { return true; }

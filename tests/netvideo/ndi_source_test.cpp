@@ -87,10 +87,11 @@ protected:
         const int capturesBefore = fake().capturesNow();
         const std::size_t reportsBefore = reportCount();
         source->start();
-        if (!input.source.deviceLabel)
-            return source;
+        // Without a name only the status picture comes.
+        const bool named = input.source.deviceLabel.has_value();
         for (int waited = 0; waited < 5000; ++waited) {
-            if (fake().capturesNow() > capturesBefore || reportCount() > reportsBefore)
+            if (named ? fake().capturesNow() > capturesBefore || reportCount() > reportsBefore
+                      : source->feed->latestFrame() != nullptr)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -322,6 +323,7 @@ TEST_F(NdiSourceTest, TallyIsSentOnChangeAndWhenTheReceiverIsMade)
     NdiSource unstarted(ndiInput("CAM 1"), fullRuntime);
     unstarted.setTally(true, false);
     EXPECT_TRUE(fake().tallies.empty()) << "no receiver yet";
+    EXPECT_FALSE(unstarted.feed->latestFrame()) << "the status picture is drawn by the receive thread";
 
     auto source = std::make_unique<NdiSource>(ndiInput("CAM 1"), fullRuntime);
     source->setTally(true, false);

@@ -197,6 +197,7 @@ TEST_F(OmtSourceTest, AsksForItsSourceAndToldWhatCameBeforeTheReceiver)
     source->setTally(true, false);
     source->setTally(true, false);
     source->setPreview(true);
+    EXPECT_FALSE(latest(*source)) << "the status picture is drawn by the receive thread";
     source->start();
     const auto receiving = [] {
         std::lock_guard lock(omtFake().mutex);
