@@ -51,13 +51,22 @@ done
 fail() { echo "netns.sh: $*" >&2; exit 1; }
 mount --make-rprivate / 2>/dev/null
 ip link set lo up || fail "lo did not come up"
+# Nothing may change under a browser once the run starts: chromium drops its
+# requests with ERR_NETWORK_CHANGED when an address or a link changes. The
+# pair gets no IPv6 (its link-local addresses turn valid a second after the
+# link is up) and the run waits for both ends' carriers.
+echo 1 >/proc/sys/net/ipv6/conf/default/disable_ipv6 2>/dev/null
 ip link add kvn0 type veth peer name kvn1 || fail "no veth pair"
 ip addr add 10.77.0.1/24 dev kvn0
 ip addr add 10.77.0.2/24 dev kvn1
 ip addr add 203.0.113.7/32 dev kvn1
 ip link set kvn0 up
 ip link set kvn1 up
-# The addresses are usable at once (no duplicate address detection on IPv4).
+for _ in $(seq 200); do
+    ip link show kvn0 | grep -q LOWER_UP && ip link show kvn1 | grep -q LOWER_UP && break
+    sleep 0.01
+done
+ip link show kvn1 | grep -q LOWER_UP || fail "the veth pair has no carrier"
 if [ "$meet" = 1 ]; then
     export KVN_MEET_DIR
     KVN_MEET_DIR=$(mktemp -d /tmp/kvn-meet.XXXXXX) || fail "no folder for the meeting sandbox"
