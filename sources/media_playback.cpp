@@ -39,6 +39,13 @@ bool markOutReached(double markIn, double markOut, std::int64_t clockUs)
     return markOut > 0 && markOut > std::max(markIn, 0.0) && markOut <= double(clockUs) / 1000.0;
 }
 
+// Whether a loop has gone back to its mark-in but not started again.
+bool loopWaits(const MediaSource::State& s)
+{
+    const std::int64_t resume = s.resumeAt.load();
+    return resume != kNoTime && (s.clockHeld.load() || s.now() < resume);
+}
+
 }  // namespace
 
 std::int64_t MediaSource::playClock() const { return playClockAt(state_->now()); }
@@ -47,9 +54,20 @@ std::int64_t MediaSource::playClockAt(std::int64_t steadyUs) const
 {
     const State& s = *state_;
     const std::int64_t base = s.basePosition.load();
-    if (!s.playing.load() || s.clockHeld.load())
+    if (!s.playing.load())
         return base;
-    return base + std::int64_t(double(std::max<std::int64_t>(steadyUs - s.baseWallTime.load(), 0)) * s.rate.load());
+    const std::int64_t resume = s.resumeAt.load();
+    if (s.clockHeld.load()) {
+        // A loop waiting for its first picture reads as it will once it runs.
+        if (resume != kNoTime && steadyUs < resume)
+            return base - std::int64_t(double(resume - steadyUs) * s.rate.load());
+        return base;
+    }
+    const std::int64_t wall = s.baseWallTime.load();
+    // Before a loop's restart the clock reads before the mark-in; else a
+    // tick's moment before the base reads as the base.
+    const std::int64_t elapsed = wall == resume ? steadyUs - wall : std::max<std::int64_t>(steadyUs - wall, 0);
+    return base + std::int64_t(double(elapsed) * s.rate.load());
 }
 
 void MediaSource::releaseClockHold()
@@ -57,7 +75,17 @@ void MediaSource::releaseClockHold()
     State& s = *state_;
     if (!s.clockHeld.load())
         return;
-    s.baseWallTime = s.now();
+    const std::int64_t now = s.now();
+    const std::int64_t resume = s.resumeAt.load();
+    if (resume != kNoTime && resume >= now - State::kLoopLateUs) {
+        s.baseWallTime = resume;
+    } else {
+        // A loop's first picture this late starts the clock now, as a seek
+        // does, rather than pass over the pictures after it.
+        s.resumeAt = kNoTime;
+        s.loopEndUs = kNoTime;
+        s.baseWallTime = now;
+    }
     s.clockHeld = false;
 }
 
@@ -78,6 +106,9 @@ FramePtr MediaSource::pullPicture(std::int64_t clockUs, bool* exhausted)
         (clockUs + State::kEarlyUs >= queue.front().pts || s.lastShownPts == kNoTime || !s.playing)) {
         result = queue.front().picture;
         s.lastShownPts = queue.front().pts;
+        // How long this picture stands: a loop lets the last one stand as long.
+        if (queue.size() > 1 && queue[1].pts > queue[0].pts && queue[1].pts - queue[0].pts <= 1'000'000)
+            s.shownSpanUs = queue[1].pts - queue[0].pts;
         if (s.playing)
             ++s.duePictures;
         s.wake.notify_all();
@@ -169,7 +200,8 @@ void MediaSource::tick(double, const InputState& input)
     // The picture of the frame's moment: a tick that runs late would pick
     // one due after it, and so show a picture a frame early or, near the
     // boundary, flip between two from tick to tick.
-    const std::int64_t clock = playClockAt(s.now() - tickLateUs);
+    const std::int64_t moment = s.now() - tickLateUs;
+    const std::int64_t clock = playClockAt(moment);
     bool exhausted = false;
     if (FramePtr picture = pullPicture(clock, &exhausted))
         deliver(std::move(picture));
@@ -214,7 +246,14 @@ void MediaSource::tick(double, const InputState& input)
     if (!s.playing || !(atMarkOut || atEnd))
         return;
     if (s.loop) {
-        seek(std::max(s.options.markIn, 0.0));
+        // The clip ends at the mark-out, or once its last picture has stood
+        // its span; the clock starts again from the mark-in then.
+        std::int64_t end = std::int64_t(s.options.markOut * 1000);
+        if (!atMarkOut) {
+            std::lock_guard lock(s.mutex);
+            end = s.lastShownPts == kNoTime ? clock : std::max(clock, s.lastShownPts + s.shownSpanUs);
+        }
+        seekFrom(std::max(s.options.markIn, 0.0), moment + std::int64_t(double(end - clock) / s.rate.load()), end);
         return;
     }
     if (s.endHandled)
@@ -247,11 +286,17 @@ void MediaSource::pause()
     State& s = *state_;
     if (!s.playing)
         return;
-    s.basePosition = playClock();
+    // Paused while a loop waits to start again: at the mark-in.
+    if (!loopWaits(s))
+        s.basePosition = playClock();
+    s.resumeAt = kNoTime;
+    s.loopEndUs = kNoTime;
     s.playing = false;
 }
 
-void MediaSource::seek(double ms)
+void MediaSource::seek(double ms) { seekFrom(ms, kNoTime, kNoTime); }
+
+void MediaSource::seekFrom(double ms, std::int64_t resumeAt, std::int64_t loopEndUs)
 {
     State& s = *state_;
     if (s.options.stream)
@@ -264,6 +309,8 @@ void MediaSource::seek(double ms)
         s.basePosition = target;
         s.baseWallTime = s.now();
         s.clockHeld = true;
+        s.resumeAt = resumeAt;
+        s.loopEndUs = loopEndUs;
         s.seekTarget = target;
         s.seekRequested = true;
         ++s.generation;
@@ -286,7 +333,11 @@ void MediaSource::setRate(double rate)
 {
     State& s = *state_;
     rate = std::clamp(std::isnan(rate) ? 1.0 : rate, State::kSlowestRate, State::kFastestRate);
-    s.basePosition = playClock();
+    // A loop waiting to start again starts from the mark-in now.
+    if (!loopWaits(s))
+        s.basePosition = playClock();
+    s.resumeAt = kNoTime;
+    s.loopEndUs = kNoTime;
     s.baseWallTime = s.now();
     s.rate = rate;
 }
@@ -300,6 +351,8 @@ void MediaSource::switchTo(const std::string& path, bool play)
         s.videoQueue.clear();
         s.audioQueue.clear();
         s.clockHeld = true;
+        s.resumeAt = kNoTime;
+        s.loopEndUs = kNoTime;
         ++s.generation;
         s.lastShownPts = kNoTime;
     }

@@ -89,9 +89,16 @@ bool MediaSource::timingInfo(SourceTiming& out)
 
 double MediaSource::position()
 {
-    if (state_->options.stream)
+    const State& s = *state_;
+    if (s.options.stream)
         return 0;
-    return double(std::max<std::int64_t>(playClock(), 0)) / 1000.0;
+    const std::int64_t clock = playClock();
+    // Until a loop starts again the clip still shows its end.
+    const std::int64_t end = s.loopEndUs.load();
+    const std::int64_t base = s.basePosition.load();
+    if (end != kNoTime && clock < base)
+        return double(std::max<std::int64_t>(end - (base - clock), 0)) / 1000.0;
+    return double(std::max<std::int64_t>(clock, 0)) / 1000.0;
 }
 
 double MediaSource::duration() { return state_->durationMs; }

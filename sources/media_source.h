@@ -57,12 +57,18 @@ public:
     void pumpAudio();
     // Closes the current media and opens `path` (lists).
     void switchTo(const std::string& path, bool play);
+    // Media thread, the mutex held: the first picture after a seek is
+    // queued, so the held clock runs (a loop's from where the end falls).
+    void releaseClockHold();
 
     struct State;
     State& state() { return *state_; }
 
 private:
-    void releaseClockHold();
+    // A seek; for a loop `resumeAt` is the steady time the clock starts
+    // again from the target (where the clip's end at `loopEndUs` falls),
+    // else both are the state's "no time".
+    void seekFrom(double ms, std::int64_t resumeAt, std::int64_t loopEndUs);
     void threadMain();
 
     std::unique_ptr<State> state_;

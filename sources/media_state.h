@@ -41,6 +41,7 @@ struct MediaSource::State {
     static constexpr std::int64_t kSoundAheadUs = 120000;  // sound written at most this far ahead
     static constexpr std::int64_t kSoundLateUs = 40000;    // a chunk ending this late is dropped
     static constexpr std::int64_t kSoundCutUs = 20000;     // a chunk starting this late is cut
+    static constexpr std::int64_t kLoopLateUs = 100000;    // a loop's restart this late starts from now
     static constexpr double kSlowestRate = 0.0625;
     static constexpr double kFastestRate = 16;
 
@@ -72,11 +73,18 @@ struct MediaSource::State {
     std::atomic<std::int64_t> baseWallTime{0};
     std::atomic<double> rate{1.0};
     std::atomic<double> durationMs{0};
+    // A loop starts the clock again from the mark-in at the moment the
+    // clip's end falls (its last picture shown for its whole span), so the
+    // pictures stay on the frame grid; until then the clock reads before
+    // the mark-in and the position near `loopEndUs`. kNoTime: no loop waits.
+    std::atomic<std::int64_t> resumeAt{kNoTime};
+    std::atomic<std::int64_t> loopEndUs{kNoTime};
 
     std::atomic<bool> ended{false};
     std::atomic<bool> loop{false};
     std::atomic<std::int64_t> generation{0};
     std::int64_t lastShownPts = kNoTime;
+    std::int64_t shownSpanUs = 0;  // how long the last picture shown stands
     bool endHandled = false;
 
     std::atomic<std::int64_t> droppedPictures{0};

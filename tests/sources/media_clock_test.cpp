@@ -214,6 +214,82 @@ TEST(MediaEnd, AMarkOutPausesOnceAndReportsOnceOrLoopsToTheMarkIn)
     }
 }
 
+// A looping clip of 25 pictures a second in a show of 50 frames a second:
+// the last picture stands its 40 ms and the first comes back on the frame
+// grid; one the reader brings too late starts the clock anew instead.
+TEST(MediaEnd, ALoopKeepsTheLastPicturesSpanAndTheFrameGrid)
+{
+    struct Case {
+        const char* what;
+        std::int64_t queuedAtMs;  // after the loop's tick, when the reader brings picture 11
+        std::int64_t firstShownMs, secondShownMs;  // ticks after the loop's tick
+    };
+    const Case cases[] = {
+        {"the first picture in time", 3, 40, 80},
+        {"the first picture 10 ms after its time, shown at once, the grid kept", 50, 60, 80},
+        {"the first picture too late for the grid", 160, 160, 200},
+    };
+    for (const Case& c : cases) {
+        ClockedMedia m;
+        m.input.loop = true;
+        for (int i = 0; i < 3; ++i)
+            m.queuePicture(i + 1, i * 40'000);
+        m.playFrom(0);
+        m.s().ended = true;
+        for (int t = 0; t < 80; t += 20, m.nowUs += 20'000)
+            m.tick();
+        m.tick();  // 80 ms: the last picture, and the loop
+        ASSERT_EQ(tagOf(m.source.feed->latestFrame()), 3) << c.what;
+        ASSERT_TRUE(m.s().seekRequested) << c.what;
+        const std::int64_t loopTick = m.nowUs;
+        const auto at = [&](std::int64_t ms) { return loopTick + ms * 1000; };
+        std::vector<std::int64_t> shown;  // ms after the loop's tick
+        for (std::int64_t ms = 20; ms <= 200; ms += 20) {
+            if (ms - 20 < c.queuedAtMs && c.queuedAtMs <= ms) {
+                m.nowUs = at(c.queuedAtMs);
+                std::lock_guard lock(m.s().mutex);
+                m.s().seekRequested = false;
+                m.queuePicture(11, 0);
+                m.queuePicture(12, 40'000);
+                m.source.releaseClockHold();
+            }
+            m.nowUs = at(ms);
+            if (ms == 20)
+                EXPECT_DOUBLE_EQ(m.source.position(), 100) << c.what << ": the end still shows";
+            const FramePtr before = m.source.feed->latestFrame();
+            m.tick();
+            if (m.source.feed->latestFrame() != before)
+                shown.push_back(ms);
+        }
+        EXPECT_EQ(shown, (std::vector<std::int64_t>{c.firstShownMs, c.secondShownMs})) << c.what;
+        EXPECT_EQ(m.s().droppedPictures, 0) << c.what;
+    }
+}
+
+// Paused while the loop waits, the clip stands at its mark-in.
+TEST(MediaEnd, APauseWhileALoopWaitsStandsAtTheMarkIn)
+{
+    ClockedMedia m;
+    m.input.loop = true;
+    m.input.markIn = 500;
+    m.queuePicture(1, 9'960'000);
+    m.queuePicture(2, 10'000'000);
+    m.playFrom(9'960'000);
+    m.s().ended = true;
+    m.tick();
+    m.nowUs += 40'000;
+    m.tick();
+    ASSERT_TRUE(m.s().seekRequested);
+    m.source.pause();
+    m.nowUs += 1'000'000;
+    EXPECT_DOUBLE_EQ(m.source.position(), 500);
+    m.source.play();
+    m.s().clockHeld = false;
+    m.s().baseWallTime = m.nowUs;
+    m.nowUs += 100'000;
+    EXPECT_DOUBLE_EQ(m.source.position(), 600) << "on from the mark-in";
+}
+
 TEST(MediaEnd, AMarkOutBeforeTheMarkInCountsAsNone)
 {
     ClockedMedia m;
