@@ -39,6 +39,12 @@ waitFor(function () {
     return reader().frozen;
 }, 5000, "a frozen picture");
 
+// The note of the recognition probe leaves the window once the probe is done
+// (later on a busy machine), and the picture grows into its place: the
+// picture is measured after that.
+waitFor(function () { return !JSON.parse(kvn.exec("__ScoreOCRState")).textRecognition.probing; }, 30000, "the probe");
+waitFor(function () { return kvn.widgetTexts(TITLE).indexOf("Looking for text recognition") < 0; }, 3000,
+        "the probe's note gone");
 // Draw the region over the clock, in window coordinates of the picture.
 var view = rectOf(TITLE, "pictureView");
 var scale = Math.min((view.w - 8) / 640, (view.h - 8) / 360);
