@@ -55,7 +55,7 @@ ip link set lo up || fail "lo did not come up"
 # requests with ERR_NETWORK_CHANGED when an address or a link changes. The
 # pair gets no IPv6 (its link-local addresses turn valid a second after the
 # link is up) and the run waits for both ends' carriers.
-echo 1 >/proc/sys/net/ipv6/conf/default/disable_ipv6 2>/dev/null
+echo 1 2>/dev/null >/proc/sys/net/ipv6/conf/default/disable_ipv6
 ip link add kvn0 type veth peer name kvn1 || fail "no veth pair"
 ip addr add 10.77.0.1/24 dev kvn0
 ip addr add 10.77.0.2/24 dev kvn1
