@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -166,6 +167,9 @@ TEST(AudioRing, ReaderFallingAWholeRingBehindIsResynchronised)
 // leaves the reader a ring behind.
 TEST(AudioRing, ConcurrentProducerConsumerAndClearsNeverServeStaleFrames)
 {
+    // A short sleep, not a yield: beside busy processes a yielding thread
+    // waits behind them every time, and the handoffs took half a minute.
+    const auto pause = [] { std::this_thread::sleep_for(std::chrono::microseconds(20)); };
     AudioRing ring(2, 64);
     constexpr float kLast = 400000.0f;
     std::atomic<bool> done{false};
@@ -177,7 +181,7 @@ TEST(AudioRing, ConcurrentProducerConsumerAndClearsNeverServeStaleFrames)
             block = numbered(next, n);
             const std::size_t written = ring.write(block.data(), n);
             if (written == 0)
-                std::this_thread::yield();  // full: let the reader run where cores are few
+                pause();  // full: let the reader run
             next += float(written);
         }
         done = true;
@@ -195,7 +199,7 @@ TEST(AudioRing, ConcurrentProducerConsumerAndClearsNeverServeStaleFrames)
     while (!done || ring.available() > 0) {
         const std::uint64_t n = ring.read(out.data(), 50);
         if (n == 0)
-            std::this_thread::yield();
+            pause();
         for (std::uint64_t i = 0; i < n; ++i) {
             ordered &= out[2 * i] > last;
             whole &= out[2 * i + 1] == -out[2 * i];
