@@ -4,11 +4,11 @@
 // focus is the aiortc bridge and records what it decodes of the program's
 // camera and sound). The programme is green, the master carries the Test
 // Tone Input's 1 kHz and Alice's 440 Hz from her Jitsi input: aiortc's
-// pictures are green 1280x720 at 25 to 31 a second, its sound holds the
-// tone without Alice, the master both (jitsi_return.check.sh: the
-// mix-minus). The bridge
-// channel's constraints follow the input's resolution; muting silences the
-// sound while Opus still flows; leaving ends the return.
+// pictures are green 1280x720, three of every five frames drawn, its sound
+// holds the tone without Alice, the master both (jitsi_return.check.sh: the
+// mix-minus). The bridge channel's constraints follow the input's
+// resolution; muting silences the sound while Opus still flows; leaving
+// ends the return.
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}, display: {outputSize: "1280x720"}}));
 function jitsi() { return JSON.parse(kvn.route("jitsi")); }
@@ -54,11 +54,17 @@ var first = seen[1], last = seen[seen.length - 1];
 // Counted in the stream's own time (its RTP stamps): under load the bridge
 // decodes late, and its wall time would measure its own lag.
 var rate = (last.frames - first.frames) / (last.pts - first.pts);
+// The return takes 30 of the 50p production's frames a second: counted
+// against the frames the program drew meanwhile, as a busy machine draws
+// fewer (30 a second when it draws them all).
+var span = last.t - first.t;
+var drawn = JSON.parse(kvn.renderLog(span)).length / span;
+var expected = Math.min(30, drawn * 30 / 50);
 kvn.log("return pictures at the bridge: " + rate.toFixed(1) + " a second of stream time (" +
-        ((last.frames - first.frames) / (last.t - first.t)).toFixed(1) + " of its wall time), " + last.w + "x" + last.h +
-        "; the program sent " + JSON.stringify(jitsi().media.send) + ", drew " + JSON.parse(kvn.renderLog(1)).length +
-        " frames in the last second");
-expectTrue(rate >= 25 && rate <= 31, "25 to 31 pictures a second: " + rate);
+        ((last.frames - first.frames) / span).toFixed(1) + " of its wall time), " + last.w + "x" + last.h +
+        "; the program sent " + JSON.stringify(jitsi().media.send) + ", drew " + drawn.toFixed(1) + " frames a second");
+expectTrue(Math.abs(rate - expected) <= Math.max(2, expected / 10),
+           rate.toFixed(1) + " pictures a second for " + drawn.toFixed(1) + " frames drawn a second");
 expectEqual([last.w, last.h], [1280, 720], "the return's size");
 kvn.log("expect-media " + last.png + " stream:0:width=1280");
 kvn.log("expect-pixel " + last.png + " 640,360 #00FF00 24");
