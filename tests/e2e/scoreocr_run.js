@@ -62,7 +62,7 @@ expectEqual(kvn.exec("Play", clip), "", "the clip plays");
 expectEqual(kvn.exec("ScoreOCRStart", "", "COURT"), "", "start by name");
 expectEqual(state().running, true, "running");
 
-waitFor(function () { return region("Home").value === "3"; }, 8000, "the home score turns to 3: " + kvn.exec("__ScoreOCRState"));
+waitFor(function () { return region("Home").value === "3"; }, 20000, "the home score turns to 3: " + kvn.exec("__ScoreOCRState"));
 var now = state();
 expectTrue(now.boardShown, "the board check passes");
 // About five; how many fewer depends on the machine's load (the speed is
@@ -70,10 +70,11 @@ expectTrue(now.boardShown, "the board check passes");
 expectTrue(now.readsPerSecond > 0 && now.readsPerSecond < 6, "reads going on, at most five a second: " + now.readsPerSecond);
 expectEqual(region("Board").value, "SCOREBOARD", "the heading");
 // A loaded machine may read the score before it has read the clock once.
-waitFor(function () { return clockMs(region("Clock").value) > 0; }, 3000, "a read of the clock");
+waitFor(function () { return clockMs(region("Clock").value) > 0; }, 20000, "a read of the clock");
 var first = clockMs(region("Clock").value);
-expectTrue(first > 290000 && first <= 300000, "the clock: " + region("Clock").value);
-waitFor(function () { return clockMs(region("Clock").value) < first; }, 3000, "the clock counts down");
+expectTrue(first >= 270000 && first <= 300000, "the clock (30 s from 05:00): " + region("Clock").value);
+// Two equal reads accept a value: on a busy machine a few seconds go by.
+waitFor(function () { return clockMs(region("Clock").value) < first; }, 20000, "the clock counts down");
 
 var sources = JSON.parse(kvn.state()).dataSources.filter(function (s) { return s.id === "ocr-" + now.id; });
 expectEqual(sources.length, 1, "the data source");

@@ -1,7 +1,8 @@
 # A scoreboard clip, drawn by ffmpeg: a DSEG7 clock counting down from
-# 05:00, a Roboto home score turning 2 -> 3 at 3 s, and a heading the
-# reader checks the board by; a title for the home score. And where the
-# work folder is.
+# 05:00 for 30 s (a loaded machine reads seldom: the clock must still move
+# when the reader gets round to it), a Roboto home score turning 2 -> 3 at
+# 3 s, and a heading the reader checks the board by; a title for the home
+# score. And where the work folder is.
 set -e
 printf '%s' "$WORK" >work-folder.txt
 DSEG=/usr/share/fonts/truetype/dseg/DSEG7Classic-Bold.ttf
@@ -13,7 +14,7 @@ drawtext=fontfile=$ROBOTO:fontsize=100:fontcolor=white:x=60:y=170:text='2':enabl
 drawtext=fontfile=$ROBOTO:fontsize=100:fontcolor=white:x=60:y=170:text='3':enable='gte(t\,3)',
 drawtext=fontfile=$DEJAVU:fontsize=36:fontcolor=white:x=(w-text_w)/2:y=310:text='SCOREBOARD'
 FILTER
-"$FFMPEG" -nostdin -v error -f lavfi -i color=c=0x101828:s=640x360:r=25 -t 8 \
+"$FFMPEG" -nostdin -v error -f lavfi -i color=c=0x101828:s=640x360:r=25 -t 30 \
     -filter_script:v board.filter -c:v libx264 -pix_fmt yuv420p board.mp4
 # A title of two text layers the script binds to the reader's data source
 # column "Home": "Home" pushed from the source, "Label" pulling it.
