@@ -15,7 +15,10 @@ SANITIZE ?= 0
 BUILD_TYPE ?=
 CMAKE_ARGS ?=
 
-TEST_JOBS ?= $(JOBS)
+# Most e2e runs wait on real-time steps (a take of a few seconds, a peer's
+# answer): one used a fourth of a core over its run, so twice as many tests
+# as cores keep the cores busy. The timed runs still run alone (RUN_SERIAL).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-asan
