@@ -172,8 +172,10 @@ void MediaSource::pumpAudio()
             break;
         const std::int64_t skip =
             sound.pts < clock - State::kSoundCutUs ? (clock - sound.pts) * kPlaybackSampleRate / 1000000 : 0;
-        if (skip < frames)
+        if (skip < frames) {
             ring->write(sound.samples.data() + skip * channels, std::uint64_t(frames - skip));
+            s.writtenSoundEnd = sound.pts + framesToUs(frames);
+        }
         queue.pop_front();
     }
 }
@@ -247,13 +249,19 @@ void MediaSource::tick(double, const InputState& input)
         return;
     if (s.loop) {
         // The clip ends at the mark-out, or once its last picture has stood
-        // its span; the clock starts again from the mark-in then.
+        // its span; the clock starts again from the mark-in then. A sound
+        // file ends where the sound written ahead of the clock does: the
+        // ring plays that out while the next pass waits to follow it.
         std::int64_t end = std::int64_t(s.options.markOut * 1000);
+        bool soundOnly = false;
         if (!atMarkOut) {
             std::lock_guard lock(s.mutex);
-            end = s.lastShownPts == kNoTime ? clock : std::max(clock, s.lastShownPts + s.shownSpanUs);
+            soundOnly = s.lastShownPts == kNoTime;
+            const std::int64_t last = soundOnly ? s.writtenSoundEnd : s.lastShownPts + s.shownSpanUs;
+            end = last == kNoTime ? clock : std::max(clock, last);
         }
-        seekFrom(std::max(s.options.markIn, 0.0), moment + std::int64_t(double(end - clock) / s.rate.load()), end);
+        seekFrom(std::max(s.options.markIn, 0.0), moment + std::int64_t(double(end - clock) / s.rate.load()), end,
+                 soundOnly);
         return;
     }
     if (s.endHandled)
@@ -294,9 +302,9 @@ void MediaSource::pause()
     s.playing = false;
 }
 
-void MediaSource::seek(double ms) { seekFrom(ms, kNoTime, kNoTime); }
+void MediaSource::seek(double ms) { seekFrom(ms, kNoTime, kNoTime, false); }
 
-void MediaSource::seekFrom(double ms, std::int64_t resumeAt, std::int64_t loopEndUs)
+void MediaSource::seekFrom(double ms, std::int64_t resumeAt, std::int64_t loopEndUs, bool keepSound)
 {
     State& s = *state_;
     if (s.options.stream)
@@ -316,11 +324,12 @@ void MediaSource::seekFrom(double ms, std::int64_t resumeAt, std::int64_t loopEn
         ++s.generation;
         s.videoQueue.clear();
         s.audioQueue.clear();
+        s.writtenSoundEnd = kNoTime;
     }
     s.endHandled = false;
     s.ended = false;
     // The mix thread is the ring's only reader: clear() lets it skip what waits.
-    if (const std::shared_ptr<AudioRing> ring = std::atomic_load(&audio))
+    if (const std::shared_ptr<AudioRing> ring = std::atomic_load(&audio); ring && !keepSound)
         ring->clear();
     s.wake.notify_all();
 }
@@ -355,6 +364,7 @@ void MediaSource::switchTo(const std::string& path, bool play)
         s.loopEndUs = kNoTime;
         ++s.generation;
         s.lastShownPts = kNoTime;
+        s.writtenSoundEnd = kNoTime;
     }
     if (const std::shared_ptr<AudioRing> ring = std::atomic_load(&audio))
         ring->clear();

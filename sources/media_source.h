@@ -67,8 +67,9 @@ public:
 private:
     // A seek; for a loop `resumeAt` is the steady time the clock starts
     // again from the target (where the clip's end at `loopEndUs` falls),
-    // else both are the state's "no time".
-    void seekFrom(double ms, std::int64_t resumeAt, std::int64_t loopEndUs);
+    // else both are the state's "no time". `keepSound`: the ring's sound
+    // is the clip's last, played out before the next pass (a sound file's loop).
+    void seekFrom(double ms, std::int64_t resumeAt, std::int64_t loopEndUs, bool keepSound);
     void threadMain();
 
     std::unique_ptr<State> state_;

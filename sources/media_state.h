@@ -2,7 +2,8 @@
 // What a MediaSource's media thread, the GUI thread and the render thread
 // share (private to the media source files and their tests).
 //
-// `mutex` guards the three queues, currentPath, lastShownPts, decoderInfo,
+// `mutex` guards the three queues, currentPath, lastShownPts,
+// writtenSoundEnd, decoderInfo,
 // the live-queue counters and every rise of `generation`; it is held only for
 // queue and member work, never while demuxing, decoding or delivering. The
 // clock members and flags are atomics read without it. endHandled and the
@@ -85,6 +86,7 @@ struct MediaSource::State {
     std::atomic<std::int64_t> generation{0};
     std::int64_t lastShownPts = kNoTime;
     std::int64_t shownSpanUs = 0;  // how long the last picture shown stands
+    std::int64_t writtenSoundEnd = kNoTime;  // where the sound written to the ring ends
     bool endHandled = false;
 
     std::atomic<std::int64_t> droppedPictures{0};

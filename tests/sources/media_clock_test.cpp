@@ -266,6 +266,58 @@ TEST(MediaEnd, ALoopKeepsTheLastPicturesSpanAndTheFrameGrid)
     }
 }
 
+// A looping sound file: the mix reads 10 ms a step and hears every 10 ms
+// chunk of one pass, then of the next, with nothing lost or missing at the
+// loop, whenever the reader brings the next pass in time.
+TEST(MediaEnd, ASoundFilesLoopPlaysOutItsEndAndFollowsItWithoutAGap)
+{
+    constexpr int kChunks = 50;
+    for (const std::int64_t readerMs : {0, 60}) {
+        ClockedMedia m{[] {
+            MediaOptions o;
+            o.path = "bed.wav";
+            return o;
+        }()};
+        m.input.loop = true;
+        const auto queuePass = [&] {
+            for (int i = 0; i < kChunks; ++i)
+                m.queueSound(i * 10'000, 10, float(i + 1));
+        };
+        queuePass();
+        m.playFrom(0);
+        const std::shared_ptr<AudioRing> ring = std::atomic_load(&m.source.audio);
+        std::vector<int> heard;
+        int short_reads = 0;
+        std::int64_t loopAt = -1;
+        for (int step = 0; step < 80; ++step) {
+            m.nowUs += 10'000;
+            if (loopAt >= 0 && m.s().seekRequested && m.nowUs >= loopAt + readerMs * 1000) {
+                std::lock_guard lock(m.s().mutex);
+                m.s().seekRequested = false;
+                queuePass();
+                m.source.releaseClockHold();
+            }
+            m.source.pumpAudio();
+            if (m.s().audioQueue.empty() && !m.s().seekRequested)
+                m.s().ended = true;  // as the media thread finds the end
+            m.tick();
+            if (loopAt < 0 && m.s().seekRequested)
+                loopAt = m.nowUs;
+            std::vector<float> block(480 * 2);
+            if (ring->read(block.data(), 480) == 480)
+                heard.push_back(int(block[0]));
+            else
+                ++short_reads;
+        }
+        ASSERT_GE(loopAt, 0) << readerMs;
+        std::vector<int> expected;
+        for (std::size_t i = 0; i < heard.size(); ++i)
+            expected.push_back(int(i % kChunks) + 1);
+        EXPECT_EQ(heard, expected) << "reader after " << readerMs << " ms";
+        EXPECT_EQ(short_reads, 0) << readerMs;
+    }
+}
+
 // Paused while the loop waits, the clip stands at its mark-in.
 TEST(MediaEnd, APauseWhileALoopWaitsStandsAtTheMarkIn)
 {
