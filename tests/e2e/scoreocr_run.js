@@ -95,10 +95,12 @@ expectTrue(Math.abs(followed.ms - clockMs(region("Clock").value)) < 2500,
 
 expectEqual(kvn.exec("ScoreOCRFreeze", "", "Court"), "", "freeze");
 expectEqual(state().frozen, true, "frozen");
-// A job that was out when the picture froze may still bring a later value.
+// A job that was out when the picture froze may still bring a later value,
+// and a value stands after two equal reads: the clock has settled once it
+// stood for three reads (a loaded machine reads slowly: each took lastMs).
 waitFor(function () {
     var before = region("Clock").value;
-    kvn.sleep(600);
+    kvn.sleep(Math.max(600, 3 * (200 + state().lastMs)));
     return region("Clock").value === before;
 }, 5000, "the clock settles on the frozen picture");
 var held = region("Clock").value;
