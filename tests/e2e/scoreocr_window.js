@@ -46,10 +46,13 @@ waitFor(function () { return !JSON.parse(kvn.exec("__ScoreOCRState")).textRecogn
 waitFor(function () { return kvn.widgetTexts(TITLE).indexOf("Looking for text recognition") < 0; }, 3000,
         "the probe's note gone");
 // Draw the region over the clock, in window coordinates of the picture.
-var view = rectOf(TITLE, "pictureView");
-var scale = Math.min((view.w - 8) / 640, (view.h - 8) / 360);
-var picture = {x: view.x + (view.w - 640 * scale) / 2, y: view.y + (view.h - 360 * scale) / 2,
-               w: 640 * scale, h: 360 * scale};
+function pictureRect() {
+    var view = rectOf(TITLE, "pictureView");
+    var scale = Math.min((view.w - 8) / 640, (view.h - 8) / 360);
+    return {x: view.x + (view.w - 640 * scale) / 2, y: view.y + (view.h - 360 * scale) / 2,
+            w: 640 * scale, h: 360 * scale};
+}
+var picture = pictureRect();
 function at(fx, fy) { return [Math.round(picture.x + fx * picture.w), Math.round(picture.y + fy * picture.h)]; }
 var from = at(0.15, 0.3), to = at(0.85, 0.7);
 kvn.drag(TITLE, from[0], from[1], to[0], to[1], 10);
@@ -64,6 +67,9 @@ waitFor(function () { return rows()[0] === "Region 1 | Digits |  | 12:34 | 100%"
 // The detail shows once the status tick has rendered it.
 waitFor(function () { return kvn.widgetTexts(TITLE).indexOf("Read: <b>12:34</b>") >= 0; }, 3000, "the detail");
 
+// Measured again: a later status line may have moved the picture (the
+// region is kept in the picture's own proportions).
+picture = pictureRect();
 expectTrue(kvn.snapshotWindow(TITLE, "grab.png"), "the window grab");
 var tl = at(0.15, 0.3), br = at(0.85, 0.7);
 [[tl[0], tl[1]], [br[0], tl[1]], [tl[0], br[1]], [br[0], br[1]]].forEach(function (p) {
