@@ -3,11 +3,11 @@
 // share (private to the media source files and their tests).
 //
 // `mutex` guards the three queues, currentPath, lastShownPts,
-// writtenSoundEnd, decoderInfo,
-// the live-queue counters and every rise of `generation`; it is held only for
-// queue and member work, never while demuxing, decoding or delivering. The
-// clock members and flags are atomics read without it. endHandled and the
-// falls-behind watch belong to the GUI thread.
+// writtenSoundEnd, decoderInfo, the live-queue counters and every rise of
+// `generation`; it is held only for queue and member work, never while
+// demuxing, decoding or delivering. The clock members and flags are atomics
+// read without it. endHandled and the falls-behind watch belong to the GUI
+// thread.
 #include "sources/media_source.h"
 #include "sources/video_frame.h"
 
