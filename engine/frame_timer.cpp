@@ -88,7 +88,10 @@ void FramePacer::onFrameTimer()
             nextDue_ = now;
         }
     }
-    runTickCaught(now, std::max(0.0, now - nextDue_));
+    // The timer, armed in whole milliseconds, fires up to one early: the
+    // tick is still the frame due, and the sources take that frame's moment
+    // (else a clip at the frame rate would miss the picture due then).
+    runTickCaught(now, std::max(now - nextDue_, -period / 2));
     lastTickTime_ = now;
     nextDue_ += period;
     if (nextDue_ < now - kBehindPeriods * period)

@@ -55,7 +55,7 @@ public:
     // the input (a virtual input mirrors its source input) and the playback
     // and countdown triggers. True when the show changed.
     bool tick(double now);
-    // How long after its frame was due the next tick runs, ms.
+    // How long after its frame was due the next tick runs, ms (below zero: before).
     void setTickLateness(double ms) { tickLateMs_ = ms; }
 
     // Playback of an input and its running source; unknown keys do nothing.

@@ -46,6 +46,16 @@ bool loopWaits(const MediaSource::State& s)
     return resume != kNoTime && (s.clockHeld.load() || s.now() < resume);
 }
 
+// Whether everything of the file has been handed out: its last picture
+// shown and its sound written. The media thread finds that only after the
+// tick that showed the picture; a loop read from here starts on time.
+bool allHandedOut(MediaSource::State& s)
+{
+    std::lock_guard lock(s.mutex);
+    return s.inputEndGeneration.load() == s.generation.load() && s.audioQueue.empty() &&
+           (s.videoQueue.empty() || (s.videoQueue.size() == 1 && s.videoQueue.front().pts == s.lastShownPts));
+}
+
 }  // namespace
 
 std::int64_t MediaSource::playClock() const { return playClockAt(state_->now()); }
@@ -94,7 +104,7 @@ FramePtr MediaSource::pullPicture(std::int64_t clockUs, bool* exhausted)
     State& s = *state_;
     std::lock_guard lock(s.mutex);
     auto& queue = s.videoQueue;
-    while (queue.size() > 1 && queue[1].pts <= clockUs) {
+    while (queue.size() > 1 && queue[1].pts <= clockUs + State::kNextDueSlackUs) {
         if (s.playing && queue.front().pts != s.lastShownPts) {
             ++s.droppedPictures;
             ++s.duePictures;
@@ -244,24 +254,23 @@ void MediaSource::tick(double, const InputState& input)
 
     s.wake.notify_all();
     const bool atMarkOut = markOutReached(s.options.markIn, s.options.markOut, clock);
-    const bool atEnd = s.ended && exhausted;
+    const bool atEnd = exhausted && (s.ended || (s.loop && allHandedOut(s)));
     if (!s.playing || !(atMarkOut || atEnd))
         return;
     if (s.loop) {
         // The clip ends at the mark-out, or once its last picture has stood
-        // its span; the clock starts again from the mark-in then. A sound
-        // file ends where the sound written ahead of the clock does: the
-        // ring plays that out while the next pass waits to follow it.
+        // its span and the sound written ahead of the clock has been heard
+        // (the file's end was found once all of it was written); the clock
+        // starts again from the mark-in then. The ring plays that sound out
+        // while the next pass waits to follow it; past a mark-out it goes.
         std::int64_t end = std::int64_t(s.options.markOut * 1000);
-        bool soundOnly = false;
         if (!atMarkOut) {
             std::lock_guard lock(s.mutex);
-            soundOnly = s.lastShownPts == kNoTime;
-            const std::int64_t last = soundOnly ? s.writtenSoundEnd : s.lastShownPts + s.shownSpanUs;
-            end = last == kNoTime ? clock : std::max(clock, last);
+            const std::int64_t pictureEnd = s.lastShownPts == kNoTime ? kNoTime : s.lastShownPts + s.shownSpanUs;
+            end = std::max({clock, pictureEnd, s.writtenSoundEnd});
         }
         seekFrom(std::max(s.options.markIn, 0.0), moment + std::int64_t(double(end - clock) / s.rate.load()), end,
-                 soundOnly);
+                 !atMarkOut);
         return;
     }
     if (s.endHandled)

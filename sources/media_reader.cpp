@@ -513,6 +513,7 @@ void MediaReader::endOfInput()
         return;
     if (last)
         s_.videoQueue.push_back({std::move(last), lastPts});
+    s_.inputEndGeneration = generation_;
     source_.releaseClockHold();
 }
 

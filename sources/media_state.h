@@ -39,6 +39,10 @@ struct QueuedSound {
 struct MediaSource::State {
     // Timing constants of the consumer side, in microseconds.
     static constexpr std::int64_t kEarlyUs = 15000;        // a picture is due this early
+    // The next picture this close counts as due: a tick's moment is read a
+    // little after its frame's, so on a clip at the frame rate the pictures
+    // fall on the frame grid and a few microseconds would pass one over.
+    static constexpr std::int64_t kNextDueSlackUs = 2000;
     static constexpr std::int64_t kSoundAheadUs = 120000;  // sound written at most this far ahead
     static constexpr std::int64_t kSoundLateUs = 40000;    // a chunk ending this late is dropped
     static constexpr std::int64_t kSoundCutUs = 20000;     // a chunk starting this late is cut
@@ -82,6 +86,9 @@ struct MediaSource::State {
     std::atomic<std::int64_t> loopEndUs{kNoTime};
 
     std::atomic<bool> ended{false};
+    // The generation whose file the media thread has read and decoded to
+    // its end (its last picture queued); -1: none.
+    std::atomic<std::int64_t> inputEndGeneration{-1};
     std::atomic<bool> loop{false};
     std::atomic<std::int64_t> generation{0};
     std::int64_t lastShownPts = kNoTime;

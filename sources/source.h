@@ -85,8 +85,9 @@ public:
     std::atomic<bool> genlock{false};
     std::atomic<bool> queued{false};
     // GUI thread, set before each tick: how long after its frame was due the
-    // tick runs (the frame timer fires late on a busy machine), so that a
-    // source picks the picture of the frame's own moment.
+    // tick runs (the frame timer fires late on a busy machine; below zero
+    // when it fires early), so that a source picks the picture of the
+    // frame's own moment.
     std::int64_t tickLateUs = 0;
     std::shared_ptr<FrameFeed> feed;
     std::atomic<std::int64_t> lastArrivalUs{0};

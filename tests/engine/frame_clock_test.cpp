@@ -92,6 +92,22 @@ TEST_F(FrameClock, StallRestartsTheScheduleWithoutACatchUpBurst)
     EXPECT_EQ(ticksAfterStall(*this, ticks, 300, 500), (std::vector<double>{120, 420, 440, 460, 480, 500}));
 }
 
+// The timer fires a little early or late; the sources are told how far
+// from the frame's own moment (50p: due at 20 ms), early as well as late.
+TEST_F(FrameClock, SourcesTakeTheDueFramesMomentWhenTheTimerFiresEarlyOrLate)
+{
+    const std::string video = addInput("Video");
+    start();
+    clock->runUntil(0);
+    std::vector<std::int64_t> lateness;
+    fake(video)->onTick = [&] { lateness.push_back(engine->sources().sourceFor(video)->tickLateUs); };
+    for (const double firedAt : {19.4, 40.0, 63.0}) {
+        clock->now = firedAt;
+        engine->pacer().onFrameTimer();
+    }
+    EXPECT_EQ(lateness, (std::vector<std::int64_t>{-600, 0, 3000}));
+}
+
 TEST_F(FrameClock, FrameErrorIsLoggedAndTheClockGoesOn)
 {
     const std::string video = addInput("Video");

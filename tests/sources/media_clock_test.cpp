@@ -88,8 +88,8 @@ TEST(MediaClock, APictureIsDueFifteenMillisecondsEarlyAndHandedOutOnce)
     m.playFrom(0);
     EXPECT_EQ(tagOf(m.source.pullPicture(0)), 1);
     EXPECT_EQ(m.source.pullPicture(0), nullptr) << "already shown";
-    EXPECT_EQ(m.source.pullPicture(39'000), nullptr) << "the shown one stays until the next is due";
-    EXPECT_EQ(tagOf(m.source.pullPicture(40'000)), 2);
+    EXPECT_EQ(m.source.pullPicture(37'000), nullptr) << "the shown one stays until the next is due";
+    EXPECT_EQ(tagOf(m.source.pullPicture(39'000)), 2) << "the next is due within 2 ms";
     m.source.state().videoQueue.clear();
     m.queuePicture(3, 65'000);  // a late decoder: nothing waits behind the shown picture
     EXPECT_EQ(m.source.pullPicture(49'000), nullptr) << "16 ms before its time";
@@ -97,6 +97,27 @@ TEST(MediaClock, APictureIsDueFifteenMillisecondsEarlyAndHandedOutOnce)
     bool exhausted = false;
     m.source.pullPicture(65'000, &exhausted);
     EXPECT_TRUE(exhausted) << "the last picture is shown and its time has come";
+    EXPECT_EQ(m.s().droppedPictures, 0);
+}
+
+// A clip at the frame rate, started on a tick: its pictures fall on the
+// frame grid, and ticks a few microseconds either side of it (the moment
+// is read a little after the frame's) still show every picture once.
+TEST(MediaClock, AClipAtTheFrameRateShowsEveryPictureThoughTicksJitter)
+{
+    ClockedMedia m;
+    for (int i = 0; i < 12; ++i)
+        m.queuePicture(i + 1, i * 40'000);
+    m.playFrom(0);
+    const std::int64_t start = m.nowUs;
+    const std::int64_t jitterUs[] = {0, -5, 3, -40, 0, -1, 250, -300, 7, -2, 1, -900};
+    std::vector<int> shown;
+    for (int i = 0; i < 12; ++i) {
+        m.nowUs = start + i * 40'000 + jitterUs[i];
+        m.tick();
+        shown.push_back(tagOf(m.source.feed->latestFrame()));
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     EXPECT_EQ(m.s().droppedPictures, 0);
 }
 
@@ -266,55 +287,108 @@ TEST(MediaEnd, ALoopKeepsTheLastPicturesSpanAndTheFrameGrid)
     }
 }
 
-// A looping sound file: the mix reads 10 ms a step and hears every 10 ms
-// chunk of one pass, then of the next, with nothing lost or missing at the
-// loop, whenever the reader brings the next pass in time.
-TEST(MediaEnd, ASoundFilesLoopPlaysOutItsEndAndFollowsItWithoutAGap)
+// A looping clip at the show's rate (25 pictures a second, ticks every
+// 40 ms, 10 ms after each picture's time): the loop starts at the tick that
+// shows the last picture, once the media thread has read the file to its
+// end, so every picture of every pass stands one tick and none is passed
+// over at the loop.
+TEST(MediaEnd, ALoopOfAClipAtTheFrameRateShowsEveryPictureOnce)
 {
-    constexpr int kChunks = 50;
-    for (const std::int64_t readerMs : {0, 60}) {
-        ClockedMedia m{[] {
-            MediaOptions o;
-            o.path = "bed.wav";
-            return o;
-        }()};
-        m.input.loop = true;
-        const auto queuePass = [&] {
-            for (int i = 0; i < kChunks; ++i)
-                m.queueSound(i * 10'000, 10, float(i + 1));
-        };
-        queuePass();
-        m.playFrom(0);
-        const std::shared_ptr<AudioRing> ring = std::atomic_load(&m.source.audio);
-        std::vector<int> heard;
-        int short_reads = 0;
-        std::int64_t loopAt = -1;
-        for (int step = 0; step < 80; ++step) {
-            m.nowUs += 10'000;
-            if (loopAt >= 0 && m.s().seekRequested && m.nowUs >= loopAt + readerMs * 1000) {
-                std::lock_guard lock(m.s().mutex);
-                m.s().seekRequested = false;
-                queuePass();
-                m.source.releaseClockHold();
-            }
-            m.source.pumpAudio();
-            if (m.s().audioQueue.empty() && !m.s().seekRequested)
-                m.s().ended = true;  // as the media thread finds the end
-            m.tick();
-            if (loopAt < 0 && m.s().seekRequested)
-                loopAt = m.nowUs;
-            std::vector<float> block(480 * 2);
-            if (ring->read(block.data(), 480) == 480)
-                heard.push_back(int(block[0]));
-            else
-                ++short_reads;
+    ClockedMedia m;
+    m.input.loop = true;
+    const auto queuePass = [&] {
+        for (int i = 0; i < 5; ++i)
+            m.queuePicture(i + 1, i * 40'000);
+        m.s().inputEndGeneration = m.s().generation.load();  // read to its end
+    };
+    queuePass();
+    m.playFrom(0);
+    m.nowUs += 10'000;
+    std::vector<int> shown;
+    for (int t = 0; t < 15; ++t, m.nowUs += 40'000) {
+        if (m.s().seekRequested) {
+            std::lock_guard lock(m.s().mutex);
+            m.s().seekRequested = false;
+            queuePass();
+            m.source.releaseClockHold();
         }
-        ASSERT_GE(loopAt, 0) << readerMs;
-        std::vector<int> expected;
-        for (std::size_t i = 0; i < heard.size(); ++i)
-            expected.push_back(int(i % kChunks) + 1);
-        EXPECT_EQ(heard, expected) << "reader after " << readerMs << " ms";
-        EXPECT_EQ(short_reads, 0) << readerMs;
+        m.tick();
+        shown.push_back(tagOf(m.source.feed->latestFrame()));
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5, 1, 2, 3, 4, 5, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(m.s().droppedPictures, 0);
+}
+
+// A looping file: the mix reads 10 ms a step and hears every 10 ms chunk of
+// one pass, then of the next, with nothing lost or missing at the loop,
+// whenever the reader brings the next pass in time. With pictures, the
+// sound written ahead of the last one is heard out as well, and a sound
+// longer than the pictures lets the last one stand until it ends.
+TEST(MediaEnd, ALoopPlaysOutTheSoundWrittenAheadAndFollowsItWithoutAGap)
+{
+    constexpr int kChunks = 50;  // 500 ms of sound
+    const struct {
+        const char* what;
+        int pictures;  // every 50 ms
+    } cases[] = {{"a sound file", 0}, {"pictures as long as the sound", 10}, {"pictures 50 ms shorter", 9}};
+    for (const auto& c : cases) {
+        // The next pass comes at once, or 40 ms later: before the last
+        // picture's span has passed.
+        for (const std::int64_t readerMs : {0, 40}) {
+            ClockedMedia m{[&] {
+                MediaOptions o = ClockedMedia::fileOptions();
+                if (!c.pictures)
+                    o.path = "bed.wav";
+                return o;
+            }()};
+            m.input.loop = true;
+            const auto queuePass = [&] {
+                for (int i = 0; i < c.pictures; ++i)
+                    m.queuePicture(i + 1, i * 50'000);
+                for (int i = 0; i < kChunks; ++i)
+                    m.queueSound(i * 10'000, 10, float(i + 1));
+            };
+            queuePass();
+            m.playFrom(0);
+            const std::shared_ptr<AudioRing> ring = std::atomic_load(&m.source.audio);
+            std::vector<int> heard;
+            int short_reads = 0;
+            std::int64_t loopAt = -1;
+            for (int step = 0; step < 80; ++step) {
+                m.nowUs += 10'000;
+                if (loopAt >= 0 && m.s().seekRequested && m.nowUs >= loopAt + readerMs * 1000) {
+                    std::lock_guard lock(m.s().mutex);
+                    m.s().seekRequested = false;
+                    queuePass();
+                    m.source.releaseClockHold();
+                }
+                m.source.pumpAudio();
+                {
+                    // As the media thread finds the end.
+                    std::lock_guard lock(m.s().mutex);
+                    const auto& pictures = m.s().videoQueue;
+                    if (m.s().audioQueue.empty() && !m.s().seekRequested &&
+                        (pictures.empty() ||
+                         (pictures.size() == 1 && pictures.front().pts == m.s().lastShownPts)))
+                        m.s().ended = true;
+                }
+                m.tick();
+                if (loopAt < 0 && m.s().seekRequested)
+                    loopAt = m.nowUs;
+                std::vector<float> block(480 * 2);
+                if (ring->read(block.data(), 480) == 480)
+                    heard.push_back(int(block[0]));
+                else
+                    ++short_reads;
+            }
+            ASSERT_GE(loopAt, 0) << c.what << ", reader after " << readerMs << " ms";
+            std::vector<int> expected;
+            for (std::size_t i = 0; i < heard.size(); ++i)
+                expected.push_back(int(i % kChunks) + 1);
+            EXPECT_EQ(heard, expected) << c.what << ", reader after " << readerMs << " ms";
+            EXPECT_EQ(short_reads, 0) << c.what << ", reader after " << readerMs << " ms";
+            EXPECT_EQ(m.s().droppedPictures, 0) << c.what;
+        }
     }
 }
 
