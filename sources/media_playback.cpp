@@ -56,6 +56,27 @@ bool allHandedOut(MediaSource::State& s)
            (s.videoQueue.empty() || (s.videoQueue.size() == 1 && s.videoQueue.front().pts == s.lastShownPts));
 }
 
+// The sound written ahead of `clockUs` goes out of the ring and back to the
+// queue: a pause, another rate or a stop at the mark-out silences it at
+// once, and playing on writes it again from where the clock stands.
+void takeBackSound(MediaSource::State& s, AudioRing* ring, std::int64_t clockUs)
+{
+    if (s.options.stream)
+        return;
+    std::lock_guard lock(s.mutex);
+    if (ring)
+        ring->clear();
+    const int channels = std::max(s.channels.load(), 1);
+    auto& unheard = s.unheardSound;
+    while (!unheard.empty() &&
+           unheard.front().pts + framesToUs(std::int64_t(unheard.front().samples.size()) / channels) <= clockUs)
+        unheard.pop_front();
+    for (auto it = unheard.rbegin(); it != unheard.rend(); ++it)
+        s.audioQueue.push_front(std::move(*it));
+    unheard.clear();
+    s.writtenSoundEnd = kNoTime;
+}
+
 }  // namespace
 
 std::int64_t MediaSource::playClock() const { return playClockAt(state_->now()); }
@@ -164,6 +185,9 @@ void MediaSource::pumpAudio()
     auto& queue = s.audioQueue;
     const int channels = ring->channels();
     auto framesOf = [channels](const QueuedSound& sound) { return std::int64_t(sound.samples.size()) / channels; };
+    auto& unheard = s.unheardSound;
+    while (!unheard.empty() && unheard.front().pts + framesToUs(framesOf(unheard.front())) <= clock)
+        unheard.pop_front();
     if (!s.playing || s.clockHeld || std::abs(s.rate - 1.0) > 0.001) {
         // No sound while paused, held or at another rate: what the clock passed goes.
         while (!queue.empty() && queue.front().pts + framesToUs(framesOf(queue.front())) < clock)
@@ -185,6 +209,11 @@ void MediaSource::pumpAudio()
         if (skip < frames) {
             ring->write(sound.samples.data() + skip * channels, std::uint64_t(frames - skip));
             s.writtenSoundEnd = sound.pts + framesToUs(frames);
+            if (skip > 0) {
+                sound.samples.erase(sound.samples.begin(), sound.samples.begin() + skip * channels);
+                sound.pts += framesToUs(skip);
+            }
+            unheard.push_back(std::move(sound));
         }
         queue.pop_front();
     }
@@ -278,6 +307,9 @@ void MediaSource::tick(double, const InputState& input)
     s.endHandled = true;
     s.basePosition = playClock();
     s.playing = false;
+    // Past a mark-out nothing is heard; at the file's end the ring plays out.
+    if (atMarkOut)
+        takeBackSound(s, std::atomic_load(&audio).get(), s.basePosition);
     if (onEnd)
         onEnd();
     else if (onCompleted)
@@ -309,6 +341,7 @@ void MediaSource::pause()
     s.resumeAt = kNoTime;
     s.loopEndUs = kNoTime;
     s.playing = false;
+    takeBackSound(s, std::atomic_load(&audio).get(), s.basePosition);
 }
 
 void MediaSource::seek(double ms) { seekFrom(ms, kNoTime, kNoTime, false); }
@@ -333,6 +366,7 @@ void MediaSource::seekFrom(double ms, std::int64_t resumeAt, std::int64_t loopEn
         ++s.generation;
         s.videoQueue.clear();
         s.audioQueue.clear();
+        s.unheardSound.clear();
         s.writtenSoundEnd = kNoTime;
     }
     s.endHandled = false;
@@ -358,6 +392,8 @@ void MediaSource::setRate(double rate)
     s.loopEndUs = kNoTime;
     s.baseWallTime = s.now();
     s.rate = rate;
+    if (std::abs(rate - 1.0) > 0.001)
+        takeBackSound(s, std::atomic_load(&audio).get(), s.basePosition);
 }
 
 void MediaSource::switchTo(const std::string& path, bool play)
@@ -368,6 +404,7 @@ void MediaSource::switchTo(const std::string& path, bool play)
         s.currentPath = path;
         s.videoQueue.clear();
         s.audioQueue.clear();
+        s.unheardSound.clear();
         s.clockHeld = true;
         s.resumeAt = kNoTime;
         s.loopEndUs = kNoTime;

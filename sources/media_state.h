@@ -2,7 +2,7 @@
 // What a MediaSource's media thread, the GUI thread and the render thread
 // share (private to the media source files and their tests).
 //
-// `mutex` guards the three queues, currentPath, lastShownPts,
+// `mutex` guards the three queues, unheardSound, currentPath, lastShownPts,
 // writtenSoundEnd, decoderInfo, the live-queue counters and every rise of
 // `generation`; it is held only for queue and member work, never while
 // demuxing, decoding or delivering. The clock members and flags are atomics
@@ -65,6 +65,9 @@ struct MediaSource::State {
     bool liveFast = false;
     std::deque<QueuedPicture> videoQueue;  // decoding order
     std::deque<QueuedSound> audioQueue;
+    // Sound written to the ring that the clock has not yet passed: a pause
+    // takes it back.
+    std::deque<QueuedSound> unheardSound;
 
     std::atomic<bool> seekRequested{false};
     std::atomic<std::int64_t> seekTarget{0};

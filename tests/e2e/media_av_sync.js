@@ -4,7 +4,8 @@
 // counts output frames (their centre read by a frame hook) and "Master"
 // samples, and notes when each flash and beep begins, counted and on the
 // steady clock. Flashes and beeps stay within two frames (one is the render
-// thread's plan latency), and the gap does not grow.
+// thread's plan latency), and the gap does not grow; paused and played
+// again, they are still within two frames.
 function check(ok, what) {
     if (!ok)
         throw new Error(what);
@@ -81,5 +82,27 @@ if (!kvn.fileExists(media + "flash_beep.mp4")) {
     var drift = slopes[Math.floor(slopes.length / 2)] * span;
     kvn.log("av sync: the gap's trend over " + span.toFixed(1) + " s is " + drift.toFixed(3) + " s");
     check(Math.abs(drift) <= 2 * frame, "the gap drifted by " + drift.toFixed(3) + " s: " + gapsText(clocked));
+
+    // Paused between two flashes and played again: the sound comes back in
+    // step (the sound written ahead of the pause is not heard before its
+    // pictures).
+    waitFor(function () { var p = input(clip).position % 1000; return p > 300 && p < 600; }, 5000,
+            "the clip between two flashes");
+    expectEqual(kvn.exec("Pause", clip), "", "the pause");
+    kvn.sleep(400);
+    expectEqual(kvn.exec("Play", clip), "", "playing again");
+    check(kvn.hook("avSyncStart") === "ok", "the probe starts again");
+    waitFor(function () {
+        var seen = JSON.parse(kvn.hook("avSyncCount"));
+        return seen.flashes >= 3 && seen.beeps >= 3;
+    }, 20000, "three flashes and three beeps after the pause");
+    var again = JSON.parse(kvn.hook("avSyncResult"));
+    var after = pairs(again.flashClock, again.beepClock);
+    kvn.log("av sync gaps after the pause (s): " + gapsText(after));
+    check(after.length >= 2, "too few flashes paired with beeps after the pause");
+    var afterSorted = after.map(function (p) { return p.gap; }).sort(function (a, b) { return a - b; });
+    var afterMedian = afterSorted[Math.floor(afterSorted.length / 2)];
+    check(Math.abs(afterMedian) <= 2 * frame,
+          "after a pause, flashes are " + afterMedian.toFixed(3) + " s from their beeps: " + gapsText(after));
     "in sync";
 }

@@ -392,6 +392,38 @@ TEST(MediaEnd, ALoopPlaysOutTheSoundWrittenAheadAndFollowsItWithoutAGap)
     }
 }
 
+// A sound file paused and played again: the sound stops with the pause
+// (the 120 ms written ahead is not heard after it) and starts again where
+// it stopped, in step with the clock (the mix reads 10 ms a step; what it
+// hears is the 10 ms chunk's number, 0 for nothing).
+TEST(MediaSound, APauseStopsTheSoundAndPlayResumesItInStep)
+{
+    ClockedMedia m{[] {
+        MediaOptions o;
+        o.path = "bed.wav";
+        return o;
+    }()};
+    for (int i = 0; i < 100; ++i)
+        m.queueSound(i * 10'000, 10, float(i + 1));
+    m.playFrom(0);
+    const std::shared_ptr<AudioRing> ring = std::atomic_load(&m.source.audio);
+    std::vector<int> heard;
+    for (int step = 0; step < 50; ++step) {
+        if (step == 20)
+            m.source.pause();
+        if (step == 35)
+            m.source.play();
+        m.source.pumpAudio();
+        std::vector<float> block(480 * 2);
+        heard.push_back(ring->read(block.data(), 480) == 480 ? int(block[0]) : 0);
+        m.nowUs += 10'000;
+    }
+    std::vector<int> expected;
+    for (int step = 0; step < 50; ++step)
+        expected.push_back(step < 20 ? step + 1 : step < 35 ? 0 : step - 15 + 1);
+    EXPECT_EQ(heard, expected);
+}
+
 // Paused while the loop waits, the clip stands at its mark-in.
 TEST(MediaEnd, APauseWhileALoopWaitsStandsAtTheMarkIn)
 {
