@@ -3,6 +3,7 @@
 #include "platform/netvideo_sim/sim_thread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -18,9 +19,18 @@ constexpr auto kRetry = std::chrono::milliseconds(100);
 
 bool isKind(const Receiver::Item& item, Receiver::Kind kind) { return item.kind == kind; }
 
+// The options with an id that tells this receiver's two lanes apart from
+// every other receiver's, in this process and others.
+Receiver::Options withNewId(Receiver::Options options)
+{
+    static std::atomic<std::uint32_t> count{0};
+    options.hello.receiverId = std::uint64_t(getpid()) << 32 | ++count;
+    return options;
+}
+
 }  // namespace
 
-Receiver::Receiver(Proto proto, Options options) : proto_(proto), options_(std::move(options))
+Receiver::Receiver(Proto proto, Options options) : proto_(proto), options_(withNewId(std::move(options)))
 {
     thread_ = std::thread([this] { run(Lane::Rest); });
     if (options_.hello.bandwidth != 10 && options_.hello.bandwidth != -10)

@@ -54,6 +54,8 @@ struct Sender::Connection {
     std::atomic<bool> wantsAudio{false};
     std::atomic<bool> wantsRest{false};  // metadata, quality
     std::atomic<bool> picturesLane{false};
+    std::atomic<bool> picturesExpected{false};  // a receiver's other lane: its pictures lane follows
+    std::atomic<std::uint64_t> receiverId{0};
     std::atomic<bool> readerDone{false};
     std::atomic<bool> writerDone{false};
     std::string receiverName;
@@ -173,9 +175,12 @@ void Sender::readLoop(Connection& c)
             if (!decodeHello(message.body, hello))
                 break;
             c.receiverName = hello.receiverName;
-            c.picturesLane.store(hello.lane == Lane::Pictures);
+            c.receiverId.store(hello.receiverId);
+            c.picturesExpected.store(hello.lane == Lane::Rest && hello.bandwidth != 10 && hello.bandwidth != -10);
             c.wantsVideo.store(hello.lane == Lane::Pictures && hello.bandwidth != 10 && hello.bandwidth != -10);
             c.wantsAudio.store(hello.lane == Lane::Rest && hello.bandwidth != -10);
+            // Last, as connections() reads them: the lane is whole once seen.
+            c.picturesLane.store(hello.lane == Lane::Pictures);
             c.wantsRest.store(hello.lane == Lane::Rest);
             c.helloSeen.store(true);
             if (hello.lane == Lane::Pictures)
@@ -362,9 +367,20 @@ void Sender::sendMetadata(const Metadata& metadata)
 int Sender::connections() const
 {
     std::lock_guard lock(mutex_);
+    // A receiver counts once its pictures' lane is up as well: a picture sent
+    // before would not reach it, as none is lost to a connected receiver.
+    const auto picturesUp = [this](std::uint64_t id) {
+        for (const auto& lane : connections_)
+            if (lane->picturesLane.load() && !lane->closed.load() && lane->receiverId.load() == id)
+                return true;
+        return false;
+    };
     int count = 0;
-    for (const auto& connection : connections_)  // one a receiver: its pictures' lane is not counted
-        count += connection->closed.load() || !connection->wantsRest.load() ? 0 : 1;
+    for (const auto& connection : connections_)
+        count += connection->closed.load() || !connection->wantsRest.load() ||
+                         (connection->picturesExpected.load() && !picturesUp(connection->receiverId.load()))
+                     ? 0
+                     : 1;
     return count;
 }
 

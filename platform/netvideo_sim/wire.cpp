@@ -138,6 +138,7 @@ PacketPtr encodeHello(const Hello& hello)
         .put(hello.bandwidth)
         .put(hello.colourFormat)
         .put(std::int32_t(hello.lane))
+        .put(hello.receiverId)
         .finish();
 }
 
@@ -182,7 +183,8 @@ bool decodeHello(const std::vector<std::uint8_t>& body, Hello& out)
 {
     Reader r(body);
     std::int32_t lane = 0;
-    if (!r.text(out.receiverName) || !r.get(out.bandwidth) || !r.get(out.colourFormat) || !r.get(lane))
+    if (!r.text(out.receiverName) || !r.get(out.bandwidth) || !r.get(out.colourFormat) || !r.get(lane) ||
+        !r.get(out.receiverId))
         return false;
     if (lane != std::int32_t(Lane::Pictures) && lane != std::int32_t(Lane::Rest))
         return false;

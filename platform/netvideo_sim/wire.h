@@ -35,6 +35,7 @@ struct Hello {
     std::int32_t bandwidth = 100;  // the NDI values: -10 metadata only, 10 audio only, 0 lowest, 100 highest
     std::int32_t colourFormat = 0;
     Lane lane = Lane::Rest;
+    std::uint64_t receiverId = 0;  // the same on both lanes of one receiver
 };
 
 // What pictures and sound carry beside their fields: received ones keep
