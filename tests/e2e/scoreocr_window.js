@@ -68,10 +68,13 @@ waitFor(function () { return rows()[0] === "Region 1 | Digits |  | 12:34 | 100%"
 waitFor(function () { return kvn.widgetTexts(TITLE).indexOf("Read: <b>12:34</b>") >= 0; }, 3000, "the detail");
 
 // Measured again: a later status line may have moved the picture (the
-// region is kept in the picture's own proportions).
+// region is kept in the picture's own proportions), as it may have during
+// the drag: the outline is looked for where the region stands.
 picture = pictureRect();
+region = stored()[0].regions[0];
+kvn.log("region " + [region.x, region.y, region.w, region.h].map(function (v) { return v.toFixed(4); }).join(","));
 expectTrue(kvn.snapshotWindow(TITLE, "grab.png"), "the window grab");
-var tl = at(0.15, 0.3), br = at(0.85, 0.7);
+var tl = at(region.x, region.y), br = at(region.x + region.w, region.y + region.h);
 [[tl[0], tl[1]], [br[0], tl[1]], [tl[0], br[1]], [br[0], br[1]]].forEach(function (p) {
     kvn.log("expect-pixel grab.png " + p[0] + "," + p[1] + " #FFD000 40");
 });
@@ -80,7 +83,6 @@ kvn.log("expect-text grab.png " + tl[0] + "," + (tl[1] - 22) + ",180,22 Region 1
 // check compares it with ffmpeg's own cut of the clip (SSIM), placed as
 // the label centres a picture fitted into 216 x 106.
 var crop = rectOf(TITLE, "cropLabel");
-region = stored()[0].regions[0];
 var cut = {x: Math.floor(640 * region.x), y: Math.floor(360 * region.y), w: Math.floor(640 * region.w),
            h: Math.floor(360 * region.h)};
 var fitW = Math.floor(106 * cut.w / cut.h), fitH = 106;
@@ -92,7 +94,7 @@ kvn.log("thumb-check grab.png " + (crop.x + Math.floor((crop.w - fitW) / 2)) + "
         (crop.y + Math.floor((crop.h - fitH) / 2)) + "," + fitW + "," + fitH + " " + [cut.x, cut.y, cut.w, cut.h].join(","));
 // Above the figures the region's inside is the board's dark ground, but
 // for the dotted cell lines.
-kvn.log("cell-strip grab.png " + (tl[0] + 6) + "," + at(0, 0.32)[1] + "," + (br[0] - tl[0] - 12) + ",6");
+kvn.log("cell-strip grab.png " + (tl[0] + 6) + "," + at(0, region.y + 0.02)[1] + "," + (br[0] - tl[0] - 12) + ",6");
 
 // Detect finds the upright figures: a slant typed in goes back to about 0.
 expectTrue(kvn.typeInto(TITLE, "0.0\u00B0", "12"), "a slant typed in");

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QRegularExpression>
 #include <QUrlQuery>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <zlib.h>
@@ -478,6 +479,13 @@ TEST_F(TeamsPush, JoinReplies)
 TEST_F(TeamsPush, LeaveClearsTheAttemptAtOnceAndJoinsAfterItsAnswer)
 {
     registerChannel();
+    // The registration sends the join: it reaches the service before the
+    // leave is looked for (on a busy machine it came after the clear below).
+    ASSERT_TRUE(spinUntil([] {
+        const auto& requests = consumerStub().requests;
+        return std::any_of(requests.begin(), requests.end(),
+                           [](const test::StubRequest& r) { return r.head.startsWith("POST /api/v2/cpconv "); });
+    }));
     const QString leaveUrl = QStringLiteral("https://localhost:%1/leave").arg(consumerStub().port());
     const auto leaveAndHold = [&] {
         client->onJoinReply(200, Json{{"links", {{"leave", leaveUrl.toStdString()}}}}, "{}");
