@@ -370,7 +370,8 @@ TEST_F(NetsimTest, OmtPassesCodecsFlagsAndQualityBothWays)
     const Receiver::Item first = watcher.take(false, false, false, 5000);
     EXPECT_EQ(first.kind, Receiver::Kind::Quality);
     EXPECT_EQ(first.value, 100) << "the sender's quality reaches its watchers";
-    EXPECT_EQ(KVN_ENTRY(omt, omt_send_connections)(send), 1);
+    // Counted once the watcher's pictures lane is up as well.
+    EXPECT_TRUE(waitUntil([&] { return KVN_ENTRY(omt, omt_send_connections)(send) == 1; }));
     KVN_ENTRY(omt, omt_send_destroy)(send);
 }
 
