@@ -56,6 +56,14 @@ bool allHandedOut(MediaSource::State& s)
            (s.videoQueue.empty() || (s.videoQueue.size() == 1 && s.videoQueue.front().pts == s.lastShownPts));
 }
 
+// Sound the clock has passed (its end at or before `clockUs`) leaves `unheard`.
+void dropHeardSound(std::deque<QueuedSound>& unheard, std::int64_t clockUs, int channels)
+{
+    while (!unheard.empty() &&
+           unheard.front().pts + framesToUs(std::int64_t(unheard.front().samples.size()) / channels) <= clockUs)
+        unheard.pop_front();
+}
+
 // The sound written ahead of `clockUs` goes out of the ring and back to the
 // queue: a pause, another rate or a stop at the mark-out silences it at
 // once, and playing on writes it again from where the clock stands.
@@ -66,11 +74,8 @@ void takeBackSound(MediaSource::State& s, AudioRing* ring, std::int64_t clockUs)
     std::lock_guard lock(s.mutex);
     if (ring)
         ring->clear();
-    const int channels = std::max(s.channels.load(), 1);
     auto& unheard = s.unheardSound;
-    while (!unheard.empty() &&
-           unheard.front().pts + framesToUs(std::int64_t(unheard.front().samples.size()) / channels) <= clockUs)
-        unheard.pop_front();
+    dropHeardSound(unheard, clockUs, std::max(s.channels.load(), 1));
     for (auto it = unheard.rbegin(); it != unheard.rend(); ++it)
         s.audioQueue.push_front(std::move(*it));
     unheard.clear();
@@ -186,8 +191,7 @@ void MediaSource::pumpAudio()
     const int channels = ring->channels();
     auto framesOf = [channels](const QueuedSound& sound) { return std::int64_t(sound.samples.size()) / channels; };
     auto& unheard = s.unheardSound;
-    while (!unheard.empty() && unheard.front().pts + framesToUs(framesOf(unheard.front())) <= clock)
-        unheard.pop_front();
+    dropHeardSound(unheard, clock, channels);
     if (!s.playing || s.clockHeld || std::abs(s.rate - 1.0) > 0.001) {
         // No sound while paused, held or at another rate: what the clock passed goes.
         while (!queue.empty() && queue.front().pts + framesToUs(framesOf(queue.front())) < clock)

@@ -33,7 +33,7 @@ Receiver::Options withNewId(Receiver::Options options)
 Receiver::Receiver(Proto proto, Options options) : proto_(proto), options_(withNewId(std::move(options)))
 {
     thread_ = std::thread([this] { run(Lane::Rest); });
-    if (options_.hello.bandwidth != 10 && options_.hello.bandwidth != -10)
+    if (wantsPictures(options_.hello.bandwidth))
         picturesThread_ = std::thread([this] { run(Lane::Pictures); });
 }
 

@@ -176,8 +176,8 @@ void Sender::readLoop(Connection& c)
                 break;
             c.receiverName = hello.receiverName;
             c.receiverId.store(hello.receiverId);
-            c.picturesExpected.store(hello.lane == Lane::Rest && hello.bandwidth != 10 && hello.bandwidth != -10);
-            c.wantsVideo.store(hello.lane == Lane::Pictures && hello.bandwidth != 10 && hello.bandwidth != -10);
+            c.picturesExpected.store(hello.lane == Lane::Rest && wantsPictures(hello.bandwidth));
+            c.wantsVideo.store(hello.lane == Lane::Pictures && wantsPictures(hello.bandwidth));
             c.wantsAudio.store(hello.lane == Lane::Rest && hello.bandwidth != -10);
             // Last, as connections() reads them: the lane is whole once seen.
             c.picturesLane.store(hello.lane == Lane::Pictures);
@@ -376,11 +376,11 @@ int Sender::connections() const
         return false;
     };
     int count = 0;
-    for (const auto& connection : connections_)
-        count += connection->closed.load() || !connection->wantsRest.load() ||
-                         (connection->picturesExpected.load() && !picturesUp(connection->receiverId.load()))
-                     ? 0
-                     : 1;
+    for (const auto& connection : connections_) {
+        const Connection& c = *connection;
+        if (!c.closed.load() && c.wantsRest.load() && (!c.picturesExpected.load() || picturesUp(c.receiverId.load())))
+            ++count;
+    }
     return count;
 }
 

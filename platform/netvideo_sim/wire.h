@@ -38,6 +38,9 @@ struct Hello {
     std::uint64_t receiverId = 0;  // the same on both lanes of one receiver
 };
 
+// Whether a receiver asking with `bandwidth` gets pictures (on a lane of their own).
+inline bool wantsPictures(std::int32_t bandwidth) { return bandwidth != 10 && bandwidth != -10; }
+
 // What pictures and sound carry beside their fields: received ones keep
 // their whole message, the media bytes in it.
 struct Media {

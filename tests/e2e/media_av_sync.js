@@ -55,6 +55,10 @@ if (!kvn.fileExists(media + "flash_beep.mp4")) {
     var counted = pairs(r.flashes, r.beeps);
     var clocked = pairs(r.flashClock, r.beepClock);
     function gapsText(list) { return list.map(function (p) { return p.gap.toFixed(3); }).join(" "); }
+    function medianGap(list) {
+        var sorted = list.map(function (p) { return p.gap; }).sort(function (a, b) { return a - b; });
+        return sorted[Math.floor(sorted.length / 2)];
+    }
     var lost = Math.round(r.samples / 48000 * r.rate) - r.frames;
     kvn.log("av sync gaps counted by the encoder (s): " + gapsText(counted));
     kvn.log("av sync gaps on the steady clock (s): " + gapsText(clocked));
@@ -63,8 +67,7 @@ if (!kvn.fileExists(media + "flash_beep.mp4")) {
     // On the steady clock a flash reaches the frame hook about a frame after
     // its beep reaches the tap (the render thread draws a tick's plan on its
     // next frame); more than two frames apart is out of sync.
-    var sorted = clocked.map(function (p) { return p.gap; }).sort(function (a, b) { return a - b; });
-    var median = sorted[Math.floor(sorted.length / 2)];
+    var median = medianGap(clocked);
     check(Math.abs(median) <= 2 * frame, "flashes are " + median.toFixed(3) + " s from their beeps: " + gapsText(clocked));
     // Pictures and sound keep their distance on the steady clock: the trend
     // of the gap over the run (the median of the slopes between every two
@@ -100,8 +103,7 @@ if (!kvn.fileExists(media + "flash_beep.mp4")) {
     var after = pairs(again.flashClock, again.beepClock);
     kvn.log("av sync gaps after the pause (s): " + gapsText(after));
     check(after.length >= 2, "too few flashes paired with beeps after the pause");
-    var afterSorted = after.map(function (p) { return p.gap; }).sort(function (a, b) { return a - b; });
-    var afterMedian = afterSorted[Math.floor(afterSorted.length / 2)];
+    var afterMedian = medianGap(after);
     check(Math.abs(afterMedian) <= 2 * frame,
           "after a pause, flashes are " + afterMedian.toFixed(3) + " s from their beeps: " + gapsText(after));
     "in sync";
