@@ -11,6 +11,11 @@
 #                 each for FUZZ_SECONDS, FUZZ_JOBS at once (not part of make test)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+# Two compile jobs more than cores, as ninja itself would run on a larger
+# machine: a job reading its headers or linking leaves a core to the next,
+# and on cores shared with other work each job gets its share of them.
+BUILD_JOBS ?= $(shell echo $$(( $(JOBS) + 2 )))
 SANITIZE ?= 0
 BUILD_TYPE ?=
 CMAKE_ARGS ?=
@@ -60,7 +65,7 @@ $(BUILD_DIR)/build.ninja: | deps
 configure: deps $(BUILD_DIR)/build.ninja
 
 build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(BUILD_JOBS)
 
 # A few tests play sound and pictures in real time; on a shared machine a
 # stall of the scheduler longer than their buffers shows as a gap. A test
@@ -73,7 +78,7 @@ run: build
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DKVN_BENCH=ON -DKVN_TESTS=OFF $(CMAKE_ARGS)
-	cmake --build $(BENCH_DIR) -j $(JOBS)
+	cmake --build $(BENCH_DIR) -j $(BUILD_JOBS)
 	@echo "Benchmarks: $(BENCH_DIR)/bench/bench_*"
 
 FUZZ_DIR ?= build-fuzz
@@ -81,7 +86,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 2
 fuzz: deps
 	cmake -S tests/fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	cmake --build $(FUZZ_DIR) -j $(BUILD_JOBS)
 	sh tests/fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 clean:
