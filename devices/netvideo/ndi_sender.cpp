@@ -117,8 +117,10 @@ private:
             .p_metadata = nullptr,
             .timestamp = 0,
         };
-        lib_->send_send_video_v2(instance_, &frame);
+        // Counted before it leaves, so that no receiver holds a picture the
+        // count has not reached yet.
         sent_.fetch_add(1);
+        lib_->send_send_video_v2(instance_, &frame);
     }
 
     // Audio pump thread.
