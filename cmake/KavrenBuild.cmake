@@ -10,18 +10,57 @@
 # Where this file and the scripts it hands to ctest live.
 set(KVN_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+set(kvn_own_launcher OFF)
 if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    set(kvn_own_launcher ON)
     find_program(KVN_CCACHE ccache)
     if(KVN_CCACHE)
         # Precompiled headers need these sloppiness settings to hit the cache;
         # the base folder lets checkouts in other folders share it.
-        set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+        set(kvn_ccache_env ${CMAKE_COMMAND} -E env
             CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-            CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-            ${KVN_CCACHE})
+            CCACHE_BASEDIR=${CMAKE_SOURCE_DIR})
+        set(CMAKE_CXX_COMPILER_LAUNCHER ${kvn_ccache_env} ${KVN_CCACHE})
         set(CMAKE_C_COMPILER_LAUNCHER ${CMAKE_CXX_COMPILER_LAUNCHER})
     endif()
 endif()
+
+# The test and benchmark programs' own files, built without optimisation
+# (below), are compiled by clang where it is installed: at -O0 it compiled
+# a unity file of the widget tests in half of GCC's time (12 s for 23 s).
+# The libraries they drive stay GCC's, as in the program; both follow the
+# same C++ ABI and link with the same standard library. Clang 16 is the
+# first to take a structured binding in a lambda's capture. Not in a
+# sanitizer build, whose run-time libraries are GCC's, nor under a launcher
+# given from outside, which would not know of the swap.
+set(kvn_test_cxx_default "")
+if(NOT KVN_SANITIZE AND kvn_own_launcher)
+    find_program(KVN_CLANG_16 clang++-16)
+    if(KVN_CLANG_16)
+        set(kvn_test_cxx_default ${KVN_CLANG_16})
+    endif()
+endif()
+set(KVN_TEST_CXX ${kvn_test_cxx_default} CACHE STRING
+    "Compiler of the test and benchmark programs' own files; empty: the project's")
+
+# Hands a target's compiles to KVN_TEST_CXX: through ccache's own compiler
+# setting, or a script that drops the project's compiler from the command
+# (always for the targets that make the precompiled headers: HEADER).
+function(kvn_test_compiler target)
+    cmake_parse_arguments(A "HEADER" "" "" ${ARGN})
+    if(NOT KVN_TEST_CXX OR KVN_SANITIZE)
+        return()
+    endif()
+    if(KVN_CCACHE AND NOT A_HEADER)
+        set(launcher ${kvn_ccache_env} CCACHE_COMPILER=${KVN_TEST_CXX} ${KVN_CCACHE})
+    else()
+        set(launcher sh ${KVN_CMAKE_DIR}/compile_with.sh ${KVN_TEST_CXX})
+    endif()
+    set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+    # Clang also asks for the fields a designated initialiser leaves out,
+    # which GCC's -Wextra (and this code) take as value-initialised.
+    target_compile_options(${target} PRIVATE -Wno-missing-field-initializers)
+endfunction()
 
 # lld links the programs in a fraction of ld.bfd's time (the test programs
 # take whole libraries); ld.bfd where it is not installed.
@@ -142,6 +181,7 @@ function(kvn_precompile target)
             add_executable(kvn_pch_test "${holder}")
             kvn_pch_holder(kvn_pch_test)
             target_compile_options(kvn_pch_test PRIVATE ${KVN_TEST_OPTIMIZE})
+            kvn_test_compiler(kvn_pch_test HEADER)
             target_link_libraries(kvn_pch_test PRIVATE GTest::gtest GTest::gmock)
             target_precompile_headers(kvn_pch_test PRIVATE ${KVN_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
         endif()
@@ -154,6 +194,7 @@ function(kvn_precompile target)
             add_executable(kvn_pch_bench "${holder}")
             kvn_pch_holder(kvn_pch_bench)
             target_compile_options(kvn_pch_bench PRIVATE ${KVN_BENCH_OPTIMIZE})
+            kvn_test_compiler(kvn_pch_bench HEADER)
             target_precompile_headers(kvn_pch_bench PRIVATE ${KVN_PCH_HEADERS})
         endif()
         target_precompile_headers(${target} REUSE_FROM kvn_pch_bench)
@@ -258,6 +299,7 @@ function(kvn_add_test folder)
     # every library once; a whole archive given twice defines everything twice.
     kvn_link_libraries(${target} ${A_DEPENDS} ${folder})
     target_compile_options(${target} PRIVATE ${KVN_TEST_OPTIMIZE})
+    kvn_test_compiler(${target})
     kvn_precompile(${target} TEST)
     set(environment ${KVN_TEST_ENVIRONMENT})
     foreach(pair IN LISTS A_ENV)
@@ -294,6 +336,9 @@ function(kvn_add_bench name)
         kvn_link_libraries(bench_${name} ${A_DEPENDS})
     endif()
     target_compile_options(bench_${name} PRIVATE ${KVN_BENCH_OPTIMIZE})
+    if(NOT KVN_BENCH_OPTIMIZE STREQUAL "")
+        kvn_test_compiler(bench_${name})
+    endif()
     # The programs' header (at the benchmarks' optimisation): it took a
     # quarter off each of some ninety compiles of the same Qt and JSON headers.
     kvn_precompile(bench_${name} BENCH)

@@ -147,7 +147,7 @@ TEST(Relay, RelayOnlyThroughCoturn)
 class FakeRelay {
 public:
     enum class Kind { Closed, Silent, Garbage };
-    explicit FakeRelay(Kind kind) : kind_(kind)
+    explicit FakeRelay(Kind kind)
     {
         if (kind == Kind::Closed) {
             port_ = freeUdpPort();
@@ -200,7 +200,6 @@ private:
         }
     }
 
-    Kind kind_;
     int fd_ = -1;
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false};

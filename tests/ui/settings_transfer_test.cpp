@@ -30,13 +30,6 @@ void writeText(const QString& path, const QByteArray& text)
     file.write(text);
 }
 
-Json readJson(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return parseJson(file.readAll().toStdString());
-}
-
 class SettingsTransfer : public ::testing::Test {
 protected:
     SettingsTransfer()

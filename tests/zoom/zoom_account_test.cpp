@@ -131,7 +131,7 @@ TEST_F(ZoomAccount, TwoLoginsOpenOneBrowserAndBothWaitersHearInOrder)
     EXPECT_TRUE(heard.empty()) << "still pending";
     ASSERT_TRUE(spinUntil([&] { return !fake->server.empty(); }, 2000));
     const Json poll = fake->server.front().body;
-    EXPECT_EQ(pkceChallenge(poll["verifier"]), body["challenge"]) << "the verifier of that challenge";
+    EXPECT_EQ(pkceChallenge(poll["verifier"]), body["challenge"].get<std::string>()) << "the verifier of that challenge";
     EXPECT_EQ(poll["state"], body["state"]);
     fake->answer("/api/v1/zoom/token", 200, kTokens);
     EXPECT_EQ(heard, (std::vector<std::string>{"first:", "second:"}));

@@ -12,7 +12,7 @@
 
 namespace kvn::vst3 {
 
-class ParameterValueQueue : public Unowned<IParamValueQueue> {
+class ParameterValueQueue final : public Unowned<IParamValueQueue> {
 public:
     explicit ParameterValueQueue(int32 capacity);
 
