@@ -8,7 +8,7 @@ using namespace kvn::vmixio;
 
 namespace {
 
-QString entry(const QString& name, const QString& value, const QString& kind = "String") {
+QString settingEntry(const QString& name, const QString& value, const QString& kind = "String") {
     return QStringLiteral("            <setting name=\"%1\" serializeAs=\"%2\">\r\n                %3\r\n            </setting>\r\n")
         .arg(name, kind, value);
 }
@@ -16,14 +16,14 @@ QString entry(const QString& name, const QString& value, const QString& kind = "
 }  // namespace
 
 TEST(UserConfig, ReadsOnlyEntriesOfTheFixedForm) {
-    const QString text = entry("A", "<value>x&amp;lt;y\r\nz\rw</value>") + entry("Empty1", "<value />") +
-                         entry("Empty2", "<value\r\n   />") + entry("Empty3", "<value></value>") +
+    const QString text = settingEntry("A", "<value>x&amp;lt;y\r\nz\rw</value>") + settingEntry("Empty1", "<value />") +
+                         settingEntry("Empty2", "<value\r\n   />") + settingEntry("Empty3", "<value></value>") +
                          QStringLiteral("<setting serializeAs=\"String\" name=\"Swapped\"><value>1</value></setting>"
                                         "<setting name=\"Two\"  serializeAs=\"String\"><value>1</value></setting>"
                                         "<setting name=\"Extra\" serializeAs=\"String\" x=\"1\"><value>1</value></setting>") +
-                         entry("Dup", "<value>first</value>") + entry("Dup", "<value>second</value>") +
-                         entry("List", "<value><ArrayOfString><string>a&#x41;</string><string /><string>&#65;&#X41;</string></ArrayOfString></value>", "Xml") +
-                         entry("NoItems", "<value><ArrayOfString /></value>", "Xml");
+                         settingEntry("Dup", "<value>first</value>") + settingEntry("Dup", "<value>second</value>") +
+                         settingEntry("List", "<value><ArrayOfString><string>a&#x41;</string><string /><string>&#65;&#X41;</string></ArrayOfString></value>", "Xml") +
+                         settingEntry("NoItems", "<value><ArrayOfString /></value>", "Xml");
     const SettingMap map = parseUserConfig(text);
     QStringList names;
     for (const auto& [name, s] : map) names << name;
@@ -49,8 +49,8 @@ TEST(UserConfig, DecodesReferences) {
 }
 
 TEST(UserConfig, EditsReplaceOnlyTheirValueElements) {
-    const QString text = QStringLiteral("<x><!-- kept -->\r\n") + entry("A", "<value>1</value>") + entry("Unknown", "<value>keep  me</value>") +
-                         entry("B", "<value />") + entry("L", "<value><ArrayOfString /></value>", "Xml") + "</x>";
+    const QString text = QStringLiteral("<x><!-- kept -->\r\n") + settingEntry("A", "<value>1</value>") + settingEntry("Unknown", "<value>keep  me</value>") +
+                         settingEntry("B", "<value />") + settingEntry("L", "<value><ArrayOfString /></value>", "Xml") + "</x>";
     const SettingMap map = parseUserConfig(text);
     const QString forward = applyValueEdits(text, {{map.at("A"), "one\ntwo<"}, {map.at("B"), ""}, {map.at("L"), "p\n"}});
     const QString backward = applyValueEdits(text, {{map.at("L"), "p\n"}, {map.at("B"), ""}, {map.at("A"), "one\ntwo<"}});
