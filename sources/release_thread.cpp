@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace kvn {
@@ -86,11 +88,18 @@ ReleaseThread& releaseThread()
     return thread;
 }
 
-// The ends running aside, counted so that shutdown can wait for them.
+// The ends running aside, numbered so that shutdown can wait for them. An
+// end a wait gave up on is left behind: later waits (the engine stops its
+// sources more than once on the way out) wait only for ends handed over
+// after it, not a second 3 s for the same stuck reader.
 struct AsideEnds {
     std::mutex mutex;
     std::condition_variable done;
-    int running = 0;
+    std::set<std::uint64_t> running;
+    std::uint64_t next = 0;
+    std::uint64_t leftBehind = 0;  // ends numbered up to this one are not waited for
+
+    bool settled() const { return running.empty() || *running.rbegin() <= leftBehind; }
 };
 
 AsideEnds& asideEnds()
@@ -107,16 +116,18 @@ void releaseLater(std::function<void()> release) { releaseThread().push(std::mov
 void endAside(std::function<void()> end)
 {
     AsideEnds& ends = asideEnds();
+    std::uint64_t id = 0;
     {
         std::lock_guard lock(ends.mutex);
-        ++ends.running;
+        id = ++ends.next;
+        ends.running.insert(id);
     }
-    std::thread([&ends, end = std::move(end)]() mutable {
+    std::thread([&ends, id, end = std::move(end)]() mutable {
         setThreadQos(ThreadWorker);
         end();
         end = nullptr;
         std::lock_guard lock(ends.mutex);
-        --ends.running;
+        ends.running.erase(id);
         ends.done.notify_all();
     }).detach();
 }
@@ -127,8 +138,10 @@ bool releasedWithin(std::chrono::milliseconds limit)
     AsideEnds& ends = asideEnds();
     {
         std::unique_lock lock(ends.mutex);
-        if (!ends.done.wait_until(lock, deadline, [&] { return ends.running == 0; }))
+        if (!ends.done.wait_until(lock, deadline, [&] { return ends.settled(); })) {
+            ends.leftBehind = *ends.running.rbegin();
             return false;
+        }
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     return releaseThread().drained(std::max(left, std::chrono::milliseconds(0)));

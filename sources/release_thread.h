@@ -17,7 +17,8 @@ void releaseLater(std::function<void()> release);
 void endAside(std::function<void()> end);
 
 // True once everything handed to either so far has finished, waiting at most
-// `limit` (the engine's shutdown waits a little; a stuck end is left).
+// `limit` (the engine's shutdown waits a little; a stuck end is left, and
+// later calls wait only for what was handed over after it).
 bool releasedWithin(std::chrono::milliseconds limit);
 
 }  // namespace kvn
