@@ -81,14 +81,14 @@ int main(int argc, char** argv)
             picture.height = 36;
             picture.pixels.assign(64 * 36 * 3 / 2, 0x80);
             session.pushReturnVideo(picture);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
     std::thread sound([&] {
         std::vector<float> block(960, 0.1f);
         while (!done) {
             session.pushReturnAudio(block.data(), 480);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
     // The bridge's side: Alice's camera (a real VP8 stream) into her
@@ -116,8 +116,11 @@ int main(int argc, char** argv)
         while (!done) {
             (void)session.receiverCount();
             (void)session.videoRoute(1001);
-            std::lock_guard lock(session.routes().mediaMutex);
-            (void)session.routes().rtxToPrimary.size();
+            {
+                std::lock_guard lock(session.routes().mediaMutex);
+                (void)session.routes().rtxToPrimary.size();
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
 
