@@ -137,6 +137,13 @@ set(ENV{GST_REGISTRY} ${SHARED_CACHE}/gst-registry.bin)
 # tesseract's OpenMP threads spin while they wait: beside other tests on
 # few cores one reading took minutes. The judges read one line at a time.
 set(ENV{OMP_THREAD_LIMIT} 1)
+# llvmpipe's rasterising threads cost more processor time than they share
+# out: five 1 s fades at 1080p took 3.1 s of it in one thread, 5.3 s in two
+# and 21.6 s in fifteen, in the same 6.3 s. Runs rasterise in one thread
+# unless the caller says otherwise.
+if(NOT DEFINED ENV{LP_NUM_THREADS})
+    set(ENV{LP_NUM_THREADS} 1)
+endif()
 # "// env: NAME=value" lines in the script change this environment (an empty
 # value removes the variable).
 file(STRINGS ${SCRIPT} env_lines REGEX "^// env: [A-Za-z_][A-Za-z0-9_]*=")
