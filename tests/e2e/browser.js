@@ -52,6 +52,29 @@ function gets(page) {
     return lines.filter(function (line) { return line.indexOf("GET /" + page + " ") >= 0; }).length;
 }
 
+// Asks the page for `expression`, whose answer the program prints as
+// "[browser] <answer>" (browser.check.sh judges those lines), until the
+// answer `t` passes `ready`. After answering, the page requests
+// /answer-<n>-yes (or -no) from the peer: the request leaves the page after
+// the answer did, so the access log tells when to go on without a fixed
+// wait, and whether to ask again.
+var answers = 0;
+function askPage(key, expression, ready, what) {
+    for (var asked = 0; asked < 6; ++asked) {
+        if (asked > 0)
+            kvn.sleep(500);
+        var n = ++answers;
+        run("__BrowserTest", key, "eval:(function () { var t = " + expression + "; setTimeout(function () {" +
+            " var r = new XMLHttpRequest(); r.open('GET', '/answer-" + n + "-' + ((" + ready + ") ? 'yes' : 'no'));" +
+            " r.send(); }, 0); return t; })()");
+        waitFor(function () { return gets("answer-" + n + "-yes") + gets("answer-" + n + "-no") > 0; }, 45000,
+                what + ": the page's answer " + n);
+        if (gets("answer-" + n + "-yes") > 0)
+            return;
+    }
+    throw new Error(what + ": not in the page's answers");
+}
+
 // A finished load reports the page's size on its input (1920 x 1080 before).
 function waitLoaded(key, what) {
     waitFor(function () { return inputOf(key).width === 1280; }, 45000, what + " loaded");
@@ -105,13 +128,9 @@ run("OverlayInput1Out", clear);
 // Hostile style text stays literal style text.
 kvn.patchInput(clear, JSON.stringify({source: {browser: {width: 1280, height: 720,
     css: "/* ` \\ ${alert(2)} */ body{background:#0000FF !important}"}}}));
-// The page answers when it gets to it: asked three times, a starved
-// machine's page has taken the new style by the last.
-for (var asked = 0; asked < 3; ++asked) {
-    kvn.sleep(1000);
-    run("__BrowserTest", clear, "eval:document.getElementById('kvn-css').textContent");
-}
-kvn.sleep(1000);
+// The page answers when it gets to it: asked again until a starved
+// machine's page has taken the new style.
+askPage(clear, "document.getElementById('kvn-css').textContent", "t.indexOf('alert(2)') >= 0", "the hostile style");
 run("RemoveInput", clear);
 
 // Sizes are clamped.
@@ -171,9 +190,5 @@ waitFor(function () { return inputOf(paint).error === undefined; }, 45000, "the 
 var dialogs = kvn.addInput("Browser", JSON.stringify({path: base + "dialogs.html", browser: {width: 320, height: 180}}));
 waitFor(function () { return kvn.readFile("data/logs/kavren.log").indexOf("Web Browser confirm: sure?") >= 0; }, 45000,
         "the confirm logged");
-for (var asked = 0; asked < 3; ++asked) {
-    kvn.sleep(700);
-    run("__BrowserTest", dialogs, "eval:document.title");
-}
-kvn.sleep(1000);
+askPage(dialogs, "document.title", "t.indexOf('confirmed ') === 0", "the title after confirm");
 "ok";

@@ -30,7 +30,16 @@ expectEqual(saved.port, port, "the port");
 expectEqual(saved.user, "kvn", "the user");
 expectTrue(saved.password.indexOf("kvnseal1:") === 0, "the password sealed: " + saved.password);
 expectEqual(JSON.parse(kvn.settings()).ext.browser.keep, 1, "other browser settings kept");
-kvn.sleep(1000);  // the settings file is written 400 ms after the change
+// The settings file is written 400 ms after the change: the check reads it
+// once it holds the sealed password.
+function filedPassword() {
+    try {
+        return JSON.parse(kvn.readFile("data/settings.json")).ext.browser.proxy.password;
+    } catch (e) {
+        return undefined;
+    }
+}
+waitFor(function () { return filedPassword() === saved.password; }, "the sealed password in settings.json");
 expectTrue(kvn.readFile("data/settings.json").indexOf("s3cret") < 0, "no clear password in settings.json");
 expectEqual(kvn.exec("Cut", page), "", "Cut");
 "ok";

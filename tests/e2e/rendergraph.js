@@ -17,6 +17,17 @@ function fetchRaw(query) {
     return text;
 }
 function fetch(query) { return JSON.parse(fetchRaw(query)); }
+// The first answer for `query` that passes `ready`, asked again while the
+// time slept stays within `ms` (the wait a fixed pause gave before); the
+// last answer when none did, for the checks to judge.
+function fetchWhen(query, ready, ms) {
+    var answer = fetch(query);
+    for (var slept = 0; !ready(answer) && slept < ms; slept += 100) {
+        kvn.sleep(100);
+        answer = fetch(query);
+    }
+    return answer;
+}
 
 var port = JSON.parse(kvn.readFile("test-peers.json")).http.port;
 kvn.updateSettings(JSON.stringify({
@@ -53,8 +64,7 @@ expectTrue(new RegExp('"frameList":\\[' + order + '(,' + order + ')*\\]').test(r
 
 // One render 300 ms late: frames missing on the outputs as the intervals say.
 kvn.stallRender(300);
-kvn.sleep(1000);
-var stalled = fetch("frames=1");
+var stalled = fetchWhen("frames=1", function (a) { return a.late >= 1 && a.maxIntervalMs >= 300; }, 1000);
 expectTrue(stalled.late >= 1, "a late frame after the stall: " + JSON.stringify(stalled));
 var missing = 0;
 var late = 0;
@@ -70,19 +80,21 @@ expectTrue(stalled.maxIntervalMs >= 300, "the stall's interval: " + stalled.maxI
 
 // The GUI thread busy for 200 ms: the renderer goes on with flywheel frames.
 kvn.blockGui(200);
-kvn.sleep(500);
-var blocked = fetch("none");
+var blocked = fetchWhen("none", function (a) { return a.flywheel > 0; }, 500);
 expectTrue(blocked.flywheel > 0, "flywheel frames while the GUI thread was blocked: " + JSON.stringify(blocked));
 
 expectEqual(kvn.exec("RenderGraphShowHide"), "", "RenderGraphShowHide opens");
-kvn.sleep(600);
-expectEqual(fetch("none").open, true, "the window is open");
+// The snapshot is taken once the graph has painted.
+try {
+    waitFor(function () { return Number(kvn.widgetProperty("Render Graph", "renderGraphView", "paints")) > 0; }, 600,
+            "the graph's first paint");
+} catch (e) {}
+expectEqual(fetchWhen("none", function (a) { return a.open; }, 600).open, true, "the window is open");
 var view = kvn.widgetRect("Render Graph", "kvn::GraphView");
 expectTrue(/^\d+,\d+,\d+,\d+$/.test(view), "the graph's rectangle: " + view);
 expectTrue(kvn.snapshotWindow("Render Graph", "rendergraph.png"), "the window's snapshot");
 kvn.log("rendergraph-view rendergraph.png " + view);
 expectTrue(Number(kvn.widgetProperty("Render Graph", "renderGraphView", "paints")) > 0, "the graph painted");
 expectEqual(kvn.exec("RenderGraphShowHide"), "", "RenderGraphShowHide closes");
-kvn.sleep(200);
-expectEqual(fetch("none").open, false, "the window is closed");
+expectEqual(fetchWhen("none", function (a) { return !a.open; }, 200).open, false, "the window is closed");
 "rendergraph ok";
