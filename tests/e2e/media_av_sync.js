@@ -31,7 +31,11 @@ if (!kvn.fileExists(media + "flash_beep.mp4")) {
     kvn.exec("Cut", clip);
     kvn.exec("AudioOn", clip);
     kvn.exec("Play", clip);
-    kvn.sleep(700);
+    // The probe starts past a flash and over half a second before the next:
+    // a beep counts only after half a second of quiet, and a start later in
+    // the second would lose the next pair and wait a second longer for eight.
+    waitFor(function () { var p = input(clip).position % 1000; return p >= 150 && p <= 400; }, 5000,
+            "the clip past a flash");
     check(kvn.hook("avSyncStart") === "ok", "the probe starts");
     // Eight flashes and beeps (one a second) are enough to pair seven.
     waitFor(function () {

@@ -14,8 +14,19 @@ here=$(dirname "${BASH_SOURCE[0]}")
 failures=0
 fail() { echo "ndi_input: $*" >&2; failures=$((failures + 1)); }
 
-for shot in bars.jpg gone.jpg p216.jpg bars-programme.png; do
-    python3 "$here/netvideo_judge.py" bars-reference.png "$shot" 960x540 8 || fail "$shot is not the bars"
+# The four pictures are judged side by side (each judge decodes two at
+# 1080p), their verdicts read in order.
+shots=(bars.jpg gone.jpg p216.jpg bars-programme.png)
+judges=()
+for shot in "${shots[@]}"; do
+    python3 "$here/netvideo_judge.py" bars-reference.png "$shot" 960x540 8 >"judge-$shot.txt" 2>&1 &
+    judges+=($!)
+done
+for i in "${!shots[@]}"; do
+    wait "${judges[$i]}"
+    verdict=$?
+    cat "judge-${shots[$i]}.txt"
+    [ "$verdict" = 0 ] || fail "${shots[$i]} is not the bars"
 done
 
 shopt -s nullglob

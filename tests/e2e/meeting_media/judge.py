@@ -10,10 +10,13 @@
     frames growing, no loss reported.
   judge.py FOLDER
 """
+import concurrent.futures
+import functools
 import glob
 import json
 import math
 import os
+import struct
 import subprocess
 import sys
 
@@ -37,12 +40,22 @@ def check(condition, what):
         failures.append(what)
 
 
+def size(path):
+    """A PNG's width and height from its header; ffprobe's for anything else."""
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR":
+        return struct.unpack("!II", head[16:24])
+    probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "stream=width,height",
+                            "-of", "csv=p=0", path], check=True, stdout=subprocess.PIPE, text=True).stdout
+    return tuple(int(v) for v in probe.strip().split(","))
+
+
+@functools.cache
 def centre(path):
     raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
                          check=True, stdout=subprocess.PIPE).stdout
-    probe = subprocess.run(["ffprobe", "-v", "error", "-select_streams", "v", "-show_entries", "stream=width,height",
-                            "-of", "csv=p=0", path], check=True, stdout=subprocess.PIPE, text=True).stdout
-    width, height = (int(v) for v in probe.strip().split(","))
+    width, height = size(path)
     picture = numpy.frombuffer(raw, dtype=numpy.uint8).reshape(height, width, 3).astype(int)
     return picture[height // 4:3 * height // 4, width // 4:3 * width // 4].reshape(-1, 3).mean(axis=0)
 
@@ -51,6 +64,7 @@ def near(rgb, colour, within):
     return all(abs(rgb[i] - colour[i]) <= within for i in range(3))
 
 
+@functools.cache
 def sound(path):
     """RMS level (dB), the peak's frequency, and seconds of a WAV file."""
     raw = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-ac", "1", "-f", "f32le", "-ar", "48000", "-"],
@@ -71,6 +85,15 @@ def sound(path):
 
 
 SINE_DB = 20 * math.log10(0.25 / math.sqrt(2))
+# Every picture and sound is decoded first, side by side (each is an ffmpeg
+# run of its own); the checks below read the answers in order.
+with concurrent.futures.ThreadPoolExecutor(8) as pool:
+    for n in ROUNDS:
+        for path in glob.glob(os.path.join(folder, str(n), "pic-*.png")) + [os.path.join(folder, "program-%d.png" % n)]:
+            pool.submit(centre, path)
+        for path in glob.glob(os.path.join(folder, str(n), "sound-*.wav")) + [os.path.join(folder, "program-%d.wav" % n)]:
+            if ROUNDS[n]["audio"]:
+                pool.submit(sound, path)
 for n, expected in ROUNDS.items():
     name = expected["name"]
     result = load("result-%d.json" % n)
