@@ -1,7 +1,7 @@
 # Sourced by the checks that judge a recording of the flash-and-beep clip
 # (a white flash and a 1 kHz beep at the start of every second):
 #   flash_beep_judge <file> <gap> [repeats]
-# decodes the file with ffmpeg, finds the flash onsets (frames whose luma
+# decodes the file with ffmpeg (once), finds the flash onsets (frames whose luma
 # rises above half after a dark one, so never the first frame) and the beep
 # onsets (the first loud sample after 0.5 s of quiet), pairs every beep with its nearest flash and
 # fails, saying why, when fewer than 3 pair, when a pair lies more than
@@ -20,17 +20,19 @@ flash_beep_judge() {
     vstart=$("$probe" -v error -select_streams v:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
     astart=$("$probe" -v error -select_streams a:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
     rate=$("$probe" -v error -select_streams v:0 -show_entries stream=r_frame_rate -of default=nw=1:nk=1 "$file")
-    "$ffmpeg" -nostdin -v error -y -i "$file" -map 0:v:0 -vsync passthrough -vf "scale=1:1:flags=area" -f rawvideo -pix_fmt gray \
-        "$file.luma.raw"
-    # How much each picture differs from the one before (the mean luma of
-    # their difference, by time; a repeat differs by hundredths, a picture
-    # of the moving show by tenths and more).
+    # One decode for every output: each picture's mean luma, the sound, and
+    # with "repeats" how much each picture differs from the one before (the
+    # mean luma of their difference, by time; a repeat differs by
+    # hundredths, a picture of the moving show by tenths and more).
+    local outputs=(-map 0:v:0 -vsync passthrough -vf "scale=1:1:flags=area" -f rawvideo -pix_fmt gray "$file.luma.raw"
+                   -map 0:a:0 -ac 1 -ar 48000 -f f32le "$file.sound.f32")
     : >"$file.change.txt"
     if [ "$repeats" = repeats ]; then
-        "$ffmpeg" -nostdin -v error -y -i "$file" -map 0:v:0 -vsync passthrough \
-            -vf "tblend=all_mode=difference,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=$file.change.txt" \
-            -f null -
+        outputs+=(-map 0:v:0 -vsync passthrough
+                  -vf "tblend=all_mode=difference,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=$file.change.txt"
+                  -f null -)
     fi
+    "$ffmpeg" -nostdin -v error -y -i "$file" "${outputs[@]}"
     # Frame times from the packets, so that a file whose frames stand for
     # several (an encoder that fell behind) is read at its own times. A
     # frame with side data (x264's SEI in the first) is printed as its time
@@ -70,7 +72,6 @@ flash_beep_judge() {
                     printf "%.4f:%.4f:%.4f ", t[i], earliest, latest
                 }
             }')
-    "$ffmpeg" -nostdin -v error -y -i "$file" -map 0:a:0 -ac 1 -ar 48000 -f f32le "$file.sound.f32"
     beeps=$(od -An -v -tf4 -w4 "$file.sound.f32" | awk -v s="$astart" '
         { x = $1 < 0 ? -$1 : $1; if (x > 0.1) { if (NR - last > 24000) printf "%.4f ", s + (NR - 1) / 48000; last = NR } }')
     echo "$file: video from $vstart s at $rate, sound from $astart s"

@@ -17,13 +17,21 @@ FFPROBE=${FFPROBE:-ffprobe}
 FFMPEG=${FFMPEG:-ffmpeg}
 rm -rf "$work"
 mkdir -p "$work"
+# llvmpipe's compiled shaders and GStreamer's registry describe the machine,
+# not the take: one cache for the takes (each made them anew in its own
+# home, 0.7 s of every start), unless the runner gives one.
+export MESA_SHADER_CACHE_DIR=${MESA_SHADER_CACHE_DIR:-$work/cache/mesa}
+export GST_REGISTRY=${GST_REGISTRY:-$work/cache/gst-registry.bin}
 failures=0
 fail() { echo "record_killed: $*" >&2; failures=$((failures + 1)); }
 
-# The end of the file's last packet, in seconds.
-content_seconds() {
-    "$FFPROBE" -v error -show_entries packet=pts_time,duration_time -of csv=p=0 "$1" |
-        awk -F, '$1 != "N/A" { end = $1 + ($2 == "N/A" ? 0 : $2); if (end > best) best = end } END { printf "%.2f\n", best }'
+# One reading of the file's streams and packets: "<first video stream's
+# frame rate or none> <the end of its last packet, in seconds>".
+streams_and_packets() {
+    "$FFPROBE" -v error -show_entries stream=codec_type,r_frame_rate:packet=pts_time,duration_time -of csv "$1" |
+        awk -F, '$1 == "stream" && $2 == "video" && rate == "" { rate = $3 }
+            $1 == "packet" && $2 != "N/A" { end = $2 + ($3 == "N/A" ? 0 : $3); if (end > best) best = end }
+            END { printf "%s %.2f\n", rate == "" ? "none" : rate, best }'
 }
 
 # One take: its name, then the recorders' JSON, then "wav" for the WAV recording.
@@ -35,12 +43,12 @@ takes=(
     'mpg|[{"format":"FFMPEG","ffmpegFormat":"Program Stream (mpg)","filename":"mpg"},{"enabled":true,"format":"FFMPEG","ffmpegCodec":"MP4 x264 AAC","filename":"x264"}]|'
 )
 
-# The seconds of decoded pictures (of sound for a file without pictures).
+# The seconds of decoded pictures at <rate> (of sound for a file without
+# pictures, rate "none").
 decoded_seconds() {
-    local file=$1 notes=$2
-    if "$FFPROBE" -v error -select_streams v:0 -show_entries stream=codec_type -of csv=p=0 "$file" | grep -q video; then
-        local rate frames
-        rate=$("$FFPROBE" -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$file" | head -1)
+    local file=$1 notes=$2 rate=$3
+    if [ "$rate" != none ]; then
+        local frames
         "$FFMPEG" -nostdin -v error -i "$file" -map 0:v:0 -f framecrc "$notes.frames.txt" 2>"$notes.decode.txt" || return 1
         frames=$(grep -c '^0,' "$notes.frames.txt")
         awk -v n="$frames" -v r="$rate" 'BEGIN { split(r, f, "/"); printf "%.2f\n", n * f[2] / f[1] }'
@@ -68,15 +76,18 @@ run_take() {
         local short=${file#"$work"/} notes=$dir/judge-${file##*/}
         local size
         size=$(stat -c %s "$file")
-        "$FFPROBE" -v error -show_entries format=format_name -of csv=p=0 "$file" >"$notes.probe.txt" 2>&1 ||
-            { fail "$short ($size bytes): ffprobe cannot open it: $(head -c 300 "$notes.probe.txt")"; continue; }
-        local seconds
-        seconds=$(decoded_seconds "$file" "$notes") ||
+        # Its container and stated duration in one reading, as "name|duration".
+        "$FFPROBE" -v error -show_entries format=format_name,duration -of compact=p=0:nk=1 "$file" \
+            >"$notes.probe.txt" 2>"$notes.probe-errors.txt" ||
+            { fail "$short ($size bytes): ffprobe cannot open it: $(cat "$notes.probe-errors.txt" "$notes.probe.txt" | head -c 300)"
+              continue; }
+        local format stated
+        IFS='|' read -r format stated <"$notes.probe.txt"
+        local rate content seconds
+        read -r rate content < <(streams_and_packets "$file")
+        seconds=$(decoded_seconds "$file" "$notes" "$rate") ||
             { fail "$short ($size bytes): ffmpeg does not decode it: $(head -c 300 "$notes.decode.txt")"; continue; }
-        local stated content
-        stated=$("$FFPROBE" -v error -show_entries format=duration -of csv=p=0 "$file")
-        content=$(content_seconds "$file")
-        echo "$short: $(cat "$notes.probe.txt"), $size bytes, $seconds s decoded, $content s of packets, states $stated s"
+        echo "$short: $format, $size bytes, $seconds s decoded, $content s of packets, states $stated s"
         awk -v s="$seconds" 'BEGIN { exit !(s >= 2.0) }' || fail "$short: only $seconds s of pictures"
         [ "$stated" = N/A ] || awk -v s="$stated" -v c="$content" 'BEGIN { d = s - c; exit !(d <= 1 && d >= -1) }' ||
             fail "$short: states $stated s for $content s of packets"

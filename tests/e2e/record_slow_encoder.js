@@ -24,7 +24,8 @@ function take(delayMs, queue) {
     kvn.hook("outputs.encodeDelay", "0");
     var line = kvn.hook("outputs.log").split("\n").filter(function (l) { return / finished: /.test(l); }).pop();
     kvn.log("take-ms " + length + " dropped " + / (\d+) dropped/.exec(line)[1]);
-    kvn.sleep(1100);  // the next file's name, made to the second, differs
+    // No wait for the next file's name (made to the second at its start):
+    // this take's 4 s already put the next start in a later second.
 }
 
 kvn.updateSettings(JSON.stringify({

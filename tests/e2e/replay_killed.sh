@@ -51,14 +51,14 @@ PY
 }
 
 echo '{"records": 0}' >"$work/run.json"
-kill_take "$kavren" "$work" "$here/replay_killed/record.js" 2 || exit 1
+kill_take "$kavren" "$work" "$here/replay_killed/record.js" 1 || exit 1
 mv "$work/output.txt" "$work/first-output.txt"
 judge_index 1
 judge_index 2
 killed_records=$records_1 killed_first=$first_1
 
 printf '{"records": %d, "lookups": true}' "$killed_records" >"$work/run.json"
-kill_take "$kavren" "$work" "$here/replay_killed/record.js" 2 || exit 1
+kill_take "$kavren" "$work" "$here/replay_killed/record.js" 1 || exit 1
 judge_index 1
 judge_index 2
 [ "$first_1" = "$killed_first" ] || fail "the first picture moved from $killed_first to $first_1"

@@ -3,8 +3,8 @@
 // recording into "data/session" (inside the data folder, where a
 // replay may record). The first run is killed while recording. The
 // second run waits until the recording has grown past what the first one
-// left, logs "recording", then asks the recorders for the pictures shown at
-// 100 random times and logs them for the check; it is killed too.
+// left, asks the recorders for the pictures shown at 100 random times, logs
+// "recording", then those pictures for the check; it is killed too.
 function camera() { return JSON.parse(kvn.hook("replay.recorders")).cameras["0"]; }
 
 var run = JSON.parse(kvn.readFile("run.json"));
@@ -17,12 +17,16 @@ kvn.exec("Play", clip);
 kvn.addInput("Replay", JSON.stringify({replay: {cameras: [clip, "Output"], recording: true, folder: "data/session",
                                                 size: "640x360"}}));
 waitFor(function () { var c = camera(); return c && c.records > run.records + 25; }, "pictures recorded", 20000);
-kvn.log("recording");
+// The lookups are asked before "recording" is logged and logged right
+// after it, so the kill (1 s after that line) never comes between the two.
+var lookups = null;
 if (run.lookups) {
     var c = camera(), times = [];
     for (var i = 0; i < 100; ++i)
         times.push(c.first - 500 + Math.random() * (c.last - c.first + 500));  // none after the newest yet
-    kvn.log("lookups " + JSON.stringify({times: times, found: JSON.parse(kvn.hook("replay.lookup",
-        JSON.stringify({camera: 0, times: times})))}));
+    lookups = {times: times, found: JSON.parse(kvn.hook("replay.lookup", JSON.stringify({camera: 0, times: times})))};
 }
+kvn.log("recording");
+if (lookups)
+    kvn.log("lookups " + JSON.stringify(lookups));
 "recording";
