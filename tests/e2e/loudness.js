@@ -25,7 +25,9 @@ expectEqual(kvn.exec("TestSignalTone", tone, "1 kHz -18 dBFS"), "", "the tone");
 expectEqual(kvn.exec("Cut", tone), "", "the tone on air");
 kvn.updateSettings(JSON.stringify({ext: {audioRecorder: {
     tracks: [{name: "", source: "Master", inputs: [], enabled: true}], folder: "take"}}}));
-kvn.sleep(300);  // the tone reaches the master
+// The tone at its full -18 dBFS (0.126) on the master's meters before the take.
+waitFor(function () { return kvn.meters().split(",").every(function (l) { return Number(l) > 0.12; }); }, 5000,
+        "the tone on the master: " + kvn.meters());
 
 run("StartAudioRecording");
 run("LoudnessReset");
@@ -63,8 +65,18 @@ expectTrue(bus.seconds < 1, "the readings start again: " + bus.seconds);
 expectEqual(kvn.exec("LoudnessSetSource", "", "BusH"), "Unknown loudness source 'BusH' (Master, BusA .. BusG)",
             "an unknown source");
 expectEqual(loudness().source, "BusC", "still BusC");
-kvn.sleep(600);  // settings.json is written 400 ms after a change
-expectEqual(JSON.parse(kvn.readFile("data/settings.json")).ext.loudness.source, "BusC", "the source in settings.json");
+// settings.json is written 400 ms after a change: read until it says so, 600 ms at most.
+function savedSource() {
+    try {
+        return JSON.parse(kvn.readFile("data/settings.json")).ext.loudness.source;
+    } catch (e) {
+        return undefined;  // read while it was being written
+    }
+}
+try {
+    waitFor(function () { return savedSource() === "BusC"; }, 600, "BusC in settings.json");
+} catch (e) {}
+expectEqual(savedSource(), "BusC", "the source in settings.json");
 run("LoudnessSetSource", "m");
 
 // The target: presets by name, the bounds; anything else fails.

@@ -35,7 +35,9 @@ waitFor(function () { return mts().state === "connected"; }, "connected: " + kvn
 ["AudioAutoOff", "AudioOn"].forEach(function (f) { expectEqual(kvn.exec(f, p1), "", f + ": the meeting on the master"); });
 waitFor(function () { return Number(kvn.postMeters(p1).split(",")[0]) > 0.05; }, "the meeting's tone on its input", 10000);
 
-waitFor(function () { return returned("return-video").length >= 2 && returned("return-audio").length >= 2; },
+// A second of sound is enough to start on: soundAfter waits for the second
+// that shows the mix-minus, however many come before it.
+waitFor(function () { return returned("return-video").length >= 2 && returned("return-audio").length >= 1; },
         "the return at aiortc", 15000);
 var v = last("return-video");
 expectEqual([v.w, v.h], [1280, 720], "the return's size");
