@@ -129,6 +129,15 @@ function expectOutput(what, points) {
         kvn.log("expect-pixel " + file + " " + p[0] + "," + p[1] + " " + p[2] + " 40");
     });
 }
+// The data folder's settings.json as written (undefined while the program
+// is writing it: it is saved 400 ms after a change).
+function savedSettings() {
+    try {
+        return JSON.parse(kvn.readFile("data/settings.json"));
+    } catch (e) {
+        return undefined;
+    }
+}
 // The Output's pixel at (x, y) as [r, g, b], from kvn.outputPixels.
 function outputPixel(x, y) {
     return kvn.outputPixels(x + "," + y).split(",").map(Number);

@@ -33,11 +33,9 @@ expectEqual(JSON.parse(kvn.settings()).ext.browser.keep, 1, "other browser setti
 // The settings file is written 400 ms after the change: the check reads it
 // once it holds the sealed password.
 function filedPassword() {
-    try {
-        return JSON.parse(kvn.readFile("data/settings.json")).ext.browser.proxy.password;
-    } catch (e) {
-        return undefined;
-    }
+    var saved = savedSettings();
+    var proxy = saved && saved.ext && saved.ext.browser && saved.ext.browser.proxy;
+    return proxy && proxy.password;
 }
 waitFor(function () { return filedPassword() === saved.password; }, "the sealed password in settings.json");
 expectTrue(kvn.readFile("data/settings.json").indexOf("s3cret") < 0, "no clear password in settings.json");

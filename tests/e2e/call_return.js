@@ -12,13 +12,7 @@ function guests(request) {
     var n = ++requests;
     kvn.writeFile("guests/go-" + n + ".json", JSON.stringify(request));
     var done = "guests/done-" + n + ".json";
-    // Looked for every 5 ms, not waitFor's 50: the guests answer within
-    // their own 30 ms poll, and the script asks them some hundred times.
-    for (var slept = 0; !kvn.fileExists(done); slept += 5) {
-        if (slept >= 40000)
-            throw new Error("timed out: the guests' answer to " + request.do);
-        kvn.sleep(5);
-    }
+    waitFor(function () { return kvn.fileExists(done); }, "the guests' answer to " + request.do, 40000);
     var answer = JSON.parse(kvn.readFile(done));
     if (answer.error)
         throw new Error("the guests failed " + request.do + ": " + answer.error + "\n" + kvn.readFile("guests.log"));

@@ -67,11 +67,8 @@ expectEqual(kvn.exec("LoudnessSetSource", "", "BusH"), "Unknown loudness source 
 expectEqual(loudness().source, "BusC", "still BusC");
 // settings.json is written 400 ms after a change: read until it says so, 600 ms at most.
 function savedSource() {
-    try {
-        return JSON.parse(kvn.readFile("data/settings.json")).ext.loudness.source;
-    } catch (e) {
-        return undefined;  // read while it was being written
-    }
+    var saved = savedSettings();
+    return saved && saved.ext && saved.ext.loudness && saved.ext.loudness.source;
 }
 try {
     waitFor(function () { return savedSource() === "BusC"; }, 600, "BusC in settings.json");

@@ -27,9 +27,6 @@ function snapshotWhen(png, points, ready, what) {
         throw new Error(e.message + ": " + last);
     }
 }
-function near(c, r, g, b, tolerance) {
-    return Math.abs(c[0] - r) <= tolerance && Math.abs(c[1] - g) <= tolerance && Math.abs(c[2] - b) <= tolerance;
-}
 // The five points of a row around x, where the judge looks for the guide.
 function strip(x, y) {
     var points = [];
@@ -56,7 +53,7 @@ function monitorsShowTheCut() {
     views.sort(function (a, b) { return a.x - b.x; });
     var c = kvn.windowPixels("", at(views[0].x + views[0].w / 2, views[0].y + views[0].h / 2) + ";" +
                                  at(views[1].x + views[1].w / 2, views[1].y + views[1].h / 2)).split(";");
-    return near(c[0].split(",").map(Number), 0, 0, 0, 10) && near(c[1].split(",").map(Number), 255, 255, 255, 40);
+    return nearHex(c[0].split(",").map(Number), "000000", 10) && nearHex(c[1].split(",").map(Number), "FFFFFF", 40);
 }
 try {
     waitFor(monitorsShowTheCut, "the monitors showing the cut");
@@ -78,7 +75,7 @@ try {
 } catch (e) {}
 expectEqual(tip, "Master   L -18.0 dB   R -18.0 dB", "the master meter's tool tip");
 snapshotWhen("meter.png", [at(meter.x + 2, meter.y + meter.h / 2), at(meter.x + 8, meter.y + meter.h / 2)],
-             function (c) { return near(c[0], 0, 0xC0, 0, 16) && near(c[1], 0, 0xC0, 0, 16); }, "the lit meter");
+             function (c) { return nearHex(c[0], "00C000", 16) && nearHex(c[1], "00C000", 16); }, "the lit meter");
 kvn.log("expect-pixel meter.png " + at(meter.x + 2, meter.y + meter.h / 2) + " #00C000 16");
 kvn.log("expect-pixel meter.png " + at(meter.x + 8, meter.y + meter.h / 2) + " #00C000 16");
 kvn.log("expect-pixel meter.png " + at(meter.x + 2, meter.y + meter.h * 0.3) + " #000000 8");
@@ -93,7 +90,7 @@ kvn.log("guide-line grid.png " + at(preview.x + preview.w / 3, preview.y + previ
 kvn.log("expect-pixel grid.png " + at(preview.x + preview.w / 6, preview.y + preview.h / 2) + " #000000 8");
 kvn.updateState('{"ui":{"safeArea":"GRID 99999999999"}}');
 snapshotWhen("nogrid.png", strip(preview.x + preview.w / 3, preview.y + preview.h / 2), function (c) {
-    return c.every(function (p) { return near(p, 0, 0, 0, 8); });
+    return c.every(function (p) { return nearHex(p, "000000", 8); });
 }, "the guide gone");
 kvn.log("expect-pixel nogrid.png " + at(preview.x + preview.w / 3, preview.y + preview.h / 2) + " #000000 8");
 kvn.updateState('{"ui":{"safeArea":"None"}}');
@@ -103,9 +100,9 @@ kvn.updateState('{"ui":{"safeArea":"None"}}');
 // black input's left from before.
 kvn.exec("PreviewInput", white);
 var previewCentre = at(preview.x + preview.w / 2, preview.y + preview.h / 2);
-snapshotWhen("white.png", [previewCentre], function (c) { return near(c[0], 255, 255, 255, 40); }, "white on Preview");
+snapshotWhen("white.png", [previewCentre], function (c) { return nearHex(c[0], "FFFFFF", 40); }, "white on Preview");
 kvn.updateState('{"ui":{"waveform":"Waveform Y"}}');
-snapshotWhen("scope.png", [previewCentre], function (c) { return near(c[0], 0, 0, 0, 10); }, "the scope's black field");
+snapshotWhen("scope.png", [previewCentre], function (c) { return nearHex(c[0], "000000", 10); }, "the scope's black field");
 kvn.log("expect-pixel scope.png " + at(preview.x + preview.w / 2, preview.y + preview.h / 2) + " #000000 10");
 kvn.updateState('{"ui":{"waveform":"Foo"}}');  // an unknown mode draws the luma waveform
 kvn.sleep(300);

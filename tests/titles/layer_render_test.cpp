@@ -31,12 +31,14 @@ QImage draw(const Json& doc, int w = 192, int h = 108, double progress = 1, cons
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
-// Callers pass Json::array({layer}): a braced single Json is an array of one
-// to GCC but a copy of that Json to clang.
 Json doc(Json layers, int width = 192, int height = 108)
 {
     return {{"format", "Kavren-title"}, {"width", width}, {"height", height}, {"layers", std::move(layers)}};
 }
+
+// A title of one layer. (`doc({layer})` would not do: a braced single Json
+// is an array of one to GCC but a copy of that Json to clang.)
+Json docOf(const Json& layer, int width = 192, int height = 108) { return doc(Json::array({layer}), width, height); }
 
 Json rect(double x, double y, double w, double h, const char* fill)
 {
@@ -73,11 +75,11 @@ TEST(TitleColours, Grammar)
 
 TEST(TitleLayers, ScaleWithTheTargetAndTreatWidthZeroAs1920)
 {
-    const QImage half = draw(doc(Json::array({rect(100, 100, 200, 100, "#FF0000")}), 1920, 1080), 960, 540);
+    const QImage half = draw(docOf(rect(100, 100, 200, 100, "#FF0000"), 1920, 1080), 960, 540);
     EXPECT_TRUE(near(half.pixel(51, 51), Qt::red));
     EXPECT_TRUE(near(half.pixel(149, 99), Qt::red));
     EXPECT_EQ(qAlpha(half.pixel(151, 51)), 0);
-    Json zero = doc(Json::array({rect(960, 0, 960, 100, "#00FF00")}), 0, 0);
+    Json zero = docOf(rect(960, 0, 960, 100, "#00FF00"), 0, 0);
     const QImage z = draw(zero, 192, 108);
     EXPECT_TRUE(near(z.pixel(100, 5), Qt::green));
     EXPECT_EQ(qAlpha(z.pixel(90, 5)), 0);
@@ -86,16 +88,16 @@ TEST(TitleLayers, ScaleWithTheTargetAndTreatWidthZeroAs1920)
 TEST(TitleLayers, AnimationsAtProgressZeroAndDefaultDelays)
 {
     Json fade = rect(0, 0, 192, 108, "#FF0000");
-    EXPECT_EQ(qAlpha(draw(doc(Json::array({fade})), 192, 108, 0).pixel(96, 54)), 0);
+    EXPECT_EQ(qAlpha(draw(docOf(fade), 192, 108, 0).pixel(96, 54)), 0);
     Json wipe = fade;
     wipe["animation"] = "Wipe";
-    EXPECT_EQ(qAlpha(draw(doc(Json::array({wipe})), 192, 108, 0).pixel(96, 54)), 0);
+    EXPECT_EQ(qAlpha(draw(docOf(wipe), 192, 108, 0).pixel(96, 54)), 0);
     Json fly = rect(50, 0, 40, 40, "#FF0000");
     fly["animation"] = "Fly";
-    QImage flown = draw(doc(Json::array({fly})), 192, 108, 0);
+    QImage flown = draw(docOf(fly), 192, 108, 0);
     for (int x = 0; x < 192; x += 4)
         EXPECT_EQ(qAlpha(flown.pixel(x, 20)), 0);  // 20 px beyond the left edge
-    EXPECT_TRUE(near(draw(doc(Json::array({fly})), 192, 108, 1).pixel(70, 20), Qt::red));
+    EXPECT_TRUE(near(draw(docOf(fly), 192, 108, 1).pixel(70, 20), Qt::red));
 
     // Layer 9 starts at 0.36 (non-objects still count), so at 0.3 it is not drawn yet.
     Json layers = Json::array();
@@ -106,8 +108,8 @@ TEST(TitleLayers, AnimationsAtProgressZeroAndDefaultDelays)
     EXPECT_GT(qAlpha(draw(doc(layers), 192, 108, 0.6).pixel(110, 10)), 0);
     Json late = rect(0, 0, 40, 40, "#FF0000");
     late["delay"] = 2;  // 0.95 with a span of 0.05
-    EXPECT_EQ(qAlpha(draw(doc(Json::array({late})), 192, 108, 0.94).pixel(20, 20)), 0);
-    EXPECT_TRUE(near(draw(doc(Json::array({late})), 192, 108, 1).pixel(20, 20), Qt::red));
+    EXPECT_EQ(qAlpha(draw(docOf(late), 192, 108, 0.94).pixel(20, 20)), 0);
+    EXPECT_TRUE(near(draw(docOf(late), 192, 108, 1).pixel(20, 20), Qt::red));
 }
 
 TEST(TitleLayers, ShapesGradientsStrokesShadowsAndHiddenLayers)
@@ -115,22 +117,22 @@ TEST(TitleLayers, ShapesGradientsStrokesShadowsAndHiddenLayers)
     Json round = rect(20, 20, 100, 60, "#0000FF");
     round["radius"] = 30;
     round["shadow"] = {{"x", 10}, {"y", 10}, {"colour", "#FF0000"}};
-    const QImage r = draw(doc(Json::array({round})));
+    const QImage r = draw(docOf(round));
     EXPECT_EQ(qAlpha(r.pixel(21, 21)), 0);  // the rounded corner
     EXPECT_TRUE(near(r.pixel(70, 50), Qt::blue));
     EXPECT_TRUE(near(r.pixel(125, 70), Qt::red));  // the shadow, right of the box
     Json grad = rect(0, 0, 100, 100, "#00FF00");
     grad["gradient"] = {{"stops", {{0, "#FF0000"}, {1, "#0000FF"}, {"bad"}}}};
-    const QImage g = draw(doc(Json::array({grad})));
+    const QImage g = draw(docOf(grad));
     EXPECT_TRUE(near(g.pixel(50, 1), Qt::red, 24));
     EXPECT_TRUE(near(g.pixel(50, 98), Qt::blue, 24));
     Json hidden = rect(0, 0, 100, 100, "#FF0000");
     hidden["visible"] = false;
-    EXPECT_EQ(qAlpha(draw(doc(Json::array({hidden}))).pixel(50, 50)), 0);
+    EXPECT_EQ(qAlpha(draw(docOf(hidden)).pixel(50, 50)), 0);
     Json stroked = rect(20, 20, 60, 60, "");
     stroked["stroke"] = "#FFFF00";
     stroked["strokeWidth"] = 6;
-    const QImage s = draw(doc(Json::array({stroked})));
+    const QImage s = draw(docOf(stroked));
     EXPECT_TRUE(near(s.pixel(20, 50), Qt::yellow));
     EXPECT_EQ(qAlpha(s.pixel(50, 50)), 0);
 }
@@ -141,7 +143,7 @@ TEST(TitleLayers, WrongTypesCountAsAbsentOrEndTheDrawing)
     lenient["opacity"] = "full";
     lenient["x"] = "left";
     lenient["gradient"] = 5;
-    EXPECT_TRUE(near(draw(doc(Json::array({lenient}))).pixel(25, 25), Qt::red));
+    EXPECT_TRUE(near(draw(docOf(lenient)).pixel(25, 25), Qt::red));
     for (const char* bad : {R"({"type":5})", R"({"type":"rect","crop":["a",0,1,1]})", R"({"name":[1]})"}) {
         const Json layers = {rect(0, 0, 50, 50, "#FF0000"), Json::parse(bad), rect(100, 0, 50, 50, "#00FF00")};
         const QImage image = draw(doc(layers));
@@ -173,17 +175,17 @@ TEST(TitleText, AlignmentWrappingAndShrinking)
     };
     Json text = {{"type", "text"}, {"text", "MMMM"}, {"x", 0}, {"y", 0}, {"w", 192}, {"h", 108}, {"size", 20},
                  {"font", "Liberation Sans"}, {"delay", 0}};
-    const QRect left = inked(draw(doc(Json::array({text}))));
+    const QRect left = inked(draw(docOf(text)));
     text["align"] = "right";
     text["valign"] = "bottom";
-    const QRect right = inked(draw(doc(Json::array({text}))));
+    const QRect right = inked(draw(docOf(text)));
     EXPECT_LT(left.left(), 4);
     EXPECT_GT(right.right(), 186);
     EXPECT_GT(right.bottom(), left.bottom() + 30);
     text["text"] = "ONE VERY LONG LINE OF TEXT\nTWO\nTHREE";
     text["h"] = 40;
     text["shrink"] = true;
-    const QRect shrunk = inked(draw(doc(Json::array({text}))));
+    const QRect shrunk = inked(draw(docOf(text)));
     EXPECT_LE(shrunk.width(), 192);
     EXPECT_LE(shrunk.height(), 44);
 }
@@ -266,13 +268,13 @@ TEST(TitlePictures, FilesSvgsAndMissingOnes)
     EXPECT_EQ(resolveImagePath(QStringLiteral(" /abs.png "), dir), QStringLiteral("/abs.png"));
 
     Json picture = {{"type", "image"}, {"src", "red.png"}, {"x", 0}, {"y", 0}, {"w", 80}, {"h", 40}, {"delay", 0}};
-    QImage uniform = draw(doc(Json::array({picture})), 192, 108, 1, dir);
+    QImage uniform = draw(docOf(picture), 192, 108, 1, dir);
     EXPECT_TRUE(near(uniform.pixel(40, 20), Qt::red));
     EXPECT_EQ(qAlpha(uniform.pixel(5, 20)), 0);  // fitted and centred
     picture["sizeMode"] = "Stretch";
-    EXPECT_TRUE(near(draw(doc(Json::array({picture})), 192, 108, 1, dir).pixel(5, 20), Qt::red));
+    EXPECT_TRUE(near(draw(docOf(picture), 192, 108, 1, dir).pixel(5, 20), Qt::red));
     picture["src"] = "missing.png";
-    EXPECT_EQ(qAlpha(draw(doc(Json::array({picture})), 192, 108, 1, dir).pixel(40, 20)), 0);
+    EXPECT_EQ(qAlpha(draw(docOf(picture), 192, 108, 1, dir).pixel(40, 20)), 0);
 }
 
 // A web server that answers every request with 404 and counts them.
