@@ -17,11 +17,6 @@ FFPROBE=${FFPROBE:-ffprobe}
 FFMPEG=${FFMPEG:-ffmpeg}
 rm -rf "$work"
 mkdir -p "$work"
-# llvmpipe's compiled shaders and GStreamer's registry describe the machine,
-# not the take: one cache for the takes (each made them anew in its own
-# home, 0.7 s of every start), unless the runner gives one.
-export MESA_SHADER_CACHE_DIR=${MESA_SHADER_CACHE_DIR:-$work/cache/mesa}
-export GST_REGISTRY=${GST_REGISTRY:-$work/cache/gst-registry.bin}
 failures=0
 fail() { echo "record_killed: $*" >&2; failures=$((failures + 1)); }
 
