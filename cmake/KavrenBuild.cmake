@@ -25,16 +25,17 @@ if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
     endif()
 endif()
 
-# The test and benchmark programs' own files, built without optimisation
-# (below), are compiled by clang where it is installed: at -O0 it compiled
-# a unity file of the widget tests in half of GCC's time (12 s for 23 s).
-# The libraries they drive stay GCC's, as in the program; both follow the
-# same C++ ABI and link with the same standard library. Clang 16 is the
-# first to take a structured binding in a lambda's capture. Not in a
-# sanitizer build, whose run-time libraries are GCC's, nor under a launcher
-# given from outside, which would not know of the swap.
+# Where the project's compiler is GCC (given from outside), the test and
+# benchmark programs' own files, built without optimisation (below), are
+# still compiled by clang where it is installed: at -O0 it compiled a unity
+# file of the widget tests in half of GCC's time (12 s for 23 s). The
+# libraries they drive stay GCC's, as in the program; both follow the same
+# C++ ABI and link with the same standard library. Clang 16 is the first to
+# take a structured binding in a lambda's capture. Not in a sanitizer build,
+# whose run-time libraries are GCC's, nor under a launcher given from
+# outside, which would not know of the swap.
 set(kvn_test_cxx_default "")
-if(NOT KVN_SANITIZE AND kvn_own_launcher)
+if(NOT KVN_SANITIZE AND kvn_own_launcher AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     find_program(KVN_CLANG_16 clang++-16)
     if(KVN_CLANG_16)
         set(kvn_test_cxx_default ${KVN_CLANG_16})
@@ -95,6 +96,11 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 # Two records have a JSON key named "slots"; Qt's keywords would eat it.
 add_compile_definitions(QT_NO_KEYWORDS QT_NO_FOREACH)
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Clang also asks for the fields a designated initialiser leaves out, which
+# GCC's -Wextra (and this code) take as value-initialised.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-missing-field-initializers>)
+endif()
 
 if(KVN_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

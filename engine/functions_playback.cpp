@@ -76,6 +76,20 @@ void setPlaybackField(FunctionContext& c)
     c.engine.patchInput(c.targetKey(), [](InputState& input) { input.*Field = Value; });
 }
 
+// A mark of -1 is no mark. (A double is no template argument to every
+// compiler of the build, so these two have steps of their own.)
+constexpr double kNoPlaybackMark = -1;
+
+void markResetInFunction(FunctionContext& c)
+{
+    c.engine.patchInput(c.targetKey(), [](InputState& input) { input.markIn = kNoPlaybackMark; });
+}
+
+void markResetOutFunction(FunctionContext& c)
+{
+    c.engine.patchInput(c.targetKey(), [](InputState& input) { input.markOut = kNoPlaybackMark; });
+}
+
 void markInFunction(FunctionContext& c)
 {
     c.engine.patchInput(c.targetKey(), [](InputState& input) { input.markIn = input.position; });
@@ -90,8 +104,6 @@ void markResetFunction(FunctionContext& c)
 {
     c.engine.patchInput(c.targetKey(), [](InputState& input) { input.markIn = input.markOut = -1; });
 }
-
-constexpr double kNoPlaybackMark = -1;
 
 constexpr FunctionParams kPlaybackInput{FunctionParam::Input};
 constexpr FunctionParams kInputValue{FunctionParam::Input, FunctionParam::Value};
@@ -122,8 +134,8 @@ const bool playbackFunctionsRegistered = registerFunctions(
         {.name = "MarkIn", .params = kPlaybackInput, .run = markInFunction},
         {.name = "MarkOut", .params = kPlaybackInput, .run = markOutFunction},
         {.name = "MarkReset", .params = kPlaybackInput, .run = markResetFunction},
-        {.name = "MarkResetIn", .params = kPlaybackInput, .run = setPlaybackField<&InputState::markIn, kNoPlaybackMark>},
-        {.name = "MarkResetOut", .params = kPlaybackInput, .run = setPlaybackField<&InputState::markOut, kNoPlaybackMark>},
+        {.name = "MarkResetIn", .params = kPlaybackInput, .run = markResetInFunction},
+        {.name = "MarkResetOut", .params = kPlaybackInput, .run = markResetOutFunction},
         {.name = "NextItem",
          .params = kPlaybackInput,
          .run = [](FunctionContext& c) { c.engine.sources().nextItem(c.targetKey()); }},

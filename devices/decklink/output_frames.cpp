@@ -49,8 +49,14 @@ constexpr TimecodeSlot kPlayedTimecodes[] = {
 
 std::int32_t v210RowBytes(std::int32_t width) { return (width + 47) / 48 * 128; }
 
-// Written as whole three-byte groups so that the compiler vectorises the loop.
-__attribute__((optimize("tree-vectorize"))) void uyvyToV210Row(const std::uint8_t* row, std::uint32_t* words, int width,
+// Written as whole three-byte groups so that the compiler vectorises the
+// loop (clang does at -O2; GCC is asked to).
+#if defined(__clang__)
+#define KVN_VECTORISED
+#else
+#define KVN_VECTORISED __attribute__((optimize("tree-vectorize")))
+#endif
+KVN_VECTORISED void uyvyToV210Row(const std::uint8_t* row, std::uint32_t* words, int width,
                                                               int rowBytes)
 {
     const int bytes = width * 2;

@@ -30,8 +30,6 @@ std::int64_t steadyUs()
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
-
 }  // namespace
 
 unsigned random32()

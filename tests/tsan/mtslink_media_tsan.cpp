@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sanitizer/common_interface_defs.h>
 #include <thread>
 
 namespace kvn::mtslink {
@@ -65,6 +66,11 @@ int main(int argc, char** argv)
     // (each with its event loop's files) would linger 30 s and move the
     // counts with the machine's load: they end once idle here.
     QThreadPool::globalInstance()->setExpiryTimeout(0);
+    // clang's run time symbolizes a report, even a suppressed one, in a
+    // child process on two pipes it starts at the first: started here, so
+    // that its files are never counted as the client's.
+    char frame[128];
+    __sanitizer_symbolize_pc(__builtin_return_address(0), "%p %F", frame, sizeof frame);
     std::atomic<int> pictures{0};
     MtsLink::Callbacks callbacks;
     callbacks.onVideo = [&](const std::string&, bool, AVFrame*) { ++pictures; };

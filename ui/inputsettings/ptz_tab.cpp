@@ -245,7 +245,7 @@ QWidget* InputSettingsWindow::buildPtz()
         showToast(ptzConnectedToast(type, at), 2500);
     });
 
-    onRefresh([=, this](const InputState& in) {
+    onRefresh([=](const InputState& in) {
         // From what the list shows before this refresh sets it.
         const QString shownType = deviceType->currentText();
         const bool digital = ptzGroup(shownType) == PtzGroup::Digital;

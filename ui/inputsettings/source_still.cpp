@@ -82,7 +82,7 @@ void InputSettingsWindow::buildColourSection(QGroupBox* box)
     // Every change of the shown mode, not only a choice in the list.
     connect(mode, &QComboBox::currentTextChanged, this,
             [this](const QString& text) { edit([mode = text.toStdString()](InputState& in) { in.source.colourMode = mode; }); });
-    onRefresh([=, this](const InputState& in) {
+    onRefresh([=](const InputState& in) {
         const QString colour = bars ? QStringLiteral("#7A7A7A")
                                     : QString::fromStdString(in.source.colour.value_or("#000000"));
         const QString sheet = QStringLiteral("background:%1;border:1px solid #555;").arg(colour);

@@ -94,7 +94,7 @@ void InputSettingsWindow::buildWebPageSection(QGroupBox* box)
     // The size and the style sheet are loaded once: what the user types
     // there stays until Apply stores it.
     auto loaded = std::make_shared<bool>(false);
-    onRefresh([=, this](const InputState& in) {
+    onRefresh([=](const InputState& in) {
         // The web page module keeps the page's address in the path; a url
         // (a preset's) comes first.
         if (!hasEditFocus(url))

@@ -208,7 +208,7 @@ QWidget* InputSettingsWindow::buildTriggers()
         grid->addWidget(new QLabel(QString::fromUtf8(kTriggerColumns[column + 1]), widget), 0, column);
         grid->addWidget(editors[column], 1, column);
     }
-    for (const auto [column, stretch] : {std::pair{0, 2}, {1, 3}, {2, 3}, {5, 2}})
+    for (const auto& [column, stretch] : {std::pair{0, 2}, {1, 3}, {2, 3}, {5, 2}})
         grid->setColumnStretch(column, stretch);
     page->addLayout(grid);
 

@@ -590,7 +590,7 @@ void initPalette(const ModuleContext& context, Engine& engine)
     context.dialogs.add({"commandPalette", [&engine] { openPalette(engine, QString()); }});
     if (context.mainWindowExtensions)
         context.mainWindowExtensions->add({"commandPalette", [&engine](QMainWindow* window) {
-                                               for (const QKeySequence keys :
+                                               for (const QKeySequence& keys :
                                                     {QKeySequence(Qt::CTRL | Qt::Key_K),
                                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)}) {
                                                    auto* shortcut = new QShortcut(keys, window);
