@@ -91,8 +91,15 @@ inline PaintedChart paintChart(const ColourChart& chart, int width, int height, 
         c = camera(c);
     const double halfU = chart.patchSize / 2 / (chart.columns - 1);
     const double halfV = chart.patchSize / 2 / (chart.rows - 1);
+    // Gaussian grain by Box-Muller from the generator's words: the standard
+    // distribution's long-double logarithms took most of a 1080p painting's
+    // time in these unoptimised test files.
     std::mt19937 random(7);
-    std::normal_distribution<double> grain(0, noise > 0 ? noise : 1);
+    const auto grain = [&random, noise] {
+        const double u1 = (double(random()) + 1) / 4294967296.0;  // (0, 1]
+        const double u2 = double(random()) / 4294967296.0;
+        return noise * std::sqrt(-2 * std::log(u1)) * std::cos(2 * M_PI * u2);
+    };
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const QPointF uv = toChart.map(QPointF(x + 0.5, y + 0.5));
@@ -107,7 +114,7 @@ inline PaintedChart paintChart(const ColourChart& chart, int width, int height, 
                 colour = colours[std::size_t(row * chart.columns + column)];
             float* px = painted.picture.pixels.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
             for (std::size_t c = 0; c < 3; ++c)
-                px[c] = float(std::clamp(colour[c] + (noise > 0 ? grain(random) : 0.0), 0.0, 1.0));
+                px[c] = float(std::clamp(colour[c] + (noise > 0 ? grain() : 0.0), 0.0, 1.0));
         }
     return painted;
 }
