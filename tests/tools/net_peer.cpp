@@ -2,13 +2,25 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace kvn::test {
+
+namespace {
+
+// At most one read of at most 256 KiB every 10 ms: about 25 MB/s a
+// connection, an upload body in about a third of a second.
+constexpr qint64 kReadChunk = 256 * 1024;
+constexpr int kReadPauseMs = 10;
+constexpr int kAnswerDelayMs = 100;
+
+}  // namespace
 
 NetPeer::NetPeer()
 {
@@ -16,9 +28,27 @@ NetPeer::NetPeer()
     connect(&server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             socket->setParent(this);
+            // A small read buffer lets TCP flow control hold the sender while
+            // the peer reads at its own pace.
+            socket->setReadBufferSize(kReadChunk);
             auto buffer = std::make_shared<QByteArray>();
-            connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-                buffer->append(socket->readAll());
+            auto pausing = std::make_shared<bool>(false);
+            auto take = std::make_shared<std::function<void()>>();
+            // The socket owns the slot and the timers, so the cycle through
+            // `take` is broken when they go.
+            *take = [this, socket, buffer, pausing, weak = std::weak_ptr<std::function<void()>>(take)] {
+                if (*pausing)
+                    return;
+                const QByteArray chunk = socket->read(kReadChunk);
+                buffer->append(chunk);
+                if (!chunk.isEmpty()) {
+                    *pausing = true;
+                    QTimer::singleShot(kReadPauseMs, socket, [pausing, weak] {
+                        *pausing = false;
+                        if (const auto next = weak.lock())
+                            (*next)();
+                    });
+                }
                 const qsizetype end = buffer->indexOf("\r\n\r\n");
                 if (end < 0 || socket->property("served").toBool())
                     return;
@@ -37,9 +67,19 @@ NetPeer::NetPeer()
                     return;  // the body is still coming
                 largestUpload_ = std::max<qint64>(largestUpload_, length);
                 socket->setProperty("served", true);
-                socket->setProperty("path", QString::fromLatin1(head.split(' ').value(1)));
-                serve(socket);
-            });
+                const QString path = QString::fromLatin1(head.split(' ').value(1));
+                socket->setProperty("path", path);
+                // A download answer waits a little: bytes still move on every
+                // connection, not as fast as loopback can copy them.
+                const bool download = path.startsWith(QLatin1String("/probes/")) ||
+                                      (path.startsWith(QLatin1String("/__down")) &&
+                                       !path.startsWith(QLatin1String("/__down?bytes=0")));
+                if (download)
+                    QTimer::singleShot(kAnswerDelayMs, socket, [this, socket] { serve(socket); });
+                else
+                    serve(socket);
+            };
+            connect(socket, &QTcpSocket::readyRead, socket, [take] { (*take)(); });
         }
     });
 }

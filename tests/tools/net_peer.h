@@ -1,8 +1,10 @@
 #pragma once
 // A loopback stand-in for a speed-test server: answers the probe list,
 // "/ping", "/__down?bytes=N" (N bytes of "0") and "/__up" (reads the body),
-// one request per connection. Paths can be refused with a status, after a
-// number of good answers, or left without an answer. GUI thread.
+// one request per connection. Transfers are paced: bodies are read at a
+// bounded rate and download answers come after a short delay. Paths can be
+// refused with a status, after a number of good answers, or left without
+// an answer. GUI thread.
 #include <QByteArray>
 #include <QObject>
 #include <QString>
