@@ -68,6 +68,7 @@ protected:
         AppSettings settings;
         settings.web.port = freePort();
         settings.web.tcpPort = freePort();
+        settings.display.frameRate = "PAL 25p";  // half the default: fewer frames drawn while it waits, none counted
         const std::optional<Json> sealed = sealedSettingsDocument(settings);
         ASSERT_TRUE(sealed);
         ASSERT_TRUE(writeFile(data + "/settings.json", QByteArray::fromStdString(dumpJson(*sealed, 2))));

@@ -10,6 +10,7 @@
 #include "support/test_env.h"
 #include "title_test_tools.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -31,6 +32,7 @@ protected:
         AppSettings settings;
         settings.web.port = freePort();
         settings.web.tcpPort = freePort();
+        settings.display.frameRate = "PAL 25p";  // half the default: fewer frames drawn while it waits, none counted
         const std::optional<Json> sealed = sealedSettingsDocument(settings);
         ASSERT_TRUE(sealed);
         ASSERT_TRUE(writeFile(data + QStringLiteral("/settings.json"), QByteArray::fromStdString(dumpJson(*sealed, 2))));
@@ -81,13 +83,36 @@ protected:
         return number.toStdString();
     }
 
-    QImage snapshot(int settleMs = 1500)
+    QImage snapshot(int settleMs)
     {
         serveFor(settleMs);
         const auto reply = http->Get("/snapshot.jpg?w=1920");
         if (!reply || reply->status != 200)
             return {};
         return QImage::fromData(QByteArray::fromStdString(reply->body), "jpeg").convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The programme once `shows` holds on two snapshots in a row that are
+    // the same picture: the transition and the title's drawing are over. The
+    // last one when that does not come within `ms`, for the checks to judge.
+    QImage settledSnapshot(const std::function<bool(const QImage&)>& shows, int ms = 10000)
+    {
+        QDeadlineTimer deadline(ms);
+        std::string last;
+        bool lastShows = false;
+        for (;;) {
+            const auto reply = http->Get("/snapshot.jpg?w=1920");
+            if (!reply || reply->status != 200)
+                return {};
+            const QImage image = QImage::fromData(QByteArray::fromStdString(reply->body), "jpeg")
+                                     .convertToFormat(QImage::Format_RGB32);
+            const bool nowShows = !image.isNull() && shows(image);
+            if ((nowShows && lastShows && reply->body == last) || deadline.hasExpired())
+                return image;
+            last = reply->body;
+            lastShows = nowShows;
+            serveFor(100);
+        }
     }
 
     static bool near(const QImage& image, int x, int y, const char* colour)
@@ -126,21 +151,22 @@ TEST_F(ProgramTitles, ABuiltInLowerThirdOverARedProgramme)
     ASSERT_FALSE(title.empty()) << xml();
     run("SetText", {{"Input", title}, {"SelectedName", "Headline.Text"}, {"Value", "KAVREN"}});
     run("OverlayInput1In", {{"Input", title}});
-    const QImage shot = snapshot();
+    const QRect headline(170, 795, 1071, 56);
+    const QImage shot = settledSnapshot([&](const QImage& i) {
+        return i.size() == QSize(1920, 1080) && near(i, 1200, 800, "#1F4FA8") && near(i, 900, 885, "#E8E8E8") &&
+               near(i, 1700, 925, "#0B2C6B") && near(i, 960, 300, "#FF0000") && whiteReach(i, headline) > 200;
+    });
     ASSERT_EQ(shot.size(), QSize(1920, 1080));
-    shot.save(data + QStringLiteral("/kavren.png"));
     EXPECT_TRUE(near(shot, 1200, 800, "#1F4FA8"));
     EXPECT_TRUE(near(shot, 900, 885, "#E8E8E8"));
     EXPECT_TRUE(near(shot, 1700, 925, "#0B2C6B"));
     EXPECT_TRUE(near(shot, 960, 300, "#FF0000"));
-    const QRect headline(170, 795, 1071, 56);
     const int shortReach = whiteReach(shot, headline);
     EXPECT_GT(shortReach, 200);
     EXPECT_NE(xml().find(">KAVREN<"), std::string::npos);
 
     run("SetText", {{"Input", title}, {"SelectedName", "Headline.Text"}, {"Value", "KAVREN LIVE PRODUCTION"}});
-    const QImage longer = snapshot(800);
-    longer.save(data + QStringLiteral("/kavren-live.png"));
+    const QImage longer = settledSnapshot([&](const QImage& i) { return whiteReach(i, headline) > shortReach + 200; });
     EXPECT_GT(whiteReach(longer, headline), shortReach + 200);
     EXPECT_NE(xml().find(">KAVREN LIVE PRODUCTION<"), std::string::npos);
 
@@ -177,8 +203,10 @@ TEST_F(ProgramTitles, ATitleFileTakesTextAndReloadsAndAGtPackageDraws)
     const std::string title = lastInput("GT");
     run("SetText", {{"Input", title}, {"SelectedName", "A.Text"}, {"Value", "ALPHA SET"}});
     run("OverlayInput2In", {{"Input", title}});
-    const QImage shot = snapshot();
-    shot.save(data + QStringLiteral("/file.png"));
+    const QImage shot = settledSnapshot([](const QImage& i) {
+        return near(i, 950, 880, "#F0A000") && near(i, 1010, 910, "#000000") && near(i, 1300, 200, "#00C000") &&
+               near(i, 1600, 200, "#2040E0");
+    });
     EXPECT_TRUE(near(shot, 950, 880, "#F0A000"));
     EXPECT_TRUE(near(shot, 1010, 910, "#000000"));  // the shadow
     EXPECT_TRUE(near(shot, 1300, 200, "#00C000"));
@@ -215,8 +243,9 @@ TEST_F(ProgramTitles, ATitleFileTakesTextAndReloadsAndAGtPackageDraws)
     ASSERT_TRUE(zip.finish());
     run("AddInput", {{"Value", "Title|" + package.toStdString()}});
     run("OverlayInput3In", {{"Input", lastInput("GT")}});
-    const QImage gt = snapshot();
-    gt.save(data + QStringLiteral("/gt.png"));
+    const QImage gt = settledSnapshot([](const QImage& i) {
+        return near(i, 500, 200, "#C02020") && near(i, 1260, 840, "#00C000") && near(i, 1100, 700, "#808080");
+    });
     EXPECT_TRUE(near(gt, 500, 200, "#C02020"));
     EXPECT_TRUE(near(gt, 1260, 840, "#00C000"));  // 960 + 400 / 2 + 200 / 2, 540 + 200 + 100
     EXPECT_TRUE(near(gt, 1100, 700, "#808080"));
