@@ -9,16 +9,19 @@ FFMPEG=${FFMPEG:-ffmpeg}
 ff() { "$FFMPEG" -nostdin -v error -y "$@"; }
 bars="smptebars=size=1280x720:rate=50"
 yuv="scale=out_color_matrix=bt709:out_range=tv"
-ff -f lavfi -i "$bars" -frames:v 1 -pix_fmt rgb24 bars-reference.png
-ff -f lavfi -i "$bars" -frames:v 1 -vf "$yuv" -pix_fmt uyvy422 -f rawvideo bars.2vuy
-ff -f lavfi -i "$bars" -frames:v 1 -vf "$yuv,format=yuv422p10le" -c:v v210 -f rawvideo bars.v210
-ff -f lavfi -i "$bars" -frames:v 1 -pix_fmt bgra -f rawvideo bars.BGRA
-ff -f lavfi -i "aevalsrc=0.1*sin(2*PI*1000*t)|0.1*sin(2*PI*1000*t):s=48000:d=1" -c:a pcm_s32le -f s32le tone.s32le
 expr=""
 for k in $(seq 16); do
     expr+="${expr:+|}$k/20*sin(2*PI*1000*t)"
 done
-ff -f lavfi -i "aevalsrc=$expr:s=48000:d=1" -c:a pcm_s32le -f s32le channels.s32le
+# One ffmpeg for all of them: its start-up is most of what each file costs.
+ff -f lavfi -i "$bars" -f lavfi -i "aevalsrc=0.1*sin(2*PI*1000*t)|0.1*sin(2*PI*1000*t):s=48000:d=1" \
+    -f lavfi -i "aevalsrc=$expr:s=48000:d=1" \
+    -map 0:v -frames:v 1 -pix_fmt rgb24 bars-reference.png \
+    -map 0:v -frames:v 1 -vf "$yuv" -pix_fmt uyvy422 -f rawvideo bars.2vuy \
+    -map 0:v -frames:v 1 -vf "$yuv,format=yuv422p10le" -c:v v210 -f rawvideo bars.v210 \
+    -map 0:v -frames:v 1 -pix_fmt bgra -f rawvideo bars.BGRA \
+    -map 1:a -c:a pcm_s32le -f s32le tone.s32le \
+    -map 2:a -c:a pcm_s32le -f s32le channels.s32le
 
 mode='{"name": "720p50", "width": 1280, "height": 720, "rate": "50"}'
 # card <name> <signal> [extra members]

@@ -4,9 +4,10 @@
 // (zoom_media.check.sh band-passes it), then steps of the meeting played
 // by the stand-in as the script appends them to its control file: a camera
 // going off, a share, a participant joining, a speaker firing a trigger, a
-// deleted input, and the meeting left.
+// deleted input, and the meeting left. The return picture, judged by
+// zoom_return, is asked small here: only its block's clean-up counts.
 // env: KVN_ZOOM_SIMULATE=1
-// env: KVN_ZOOM_SIM_ARGS=--participants Anna,Ben --record record.jsonl --control control.jsonl
+// env: KVN_ZOOM_SIM_ARGS=--participants Anna,Ben --record record.jsonl --control control.jsonl --retsize 320 180
 function waitMs(ms) {  // kvn.sleep alone may come back early
     var until = Date.now() + ms;
     while (Date.now() < until)
@@ -23,7 +24,8 @@ function step(s) {
     steps += JSON.stringify(s) + "\n";
     kvn.writeFile("control.jsonl", steps);
 }
-kvn.updateSettings(JSON.stringify({display: {outputSize: "1280x720"}}));
+// 25p: the judged rates are the meeting's own, counted as they arrive.
+kvn.updateSettings(JSON.stringify({display: {outputSize: "1280x720", frameRate: "PAL 25p"}}));
 var a = kvn.addInput("Zoom", JSON.stringify({params: {participant: ""}}));
 var b = kvn.addInput("Zoom", JSON.stringify({params: {participant: "Ben"}}));
 var c = kvn.addInput("Zoom", JSON.stringify({params: {participant: "Cara"}}));
