@@ -9,10 +9,10 @@ function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }
 function judge(file, source, pixels) {
-    // The programme is judged once it shows the points (the snapshot is a
-    // sixth of its size); an input's own view has no such probe here.
+    // The programme is judged once it shows the points (the snapshot is
+    // half its size); an input's own view has no such probe here.
     if (source === "output")
-        waitFor(function () { return outputIs(pixels.map(function (p) { return [p[0] * 6, p[1] * 6, p[2]]; })); },
+        waitFor(function () { return outputIs(pixels.map(function (p) { return [p[0] * 2, p[1] * 2, p[2]]; })); },
                 10000, "the programme shows " + JSON.stringify(pixels));
     else
         kvn.sleep(800);
@@ -21,15 +21,19 @@ function judge(file, source, pixels) {
 }
 function log() { return kvn.readFile("data/logs/kavren.log"); }
 
+// The checks read a 320x180 snapshot: a 1080p programme at 50 frames/s and
+// 720p cameras only cost llvmpipe time. The cameras stay smaller than the
+// programme, so the corner still tells a scaled picture from an unscaled one.
+kvn.updateSettings(JSON.stringify({display: {outputSize: "640x360", frameRate: "PAL 25p"}}));
 var fake = "\\\\?\\rig#fakecam#1#{65e8773d-8f56-11d0-a3b9-00a0c9223196}\\global";
 var graph = "\\\\?\\rig#graph#1";
-var uyvy720 = [{subtype: "UYVY", width: 1280, height: 720, fps: 30}];
+var uyvy180 = [{subtype: "UYVY", width: 320, height: 180, fps: 30}];
 expectEqual(kvn.hook("camera.rig", JSON.stringify({devices: [
-    {id: fake, name: "Fake Cam", colour: "#FF0000", formats: uyvy720},
-    {id: "\\\\?\\rig#twin#1", name: "Twin Cam", colour: "#FF0000", formats: uyvy720},
-    {id: "\\\\?\\rig#twin#2", name: "Twin Cam", colour: "#0000FF", formats: uyvy720},
-    {id: "\\\\?\\rig#ghost#1", name: "Ghost Cam", colour: "#00FF00", formats: uyvy720, plugged: false},
-    {id: graph, name: "Graph Cam", colour: "#FFFFFF", formats: uyvy720, mediaFoundation: false},
+    {id: fake, name: "Fake Cam", colour: "#FF0000", formats: uyvy180},
+    {id: "\\\\?\\rig#twin#1", name: "Twin Cam", colour: "#FF0000", formats: uyvy180},
+    {id: "\\\\?\\rig#twin#2", name: "Twin Cam", colour: "#0000FF", formats: uyvy180},
+    {id: "\\\\?\\rig#ghost#1", name: "Ghost Cam", colour: "#00FF00", formats: uyvy180, plugged: false},
+    {id: graph, name: "Graph Cam", colour: "#FFFFFF", formats: uyvy180, mediaFoundation: false},
 ]})), "ok", "rig installed");
 
 var devices = JSON.parse(kvn.cameras());
@@ -37,15 +41,15 @@ expectEqual(devices.length, 4, "cameras listed");
 expectEqual(devices[0].name, "Fake Cam", "first camera");
 // A device only the capture graph opens is listed with its formats.
 expectEqual(devices[3].id, "dshow:" + graph, "the graph-only device");
-expectEqual(JSON.stringify(devices[3].formats), '["1280x720 30.00fps"]', "its formats");
+expectEqual(JSON.stringify(devices[3].formats), '["320x180 30.00fps"]', "its formats");
 
 // The camera reads red at the output's centre and reports its signal.
 var cam = kvn.addInput("Camera", JSON.stringify({deviceLabel: "Fake Cam"}));
-waitFor("the camera's report", function () { return input(cam).width === 1280; }, 5000);
-expectEqual(input(cam).height, 720, "height");
+waitFor("the camera's report", function () { return input(cam).width === 320; }, 5000);
+expectEqual(input(cam).height, 180, "height");
 expectEqual(input(cam).fps, 30, "rate");
 expectEqual(input(cam).error, undefined, "no error");
-expectEqual(log().indexOf("Camera Fake Cam (Media Foundation): 1280x720 30.00 fps UYVY") >= 0, true, "the log line");
+expectEqual(log().indexOf("Camera Fake Cam (Media Foundation): 320x180 30.00 fps UYVY") >= 0, true, "the log line");
 run("PreviewInput", cam);
 run("Cut");
 judge("fake-output.jpg", "output", [[160, 90, "#FF0000"], [5, 5, "#FF0000"]]);
@@ -53,7 +57,7 @@ judge("fake-output.jpg", "output", [[160, 90, "#FF0000"], [5, 5, "#FF0000"]]);
 // Two label-only inputs of one model take different devices.
 var left = kvn.addInput("Camera", JSON.stringify({deviceLabel: "Twin Cam"}));
 var right = kvn.addInput("Camera", JSON.stringify({deviceLabel: "Twin Cam"}));
-waitFor("the twins", function () { return input(left).width === 1280 && input(right).width === 1280; }, 5000);
+waitFor("the twins", function () { return input(left).width === 320 && input(right).width === 320; }, 5000);
 judge("twin-left.jpg", String(input(left).number), [[160, 90, "#FF0000"]]);
 judge("twin-right.jpg", String(input(right).number), [[160, 90, "#0000FF"]]);
 
@@ -79,9 +83,9 @@ var unknown = kvn.addInput("Camera", JSON.stringify({deviceId: "no-such-device"}
 waitFor("the unknown id", function () { return input(unknown).error === "Camera not connected: no-such-device"; }, 3000);
 var odd = kvn.addInput("Camera", JSON.stringify({deviceId: "dshow:" + graph, resolution: "abc", frameRate: "0",
                                                  videoFormat: "XYZ"}));
-waitFor("the graph road", function () { return input(odd).width === 1280; }, 5000);
+waitFor("the graph road", function () { return input(odd).width === 320; }, 5000);
 expectEqual(input(odd).error, undefined, "odd settings open the device");
-expectEqual(log().indexOf("Camera Graph Cam (DirectShow): 1280x720 30.00 fps UYVY") >= 0, true, "the graph's log line");
+expectEqual(log().indexOf("Camera Graph Cam (DirectShow): 320x180 30.00 fps UYVY") >= 0, true, "the graph's log line");
 var negative = kvn.addInput("Camera", JSON.stringify({deviceLabel: "Fake Cam", frameRate: "-5"}));
-waitFor("a negative rate", function () { return input(negative).width === 1280; }, 5000);
+waitFor("a negative rate", function () { return input(negative).width === 320; }, 5000);
 "camera ok";

@@ -6,10 +6,16 @@
 set -e
 lut=$(sed -n 's/^\[log\] lut-file //p' output.txt | head -n 1)
 [ -f "$lut" ] || { echo "no LUT file in the log ($lut)"; exit 1; }
-for name in cast before after off on lut window; do
-    "$FFMPEG" -nostdin -v error -y -i "$name.png" -f rawvideo -pix_fmt rgb24 "$name.rgb"
+# One ffmpeg for all of them: its start-up cost more than the decoding.
+names="cast before after off on lut window"
+inputs=() outputs=() n=0
+for name in $names; do
+    inputs+=(-i "$name.png")
+    outputs+=(-map "$n:v" -f rawvideo -pix_fmt rgb24 "$name.rgb")
+    n=$((n + 1))
 done
-"$FFMPEG" -nostdin -v error -y -i cast.png -vf "lut3d=file='$lut':interp=trilinear" -f rawvideo -pix_fmt rgb24 ffmpeg-lut.rgb
+"$FFMPEG" -nostdin -v error -y "${inputs[@]}" -filter_complex "[0:v]lut3d=file='$lut':interp=trilinear[lut]" \
+    "${outputs[@]}" -map "[lut]" -f rawvideo -pix_fmt rgb24 ffmpeg-lut.rgb
 size=$("$FFPROBE" -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0 window.png)
 KVN_WINDOW_SIZE=$size python3 - <<'PY'
 import json, os, re, sys

@@ -18,6 +18,9 @@ function setFullscreen(patch) {
 // The centre of the second monitor, where the output shows.
 var centre = "2880,540";
 
+// Flat colours scaled up to the window read the same: a 1080p Output only
+// cost llvmpipe time.
+kvn.updateSettings(JSON.stringify({display: {outputSize: "640x360"}}));
 var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 var blue = kvn.addInput("Colour", '{"colour":"#0000FF"}');
 var black = kvn.addInput("Colour", '{"colour":"#000000"}');

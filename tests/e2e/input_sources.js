@@ -44,7 +44,7 @@ function near(c, want, tolerance) {
     return true;
 }
 function outputIs(want, point, tolerance) {
-    return near(rgb(kvn.outputPixels(point || "960,540")), want, tolerance || 30);
+    return near(rgb(kvn.outputPixels(point || "320,180")), want, tolerance || 30);
 }
 var saves = 0;
 function savePreset() {
@@ -67,7 +67,9 @@ while (show().inputs.length > 0)
     expectEqual(kvn.exec("RemoveInput", show().inputs[0].key), "", "RemoveInput");
 var work = kvn.readFile("work-folder.txt");
 var base = JSON.parse(kvn.readFile("peers.json")).http.url;
-kvn.updateSettings('{"display":{"frameRate":"PAL 25p"}}');
+// The judges read a few pixels of each Output: a 1080p one only cost
+// llvmpipe and the judges' decoding time.
+kvn.updateSettings('{"display":{"frameRate":"PAL 25p","outputSize":"640x360"}}');
 // The main window's monitors share the GUI thread with the web page: small.
 kvn.log("main window " + kvn.resizeMain(640, 400));
 // The web page comes first: its engine starts (seconds on a loaded machine)
@@ -89,7 +91,7 @@ function pickRed(current) {
 pickRed("#0000ff");
 waitFor(function () { return outputIs([255, 0, 0]); }, "the Output red");
 expectTrue(kvn.saveOutput("colour.png"), "saveOutput");
-kvn.log("expect-pixel colour.png 960,540 #FF0000 8");
+kvn.log("expect-pixel colour.png 320,180 #FF0000 8");
 var colourSave = savePreset();
 kvn.log("expect-jq " + colourSave + " " + inputIn(colourSave, colour) + ".source.colourMode == \"Colour\"");
 expectTrue(kvn.pickCombo(C, 3, 2), "Transparent");  // aspect, mouse click and GO come first
@@ -111,9 +113,9 @@ waitFor(function () { return outputIs([255, 0, 0]); }, "the first still on the O
 expectTrue(kvn.click(P, "Next"), "Next");
 waitFor(function () { return hasText(P, "QLabel: 2 / 3"); }, "the counter 2 / 3");
 // Past the slide transition: the second still alone.
-waitFor(function () { return outputIs([0, 255, 0], "960,540", 4); }, "the second still on the Output", 10000);
+waitFor(function () { return outputIs([0, 255, 0], "320,180", 4); }, "the second still on the Output", 10000);
 expectTrue(kvn.saveOutput("photos.png"), "saveOutput");
-kvn.log("expect-pixel photos.png 960,540 #00FF00 12");
+kvn.log("expect-pixel photos.png 320,180 #00FF00 12");
 kvn.sleep(100);
 expectTrue(kvn.snapshotWindow(P, "photos-window.png"), "the window's grab");
 closeAll();
@@ -212,7 +214,7 @@ var blueAfter = Date.now() - fadeStart;
 kvn.log("red " + redAfter + " ms after the fade began, blue after " + blueAfter + " ms");
 expectTrue(blueAfter >= 1450, "the cut waited its delay, not " + blueAfter + " ms");
 expectTrue(kvn.saveOutput("triggered.png"), "saveOutput");
-kvn.log("expect-pixel triggered.png 960,540 #0000FF 8");
+kvn.log("expect-pixel triggered.png 320,180 #0000FF 8");
 closeAll();
 
 // --- PTZ with "None": a held button, its stop, the picture panned.
@@ -222,9 +224,9 @@ expectEqual(kvn.exec("Cut", halves), "", "Cut to the halves");
 kvn.openInputSettings(halves, "PTZ");
 var Z = "Input: " + input(halves).number + " " + input(halves).title;
 waitFor(function () { return kvn.windows().split("|").indexOf(Z) >= 0; }, "the PTZ window");
-waitFor(function () { return outputIs([0, 0, 255], "960,548") && outputIs([255, 0, 0], "960,532"); }, "the halves zoomed");
+waitFor(function () { return outputIs([0, 0, 255], "320,183") && outputIs([255, 0, 0], "320,177"); }, "the halves zoomed");
 expectTrue(kvn.saveOutput("ptz-before.png"), "saveOutput before");
-kvn.log("expect-pixel ptz-before.png 960,548 #0000FF 16");
+kvn.log("expect-pixel ptz-before.png 320,183 #0000FF 16");
 expectTrue(kvn.setFocusTo(Z, "QSlider", 0), "the speed slider");
 kvn.key(Z, "Home");
 for (var step = 1; step < 30; ++step)
@@ -238,9 +240,9 @@ kvn.sleep(300);
 expectEqual(JSON.stringify(calls()), JSON.stringify(["PTZMoveUp 0.3"]), "held: one move");
 kvn.mouse(Z, upKey.x, upKey.y, "release");
 expectEqual(JSON.stringify(calls()), JSON.stringify(["PTZMoveUp 0.3", "PTZMoveStop"]), "released: the stop");
-waitFor(function () { return outputIs([255, 0, 0], "960,548"); }, "the picture panned");
+waitFor(function () { return outputIs([255, 0, 0], "320,183"); }, "the picture panned");
 expectTrue(kvn.saveOutput("ptz-after.png"), "saveOutput after");
-kvn.log("expect-pixel ptz-after.png 960,548 #FF0000 16");
+kvn.log("expect-pixel ptz-after.png 320,183 #FF0000 16");
 expectTrue(kvn.pickCombo(Z, 0, 5), "Sony VISCA over IP");
 kvn.answerModal("OK", 800);
 expectTrue(kvn.click(Z, "Connect"), "Connect");
@@ -282,7 +284,7 @@ expectTrue(kvn.typeInto(B, base + "green.html", base + "blue.html", "return"), "
 var blueIn = waitFor(function () { return outputIs([0, 0, 255]); }, "the blue page on the Output", 60000);
 kvn.log("the typed page on air after " + blueIn + " ms");
 expectTrue(kvn.saveOutput("page.png"), "saveOutput");
-kvn.log("expect-pixel page.png 960,540 #0000FF 12");
+kvn.log("expect-pixel page.png 320,180 #0000FF 12");
 expectTrue(kvn.typeInto(B, base + "blue.html", " ", "return"), "an empty address");
 waitFor(function () { return calls().length === 2; }, "two navigations: " + calls());
 expectEqual(JSON.stringify(calls()), JSON.stringify(["BrowserNavigate " + base + "blue.html", "BrowserNavigate"]),

@@ -9,8 +9,12 @@ mkdir -p conv stop tools
 cp tools/cam1.mp4 conv/cam1.mp4
 cp tools/cam1.mp4 conv/cam2.mp4
 cp tools/cam1.mp4 stop/one.mp4
-"$FFMPEG" -nostdin -v error -f lavfi -i testsrc=size=1280x720:rate=25:duration=40 \
-    -c:v libx264 -preset ultrafast -pix_fmt yuv420p stop/two.mp4
+# 40 s at 720p, long enough to be stopped during: 2 s encoded and looped by
+# copy (encoding all 1000 frames took 6 s of CPU, most of the test's).
+"$FFMPEG" -nostdin -v error -f lavfi -i testsrc=size=1280x720:rate=25:duration=2 \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p two-part.mp4
+"$FFMPEG" -nostdin -v error -stream_loop 19 -i two-part.mp4 -c copy stop/two.mp4
+rm two-part.mp4
 cp tools/cam1.mp4 stop/three.mp4
 "$FFMPEG" -nostdin -v error -i tools/cam1.mp4 -c:v mjpeg -q:v 5 -c:a pcm_s16le full.avi
 size=$(stat -c %s full.avi)
