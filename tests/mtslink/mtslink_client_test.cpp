@@ -75,7 +75,18 @@ TEST_F(MtsLinkClient, JoinChainWithEncodedServerIds)
     EXPECT_EQ(client->state(), "connecting") << "the media connection comes next";
 
     client->leave();
-    EXPECT_EQ(answer(5, 200, "{}"), "DELETE /api/conferences/5%2F6 HTTP/1.1");
+    // On a slow machine the media join may go out before the leave: the
+    // leave is the DELETE among the requests after the chain.
+    std::size_t leaving = 0;
+    EXPECT_TRUE(spinUntil([&] {
+        for (std::size_t i = 5; i < stub().requests.size(); ++i)
+            if (requestLine(stub().requests[i].head).starts_with("DELETE ")) {
+                leaving = i;
+                return true;
+            }
+        return false;
+    }));
+    EXPECT_EQ(answer(leaving, 200, "{}"), "DELETE /api/conferences/5%2F6 HTTP/1.1");
     EXPECT_EQ(stub().requests[4].body.toStdString(), "hasAudio=false&hasVideo=true");
     EXPECT_EQ(client->state(), "idle");
     EXPECT_FALSE(client->hasTokens());
