@@ -76,18 +76,14 @@ void setPlaybackField(FunctionContext& c)
     c.engine.patchInput(c.targetKey(), [](InputState& input) { input.*Field = Value; });
 }
 
-// A mark of -1 is no mark. (A double is no template argument to every
-// compiler of the build, so these two have steps of their own.)
+// A mark of -1 is no mark. (Clang 16 takes no double as a template
+// argument, so the value is not one of setPlaybackField's.)
 constexpr double kNoPlaybackMark = -1;
 
-void markResetInFunction(FunctionContext& c)
+template <double InputState::*Mark>
+void clearMark(FunctionContext& c)
 {
-    c.engine.patchInput(c.targetKey(), [](InputState& input) { input.markIn = kNoPlaybackMark; });
-}
-
-void markResetOutFunction(FunctionContext& c)
-{
-    c.engine.patchInput(c.targetKey(), [](InputState& input) { input.markOut = kNoPlaybackMark; });
+    c.engine.patchInput(c.targetKey(), [](InputState& input) { input.*Mark = kNoPlaybackMark; });
 }
 
 void markInFunction(FunctionContext& c)
@@ -102,7 +98,7 @@ void markOutFunction(FunctionContext& c)
 
 void markResetFunction(FunctionContext& c)
 {
-    c.engine.patchInput(c.targetKey(), [](InputState& input) { input.markIn = input.markOut = -1; });
+    c.engine.patchInput(c.targetKey(), [](InputState& input) { input.markIn = input.markOut = kNoPlaybackMark; });
 }
 
 constexpr FunctionParams kPlaybackInput{FunctionParam::Input};
@@ -134,8 +130,8 @@ const bool playbackFunctionsRegistered = registerFunctions(
         {.name = "MarkIn", .params = kPlaybackInput, .run = markInFunction},
         {.name = "MarkOut", .params = kPlaybackInput, .run = markOutFunction},
         {.name = "MarkReset", .params = kPlaybackInput, .run = markResetFunction},
-        {.name = "MarkResetIn", .params = kPlaybackInput, .run = markResetInFunction},
-        {.name = "MarkResetOut", .params = kPlaybackInput, .run = markResetOutFunction},
+        {.name = "MarkResetIn", .params = kPlaybackInput, .run = clearMark<&InputState::markIn>},
+        {.name = "MarkResetOut", .params = kPlaybackInput, .run = clearMark<&InputState::markOut>},
         {.name = "NextItem",
          .params = kPlaybackInput,
          .run = [](FunctionContext& c) { c.engine.sources().nextItem(c.targetKey()); }},

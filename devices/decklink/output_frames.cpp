@@ -56,8 +56,7 @@ std::int32_t v210RowBytes(std::int32_t width) { return (width + 47) / 48 * 128; 
 #else
 #define KVN_VECTORISED __attribute__((optimize("tree-vectorize")))
 #endif
-KVN_VECTORISED void uyvyToV210Row(const std::uint8_t* row, std::uint32_t* words, int width,
-                                                              int rowBytes)
+KVN_VECTORISED void uyvyToV210Row(const std::uint8_t* row, std::uint32_t* words, int width, int rowBytes)
 {
     const int bytes = width * 2;
     const int wordCount = rowBytes / 4;

@@ -83,13 +83,22 @@ protected:
         return number.toStdString();
     }
 
+    // The programme's snapshot as JPEG bytes; empty when it is refused.
+    std::string snapshotJpeg()
+    {
+        const auto reply = http->Get("/snapshot.jpg?w=1920");
+        return reply && reply->status == 200 ? reply->body : std::string();
+    }
+
+    static QImage decoded(const std::string& jpeg)
+    {
+        return QImage::fromData(QByteArray::fromStdString(jpeg), "jpeg").convertToFormat(QImage::Format_RGB32);
+    }
+
     QImage snapshot(int settleMs)
     {
         serveFor(settleMs);
-        const auto reply = http->Get("/snapshot.jpg?w=1920");
-        if (!reply || reply->status != 200)
-            return {};
-        return QImage::fromData(QByteArray::fromStdString(reply->body), "jpeg").convertToFormat(QImage::Format_RGB32);
+        return decoded(snapshotJpeg());
     }
 
     // The programme once `shows` holds on two snapshots in a row that are
@@ -101,15 +110,14 @@ protected:
         std::string last;
         bool lastShows = false;
         for (;;) {
-            const auto reply = http->Get("/snapshot.jpg?w=1920");
-            if (!reply || reply->status != 200)
+            const std::string jpeg = snapshotJpeg();
+            if (jpeg.empty())
                 return {};
-            const QImage image = QImage::fromData(QByteArray::fromStdString(reply->body), "jpeg")
-                                     .convertToFormat(QImage::Format_RGB32);
+            const QImage image = decoded(jpeg);
             const bool nowShows = !image.isNull() && shows(image);
-            if ((nowShows && lastShows && reply->body == last) || deadline.hasExpired())
+            if ((nowShows && lastShows && jpeg == last) || deadline.hasExpired())
                 return image;
-            last = reply->body;
+            last = jpeg;
             lastShows = nowShows;
             serveFor(100);
         }
