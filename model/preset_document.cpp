@@ -1,5 +1,6 @@
 #include "model/preset_document.h"
 
+#include "model/bounded_file.h"
 #include "model/json_fields.h"
 #include "model/presets.h"
 #include "model/program_trust.h"
@@ -64,6 +65,31 @@ ProductionState savedForm(const ProductionState& show)
     return copy;
 }
 
+// A plug-in state past its cap refuses the whole file before the show is
+// built from it: no show holds more, and the file stays as it is.
+void checkPluginStates(const Json& show)
+{
+    const auto check = [](const Json* chain, const std::string& owner) {
+        if (!chain || !chain->is_array())
+            return;
+        for (const Json& slot : *chain) {
+            const Json* state = fields::member(slot, "state");
+            if (state && state->is_string() && state->get_ref<const std::string&>().size() > kMostPluginStateText)
+                throw std::runtime_error("the state of the plug-in " + textMember(slot, "name").substr(0, 64) +
+                                         " on " + owner.substr(0, 64) + " is larger than " +
+                                         byteCapText(std::int64_t(kMostPluginStateBytes)));
+        }
+    };
+    if (const Json* inputs = fields::member(show, "inputs"); inputs && inputs->is_array())
+        for (const Json& input : *inputs)
+            if (const Json* audio = fields::member(input, "audio"))
+                check(fields::member(*audio, "plugins"), textMember(input, "title"));
+    if (const Json* audio = fields::member(show, "audio"))
+        if (const Json* fx = fields::member(*audio, "fx"); fx && fx->is_object())
+            for (auto it = fx->begin(); it != fx->end(); ++it)
+                check(fields::member(it.value(), "plugins"), it.key());
+}
+
 }  // namespace
 
 Json* documentShow(Json& document)
@@ -116,6 +142,7 @@ ReadPreset readPresetDocument(std::string_view text)
     ReadPreset out;
     openShowSecrets(*showJson, &out.lostSecrets);
     out.madeHere = madeHere(*showJson, fields::member(doc, kMakerMember));
+    checkPluginStates(*showJson);
     from_json(*showJson, out.show);
     if (!out.madeHere)
         out.held = holdPrograms(out.show);

@@ -4,7 +4,8 @@
 //   "KNV3" | int32 version 1 | uint32 C | C component bytes | uint32 K | K controller bytes
 // (integers little-endian). Decoded data that does not start with the magic
 // (or is shorter than 16 bytes) is a legacy state: all of it is the
-// component's. Any thread.
+// component's. A state is at most kMostPluginStateBytes (both parts; the
+// text at most kMostPluginStateText, model/audio_processing.h). Any thread.
 #include <QByteArray>
 #include <optional>
 #include <string>
@@ -24,7 +25,12 @@ struct StateParts {
 std::optional<StateParts> stateParts(const QByteArray& data);
 
 std::string stateText(const QByteArray& blob);
-// Lenient: characters outside the alphabet are skipped, nothing is refused.
-QByteArray decodeStateText(const std::string& text);
+
+// The data of a state text, or none with the reason in `fault`: a text past
+// the cap, or one that is not Base64 (blanks and line breaks are skipped).
+std::optional<QByteArray> decodeStateText(const std::string& text, std::string* fault = nullptr);
+
+// A state text's parts, or none with the reason, for the log and the strip.
+std::optional<StateParts> readStateText(const std::string& text, std::string* fault);
 
 }  // namespace kvn::vst

@@ -225,7 +225,7 @@ TEST(PluginManager, AStateWrittenIntoTheSlotReachesTheRunningInstance)
     zoo->setParameter(9, 0.75);
     EXPECT_EQ(f.manager.obtain("master", slot), zoo);
     EXPECT_EQ(zoo->parameterValue(9), 0.25);
-    slot.state.clear();
+    slot.state = {};
     f.manager.obtain("master", slot);
     EXPECT_EQ(zoo->storedState, "");
     EXPECT_EQ(zoo->parameterValue(9), 0.25) << "an empty state is not given to the plug-in";
