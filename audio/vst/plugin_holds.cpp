@@ -84,12 +84,14 @@ void PluginHolds::releaseAll()
     save();
 }
 
-bool PluginHolds::holds(const std::string& owner, const std::string& slotId, const std::string& uid) const
+const PluginHold* PluginHolds::holds(const std::string& owner, const std::string& slotId,
+                                     const std::string& uid) const
 {
     const std::string wanted = upper(uid);
-    return std::any_of(holds_.begin(), holds_.end(), [&](const PluginHold& hold) {
+    const auto held = std::find_if(holds_.begin(), holds_.end(), [&](const PluginHold& hold) {
         return (hold.owner == owner && hold.slotId == slotId) || (!hold.uid.empty() && hold.uid == wanted);
     });
+    return held == holds_.end() ? nullptr : &*held;
 }
 
 void PluginHolds::save() const

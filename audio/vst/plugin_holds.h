@@ -32,8 +32,9 @@ public:
     // Lets every held plug-in run again.
     void releaseAll();
 
-    // Whether the slot of `owner` is held: the slot itself, or its class.
-    bool holds(const std::string& owner, const std::string& slotId, const std::string& uid) const;
+    // The hold of the slot of `owner`: on the slot itself, or on its class;
+    // null when it is not held.
+    const PluginHold* holds(const std::string& owner, const std::string& slotId, const std::string& uid) const;
     const std::vector<PluginHold>& all() const { return holds_; }
 
 private:

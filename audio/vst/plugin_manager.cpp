@@ -81,8 +81,9 @@ std::shared_ptr<VstPlugin> PluginManager::obtain(const std::string& owner, const
     if (shuttingDown_ || slot.id.empty())
         return nullptr;
     const std::string key = instanceKey(owner, slot.id);
-    if (holds_.holds(owner, slot.id, slot.uid)) {
-        setNotice(key, "VST3: " + (slot.name.empty() ? slot.path : slot.name) + " held after a crash");
+    if (const PluginHold* hold = holds_.holds(owner, slot.id, slot.uid)) {
+        setNotice(key, "VST3: " + (!slot.name.empty() ? slot.name : !hold->name.empty() ? hold->name : slot.path) +
+                           " held after a crash");
         return nullptr;
     }
     if (const auto found = instances_.find(key); found != instances_.end()) {
