@@ -2,6 +2,7 @@
 
 #include "model/bounded_file.h"
 #include "model/json_fields.h"
+#include "model/preset_states.h"
 #include "model/presets.h"
 #include "model/program_trust.h"
 #include "model/show_secrets.h"
@@ -120,7 +121,16 @@ Json presetDocument(const ProductionState& show, std::optional<bool> unsaved)
     return doc;
 }
 
-ReadPreset readPresetDocument(std::string_view text)
+std::string lastPresetText(const ProductionState& show, bool unsaved, const QString& statesFolder,
+                           std::set<std::string>& names)
+{
+    Json doc = presetDocument(show, unsaved);
+    const std::set<std::string> beside = putStatesBeside(doc["state"], statesFolder);
+    names.insert(beside.begin(), beside.end());
+    return dumpJson(doc, 1);
+}
+
+ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder)
 {
     Json doc;
     try {
@@ -142,6 +152,8 @@ ReadPreset readPresetDocument(std::string_view text)
     ReadPreset out;
     openShowSecrets(*showJson, &out.lostSecrets);
     out.madeHere = madeHere(*showJson, fields::member(doc, kMakerMember));
+    if (!statesFolder.isEmpty())
+        takeStatesBack(*showJson, statesFolder);
     checkPluginStates(*showJson);
     from_json(*showJson, out.show);
     if (!out.madeHere)

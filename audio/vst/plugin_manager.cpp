@@ -30,10 +30,8 @@ constexpr int kTickMs = 33;
 constexpr int kQuietTicks = 30;     // about 1 s without a new edit
 constexpr int kLongestTicks = 150;  // about 5 s after the first unsaved edit
 constexpr int kSweepTicks = 30;
-// State texts and blobs larger than these are decoded and encoded beside
-// the GUI thread (a 16 MiB state takes about 0.1 s each way).
-constexpr std::size_t kInlineStateText = 256 * 1024;
-constexpr std::size_t kInlineStateBlob = kInlineStateText / 4 * 3;
+constexpr std::size_t kInlineStateText = kStateTextOnGui;
+constexpr std::size_t kInlineStateBlob = kStateTextOnGui / 4 * 3;
 
 bool exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 

@@ -102,6 +102,7 @@ public:
     std::vector<std::string> noticesFor(const std::string& owner) const;
     // The plug-ins held after a crash; releaseHolds lets them run again.
     PluginHolds& holds() { return holds_; }
+    const PluginHolds& holds() const { return holds_; }
     void releaseHolds();
     Store& store() const { return store_; }
     // What asks the engine for its plug-ins again (the module sets it).

@@ -29,6 +29,7 @@ struct ProcessWatch::Shared {
     std::atomic<bool> threw{false};
     std::atomic<int> frames{0};
     std::atomic<pid_t> tid{0};
+    std::atomic<std::int64_t> callStarted{0};
     alignas(64) float left[kMostFrames];
     alignas(64) float right[kMostFrames];
 };
@@ -49,6 +50,7 @@ void serve(const std::shared_ptr<ProcessWatch::Shared>& shared)
             futexWait(s.posted, done);
             continue;
         }
+        s.callStarted.store(steadyNowNs(), std::memory_order_relaxed);
         std::uint8_t idle = kIdle;
         if (!s.state.compare_exchange_strong(idle, kBusy, std::memory_order_acq_rel))
             return;
@@ -75,6 +77,12 @@ ProcessWatch::~ProcessWatch()
 {
     if (!stop())
         thread_.detach();  // it keeps `shared_` alive for itself
+}
+
+bool ProcessWatch::answering() const
+{
+    return fault() == Fault::None &&
+           !(inCall() && steadyNowNs() - shared_->callStarted.load(std::memory_order_relaxed) > limits_.budgetNs);
 }
 
 bool ProcessWatch::inCall() const { return shared_->state.load(std::memory_order_acquire) == kBusy; }

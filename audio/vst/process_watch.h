@@ -44,6 +44,9 @@ public:
     Outcome run(float* left, float* right, int frames);
 
     Fault fault() const { return fault_.load(std::memory_order_acquire); }
+    // Neither given up nor inside a call for longer than a block's budget:
+    // what the GUI thread checks before it asks the plug-in anything else.
+    bool answering() const;
     // Whether the thread is inside the body now: then it cannot be joined.
     bool inCall() const;
     // Stops handing blocks over and ends the thread unless it is inside a

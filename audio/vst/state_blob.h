@@ -12,6 +12,10 @@
 
 namespace kvn::vst {
 
+// State texts up to this long are read and written on the GUI thread; a
+// longer one (up to 0.1 s each way at the cap) beside it.
+inline constexpr std::size_t kStateTextOnGui = 256 * 1024;
+
 QByteArray stateBlob(const QByteArray& component, const QByteArray& controller);
 
 struct StateParts {

@@ -188,12 +188,12 @@ void VstPlugin::unload()
 
 bool VstPlugin::Impl::live() const
 {
-    return component && !abandoned && (!watch || watch->fault() == ProcessWatch::Fault::None);
+    return component && !abandoned && (!watch || watch->answering());
 }
 
 bool VstPlugin::Impl::lockForGui(std::unique_lock<std::mutex>& lock)
 {
-    if (abandoned || (watch && watch->fault() != ProcessWatch::Fault::None))
+    if (abandoned || (watch && !watch->answering()))
         return false;
     // Polled for at most kGuiLockWait (a process call takes microseconds):
     // ThreadSanitizer does not follow the timed locks.

@@ -1,7 +1,7 @@
 // Plug-ins that fail inside their process call once their "Fault" toggle is
 // on, each built with its KVN_FAULT word: "stall" never returns from the
 // call; "throw" throws out of it; "segv" writes through a null pointer once
-// it has processed 6 s of sound (so a state with the toggle on is saved
+// it has processed 10 s of sound (so a state with the toggle on is saved
 // before the crash it brings). Otherwise the sound passes unchanged.
 #include "plugin_ids.h"
 #include "plugin_kit.h"
@@ -17,7 +17,7 @@ namespace {
 #define KVN_WORD(w) #w
 #define KVN_TEXT(w) KVN_WORD(w)
 const std::string kFault = KVN_TEXT(KVN_FAULT);
-constexpr int64 kCrashAfter = 6 * 48000;
+constexpr int64 kCrashAfter = 10 * 48000;
 
 void process(ProcessData& data, const std::vector<double>& values)
 {
