@@ -90,7 +90,11 @@ std::shared_ptr<VstPlugin> PluginManager::obtain(const std::string& owner, const
         // A slot whose stored path has gone keeps an instance loaded from elsewhere.
         const bool otherModule = !slot.path.empty() && slot.path != plugin->path && exists(slot.path);
         if (!otherClass && !otherModule) {
-            if (!(slot.state == plugin->storedState))
+            if (slot.state.sameAs(plugin->storedState))
+                return plugin;  // the common path: no look at the text
+            if (slot.state == plugin->storedState)
+                plugin->storedState = slot.state;  // the same text, shared from now on
+            else
                 applySlotState(key, *plugin, slot.state);
             return plugin;
         }
@@ -476,17 +480,22 @@ void PluginManager::noteProcessFaults()
 
 void PluginManager::noteStateFault(const std::string& key, VstPlugin& plugin)
 {
-    const std::string fault = plugin.takeStateFault();
-    if (!fault.empty())
-        setNotice(key, "VST3: " + plugin.name() + " state refused: " + fault);
+    const std::string refused = "VST3: " + plugin.name() + " state refused: ";
+    if (const std::string fault = plugin.takeStateFault(); !fault.empty())
+        setNotice(key, refused + fault);
+    else if (const auto shown = notices_.find(key); shown != notices_.end() && shown->second.starts_with(refused))
+        setNotice(key, {});  // a state taken since
 }
 
 void PluginManager::setNotice(const std::string& key, std::string text)
 {
-    std::string& shown = notices_[key];
-    if (shown == text)
+    const auto shown = notices_.find(key);
+    if (shown == notices_.end() ? text.empty() : shown->second == text)
         return;
-    shown = std::move(text);
+    if (text.empty())
+        notices_.erase(shown);
+    else
+        notices_[key] = std::move(text);
     store_.touch();  // the strips show it at their next refresh
 }
 

@@ -13,7 +13,9 @@ kavren=$(cd "$WORK/../../.." && pwd)/app/kavren
 code=0
 timeout 100 "$kavren" --user-data "$WORK/data" --eval "$(dirname "$0")/vst_crash_hold/crash.js" --eval-wait 0 \
     >crash-output.txt 2>crash-errors.txt || code=$?
-if ! grep -q '^\[log\] armed' crash-output.txt || [ "$code" != 139 ]; then
+# A sanitizer catches the signal after the program's own handler and exits with 1.
+crashed() { [ "$code" = 139 ] || { [ "$code" = 1 ] && grep -q 'AddressSanitizer: SEGV' crash-errors.txt; }; }
+if ! grep -q '^\[log\] armed' crash-output.txt || ! crashed; then
     echo "the run before was to end by SIGSEGV once armed; it ended with code $code" >&2
     cat crash-output.txt crash-errors.txt >&2
     exit 1

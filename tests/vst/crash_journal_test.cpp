@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kvn::vst {
@@ -99,7 +100,12 @@ TEST(CrashJournalDeathTest, ACrashInAProcessCallNamesThatPlugIn)
                 plugin->process(left, right, 480);
             std::_Exit(4);
         },
-        ::testing::KilledBySignal(SIGSEGV), "");
+        [](int status) {
+            // A sanitizer catches the signal after the journal's handler and exits.
+            return WIFSIGNALED(status) ? WTERMSIG(status) == SIGSEGV
+                                       : kvn::test::kSlowBuildFactor > 1 && WIFEXITED(status) && WEXITSTATUS(status) == 1;
+        },
+        "");
     const CrashNotes notes = readCrashNotes(bytesOf(path));
     EXPECT_TRUE(notes.signalled);
     const std::vector<CrashNote> held = pluginsToHold(notes);

@@ -404,6 +404,9 @@ TEST(PluginManager, AStateThatIsNoStateIsRefusedOnTheStrip)
     EXPECT_EQ(f.manager.noticesFor("master"),
               std::vector<std::string>{"VST3: KvnZoo state refused: not Base64 text"});
     EXPECT_TRUE(f.manager.noticesFor("bus:A").empty());
+    slot.state = zoo->saveState();
+    f.manager.obtain("master", slot);
+    EXPECT_TRUE(f.manager.noticesFor("master").empty()) << "a state that is one since";
 }
 
 TEST(PluginManager, APlugInThatStopsAnsweringIsMarkedAndQuitDoesNotWaitForIt)
