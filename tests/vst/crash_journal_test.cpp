@@ -5,6 +5,7 @@
 #include "audio/vst/plugin_holds.h"
 #include "audio/vst/vst_plugin.h"
 #include "model/audio_processing.h"
+#include "model/settings_test_support.h"
 #include "support/test_env.h"
 #include "vst_test_support.h"
 
@@ -19,11 +20,7 @@
 namespace kvn::vst {
 
 namespace {
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+using kvn::test::fileBytes;
 
 // A journal file in a folder the test process and its death-test child
 // share (each has a home of its own).
@@ -50,7 +47,7 @@ TEST(CrashJournal, WhatARunLeavesAndWhatTheNextStartHolds)
     inside.emplace(busy);
 
     // As a killed run leaves it: no signal seen, one call under way.
-    CrashNotes notes = readCrashNotes(bytesOf(path));
+    CrashNotes notes = readCrashNotes(fileBytes(path));
     EXPECT_FALSE(notes.signalled);
     ASSERT_EQ(notes.entries.size(), 2u);
     EXPECT_EQ(notes.entries[0].name, "Idle Name") << "a tab in a name stays one field";
@@ -60,7 +57,7 @@ TEST(CrashJournal, WhatARunLeavesAndWhatTheNextStartHolds)
     ASSERT_EQ(held.size(), 1u);
     EXPECT_EQ(held[0].slotId, "s-2");
     inside.reset();
-    EXPECT_TRUE(pluginsToHold(readCrashNotes(bytesOf(path))).empty()) << "no call under way";
+    EXPECT_TRUE(pluginsToHold(readCrashNotes(fileBytes(path))).empty()) << "no call under way";
 
     // A signal seen holds its culprits only, none when it came from elsewhere.
     notes.signalled = true;
@@ -72,7 +69,7 @@ TEST(CrashJournal, WhatARunLeavesAndWhatTheNextStartHolds)
     EXPECT_TRUE(pluginsToHold(notes).empty());
 
     for (const QByteArray& junk : {QByteArray(), QByteArray("KVNVSTR1"), QByteArray(70000, 'x'),
-                                   bytesOf(path).left(100)})
+                                   fileBytes(path).left(100)})
         EXPECT_TRUE(readCrashNotes(junk).entries.empty()) << "no journal: nothing held";
     journal.close();
     EXPECT_FALSE(QFile::exists(path)) << "a clean quit leaves no file";
@@ -106,7 +103,7 @@ TEST(CrashJournalDeathTest, ACrashInAProcessCallNamesThatPlugIn)
                                        : kvn::test::kSlowBuildFactor > 1 && WIFEXITED(status) && WEXITSTATUS(status) == 1;
         },
         "");
-    const CrashNotes notes = readCrashNotes(bytesOf(path));
+    const CrashNotes notes = readCrashNotes(fileBytes(path));
     EXPECT_TRUE(notes.signalled);
     const std::vector<CrashNote> held = pluginsToHold(notes);
     ASSERT_EQ(held.size(), 1u);
