@@ -246,12 +246,14 @@ std::vector<std::uint8_t>& readBack1080p()
 
 void ReturnOnFrame1080p(benchmark::State& state)
 {
-    zoom::ReturnFeed feed({[](const ViewKind&, int, int, std::vector<std::uint8_t>& nv12) {
-                               if (nv12.size() != readBack1080p().size())
-                                   nv12 = readBack1080p();
-                               return true;
-                           },
-                           [] { return std::pair{1920, 1080}; }});
+    meeting::ReturnPorts ports;
+    ports.pollCapture = [](const std::string&, const ViewKind&, int, int, std::vector<std::uint8_t>& nv12) {
+        if (nv12.size() != readBack1080p().size())
+            nv12 = readBack1080p();
+        return true;
+    };
+    ports.outputSize = [] { return std::pair{1920, 1080}; };
+    zoom::ReturnFeed feed(ports);
     feed.set(true, ViewKind{}, 1920, 1080, filledBlock(1920, 1080), nullptr);
     feed.onFrame(30);  // the buffers take their size
     const long before = allocations.load();
