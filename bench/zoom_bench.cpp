@@ -136,7 +136,7 @@ BENCHMARK(PushAudio10ms);
 // The sound floor: the same block written straight into a ring.
 void RingWriteFloor10ms(benchmark::State& state)
 {
-    AudioRing ring(2, zoom::kRingFrames);
+    AudioRing ring(2, meeting::kParticipantRingFrames);
     std::vector<float> block(480 * 2, 0.1f);
     std::vector<float> drain(48000 * 2);
     for (auto _ : state) {

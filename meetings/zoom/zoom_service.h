@@ -17,6 +17,7 @@
 // take a copy under it); the pipe's own write mutex keeps frames whole; the
 // picture blocks' mutex guards only their tables (the reader thread looks
 // blocks up under it and copies outside it).
+#include "meetings/common/retry_wait.h"
 #include "meetings/zoom/input_routing.h"
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/picture_blocks.h"
@@ -107,7 +108,7 @@ struct ServiceTimes {
     int killMs = 1000;     // ... and after the kill
     int stallMs = 2000;    // a write without progress closes the pipe
     // The wait before the n-th restart (n from 1): 2, 4, 6, 8, then 10 s.
-    std::function<int(int)> retryMs = [](int n) { return n < 5 ? 2000 * n : 10000; };
+    std::function<int(int)> retryMs = [](int n) { return meeting::retryWaitMs(n, 2000); };
 };
 
 class AudioConverters;
