@@ -19,21 +19,21 @@ namespace kvn::meeting {
 
 // Which sound a meeting input takes.
 enum class SoundRouting {
-    PerParticipant,  // the participant's own sound, or the mix when the input's "audio" is "Mixed" (Jitsi)
-    MixOnly,         // every input the meeting's mix while connected (Telemost)
+    PerParticipant,  // the participant's own sound, or the mix when the input's "audio" is "Mixed"
+    MixOnly,         // every input the meeting's mix while connected
 };
 
 // How pictures are asked of the session.
 enum class ViewRequest {
-    Height,       // the largest height per stream (Jitsi)
-    WidthHeight,  // the largest width, with its height (Telemost)
+    Height,       // the largest height per stream
+    WidthHeight,  // the largest width, with its height
 };
 
 // What the status carries besides the common members.
 enum class StatusExtra {
-    Kontur,   // "ktalk": the meeting is a Kontur Talk room (Jitsi)
-    Network,  // "network": the server's rating of the program's connection (Telemost)
-    Talking,  // nothing besides the common members; participants carry "talking" (Teams)
+    Deployment,        // "ktalk": the meeting is on the service's other deployment (the join's brand names it); participants "talking"
+    ConnectionRating,  // "network": the server rates the program's connection; participants carry their rating
+    Speakers,          // nothing besides the common members; participants carry "talking"
 };
 
 // What a join takes from the link besides the link itself.
@@ -80,7 +80,7 @@ struct ModuleTable {
     ModuleTexts texts;
     SoundRouting sound = SoundRouting::PerParticipant;
     ViewRequest views = ViewRequest::Height;
-    StatusExtra extra = StatusExtra::Kontur;
+    StatusExtra extra = StatusExtra::Speakers;
     // A connected meeting starts the VPN-bypass alternation again (Teams):
     // the media path that just worked is tried first after the next loss.
     bool connectResetsMediaFailures = false;

@@ -34,7 +34,7 @@ meeting::ModuleTable jitsiTable()
     table.brandColour = QColor(74, 155, 240);
     table.texts.help[0] = "Join a Kontur Talk or Jitsi Meet meeting: Value = the meeting link (" + kLinkForms + ").";
     table.sound = meeting::SoundRouting::PerParticipant;
-    table.extra = meeting::StatusExtra::Kontur;
+    table.extra = meeting::StatusExtra::Deployment;
     table.normalizeLink = [](const QString& link) { return normalizeLink(link); };
     table.joinExtras = joinExtras;
     table.makeSession = makeMeetingSession;

@@ -34,7 +34,7 @@ meeting::ModuleTable mtsLinkTable()
     table.brandColour = QColor(227, 6, 19);
     table.texts.help[0] = "Join an MTS Link meeting: Value = the meeting link (" + form + ").";
     table.sound = meeting::SoundRouting::MixOnly;
-    table.extra = meeting::StatusExtra::Talking;
+    table.extra = meeting::StatusExtra::Speakers;
     table.connectResetsMediaFailures = true;
     table.normalizeLink = [](const QString& link) { return canonicalLink(link); };
     table.joinExtras = joinExtras;

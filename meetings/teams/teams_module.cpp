@@ -31,7 +31,7 @@ meeting::ModuleTable teamsTable()
     table.texts.waitingCard = QStringLiteral("Waiting in the lobby to be let in");
     table.texts.help[0] = "Join a Microsoft Teams meeting: Value = the meeting link (" + forms + ").";
     table.sound = meeting::SoundRouting::MixOnly;
-    table.extra = meeting::StatusExtra::Talking;
+    table.extra = meeting::StatusExtra::Speakers;
     table.connectResetsMediaFailures = true;
     table.normalizeLink = [](const QString& link) { return normalizeLink(link); };
     table.joinExtras = joinExtras;

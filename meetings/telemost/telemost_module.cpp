@@ -41,7 +41,7 @@ meeting::ModuleTable telemostTable()
     table.texts.help[0] = "Join a Yandex Telemost meeting: Value = the meeting link (" + example + ") or its number.";
     table.sound = meeting::SoundRouting::MixOnly;
     table.views = meeting::ViewRequest::WidthHeight;
-    table.extra = meeting::StatusExtra::Network;
+    table.extra = meeting::StatusExtra::ConnectionRating;
     table.rosterResetsMediaFailures = true;
     table.normalizeLink = [](const QString& link) { return normalizeLink(link); };
     table.joinExtras = joinExtras;
