@@ -2,11 +2,8 @@
 // makes one, the folder where a second would be a copy, and the files of
 // the one implementation. Any other file of that folder that makes the
 // call is a second definition.
-//
-//   check_one_definition <source tree>
-// Prints one line per second definition (file:line, the step and where
-// the one lives) and exits 1 when there is any; 0 when each step is kept
-// once, 2 when the tree cannot be read.
+#include "one_definition.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -78,28 +75,19 @@ int check(const fs::path& root, const Step& step)
 
 }  // namespace
 
-int main(int argc, char** argv)
+int secondDefinitions(const fs::path& root)
 {
-    if (argc != 2 || !fs::is_directory(argv[1])) {
-        std::cerr << "usage: check_one_definition <source tree>\n";
-        return 2;
-    }
-    const fs::path root = fs::path(argv[1]).lexically_normal();
     int found = 0;
     for (const Step& step : steps()) {
-        if (!fs::is_directory(root / step.folder)) {
-            std::cerr << "check_one_definition: no " << step.folder << " in " << root << "\n";
-            return 2;
-        }
+        bool there = fs::is_directory(root / step.folder);
         for (const std::string& file : step.home)
-            if (!fs::exists(root / file)) {
-                std::cerr << "check_one_definition: the " << step.name << " is not in " << file << "\n";
-                return 2;
-            }
+            there = there && fs::exists(root / file);
+        if (!there) {
+            std::cout << step.folder << ": the " << step.name << " is not where the table says it is\n";
+            ++found;
+            continue;
+        }
         found += check(root, step);
     }
-    if (found > 0)
-        return 1;
-    std::cout << "Kept once: " << steps().size() << " steps\n";
-    return 0;
+    return found;
 }
