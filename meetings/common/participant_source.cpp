@@ -4,7 +4,6 @@
 
 #include "audio/audio_ring.h"
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -23,12 +22,6 @@ constexpr double kDefaultRate = 30;
 // A ring with less than 10 ms waiting is topped up to 40 ms before a block.
 constexpr std::uint64_t kLowWater = 480;
 constexpr std::uint64_t kPrefill = 1920;
-
-std::int64_t steadyMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 const float* silence()
 {
@@ -81,7 +74,7 @@ void ParticipantSource::showFrame(FramePtr picture, std::int64_t nowMs)
     if (!picture)
         return;
     if (nowMs < 0)
-        nowMs = steadyMs();
+        nowMs = Source::steadyUs() / 1000;
     const int width = picture->width;
     const int height = picture->height;
     const bool sizeChanged = width != reportedWidth_ || height != reportedHeight_;
