@@ -12,10 +12,15 @@
 // own, named by its kvn_add_library name in DEPENDS lists, and the files and
 // headers below its folder are its own, not the outer library's.
 //
+// The steps the tree keeps once (one_definition.cpp) are checked too: a
+// second definition of one is a fault.
+//
 //   check_layering <source tree>
 // Prints one line per fault (file:line, the folder included and the
-// library's DEPENDS) and exits 1 when there is any; 0 when the tree keeps
-// its layers, 2 when the tree cannot be read.
+// library's DEPENDS, or the step defined again) and exits 1 when there is
+// any; 0 when the tree keeps its layers, 2 when the tree cannot be read.
+#include "one_definition.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -280,6 +285,7 @@ int main(int argc, char** argv)
     }
     for (const Library& library : libraries)
         faults += checkIncludes(root, library, libraries);
+    faults += secondDefinitions(root);
     if (faults > 0)
         return 1;
     std::cout << "Layers kept: " << libraries.size() << " libraries include only what their DEPENDS name\n";

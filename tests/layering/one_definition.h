@@ -1,0 +1,7 @@
+#pragma once
+// The steps the tree keeps once (one_definition.cpp).
+#include <filesystem>
+
+// Prints one line per second definition of a step (file:line, the step and
+// where the one lives) and returns how many there are.
+int secondDefinitions(const std::filesystem::path& root);
