@@ -1,6 +1,7 @@
 // The module information file a bundle may carry: its classes described
 // without loading any of the module's code.
 #include "audio/vst/scanner.h"
+#include "model/json.h"
 
 #include <QFile>
 #include <nlohmann/json.hpp>
@@ -59,7 +60,7 @@ bool readModuleInfo(const std::string& path, ModuleRecord& record)
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMostModuleInfo)
         return false;
     const QByteArray bytes = file.read(kMostModuleInfo + 1);
-    const json doc = json::parse(bytes.begin(), bytes.end(), nullptr, false, true);
+    const json doc = kvn::tryParseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())), kvn::JsonComments::Skipped);
     if (doc.is_discarded() || !doc.is_object())
         return false;
     const auto classes = doc.find("Classes");

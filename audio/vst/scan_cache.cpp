@@ -1,6 +1,7 @@
 #include "audio/vst/scan_cache.h"
 
 #include "model/folders.h"
+#include "model/json.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -18,7 +19,7 @@ std::vector<ModuleRecord> loadScanCache()
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
-    const nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const nlohmann::json doc = kvn::tryParseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (doc.is_discarded() || !doc.is_object())
         return {};
     const auto modules = doc.find("modules");

@@ -2,6 +2,7 @@
 // and a macros file's text read within the caps of an import. Pure
 // functions of the JSON: any thread.
 #include "model/api_error.h"
+#include "model/json.h"
 #include "production/automation/macros.h"
 
 #include <nlohmann/json.hpp>
@@ -147,10 +148,13 @@ Json parseMacrosDocument(std::string_view text)
     if (!Json::sax_parse(text.begin(), text.end(), &count) && !count.malformed)
         throw ApiError("Too many macros or steps: one import takes at most " + std::to_string(kMostImportedMacros) +
                        " macros and " + std::to_string(kMostImportedSteps) + " steps");
-    const Json document = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (document.is_discarded())
+    try {
+        return parseJson(text);
+    } catch (const Json::exception&) {
         throw ApiError("Not valid JSON");
-    return document;
+    } catch (const std::exception& e) {  // nested past the reader's depth
+        throw ApiError(std::string("Not valid JSON: ") + e.what());
+    }
 }
 
 }  // namespace kvn::automation
