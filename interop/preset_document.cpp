@@ -396,6 +396,9 @@ ImportedPreset readPreset(const QString& path, const AppSettings& live, bool use
     XNode root;
     QString error;
     if (!parseXml(readTextFile(path, kMaxVendorPresetBytes), root, &error)) throw std::runtime_error(("Not a valid vMix preset: " + error).toStdString());
+    // Counted before anything is converted: a show past the cap is never built.
+    const std::size_t inputs = std::size_t(std::count_if(root.children.begin(), root.children.end(), [](const XNode& c) { return c.name == kInputs; }));
+    if (inputs > kMostShowInputs) throw std::runtime_error("Unable to open " + path.toStdString() + ": " + tooManyInputsText(inputs));
 
     AppSettings& settings = imported.settings;
     settings = live;
