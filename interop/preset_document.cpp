@@ -423,6 +423,11 @@ ImportedPreset readPreset(const QString& path, const AppSettings& live, bool use
         show = std::move(cached);
         report.fromCache = true;
     }
+    // Shortcuts settings.json cannot keep stay as they were.
+    if (const std::string past = pastKeptShortcuts(settings.shortcuts); !past.empty()) {
+        report.notes << QString::fromStdString(past) + QStringLiteral("; the preset's shortcuts were not taken");
+        settings.shortcuts = live.shortcuts;
+    }
     // Opening the show puts its own lists in place of the local entries.
     carryLocalLists(settings, show);
     imported.show = std::move(show);
