@@ -23,6 +23,7 @@
 #include "app/test_hooks.h"
 #include "harness/harness_hooks.h"
 #include "platform/rtc/rtc.h"
+#include "model/json.h"
 
 #include <QDebug>
 #include <QThreadPool>
@@ -237,7 +238,7 @@ class EchoSessions {
 public:
     std::string handle(const std::string& argument)
     {
-        const Json request = Json::parse(argument, nullptr, false);
+        const Json request = kvn::tryParseJson(argument);
         if (!request.is_object())
             return R"({"error":"rtc.echo takes a JSON object"})";
         if (request.contains("offer") && request["offer"].is_string()) {

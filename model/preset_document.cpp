@@ -148,6 +148,10 @@ ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder
     Json* showJson = documentShow(doc);
     if (!showJson)
         throw std::runtime_error("not a preset document");
+    // Counted before any input is read: a show past the cap is never built.
+    if (const Json* inputs = fields::member(*showJson, "inputs"); inputs && inputs->is_array() &&
+                                                                    inputs->size() > kMostShowInputs)
+        throw std::runtime_error(tooManyInputsText(inputs->size()));
 
     ReadPreset out;
     openShowSecrets(*showJson, &out.lostSecrets);

@@ -143,6 +143,9 @@ Presets::FileRead Presets::readFile(const QString& path, bool isLast, const Pres
         read = readPresetText(path, text, isLast);
         anchorPaths(read.show, QFileInfo(path).absolutePath());
     }
+    // Whatever format read it: a show past the cap would stall the frame clock.
+    if (read.show.inputs.size() > kMostShowInputs)
+        throw std::runtime_error("Unable to open " + pathText(path) + ": " + tooManyInputsText(read.show.inputs.size()));
     // A file the user allowed before opens as it did then (a bundle by the
     // preset document it carries, not by all its media).
     if (read.held > 0)

@@ -1,6 +1,7 @@
 // The module information file a bundle may carry: its classes described
 // without loading any of the module's code.
 #include "audio/vst/scanner.h"
+#include "model/json.h"
 
 #include "model/bounded_file.h"
 
@@ -67,7 +68,7 @@ bool readModuleInfo(const std::string& path, ModuleRecord& record)
 
 bool readModuleInfoText(const QByteArray& bytes, ModuleRecord& record)
 {
-    const json doc = json::parse(bytes.begin(), bytes.end(), nullptr, false, true);
+    const json doc = kvn::tryParseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())), kvn::JsonComments::Skipped);
     if (doc.is_discarded() || !doc.is_object())
         return false;
     const auto classes = doc.find("Classes");

@@ -4,6 +4,7 @@
 
 #include "model/beside_gui.h"
 #include "model/bounded_file.h"
+#include "model/json.h"
 #include "model/text.h"
 #include "platform/private_file.h"
 
@@ -27,7 +28,7 @@ std::string textAt(const nlohmann::json& object, const char* key)
 
 std::vector<PluginHold> readHolds(const QByteArray& text)
 {
-    const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    const nlohmann::json doc = kvn::tryParseJson(std::string_view(text.constData(), std::size_t(text.size())));
     std::vector<PluginHold> holds;
     if (!doc.is_object())
         return holds;

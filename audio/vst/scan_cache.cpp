@@ -2,6 +2,7 @@
 
 #include "model/bounded_file.h"
 #include "model/folders.h"
+#include "model/json.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -25,7 +26,7 @@ std::vector<ModuleRecord> loadScanCache()
 
 std::vector<ModuleRecord> readScanCache(const QByteArray& bytes)
 {
-    const nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const nlohmann::json doc = kvn::tryParseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (doc.is_discarded() || !doc.is_object())
         return {};
     const auto modules = doc.find("modules");

@@ -11,6 +11,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/window.h"
+#include "ui/windows/message_boxes.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -118,7 +119,7 @@ void addParticipantInput(ModuleUi& ui, const std::string& name)
         return;
     InputSource source;
     source.params = params;
-    ui.engine->inputList().addInput(ui.module.table().typeName, source, name);
+    warnOnFailure([&] { ui.engine->inputList().addInput(ui.module.table().typeName, source, name); });
 }
 
 void showParticipantMenu(ModuleUi& ui, QTreeWidget* tree, const QPoint& position)
