@@ -6,7 +6,10 @@
 # as a sender (WORK/senders-listed), it pings from both addresses. Writes
 # all its findings as WORK/client.json.
 #   client.py <osc port> <web port> <password> <work folder>
-import base64, http.client, json, os, socket, sys, time
+import base64, http.client, json, os, sys, time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from osc_wire import heard_until, message, replies, sender  # noqa: E402
 
 osc_port, web_port, password, work = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4]
 program = "10.77.0.1"
@@ -14,52 +17,8 @@ login = "Basic " + base64.b64encode(("admin:" + password).encode()).decode()
 result = {}
 
 
-def padded(data):
-    data += b"\0"
-    return data + b"\0" * (-len(data) % 4)
-
-
-def message(address, *ints):
-    return padded(address.encode()) + padded(("," + "i" * len(ints)).encode()) + b"".join(
-        i.to_bytes(4, "big") for i in ints)
-
-
-def strings(packet):
-    """The address and string arguments of one OSC message."""
-    parts, at = [], 0
-    while at < len(packet):
-        end = packet.index(b"\0", at)
-        parts.append(packet[at:end].decode(errors="replace"))
-        at = end + 1 + (-(end + 1) % 4)
-    return parts[0], parts[2:] if len(parts) > 1 and parts[1].startswith(",") else []
-
-
-def sender(address):
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    s.bind((address, 0))
-    s.settimeout(0.05)
-    return s
-
-
-def replies(s):
-    heard = []
-    while True:
-        try:
-            heard.append(strings(s.recv(65536)))
-        except socket.timeout:
-            return heard
-
-
 def until_reply(s, packet, address, seconds):
-    """Sends `packet` until a reply to `address` comes; the replies heard before it."""
-    end, heard = time.time() + seconds, []
-    while time.time() < end:
-        s.sendto(packet, (program, osc_port))
-        for h in replies(s):
-            heard.append(h)
-            if h[0] == address:
-                return heard
-    return heard
+    return heard_until(s, packet, (program, osc_port), address, seconds)
 
 
 def xml_state():
