@@ -102,18 +102,16 @@ std::optional<uid_t> tcpPeerUser(const TcpEnds& ends)
     std::optional<uid_t> user;
     if (::sendto(link, &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) ==
         ssize_t(sizeof request)) {
+        // One answer: the socket's record, or an error message when there is none.
         alignas(nlmsghdr) char answer[8192];
         const ssize_t got = ::recv(link, answer, sizeof answer, 0);
-        auto* header = reinterpret_cast<nlmsghdr*>(answer);
-        int left = int(got > 0 ? got : 0);
-        for (; NLMSG_OK(header, left); header = NLMSG_NEXT(header, left)) {
-            if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY ||
-                header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
-                break;  // an error answer: no such socket
+        const auto* header = reinterpret_cast<const nlmsghdr*>(answer);
+        constexpr std::size_t kRecord = NLMSG_LENGTH(sizeof(inet_diag_msg));
+        if (got >= ssize_t(kRecord) && header->nlmsg_type == SOCK_DIAG_BY_FAMILY && header->nlmsg_len >= kRecord &&
+            header->nlmsg_len <= std::size_t(got)) {
             const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
             if (ownedMatch(*found, request))
                 user = found->idiag_uid;
-            break;
         }
     }
     ::close(link);
