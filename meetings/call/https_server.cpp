@@ -57,6 +57,19 @@ QSslConfiguration serverTls(const QSslCertificate& certificate, const QSslKey& k
     return tls;
 }
 
+// The peer's address as the caps and the routes see it (IPv4-mapped as IPv4).
+QString peerOf(qintptr descriptor)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return {};
+    QHostAddress host(reinterpret_cast<const sockaddr*>(&address));
+    bool mapped = false;
+    const quint32 v4 = host.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4).toString() : host.toString();
+}
+
 }  // namespace
 
 namespace detail {
@@ -127,19 +140,6 @@ private:
     std::map<quint64, Conn> connections_;
     quint64 nextId_ = 1;
 };
-
-// The peer's address as the caps and the routes see it (IPv4-mapped as IPv4).
-QString peerOf(qintptr descriptor)
-{
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        return {};
-    QHostAddress host(reinterpret_cast<const sockaddr*>(&address));
-    bool mapped = false;
-    const quint32 v4 = host.toIPv4Address(&mapped);
-    return mapped ? QHostAddress(v4).toString() : host.toString();
-}
 
 void ConnectionHost::adopt(qintptr descriptor, quint64 generation, std::shared_ptr<const Config> config)
 {
