@@ -77,7 +77,7 @@ bool harnessRunning() { return harness; }
 std::optional<std::string> peerRefusal(const Caller& source, const AppSettings& settings)
 {
     const WayIn& way = wayIn(source.origin);
-    if (source.peer.empty() || !lanOnly(way.lan, settings) || net::isLanClient(source.peer))
+    if (source.peer.empty() || source.peerListed || !lanOnly(way.lan, settings) || net::isLanClient(source.peer))
         return std::nullopt;
     return "Forbidden: " + shownText(source.peer) + " is not a LAN address";
 }

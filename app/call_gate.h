@@ -41,6 +41,9 @@ struct Caller {
     CallOrigin origin = CallOrigin::Local;
     std::string peer = {};  // the client's address on a network way in; empty: not known
     bool loggedIn = true;   // on a way in with a login: the client passed it (or none was asked)
+    // The way in's own list of senders names the peer (OSC's allowedSenders):
+    // that list takes the place of the LAN rule.
+    bool peerListed = false;
 };
 
 // "HTTP", "OSC", "macro", ... for messages.
@@ -48,7 +51,8 @@ std::string_view callOriginName(CallOrigin origin);
 
 // Why a client at source.peer may not use its way in at all (the web
 // settings' LAN-only rule for HTTP, the web pages and OSC, the TCP API's
-// own); nullopt when it may or no peer is known. Any thread.
+// own); nullopt when it may, no peer is known or the way in's own list
+// named it. Any thread.
 std::optional<std::string> peerRefusal(const Caller& source, const AppSettings& settings);
 
 // Why `call` may not run from `source`, as the text the caller answers;

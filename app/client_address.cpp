@@ -49,6 +49,18 @@ bool isLanClient(std::string_view text)
     return std::any_of(subnets.begin(), subnets.end(), [&](const Subnet& s) { return address.isInSubnet(s); });
 }
 
+std::string clientGroup(std::string_view text)
+{
+    const QHostAddress address = clientAddress(text);
+    if (address.isNull())
+        return std::string(text);
+    if (address.protocol() == QAbstractSocket::IPv4Protocol)
+        return QHostAddress(address.toIPv4Address() & 0xFFFFFF00u).toString().toStdString() + "/24";
+    Q_IPV6ADDR bytes = address.toIPv6Address();
+    std::fill(std::begin(bytes.c) + 8, std::end(bytes.c), quint8(0));
+    return QHostAddress(bytes).toString().toStdString() + "/64";
+}
+
 bool isLoopbackClient(std::string_view text)
 {
     const QHostAddress address = clientAddress(text);

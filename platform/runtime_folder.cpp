@@ -1,36 +1,42 @@
 #include "platform/runtime_folder.h"
 
-#include <QDir>
+#include "platform/runtime_dir/runtime_dir.h"
+
 #include <QFile>
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QtGlobal>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace kvn {
 
 namespace {
-// A real directory of ours, closed to everybody else.
-bool isPrivateFolder(const QByteArray& path)
+
+// Each passed-over folder is named once a run, not at every use.
+void notePassedOver(const rundir::RuntimeFolder& folder)
 {
-    struct stat st {};
-    if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
-        return false;
-    if ((st.st_mode & 0777) != 0700 && chmod(path.constData(), 0700) != 0)
-        return false;
-    return true;
+    static std::mutex mutex;
+    static std::set<std::string> noted;
+    std::lock_guard lock(mutex);
+    if (!noted.insert(folder.passedOver + '\n' + folder.path).second)
+        return;
+    if (folder.path.empty())
+        qWarning("Run-time folder: %s belongs to another user or is open to others, and no private folder "
+                 "could be made",
+                 folder.passedOver.c_str());
+    else
+        qWarning("Run-time folder: %s belongs to another user or is open to others: using %s instead",
+                 folder.passedOver.c_str(), folder.path.c_str());
 }
+
 }  // namespace
 
 QString privateRuntimeFolder()
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString folder = runtime.isEmpty()
-                               ? QDir::tempPath() + QStringLiteral("/kavren-%1").arg(getuid())
-                               : runtime + QStringLiteral("/kavren");
-    const QByteArray path = QFile::encodeName(folder);
-    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return isPrivateFolder(path) ? folder : QString();
+    const rundir::RuntimeFolder folder = rundir::runtimeFolder();
+    if (!folder.passedOver.empty())
+        notePassedOver(folder);
+    return QFile::decodeName(QByteArray::fromStdString(folder.path));
 }
 
 QString liveLanFolder()

@@ -3,10 +3,11 @@
 
 namespace kvn {
 
-// A folder only this user can enter (mode 0700), for local sockets and other
-// per-user run-time files: $XDG_RUNTIME_DIR/kavren, else <temp>/kavren-<uid>.
-// Empty when no such folder can be made safely (for example when the temp
-// path is taken by another user).
+// The user's private run-time folder (mode 0700) for local sockets and other
+// per-user run-time files, as runtime_dir/runtime_dir.h finds it for every
+// process of this user: $XDG_RUNTIME_DIR/kavren, else <temp>/kavren-<uid>,
+// else (when that one is another user's or open to others) a fresh folder,
+// named once in the log. Empty when no private folder can be had.
 QString privateRuntimeFolder();
 
 // Where the LiveLAN output writes its playlist and segments and the HTTP

@@ -2,6 +2,7 @@
 
 #include "model/control_settings.h"
 #include "model/text.h"
+#include "platform/tcp_peer_user.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -77,7 +78,7 @@ std::string pageName(std::string_view segment)
     return std::string(segment);
 }
 
-bool loginWaived(const WebSettings& settings, const PathForms& path, std::string_view client)
+bool loginWaived(const WebSettings& settings, const PathForms& path, bool thisUsersProcess)
 {
     const std::string_view segment = path.segment;
     // A file directly under the root, named whole: "/kavren.js/../index.html"
@@ -86,7 +87,7 @@ bool loginWaived(const WebSettings& settings, const PathForms& path, std::string
     if (oneSegment && std::any_of(kAssetEndings.begin(), kAssetEndings.end(),
                                   [&](std::string_view e) { return segment.ends_with(e); }))
         return true;
-    if (settings.allowLocal && isLoopbackClient(client))
+    if (settings.allowLocal && thisUsersProcess)
         return true;
     const auto open = [&](std::string_view page) {
         return std::any_of(settings.allowWithoutLogin.begin(), settings.allowWithoutLogin.end(),
@@ -100,6 +101,13 @@ bool loginWaived(const WebSettings& settings, const PathForms& path, std::string
     if (segment == "snapshot.jpg" || segment == "shortcutsjson")
         return open("telestrator");
     return false;
+}
+
+bool localClientIsThisUser(std::string_view clientAddress, int clientPort, std::string_view localAddress,
+                           int localPort)
+{
+    return isLoopbackClient(clientAddress) &&
+           tcpPeerIsThisUser({clientAddress, clientPort, localAddress, localPort});
 }
 
 bool basicCredentialsMatch(const WebSettings& settings, std::string_view authorization)

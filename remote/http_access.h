@@ -30,9 +30,19 @@ PathForms pathForms(std::string_view requestPath);
 std::string pageName(std::string_view segment);
 
 // Whether a request needs no login although a password is set: asset files
-// directly under the root (the whole normalised path one segment), loopback clients while local access is allowed,
-// and the pages (with the data they read) listed as open.
-bool loginWaived(const WebSettings& settings, const PathForms& path, std::string_view clientAddress);
+// directly under the root (the whole normalised path one segment), this
+// user's own programs on this computer while local access is allowed
+// (`thisUsersProcess`: a loopback client whose socket belongs to the
+// program's own user, localClientIsThisUser), and the pages (with the data
+// they read) listed as open.
+bool loginWaived(const WebSettings& settings, const PathForms& path, bool thisUsersProcess);
+
+// Whether the client of a connection is a process of the program's own user
+// on this computer: a loopback peer whose socket that user owns (any other
+// local account needs the login like a LAN client). Asked of the kernel
+// only for loopback clients. Worker thread.
+bool localClientIsThisUser(std::string_view clientAddress, int clientPort, std::string_view localAddress,
+                           int localPort);
 
 // Whether an "Authorization" header value carries the settings' user name
 // and password as HTTP Basic credentials (scheme word in any case; Base64

@@ -175,53 +175,6 @@ thread_local GuardedStream* tCurrent = nullptr;
 
 }  // namespace
 
-void WaitingConnections::endOldest(std::deque<Entry>& queue)
-{
-    ::shutdown(queue.front().socket, SHUT_RDWR);  // its worker sees the end and closes it
-    queue.pop_front();
-    --total_;
-}
-
-std::uint64_t WaitingConnections::enter(const std::string& address, int socket)
-{
-    std::lock_guard lock(mutex_);
-    std::deque<Entry>& queue = byAddress_[address];
-    while (maxPerAddress_ > 0 && queue.size() >= maxPerAddress_)
-        endOldest(queue);
-    while (maxTotal_ > 0 && total_ >= maxTotal_) {
-        const auto busiest = std::max_element(byAddress_.begin(), byAddress_.end(),
-                                              [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
-        endOldest(busiest->second);
-    }
-    queue.push_back({next_, socket});
-    ++total_;
-    return next_++;
-}
-
-void WaitingConnections::leave(const std::string& address, std::uint64_t ticket)
-{
-    std::lock_guard lock(mutex_);
-    const auto it = byAddress_.find(address);
-    if (it == byAddress_.end())
-        return;
-    total_ -= std::erase_if(it->second, [ticket](const Entry& e) { return e.ticket == ticket; });
-    if (it->second.empty())
-        byAddress_.erase(it);
-}
-
-std::size_t WaitingConnections::waiting() const
-{
-    std::lock_guard lock(mutex_);
-    return total_;
-}
-
-std::size_t WaitingConnections::waiting(const std::string& address) const
-{
-    std::lock_guard lock(mutex_);
-    const auto it = byAddress_.find(address);
-    return it == byAddress_.end() ? 0 : it->second.size();
-}
-
 void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnections& waiting,
                      const std::function<bool()>& serving, const ProcessRequest& process)
 {

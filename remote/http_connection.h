@@ -7,13 +7,12 @@
 // loop owns the socket, so that a client sending its request a byte at a
 // time cannot hold a worker for long, many such clients cannot hold every
 // worker, and a body without a stated length cannot grow without end.
+#include "remote/waiting_connections.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <string>
 
 namespace httplib {
@@ -35,41 +34,6 @@ struct ConnectionLimits {
     std::size_t maxRequests = 1000;
     std::size_t maxWaitingPerAddress = 32;  // connections of one client address sending a request
     std::size_t maxWaiting = 256;           // ... of every address together
-};
-
-// The connections still sending a request (head or body), by client
-// address, oldest first. A connection beyond an address's cap ends that
-// address's oldest waiting one (its socket is shut down), and one beyond
-// the cap of all ends the oldest of the address that has the most waiting;
-// so slow senders from one address, or from many, hold at most the caps of
-// workers while newer clients get in. Any thread.
-class WaitingConnections {
-public:
-    WaitingConnections(std::size_t maxPerAddress, std::size_t maxTotal)
-        : maxPerAddress_(maxPerAddress), maxTotal_(maxTotal)
-    {
-    }
-
-    // Registers `socket`; returns its ticket for leave.
-    std::uint64_t enter(const std::string& address, int socket);
-    // The connection has its request (or ends); a ticket already ended is ignored.
-    void leave(const std::string& address, std::uint64_t ticket);
-    std::size_t waiting(const std::string& address) const;
-    std::size_t waiting() const;
-
-private:
-    struct Entry {
-        std::uint64_t ticket;
-        int socket;
-    };
-    void endOldest(std::deque<Entry>& queue);  // mutex held
-
-    std::size_t maxPerAddress_;
-    std::size_t maxTotal_;
-    std::size_t total_ = 0;
-    mutable std::mutex mutex_;
-    std::map<std::string, std::deque<Entry>> byAddress_;
-    std::uint64_t next_ = 1;
 };
 
 // The library's request step: parses one request from the stream and

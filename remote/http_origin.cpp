@@ -109,17 +109,22 @@ std::string pageOrigin(const RequestOrigin& request, bool useReferer)
     return "another site";
 }
 
-bool localHostName(const WebSettings& settings, std::string_view host)
+bool acceptedHost(const WebSettings& settings, std::string_view host)
 {
-    const std::string name = lower(hostPart(host));
-    if (name.empty() || !QHostAddress(QString::fromStdString(name)).isNull())
+    std::string name = lower(trimmed(hostPart(trimmed(host))));
+    if (name.size() > 1 && name.back() == '.')
+        name.pop_back();  // the root's dot: "localhost." is "localhost"
+    if (name.empty())
+        return false;
+    if (!QHostAddress(QString::fromStdString(name)).isNull())
         return true;
     if (name == "localhost" || name.ends_with(".localhost"))
         return true;
     const QString machine = QHostInfo::localHostName().toLower();
     const QString domain = QHostInfo::localDomainName().toLower();
     const QString given = QString::fromStdString(name);
-    if (given == machine || (!domain.isEmpty() && given == machine + QLatin1Char('.') + domain))
+    if (!machine.isEmpty() && (given == machine || given == machine + QLatin1String(".local") ||
+                               (!domain.isEmpty() && given == machine + QLatin1Char('.') + domain)))
         return true;
     for (const std::string& entry : settings.allowedOrigins)
         if (const std::optional<std::string> allowed = normalisedOrigin(entry);

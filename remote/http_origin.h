@@ -46,10 +46,12 @@ std::string pageOrigin(const RequestOrigin& request, bool useReferer);
 // information).
 std::optional<std::string> normalisedOrigin(std::string_view origin);
 
-// Whether a Host header names this machine the way a browser on it does
-// (an IP literal, "localhost", this machine's host name) or a host of an
-// allowed origin: a loopback client that addresses the program by any
-// other name came by a name that was made to point here.
-bool localHostName(const WebSettings& settings, std::string_view host);
+// Whether a Host header names this machine as its users reach it: an IP
+// literal, "localhost", this machine's host name (also with its domain or
+// ".local"), or a host of an allowed origin. A browser that addresses the
+// program by any other name came by a name that was made to point here (DNS
+// rebinding), from this computer or the LAN alike; a Host that gives only a
+// port names nothing and is refused too.
+bool acceptedHost(const WebSettings& settings, std::string_view host);
 
 }  // namespace kvn::net

@@ -316,9 +316,10 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
                              .fetchSite = request.get_header_value("Sec-Fetch-Site"),
                              .host = request.get_header_value("Host")};
     // A name made to point at this machine turns another site into a
-    // same-origin page of ours, past the origin test and into the waiver of
-    // local clients.
-    if (isLoopbackClient(request.remote_addr) && !localHostName(settings, page.host)) {
+    // same-origin page of ours, past the origin test and into the waivers,
+    // whether the browser runs here or on the LAN. A client that names no
+    // host at all (HTTP/1.0 tools) is no browser page.
+    if (request.has_header("Host") && !acceptedHost(settings, page.host)) {
         reply(response, 403, "Forbidden: the program is not reached by that host name");
         return;
     }
@@ -346,7 +347,13 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
                                   " are not allowed (Kavren Settings > Web Controller > Allowed Origins)");
         return;
     }
-    if (!settings.password.empty() && !loginWaived(settings, path, request.remote_addr) &&
+    // Only this user's own programs pass as "this computer": another local
+    // account reaches the loopback address as easily.
+    const auto thisUsersProcess = [&] {
+        return settings.allowLocal && localClientIsThisUser(request.remote_addr, request.remote_port,
+                                                            request.local_addr, request.local_port);
+    };
+    if (!settings.password.empty() && !loginWaived(settings, path, thisUsersProcess()) &&
         !basicCredentialsMatch(settings, request.get_header_value("Authorization"))) {
         response.set_header("WWW-Authenticate", std::string(kBasicChallenge));
         reply(response, 401, "Unauthorized");

@@ -54,8 +54,8 @@ public:
     int port() const { return port_.load(); }  // 0 while stopped
     bool running() const { return port() != 0; }
 
-    // One request, in the server's access order: LAN-only filter, the host
-    // name of a loopback client, the cross-origin header (http_origin.h),
+    // One request, in the server's access order: LAN-only filter, the Host
+    // header of every client, the cross-origin header (http_origin.h),
     // pre-flights, paths above the root, other sites' pages, login, then
     // the routes. Worker thread.
     void handle(const httplib::Request& request, httplib::Response& response);

@@ -1,5 +1,7 @@
 #include "vcam/kernel_objects.h"
 
+#include "platform/runtime_dir/runtime_dir.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,32 +24,6 @@ struct SharedMutex {
     std::uint32_t magic;
     pthread_mutex_t mutex;
 };
-
-// A folder of ours that only we may enter.
-bool privateFolder(const std::string& path)
-{
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid())
-        return false;
-    return (st.st_mode & 0777) == 0700 || chmod(path.c_str(), 0700) == 0;
-}
-
-std::string runtimeFolder()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder;
-    if (runtime && *runtime) {
-        folder = std::string(runtime) + "/kavren";
-    } else {
-        std::string temp = std::getenv("TMPDIR") && *std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
-        while (temp.size() > 1 && temp.back() == '/')
-            temp.pop_back();
-        folder = temp + "/kavren-" + std::to_string(getuid());
-    }
-    return privateFolder(folder) ? folder : std::string();
-}
 
 // A regular file of ours that nobody else may read or write.
 bool safeFile(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0; }
@@ -134,11 +110,7 @@ int createMutexFile(const std::string& folder, const std::string& path)
 
 std::string instanceFolder(const std::string& instanceName)
 {
-    const std::string runtime = runtimeFolder();
-    if (runtime.empty() || instanceName.empty() || instanceName.find('/') != std::string::npos)
-        return {};
-    const std::string folder = runtime + "/" + instanceName;
-    return privateFolder(folder) ? folder : std::string();
+    return kvn::rundir::privateSubfolder(kvn::rundir::runtimeFolder().path, instanceName);
 }
 
 // ---- KernelMutex

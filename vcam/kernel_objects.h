@@ -1,7 +1,8 @@
 #pragma once
 // The two kernel objects through which a camera's sender and its receivers
 // meet, as files of this user in the instance's folder inside the private
-// run-time folder ($XDG_RUNTIME_DIR/kavren, else <temp>/kavren-<uid>):
+// run-time folder that every process of this user finds alike
+// (platform/runtime_dir/runtime_dir.h):
 // "NamedMutex", a robust process-shared mutex, and "SharedMemory", the
 // frame header and the picture. Every holder of a file keeps a shared flock
 // on it: the file of a name exists for the others while somebody holds it,

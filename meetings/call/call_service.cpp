@@ -122,6 +122,7 @@ void CallService::startServer(const CertificateResult& result)
     }
     const QString host = result.addresses.isEmpty() ? QStringLiteral("127.0.0.1") : result.addresses.front();
     guestUrl_ = QStringLiteral("https://%1:%2/call").arg(host).arg(result.port);
+    serverFingerprint_ = certificateFingerprint(QSslCertificate(result.certificatePem, QSsl::Pem));
     logInfo(QStringLiteral("Kavren Call: ") + guestUrl_);
 }
 

@@ -8,10 +8,14 @@
 #include "meetings/call/call_entry.h"
 #include "meetings/call/call_net.h"
 #include "meetings/call/call_worker.h"
+#include "meetings/call/call_targets.h"
+#include "meetings/call/callee_certificate.h"
 #include "meetings/call/https_server.h"
+#include "model/json.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -52,6 +56,9 @@ struct HttpExchange {
     bool failed = false;
     bool canceled = false;
     std::string networkError;
+    // The bytes as JSON, when they were read beside the GUI thread (the
+    // network's answers); unset for exchanges given as bytes alone.
+    std::optional<JsonValue> json;
 };
 // Status (-1 when canceled before any status), the body as JSON (null when
 // it is not JSON) and the error text (empty on success).
@@ -125,9 +132,11 @@ public:
     void pollCloud();
     void cloudMessage(const nlohmann::json& message);
     void relayFailed(int status, const std::string& error);
-    // Posts a compact JSON object; `done` runs on the GUI thread.
+    // Posts a compact JSON object; `done` runs on the GUI thread. With a
+    // `callee` certificate the server must show exactly that one (another
+    // Kavren's own, self-signed); without, the system's authorities judge it.
     Abort postJson(const std::string& url, const nlohmann::json& body, int timeoutMs, PostDone done,
-                   bool anyCertificate = false);
+                   const QSslCertificate& callee = QSslCertificate());
     // postJson to the relay's URL and `path`, certificates checked.
     Abort postRelay(const std::string& path, const nlohmann::json& body, int timeoutMs, PostDone done);
     bool cloudOnline() const { return cloudOnline_; }
@@ -172,14 +181,20 @@ public:
     // What postJson sends through (the network unless set): the exchange
     // is handed to `done` once; the result aborts it.
     using Transport = std::function<Abort(const std::string& url, const std::string& body, int timeoutMs,
-                                          bool anyCertificate, std::function<void(HttpExchange)> done)>;
+                                          const QSslCertificate& callee, std::function<void(HttpExchange)> done)>;
     void setTransport(Transport transport) { transport_ = std::move(transport); }
+    // How a callee's certificate is learnt before anything is posted to it
+    // (one TLS handshake unless set): `done` is called at most once, here.
+    using CertificateProbe = std::function<void(const QString& host, quint16 port, CertificateSeen done)>;
+    void setCertificateProbe(CertificateProbe probe) { probe_ = std::move(probe); }
     // How a guest's host name becomes addresses (the resolver unless set):
     // `done` is called at most once, on this service's thread.
     using Lookup = std::function<void(const QString& host, std::function<void(const QStringList&)> done)>;
     void setLookup(Lookup lookup) { lookup_ = std::move(lookup); }
 
     const QString& guestUrl() const { return guestUrl_; }
+    // The SHA-256 of the running call server's certificate (guest links name it as "fp").
+    const std::string& serverFingerprint() const { return serverFingerprint_; }
     const QString& cloudState() const { return cloudState_; }
     bool quitting() const { return quitting_; }
     int serverPort() const { return serverPort_; }
@@ -202,8 +217,11 @@ private:
     // Queues the 60 s rule empties go, so many addresses cannot grow the map for good.
     void pruneJoinAttempts(std::int64_t now);
     bool admitsJoin(const InputState& input, const std::string& password) const;
-    Abort networkPost(const std::string& url, const std::string& body, int timeoutMs, bool anyCertificate,
+    Abort networkPost(const std::string& url, const std::string& body, int timeoutMs, const QSslCertificate& callee,
                       std::function<void(HttpExchange)> done);
+    // The direct join of a call out, once the callee's certificate is seen.
+    void postToCallee(std::uint64_t id, const DirectTarget& target, const nlohmann::json& join,
+                      const QSslCertificate& certificate, const QString& error);
     void registerAnswer(int status, const nlohmann::json& body, const std::string& error);
     void pollAnswer(int status, const nlohmann::json& body, const std::string& error, std::int64_t sentUs);
     void startCloudTimer(int ms);
@@ -220,6 +238,7 @@ private:
     Lookup lookup_;
     QPointer<CallService> self_;
     QString guestUrl_;
+    std::string serverFingerprint_;
     int serverPort_ = 0;
     QString cloudState_ = QStringLiteral("off");
     std::vector<CallLogEntry> log_;
@@ -243,6 +262,7 @@ private:
     QTimer* tickTimer_ = nullptr;
 
     Transport transport_;
+    CertificateProbe probe_;
     QNetworkAccessManager* network_ = nullptr;
     std::string cloudUrl_;
     Abort pollAbort_;  // set while a poll is in flight

@@ -3,10 +3,12 @@
 #include "model/control_settings.h"
 #include "model/input_state.h"
 #include "model/store.h"
+#include "model/text.h"
 
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
+#include <cctype>
 #include <cstdio>
 
 namespace kvn::call {
@@ -65,12 +67,34 @@ DirectTarget directTarget(const CallSource& call)
     if (host.contains(QLatin1Char(':')))
         host = QLatin1Char('[') + host + QLatin1Char(']');
     DirectTarget target;
-    target.hostPort = (host + QLatin1Char(':') + QString::number(url.port(kDefaultCallPort))).toStdString();
+    target.host = url.host(QUrl::FullyDecoded).toStdString();
+    target.port = url.port(kDefaultCallPort);
+    target.hostPort = (host + QLatin1Char(':') + QString::number(target.port)).toStdString();
+    const QUrlQuery query(url);
     target.password = !call.connectPassword.empty()
                           ? call.connectPassword
-                          : QUrlQuery(url).queryItemValue(QStringLiteral("pw"), QUrl::FullyDecoded).toStdString();
+                          : query.queryItemValue(QStringLiteral("pw"), QUrl::FullyDecoded).toStdString();
+    target.fingerprint =
+        normalisedFingerprint(query.queryItemValue(QStringLiteral("fp"), QUrl::FullyDecoded).toStdString());
     target.url = "https://" + target.hostPort + "/call/join";
     return target;
+}
+
+std::string normalisedFingerprint(std::string_view text)
+{
+    std::string digits;
+    std::string lowered = lower(trimmed(text));
+    std::string_view rest = lowered;
+    for (const std::string_view prefix : {"sha-256:", "sha256:"})
+        if (rest.starts_with(prefix))
+            rest.remove_prefix(prefix.size());
+    for (const char c : rest) {
+        if (std::isxdigit(static_cast<unsigned char>(c)))
+            digits += c;
+        else if (c != ':')
+            return {};
+    }
+    return digits.size() == 64 ? digits : std::string();
 }
 
 std::string keepDialledCandidates(const std::string& sdp, const std::string& url)

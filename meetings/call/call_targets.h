@@ -3,6 +3,7 @@
 // ID through the relay, or directly by address), which inputs host and
 // which call out, and the relay token. Pure functions; any thread.
 #include <string>
+#include <string_view>
 
 namespace kvn {
 struct CallSource;
@@ -31,8 +32,18 @@ struct DirectTarget {
     std::string url;       // "https://<host:port>/call/join"; empty when the address is not usable
     std::string hostPort;  // IPv6 in brackets
     std::string password;  // connectPassword, else the address's "pw"
+    std::string host;      // without brackets
+    int port = 0;
+    // The callee's certificate as the address's "fp" names it (the SHA-256
+    // of its DER bytes, normalisedFingerprint); empty when it names none.
+    std::string fingerprint;
 };
 DirectTarget directTarget(const CallSource& call);
+
+// A certificate fingerprint as a link or a user writes it (64 hexadecimal
+// digits, in either case, ":" between the pairs or not, an optional
+// "sha-256:" in front) in lower case without ":"; empty when it is none.
+std::string normalisedFingerprint(std::string_view text);
 
 // The SDP without the candidate lines that do not name the URL's host and port.
 std::string keepDialledCandidates(const std::string& sdp, const std::string& url);

@@ -6,6 +6,7 @@
 #include "app/log.h"
 #include "meetings/call/call_service.h"
 #include "meetings/call/call_targets.h"
+#include "meetings/call/callee_certificate.h"
 #include "meetings/call/guest_source.h"
 #include "meetings/call/session.h"
 #include "model/input_state.h"
@@ -25,6 +26,7 @@ constexpr int kIceMs = 15000;
 constexpr int kJoinMs = 35000;
 constexpr int kOfferWaitMs = 3000;
 constexpr int kOfferRetryMs = 200;
+constexpr int kProbeMs = 10000;  // the callee's TLS handshake, before anything is posted
 
 std::string failureText(int status, const std::string& error)
 {
@@ -206,14 +208,57 @@ void CallService::sendOffer(std::uint64_t id)
             self->clientAnswer(id, status, body, error);
     };
     if (entry->direct) {
+        // The password and the offer go only to the callee itself: its
+        // certificate is seen and judged first, nothing posted before.
         const DirectTarget target = directTarget(call);
-        postJson(target.url, Json{{"password", target.password}, {"name", name}, {"sdp", sdp}}, kJoinMs,
-                 std::move(answered), true);
+        Json join{{"password", target.password}, {"name", name}, {"sdp", sdp}};
+        CertificateSeen seen = [self, id, target, join = std::move(join)](const QSslCertificate& certificate,
+                                                                         const QString& error) {
+            if (self && !self->quitting_)
+                self->postToCallee(id, target, join, certificate, error);
+        };
+        const QString host = QString::fromStdString(target.host);
+        const auto port = static_cast<quint16>(target.port);
+        if (probe_)
+            probe_(host, port, std::move(seen));
+        else
+            probeCertificate(this, host, port, kProbeMs, std::move(seen));
     } else {
         postRelay("/api/join",
                   Json{{"id", call.connectId}, {"password", call.connectPassword}, {"name", name}, {"sdp", sdp}},
                   kJoinMs, std::move(answered));
     }
+}
+
+void CallService::postToCallee(std::uint64_t id, const DirectTarget& target, const Json& join,
+                               const QSslCertificate& certificate, const QString& error)
+{
+    if (!entryById(id))
+        return;  // ended, or dialling another target by now
+    if (certificate.isNull()) {
+        clientFailed(id, "No TLS answer from " + target.hostPort + (error.isEmpty() ? "" : ": " + error.toStdString()));
+        return;
+    }
+    const std::string seen = certificateFingerprint(certificate);
+    const std::string pinned = pinnedFingerprint(target.hostPort);
+    const CalleeVerdict verdict = judgeCallee(target.fingerprint, pinned, seen);
+    if (verdict == CalleeVerdict::NotLinked || verdict == CalleeVerdict::Changed) {
+        clientFailed(id, calleeRefusal(verdict, target.hostPort, seen));
+        return;
+    }
+    if (seen != pinned) {
+        pinFingerprint(target.hostPort, seen);
+        logInfo(QStringLiteral("Kavren Call: %1 is known by its certificate from now on (SHA-256 %2)")
+                    .arg(QString::fromStdString(target.hostPort), QString::fromStdString(seen)));
+    }
+    QPointer<CallService> self = self_;
+    postJson(
+        target.url, join, kJoinMs,
+        [self, id](int status, const Json& body, const std::string& error) {
+            if (self)
+                self->clientAnswer(id, status, body, error);
+        },
+        certificate);
 }
 
 void CallService::clientAnswer(std::uint64_t id, int status, const Json& body, const std::string& error)

@@ -407,6 +407,10 @@ std::string guestLink(const std::string& password)
     std::string link = "https://" + localAddress(Store::instance().settings.web) + "/call";
     if (!password.empty())
         link += "?pw=" + percentEncoded(password);
+    // Another Kavren that calls by this link knows this one by its
+    // certificate before it sends the password (the page ignores it).
+    if (!service->serverFingerprint().empty())
+        link += (password.empty() ? "?fp=" : "&fp=") + service->serverFingerprint();
     return link;
 }
 

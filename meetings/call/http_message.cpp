@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cctype>
+#include <string_view>
 #include <nlohmann/json.hpp>
 
 namespace kvn::call {
@@ -117,6 +119,26 @@ QByteArray answerBytes(int status, const QByteArray& contentType, const QByteArr
     return out;
 }
 
+namespace {
+
+// The raw query with its own escapes kept, every byte that a header line or
+// the link's quotes could not hold written as %XX.
+QByteArray headerSafeQuery(const QByteArray& query)
+{
+    static constexpr std::string_view kKept = "-._~!$&'()*+,;=:@/?%";
+    QByteArray out;
+    for (const char c : query) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x80 && std::isalnum(byte)) || kKept.find(c) != std::string_view::npos)
+            out += c;
+        else
+            out += '%' + QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
+    }
+    return out;
+}
+
+}  // namespace
+
 QByteArray redirectBytes(const HttpRequest& request, quint16 port)
 {
     QByteArray host = request.headers.value("host");
@@ -126,6 +148,10 @@ QByteArray redirectBytes(const HttpRequest& request, quint16 port)
     // The decoded path may hold what a header must not: write it encoded again.
     // Byte for byte: the path's UTF-8 stays the same bytes.
     target = target.toPercentEncoding("/:@!$&'()*+,;=-._~%");
+    // The query goes along (a guest link's "?pw=" must survive http://), as
+    // sent, with only what may not stand in a header or the link encoded.
+    if (!request.query.isEmpty())
+        target += '?' + headerSafeQuery(request.query);
     const QByteArray location = "https://" + host + target;
     const QByteArray body = "<a href=\"" + location + "\">" + location + "</a>";
     QByteArray out = "HTTP/1.1 301 Moved Permanently\r\nLocation: " + location + "\r\n";

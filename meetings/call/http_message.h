@@ -40,8 +40,8 @@ QByteArray reasonFor(int status);
 // A whole answer: status line, the fixed headers (no-store, nosniff, close), body.
 QByteArray answerBytes(int status, const QByteArray& contentType, const QByteArray& body);
 // The 301 to https on the same Host (else localhost:<port>), to the
-// request's path (else /call), without the query. Characters a Host header
-// could use to add a header line are not taken over.
+// request's path (else /call) and its query. Characters a Host header, the
+// path or the query could use to add a header line are not taken over.
 QByteArray redirectBytes(const HttpRequest& request, quint16 port);
 
 // The static file a path names under `webRoot` (cleaned, no trailing "/"):

@@ -1,7 +1,9 @@
 #include "meetings/call/https_server.h"
 
 #include "meetings/call/http_message.h"
+#include "app/client_address.h"
 #include "remote/utf8_text.h"
+#include "remote/waiting_connections.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,65 +11,85 @@
 #include <QHostAddress>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSslCipher>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <arpa/inet.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kvn::call {
+
+namespace {
+
+// Forward secrecy and authenticated encryption only: ECDHE key exchange with
+// AES-GCM or ChaCha20-Poly1305 under TLS 1.2, and TLS 1.3 (whose suites are
+// all of that kind). Static-RSA key exchange and CBC suites are not offered.
+bool strongSuite(const QSslCipher& cipher)
+{
+    const QString name = cipher.name();
+    if (cipher.protocol() == QSsl::TlsV1_3 || name.startsWith(QLatin1String("TLS_")))
+        return true;
+    return name.startsWith(QLatin1String("ECDHE-")) &&
+           (name.contains(QLatin1String("-GCM-")) || name.contains(QLatin1String("CHACHA20")));
+}
+
+QSslConfiguration serverTls(const QSslCertificate& certificate, const QSslKey& key)
+{
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    QList<QSslCipher> ciphers;
+    for (const QSslCipher& cipher : QSslConfiguration::supportedCiphers())
+        if (strongSuite(cipher))
+            ciphers << cipher;
+    tls.setCiphers(ciphers);
+    return tls;
+}
+
+// The peer's address as the caps and the routes see it (IPv4-mapped as IPv4).
+QString peerOf(qintptr descriptor)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return {};
+    QHostAddress host(reinterpret_cast<const sockaddr*>(&address));
+    bool mapped = false;
+    const quint32 v4 = host.toIPv4Address(&mapped);
+    return mapped ? QHostAddress(v4).toString() : host.toString();
+}
+
+}  // namespace
 
 namespace detail {
 
 // What a server shares with its thread and its replies.
 struct Config {
-    QSslCertificate certificate;
-    QSslKey key;
+    QSslConfiguration tls;
     QString webRoot;
     quint16 port = 0;
     HttpsServer::Limits limits;
+    // The connections still sending their request, by /24 or /64.
+    std::shared_ptr<net::WaitingConnections> waiting;
 };
 
 struct ServerLink {
     std::mutex mutex;
     HttpsServer* owner = nullptr;     // GUI thread; null once it is gone
     ConnectionHost* host = nullptr;   // server thread; null once it stops
-    std::map<QString, int> open;      // unanswered connections by peer
-    int openTotal = 0;
     quint64 accepted = 0;
     quint64 refused = 0;
-
-    // Under mutex: counts one more unless a cap is reached.
-    bool admit(const QString& peer, const HttpsServer::Limits& limits)
-    {
-        int& count = open[peer];
-        if (count >= limits.perPeer || openTotal >= limits.total) {
-            if (count == 0)
-                open.erase(peer);
-            ++refused;
-            return false;
-        }
-        ++count;
-        ++openTotal;
-        ++accepted;
-        return true;
-    }
-    void release(const QString& peer)
-    {
-        std::lock_guard lock(mutex);
-        const auto found = open.find(peer);
-        if (found == open.end())
-            return;
-        if (--found->second <= 0)
-            open.erase(found);
-        --openTotal;
-    }
 };
 
 class Listener : public QTcpServer {
@@ -86,7 +108,7 @@ class ConnectionHost : public QObject {
 public:
     explicit ConnectionHost(std::shared_ptr<ServerLink> link) : link_(std::move(link)) {}
 
-    void adopt(qintptr descriptor, const QString& peer, quint64 generation, std::shared_ptr<const Config> config);
+    void adopt(qintptr descriptor, quint64 generation, std::shared_ptr<const Config> config);
     void answer(quint64 id, const QByteArray& bytes);
     void endUpTo(quint64 generation);
 
@@ -95,15 +117,21 @@ private:
         QPointer<QSslSocket> socket;
         std::shared_ptr<const Config> config;
         QString peer;
+        std::string group;  // the /24 or /64 it is counted under
+        std::uint64_t ticket = 0;
         quint64 generation = 0;
         int mode = 0;  // 0 undecided, 1 TLS, 2 plain HTTP
         QByteArray buffer;
+        bool headDone = false;  // the request head arrived
+        bool waiting = true;    // counted among those still sending their request
         bool done = false;
     };
 
     void read(quint64 id);
-    void finish(Conn& connection);  // answered: no longer counted
-    void drop(quint64 id);          // closed by us: no longer counted
+    void stopWaiting(Conn& connection);  // its request is in, or it ends
+    void finish(Conn& connection);       // answered
+    void drop(quint64 id);               // closed by us
+    void evict(quint64 id);              // ended by the caps for a newer one
     void early(quint64 id, int status, const QByteArray& text);
     void dispatch(quint64 id, HttpRequest request);
     void serveFile(quint64 id, const HttpRequest& request);
@@ -113,25 +141,30 @@ private:
     quint64 nextId_ = 1;
 };
 
-void ConnectionHost::adopt(qintptr descriptor, const QString& peer, quint64 generation,
-                           std::shared_ptr<const Config> config)
+void ConnectionHost::adopt(qintptr descriptor, quint64 generation, std::shared_ptr<const Config> config)
 {
+    const QString peer = peerOf(descriptor);
     auto* socket = new QSslSocket(this);
     if (!socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
         ::close(static_cast<int>(descriptor));
         delete socket;
-        link_->release(peer);
         return;
     }
     const quint64 id = nextId_++;
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setLocalCertificate(config->certificate);
-    tls.setPrivateKey(config->key);
-    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
-    tls.setProtocol(QSsl::TlsV1_2OrLater);
-    socket->setSslConfiguration(tls);
+    const std::string group = net::clientGroup(peer.toStdString());
+    // A crowd of slow sockets from one block, or from many, ends its own
+    // oldest: a guest from elsewhere always gets in.
+    const std::uint64_t ticket = config->waiting->enter(group, [this, id] {
+        QMetaObject::invokeMethod(this, [this, id] { evict(id); }, Qt::QueuedConnection);
+    });
+    {
+        std::lock_guard lock(link_->mutex);
+        ++link_->accepted;
+    }
+    socket->setSslConfiguration(config->tls);
     const int lifetimeMs = config->limits.lifetimeMs;
-    connections_[id] = Conn{socket, std::move(config), peer, generation};
+    const int headMs = config->limits.headMs;
+    connections_[id] = Conn{socket, std::move(config), peer, group, ticket, generation};
 
     QObject::connect(socket, &QSslSocket::readyRead, this, [this, id] { read(id); });
     QObject::connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
@@ -144,19 +177,27 @@ void ConnectionHost::adopt(qintptr descriptor, const QString& peer, quint64 gene
         const auto found = connections_.find(id);
         if (found == connections_.end())
             return;
-        if (!found->second.done)
-            link_->release(found->second.peer);
+        stopWaiting(found->second);
         connections_.erase(found);
     });
     QTimer::singleShot(lifetimeMs, socket, [this, id] { drop(id); });
+    // The TLS handshake and the request head, however slowly they trickle in.
+    QTimer::singleShot(headMs, socket, [this, id] {
+        if (const auto found = connections_.find(id); found != connections_.end() && !found->second.headDone)
+            drop(id);
+    });
+}
+
+void ConnectionHost::stopWaiting(Conn& connection)
+{
+    if (std::exchange(connection.waiting, false))
+        connection.config->waiting->leave(connection.group, connection.ticket);
 }
 
 void ConnectionHost::finish(Conn& connection)
 {
-    if (connection.done)
-        return;
     connection.done = true;
-    link_->release(connection.peer);
+    stopWaiting(connection);
 }
 
 void ConnectionHost::answer(quint64 id, const QByteArray& bytes)
@@ -175,7 +216,21 @@ void ConnectionHost::early(quint64 id, int status, const QByteArray& text)
     answer(id, answerBytes(status, "text/plain", text));
 }
 
-// Released before the peer sees the close: a client that reconnects at
+// The caps already count it out: only the socket is left to end.
+void ConnectionHost::evict(quint64 id)
+{
+    const auto found = connections_.find(id);
+    if (found == connections_.end())
+        return;
+    found->second.waiting = false;
+    {
+        std::lock_guard lock(link_->mutex);
+        ++link_->refused;
+    }
+    drop(id);
+}
+
+// Counted out before the peer sees the close: a client that reconnects at
 // once must not find its dropped connection still counted.
 void ConnectionHost::drop(quint64 id)
 {
@@ -236,6 +291,7 @@ void ConnectionHost::read(quint64 id)
         early(id, 400, "Bad request");
         return;
     }
+    connection.headDone = true;
     if (connection.mode == 2) {
         answer(id, redirectBytes(*request, connection.config->port));
         return;
@@ -253,6 +309,7 @@ void ConnectionHost::read(quint64 id)
     request->peer = connection.peer;
     connection.buffer.clear();
     connection.buffer.squeeze();
+    stopWaiting(connection);  // what it waits for now is the program's answer
     dispatch(id, std::move(*request));
 }
 
@@ -370,10 +427,11 @@ bool HttpsServer::start(quint16 port, const QSslCertificate& certificate, const 
         return false;
     }
     auto config = std::make_shared<detail::Config>();
-    config->certificate = certificate;
-    config->key = key;
+    config->tls = serverTls(certificate, key);
     config->webRoot = QDir::cleanPath(webRoot);
     config->limits = limits_;
+    config->waiting = std::make_shared<net::WaitingConnections>(std::size_t(std::max(limits_.perGroup, 0)),
+                                                                std::size_t(std::max(limits_.total, 0)));
     auto* listener = new detail::Listener(this);
     listener->setParent(this);
     if (!listener->listen(QHostAddress::Any, port)) {
@@ -419,26 +477,14 @@ quint64 HttpsServer::refused() const
 
 void HttpsServer::accept(qintptr descriptor)
 {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    QString peer;
-    if (::getpeername(static_cast<int>(descriptor), reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        QHostAddress host(reinterpret_cast<const sockaddr*>(&address));
-        bool mapped = false;
-        const quint32 v4 = host.toIPv4Address(&mapped);
-        peer = mapped ? QHostAddress(v4).toString() : host.toString();
-    }
     const std::shared_ptr<const detail::Config> config = config_;
-    {
-        std::lock_guard lock(link_->mutex);
-        if (!config || !link_->admit(peer, config->limits)) {
-            ::close(static_cast<int>(descriptor));
-            return;
-        }
+    if (!config) {
+        ::close(static_cast<int>(descriptor));
+        return;
     }
     const quint64 generation = generation_;
     QMetaObject::invokeMethod(
-        host_, [host = host_, descriptor, peer, generation, config] { host->adopt(descriptor, peer, generation, config); },
+        host_, [host = host_, descriptor, generation, config] { host->adopt(descriptor, generation, config); },
         Qt::QueuedConnection);
 }
 

@@ -8,8 +8,12 @@
 // reading and the static files run, so a slow or hostile client never costs
 // the GUI thread more than an accept. A route handler runs on the GUI
 // thread with the request and a reply it may answer at once or later, from
-// any thread. Connections are capped (per peer address and in all, counting
-// those not yet answered) and live at most 30 s from acceptance.
+// any thread. A connection has 5 s from acceptance for its TLS handshake
+// and request head and lives at most 30 s. Those still sending their
+// request are capped per /24 (IPv4) or /64 (IPv6) and in all; a newcomer
+// beyond a cap ends the oldest of its own block, or of the busiest block,
+// so a crowd of slow sockets never shuts out a guest from elsewhere. TLS 1.2
+// with ECDHE and AEAD suites only, and TLS 1.3.
 #include "meetings/call/http_message.h"
 
 #include <QByteArray>
@@ -57,7 +61,8 @@ class HttpsServer : public QObject {
 public:
     struct Limits {
         int lifetimeMs = 30000;  // from acceptance, answered or not
-        int perPeer = 32;        // connections not yet answered, per peer address
+        int headMs = 5000;       // from acceptance to the end of the request head, TLS handshake included
+        int perGroup = 32;       // connections still sending their request, per /24 or /64
         int total = 256;         // the same in all
     };
 
@@ -80,7 +85,7 @@ public:
     // Before start (tests shorten the lifetime).
     void setLimits(Limits limits);
 
-    // Connections accepted and refused by the caps since construction.
+    // Connections accepted, and those ended by the caps for newer ones, since construction.
     quint64 accepted() const;
     quint64 refused() const;
 

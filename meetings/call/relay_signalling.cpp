@@ -7,6 +7,7 @@
 #include "app/version.h"
 #include "meetings/call/call_service.h"
 #include "meetings/call/call_targets.h"
+#include "meetings/common/capped_https.h"
 #include "model/control_settings.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -17,6 +18,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslError>
 #include <QUrl>
 #include <nlohmann/json.hpp>
 
@@ -66,33 +69,48 @@ bool answerIsOk(const Json& body)
     return ok != body.end() && ok->is_boolean() && ok->get<bool>();
 }
 
-Abort CallService::networkPost(const std::string& url, const std::string& body, int timeoutMs, bool anyCertificate,
-                               std::function<void(HttpExchange)> done)
+Abort CallService::networkPost(const std::string& url, const std::string& body, int timeoutMs,
+                               const QSslCertificate& callee, std::function<void(HttpExchange)> done)
 {
     if (!network_)
         network_ = new QNetworkAccessManager(this);
     QNetworkRequest request{QUrl(QString::fromStdString(url))};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = network_->post(request, QByteArray::fromStdString(body));
-    if (anyCertificate) {
-        // Only this request: the host's certificate is its own, self-signed.
-        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError>&) {
-            reply->ignoreSslErrors();
+    if (!callee.isNull()) {
+        // That one certificate and no authority: any other, however well
+        // signed, fails the handshake before the request is written.
+        QSslConfiguration tls = request.sslConfiguration();
+        tls.setCaCertificates({callee});
+        request.setSslConfiguration(tls);
+    }
+    QNetworkReply* reply = meet::sendCappedHttps(
+        *network_, this, request, "POST", QByteArray::fromStdString(body), "Kavren Call", meet::readJson,
+        [done = std::move(done)](const meet::HttpsAnswer& answer) {
+            HttpExchange exchange;
+            exchange.status = answer.status;
+            exchange.bytes = answer.body;
+            exchange.json = answer.json;
+            exchange.failed = !answer.error.isEmpty();
+            exchange.canceled = answer.transport && answer.error == QLatin1String(meet::kNoAnswerInTime);
+            exchange.networkError = answer.error.toStdString();
+            done(std::move(exchange));
+        },
+        callee.isNull() ? meet::Schemes::HttpOrHttps : meet::Schemes::HttpsOnly);
+    if (!reply)
+        return [] {};
+    if (!callee.isNull()) {
+        // The callee's own certificate names no authority (and may not name
+        // the address it is called by): it passes as exactly itself.
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [reply, callee](const QList<QSslError>&) {
+            if (reply->sslConfiguration().peerCertificate() == callee)
+                reply->ignoreSslErrors();
+        });
+        QObject::connect(reply, &QNetworkReply::encrypted, reply, [reply, callee] {
+            if (reply->sslConfiguration().peerCertificate() != callee)
+                reply->abort();
         });
     }
-    QObject::connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
-        reply->deleteLater();
-        HttpExchange exchange;
-        exchange.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->isOpen())  // not once aborted
-            exchange.bytes = reply->readAll();
-        exchange.failed = reply->error() != QNetworkReply::NoError;
-        exchange.canceled = reply->error() == QNetworkReply::OperationCanceledError ||
-                            reply->error() == QNetworkReply::TimeoutError;
-        exchange.networkError = reply->errorString().toStdString();
-        done(std::move(exchange));
-    });
     QPointer<QNetworkReply> guarded(reply);
     return [guarded] {
         if (guarded && guarded->isRunning())
@@ -101,10 +119,12 @@ Abort CallService::networkPost(const std::string& url, const std::string& body, 
 }
 
 Abort CallService::postJson(const std::string& url, const Json& body, int timeoutMs, PostDone done,
-                            bool anyCertificate)
+                            const QSslCertificate& callee)
 {
     auto finished = [done = std::move(done)](HttpExchange exchange) {
-        const Json answer = tryParseJson(std::string_view(exchange.bytes.constData(), std::size_t(exchange.bytes.size())));
+        const Json answer = exchange.json ? exchange.json->get()
+                                          : tryParseJson(std::string_view(exchange.bytes.constData(),
+                                                                          std::size_t(exchange.bytes.size())));
         const Json parsed = answer.is_discarded() ? Json() : answer;
         std::string error;
         if (exchange.failed) {
@@ -120,13 +140,13 @@ Abort CallService::postJson(const std::string& url, const Json& body, int timeou
     };
     const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
     if (transport_)
-        return transport_(url, text, timeoutMs, anyCertificate, std::move(finished));
-    return networkPost(url, text, timeoutMs, anyCertificate, std::move(finished));
+        return transport_(url, text, timeoutMs, callee, std::move(finished));
+    return networkPost(url, text, timeoutMs, callee, std::move(finished));
 }
 
 Abort CallService::postRelay(const std::string& path, const Json& body, int timeoutMs, PostDone done)
 {
-    return postJson(relayUrl() + path, body, timeoutMs, std::move(done), false);
+    return postJson(relayUrl() + path, body, timeoutMs, std::move(done));
 }
 
 void CallService::startCloudTimer(int ms)

@@ -56,7 +56,7 @@ QString errorOf(const QNetworkReply& reply)
 {
     const QNetworkReply::NetworkError code = reply.error();
     if (code == QNetworkReply::OperationCanceledError || code == QNetworkReply::TimeoutError)
-        return QStringLiteral("no answer in time");
+        return QString::fromLatin1(kNoAnswerInTime);
     return code == QNetworkReply::NoError ? QString() : reply.errorString();
 }
 
@@ -69,9 +69,12 @@ void readJson(HttpsAnswer& answer)
 
 QNetworkReply* sendCappedHttps(QNetworkAccessManager& network, QObject* context, QNetworkRequest request,
                                const QByteArray& verb, const QByteArray& body, const char* service, HttpsRead read,
-                               HttpsDone done)
+                               HttpsDone done, Schemes schemes)
 {
-    if (request.url().scheme() != QLatin1String("https") || request.url().host().isEmpty()) {
+    const QString scheme = request.url().scheme();
+    const bool allowed =
+        scheme == QLatin1String("https") || (schemes == Schemes::HttpOrHttps && scheme == QLatin1String("http"));
+    if (!allowed || request.url().host().isEmpty()) {
         qWarning().noquote() << QLatin1String(service) + QLatin1String(": not sent to an address without HTTPS:")
                              << request.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
         QMetaObject::invokeMethod(

@@ -3,7 +3,8 @@
 // What the caller makes of the body (JSON, a token) is read beside the GUI
 // thread, so a long answer never stalls the frame clock; the caller's
 // completion then gets the result on the GUI thread. Only https:// addresses
-// with a host are asked, and redirects never lead to plain HTTP.
+// with a host are asked (unless the caller allows http:// too), and
+// redirects never lead to less safe ones.
 //
 // GUI thread (the thread of `context`), except the read step.
 #include "model/json.h"
@@ -40,12 +41,19 @@ using HttpsDone = std::function<void(const HttpsAnswer& answer)>;
 // The ready-made read: the body as JSON (never throws; discarded when it is none).
 void readJson(HttpsAnswer& answer);
 
+// The error text of a transfer that ran out of time or was aborted.
+inline constexpr char kNoAnswerInTime[] = "no answer in time";
+
+// Which addresses a request may go to: https:// only, or also an http://
+// address the user chose to write (a relay of their own).
+enum class Schemes { HttpsOnly, HttpOrHttps };
+
 // Sends and calls `done` once on the GUI thread, never after `context` is
 // gone; `read` (when given) runs first beside it. A refused address is
 // logged under `service` and completes on the next turn of the event loop.
 // Returns the reply, null when the address was refused.
 QNetworkReply* sendCappedHttps(QNetworkAccessManager& network, QObject* context, QNetworkRequest request,
                                const QByteArray& verb, const QByteArray& body, const char* service, HttpsRead read,
-                               HttpsDone done);
+                               HttpsDone done, Schemes schemes = Schemes::HttpsOnly);
 
 }  // namespace kvn::meet

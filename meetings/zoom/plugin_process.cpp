@@ -6,9 +6,11 @@
 #include "meetings/zoom/plugin_probe.h"
 #include "meetings/zoom/zipc.h"
 #include "meetings/zoom/zoom_source.h"
+#include "platform/runtime_folder.h"
 #include "sources/url_redaction.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <unistd.h>
 
 namespace kvn::zoom {
@@ -73,6 +75,11 @@ void Service::startHelper()
         arguments << QStringLiteral("--simulate") << simulatorWords();
     process_ = new QProcess(this);
     process_->setProcessChannelMode(QProcess::MergedChannels);
+    // The plug-in meets the pipe in the run-time folder this program uses,
+    // which may be a fresh one (runtime_folder.h).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KVN_RUNTIME_DIR"), privateRuntimeFolder());
+    process_->setProcessEnvironment(environment);
     connectProcess(*process_, generation);
     pluginState_ = "starting";
     ++revision_;

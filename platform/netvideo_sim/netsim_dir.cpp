@@ -1,5 +1,7 @@
 #include "platform/netvideo_sim/netsim_dir.h"
 
+#include "platform/runtime_dir/runtime_dir.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -23,16 +25,6 @@ bool makeFolder(const std::string& path)
     for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
         mkdir(path.substr(0, at).c_str(), 0700);
     return mkdir(path.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-// The user's private run-time folder, as the program finds it.
-std::string privateRuntimeFolder()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime)
-        return std::string(runtime) + "/kavren";
-    const char* temp = std::getenv("TMPDIR");
-    return std::string(temp && *temp ? temp : "/tmp") + "/kavren-" + std::to_string(getuid());
 }
 
 std::string hashOf(std::string_view name)
@@ -92,8 +84,10 @@ bool protoFromName(std::string_view name, Proto& proto)
 std::string folder()
 {
     const char* given = std::getenv("KVN_NETSIM_DIR");
-    const std::string path = given && *given ? std::string(given) : privateRuntimeFolder() + "/netsim";
-    return makeFolder(path) ? path : std::string();
+    if (given && *given)
+        return makeFolder(given) ? std::string(given) : std::string();
+    // Inside the folder the program uses, and as private as it.
+    return rundir::privateSubfolder(rundir::runtimeFolder().path, "netsim");
 }
 
 std::string socketPath(Proto proto, std::string_view name) { return stem(proto, name) + ".sock"; }

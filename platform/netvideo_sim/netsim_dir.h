@@ -3,7 +3,8 @@
 // sockets, one per published source, each beside a small text file naming
 // the source (its name, its URL address "127.0.0.1:<port>", the publishing
 // process). The folder is KVN_NETSIM_DIR when set, else "netsim" in the
-// user's private run-time folder. Faults of the strict runtime are appended
+// user's private run-time folder (runtime_dir.h), used only while it is
+// this user's with mode 0700. Faults of the strict runtime are appended
 // to its "faults.log".
 #include <string>
 #include <string_view>
@@ -18,7 +19,8 @@ const char* protoName(Proto proto);
 // The protocol a name spells ("ndi", "omt"); false when neither.
 bool protoFromName(std::string_view name, Proto& proto);
 
-// The meeting folder, made (mode 0700) when missing; empty when it cannot be.
+// The meeting folder, made (mode 0700) when missing; empty when it cannot be
+// (or, inside the run-time folder, is not private).
 std::string folder();
 
 // One published source as its file names it.

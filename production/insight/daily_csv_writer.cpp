@@ -19,15 +19,27 @@ struct DailyCsvLine {
 
 namespace {
 
+constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
+
 // Writer thread: open, write and close per line, as the file is shared with
-// whoever reads it while the show runs.
+// whoever reads it while the show runs. Owner-only like the rest of the
+// data folder: the log tells what went on air, when, and from where.
 void writeLine(const DailyCsvLine& line)
 {
-    QDir().mkpath(QFileInfo(line.path).absolutePath());
+    const QString folder = QFileInfo(line.path).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        QDir().mkdir(folder, kOwnerFolder);
+    }
     const bool existed = QFileInfo::exists(line.path);
     QFile file(line.path);
-    if (!file.open(QIODevice::Append | QIODevice::Text))
+    if (!file.open(QIODevice::Append | QIODevice::Text, kOwnerFile))
         return;
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::WriteOther;
+    if (existed && (file.permissions() & kOthers))
+        file.setPermissions(kOwnerFile);  // one an earlier version left readable to others
     if (!existed)
         file.write(line.header.data(), qint64(line.header.size()));
     file.write(line.text.data(), qint64(line.text.size()));

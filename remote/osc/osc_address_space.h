@@ -5,6 +5,7 @@
 #include "remote/osc/osc_codec.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvn::osc {
@@ -12,6 +13,12 @@ namespace kvn::osc {
 // Fixed addresses, transitions, overlays, buses, 11 per input, then
 // "/kvn/function/<Name>" per catalogue entry; built anew each call. GUI thread.
 std::vector<std::string> addressTable();
+// The addresses a pattern may expand to: those that change nothing
+// ("/kvn/ping", "/kvn/state"). A pattern matching any other is refused
+// whole with kPatternRefusal.
+bool readOnlyAddress(std::string_view address);
+inline constexpr std::string_view kPatternRefusal =
+    "A pattern reaches only /kvn/ping and /kvn/state: send each other address itself";
 // The address without its first character cut at every "/"; empty parts stay.
 std::vector<std::string> splitAddress(std::string_view address);
 

@@ -25,6 +25,8 @@ constexpr const char* kFixed[] = {"/kvn/cut",       "/kvn/fade",        "/kvn/pr
                                   "/kvn/multicorder", "/kvn/state",     "/kvn/ping",       "/kvn/deck/press",
                                   "/kvn/deck/page"};
 constexpr std::string_view kFunctionPrefix = "/kvn/function/";
+// The addresses of the table that answer without changing the show.
+constexpr std::string_view kReadOnly[] = {"/kvn/ping", "/kvn/state"};
 constexpr const char* kInputProperties[] = {"volume", "mute",  "solo", "balance", "preview", "cut",
                                             "fade",   "quickplay", "play", "pause", "restart"};
 
@@ -54,6 +56,11 @@ std::vector<std::string> addressTable()
     for (const FunctionInfo& f : functionCatalog())
         table.push_back(std::string(kFunctionPrefix) + f.name);
     return table;
+}
+
+bool readOnlyAddress(std::string_view address)
+{
+    return std::find(std::begin(kReadOnly), std::end(kReadOnly), address) != std::end(kReadOnly);
 }
 
 std::vector<std::string> splitAddress(std::string_view address)
@@ -239,18 +246,20 @@ void OscServer::handleMessage(const OscMessage& message, const QHostAddress& sen
                  QStringLiteral("Pattern too long"));
         return;
     }
-    // A pattern never reaches the named functions: one datagram of
-    // "/kvn/function/*" would run the whole catalogue. Such a pattern is
+    // A pattern reaches only the addresses that change nothing: one
+    // datagram of "/kvn/*" would otherwise toggle fade to black, the
+    // recording and the external output at once, and "/kvn/function/*"
+    // run the whole catalogue. A pattern that matches anything else is
     // refused whole, before anything it matches runs.
     std::vector<std::string> matches;
-    bool function = false;
+    bool changes = false;
     for (std::string& address : osc::addressTable())
         if (osc::matchAddress(message.address, address)) {
-            function = function || address.starts_with(osc::kFunctionPrefix);
+            changes = changes || !osc::readOnlyAddress(address);
             matches.push_back(std::move(address));
         }
-    if (function) {
-        const std::string text = "A pattern never runs named functions: send /kvn/function/<Name> with the name";
+    if (changes) {
+        const std::string text(osc::kPatternRefusal);
         logError(QStringLiteral("%1:%2").arg(sender.toString()).arg(port), QString::fromStdString(message.address),
                  QString::fromStdString(text));
         if (port != 0)
@@ -428,7 +437,7 @@ void OscServer::dispatchOrThrow(const std::string& address, const std::vector<Os
         fail("Unknown address");
     }
     if (call)
-        engine.execute(*call, Caller{.origin = CallOrigin::Osc, .peer = sender.toString().toStdString()});
+        engine.execute(*call, callerOf(sender));
 }
 
 }  // namespace kvn

@@ -147,6 +147,24 @@ void OscServer::onTargetLookup(const QString& host, const QHostInfo& info)
     }
 }
 
+Caller OscServer::callerOf(const QHostAddress& sender) const
+{
+    return Caller{.origin = CallOrigin::Osc,
+                  .peer = sender.toString().toStdString(),
+                  .peerListed = !settings_.allowedSenders.empty() && oscSenderListed(settings_.allowedSenders, sender)};
+}
+
+// The settings' own list of senders, else the LAN rule of the web API.
+std::optional<QString> OscServer::senderRefusal(const QHostAddress& sender) const
+{
+    if (!settings_.allowedSenders.empty() && !oscSenderListed(settings_.allowedSenders, sender))
+        return QStringLiteral("Forbidden: %1 is not an allowed sender (Settings > OSC > Allowed Senders)")
+            .arg(sender.toString());
+    if (const std::optional<std::string> refused = peerRefusal(callerOf(sender), Store::instance().settings))
+        return QString::fromStdString(*refused);
+    return std::nullopt;
+}
+
 void OscServer::receive()
 {
     while (listen_->hasPendingDatagrams()) {
@@ -159,9 +177,8 @@ void OscServer::receive()
             sender = QHostAddress(v4);
         const quint16 port = quint16(datagram.senderPort());
         const QString peer = peerText(sender, port);
-        const Caller source{.origin = CallOrigin::Osc, .peer = sender.toString().toStdString()};
-        if (const std::optional<std::string> refused = peerRefusal(source, Store::instance().settings)) {
-            logError(peer, QStringLiteral("(%1 bytes)").arg(datagram.data().size()), QString::fromStdString(*refused));
+        if (const std::optional<QString> refused = senderRefusal(sender)) {
+            logError(peer, QStringLiteral("(%1 bytes)").arg(datagram.data().size()), *refused);
             continue;
         }
         const QByteArray data = datagram.data();

@@ -8,8 +8,10 @@
 // Senders are unverified UDP peers, so what they can make the server keep or
 // send is bounded: at most kMaxSubscribers subscribers, one full dump per
 // endpoint per kDumpIntervalMs, at most kMaxDeferred time-tagged messages
-// waiting, patterns of at most kMaxPatternLength bytes; senders outside the
-// LAN are refused while the web settings are LAN-only.
+// waiting, patterns of at most kMaxPatternLength bytes that reach only the
+// read-only addresses; senders outside the settings' allowedSenders, or
+// with none listed outside the LAN while the web settings are LAN-only, are
+// refused.
 #include "remote/osc/osc_codec.h"
 #include "remote/osc/osc_settings.h"
 
@@ -25,6 +27,8 @@ class QTimer;
 class QUdpSocket;
 
 namespace kvn {
+
+struct Caller;
 
 struct OscEndpoint {
     QHostAddress address;
@@ -121,6 +125,9 @@ private:
     // The state messages that differ from what was last sent, to `to`.
     void sendChanges(const std::set<OscEndpoint>& to);
     bool dumpAllowed(const OscEndpoint& to);
+    // The call gate's caller for a sender, and why its datagrams are dropped.
+    Caller callerOf(const QHostAddress& sender) const;
+    std::optional<QString> senderRefusal(const QHostAddress& sender) const;
     // The address space's own cases; throw kvn::ApiError.
     void dispatchOrThrow(const std::string& address, const std::vector<OscArg>& args, const QHostAddress& sender,
                          quint16 port);

@@ -5,8 +5,8 @@
 #   kvnzoom.exe --caps                       {"plugin": version, "sdk": ""}
 #   kvnzoom.exe --ipc CHANNEL [--simulate [options]]
 # It connects to <run-time folder>/<CHANNEL>.sock, where the run-time folder
-# is $XDG_RUNTIME_DIR/kavren, else $TMPDIR (or /tmp)/kavren-<uid>, and says
-# hello. Options (also read from KVN_ZOOM_SIM_ARGS when not given here):
+# is the one the program uses, which it names in KVN_RUNTIME_DIR (the pipe
+# admits only the process the program started), and says hello. Options (also read from KVN_ZOOM_SIM_ARGS when not given here):
 #   --participants A,B,…   the other participants (default Anna,Ben)
 #   --perm granted|asked|denied|disabled   the host's answer (default granted)
 #   --scenario FILE        timed steps after "connected": a JSON list of
@@ -111,10 +111,7 @@ def options(argv):
 
 
 def runtime_folder():
-    base = os.environ.get("XDG_RUNTIME_DIR")
-    if base:
-        return os.path.join(base, "kavren")
-    return os.path.join(os.environ.get("TMPDIR", "/tmp"), "kavren-%d" % os.getuid())
+    return os.environ.get("KVN_RUNTIME_DIR", "")
 
 
 def compact(message):

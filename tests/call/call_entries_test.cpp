@@ -156,8 +156,11 @@ TEST_F(CallEntries, LinksAndAddresses)
     EXPECT_EQ(guestLink("a b"), "");  // the server is not up yet
     ASSERT_TRUE(test::serveUntil([&] { return !service->guestUrl().isEmpty(); }, 20000));
     Store::instance().patchSettings([](AppSettings& s) { s.web.callAddress = "host.example:443"; });
-    EXPECT_EQ(guestLink("a b/é"), "https://host.example:443/call?pw=a%20b%2F%C3%A9");
-    EXPECT_EQ(guestLink(""), "https://host.example:443/call");
+    // The link names the server's certificate, by which another Kavren knows it.
+    const std::string fp = service->serverFingerprint();
+    ASSERT_EQ(fp.size(), 64u);
+    EXPECT_EQ(guestLink("a b/é"), "https://host.example:443/call?pw=a%20b%2F%C3%A9&fp=" + fp);
+    EXPECT_EQ(guestLink(""), "https://host.example:443/call?fp=" + fp);
     Store::instance().patchSettings([](AppSettings& s) { s.web.callAddress.clear(); });
     setCallService(nullptr);
     EXPECT_EQ(guestLink("x"), "");

@@ -63,15 +63,18 @@ TEST(CallHttpAnswer, TablesAndFormat)
               "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\nNot found");
 }
 
-TEST(CallHttpRedirect, KeepsHostAndPathDropsQuery)
+// A guest who opens the link with http:// keeps its "?pw=".
+TEST(CallHttpRedirect, KeepsHostPathAndQuery)
 {
     const struct {
         const char* head;
         const char* location;
     } cases[] = {
-        {"GET /call?x=1 HTTP/1.1\r\nHost: h:8089", "https://h:8089/call"},
-        {"GET /?a=b HTTP/1.1\r\nHost: 10.0.0.5:9", "https://10.0.0.5:9/"},
-        {"GET ?x HTTP/1.1", "https://localhost:8089/call"},
+        {"GET /call?pw=s%C3%A9cret&x=1 HTTP/1.1\r\nHost: h:8089", "https://h:8089/call?pw=s%C3%A9cret&x=1"},
+        {"GET /?a=b HTTP/1.1\r\nHost: 10.0.0.5:9", "https://10.0.0.5:9/?a=b"},
+        {"GET ?x HTTP/1.1", "https://localhost:8089/call?x"},
+        {"GET /call? HTTP/1.1\r\nHost: h", "https://h/call"},
+        {"GET /call?pw=a\"><b>\rSet-Cookie:x HTTP/1.1\r\nHost: h", "https://h/call?pw=a%22%3E%3Cb%3E%0DSet-Cookie:x"},
         {"GET /a%20b HTTP/1.1\r\nHost: [::1]:8089", "https://[::1]:8089/a%20b"},
         {"GET /call/%C3%A9 HTTP/1.1\r\nHost: h", "https://h/call/%C3%A9"},
         // Nothing of a hostile Host or path becomes a header line of its own.

@@ -11,6 +11,7 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -103,8 +104,9 @@ TEST_F(CallServer, PlainHttpIsRedirectedToHttps)
 {
     start();
     const QByteArray answer = exchange(port, "GET /call?x=1 HTTP/1.1\r\nHost: h:77\r\n\r\n", false);
-    EXPECT_TRUE(answer.startsWith("HTTP/1.1 301 Moved Permanently\r\nLocation: https://h:77/call\r\n")) << answer.constData();
-    EXPECT_TRUE(answer.endsWith("<a href=\"https://h:77/call\">https://h:77/call</a>"));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 301 Moved Permanently\r\nLocation: https://h:77/call?x=1\r\n"))
+        << answer.constData();
+    EXPECT_TRUE(answer.endsWith("<a href=\"https://h:77/call?x=1\">https://h:77/call?x=1</a>"));
 }
 
 TEST_F(CallServer, StaticFilesOverTls)
@@ -153,29 +155,69 @@ TEST_F(CallServer, HeadAndBodyLimits)
     EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nContent-Length: 2097152\r\n\r\n" + full).endsWith("{\"got\":2097152}"));
 }
 
-TEST_F(CallServer, ConnectionsLiveLimitedTimeAndAreCapped)
+TEST_F(CallServer, ConnectionsLiveLimitedTime)
 {
-    server.setLimits({.lifetimeMs = 300, .perPeer = 2, .total = 3});
+    server.setLimits({.lifetimeMs = 2000, .headMs = 300, .perGroup = 32, .total = 256});
     start();
-    // A client that never completes its request is closed at the lifetime.
+    // A client that never completes its request head is closed at the head deadline...
     QElapsedTimer timer;
     timer.start();
     const QByteArray silent = exchange(port, "GET /call HTTP/1.1\r\n", true, 3000);
     EXPECT_TRUE(silent.isEmpty()) << silent.constData();
     EXPECT_GE(timer.elapsed(), 250);
-    EXPECT_LT(timer.elapsed(), 2500);
+    EXPECT_LT(timer.elapsed(), 1500);
+    // ... as is one that never finishes its TLS handshake.
+    QTcpSocket handshake;
+    handshake.connectToHost("127.0.0.1", port);
+    ASSERT_TRUE(handshake.waitForConnected(3000));
+    handshake.write(QByteArray("\x16\x03\x01", 3));
+    timer.restart();
+    EXPECT_TRUE(test::serveUntil([&] { return handshake.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    EXPECT_LT(timer.elapsed(), 1500);
+    // A body may take longer, up to the lifetime.
+    const QByteArray slowBody = test::whileServing([&] {
+        QSslSocket ssl;
+        ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
+        ssl.connectToHostEncrypted("127.0.0.1", port);
+        if (!ssl.waitForEncrypted(3000))
+            return QByteArray("no TLS");
+        ssl.write("POST /call/join HTTP/1.1\r\nContent-Length: 2\r\n\r\na");
+        ssl.waitForBytesWritten(1000);
+        QThread::msleep(600);
+        ssl.write("b");
+        QByteArray answer;
+        while (ssl.state() == QAbstractSocket::ConnectedState && ssl.waitForReadyRead(3000))
+            answer += ssl.readAll();
+        return answer;
+    });
+    EXPECT_TRUE(slowBody.endsWith("{\"got\":2}")) << slowBody.constData();
+}
 
-    // Two open connections from one address: a third is closed at once.
+// Those still sending their request are capped per /24: a newcomer ends
+// the oldest of its block (or, when all are taken, of the busiest block);
+// answered ones no longer count.
+TEST_F(CallServer, ANewcomerEndsTheOldestWaitingConnection)
+{
+    server.setLimits({.lifetimeMs = 30000, .headMs = 30000, .perGroup = 2, .total = 3});
+    start();
     QTcpSocket first, second, third;
-    for (QTcpSocket* socket : {&first, &second, &third})
+    quint64 arrived = 0;
+    for (QTcpSocket* socket : {&first, &second, &third}) {  // one after the other: their age is their order
         socket->connectToHost("127.0.0.1", port);
-    ASSERT_TRUE(test::serveUntil([&] { return server.accepted() >= 3 && server.refused() >= 1; }, 3000))
-        << server.accepted() << " " << server.refused();
-    EXPECT_TRUE(test::serveUntil([&] { return third.state() == QAbstractSocket::UnconnectedState; }, 3000));
-    // Answered ones no longer count.
-    first.write("GET / HTTP/1.1\r\n\r\n");
-    ASSERT_TRUE(test::serveUntil([&] { return first.state() == QAbstractSocket::UnconnectedState; }, 3000));
-    EXPECT_TRUE(exchange(port, "GET / HTTP/1.1\r\n\r\n", false).startsWith("HTTP/1.1 301"));
+        ++arrived;
+        ASSERT_TRUE(test::serveUntil([&] { return server.accepted() >= arrived; }, 3000));
+    }
+    EXPECT_TRUE(test::serveUntil([&] { return first.state() == QAbstractSocket::UnconnectedState; }, 3000))
+        << "the oldest of the block goes";
+    EXPECT_EQ(server.refused(), 1u);
+    EXPECT_EQ(second.state(), QAbstractSocket::ConnectedState);
+    EXPECT_EQ(third.state(), QAbstractSocket::ConnectedState);
+    // Answered ones no longer count: the next one ends nobody.
+    second.write("GET / HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(test::serveUntil([&] { return second.state() == QAbstractSocket::UnconnectedState; }, 3000));
+    EXPECT_TRUE(exchange(port, "GET /call?pw=x HTTP/1.1\r\n\r\n", false).startsWith("HTTP/1.1 301"));
+    EXPECT_EQ(server.refused(), 1u);
+    EXPECT_EQ(third.state(), QAbstractSocket::ConnectedState);
 }
 
 TEST_F(CallServer, StopClosesAndATakenPortIsReported)

@@ -4,14 +4,18 @@
 // order, and the calls out with their status lines and targets.
 #include "meetings/call/call_service.h"
 #include "meetings/call/call_targets.h"
+#include "meetings/call/callee_certificate.h"
+#include "meetings/call/certificate.h"
 #include "meetings/call/session.h"
 #include "model/control_settings.h"
 #include "model/input_state.h"
+#include "model/settings_ext.h"
 #include "model/store.h"
 #include "support/free_port.h"
 #include "support/serve_events.h"
 
 #include <QCoreApplication>
+#include <QSslCertificate>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -26,7 +30,7 @@ struct Posted {
     std::string url;
     Json body;
     int timeoutMs = 0;
-    bool anyCertificate = false;
+    QSslCertificate callee;  // null: judged by the system's authorities
     std::function<void(HttpExchange)> done;
     bool aborted = false;
 };
@@ -63,6 +67,15 @@ HttpExchange scripted(int status, const std::string& body)
     return exchange;
 }
 
+// A new self-signed certificate, as another Kavren's call server makes one.
+QSslCertificate madeCertificate()
+{
+    QByteArray certificate, key;
+    QString error;
+    makeCertificate({}, &certificate, &key, &error);
+    return QSslCertificate(certificate, QSsl::Pem);
+}
+
 class Relay : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,16 +91,22 @@ protected:
         service = std::make_unique<CallService>(QCoreApplication::instance());
         service->setClock([this] { return now; });
         service->setTimer([this](int ms, std::function<void()> fn) { timers.push_back({ms, std::move(fn)}); });
-        service->setTransport([this](const std::string& url, const std::string& body, int timeoutMs, bool any,
-                                     std::function<void(HttpExchange)> done) {
+        service->setTransport([this](const std::string& url, const std::string& body, int timeoutMs,
+                                     const QSslCertificate& callee, std::function<void(HttpExchange)> done) {
             const std::size_t index = posted.size();
-            posted.push_back({url, Json::parse(body), timeoutMs, any, std::move(done)});
+            posted.push_back({url, Json::parse(body), timeoutMs, callee, std::move(done)});
             return Abort([this, index] { posted[index].aborted = true; });
+        });
+        // What a callee's server shows: scripted per call.
+        service->setCertificateProbe([this](const QString& host, quint16 port, CertificateSeen done) {
+            probed.push_back(host.toStdString() + ":" + std::to_string(port));
+            done(shown, shown.isNull() ? QStringLiteral("Connection refused") : QString());
         });
     }
     void TearDown() override
     {
         service.reset();
+        setSettingsExt(Store::instance(), "callPins", Json());
         showInputs({});
         Store::instance().patchSettings([](AppSettings& s) { s.web = WebSettings{}; });
     }
@@ -131,6 +150,8 @@ protected:
     std::int64_t now = 1000000000;
     std::vector<std::pair<int, std::function<void()>>> timers;
     std::vector<Posted> posted;
+    std::vector<std::string> probed;  // host:port of every certificate look
+    QSslCertificate shown = madeCertificate();
     std::unique_ptr<CallService> service;
 };
 
@@ -171,7 +192,7 @@ TEST_F(Relay, FirstStartRegistersStoresTheCallIdAndPolls)
     EXPECT_TRUE(registration->body.contains("name"));
     EXPECT_FALSE(registration->body.contains("id"));
     EXPECT_EQ(registration->timeoutMs, 15000);
-    EXPECT_FALSE(registration->anyCertificate);
+    EXPECT_TRUE(registration->callee.isNull()) << "the relay is judged by the system's authorities";
     EXPECT_EQ(service->cloudState(), "registering…");
 
     reply(to("/api/host/register")[0], 200, R"({"ok":true,"id":123456789})");
@@ -424,7 +445,8 @@ TEST_F(Relay, CallsOutTheirStatusLinesAndOffers)
     EXPECT_EQ(service->statusText("id"), "Calling 192.168.1.20:9000…");
     ASSERT_TRUE(offered("https://192.168.1.20:9000/call/join"));
     const Posted* direct = to("https://192.168.1.20:9000/call/join")[0];
-    EXPECT_TRUE(direct->anyCertificate);
+    EXPECT_EQ(probed, std::vector<std::string>{"192.168.1.20:9000"}) << "its certificate seen first";
+    EXPECT_EQ(direct->callee, shown) << "and only that one may answer";
     EXPECT_EQ(direct->body["password"], "pw2");
     EXPECT_FALSE(direct->body.contains("id"));
 
@@ -433,6 +455,67 @@ TEST_F(Relay, CallsOutTheirStatusLinesAndOffers)
     service->tick();
     EXPECT_EQ(service->entryOf("id"), nullptr);
     EXPECT_EQ(service->statusText("id"), "No connection to the other Kavren — retrying");
+}
+
+// A call out sends its password and offer only to the callee's own
+// certificate: the one its link names, else the one first seen for that
+// host and port (kept in the settings). Anything else is refused before a
+// byte is posted, with the reason in the status line.
+TEST_F(Relay, ACallOutPostsOnlyToTheCalleesCertificate)
+{
+    const QSslCertificate first = shown;
+    const QSslCertificate second = madeCertificate();
+    const std::string firstFp = certificateFingerprint(first);
+    const std::string secondFp = certificateFingerprint(second);
+    const std::string otherFp(64, 'a');
+    const struct {
+        const char* what;
+        std::string address;
+        QSslCertificate shows;
+        bool posted;
+        std::string status;  // before " — retrying" for a refusal
+        std::string pinAfter;
+    } cases[] = {
+        {"first seen: kept", "10.0.0.9:9000", first, true, "", firstFp},
+        {"the one kept", "10.0.0.9:9000", first, true, "", firstFp},
+        {"another than the one kept", "10.0.0.9:9000", second, false,
+         "The Kavren at 10.0.0.9:9000 shows another certificate than before (now SHA-256 " + secondFp +
+             "): nothing was sent. If it made a new one, add fp=<SHA-256> from its link to the address",
+         firstFp},
+        {"a link naming the new one", "https://10.0.0.9:9000/call?pw=x&fp=" + secondFp, second, true, "", secondFp},
+        {"a link naming another", "10.0.0.9:9000/call?fp=" + otherFp, second, false,
+         "The Kavren at 10.0.0.9:9000 is not the one its link names (its certificate is SHA-256 " + secondFp +
+             "): nothing was sent",
+         secondFp},
+        {"no TLS answer", "10.0.0.7", QSslCertificate(), false, "No TLS answer from 10.0.0.7:8089: Connection refused",
+         ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown = c.shows;
+        const std::string key = "out" + std::to_string(++n);
+        showInputs({relayInput(key, "Connect to Call", c.address, "pw")});
+        const std::size_t looks = probed.size();
+        const std::size_t before = posted.size();
+        service->tick();
+        ASSERT_TRUE(test::serveUntil([&] {
+            runTimers(3000);
+            runTimers(200);
+            return probed.size() > looks;
+        }, 10000));
+        const DirectTarget target = directTarget(*Store::instance().inputByKey(key)->source.call);
+        std::vector<const Posted*> joins;
+        for (std::size_t i = before; i < posted.size(); ++i)
+            if (posted[i].url == target.url)
+                joins.push_back(&posted[i]);
+        ASSERT_EQ(joins.size(), c.posted ? 1u : 0u);
+        if (c.posted)
+            EXPECT_EQ(joins[0]->callee, c.shows) << "only the certificate judged may answer";
+        else
+            EXPECT_EQ(service->statusText(key), c.status + " — retrying");
+        EXPECT_EQ(pinnedFingerprint(target.hostPort), c.pinAfter);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Judges asrun.js after the run: the "[asrun]" lines, the daily CSV (python3's
-# csv module) with the same events as the event list, the EDL's events and
+# csv module; owner-only, its folder too) with the same events as the event list, the EDL's events and
 # record-in timecodes against the cuts the CSV implies, the FCPXML against
 # the subset DTD (xmllint), and the marker banner's yellow on the Output
 # monitor only (ffmpeg pixels of the window snapshots).
@@ -20,6 +20,12 @@ case "$edl" in
 /*/exports/show.edl) ;;
 *) fail "the EDL export printed '$edl'" ;;
 esac
+
+# Owner-only like the rest of the data folder.
+[ "$(stat -c %a data/asrun)" = 700 ] || fail "the asrun folder is $(stat -c %a data/asrun), not 700"
+for csv in data/asrun/asrun-*.csv; do
+    [ "$(stat -c %a "$csv")" = 600 ] || fail "$csv is $(stat -c %a "$csv"), not 600"
+done
 
 python3 - "$edl" <<'PY' || fail "the CSV and the EDL disagree"
 import csv, glob, re, sys

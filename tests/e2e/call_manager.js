@@ -52,8 +52,9 @@ var texts = kvn.widgetTexts(W);
 var address = /Direct calls: <b>([^<]+)<\/b>/.exec(texts);
 expectTrue(address !== null, "the status line names the direct address: " + texts);
 address = address[1];
-expectTrue(texts.indexOf("QLineEdit: https://" + address + "/call?pw=pw2") >= 0, "the waiting input's guest link: " +
-           texts);
+expectTrue(/QLineEdit: https:\/\/[^\n]*\/call\?pw=pw2&fp=[0-9a-f]{64}\n/.test(texts) &&
+           texts.indexOf("QLineEdit: https://" + address + "/call?pw=pw2&fp=") >= 0,
+           "the waiting input's guest link, with the server's certificate: " + texts);
 var row = input(ada).number + " <b>x</b>";
 expectTrue(texts.indexOf("QLabel: " + row + "\n") >= 0, "the guest's name as its characters: " + texts.split("\n").join(" | "));
 expectTrue(kvn.snapshotWindow(W, "manager.png"), "the window's picture");

@@ -18,8 +18,9 @@ want="/kvn/active /kvn/preview /kvn/inputs /kvn/tally/1 /kvn/input/1/volume /kvn
 repeats=$(echo "$lines" | grep '^/kvn/' | awk '{ a = $1; $1 = ""; if (a in last && last[a] == $0) print a; last[a] = $0 }')
 [ -z "$repeats" ] || fail "values sent again unchanged: $(echo $repeats)"
 echo "$lines" | grep -q '^/kvn/active i 2$' || fail "no /kvn/active 2 after the fade"
+# The pattern /kvn/input/*/mute was refused whole: no input was muted.
 for n in 1 2 3; do
-    echo "$lines" | grep -q "^/kvn/input/$n/mute i 1\$" || fail "no /kvn/input/$n/mute 1"
+    echo "$lines" | grep -q "^/kvn/input/$n/mute i 1\$" && fail "/kvn/input/$n/mute 1 after a refused pattern"
 done
 echo "$lines" | grep -Eq '^/cue/1/go ifs 5 0\.50* "hi"$' || fail "no /cue/1/go ifs 5 0.5 hi: $(grep cue dump.txt)"
 [ "$failures" = 0 ] || exit 1

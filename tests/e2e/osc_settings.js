@@ -3,7 +3,8 @@
 // the status line's indicator green (expect-pixel on the main window's
 // picture); a port another socket holds gives the page's red "Unable to
 // listen…" and a red dot. A host without a port is refused with
-// "Enter host:port". OK without the OSC tab leaves ext.osc alone. The OSC
+// "Enter host:port", an Allowed Sender that names no address is pointed out
+// and the list stored as typed. OK without the OSC tab leaves ext.osc alone. The OSC
 // Monitor lists the peer's oscsend pings, and its Send line reaches oscdump
 // (osc_settings.check.sh).
 var W = "Settings";
@@ -40,12 +41,22 @@ addTarget("h:70000");
 expectEqual(kvn.widgetProperty(W, "oscBad", "text"), "Enter host:port", "a port out of range refused");
 addTarget("127.0.0.1:9");
 waitFor(function () { return kvn.widgetProperty(W, "oscBad", "text") === ""; }, "the refusal cleared");
+// Allowed Senders: an entry that names no address is pointed out and kept as typed.
+function senders(text) {
+    expectEqual(kvn.hook("settings.type", W + "|oscAllowedSenders|" + text), "ok", "typed " + text);
+}
+senders("127.0.0.1, 10.0.0.0/33");
+waitFor(function () { return kvn.widgetProperty(W, "oscBadSender", "text") === "Not an address or subnet: 10.0.0.0/33"; },
+        "the bad sender pointed out: " + kvn.widgetProperty(W, "oscBadSender", "text"));
+senders("127.0.0.1 192.168.0.0/16");  // typed over the first
+waitFor(function () { return kvn.widgetProperty(W, "oscBadSender", "text") === ""; }, "the senders accepted");
 setPort(ports.port);
 expectTrue(kvn.click(W, "Enabled"), "Enabled");
 ok();
 expectEqual(osc().enabled, true, "stored enabled");
 expectEqual(osc().port, ports.port, "stored port");
 expectEqual(osc().targets, ["127.0.0.1:9"], "stored targets");
+expectEqual(osc().allowedSenders, ["127.0.0.1", "192.168.0.0/16"], "stored senders");
 waitFor(function () { return kvn.fileExists("listening.txt"); }, "ss -uln to show the port", 10000);
 
 var dot = rectOf("", "oscIndicator");

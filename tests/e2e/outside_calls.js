@@ -54,7 +54,7 @@ expectEqual(JSON.stringify(found.dynamic),
             JSON.stringify(["/kvn/error", ["/kvn/function/ScriptStartDynamic", refused]]), "ScriptStartDynamic");
 expectEqual(JSON.stringify(found.wildcard),
             JSON.stringify(["/kvn/error", ["/kvn/function/*",
-                                           "A pattern never runs named functions: send /kvn/function/<Name> with the name"]]),
+                                           "A pattern reaches only /kvn/ping and /kvn/state: send each other address itself"]]),
             "the sixteen-byte /kvn/function/*");
 expectTrue(found.before.indexOf("<vmix>") === 0, "the XML state before");
 expectEqual(found.after, found.before, "the XML state after: nothing changed");

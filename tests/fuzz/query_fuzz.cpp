@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)kvn::net::pageName(path.segment);
     kvn::WebSettings settings;
     settings.password = "secret";
-    (void)kvn::net::loginWaived(settings, path, text);
+    (void)kvn::net::loginWaived(settings, path, size % 2 == 0);
+    (void)kvn::net::localClientIsThisUser(text, 40000, "127.0.0.1", 8088);
     (void)kvn::net::basicCredentialsMatch(settings, text);
     (void)kvn::net::isLanClient(text);
     return 0;

@@ -113,24 +113,25 @@ TEST_F(OscDispatch, BuildsTheCallsOfTheAddressTable)
     }
 }
 
-TEST_F(OscDispatch, PatternsExpandOverTheTable)
+// A pattern expands only to the addresses that change nothing; one that
+// matches anything else is refused whole, however much else it matches, so
+// a single datagram never toggles outputs or runs the catalogue.
+TEST_F(OscDispatch, PatternsReachOnlyTheReadOnlyAddresses)
 {
-    const auto muted = run("/kvn/input/*/mute", {I(1)});
-    ASSERT_EQ(muted.size(), 3u);
-    for (std::size_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(muted[k].function(), "AudioOff");
-        EXPECT_TRUE(Store::instance().state.inputs[k].audio.muted);
+    const std::string refused(osc::kPatternRefusal);
+    for (const char* pattern : {"/kvn/*", "/kvn/[a-z]*", "/kvn/input/*/mute", "/kvn/function/*", "/kvn/*/*",
+                                "/kvn/function/Start*", "/kvn/{ping,ftb}", "/kvn/?tb"}) {
+        EXPECT_TRUE(run(pattern, {I(1)}).empty()) << pattern;
+        EXPECT_EQ(lastError().toStdString(), refused) << pattern;
     }
+    for (const InputState& input : Store::instance().state.inputs)
+        EXPECT_FALSE(input.audio.muted) << input.title;
+    EXPECT_FALSE(Store::instance().state.fadeToBlack);
+
     const qint64 errors = OscServer::instance().errors();
     EXPECT_TRUE(run("/kvn/zzz*").empty());
     EXPECT_EQ(lastError(), "Pattern matches no address");
     EXPECT_EQ(OscServer::instance().errors(), errors + 1);
-    // One datagram never runs the catalogue: a pattern that reaches the
-    // named functions is refused whole, also where it reaches more.
-    for (const char* pattern : {"/kvn/function/*", "/kvn/*/*", "/kvn/function/Start*"}) {
-        EXPECT_TRUE(run(pattern, {I(1)}).empty()) << pattern;
-        EXPECT_EQ(lastError(), "A pattern never runs named functions: send /kvn/function/<Name> with the name");
-    }
     std::string crafted = "/kvn/function/";
     while (crafted.size() < 60000)
         crafted += "{,}*";
@@ -204,12 +205,17 @@ TEST_F(OscDispatch, RepliesReachTheSender)
     OscServer& server = OscServer::instance();
     server.handleMessage({"/kvn/ping", {}}, QHostAddress::LocalHost, peer.port());
     server.handleMessage({"/kvn/input/99/mute", {I(1)}}, QHostAddress::LocalHost, peer.port());
-    const auto replies = peer.wait(2);
-    ASSERT_EQ(replies.size(), 2u);
+    server.handleMessage({"/kvn/p?ng", {}}, QHostAddress::LocalHost, peer.port());
+    server.handleMessage({"/kvn/*", {}}, QHostAddress::LocalHost, peer.port());
+    const auto replies = peer.wait(4);
+    ASSERT_EQ(replies.size(), 4u);
     EXPECT_EQ(replies[0].address, "/kvn/pong");
     EXPECT_EQ(osc::argsText(replies[0].args), "\"Kavren\"");
     EXPECT_EQ(replies[1].address, "/kvn/error");
     EXPECT_EQ(osc::argsText(replies[1].args), "\"/kvn/input/99/mute\"  \"Input not found: 99\"");
+    EXPECT_EQ(replies[2].address, "/kvn/pong") << "a pattern that reaches only /kvn/ping";
+    EXPECT_EQ(replies[3].address, "/kvn/error");
+    EXPECT_EQ(osc::argsText(replies[3].args), "\"/kvn/*\"  \"" + std::string(osc::kPatternRefusal) + "\"");
 
     // A subscriber gets the whole state at once; a second dump at once is refused.
     server.handleMessage({"/kvn/subscribe", {}}, QHostAddress::LocalHost, peer.port());

@@ -1,7 +1,6 @@
 #include "platform/gl_probe.h"
 #include "platform/process_priority.h"
 #include "platform/quit_signals.h"
-#include "platform/runtime_folder.h"
 #include "platform/thread_qos.h"
 
 #include <QCoreApplication>
@@ -23,30 +22,6 @@ TEST(GlProbe, FindsACoreContextOnTheXServer)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         GTEST_SKIP() << "needs an X display (make test runs under Xvfb)";
     EXPECT_TRUE(probeDesktopOpenGl());
-}
-
-TEST(RuntimeFolder, IsPrivateToTheUser)
-{
-    const QString folder = privateRuntimeFolder();
-    ASSERT_FALSE(folder.isEmpty());
-    struct stat st {};
-    ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-    chmod(QFile::encodeName(folder).constData(), 0755);  // widened by someone: closed again
-    EXPECT_EQ(privateRuntimeFolder(), folder);
-    ASSERT_EQ(stat(QFile::encodeName(folder).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0700u);
-}
-
-TEST(RuntimeFolder, RefusesAPathThatIsNoFolderOfOurs)
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString taken = runtime + QStringLiteral("/taken");
-    QDir().mkpath(taken);
-    QFile::link(QStringLiteral("/tmp"), taken + QStringLiteral("/kavren"));  // a symbolic link
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(taken));
-    EXPECT_TRUE(privateRuntimeFolder().isEmpty());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
 }
 
 TEST(QuitSignals, ASignalQuitsThroughTheEventLoopOnce)

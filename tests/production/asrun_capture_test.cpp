@@ -199,6 +199,8 @@ TEST_F(AsRunTest, FunctionsAreLoggedOnlyWhenAskedAndSecretsNever)
     QFile daily(folder + "/asrun/asrun-2026-03-01.csv");
     ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
     EXPECT_FALSE(daily.readAll().contains("live_secret"));
+    EXPECT_EQ(test::fileMode(daily.fileName()), 0600) << "owner-only like the rest of the data folder";
+    EXPECT_EQ(test::fileMode(folder + "/asrun"), 0700);
 }
 
 TEST_F(AsRunTest, ADeletedInputKeepsItsKeyWithoutTitle)

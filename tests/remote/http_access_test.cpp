@@ -25,6 +25,20 @@ TEST(HttpAccess, LanClientsAreLoopbackPrivateLinkLocalAndUniqueLocal)
     EXPECT_FALSE(isLoopbackClient("10.0.0.1"));
 }
 
+TEST(HttpAccess, ClientGroupsAreSlash24AndSlash64Blocks)
+{
+    const struct {
+        const char* address;
+        const char* group;
+    } cases[] = {
+        {"10.77.0.2", "10.77.0.0/24"},        {"10.77.0.255", "10.77.0.0/24"},
+        {"::ffff:10.77.1.9", "10.77.1.0/24"}, {"2001:db8:1:2:aaaa::7", "2001:db8:1:2::/64"},
+        {"fe80::1", "fe80::/64"},             {"nonsense", "nonsense"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(clientGroup(c.address), c.group) << c.address;
+}
+
 TEST(HttpAccess, PathFormsAndPageNames)
 {
     const PathForms forms = pathForms("/Deck/page//");
@@ -47,17 +61,17 @@ TEST(HttpAccess, LoginWaivers)
     WebSettings settings;
     settings.password = "secret";
     settings.allowLocal = false;
-    const auto waived = [&](const char* path, const char* client = "10.0.0.7") {
-        return loginWaived(settings, pathForms(path), client);
+    const auto waived = [&](const char* path, bool thisUsersProcess = false) {
+        return loginWaived(settings, pathForms(path), thisUsersProcess);
     };
     EXPECT_TRUE(waived("/app.css"));
     EXPECT_TRUE(waived("/favicon.ico"));
     EXPECT_FALSE(waived("/css/app.css"));  // only files directly under the root are assets
     EXPECT_FALSE(waived("/index.html"));
-    EXPECT_FALSE(waived("/", "127.0.0.1"));
+    EXPECT_FALSE(waived("/", true));
     settings.allowLocal = true;
-    EXPECT_TRUE(waived("/", "127.0.0.1"));
-    EXPECT_FALSE(waived("/"));
+    EXPECT_TRUE(waived("/", true));
+    EXPECT_FALSE(waived("/"));  // another local account, or the LAN
 
     settings.allowWithoutLogin = {"Tally"};
     EXPECT_TRUE(waived("/tally"));

@@ -336,6 +336,38 @@ TEST_F(HttpServerTest, WaiversGoByTheNormalisedPathAndHost)
     EXPECT_EQ(get("/missing.png").status, 404);  // an asset by its whole path needs none
 }
 
+// DNS rebinding reaches LAN clients as well: every client's Host must name
+// this machine (an address, its names) or an allowed origin's host.
+TEST_F(HttpServerTest, TheHostOfEveryClientIsChecked)
+{
+    const auto status = [&](const char* client, const char* host) {
+        httplib::Request request;
+        request.method = "GET";
+        request.path = "/";
+        request.remote_addr = client;
+        if (host)
+            request.set_header("Host", host);
+        httplib::Response response;
+        server.handle(request, response);
+        return response.status;
+    };
+    const struct {
+        const char* host;
+        int status;
+    } cases[] = {
+        {"evil.example", 403},   {"evil.example:8088", 403}, {":8088", 403},         {"", 403},
+        {"10.77.0.1:8088", 200}, {"[fe80::1]:8088", 200},    {"localhost:8088", 200}, {"LOCALHOST.", 200},
+        {nullptr, 200},  // an HTTP/1.0 tool that names no host
+    };
+    for (const char* client : {"10.1.2.3", "127.0.0.1"})
+        for (const auto& c : cases)
+            EXPECT_EQ(status(client, c.host), c.status) << client << " Host " << (c.host ? c.host : "(none)");
+    settings.allowedOrigins = {"https://studio.example"};
+    server.updateSettings(settings);
+    EXPECT_EQ(status("10.1.2.3", "studio.example:8088"), 200);
+    EXPECT_EQ(program.calls.size(), 0u);
+}
+
 TEST_F(HttpServerTest, LanOnlyRefusesOtherClientsBeforeAnythingElse)
 {
     const auto handled = [&](const char* client) {

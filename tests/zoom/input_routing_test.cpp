@@ -339,7 +339,9 @@ TEST_F(ZoomRouting, ABlockThatCannotBeMadeIsTriedAgainOnTheNextPass)
     QFile blocker(folder + "/kavren");  // the run-time folder cannot be made
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_RUNTIME_DIR", folder.toUtf8());
+    qputenv("XDG_CACHE_HOME", (folder + "/kavren").toUtf8());  // nor a fresh one kept
     test::LogLines log;
     start();
     std::vector<std::string> sent = types();  // later passes fail alike
@@ -347,6 +349,7 @@ TEST_F(ZoomRouting, ABlockThatCannotBeMadeIsTriedAgainOnTheNextPass)
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "sub"), 0);
     EXPECT_EQ(route("z1").videoStream, 0u);
     qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("XDG_CACHE_HOME", cache);
     service().refreshInputs();
     sent = types();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "sub"), 1);

@@ -326,11 +326,14 @@ TEST_F(ZoomReturn, ABlockThatCannotBeMadeStillTellsTheMeetingAndWarns)
     QFile blocker(folder + "/kavren");
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray cache = qgetenv("XDG_CACHE_HOME");
     qputenv("XDG_RUNTIME_DIR", folder.toUtf8());
+    qputenv("XDG_CACHE_HOME", (folder + "/kavren").toUtf8());  // nor a fresh one kept
     test::LogLines log;
     plugin->connect(R"([{"id":100,"name":"Kavren","me":true}])");
     const auto sent = plugin->sent();
     qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("XDG_CACHE_HOME", cache);
     QDir(folder).removeRecursively();
     EXPECT_EQ(log.count("Zoom: shared memory: CreateFileMapping failed"), 1);
     const auto ret = std::find_if(sent.begin(), sent.end(), [](const Json& m) { return m["t"] == "ret"; });

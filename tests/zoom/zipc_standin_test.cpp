@@ -3,8 +3,10 @@
 // largest length passes, lengths 0 and 67108865 end the connection on
 // either side.
 #include "meetings/zoom/zipc.h"
+#include "platform/runtime_folder.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -21,6 +23,10 @@ struct Echo {
         pipe = Pipe::create(channel, &error);
         EXPECT_TRUE(pipe) << error;
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        // As the program starts it: told where the pipe is.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("KVN_RUNTIME_DIR"), privateRuntimeFolder());
+        process.setProcessEnvironment(environment);
         process.start(QStringLiteral(KVN_ZOOM_STANDIN),
                       {QStringLiteral("--ipc"), QString::fromStdString(channel), QStringLiteral("--echo")});
         EXPECT_TRUE(process.waitForStarted(5000));

@@ -14,6 +14,7 @@
 #include <QNetworkInterface>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -73,7 +74,9 @@ QString helpText()
     };
     QStringList lines{
         QStringLiteral("<b>Incoming</b> (n = input number or name, ch = overlay 1-8, bus = A-G; OSC patterns such as ") +
-            tt(QStringLiteral("/kvn/input/*/mute")) + QStringLiteral(" are expanded)"),
+            tt(QStringLiteral("/kvn/p?ng")) + QStringLiteral(" reach only ") + tt(QStringLiteral("/kvn/ping")) +
+            QStringLiteral(" and ") + tt(QStringLiteral("/kvn/state")) +
+            QStringLiteral(": any other address is sent whole)"),
         tt(QStringLiteral("/kvn/function/<Name> [input] [value] [duration]")) +
             QStringLiteral("  any function, e.g. ") + tt(QStringLiteral("/kvn/function/Cut ,s \"2\"")) +
             QStringLiteral(" or ") + tt(QStringLiteral("/kvn/function/SetVolume ,si \"Mic\" 80")) +
@@ -104,6 +107,20 @@ QString helpText()
             QStringLiteral(" (5 → int, 0.5 → float, text or \"quoted text\" → string, true / false, i:5 f:1 s:12 force a type)."),
     };
     return lines.join(QStringLiteral("<br>"));
+}
+
+std::vector<QString> splitSenders(const QString& text)
+{
+    std::vector<QString> out;
+    for (const QString& entry : text.split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts))
+        out.push_back(entry);
+    return out;
+}
+
+QString joinedSenders(const std::vector<QString>& list)
+{
+    QStringList parts(list.begin(), list.end());
+    return parts.join(QStringLiteral(", "));
 }
 
 QString machineAddresses()
@@ -150,6 +167,18 @@ QWidget* buildOscSettingsPage()
     hint->setWordWrap(true);
     column->addWidget(status);
     column->addWidget(hint);
+    r = row(column);
+    auto* senders = new QLineEdit(joinedSenders(w.allowedSenders));
+    senders->setObjectName(QStringLiteral("oscAllowedSenders"));
+    senders->setPlaceholderText(QStringLiteral("any LAN address, or e.g. 192.168.1.20, 10.0.0.0/24"));
+    senders->setFixedWidth(320);
+    auto* badSender = new QLabel;
+    badSender->setObjectName(QStringLiteral("oscBadSender"));
+    badSender->setStyleSheet(QStringLiteral("color:#B3261E;"));
+    r->addWidget(new QLabel(QStringLiteral("Allowed Senders")));
+    r->addWidget(senders);
+    r->addWidget(badSender);
+    r->addStretch();
 
     header(column, QStringLiteral("Feedback"));
     auto* about = new QLabel(QStringLiteral("State changes (tally, active / preview, volumes, outputs …) are sent to "
@@ -240,6 +269,16 @@ QWidget* buildOscSettingsPage()
     timer->start(500);
 
     QObject::connect(enabled, &QCheckBox::toggled, page, [](bool on) { working().enabled = on; });
+    // Kept as typed, so nothing is lost; an entry that names no address
+    // admits nobody and is pointed out.
+    QObject::connect(senders, &QLineEdit::textChanged, page, [badSender](const QString& text) {
+        working().allowedSenders = splitSenders(text);
+        QStringList bad;
+        for (const QString& entry : working().allowedSenders)
+            if (!oscSenderEntryValid(entry))
+                bad << entry;
+        badSender->setText(bad.isEmpty() ? QString() : QStringLiteral("Not an address or subnet: ") + bad.join(QStringLiteral(", ")));
+    });
     QObject::connect(port, &QSpinBox::valueChanged, page, [refresh](int v) {
         working().port = v;
         refresh();

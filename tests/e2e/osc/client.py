@@ -67,8 +67,17 @@ try:
     result["fadeActive"] = wait_state(lambda s: s.findtext("active") == "2", 15)
     result["fadeMs"] = int((time.time() - started) * 1000)
 
-    # Colour inputs carry no audio in the XML state: osc.js reads the mutes.
-    subprocess.run(["oscsend", "127.0.0.1", str(osc_port), "/kvn/input/*/mute", "i", "1"], check=True)
+    # A pattern reaches the read-only addresses alone: /kvn/p?ng is a ping,
+    # /kvn/input/*/mute is refused whole (osc.js reads that nothing was
+    # muted; colour inputs carry no audio in the XML state).
+    heard.clear()
+    server.send(target, "/kvn/p?ng")
+    listen(5, lambda: any(h[0] == "/kvn/pong" for h in heard))
+    result["patternPong"] = [h for h in heard if h[0] == "/kvn/pong"][:1]
+    heard.clear()
+    server.send(target, "/kvn/input/*/mute", 1)
+    listen(5, lambda: any(h[0] == "/kvn/error" for h in heard))
+    result["patternError"] = [h for h in heard if h[0] == "/kvn/error"][:1]
 
     # A bundle time-tagged 1.5 s ahead: the cut to input 1 lands about then.
     sent = time.time()

@@ -5,7 +5,10 @@
 # and calls the web API with the login, and tries paths that put an
 # asset's name in front of "..". Writes its findings as JSON.
 #   client.py <osc port> <web port> <password> <result.json>
-import base64, http.client, json, os, socket, struct, sys, time
+import base64, http.client, json, os, sys, time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from osc_wire import message, replies, reply_to, sender  # noqa: E402
 
 osc_port, web_port, password, out = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4]
 program = "10.77.0.1"
@@ -13,51 +16,9 @@ login = "Basic " + base64.b64encode(("admin:" + password).encode()).decode()
 result = {}
 
 
-def padded(data):
-    data += b"\0"
-    return data + b"\0" * (-len(data) % 4)
-
-
-def message(address, *texts):
-    return padded(address.encode()) + padded(("," + "s" * len(texts)).encode()) + b"".join(
-        padded(t.encode()) for t in texts)
-
-
-def strings(packet):
-    """The address and string arguments of one OSC message."""
-    parts, at = [], 0
-    while at < len(packet):
-        end = packet.index(b"\0", at)
-        parts.append(packet[at:end].decode(errors="replace"))
-        at = end + 1 + (-(end + 1) % 4)
-    return parts[0], parts[2:] if len(parts) > 1 and parts[1].startswith(",") else []
-
-
-def sender(address):
-    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    s.bind((address, 0))
-    s.settimeout(0.05)
-    return s
-
-
-def replies(s):
-    heard = []
-    while True:
-        try:
-            heard.append(strings(s.recv(65536)))
-        except socket.timeout:
-            return heard
-
-
 def until_reply(s, packet, address, seconds=60):
     """Sends `packet` until a reply to `address` comes (the program may still be starting)."""
-    end = time.time() + seconds
-    while time.time() < end:
-        s.sendto(packet, (program, osc_port))
-        for heard in replies(s):
-            if heard[0] == address:
-                return heard
-    return None
+    return reply_to(s, packet, (program, osc_port), address, seconds)
 
 
 def web(path, auth=True):

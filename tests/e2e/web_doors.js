@@ -1,0 +1,30 @@
+// netns:
+// The web server's doors, judged by curl from outside the program
+// (web_doors.peers.sh, web_doors/client.sh) with a password set and local
+// access allowed: the program's own user on loopback needs no login,
+// another account of this computer gets 401; from the LAN a Host of
+// another site (DNS rebinding) or of a port alone gets 403 even with the
+// login, one without the login 401, and the program's own address with it
+// 200. Nothing renamed the input any client tried to rename.
+var ports = JSON.parse(kvn.readFile("test-peers.json"));
+while (show().inputs.length > 0)
+    kvn.exec("RemoveInput", show().inputs[0].key);
+var studio = kvn.addInput("Colour", '{"colour":"#FF0000"}');
+kvn.patchInput(studio, '{"title":"Studio"}');
+kvn.updateSettings(JSON.stringify({
+    web: {enabled: true, port: ports.web, password: ports.password, lanOnly: true, allowLocal: true}
+}));
+waitFor(function () { return kvn.fileExists("client.json"); }, "the clients' findings: " + kvn.readFile("client.log"),
+        90000);
+var found = JSON.parse(kvn.readFile("client.json"));
+kvn.log("clients: " + JSON.stringify(found));
+expectEqual(found.own, "200", "this user's own curl on loopback, without a login");
+if (found.other !== "skip")
+    expectEqual(found.other, "401", "another account of this computer, without a login");
+expectEqual(found.rebound, "403", "a rebound name from this computer");
+expectEqual(found.lanEvil, "403", "Host: evil.example from the LAN, with the login");
+expectEqual(found.lanPortOnly, "403", "a Host of a port alone");
+expectEqual(found.lanNoLogin, "401", "the LAN without the login");
+expectEqual(found.lanLogin, "200", "the LAN by the program's address with the login");
+expectEqual(input(studio).title, "Studio", "no client renamed the input");
+found.other === "skip" ? "ok (another account not tried: not root)" : "web doors ok";

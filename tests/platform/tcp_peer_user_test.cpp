@@ -1,0 +1,122 @@
+#include "platform/tcp_peer_user.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kvn {
+namespace {
+
+// A listener on loopback and the far end of each connection it accepts.
+struct Loopback {
+    int listener = -1;
+    int port = 0;
+    Loopback()
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+    }
+    ~Loopback() { ::close(listener); }
+
+    static int connectTo(int port)
+    {
+        const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(std::uint16_t(port));
+        return ::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ? client : -1;
+    }
+    // The accepted connection and the ends as the server sees them.
+    int accept(TcpEnds& ends, std::string& peer, std::string& local)
+    {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        sockaddr_in far{}, near{};
+        socklen_t length = sizeof far;
+        ::getpeername(connection, reinterpret_cast<sockaddr*>(&far), &length);
+        length = sizeof near;
+        ::getsockname(connection, reinterpret_cast<sockaddr*>(&near), &length);
+        char text[INET_ADDRSTRLEN];
+        peer = inet_ntop(AF_INET, &far.sin_addr, text, sizeof text);
+        local = inet_ntop(AF_INET, &near.sin_addr, text, sizeof text);
+        ends = {peer, ntohs(far.sin_port), local, ntohs(near.sin_port)};
+        return connection;
+    }
+};
+
+TEST(TcpPeerUser, AConnectionOfThisProcessIsThisUsers)
+{
+    Loopback server;
+    const int client = Loopback::connectTo(server.port);
+    ASSERT_GE(client, 0);
+    TcpEnds ends;
+    std::string peer, local;
+    const int connection = server.accept(ends, peer, local);
+    EXPECT_EQ(tcpPeerUser(ends), geteuid());
+    EXPECT_TRUE(tcpPeerIsThisUser(ends));
+
+    TcpEnds wrong = ends;
+    wrong.peerPort = ends.peerPort == 65535 ? 1 : ends.peerPort + 1;  // a socket that is not there
+    EXPECT_EQ(tcpPeerUser(wrong), std::nullopt);
+    wrong = ends;
+    wrong.peerAddress = "::ffff:127.0.0.1";  // the same peer, IPv4-mapped
+    EXPECT_EQ(tcpPeerUser(wrong), geteuid());
+    wrong.peerAddress = "not an address";
+    EXPECT_EQ(tcpPeerUser(wrong), std::nullopt);
+
+    // A peer that closed leaves a socket without an owner: no user.
+    ::close(client);
+    EXPECT_EQ(tcpPeerUser(ends), std::nullopt);
+    ::close(connection);
+}
+
+// Another account's process on this computer is that account, not ours.
+TEST(TcpPeerUser, AnotherAccountsConnectionIsTheirs)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "connecting as another account needs root";
+    Loopback server;
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte = 0;
+        if (::setgid(4242) != 0 || ::setuid(4242) != 0)
+            _exit(2);
+        const int client = Loopback::connectTo(server.port);
+        (void)!::write(ready[1], &byte, 1);
+        (void)!::read(done[0], &byte, 1);  // holds the connection until told
+        ::close(client);
+        _exit(client >= 0 ? 0 : 3);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    TcpEnds ends;
+    std::string peer, local;
+    const int connection = server.accept(ends, peer, local);
+    EXPECT_EQ(tcpPeerUser(ends), uid_t(4242));
+    EXPECT_FALSE(tcpPeerIsThisUser(ends));
+    (void)!::write(done[1], &byte, 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ::close(connection);
+    for (const int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+}
+
+}  // namespace
+}  // namespace kvn
