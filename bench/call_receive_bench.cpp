@@ -6,12 +6,18 @@
 // access units. CPU seconds per second of media for each; the ratio is
 // the figure (in one run, interleaved, the smaller of three rounds each).
 #include "bench/cpu_time.h"
-#include "meetings/call/h264_depacketizer.h"
+#include "meetings/call/decoded_frame.h"
 #include "meetings/call/media_counters.h"
-#include "meetings/call/reorder_buffer.h"
 #include "meetings/call/rtp_header.h"
-#include "meetings/call/video_decoder.h"
+#include "meetings/media/frame_assembler.h"
+#include "meetings/media/pacing.h"
+#include "meetings/media/picture_decoder.h"
+#include "meetings/media/reorder_buffer.h"
 #include "platform/rtc/h264_rtp_packetizer.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 #include "smoke_run.h"
 
 #include <benchmark/benchmark.h>
@@ -83,33 +89,41 @@ const Stream& stream()
     return made;
 }
 
-// The decode thread's work on every packet of the stream; the pictures made.
+// The decode thread's work on every packet of the stream, with the call's
+// values (one payload type of H.264, FFmpeg's choice of decoder threads),
+// and the wrapping of each picture as the input's frame; the pictures made.
 std::uint64_t receiveAll(const Stream& s)
 {
     call::MediaCounters counters;
-    call::ReorderBuffer reorder(counters, 0);
-    call::H264Depacketizer depacketizer;
-    call::H264Decoder decoder;
+    telemost::PictureDecoder decoder(0);
+    decoder.open("h264");
+    call::ScalerCache scalers;
+    telemost::PictureTimeline timeline;
     std::uint64_t pictures = 0;
-    std::int64_t extended = -1;
-    std::uint32_t last = 0;
-    const auto decode = [&](call::AccessUnit&& unit) {
-        extended = extended < 0 ? 0 : extended + std::int32_t(unit.timestamp - last);
-        last = unit.timestamp;
-        decoder.decode(unit, extended * 100 / 9, [&](call::H264Decoder::Picture&& picture) {
-            pictures += picture.frame ? 1 : 0;
-            benchmark::DoNotOptimize(picture.frame.get());
+    telemost::FrameAssembler assembler(
+        [&](const telemost::FrameAssembler::Units& units, bool damaged, bool keyframe, std::uint32_t timestamp) {
+            const std::int64_t pts = timeline.ptsUs(timestamp);
+            if (damaged)
+                return;
+            telemost::PictureDecoder::Decoded decoded = decoder.decode(units, pts, keyframe);
+            if (!decoded.picture)
+                return;
+            const FramePtr frame = call::toFrame(decoded.picture, scalers);
+            pictures += frame ? 1 : 0;
+            benchmark::DoNotOptimize(frame.get());
+            av_frame_free(&decoded.picture);
         });
-    };
-    const call::ReorderBuffer::Sink sink = [&](const std::vector<std::uint8_t>& bytes) {
-        if (const auto header = call::parseRtpHeader(bytes.data(), bytes.size()))
-            depacketizer.push(*header, decode);
-    };
+    const telemost::PayloadMap payloads{{{102, "h264"}}, {}};
+    telemost::ReorderBuffer reorder(
+        "bench", counters,
+        [&](const std::vector<std::uint8_t>& bytes) {
+            if (const auto header = call::parseRtpHeader(bytes.data(), bytes.size()))
+                assembler.add(*header, telemost::VideoCodec::H264);
+        },
+        nullptr);
     std::int64_t t = 0;
-    for (const std::vector<std::uint8_t>& packet : s.rtp) {
-        const auto header = call::parseRtpHeader(packet.data(), packet.size());
-        reorder.push(header->sequence, packet, t += 100, sink);
-    }
+    for (const std::vector<std::uint8_t>& packet : s.rtp)
+        reorder.add(packet, t += 100, payloads);
     return pictures;
 }
 

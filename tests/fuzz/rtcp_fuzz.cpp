@@ -42,22 +42,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     message_vector batch{make_message(reinterpret_cast<const std::byte*>(data), size, Message::Control)};
     const message_callback send = [](message_ptr packet) {
-        detail::RtpHeader header;
+        RtpHeader header;
         const auto* bytes = reinterpret_cast<const uint8_t*>(packet->data());
         if (packet->type == Message::Binary &&
-            (!detail::readRtpHeader(bytes, packet->size(), header) || header.sequence < 36 || header.sequence >= 100))
+            (!readRtpHeader(bytes, packet->size(), header) || header.sequence < 36 || header.sequence >= 100))
             abort();  // resent something never kept
     };
     nack.incoming(batch, send);
     pli.incoming(batch, send);
     session.incoming(batch, send);
-    detail::forEachRtcp(data, size, [](const detail::RtcpView& packet) {
-        detail::readReportBlocks(packet);
+    forEachRtcp(data, size, [](const RtcpView& packet) {
+        readReportBlocks(packet);
         uint32_t ssrc = 0;
-        detail::SenderInfo info;
-        detail::readSenderInfo(packet, ssrc, info);
-        std::vector<detail::NackEntry> entries;
-        detail::readNack(packet, ssrc, entries);
+        SenderInfo info;
+        readSenderInfo(packet, ssrc, info);
+        std::vector<NackEntry> entries;
+        readNack(packet, ssrc, entries);
     });
     return 0;
 }

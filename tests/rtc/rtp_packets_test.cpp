@@ -1,18 +1,19 @@
 // Reading packets from the wire before anything trusts them: the kind by
 // first byte, RTP headers whose lengths lie, header extensions, RTCP
 // compounds.
+#include "platform/rtc/rtcp_packets.h"
 #include "platform/rtc/rtp_packets.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace kvn::rtc::detail {
+namespace kvn::rtc {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes rtp(uint8_t first, uint8_t pt, size_t payload, Bytes header = {})
+Bytes rtpBytes(uint8_t first, uint8_t pt, size_t payload, Bytes header = {})
 {
     Bytes packet{first, pt, 0x12, 0x34, 0, 0, 0, 1, 0xde, 0xad, 0xbe, 0xef};
     packet.insert(packet.end(), header.begin(), header.end());
@@ -48,14 +49,14 @@ TEST(RtpPackets, HeadersThatLieAboutTheirLength)
         size_t headerLength;
     };
     const Case cases[] = {
-        {"bare header", rtp(0x80, 96, 0), true, 12},
+        {"bare header", rtpBytes(0x80, 96, 0), true, 12},
         {"too short", Bytes{0x80, 96, 0, 1, 0, 0, 0, 1, 0, 0, 0}, false, 0},
-        {"version 1", rtp(0x40, 96, 10), false, 0},
-        {"two CSRCs present", rtp(0x82, 96, 8), true, 20},
-        {"fifteen CSRCs claimed, two there", rtp(0x8f, 96, 8), false, 0},
-        {"extension header cut", rtp(0x90, 96, 2), false, 0},
-        {"extension of one word", rtp(0x90, 96, 0, {0xbe, 0xde, 0, 1, 0x10, 0xaa, 0, 0}), true, 20},
-        {"extension claiming 255 words", rtp(0x90, 96, 8, {0xbe, 0xde, 0, 0xff}), false, 0},
+        {"version 1", rtpBytes(0x40, 96, 10), false, 0},
+        {"two CSRCs present", rtpBytes(0x82, 96, 8), true, 20},
+        {"fifteen CSRCs claimed, two there", rtpBytes(0x8f, 96, 8), false, 0},
+        {"extension header cut", rtpBytes(0x90, 96, 2), false, 0},
+        {"extension of one word", rtpBytes(0x90, 96, 0, {0xbe, 0xde, 0, 1, 0x10, 0xaa, 0, 0}), true, 20},
+        {"extension claiming 255 words", rtpBytes(0x90, 96, 8, {0xbe, 0xde, 0, 0xff}), false, 0},
     };
     for (const Case& c : cases) {
         RtpHeader header;
@@ -64,7 +65,7 @@ TEST(RtpPackets, HeadersThatLieAboutTheirLength)
             EXPECT_EQ(header.headerLength, c.headerLength) << c.what;
         }
     }
-    Bytes padded = rtp(0xa0, 96, 4);
+    Bytes padded = rtpBytes(0xa0, 96, 4);
     padded.back() = 4;
     EXPECT_TRUE(rtpPaddingFits(padded.data(), padded.size(), 12));
     padded.back() = 5;  // more padding than payload
@@ -76,18 +77,18 @@ TEST(RtpPackets, HeadersThatLieAboutTheirLength)
 TEST(RtpPackets, HeaderExtensionElements)
 {
     // One-byte form: id 3 "0" (the mid), padding, id 5 of two bytes.
-    const Bytes one = rtp(0x90, 96, 0, {0xbe, 0xde, 0, 2, 0x30, '0', 0x00, 0x51, 'a', 'b', 0, 0});
+    const Bytes one = rtpBytes(0x90, 96, 0, {0xbe, 0xde, 0, 2, 0x30, '0', 0x00, 0x51, 'a', 'b', 0, 0});
     RtpHeader header;
     ASSERT_TRUE(readRtpHeader(one.data(), one.size(), header));
     EXPECT_EQ(rtpExtension(header, 3), "0");
     EXPECT_EQ(rtpExtension(header, 5), "ab");
     EXPECT_FALSE(rtpExtension(header, 4));
     // Two-byte form (RFC 8285 section 4.3): id 3, length 5.
-    const Bytes two = rtp(0x90, 96, 0, {0x10, 0x00, 0, 2, 3, 5, 'v', 'i', 'd', 'e', 'o', 0});
+    const Bytes two = rtpBytes(0x90, 96, 0, {0x10, 0x00, 0, 2, 3, 5, 'v', 'i', 'd', 'e', 'o', 0});
     ASSERT_TRUE(readRtpHeader(two.data(), two.size(), header));
     EXPECT_EQ(rtpExtension(header, 3), "video");
     // An element running past the extension is not read.
-    const Bytes cut = rtp(0x90, 96, 0, {0xbe, 0xde, 0, 1, 0x3f, 'x', 'y', 'z'});
+    const Bytes cut = rtpBytes(0x90, 96, 0, {0xbe, 0xde, 0, 1, 0x3f, 'x', 'y', 'z'});
     ASSERT_TRUE(readRtpHeader(cut.data(), cut.size(), header));
     EXPECT_FALSE(rtpExtension(header, 3));
 }
@@ -123,4 +124,4 @@ TEST(RtpPackets, RtcpCompounds)
 }
 
 }  // namespace
-}  // namespace kvn::rtc::detail
+}  // namespace kvn::rtc
