@@ -18,30 +18,11 @@ set(plants
     "ui/main/main_window.cpp|sources/browser/web_browser_source.h|ui/main/main_window.cpp:3: includes sources/browser/ (browser), which ui's DEPENDS does not name"
     "sources/capture/camera_source.cpp|sources/browser/browser_rules.h|sources/capture/camera_source.cpp:3: includes sources/browser/ (browser), which capture's DEPENDS does not name"
     "sources/catalog.cpp|sources/capture/camera_devices.h|sources/catalog.cpp:3: includes sources/capture/ (capture), which sources's DEPENDS does not name"
+    # Into a private part: whatever the DEPENDS, only its library's files.
+    "meetings/media/video_receiver.cpp|platform/rtc/impl/loop.h|meetings/media/video_receiver.cpp:3: includes platform/rtc/impl/, the private part of rtc"
 )
 
-# The copy: the top-level list and every folder it adds that holds a library
-# (nested libraries come along inside their outer folder).
-file(REMOVE_RECURSE ${WORK})
-file(COPY ${SOURCE_DIR}/CMakeLists.txt DESTINATION ${WORK})
-file(READ ${SOURCE_DIR}/CMakeLists.txt top)
-string(REGEX MATCHALL "add_subdirectory\\([^)]+\\)" added "${top}")
-foreach(call IN LISTS added)
-    string(REGEX REPLACE "add_subdirectory\\(([^ )]+).*" "\\1" folder "${call}")
-    file(GLOB_RECURSE lists ${SOURCE_DIR}/${folder}/CMakeLists.txt)
-    set(library FALSE)
-    foreach(list IN LISTS lists)
-        file(STRINGS ${list} declares REGEX "kvn_add_library\\(")
-        if(declares)
-            set(library TRUE)
-        endif()
-    endforeach()
-    if(library)
-        get_filename_component(parent ${WORK}/${folder} DIRECTORY)
-        file(COPY ${SOURCE_DIR}/${folder} DESTINATION ${parent}
-            FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h" PATTERN "CMakeLists.txt")
-    endif()
-endforeach()
+include(${CMAKE_CURRENT_LIST_DIR}/copy_libraries.cmake)
 
 execute_process(COMMAND ${CHECKER} ${WORK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
