@@ -113,7 +113,68 @@ TEST(Rtcp, RembExponentAndMantissa)
                                         uint8_t(remb[19])};
         EXPECT_EQ(rembBitrate(read), uint64_t(c.mantissa) << c.exponent);
         EXPECT_EQ(at32(remb, 20), 0x11223344u);
+        const std::vector<RtcpView> views = packetsOf(remb);
+        uint64_t bitrate = 0;
+        std::vector<uint32_t> ssrcs;
+        ASSERT_TRUE(readRemb(views[0], bitrate, ssrcs));
+        EXPECT_EQ(bitrate, uint64_t(c.mantissa) << c.exponent);
+        EXPECT_EQ(ssrcs, (std::vector<uint32_t>{0x11223344}));
     }
+    // An exponent past what 64 bits hold saturates; SSRCs past the packet are not read.
+    binary huge = writeRemb(7, 1, {5});
+    huge[17] = std::byte(63 << 2 | 3);
+    huge[16] = std::byte{9};
+    uint64_t bitrate = 0;
+    std::vector<uint32_t> ssrcs;
+    ASSERT_TRUE(readRemb(packetsOf(huge)[0], bitrate, ssrcs));
+    EXPECT_EQ(bitrate, UINT64_MAX);
+    EXPECT_EQ(ssrcs.size(), 1u);
+}
+
+TEST(Rtcp, FirAndTransportFeedbackReadBack)
+{
+    const binary fir = writeFir(1, {{0xabc, 7}, {0xdef, 255}});
+    std::vector<FirEntry> entries;
+    ASSERT_TRUE(readFir(packetsOf(fir)[0], entries));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].ssrc, 0xdefu);
+    EXPECT_EQ(entries[1].sequence, 255);
+    EXPECT_TRUE(isKeyframeRequest(packetsOf(fir)[0]));
+
+    // Written as two-bit vectors, padded to the word with the P bit.
+    TransportFeedback sent;
+    sent.baseSequence = 65534;
+    sent.referenceTime = -2;
+    sent.feedbackCount = 9;
+    sent.statuses = {1, 0, 2, 1, 0, 0, 0, 0, 1};
+    sent.deltas = {4, -300, 255, 0};
+    const binary wire = writeTransportFeedback(1, 0x77, sent);
+    EXPECT_EQ(wire.size() % 4, 0u);
+    EXPECT_EQ(uint8_t(wire[0]), 0xaf);  // padded, FMT 15
+    TransportFeedback read;
+    uint32_t media = 0;
+    ASSERT_TRUE(readTransportFeedback(packetsOf(wire)[0], media, read));
+    EXPECT_EQ(media, 0x77u);
+    EXPECT_EQ(read.baseSequence, 65534);
+    EXPECT_EQ(read.referenceTime, -2);
+    EXPECT_EQ(read.feedbackCount, 9);
+    EXPECT_EQ(read.statuses, sent.statuses);
+    EXPECT_EQ(read.deltas, sent.deltas);
+
+    // A run-length chunk (three received, small deltas) and a one-bit vector.
+    const uint8_t other[] = {0x8f, 205, 0, 6, 0, 0, 0, 1, 0, 0, 0, 2, 0, 10, 0, 5, 0, 0, 1, 0,
+                             0x20, 0x03, 0x90, 0x00, 1, 2, 3, 4};
+    uint8_t bytes[sizeof other];
+    std::copy(std::begin(other), std::end(other), bytes);
+    const RtcpView view{15, 205, bytes, sizeof bytes};
+    ASSERT_TRUE(readTransportFeedback(view, media, read));
+    EXPECT_EQ(read.statuses, (std::vector<uint8_t>{1, 1, 1, 0, 1}));
+    EXPECT_EQ(read.deltas, (std::vector<int32_t>{1, 2, 3, 4}));
+    // Deltas that run past the packet, and the reserved status, refuse it.
+    const RtcpView cut{15, 205, bytes, 26};
+    EXPECT_FALSE(readTransportFeedback(cut, media, read));
+    bytes[20] = 0x60;  // run length of status 3
+    EXPECT_FALSE(readTransportFeedback(view, media, read));
 }
 
 TEST(Rtcp, SenderReportFields)

@@ -93,6 +93,73 @@ TEST(RtpPackets, HeaderExtensionElements)
     EXPECT_FALSE(rtpExtension(header, 3));
 }
 
+TEST(RtpPackets, WrittenThenReadBack)
+{
+    RtpHeader fields;
+    fields.payloadType = 102;
+    fields.marker = true;
+    fields.sequence = 0xfffe;
+    fields.timestamp = 0x01020304;
+    fields.ssrc = 0xcafe0001;
+    const std::byte payload[3] = {std::byte{7}, std::byte{8}, std::byte{9}};
+    // Id 15 (reserved), an empty value and 17 bytes do not fit the one-byte form.
+    const binary packet = writeRtp(fields,
+                                   {{1, "0"}, {15, "x"}, {2, ""}, {3, std::string(17, 'y')}, {4, "hi"}}, payload, 3);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(packet.data());
+    RtpHeader read;
+    ASSERT_TRUE(readRtp(bytes, packet.size(), read));
+    EXPECT_EQ(read.payloadType, 102);
+    EXPECT_TRUE(read.marker);
+    EXPECT_EQ(read.sequence, 0xfffe);
+    EXPECT_EQ(read.timestamp, 0x01020304u);
+    EXPECT_EQ(read.ssrc, 0xcafe0001u);
+    EXPECT_EQ(read.headerLength, 24u);  // 12, the block's 4, two words of "0" and "hi"
+    EXPECT_EQ(Bytes(read.payload, read.payload + read.payloadLength), (Bytes{7, 8, 9}));
+    EXPECT_EQ(rtpExtension(read, 1), "0");
+    EXPECT_EQ(rtpExtension(read, 4), "hi");
+    EXPECT_FALSE(rtpExtension(read, 3));
+
+    // One more element after those it has; padding and payload kept.
+    Bytes padded = rtpBytes(0xb0, 96, 0, {0xbe, 0xde, 0, 1, 0x10, 'a', 0, 0, 5, 6, 0, 0, 3});
+    const binary grown =
+        withRtpExtension(reinterpret_cast<const std::byte*>(padded.data()), padded.size(), {7, std::string("zz")});
+    ASSERT_FALSE(grown.empty());
+    bytes = reinterpret_cast<const uint8_t*>(grown.data());
+    ASSERT_TRUE(readRtp(bytes, grown.size(), read));
+    EXPECT_EQ(rtpExtension(read, 1), "a");
+    EXPECT_EQ(rtpExtension(read, 7), "zz");
+    EXPECT_EQ(Bytes(read.payload, read.payload + read.payloadLength), (Bytes{5, 6}));
+    // A two-byte form is left alone; so is what is not RTP.
+    const Bytes two = rtpBytes(0x90, 96, 0, {0x10, 0x00, 0, 1, 3, 1, 'v', 0});
+    EXPECT_TRUE(withRtpExtension(reinterpret_cast<const std::byte*>(two.data()), two.size(), {7, "z"}).empty());
+    EXPECT_TRUE(withRtpExtension(reinterpret_cast<const std::byte*>(two.data()), 11, {7, "z"}).empty());
+}
+
+TEST(RtpPackets, PaddingAndRetransmissions)
+{
+    // Padding of 2 taken off; a count beyond the payload refuses the packet.
+    Bytes padded = rtpBytes(0xa0, 96, 4);
+    padded.back() = 2;
+    RtpHeader header;
+    ASSERT_TRUE(readRtp(padded.data(), padded.size(), header));
+    EXPECT_EQ(header.payloadLength, 2u);
+    padded.back() = 5;
+    EXPECT_FALSE(readRtp(padded.data(), padded.size(), header));
+    padded.back() = 0;  // the count is the packet's own word
+    EXPECT_TRUE(readRtp(padded.data(), padded.size(), header));
+
+    // RFC 4588: the original number first in the payload; the padding bit
+    // cleared, the type the associated one, the marker kept.
+    Bytes rtx = rtpBytes(0xa0, 0x80 | 97, 0, {0x01, 0x02, 0xee, 0xff, 0, 2});
+    ASSERT_TRUE(readRtp(rtx.data(), rtx.size(), header));
+    std::vector<uint8_t> original;
+    ASSERT_TRUE(rtxOriginal(header, rtx.data(), 96, original));
+    EXPECT_EQ(original, (Bytes{0x80, 0x80 | 96, 0x01, 0x02, 0, 0, 0, 1, 0xde, 0xad, 0xbe, 0xef, 0xee, 0xff}));
+    Bytes empty = rtpBytes(0x80, 97, 1);
+    ASSERT_TRUE(readRtp(empty.data(), empty.size(), header));
+    EXPECT_FALSE(rtxOriginal(header, empty.data(), 96, original));
+}
+
 TEST(RtpPackets, RtcpCompounds)
 {
     // A receiver report with one block about 0x11111111, then a PLI for 0x22222222.
