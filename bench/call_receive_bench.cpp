@@ -13,7 +13,7 @@
 #include "meetings/media/pacing.h"
 #include "meetings/media/picture_decoder.h"
 #include "meetings/media/reorder_buffer.h"
-#include "platform/rtc/h264_rtp_packetizer.h"
+#include "bench/h264_rtp_stream.h"
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -22,8 +22,6 @@ extern "C" {
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -36,63 +34,14 @@ using namespace kvn;
 using bench::cpuSeconds;
 
 const int kSeconds = kvn::bench::smokeOr(10, 2);
-constexpr int kFps = 30;
 const int kRounds = kvn::bench::smokeOr(3, 1);
 
-struct Stream {
-    std::string file;                             // Annex B, for ffmpeg
-    std::vector<std::vector<std::uint8_t>> rtp;  // the same as RTP packets
-};
-
-const Stream& stream()
-{
-    static QTemporaryDir folder;
-    static const Stream made = [] {
-        Stream out;
-        out.file = (folder.path() + "/call.h264").toStdString();
-        const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=30 "
-                                    "-t " + std::to_string(kSeconds) +
-                                    " -c:v libx264 -preset veryfast -tune zerolatency -profile:v baseline "
-                                    "-b:v 2500k -g 60 -bf 0 -x264-params aud=1 -f h264 " + out.file;
-        if (std::system(command.c_str()) != 0)
-            return out;
-        FILE* file = std::fopen(out.file.c_str(), "rb");
-        std::vector<std::uint8_t> bytes;
-        std::uint8_t buffer[65536];
-        std::size_t got = 0;
-        while (file && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        if (file)
-            std::fclose(file);
-        const std::uint8_t delimiter[5] = {0, 0, 0, 1, 9};
-        std::vector<std::size_t> starts;
-        for (std::size_t i = 0; i + 5 <= bytes.size(); ++i)
-            if (std::equal(delimiter, delimiter + 5, bytes.begin() + std::ptrdiff_t(i)))
-                starts.push_back(i);
-        starts.push_back(bytes.size());
-        auto config = std::make_shared<rtc::RtpPacketizationConfig>(0x1234, "kavren", 102, 90000);
-        rtc::H264RtpPacketizer packetizer(rtc::H264RtpPacketizer::Separator::StartSequence, config);
-        const rtc::message_callback none = [](rtc::message_ptr) {};
-        for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
-            // The delimiter marks where a unit begins; it is not sent.
-            const std::size_t from = std::min(starts[i] + 6, starts[i + 1]);
-            auto message = rtc::make_message(reinterpret_cast<const std::byte*>(bytes.data() + from), starts[i + 1] - from);
-            message->frameInfo = std::make_shared<rtc::FrameInfo>(std::uint32_t(i * 3000));
-            rtc::message_vector batch{std::move(message)};
-            packetizer.outgoing(batch, none);
-            for (const rtc::message_ptr& packet : batch)
-                out.rtp.emplace_back(reinterpret_cast<const std::uint8_t*>(packet->data()),
-                                     reinterpret_cast<const std::uint8_t*>(packet->data()) + packet->size());
-        }
-        return out;
-    }();
-    return made;
-}
+const bench::H264RtpStream& stream() { return bench::h264RtpStream(kSeconds); }
 
 // The decode thread's work on every packet of the stream, with the call's
 // values (one payload type of H.264, FFmpeg's choice of decoder threads),
 // and the wrapping of each picture as the input's frame; the pictures made.
-std::uint64_t receiveAll(const Stream& s)
+std::uint64_t receiveAll(const bench::H264RtpStream& s)
 {
     call::MediaCounters counters;
     telemost::PictureDecoder decoder(0);
@@ -127,7 +76,7 @@ std::uint64_t receiveAll(const Stream& s)
     return pictures;
 }
 
-double ffmpegSeconds(const Stream& s)
+double ffmpegSeconds(const bench::H264RtpStream& s)
 {
     const double before = cpuSeconds(RUSAGE_CHILDREN);
     const std::string command = "ffmpeg -hide_banner -loglevel error -i " + s.file + " -f null -";
@@ -138,7 +87,7 @@ double ffmpegSeconds(const Stream& s)
 
 void BM_CallReceive720p30(benchmark::State& state)
 {
-    const Stream& s = stream();
+    const bench::H264RtpStream& s = stream();
     if (s.rtp.empty()) {
         state.SkipWithError("ffmpeg made no stream");
         return;

@@ -5,6 +5,7 @@
 // asking for every one) and is asked for at once, then at least 60 ms
 // apart, three times at most and never 400 ms after it went missing. Its
 // owner (a guest call's NackRequester, a meeting's RecvFeedback) guards it.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -22,7 +23,7 @@ public:
     // The numbers to ask for now, oldest first; given-up ones are dropped.
     std::vector<uint16_t> due(int64_t nowUs);
     uint16_t highest() const { return highest_; }
-    size_t size() const { return missing_.size(); }
+    std::size_t size() const { return missing_.size(); }
 
 private:
     struct Missing {
