@@ -37,9 +37,18 @@ int testLossPercent()
 std::vector<std::uint16_t> NackRequester::observe(std::uint16_t sequence, std::uint32_t ssrc, std::int64_t nowUs)
 {
     std::lock_guard lock(mutex_);
+    arrived(sequence, ssrc, nowUs);
+    return missing_.due(nowUs);
+}
+
+void NackRequester::arrived(std::uint16_t sequence, std::uint32_t ssrc, std::int64_t nowUs)
+{
+    // Numbers are the stream's: another SSRC (a sender that started over)
+    // starts the list again.
+    if (ssrc != mediaSsrc_)
+        missing_.clear();
     mediaSsrc_ = ssrc;
     missing_.arrived(sequence, nowUs);
-    return missing_.due(nowUs);
 }
 
 void NackRequester::incoming(rtc::message_vector& messages, const rtc::message_callback& send)
@@ -58,8 +67,7 @@ void NackRequester::incoming(rtc::message_vector& messages, const rtc::message_c
             if (rtc::classifyPacket(bytes, message->size()) != rtc::PacketKind::Rtp ||
                 !rtc::readRtpHeader(bytes, message->size(), header))
                 continue;
-            mediaSsrc_ = header.ssrc;
-            missing_.arrived(header.sequence, now);
+            arrived(header.sequence, header.ssrc, now);
         }
         ask = missing_.due(now);
         ssrc = mediaSsrc_;

@@ -2,8 +2,8 @@
 // The last element of a received video track's chain: it sees every
 // received RTP packet first and asks the peer for the missing ones with
 // generic NACKs (RFC 4585): at once, again 60 ms later at the earliest, at
-// most three times, never after 400 ms; a jump of more than 150 packets
-// forgets them all. Under the test switch KVN_CALL_TEST_LOSS=<percent> it
+// most three times, never after 400 ms; a jump of more than 150 packets,
+// or another SSRC, forgets them all. Under the test switch KVN_CALL_TEST_LOSS=<percent> it
 // also drops that share of the outgoing RTP (after the NACK responder
 // kept it, so the peer's NACKs bring it back).
 #include "meetings/media/nack_list.h"
@@ -33,6 +33,9 @@ public:
     std::vector<std::uint16_t> observe(std::uint16_t sequence, std::uint32_t ssrc, std::int64_t nowUs);
 
 private:
+    // Under the mutex.
+    void arrived(std::uint16_t sequence, std::uint32_t ssrc, std::int64_t nowUs);
+
     std::atomic<std::uint64_t> requested_{0};
     int lossPercent_ = -1;  // -1: the environment's
     std::mutex mutex_;

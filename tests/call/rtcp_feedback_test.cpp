@@ -61,6 +61,12 @@ TEST(CallNack, AskedAgainAt60MsGivenUpAt400MsOrThreeTimes)
     EXPECT_EQ(nack.observe(15, 5, t + 60000), (std::vector<std::uint16_t>{13}));
     EXPECT_EQ(nack.observe(16, 5, t + 120000), (std::vector<std::uint16_t>{13}));
     EXPECT_TRUE(nack.observe(17, 5, t + 180000).empty());  // asked three times
+    // Another SSRC (the sender started over) forgets what was missing.
+    NackRequester restarted(0);
+    restarted.observe(10, 5, t);
+    EXPECT_EQ(restarted.observe(13, 5, t), (std::vector<std::uint16_t>{11, 12}));
+    EXPECT_TRUE(restarted.observe(20, 6, t + 60000).empty());  // not 11, 12 nor 14 to 19
+    EXPECT_EQ(restarted.observe(22, 6, t + 60000), (std::vector<std::uint16_t>{21}));
     // A jump of 200 asks for nothing and forgets what was missing.
     NackRequester jump(0);
     jump.observe(100, 5, t);
