@@ -26,6 +26,9 @@ struct AudioPluginHooks {
     std::function<void()> rescan;
     // Opens the editor of a chain entry of a strip (its strip key).
     std::function<void(const std::string& stripKey, const PluginSlot& slot)> showEditor;
+    // What the strip is to show of its plug-ins ("VST3: <name> stopped
+    // answering"); the store's change signal follows every new one.
+    std::function<std::vector<std::string>(const std::string& stripKey)> notices;
 };
 
 // The process-wide hooks, created empty on first use.

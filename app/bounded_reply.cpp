@@ -70,9 +70,12 @@ void boundReply(QNetworkReply* reply, ReplyLimits limits, std::function<void(con
         take();
         watch->finished = true;
         watch->answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        // An answer cut off, or none at all, keeps no body; an error status
+        // keeps the whole body it came with (a server's own error text).
+        const bool whole = watch->answer.error.isEmpty() && watch->answer.status != 0;
         if (watch->answer.error.isEmpty() && reply->error() != QNetworkReply::NoError)
             watch->answer.error = reply->errorString();
-        if (!watch->answer.error.isEmpty())
+        if (!whole)
             watch->answer.body.clear();
         reply->deleteLater();
         if (watch->done)

@@ -20,8 +20,9 @@ struct ReplyLimits {
     bool keepBody = true;  // false: the body is read and dropped (counted all the same)
 };
 
-// What came of a bounded reply: the body (when kept) and the error text,
-// empty when the answer came whole, in time and within the cap.
+// What came of a bounded reply: the body (when kept; also the whole body of
+// an answer with an error status) and the error text, empty when the
+// answer came whole, in time, within the cap and with no error status.
 struct BoundedAnswer {
     QByteArray body;
     QString error;

@@ -11,8 +11,8 @@ public:
     virtual ~AudioPlugin();
 
     // Mix thread: processes planar stereo in place and returns within the
-    // block; a plug-in that is busy elsewhere leaves the block as it is
-    // rather than waiting.
+    // block's budget; a plug-in that is busy elsewhere, or late, leaves the
+    // block as it is rather than waiting.
     virtual void process(float* left, float* right, int frames) = 0;
     // GUI thread.
     virtual void showEditor() = 0;

@@ -96,13 +96,15 @@ void BM_CallReturnFrameHookFourCalls(benchmark::State& state)
     std::int64_t now = 1000000000;
     feed.setClock([&] { return now; });
     // As the compositor's: the newest read-back swapped in, no copy.
-    feed.setPoll([&](const std::string& name, const ViewKind&, int, int, std::vector<std::uint8_t>& pixels) {
+    meeting::ReturnPorts ports;
+    ports.pollCapture = [&](const std::string& name, const ViewKind&, int, int, std::vector<std::uint8_t>& pixels) {
         std::vector<std::uint8_t>& ready = readBacks[name];
         if (ready.size() != kPictureBytes)
             ready.assign(kPictureBytes, 0);
         pixels.swap(ready);
         return true;
-    });
+    };
+    feed.setPorts(ports);
     feed.replace(entries, 0.0);
     std::int64_t frame = 0;
     double most = 0;

@@ -34,7 +34,7 @@ struct Rig {
         ModuleTable table;
         table.typeName = "Bench";
         table.managerName = QStringLiteral("Bench Manager");
-        table.extra = StatusExtra::Talking;
+        table.extra = StatusExtra::Speakers;
         table.normalizeLink = [](const QString& link) { return link; };
         table.joinExtras = [](const QString&) { return JoinExtras{QStringLiteral("room"), false, {}}; };
         table.makeSession = [this](MeetingSession::Callbacks, QObject*) {

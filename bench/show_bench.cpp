@@ -40,6 +40,33 @@ void BM_ReadShow200(benchmark::State& state)
 }
 BENCHMARK(BM_ReadShow200)->Unit(benchmark::kMillisecond);
 
+// The one JSON reader (its depth counted while it builds the document)
+// beside nlohmann's own parse of the same preset text, the floor.
+std::string showText()
+{
+    Json j;
+    to_json(j, busyShow(200));
+    return dumpJson(j, 1);
+}
+
+void BM_ParsePresetText(benchmark::State& state)
+{
+    const std::string text = showText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(parseJson(text));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+BENCHMARK(BM_ParsePresetText)->Unit(benchmark::kMillisecond);
+
+void BM_ParsePresetTextUnlimited(benchmark::State& state)
+{
+    const std::string text = showText();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Json::parse(std::string_view(text).begin(), std::string_view(text).end()));
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size()));
+}
+BENCHMARK(BM_ParsePresetTextUnlimited)->Unit(benchmark::kMillisecond);
+
 void BM_CopyShow100(benchmark::State& state)
 {
     const ProductionState show = busyShow(100);

@@ -1,13 +1,18 @@
 // The plug-in wrapper's cost per mixer block (480 frames, stereo) with our
 // gain plug-in, beside that plug-in's own process call made directly on
 // buffers already in place (the floor: what is left is the wrapper's copy
-// in and out, its lock, its parameter rings and its process context);
+// in and out, its lock, its parameter rings and its process context, and
+// the watch's hand-over of the block to the plug-in's process thread and
+// back); the same block run on the calling thread (the wrapper without the
+// watch) and the watch's hand-over alone, so that the watch's share shows;
 // Debian's ZamCompX2 through the wrapper, a real plug-in's share of a
 // 10 ms block; and the plug-in manager's obtain over a chain of 50 slots,
 // as every mix republish asks for each.
 #include "audio/vst/module_cache.h"
 #include "audio/vst/plugin_manager.h"
+#include "audio/vst/process_watch.h"
 #include "audio/vst/vst_plugin.h"
+#include "audio/vst/vst_plugin_impl.h"
 #include "audio/vst/vst3/host_application.h"
 #include "audio/vst/vst3/host_process_data.h"
 #include "audio/vst/vst3/plug_provider.h"
@@ -59,6 +64,37 @@ void runWrapper(benchmark::State& state, const std::string& path)
 
 void BM_WrapperGainBlock(benchmark::State& state) { runWrapper(state, kGain); }
 BENCHMARK(BM_WrapperGainBlock)->Unit(benchmark::kMicrosecond);
+
+// The wrapper's block on the calling thread, as the process thread runs it.
+void BM_WrapperGainBlockUnwatched(benchmark::State& state)
+{
+    std::string error;
+    const std::shared_ptr<vst::VstPlugin> plugin = vst::VstPlugin::load("master", slotAt(kGain), &error);
+    if (!plugin) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::vector<float> left(kBlock, 0.1f), right(kBlock, 0.1f);
+    for (auto _ : state) {
+        plugin->impl().processBlock(left.data(), right.data(), kBlock);
+        benchmark::DoNotOptimize(left.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_WrapperGainBlockUnwatched)->Unit(benchmark::kMicrosecond);
+
+// The watch's hand-over alone: a block to the process thread and back.
+void BM_WatchHandOver(benchmark::State& state)
+{
+    vst::ProcessWatch watch([](float* left, float*, int) { benchmark::DoNotOptimize(left); }, {});
+    std::vector<float> left(kBlock, 0.1f), right(kBlock, 0.1f);
+    double late = 0;
+    for (auto _ : state)
+        late += watch.run(left.data(), right.data(), kBlock) != vst::ProcessWatch::Outcome::Answered;
+    state.counters["late"] = late;
+    state.SetItemsProcessed(state.iterations() * kBlock);
+}
+BENCHMARK(BM_WatchHandOver)->Unit(benchmark::kMicrosecond);
 
 // The floor: the gain processor's process on host buffers set up once.
 void BM_GainProcessItself(benchmark::State& state)

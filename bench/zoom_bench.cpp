@@ -136,7 +136,7 @@ BENCHMARK(PushAudio10ms);
 // The sound floor: the same block written straight into a ring.
 void RingWriteFloor10ms(benchmark::State& state)
 {
-    AudioRing ring(2, zoom::kRingFrames);
+    AudioRing ring(2, meeting::kParticipantRingFrames);
     std::vector<float> block(480 * 2, 0.1f);
     std::vector<float> drain(48000 * 2);
     for (auto _ : state) {
@@ -246,12 +246,14 @@ std::vector<std::uint8_t>& readBack1080p()
 
 void ReturnOnFrame1080p(benchmark::State& state)
 {
-    zoom::ReturnFeed feed({[](const ViewKind&, int, int, std::vector<std::uint8_t>& nv12) {
-                               if (nv12.size() != readBack1080p().size())
-                                   nv12 = readBack1080p();
-                               return true;
-                           },
-                           [] { return std::pair{1920, 1080}; }});
+    meeting::ReturnPorts ports;
+    ports.pollCapture = [](const std::string&, const ViewKind&, int, int, std::vector<std::uint8_t>& nv12) {
+        if (nv12.size() != readBack1080p().size())
+            nv12 = readBack1080p();
+        return true;
+    };
+    ports.outputSize = [] { return std::pair{1920, 1080}; };
+    zoom::ReturnFeed feed(ports);
     feed.set(true, ViewKind{}, 1920, 1080, filledBlock(1920, 1080), nullptr);
     feed.onFrame(30);  // the buffers take their size
     const long before = allocations.load();

@@ -40,14 +40,23 @@ void setAlpha(FunctionContext& c, const InputState& input)
     patch(c, input, [&](InputState& in) { in.colourAdjust.alpha = alpha; });
 }
 
-// What an input's delay of `frames` takes at its measured picture size;
-// nothing for an input that has shown no picture (a Blank, a Colour).
+// The most an input's delay of `frames` may take: at the production size
+// when its layers draw other inputs, at its measured picture size, and at
+// the production size while it has none measured (not started yet, a
+// virtual copy, a mix); nothing for a still picture (a Blank, a Colour),
+// which the delay keeps none of. Never less than the render thread keeps,
+// so that a delay allowed here is shown with it.
 std::int64_t delayNeed(const InputState& in, double frames, OutputSize production)
 {
-    if (inputKind(in.type).stillPicture || !in.hasVideo || in.width <= 0 || in.height <= 0)
-        return 0;
-    const DelaySize size = frameDelaySize(std::min(in.width, production.width), std::min(in.height, production.height),
-                                          production.width, production.height);
+    const DelaySize whole{production.width, production.height};
+    DelaySize size = whole;
+    if (!drawsOtherInputs(in)) {
+        if (inputKind(in.type).stillPicture)
+            return 0;
+        if (in.hasVideo && in.width > 0 && in.height > 0)
+            size = frameDelaySize(std::min(in.width, production.width), std::min(in.height, production.height),
+                                  production.width, production.height);
+    }
     return frameDelayBytes(int(frames), size, production.width, production.height);
 }
 

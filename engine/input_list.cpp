@@ -6,6 +6,7 @@
 #include "engine/overlay_channels.h"
 #include "engine/running_sources.h"
 #include "engine/switcher.h"
+#include "model/api_error.h"
 #include "model/input_defaults.h"
 #include "model/input_kinds.h"
 #include "model/input_state.h"
@@ -89,6 +90,7 @@ InputState InputList::makeInput(const std::string& type, const InputSource& sour
 InputState& InputList::addInput(const std::string& type, const InputSource& source, const std::string& title,
                                 const std::function<void(InputState&)>& init)
 {
+    requireRoom();
     InputState input = makeInput(type, source, title, init, int(store_.state.inputs.size()) + 1);
     input.userBlank = inputKind(type).role == InputRole::Placeholder;
     // `init` may set a key; a clash would make two inputs one.
@@ -159,6 +161,7 @@ void InputList::undoRemove()
 {
     if (removedInputs_.empty())
         return;
+    requireRoom();
     store_.patch(
         [&](ProductionState& show) {
             InputState input = std::move(removedInputs_.back());
@@ -180,6 +183,7 @@ void InputList::duplicateInput(const std::string& key)
     const InputState* input = store_.inputByKey(key);
     if (!input)
         return;
+    requireRoom();
     const InputState* source = input;
     if (!input->virtualOf.empty())
         if (const InputState* shown = store_.inputByKey(input->virtualOf))
@@ -193,6 +197,12 @@ void InputList::duplicateInput(const std::string& key)
     copy.hasAudio = false;
     store_.patch([&](ProductionState& show) { show.inputs.push_back(std::move(copy)); }, true);
     inputsChanged_();
+}
+
+void InputList::requireRoom() const
+{
+    if (store_.state.inputs.size() >= kMostShowInputs)
+        throw ApiError(showInputsCapText());
 }
 
 void InputList::moveInput(const std::string& keyText, int position)

@@ -40,7 +40,8 @@ public:
     InputState makeInput(const std::string& type, const InputSource& source, const std::string& title,
                          const std::function<void(InputState&)>& init, int number) const;
     // Appends a new input (the first of an empty show goes to preview and
-    // programme) and returns it as stored.
+    // programme) and returns it as stored. Adding, duplicating and undoing a
+    // removal throw ApiError "A show holds at most 500 inputs" at the cap.
     InputState& addInput(const std::string& type, const InputSource& source, const std::string& title,
                          const std::function<void(InputState&)>& init = {});
     // Removes the input and every reference to it; the last ten removed
@@ -61,6 +62,8 @@ public:
     void forgetRemoved();
 
 private:
+    void requireRoom() const;
+
     Store& store_;
     const FramePacer& pacer_;
     RunningSources& sources_;

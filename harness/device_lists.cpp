@@ -3,6 +3,7 @@
 #include "harness/test_api.h"
 
 #include "sources/capture/camera_devices.h"
+#include "model/json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -18,8 +19,8 @@ QString TestApi::cameras()
 
 int TestApi::pickCamera(const QString& devices, const QString& id, const QString& label, const QString& taken)
 {
-    const auto list = nlohmann::json::parse(devices.toStdString(), nullptr, false);
-    const auto takenList = nlohmann::json::parse(taken.toStdString(), nullptr, false);
+    const auto list = tryParseJson(devices.toStdString());
+    const auto takenList = tryParseJson(taken.toStdString());
     if (!list.is_array() || !takenList.is_array())
         return -2;
     std::vector<CaptureDeviceInfo> parsed;

@@ -251,3 +251,22 @@ function inModal(title, open, closed, body, ms) {
     waitFor(closed, title + " to close", ms === undefined ? 30000 : ms);
     expectEqual(modalFailures.slice(before), [], "the steps in " + title);
 }
+// The master recorded into `folder` (one WAV for wav_slices.sh): slice(name,
+// ms) lets ms pass and logs "slice <name> <from> <to>", in ms of the take;
+// elapsed() is how long it has run.
+function masterTake(folder) {
+    kvn.updateSettings(JSON.stringify({ext: {audioRecorder: {
+        tracks: [{name: "", source: "Master", inputs: [], enabled: true}], folder: folder}}}));
+    expectEqual(kvn.exec("StartAudioRecording"), "", "the master's recording");
+    var began = Date.now();
+    var elapsed = function () { return Date.now() - began; };
+    return {
+        elapsed: elapsed,
+        slice: function (name, ms) {
+            var from = elapsed(), until = Date.now() + ms;
+            while (Date.now() < until)  // kvn.sleep alone may come back early
+                kvn.sleep(Math.min(100, until - Date.now()));
+            kvn.log("slice " + name + " " + from + " " + elapsed());
+        },
+    };
+}

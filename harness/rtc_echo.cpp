@@ -22,6 +22,7 @@
 // on it as it came, text as text and binary as binary.
 #include "app/test_hooks.h"
 #include "harness/harness_hooks.h"
+#include "model/json.h"
 #include "platform/rtc/rtc.h"
 #include "platform/rtc/rtp_packets.h"
 
@@ -236,7 +237,7 @@ class EchoSessions {
 public:
     std::string handle(const std::string& argument)
     {
-        const Json request = Json::parse(argument, nullptr, false);
+        const Json request = kvn::tryParseJson(argument);
         if (!request.is_object())
             return R"({"error":"rtc.echo takes a JSON object"})";
         if (request.contains("offer") && request["offer"].is_string()) {

@@ -396,6 +396,9 @@ ImportedPreset readPreset(const QString& path, const AppSettings& live, bool use
     XNode root;
     QString error;
     if (!parseXml(readTextFile(path, kMaxVendorPresetBytes), root, &error)) throw std::runtime_error(("Not a valid vMix preset: " + error).toStdString());
+    // Counted before anything is converted: a show past the cap is never built.
+    const std::size_t inputs = std::size_t(std::count_if(root.children.begin(), root.children.end(), [](const XNode& c) { return c.name == kInputs; }));
+    if (inputs > kMostShowInputs) throw std::runtime_error("Unable to open " + path.toStdString() + ": " + tooManyInputsText(inputs));
 
     AppSettings& settings = imported.settings;
     settings = live;
@@ -419,6 +422,11 @@ ImportedPreset readPreset(const QString& path, const AppSettings& live, bool use
         }
         show = std::move(cached);
         report.fromCache = true;
+    }
+    // Shortcuts settings.json cannot keep stay as they were.
+    if (const std::string past = pastKeptShortcuts(settings.shortcuts); !past.empty()) {
+        report.notes << QString::fromStdString(past) + QStringLiteral("; the preset's shortcuts were not taken");
+        settings.shortcuts = live.shortcuts;
     }
     // Opening the show puts its own lists in place of the local entries.
     carryLocalLists(settings, show);

@@ -123,7 +123,10 @@ void importShortcuts(Store& store, const std::string& path) {
         }
         return [&store, reply, read, error] {
             if (!error.empty()) return reply->fail(error);
-            store.patchSettings([&read](AppSettings& s) { s.shortcuts.insert(s.shortcuts.end(), read->begin(), read->end()); });
+            std::vector<Shortcut> all = store.settings.shortcuts;
+            all.insert(all.end(), read->begin(), read->end());
+            if (const std::string past = pastKeptShortcuts(all); !past.empty()) return reply->fail(past);
+            store.patchSettings([&all](AppSettings& s) { s.shortcuts = std::move(all); });
             reply->succeed();
         };
     });

@@ -4,6 +4,7 @@
 #include "model/audio_bus_id.h"
 #include "model/eq_settings.h"
 #include "model/json.h"
+#include "model/shared_text.h"
 
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ struct GateSettings {
 };
 KVN_DECLARE_RECORD(GateSettings);
 
+// The longest state text a slot carries: the Base64 text of a plug-in state
+// of 16 MiB (component and controller parts, 16 bytes of framing). A show
+// holding a longer one is refused where it is read.
+inline constexpr std::size_t kMostPluginStateBytes = std::size_t(16) << 20;
+inline constexpr std::size_t kMostPluginStateText = (kMostPluginStateBytes + 16 + 2) / 3 * 4;
+
 // One effect plug-in of a chain with its saved state.
 struct PluginSlot {
     std::string id;  // fresh UUID when added; the host finds the running instance by it
@@ -65,7 +72,7 @@ struct PluginSlot {
     std::string name;
     std::string uid;
     bool enabled = true;
-    std::string state;  // the host's state text; empty: the plug-in's initial state
+    SharedText state;  // the host's state text; empty: the plug-in's initial state
 
     bool operator==(const PluginSlot&) const = default;
 };

@@ -18,4 +18,45 @@ KVN_RECORD(Activator, id, control, channel, noteFrom, noteTo, event, input, type
 
 KVN_RECORD(UserScript, id, name, code, local)
 
+namespace {
+
+// What a shortcut takes besides its texts: every key, indented at its
+// depth in settings.json, numbers at their longest, a MIDI trigger; and
+// what each entry of its key lists adds. Checked against the writer in
+// the tests.
+constexpr std::size_t kShortcutFrameBytes = 1100;
+constexpr std::size_t kListEntryBytes = 12;
+
+}  // namespace
+
+std::size_t keptBytes(const Shortcut& s)
+{
+    std::size_t bytes = kShortcutFrameBytes;
+    for (const std::string* text : {&s.id, &s.key, &s.fn, &s.input, &s.value, &s.title, &s.description1,
+                                    &s.description2, &s.display})
+        bytes += jsonEscapedSize(*text);
+    for (const std::optional<std::string>* text : {&s.colour, &s.image})
+        bytes += *text ? jsonEscapedSize(**text) : 0;
+    if (s.midi)
+        bytes += jsonEscapedSize(s.midi->type);
+    for (const std::vector<std::string>* list : {&s.modifiers, &s.extraKeys})
+        for (const std::string& text : *list)
+            bytes += kListEntryBytes + jsonEscapedSize(text);
+    return bytes;
+}
+
+std::string pastKeptShortcuts(const std::vector<Shortcut>& shortcuts)
+{
+    if (shortcuts.size() > kMostKeptShortcuts)
+        return "The shortcuts would number " + std::to_string(shortcuts.size()) + ": settings.json keeps at most " +
+               std::to_string(kMostKeptShortcuts);
+    std::size_t bytes = 0;
+    for (const Shortcut& shortcut : shortcuts)
+        bytes += keptBytes(shortcut);
+    if (bytes > kMostKeptShortcutBytes)
+        return "The shortcuts would take " + std::to_string((bytes + (std::size_t(1) << 20) - 1) >> 20) +
+               " MB of settings.json: they may take at most " + std::to_string(kMostKeptShortcutBytes >> 20) + " MB";
+    return {};
+}
+
 }  // namespace kvn

@@ -78,6 +78,16 @@ struct Shortcut {
 };
 KVN_DECLARE_RECORD(Shortcut);
 
+// What the shortcuts may take of settings.json, which keeps them: their
+// share of the file (docs/limits.md). An import past it is refused with
+// the reason. Bytes are counted as the file writes them, texts escaped.
+inline constexpr std::size_t kMostKeptShortcuts = 5000;
+inline constexpr std::size_t kMostKeptShortcutBytes = std::size_t(8) << 20;
+// The most bytes one shortcut takes in settings.json.
+std::size_t keptBytes(const Shortcut& shortcut);
+// Why settings.json cannot keep this list; empty when it can.
+std::string pastKeptShortcuts(const std::vector<Shortcut>& shortcuts);
+
 // MIDI feedback of the program's state to a controller.
 struct Activator {
     std::string id;

@@ -69,6 +69,7 @@ enum class InputRole {
     PlayList,     // the List panel chooses and plays it
     WebPage,      // the monitors forward the mouse to it; its page settings follow through apply
     Call,         // the program's own call: Call Manager, the call sources in the XML state
+    Meeting,      // a participant of an outside meeting service (a meeting module's kind)
     Replay,       // the instant replay: its panel, the "Replay" view, the replay parts of the states
     Telestrator,  // the "telestrator" web route draws on it
     Scoreboard,   // the JSON state's "scoreboards" and the card menu's score rows
@@ -173,6 +174,9 @@ struct InputKind {
     // not made on this computer by this user waits, held, until the user
     // allows it (model/program_trust.h).
     bool startsProgram = false;
+    // The MultiCorder lists it without "Show unsupported inputs": a picture
+    // that arrives live, which it records as it comes.
+    bool multiCorder = false;
     InputRole role = InputRole::None;
     CardMenu cardMenu = CardMenu::None;
     SourcePicker sourcePicker = SourcePicker::None;
@@ -183,8 +187,14 @@ struct InputKind {
     // it has no running source.
     PictureOrigin picture = PictureOrigin::Source;
     bool ownsSource() const { return picture == PictureOrigin::Source; }
+    // A call's or a meeting's participant.
+    bool conference() const { return role == InputRole::Call || role == InputRole::Meeting; }
+    std::string_view shownName() const { return label.empty() ? std::string_view(name) : label; }
 
     DefaultTitle title{};
+    // What windows that list kinds by name call it (the Audio Bus Manager's
+    // filter); empty: the type name.
+    std::string_view label{};
     // The kind's own part of making a new input (records it starts with,
     // switching flags it overrides), after the common defaults.
     void (*prepare)(InputState&, const NewInputDefaults&) = nullptr;

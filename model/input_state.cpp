@@ -12,6 +12,13 @@ KVN_RECORD(InputState, key, number, type, title, source, state, position, durati
            frameDelay, hasAudio, hasVideo, width, height, fps, error, interlaced, virtualOf, mixAuto, mask,
            audioSourceChannels, userBlank)
 
+std::string showInputsCapText() { return "A show holds at most " + std::to_string(kMostShowInputs) + " inputs"; }
+
+std::string tooManyInputsText(std::size_t count)
+{
+    return "the show has " + std::to_string(count) + " inputs; a show holds at most " + std::to_string(kMostShowInputs);
+}
+
 bool InputState::isMix() const { return virtualOf.empty() && picturedBy(type, PictureOrigin::Mix); }
 
 namespace {

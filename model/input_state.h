@@ -21,6 +21,15 @@ inline constexpr int kInputLayers = 10;  // layers of a new or repaired input
 inline constexpr double kMaxInputFrameDelay = 60;
 // The longest input name: a name shows in every state document and list.
 inline constexpr std::size_t kMostInputTitleBytes = 1024;
+// The most inputs a show holds: the frame clock's work grows with every
+// input, and with this many it keeps 50 ticks a second on two cores
+// (docs/limits.md). A preset with more is refused, and so is an input
+// added past it.
+inline constexpr std::size_t kMostShowInputs = 500;
+// "A show holds at most 500 inputs".
+std::string showInputsCapText();
+// "the show has <count> inputs; a show holds at most 500": why a preset is refused.
+std::string tooManyInputsText(std::size_t count);
 
 // Times in milliseconds. The measured fields (state, position, duration,
 // hasAudio, width, height, fps, error, interlaced, audioSourceChannels)

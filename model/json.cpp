@@ -1,7 +1,10 @@
 #include "model/json.h"
 
 #include <nlohmann/json.hpp>
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace kvn {
 
@@ -18,29 +21,45 @@ const Json& noMembers()
     return value;
 }
 
-// Counts nesting outside strings; the parser checks everything else.
-void checkDepth(std::string_view text)
-{
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > kMaxJsonDepth)
-                throw std::runtime_error("parse error at byte " + std::to_string(i + 1) +
-                                         ": JSON nested deeper than " + std::to_string(kMaxJsonDepth) +
-                                         " levels");
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+// nlohmann's own document builder, stopped at the first object or array
+// past kMaxJsonDepth: the parser is iterative, and no tree deeper than the
+// limit is ever built, copied or dumped (those recurse).
+class DepthLimitedDom : public nlohmann::detail::json_sax_dom_parser<Json> {
+public:
+    using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+    using Base::Base;
+
+    bool start_object(std::size_t size) { return deeper() && Base::start_object(size); }
+    bool start_array(std::size_t size) { return deeper() && Base::start_array(size); }
+    bool end_object()
+    {
+        --depth_;
+        return Base::end_object();
     }
+    bool end_array()
+    {
+        --depth_;
+        return Base::end_array();
+    }
+
+private:
+    bool deeper() { return ++depth_ <= kMaxJsonDepth; }
+    int depth_ = 0;
+};
+
+const std::string& tooDeepText()
+{
+    static const std::string text = "JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return text;
+}
+
+// Parses into `result`; false when the document is too deep or (without
+// exceptions) not valid.
+bool parseInto(Json& result, std::string_view text, bool exceptions, JsonComments comments)
+{
+    DepthLimitedDom dom(result, exceptions);
+    return Json::sax_parse(text.begin(), text.end(), &dom, Json::input_format_t::json, /*strict*/ true,
+                           comments == JsonComments::Skipped);
 }
 }  // namespace
 
@@ -79,11 +98,52 @@ bool operator==(const JsonValue& a, const JsonValue& b)
     return a.value_ == b.value_ || a.get() == b.get();
 }
 
-Json parseJson(std::string_view text)
+Json parseJson(std::string_view text, JsonComments comments)
 {
-    checkDepth(text);
-    return Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions*/ true,
-                       /*ignore_comments*/ false);
+    Json result;
+    // Every fault but the depth throws from the builder itself.
+    if (!parseInto(result, text, true, comments))
+        throw std::runtime_error(tooDeepText());
+    return result;
+}
+
+Json tryParseJson(std::string_view text, JsonComments comments)
+{
+    Json result;
+    if (!parseInto(result, text, false, comments))
+        return Json(Json::value_t::discarded);
+    return result;
+}
+
+int jsonDepth(const Json& value)
+{
+    std::vector<std::pair<const Json*, int>> open{{&value, 0}};
+    int deepest = 0;
+    while (!open.empty()) {
+        const auto [at, above] = open.back();
+        open.pop_back();
+        if (!at->is_structured())
+            continue;
+        deepest = std::max(deepest, above + 1);
+        for (const Json& child : *at)
+            open.emplace_back(&child, above + 1);
+    }
+    return deepest;
+}
+
+std::size_t jsonEscapedSize(std::string_view text)
+{
+    std::size_t size = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t')
+            size += 2;
+        else if (byte < 0x20)
+            size += 6;  // backslash, "u" and four hex digits
+        else
+            ++size;
+    }
+    return size;
 }
 
 std::string dumpJson(const Json& value, int indent)

@@ -41,12 +41,29 @@ private:
     std::shared_ptr<Json> value_;
 };
 
-// Deepest nesting parseJson accepts; deeper documents are parse errors.
+// Deepest nesting the one JSON reader accepts; deeper documents are
+// refused while they are read, before any of them is built.
 inline constexpr int kMaxJsonDepth = 512;
 
-// Parses one whole document strictly (no comments, nothing after the value,
-// at most kMaxJsonDepth levels). Throws a std::exception with a clear text.
-Json parseJson(std::string_view text);
+// Comments ("//", "/* */") are an error, or skipped as white space.
+enum class JsonComments { Refused, Skipped };
+
+// The one JSON reader of the program: every file and body goes through it.
+// Parses one whole document strictly (nothing after the value, at most
+// kMaxJsonDepth levels). Throws a std::exception with a clear text
+// (nlohmann's parse_error for a syntax fault).
+Json parseJson(std::string_view text, JsonComments comments = JsonComments::Refused);
+
+// The same, answering a discarded value (is_discarded()) for any fault.
+Json tryParseJson(std::string_view text, JsonComments comments = JsonComments::Refused);
+
+// How many levels of arrays and objects `value` nests (0 for a plain
+// value), counted without recursion: what the reader would say of it.
+int jsonDepth(const Json& value);
+
+// The bytes `text` takes between the quotes of a JSON string as dumpJson
+// writes it (escapes counted): what a text adds to a file.
+std::size_t jsonEscapedSize(std::string_view text);
 
 // Serialises with `indent` spaces (-1: compact), members in byte order,
 // non-ASCII as UTF-8. Invalid UTF-8 in a text throws.

@@ -172,6 +172,14 @@ template <class T> Json toJson(const T& value)
     }
 }
 
+inline Json* member(Json& object, const char* name)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(name);
+    return it == object.end() ? nullptr : &*it;
+}
+
 inline const Json* member(const Json& object, const char* name)
 {
     if (!object.is_object())

@@ -1,5 +1,7 @@
 #include "model/last_preset_writer.h"
 
+#include "model/preset_document.h"
+#include "model/preset_states.h"
 #include "model/presets.h"
 #include "platform/private_file.h"
 
@@ -26,8 +28,12 @@ struct LastPresetWriter::Impl {
         result.revision = job.revision;
         try {
             removeStaleTemporaries(job.path);
-            const std::string text = Presets::document(job.show, job.unsaved);
+            const QString states = statesFolderBeside(job.path);
+            std::set<std::string> names;
+            const std::string text = lastPresetText(job.show, job.unsaved, states, names);
             result.written = writePrivateFile(job.path, QByteArray::fromStdString(text), &result.error);
+            if (result.written)
+                dropStatesBut(names, states);  // the states the file no longer names
         } catch (const std::exception& e) {  // a text of the show that is not UTF-8
             result.error = QString::fromUtf8(e.what());
         }

@@ -1,6 +1,7 @@
 // Bundles (".kavrz"): a preset together with the media files its inputs use,
 // in one ZIP archive that opens on another machine.
 #include "model/folders.h"
+#include "model/json_fields.h"
 #include "model/preset_document.h"
 #include "model/presets.h"
 #include "model/store.h"
@@ -22,14 +23,6 @@ constexpr const char* kBundlePresetEntry = "preset.kavr";
 constexpr std::string_view kMediaFolderPrefix = "media/";
 constexpr std::string_view kBundleReference = "bundle:media/";
 
-Json* memberOf(Json& object, const char* name)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(name);
-    return it == object.end() ? nullptr : &*it;
-}
-
 template <class Visit> void forEachElement(Json* list, Visit&& visit)
 {
     if (list && list->is_array())
@@ -43,25 +36,25 @@ template <class Visit> void forEachElement(Json* list, Visit&& visit)
 // so no other text can be mistaken for a reference.
 void forEachMediaReference(Json& show, const std::function<void(Json& value)>& visit)
 {
-    forEachElement(memberOf(show, "inputs"), [&](Json& input) {
-        if (Json* source = memberOf(input, "source")) {
-            if (Json* path = memberOf(*source, "path"))
+    forEachElement(fields::member(show, "inputs"), [&](Json& input) {
+        if (Json* source = fields::member(input, "source")) {
+            if (Json* path = fields::member(*source, "path"))
                 visit(*path);
-            forEachElement(memberOf(*source, "files"), visit);
+            forEachElement(fields::member(*source, "files"), visit);
         }
-        if (Json* list = memberOf(input, "list"))
-            forEachElement(memberOf(*list, "items"), [&](Json& item) {
-                if (Json* path = memberOf(item, "path"))
+        if (Json* list = fields::member(input, "list"))
+            forEachElement(fields::member(*list, "items"), [&](Json& item) {
+                if (Json* path = fields::member(item, "path"))
                     visit(*path);
             });
-        forEachElement(memberOf(input, "effects"), [&](Json& effect) {
-            if (Json* file = memberOf(effect, "file"))
+        forEachElement(fields::member(input, "effects"), [&](Json& effect) {
+            if (Json* file = fields::member(effect, "file"))
                 visit(*file);
         });
-        if (Json* gt = memberOf(input, "gt"))
-            forEachElement(memberOf(*gt, "fields"), [&](Json& field) {
-                const Json* type = memberOf(field, "type");
-                Json* value = memberOf(field, "value");
+        if (Json* gt = fields::member(input, "gt"))
+            forEachElement(fields::member(*gt, "fields"), [&](Json& field) {
+                const Json* type = fields::member(field, "type");
+                Json* value = fields::member(field, "value");
                 if (type && *type == "Image" && value)
                     visit(*value);
             });

@@ -1,6 +1,8 @@
 #include "model/preset_document.h"
 
+#include "model/bounded_file.h"
 #include "model/json_fields.h"
+#include "model/preset_states.h"
 #include "model/presets.h"
 #include "model/program_trust.h"
 #include "model/show_secrets.h"
@@ -64,6 +66,31 @@ ProductionState savedForm(const ProductionState& show)
     return copy;
 }
 
+// A plug-in state past its cap refuses the whole file before the show is
+// built from it: no show holds more, and the file stays as it is.
+void checkPluginStates(const Json& show)
+{
+    const auto check = [](const Json* chain, const std::string& owner) {
+        if (!chain || !chain->is_array())
+            return;
+        for (const Json& slot : *chain) {
+            const Json* state = fields::member(slot, "state");
+            if (state && state->is_string() && state->get_ref<const std::string&>().size() > kMostPluginStateText)
+                throw std::runtime_error("the state of the plug-in " + textMember(slot, "name").substr(0, 64) +
+                                         " on " + owner.substr(0, 64) + " is larger than " +
+                                         byteCapText(std::int64_t(kMostPluginStateBytes)));
+        }
+    };
+    if (const Json* inputs = fields::member(show, "inputs"); inputs && inputs->is_array())
+        for (const Json& input : *inputs)
+            if (const Json* audio = fields::member(input, "audio"))
+                check(fields::member(*audio, "plugins"), textMember(input, "title"));
+    if (const Json* audio = fields::member(show, "audio"))
+        if (const Json* fx = fields::member(*audio, "fx"); fx && fx->is_object())
+            for (auto it = fx->begin(); it != fx->end(); ++it)
+                check(fields::member(it.value(), "plugins"), it.key());
+}
+
 }  // namespace
 
 Json* documentShow(Json& document)
@@ -94,7 +121,16 @@ Json presetDocument(const ProductionState& show, std::optional<bool> unsaved)
     return doc;
 }
 
-ReadPreset readPresetDocument(std::string_view text)
+std::string lastPresetText(const ProductionState& show, bool unsaved, const QString& statesFolder,
+                           std::set<std::string>& names)
+{
+    Json doc = presetDocument(show, unsaved);
+    const std::set<std::string> beside = putStatesBeside(doc["state"], statesFolder);
+    names.insert(beside.begin(), beside.end());
+    return dumpJson(doc, 1);
+}
+
+ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder)
 {
     Json doc;
     try {
@@ -112,10 +148,17 @@ ReadPreset readPresetDocument(std::string_view text)
     Json* showJson = documentShow(doc);
     if (!showJson)
         throw std::runtime_error("not a preset document");
+    // Counted before any input is read: a show past the cap is never built.
+    if (const Json* inputs = fields::member(*showJson, "inputs"); inputs && inputs->is_array() &&
+                                                                    inputs->size() > kMostShowInputs)
+        throw std::runtime_error(tooManyInputsText(inputs->size()));
 
     ReadPreset out;
     openShowSecrets(*showJson, &out.lostSecrets);
     out.madeHere = madeHere(*showJson, fields::member(doc, kMakerMember));
+    if (!statesFolder.isEmpty())
+        takeStatesBack(*showJson, statesFolder);
+    checkPluginStates(*showJson);
     from_json(*showJson, out.show);
     if (!out.madeHere)
         out.held = holdPrograms(out.show);

@@ -5,8 +5,11 @@
 #include "model/json.h"
 #include "model/production_state.h"
 
+#include <QString>
 #include <cstdint>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +24,12 @@ inline constexpr std::int64_t kMaxPresetBytes = std::int64_t(256) << 20;
 // is held; the show as saved (run state cleared, transient overlays on, its
 // secrets sealed).
 Json presetDocument(const ProductionState& show, std::optional<bool> unsaved);
+
+// The text of the Last Preset: the document with its long plug-in states
+// written beside it into `statesFolder` (model/preset_states.h), whose
+// names are added to `names`. Throws when a state cannot be written.
+std::string lastPresetText(const ProductionState& show, bool unsaved, const QString& statesFolder,
+                           std::set<std::string>& names);
 
 // The show of a document: the "state" of a preset document, else the
 // document itself (a bare show); null when that is no object.
@@ -39,6 +48,7 @@ struct ReadPreset {
 };
 // Throws std::runtime_error for text that is no JSON object or no show; the
 // message never quotes the text.
-ReadPreset readPresetDocument(std::string_view text);
+// `statesFolder` (the Last Preset's) brings back the states kept beside it.
+ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder = QString());
 
 }  // namespace kvn

@@ -12,6 +12,7 @@
 #include "model/preset_document.h"
 #include "model/preset_formats.h"
 #include "model/preset_host.h"
+#include "model/preset_states.h"
 #include "model/production_defaults.h"
 #include "model/program_trust.h"
 #include "model/store.h"
@@ -55,10 +56,10 @@ void anchorPaths(ProductionState& show, const QString& folder)
     }
 }
 
-ReadPreset readPresetText(const QString& path, const std::string& text)
+ReadPreset readPresetText(const QString& path, const std::string& text, bool isLast)
 {
     try {
-        return readPresetDocument(text);
+        return readPresetDocument(text, isLast ? statesFolderBeside(path) : QString());
     } catch (const std::runtime_error& e) {
         throw std::runtime_error("Unable to open " + pathText(path) + ": " + e.what());
     }
@@ -139,9 +140,12 @@ Presets::FileRead Presets::readFile(const QString& path, bool isLast, const Pres
         result.installed = std::move(formatRead.installed);
     } else {
         text = isBundlePath(path) ? readBundle(path) : readPresetFile(path);
-        read = readPresetText(path, text);
+        read = readPresetText(path, text, isLast);
         anchorPaths(read.show, QFileInfo(path).absolutePath());
     }
+    // Whatever format read it: a show past the cap would stall the frame clock.
+    if (read.show.inputs.size() > kMostShowInputs)
+        throw std::runtime_error("Unable to open " + pathText(path) + ": " + tooManyInputsText(read.show.inputs.size()));
     // A file the user allowed before opens as it did then (a bundle by the
     // preset document it carries, not by all its media).
     if (read.held > 0)
@@ -380,9 +384,12 @@ bool Presets::writeLast()
     bool written = false;
     try {
         removeStaleTemporaries(lastPath());
-        const std::string text = heldInputs_.empty() ? document(store_.state, store_.state.unsaved)
-                                                     : document(lastShow(), store_.state.unsaved);
+        std::set<std::string> states;
+        const std::string text = lastPresetText(heldInputs_.empty() ? store_.state : lastShow(), store_.state.unsaved,
+                                                statesFolderBeside(lastPath()), states);
         written = writePrivateFile(lastPath(), QByteArray::fromStdString(text), &error);
+        if (written)
+            dropStatesBut(states, statesFolderBeside(lastPath()));
     } catch (const std::exception& e) {
         error = e.what();
     }

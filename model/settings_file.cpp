@@ -14,8 +14,6 @@ namespace kvn {
 
 namespace {
 
-constexpr qint64 kMaxSettingsBytes = 64 * 1024 * 1024;
-
 void setError(QString* error, const QString& text)
 {
     if (error)
@@ -177,8 +175,8 @@ SettingsRead readSettingsFile(const QString& path, const std::string& documentsF
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail("cannot read " + path + ": " + file.errorString());
-    if (file.size() > kMaxSettingsBytes)
-        return fail(QString("%1 is larger than %2 bytes").arg(path).arg(kMaxSettingsBytes));
+    if (file.size() > kMaxSettingsFileBytes)
+        return fail(QString("%1 is larger than %2 bytes").arg(path).arg(kMaxSettingsFileBytes));
     const QByteArray text = file.readAll();
     file.close();
 
@@ -211,12 +209,21 @@ bool writeSettingsFile(const QString& path, const AppSettings& settings, QString
     const std::optional<Json> doc = sealedSettingsDocument(settings, &sealError);
     if (!doc)
         return fail("secrets could not be sealed: " + sealError);
+    // Never a file the reader would refuse: it would be set aside at the
+    // next start and every setting lost with it. The last good file stays.
+    if (jsonDepth(*doc) > kMaxJsonDepth)
+        return fail(QString("the settings nest deeper than %1 levels; the file on disk is kept").arg(kMaxJsonDepth));
     std::string text;
     try {
         text = dumpJson(*doc, 2);
     } catch (const std::exception& e) {
         return fail(QString("a text is not valid UTF-8 (%1)").arg(e.what()));
     }
+    if (qint64(text.size()) > kMaxSettingsFileBytes)
+        return fail(QString("the settings would take %1 bytes, more than the %2 their reader takes; the file on "
+                            "disk is kept")
+                        .arg(text.size())
+                        .arg(kMaxSettingsFileBytes));
     QString writeError;
     if (!writePrivateFile(path, QByteArray::fromStdString(text), &writeError))
         return fail(writeError);

@@ -10,6 +10,10 @@
 
 namespace kvn {
 
+// The largest settings.json its reader takes; the writer never writes a
+// larger one (nor one nested deeper than the JSON reader's limit).
+inline constexpr qint64 kMaxSettingsFileBytes = qint64(64) << 20;
+
 enum class SettingsRead {
     Loaded,   // the file's settings
     Missing,  // no file: the defaults

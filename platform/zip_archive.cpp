@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,11 @@ void setZipError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
+}
+
+QString tooLargeText(const std::string& name, qint64 maxBytes)
+{
+    return QString("%1 holds more than %2 bytes").arg(QString::fromStdString(name)).arg(maxBytes);
 }
 
 QString libzipText(zip_error_t* e) { return QString::fromUtf8(zip_error_strerror(e)); }
@@ -262,6 +268,11 @@ std::optional<ZipEntryInfo> ZipReader::entry(int index) const
 
 bool ZipReader::extractToFile(int index, const QString& path, QString* error) const
 {
+    return extractToFile(index, path, std::numeric_limits<qint64>::max(), error);
+}
+
+bool ZipReader::extractToFile(int index, const QString& path, qint64 maxBytes, QString* error) const
+{
     if (!d_->archive)
         return false;
     QSaveFile out(path);
@@ -269,8 +280,18 @@ bool ZipReader::extractToFile(int index, const QString& path, QString* error) co
         setZipError(error, "cannot write " + path + ": " + out.errorString());
         return false;
     }
-    const bool read = d_->stream(index, error, [&](const char* data, qint64 n) { return out.write(data, n) == n; });
-    if (!read) {
+    qint64 written = 0;
+    bool over = false;
+    const bool read = d_->stream(index, error, [&](const char* data, qint64 n) {
+        written += n;
+        over = written > maxBytes;
+        return !over && out.write(data, n) == n;
+    });
+    if (over) {
+        const std::optional<ZipEntryInfo> info = entry(index);
+        setZipError(error, tooLargeText(info ? info->name : std::string(), maxBytes));
+    }
+    if (!read || over) {
         out.cancelWriting();
         return false;
     }
@@ -287,7 +308,7 @@ std::optional<QByteArray> ZipReader::extractToMemory(int index, qint64 maxBytes,
     if (!info)
         return std::nullopt;
     const auto tooLarge = [&] {
-        setZipError(error, QString("%1 holds more than %2 bytes").arg(QString::fromStdString(info->name)).arg(maxBytes));
+        setZipError(error, tooLargeText(info->name, maxBytes));
         return std::nullopt;
     };
     if (info->size > maxBytes)

@@ -63,6 +63,9 @@ public:
     // Streams the entry into the file at `path` in small blocks; the file is
     // replaced only by a complete, checksum-verified copy.
     bool extractToFile(int index, const QString& path, QString* error = nullptr) const;
+    // The same, stopped and refused once more than `maxBytes` came out,
+    // whatever the archive's directory says of the entry.
+    bool extractToFile(int index, const QString& path, qint64 maxBytes, QString* error) const;
     // The entry's bytes; nullopt when it cannot be read or holds more than `maxBytes`.
     std::optional<QByteArray> extractToMemory(int index, qint64 maxBytes, QString* error = nullptr) const;
 

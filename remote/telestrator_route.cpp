@@ -7,6 +7,7 @@
 #include "model/app_settings.h"
 #include "model/text.h"
 #include "remote/api_backend.h"
+#include "model/json.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -121,7 +122,7 @@ HttpReply jsonError(int status, const std::string& message) { return jsonReply(s
 
 HttpReply telestratorRequest(const std::string& body)
 {
-    const Json request = Json::parse(body, nullptr, false);
+    const Json request = tryParseJson(body);
     if (!request.is_object())
         return jsonError(400, "Invalid request");
     if (const auto mistyped = mistypedMember(request))

@@ -1,5 +1,7 @@
 #include "render/delay_rings.h"
 
+#include "model/input_state.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +24,12 @@ std::int64_t frameDelayBytes(int frames, DelaySize size, int productionWidth, in
     const std::int64_t picture = std::int64_t(size.width) * size.height * 4;
     const bool smaller = size.width != productionWidth || size.height != productionHeight;
     return picture * (frames + 1) + (smaller ? std::int64_t(productionWidth) * productionHeight * 4 : 0);
+}
+
+bool drawsOtherInputs(const InputState& in)
+{
+    return std::any_of(in.layers.begin(), in.layers.end(),
+                       [&](const LayerState& l) { return l.enabled && l.input && *l.input != in.key; });
 }
 
 std::int64_t FrameDelayRing::bytes() const

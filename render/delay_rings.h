@@ -7,9 +7,12 @@
 
 namespace kvn {
 
+struct InputState;
+
 // What the frame delays of a whole show may hold together; a delay that
 // would take more is shown without its delay (render thread) or refused
-// (SetFrameDelay).
+// (SetFrameDelay, which counts every input at the most it may take, so
+// that a delay it allows is also shown).
 inline constexpr std::int64_t kFrameDelayBudgetBytes = std::int64_t(1) << 30;
 
 // The size a delayed picture is kept at: the production size, or less for
@@ -23,6 +26,10 @@ DelaySize frameDelaySize(int pictureWidth, int pictureHeight, int productionWidt
 // The bytes a delay of `frames` frames at `size` takes once it is full:
 // n + 1 pictures, and one at the production size when they are smaller.
 std::int64_t frameDelayBytes(int frames, DelaySize size, int productionWidth, int productionHeight);
+
+// The input's view is a picture of its own at the production size: an
+// enabled layer shows another input. Its delay keeps pictures that size.
+bool drawsOtherInputs(const InputState& in);
 
 // Up to n + 1 targets, made as the ring fills: a view delayed by n frames.
 struct FrameDelayRing {

@@ -385,8 +385,7 @@ GpuTex* InputViews::Impl::viewExcluding(const std::string& key, const std::set<s
 DelaySize InputViews::Impl::delaySize(const InputState& in) const
 {
     // Layers showing other inputs make pictures of their own: the production size.
-    const auto drawn = [&](const LayerState& l) { return l.enabled && l.input && *l.input != in.key; };
-    if (std::any_of(in.layers.begin(), in.layers.end(), drawn))
+    if (drawsOtherInputs(in))
         return {canvas.width(), canvas.height()};
     const FeedSnapshot* entry = frame.pictureFor(in.key);
     if (inputKind(in.type).stillPicture || !entry || !entry->picture || entry->picture->width <= 0 ||

@@ -3,6 +3,7 @@
 #include "app/python_hooks.h"
 #include "model/folders.h"
 #include "model/store.h"
+#include "model/qt_json.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -241,9 +242,8 @@ void FlyWorker::appendLog(const QString& text)
 
 void FlyWorker::onLine(const QByteArray& line)
 {
-    QJsonParseError parsed{};
-    const QJsonDocument document = QJsonDocument::fromJson(line, &parsed);
-    if (parsed.error != QJsonParseError::NoError || !document.isObject()) {
+    const QJsonDocument document = readQtJson(line);
+    if (!document.isObject()) {
         appendLog(QString::fromUtf8(line) + '\n');
         return;
     }

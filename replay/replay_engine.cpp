@@ -88,7 +88,12 @@ void ReplayEngine::init(Engine& engine)
     services.addList = [&engine] {
         InputSource source;
         source.params = JsonValue(nlohmann::json{{"replayEvents", true}});
-        return engine.inputList().addInput("List", source, "Replay Events").key;
+        try {
+            return engine.inputList().addInput("List", source, "Replay Events").key;
+        } catch (const std::exception& error) {  // a full show: the clips stay in their folder
+            logWarning(QStringLiteral("Replay: the events list was not added: ") + QString::fromUtf8(error.what()));
+            return std::string();
+        }
     };
     attach(std::move(services));
     if (compositor)

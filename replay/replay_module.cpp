@@ -14,6 +14,7 @@
 #include "replay/clip_export.h"
 #include "replay/fly_worker.h"
 #include "replay/replay_engine.h"
+#include "model/json.h"
 
 #include <QString>
 
@@ -26,7 +27,7 @@ namespace {
 
 std::string lookupHook(const ReplayEngine& replay, const std::string& arg)
 {
-    const nlohmann::json request = nlohmann::json::parse(arg, nullptr, false);
+    const nlohmann::json request = kvn::tryParseJson(arg);
     if (!request.is_object() || !request.value("camera", nlohmann::json()).is_number_integer() ||
         !request.value("times", nlohmann::json()).is_array())
         return "error: wants {\"camera\": n, \"times\": [ms, ...]}";
@@ -46,7 +47,7 @@ std::string lookupHook(const ReplayEngine& replay, const std::string& arg)
 
 std::string exportHook(const ReplayEngine& replay, const std::string& arg)
 {
-    const nlohmann::json request = nlohmann::json::parse(arg, nullptr, false);
+    const nlohmann::json request = kvn::tryParseJson(arg);
     if (!request.is_object() || !request.value("camera", nlohmann::json()).is_number_integer() ||
         !request.value("path", nlohmann::json()).is_string())
         return "error: wants {\"camera\": n, \"in\": ms, \"out\": ms, \"mode\": 0..2, \"path\": text}";

@@ -1,6 +1,7 @@
 #include "app/updater/update_exchange.h"
 
 #include "app/updater/update_signature.h"
+#include "model/qt_json.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -77,7 +78,7 @@ ExchangeResult exchangeWithService(const QUrl& address, const QJsonObject& reque
     } else if (!answerSigned(body, reply->rawHeader(kSignatureHeader))) {
         result.error = QStringLiteral("the answer is not signed");
     } else {
-        const QJsonDocument document = QJsonDocument::fromJson(body);
+        const QJsonDocument document = readQtJson(body);
         if (document.isObject()) {
             result.status = 200;
             result.answer = document.object();

@@ -2,6 +2,7 @@
 
 #include "app/updater/update_check.h"
 #include "app/updater/update_versions.h"
+#include "model/qt_json.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,7 +70,7 @@ QJsonArray readJsonArray(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = readQtJson(file.readAll());
     return document.isArray() ? document.array() : QJsonArray();
 }
 

@@ -1,11 +1,17 @@
 #include "audio/vst/bytes_stream.h"
 
+#include "model/audio_processing.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace kvn::vst {
 
 using namespace vst3;
+
+namespace {
+constexpr int64 kMostBytes = int64(kMostPluginStateBytes);
+}  // namespace
 
 Ref<BytesStream> BytesStream::make(const char* data, std::size_t size)
 {
@@ -19,6 +25,7 @@ void BytesStream::clear()
 {
     bytes_.clear();
     cursor_ = 0;
+    overflowed_ = false;
 }
 
 tresult BytesStream::read(void* buffer, int32 numBytes, int32* numBytesRead)
@@ -39,6 +46,10 @@ tresult BytesStream::write(void* buffer, int32 numBytes, int32* numBytesWritten)
 {
     if (numBytes < 0 || !buffer)
         return kInvalidArgument;
+    if (cursor_ > kMostBytes || numBytes > kMostBytes - cursor_) {
+        overflowed_ = true;
+        return kResultFalse;
+    }
     const int64 end = cursor_ + numBytes;
     if (int64(bytes_.size()) < end)
         bytes_.resize(std::size_t(end), 0);
@@ -52,8 +63,9 @@ tresult BytesStream::write(void* buffer, int32 numBytes, int32* numBytesWritten)
 
 tresult BytesStream::seek(int64 pos, int32 mode, int64* result)
 {
-    const int64 target = mode == kIBSeekSet ? pos : mode == kIBSeekCur ? cursor_ + pos : int64(bytes_.size()) + pos;
-    if (target < 0)
+    const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? cursor_ : int64(bytes_.size());
+    int64 target = 0;
+    if (__builtin_add_overflow(base, pos, &target) || target < 0)
         return kInvalidArgument;
     cursor_ = target;
     if (result)
@@ -79,6 +91,10 @@ tresult BytesStream::setStreamSize(int64 size)
 {
     if (size < 0)
         return kInvalidArgument;
+    if (size > kMostBytes) {
+        overflowed_ = true;
+        return kResultFalse;
+    }
     bytes_.resize(std::size_t(size), 0);
     return kResultOk;
 }

@@ -2,7 +2,9 @@
 // The memory stream through which a plug-in's states pass to and from it:
 // IBStream and ISizeableStream over a growable byte vector with a signed
 // cursor that may lie past the end (a gap written behind it reads as
-// zeros). Made with one reference, its creator's. GUI thread.
+// zeros). It holds at most a plug-in state's cap (kMostPluginStateBytes):
+// a write or size past it fails and marks the stream overflowed. Made with
+// one reference, its creator's. GUI thread.
 #include "audio/vst/vst3/ref.h"
 #include "audio/vst/vst3/stream.h"
 
@@ -24,6 +26,8 @@ public:
     vst3::tresult setStreamSize(vst3::int64 size) override;
 
     const std::vector<char>& bytes() const { return bytes_; }
+    // A write or size past the cap was refused.
+    bool overflowed() const { return overflowed_; }
     // No bytes, the cursor at 0.
     void clear();
 
@@ -31,6 +35,7 @@ private:
     BytesStream() = default;
     std::vector<char> bytes_;
     vst3::int64 cursor_ = 0;
+    bool overflowed_ = false;
 };
 
 }  // namespace kvn::vst

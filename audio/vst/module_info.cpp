@@ -1,8 +1,11 @@
 // The module information file a bundle may carry: its classes described
 // without loading any of the module's code.
 #include "audio/vst/scanner.h"
+#include "model/json.h"
 
-#include <QFile>
+#include "model/bounded_file.h"
+
+#include <QFileInfo>
 #include <nlohmann/json.hpp>
 
 namespace kvn::vst {
@@ -55,11 +58,17 @@ bool readClass(const json& element, const std::string& factoryVendor, ClassRecor
 
 bool readModuleInfo(const std::string& path, ModuleRecord& record)
 {
-    QFile file(QString::fromStdString(path) + QStringLiteral("/Contents/Resources/moduleinfo.json"));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMostModuleInfo)
+    // A plain file only: a pipe there would hold the scan for good.
+    const QString file = QString::fromStdString(path) + QStringLiteral("/Contents/Resources/moduleinfo.json");
+    if (!QFileInfo::exists(file))
         return false;
-    const QByteArray bytes = file.read(kMostModuleInfo + 1);
-    const json doc = json::parse(bytes.begin(), bytes.end(), nullptr, false, true);
+    const std::optional<QByteArray> bytes = tryReadBoundedFile(file, kMostModuleInfo);
+    return bytes && readModuleInfoText(*bytes, record);
+}
+
+bool readModuleInfoText(const QByteArray& bytes, ModuleRecord& record)
+{
+    const json doc = kvn::tryParseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())), kvn::JsonComments::Skipped);
     if (doc.is_discarded() || !doc.is_object())
         return false;
     const auto classes = doc.find("Classes");

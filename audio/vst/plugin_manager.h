@@ -11,7 +11,10 @@
 // hands its results back with a queued call. Instances are unloaded and
 // destroyed here only (the mix thread may still hold a retired one: it is
 // released at the first sweep that finds the manager its only holder).
+#include "audio/vst/plugin_holds.h"
 #include "audio/vst/scan_records.h"
+#include "audio/vst/state_blob.h"
+#include "model/shared_text.h"
 
 #include <QObject>
 #include <QPointer>
@@ -71,7 +74,8 @@ public:
     std::optional<PluginSlot> addPlugin(const std::string& owner, const std::string& text);
     bool removePlugin(const std::string& owner, const std::string& slotId);
     // The instance's state text into every slot of that id in the owner's
-    // chain, when it changed.
+    // chain, when it changed; a large state is encoded beside the GUI
+    // thread and stored when that is done.
     void storeState(const std::string& owner, const std::string& slotId);
     bool showEditor(const std::string& owner, const PluginSlot& slot);
     bool showEditorAt(const std::string& owner, int index);
@@ -89,8 +93,17 @@ public:
     std::vector<std::string> scanFolders() const;
 
     // Stores every state, ends a running scan (its child too), unloads
-    // everything; from then on nothing is loaded, stored or scanned.
+    // everything (a plug-in that stopped answering is left where it hangs,
+    // never waited for) and removes the crash journal; from then on nothing
+    // is loaded, stored or scanned.
     void shutdown();
+
+    // What the strip of `owner` is to show of its plug-ins, in key order.
+    std::vector<std::string> noticesFor(const std::string& owner) const;
+    // The plug-ins held after a crash; releaseHolds lets them run again.
+    PluginHolds& holds() { return holds_; }
+    const PluginHolds& holds() const { return holds_; }
+    void releaseHolds();
     Store& store() const { return store_; }
     // What asks the engine for its plug-ins again (the module sets it).
     void setMixRebuild(std::function<void()> rebuild) { mixRebuild_ = std::move(rebuild); }
@@ -112,9 +125,27 @@ private:
         int lastTick = 0;
     };
 
+    // A state text decoded beside the GUI thread, for the slot's key.
+    struct DecodedState {
+        SharedText text;
+        std::optional<StateParts> parts;
+        std::string fault;  // why there are no parts
+    };
+
     void pruneInstances();
     void retire(const std::string& owner, const std::string& slotId);
     void onScanFinished(std::vector<ModuleRecord> results);
+    std::shared_ptr<VstPlugin> load(const std::string& key, const std::string& owner, const PluginSlot& slot);
+    // Gives a running instance the slot's new state text, or starts its decoding.
+    void applySlotState(const std::string& key, VstPlugin& plugin, const SharedText& text);
+    void decodeBeside(const std::string& key, const SharedText& text);
+    void decoded(const std::string& key, DecodedState state);
+    void storeStateNow(const std::string& owner, const std::string& slotId);
+    // The text into the slots when it differs from what the instance stored.
+    void commitState(const std::string& owner, const std::string& slotId, VstPlugin& plugin, SharedText text);
+    void setNotice(const std::string& key, std::string text);
+    void noteStateFault(const std::string& key, VstPlugin& plugin);
+    void noteProcessFaults();
 
     Store& store_;
     std::map<std::string, std::shared_ptr<VstPlugin>> instances_;
@@ -122,6 +153,10 @@ private:
     std::vector<std::shared_ptr<VstPlugin>> retired_;
     std::map<std::string, DirtyMark> dirtyMarks_;
     std::vector<ModuleRecord> records_;
+    std::map<std::string, SharedText> decoding_;     // instance key: the text being decoded
+    std::map<std::string, DecodedState> decodedStates_;  // decoded before the instance loads
+    std::map<std::string, std::string> notices_;     // instance key: what its strip shows
+    PluginHolds holds_;
     bool cacheRead_ = false;  // the scan cache is read by the first scan's worker
     bool scanning_ = false;
     bool rescanPending_ = false;

@@ -1,6 +1,8 @@
-// The mix thread's side of a plug-in: one block in place, in chunks of at
-// most 1024 frames, with the parameter edits of the edit ring. Nothing here
-// waits or allocates.
+// The processing side of a plug-in: the mix thread hands each block to the
+// plug-in's process thread under a watch (process_watch.h), which runs it in
+// place, in chunks of at most 1024 frames, with the parameter edits of the
+// edit ring. Nothing here allocates; only the watch waits, within its budget.
+#include "audio/vst/crash_journal.h"
 #include "audio/vst/vst_plugin_impl.h"
 
 #include <algorithm>
@@ -58,17 +60,23 @@ void fillInput(AudioBusBuffers& bus, bool main, const float* left, const float* 
 
 void VstPlugin::process(float* left, float* right, int frames)
 {
-    Impl& impl = *impl_;
-    std::unique_lock lock(impl.mutex, std::try_to_lock);
-    if (!lock.owns_lock() || !impl.active)
+    if (ProcessWatch* watch = impl_->watch.get())
+        watch->run(left, right, frames);
+}
+
+void VstPlugin::Impl::processBlock(float* left, float* right, int frames)
+{
+    const CrashJournal::Call call(journalEntry.load(std::memory_order_relaxed));
+    std::unique_lock lock(mutex, std::try_to_lock);
+    if (!lock.owns_lock() || !active)
         return;  // busy elsewhere, or not running: the block stays dry
-    if (!impl.processing) {
-        impl.processor->setProcessing(true);
-        impl.processing = true;
+    if (!processing) {
+        processor->setProcessing(true);
+        processing = true;
     }
     while (frames > 0) {
         const int32 n = std::min(frames, kMostBlock);
-        impl.processChunk(left, right, n);
+        processChunk(left, right, n);
         left += n;
         right += n;
         frames -= n;

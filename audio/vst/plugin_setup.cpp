@@ -108,8 +108,8 @@ void VstPlugin::Impl::activate()
 
 void VstPlugin::Impl::restart(int32 flags)
 {
-    std::lock_guard lock(mutex);
-    if (!component)
+    std::unique_lock<std::mutex> lock(mutex, std::defer_lock);
+    if (!live() || !lockForGui(lock))
         return;
     if (active) {
         if (processing)

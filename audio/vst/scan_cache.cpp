@@ -1,6 +1,8 @@
 #include "audio/vst/scan_cache.h"
 
+#include "model/bounded_file.h"
 #include "model/folders.h"
+#include "model/json.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -10,15 +12,21 @@ namespace kvn::vst {
 
 namespace {
 QString cachePath() { return dataFolder() + QStringLiteral("/vst3-cache.json"); }
+// Thousands of modules take a few MiB.
+constexpr std::int64_t kMostCacheBytes = std::int64_t(16) << 20;
 }  // namespace
 
 std::vector<ModuleRecord> loadScanCache()
 {
-    QFile file(cachePath());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!QFile::exists(cachePath()))
         return {};
-    const QByteArray bytes = file.readAll();
-    const nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const std::optional<QByteArray> bytes = tryReadBoundedFile(cachePath(), kMostCacheBytes);
+    return bytes ? readScanCache(*bytes) : std::vector<ModuleRecord>{};
+}
+
+std::vector<ModuleRecord> readScanCache(const QByteArray& bytes)
+{
+    const nlohmann::json doc = kvn::tryParseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (doc.is_discarded() || !doc.is_object())
         return {};
     const auto modules = doc.find("modules");

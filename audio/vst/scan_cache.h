@@ -5,6 +5,7 @@
 // reads and writes it from its scan worker.
 #include "audio/vst/scan_records.h"
 
+#include <QByteArray>
 #include <vector>
 
 namespace kvn::vst {
@@ -12,6 +13,8 @@ namespace kvn::vst {
 // Empty when the file is missing or not a JSON object with a "modules"
 // array; entries of the wrong shape are left out ("version" is not read).
 std::vector<ModuleRecord> loadScanCache();
+// The same from the file's bytes (a file over 16 MiB is not read).
+std::vector<ModuleRecord> readScanCache(const QByteArray& text);
 
 // Written through a temporary file committed over the old one; when it
 // cannot be written nothing changes and nothing is reported.

@@ -1,4 +1,5 @@
 #include "audio/vst/scan_output.h"
+#include "model/json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -29,7 +30,7 @@ ModuleRecord readScanAnswer(const std::string& path, const QByteArray& output, b
     const qsizetype start = marker + qsizetype(sizeof kScanMarker - 1);
     const qsizetype end = output.indexOf('\n', start);
     const QByteArray line = output.mid(start, end < 0 ? -1 : end - start);
-    const nlohmann::json value = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
+    const nlohmann::json value = kvn::tryParseJson(std::string_view(line.constData(), std::size_t(line.size())));
     std::optional<ModuleRecord> record = value.is_discarded() ? std::nullopt : recordFromJson(value);
     if (!record) {
         failed.error = "Invalid scanner output";

@@ -6,6 +6,7 @@
 // thread: these calls wait for the child.
 #include "audio/vst/scan_records.h"
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 #include <string>
@@ -22,6 +23,8 @@ ModuleRecord scanModule(const std::string& path, int timeoutMs, const std::atomi
 // missing or unusable: no JSON object, no "Classes" array, or a value of
 // the wrong type.
 bool readModuleInfo(const std::string& path, ModuleRecord& record);
+// The same from the file's bytes (at most 4 MiB are read from a file).
+bool readModuleInfoText(const QByteArray& text, ModuleRecord& record);
 
 // Starts the scan child on the path and reads its answer. `started` is
 // false when the child could not be started (the record then means

@@ -1,5 +1,8 @@
 #include "audio/vst/state_blob.h"
 
+#include "model/audio_processing.h"
+#include "model/bounded_file.h"
+
 #include <cstdint>
 
 namespace kvn::vst {
@@ -21,6 +24,10 @@ std::uint32_t uint32At(const QByteArray& data, std::int64_t at)
         value |= std::uint32_t(std::uint8_t(data[qsizetype(at + i)])) << (8 * i);
     return value;
 }
+
+std::string tooLarge() { return "larger than " + byteCapText(std::int64_t(kMostPluginStateBytes)); }
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 }  // namespace
 
 QByteArray stateBlob(const QByteArray& component, const QByteArray& controller)
@@ -52,9 +59,38 @@ std::optional<StateParts> stateParts(const QByteArray& data)
 
 std::string stateText(const QByteArray& blob) { return blob.toBase64().toStdString(); }
 
-QByteArray decodeStateText(const std::string& text)
+std::optional<QByteArray> decodeStateText(const std::string& text, std::string* fault)
 {
-    return QByteArray::fromBase64(QByteArray::fromStdString(text));
+    const auto refuse = [fault](std::string why) -> std::optional<QByteArray> {
+        if (fault)
+            *fault = std::move(why);
+        return std::nullopt;
+    };
+    if (text.size() > kMostPluginStateText)
+        return refuse(tooLarge());
+    QByteArray compact;
+    compact.reserve(qsizetype(text.size()));
+    for (char c : text)
+        if (!blank(c))
+            compact.append(c);
+    QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(std::move(compact), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return refuse("not Base64 text");
+    if (std::size_t(decoded.decoded.size()) > kMostPluginStateBytes + kHeader)
+        return refuse(tooLarge());
+    return std::move(decoded.decoded);
+}
+
+std::optional<StateParts> readStateText(const std::string& text, std::string* fault)
+{
+    const std::optional<QByteArray> data = decodeStateText(text, fault);
+    if (!data)
+        return std::nullopt;
+    std::optional<StateParts> parts = stateParts(*data);
+    if (!parts && fault)
+        *fault = "its component part runs past the end";
+    return parts;
 }
 
 }  // namespace kvn::vst

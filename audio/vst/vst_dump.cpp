@@ -26,6 +26,8 @@ void instancesJson(const PluginManager& manager, const std::string& owner, const
                    {"enabled", slot.enabled}, {"stateBytes", slot.state.size()}};
         const std::shared_ptr<VstPlugin> plugin = manager.findInstance(owner, slot.id);
         entry["running"] = plugin != nullptr;
+        if (manager.holds().holds(owner, slot.id, slot.uid))
+            entry["held"] = true;
         if (plugin) {
             entry["latency"] = plugin->latency();
             entry["editorOpen"] = plugin->isEditorOpen();

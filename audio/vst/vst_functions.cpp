@@ -6,13 +6,16 @@
 #include "audio/vst/editor_snapshot.h"
 #include "audio/vst/owner_keys.h"
 #include "audio/vst/plugin_manager.h"
+#include "audio/vst/state_blob.h"
 #include "audio/vst/vst_plugin.h"
 
 #include "model/audio_processing.h"
+#include "model/beside_gui.h"
 #include "model/function_call.h"
 #include "model/production_state.h"
 #include "model/store.h"
 
+#include <QPointer>
 #include <charconv>
 #include <optional>
 
@@ -99,19 +102,42 @@ void setParameter(const Call& c)
         plugin->setParameter(std::uint32_t(toInt(pieces[1], 0)), decimalOrZero(pieces[2]));
 }
 
+// A text that is no state is refused and the slot keeps its own; a long
+// one is read beside the GUI thread first.
 void setState(const Call& c)
 {
     const std::vector<std::string> pieces = splitValue(c.call.value(), 2);
     const int index = toInt(pieces[0], 1) - 1;
-    const std::string state = pieces.size() == 2 ? pieces[1] : std::string();
-    const std::string owner = c.owner();
-    c.store.patch(
-        [&](ProductionState& show) {
-            std::vector<PluginSlot>* chain = chainIn(show, owner, false);
-            if (chain && index >= 0 && index < int(chain->size()))
-                (*chain)[std::size_t(index)].state = state;
-        },
-        true);
+    SharedText state(pieces.size() == 2 ? pieces[1] : std::string());
+    const auto patch = [store = QPointer<Store>(&c.store), owner = c.owner(), index](const SharedText& text) {
+        if (!store)
+            return;
+        store->patch(
+            [&](ProductionState& show) {
+                std::vector<PluginSlot>* chain = chainIn(show, owner, false);
+                if (chain && index >= 0 && index < int(chain->size()))
+                    (*chain)[std::size_t(index)].state = text;
+            },
+            true);
+    };
+    const auto checked = [patch](const SharedText& text, const std::string& fault) {
+        if (fault.empty())
+            patch(text);
+        else
+            logLine("set state failed: " + fault);
+    };
+    if (state.empty() || state.size() <= kStateTextOnGui || state.size() > kMostPluginStateText) {
+        std::string fault;
+        if (!state.empty())
+            readStateText(state, &fault);
+        checked(state, fault);
+        return;
+    }
+    besideGui([checked, state]() -> GuiStep {
+        std::string fault;
+        readStateText(state, &fault);
+        return [checked, state, fault] { checked(state, fault); };
+    });
 }
 
 void storeState(const Call& c)

@@ -2,6 +2,8 @@
 // engine's plug-in factory, the plug-in functions, the hooks the audio
 // windows use, the "VST Plugins" settings page and the test hook
 // "vstDump"; watches the user's plug-in folders; and starts the first scan.
+#include "audio/vst/crash_journal.h"
+#include "audio/vst/held_question.h"
 #include "audio/vst/plugin_manager.h"
 #include "audio/vst/vst_functions.h"
 #include "audio/vst/vst_plugin.h"
@@ -9,16 +11,20 @@
 
 #include "app/audio_plugin_hooks.h"
 #include "app/engine_host.h"
+#include "app/log.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/settings_tabs.h"
 #include "app/test_hooks.h"
 #include "engine/engine_hooks.h"
 #include "model/app_settings.h"
+#include "model/folders.h"
 #include "model/function_handlers.h"
 #include "model/function_registry.h"
 #include "model/store.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <memory>
 
 namespace kvn {
@@ -61,6 +67,22 @@ void fillAudioHooks(PluginManager& manager)
     hooks.showEditor = [&manager](const std::string& owner, const PluginSlot& slot) {
         manager.showEditor(owner, slot);
     };
+    hooks.notices = [&manager](const std::string& owner) { return manager.noticesFor(owner); };
+}
+
+// What a run that ended while plug-ins ran left: those plug-ins held, and
+// the question whether to run them again, once the program is up.
+void holdAfterCrash(PluginManager& manager)
+{
+    const vst::CrashNotes left = vst::CrashJournal::instance().open(dataFolder() + QStringLiteral("/vst3-running"));
+    manager.holds().open(dataFolder() + QStringLiteral("/vst3-held.json"));
+    const std::vector<vst::CrashNote> held = vst::pluginsToHold(left);
+    for (const vst::CrashNote& note : held)
+        logWarning(QStringLiteral("VST3: %1 is held: the program ended while it was running")
+                       .arg(QString::fromStdString(note.name)));
+    manager.holds().add(held);
+    if (!manager.holds().all().empty() && qobject_cast<QApplication*>(QCoreApplication::instance()))
+        QTimer::singleShot(0, &manager, [&manager] { vst::askAboutHeldPlugins(manager); });
 }
 
 // A changed list of user folders (order included) starts a scan.
@@ -98,6 +120,7 @@ void kvn_module_init_vst(const ModuleContext& context)
     context.settingsTabs.add({QStringLiteral("VST Plugins"), [] { return createVstTab(); }, {}, QStringLiteral("music")});
     context.testHooks.add({"vstDump", [&manager](const std::string&) { return vst::dumpJson(manager, manager.store()); }});
     watchFolders(manager);
+    holdAfterCrash(manager);
     manager.scan(false);
     if (context.engineHost)
         context.engineHost->applyMixConfig();

@@ -7,6 +7,7 @@
 #include "audio/vst/vst_plugin.h"
 
 #include "audio/vst/bytes_stream.h"
+#include "audio/vst/crash_journal.h"
 #include "audio/vst/module_cache.h"
 #include "audio/vst/owner_keys.h"
 #include "audio/vst/vst_plugin_impl.h"
@@ -20,6 +21,7 @@
 #include "model/store.h"
 
 #include <algorithm>
+#include <thread>
 #include <map>
 
 namespace kvn::vst {
@@ -56,7 +58,12 @@ VstPlugin::VstPlugin(std::string ownerKey, std::string slotId)
 {
 }
 
-VstPlugin::~VstPlugin() { unload(); }
+VstPlugin::~VstPlugin()
+{
+    unload();
+    if (impl_->abandoned)
+        (void)impl_.release();  // see unload
+}
 
 std::shared_ptr<VstPlugin> VstPlugin::load(const std::string& owner, const PluginSlot& slot, std::string* error)
 {
@@ -117,7 +124,7 @@ std::shared_ptr<VstPlugin> VstPlugin::load(const std::string& owner, const Plugi
     std::string setupError;
     bool setUp = false;
     {
-        std::lock_guard lock(impl.mutex);
+        std::lock_guard lock(impl.mutex);  // no process thread yet: never waits
         setUp = impl.configure(&setupError);
         if (setUp)
             impl.activate();
@@ -130,6 +137,8 @@ std::shared_ptr<VstPlugin> VstPlugin::load(const std::string& owner, const Plugi
     plugin->storedState = slot.state;
     plugin->enabled.exchange(slot.enabled);
     impl.dirty = false;
+    impl.watch = std::make_unique<ProcessWatch>(
+        [&impl](float* left, float* right, int frames) { impl.processBlock(left, right, frames); }, processLimits_);
     logInfo(QStringLiteral("VST3: loaded %1 for %2 latency %3 samples")
                 .arg(QString::fromStdString(plugin->name_), QString::fromStdString(owner))
                 .arg(impl.latency.load()));
@@ -139,6 +148,8 @@ std::shared_ptr<VstPlugin> VstPlugin::load(const std::string& owner, const Plugi
 void VstPlugin::unload()
 {
     Impl& impl = *impl_;
+    if (impl.abandoned)
+        return;
     if (QPointer<QWidget> window = impl.editor) {
         impl.editor = nullptr;
         window->close();
@@ -146,9 +157,17 @@ void VstPlugin::unload()
     }
     if (impl.handler)
         impl.handler->detach();
+    // A thread still inside a call keeps the plug-in: nothing of it is
+    // released, ever, so the call can never return into freed code.
+    if (impl.watch && !impl.watch->stop(impl.watch->fault() == ProcessWatch::Fault::None)) {
+        impl.abandoned = true;
+        impl.watch->demote();
+        logWarning(QStringLiteral("VST3: %1 is left inside its process call").arg(QString::fromStdString(name_)));
+        return;
+    }
     {
-        std::lock_guard lock(impl.mutex);
-        if (impl.component && impl.active) {
+        std::unique_lock<std::mutex> lock(impl.mutex, std::defer_lock);
+        if (impl.component && impl.active && impl.lockForGui(lock)) {
             if (impl.processing)
                 impl.processor->setProcessing(false);
             impl.component->setActive(false);
@@ -164,7 +183,48 @@ void VstPlugin::unload()
     impl.controller.reset();
     impl.provider.reset();
     impl.module.reset();
+    CrashJournal::instance().remove(impl.journalEntry.exchange(-1));
 }
+
+bool VstPlugin::Impl::live() const
+{
+    return component && !abandoned && (!watch || watch->answering());
+}
+
+bool VstPlugin::Impl::lockForGui(std::unique_lock<std::mutex>& lock)
+{
+    if (abandoned || (watch && !watch->answering()))
+        return false;
+    // Polled for at most kGuiLockWait (a process call takes microseconds):
+    // ThreadSanitizer does not follow the timed locks.
+    const auto until = std::chrono::steady_clock::now() + kGuiLockWait;
+    do {
+        if (lock.try_lock())
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    } while (std::chrono::steady_clock::now() < until);
+    logWarning(QStringLiteral("VST3: %1 stopped answering").arg(QString::fromStdString(owner->name())));
+    return false;
+}
+
+ProcessWatch::Fault VstPlugin::processFault() const
+{
+    return impl_->watch ? impl_->watch->fault() : ProcessWatch::Fault::None;
+}
+
+void VstPlugin::demoteProcessThread()
+{
+    if (impl_->watch)
+        impl_->watch->demote();
+}
+
+void VstPlugin::setJournalEntry(int entry) { impl_->journalEntry.store(entry); }
+
+int VstPlugin::journalEntry() const { return impl_->journalEntry.load(); }
+
+ProcessWatch::Limits VstPlugin::processLimits_;
+
+void VstPlugin::setProcessLimits(ProcessWatch::Limits limits) { processLimits_ = limits; }
 
 std::string VstPlugin::name() const { return name_; }
 
@@ -175,7 +235,7 @@ bool VstPlugin::takeDirty() { return impl_->dirty.exchange(false); }
 void VstPlugin::pumpParameters()
 {
     Impl& impl = *impl_;
-    if (!impl.controller)
+    if (!impl.controller || !impl.live())
         return;
     std::map<ParamID, double> reported;
     for (ParamPoint point; impl.outputRing.pop(point);)
@@ -190,7 +250,7 @@ std::vector<ParamInfo> VstPlugin::parameters() const
 {
     std::vector<ParamInfo> params;
     IEditController* controller = impl_->controller.get();
-    if (!controller)
+    if (!controller || !impl_->live())
         return params;
     const int32 count = controller->getParameterCount();
     for (int32 i = 0; i < count; ++i) {
@@ -217,7 +277,7 @@ std::vector<ParamInfo> VstPlugin::parameters() const
 bool VstPlugin::setParameter(std::uint32_t param, double value)
 {
     Impl& impl = *impl_;
-    if (!impl.controller)
+    if (!impl.controller || !impl.live())
         return false;
     value = std::clamp(value, 0.0, 1.0);
     impl.controller->setParamNormalized(param, value);
@@ -229,7 +289,7 @@ std::string VstPlugin::parameterText(std::uint32_t param, double value) const
 {
     IEditController* controller = impl_->controller.get();
     String128 text{};
-    if (!controller || controller->getParamStringByValue(param, value, text) != kResultOk)
+    if (!controller || !impl_->live() || controller->getParamStringByValue(param, value, text) != kResultOk)
         return {};
     return textOf(text);
 }
@@ -237,7 +297,7 @@ std::string VstPlugin::parameterText(std::uint32_t param, double value) const
 double VstPlugin::parameterValue(std::uint32_t param) const
 {
     IEditController* controller = impl_->controller.get();
-    return controller ? controller->getParamNormalized(param) : 0.0;
+    return controller && impl_->live() ? controller->getParamNormalized(param) : 0.0;
 }
 
 void VstPlugin::showEditor()
@@ -249,6 +309,8 @@ void VstPlugin::showEditor()
         window->activateWindow();
         return;
     }
+    if (!impl.live())
+        return;
     if (!impl.controller) {
         logWarning(QStringLiteral("VST3: \"%1\" has no edit controller").arg(QString::fromStdString(name_)));
         return;

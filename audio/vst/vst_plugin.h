@@ -10,13 +10,17 @@
 // Threads: process on the mix thread; name on any; everything else on the
 // GUI thread.
 #include "audio/audio_plugin.h"
+#include "audio/vst/process_watch.h"
+#include "model/shared_text.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+class QByteArray;
 class QString;
 class QWidget;
 
@@ -28,6 +32,8 @@ class IEditController;
 }
 
 namespace kvn::vst {
+
+struct StateParts;
 
 // One parameter of the controller, as the generic editor and VstDump show it.
 struct ParamInfo {
@@ -55,7 +61,9 @@ public:
     VstPlugin(const VstPlugin&) = delete;
     VstPlugin& operator=(const VstPlugin&) = delete;
 
-    // Mix thread. Planar stereo in place, in chunks of at most 1024 frames.
+    // Mix thread. Planar stereo in place, handed to the plug-in's process
+    // thread and waited for only within the block's budget (a late block
+    // stays dry; a plug-in that stops answering is bypassed for good).
     void process(float* left, float* right, int frames) override;
     // The editor window, opened or brought to the front; closed.
     void showEditor() override;
@@ -63,11 +71,35 @@ public:
     std::string name() const override;
     // The state text (state_blob.h); while nothing is loaded, storedState.
     std::string saveState() override;
-    // Gives the plug-in a state text; neither marks it dirty nor changes storedState.
+    // Gives the plug-in a state text; neither marks it dirty nor changes
+    // storedState. A text that is no state (past the cap, not Base64, a
+    // component part past its end) or one the plug-in refuses is logged and
+    // kept as the reason takeStateFault gives.
     void loadState(const std::string& state) override;
+    // saveState's halves: the blob of the plug-in's state now (none while it
+    // is not loaded, and for a state past the cap, which is logged), and
+    // giving the plug-in the parts of a decoded text.
+    std::optional<QByteArray> stateBlobNow();
+    void applyState(const StateParts& parts);
+    // Logs that a state was refused and keeps the reason for takeStateFault.
+    void refuseState(const std::string& fault);
+    // Why the last state given was refused; empty when it was not. Clears it.
+    std::string takeStateFault();
 
-    // Stops and releases the plug-in; also the destructor's first step.
+    // Stops and releases the plug-in; also the destructor's first step. A
+    // plug-in whose process thread never came back from a call is left as it
+    // is (nothing of it is released) and counts as unloaded.
     void unload();
+    // Why the plug-in was given up on the mix thread's side; None while it answers.
+    ProcessWatch::Fault processFault() const;
+    // Lowers the process thread of a plug-in given up to idle priority.
+    void demoteProcessThread();
+    // The plug-in's entry in the crash journal (crash_journal.h); -1: none.
+    // Unload removes it.
+    void setJournalEntry(int entry);
+    int journalEntry() const;
+    // The watch's budget and patience for plug-ins loaded from now on.
+    static void setProcessLimits(ProcessWatch::Limits limits);
     // Reported values to the controller, overflowed edits into the edit ring.
     void pumpParameters();
     // Whether the state may have changed since the last call.
@@ -93,7 +125,7 @@ public:
     std::string path;         // the module path loaded from
     std::string uid;          // the class id, 32 upper-case digits
     std::string vendor;
-    std::string storedState;  // the state text last applied or stored
+    SharedText storedState;  // the state text last applied or stored
     std::function<void()> onEditorClosed;
 
     Impl& impl() { return *impl_; }
@@ -103,6 +135,8 @@ private:
 
     std::unique_ptr<Impl> impl_;
     std::string name_;
+    std::string stateFault_;
+    static ProcessWatch::Limits processLimits_;
 };
 
 }  // namespace kvn::vst

@@ -4,6 +4,7 @@
 // is handed. Only the wrapper's own files include this.
 #include "audio/vst/component_handler.h"
 #include "audio/vst/param_ring.h"
+#include "audio/vst/process_watch.h"
 #include "audio/vst/vst_plugin.h"
 #include "audio/vst/vst3/component.h"
 #include "audio/vst/vst3/controller.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,6 +27,9 @@ namespace kvn::vst {
 
 inline constexpr vst3::int32 kMostBlock = 1024;   // frames per process call
 inline constexpr double kSampleRate = 48000.0;
+// The longest the GUI thread waits for the processing lock: a process call
+// takes far less unless the plug-in hangs.
+inline constexpr std::chrono::milliseconds kGuiLockWait{100};
 
 class VstPlugin::Impl {
 public:
@@ -33,8 +38,16 @@ public:
     // With `mutex` held. False with the reason in `error` (when given).
     bool configure(std::string* error);
     void activate();
-    // Mix thread, with `mutex` held: one chunk of at most kMostBlock frames.
+    // The process thread (process_watch.h): one block, when `mutex` is free.
+    void processBlock(float* left, float* right, int frames);
+    // The process thread, with `mutex` held: one chunk of at most kMostBlock frames.
     void processChunk(float* left, float* right, vst3::int32 frames);
+    // Whether the GUI thread may call into the plug-in: loaded, still
+    // answering, not left to a call that never returned.
+    bool live() const;
+    // GUI thread: `mutex`, unless the plug-in no longer answers or holds it
+    // past kGuiLockWait (then false: the caller leaves the plug-in alone).
+    bool lockForGui(std::unique_lock<std::mutex>& lock);
     // GUI thread: what restartComponent asked for (takes `mutex`).
     void restart(vst3::int32 flags);
     // GUI thread: an edit for the processor; overflows keep the newest value.
@@ -50,6 +63,9 @@ public:
     bool singleComponent = false;
 
     std::mutex mutex;
+    std::unique_ptr<ProcessWatch> watch;  // made at load; stopped, not destroyed, at unload
+    std::atomic<int> journalEntry{-1};     // crash_journal.h
+    bool abandoned = false;                // left to a call that never returned: never released
     bool active = false;
     bool processing = false;
     vst3::HostProcessData processData;

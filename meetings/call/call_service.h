@@ -143,14 +143,14 @@ public:
     void handleJoin(const HttpRequest& request, std::shared_ptr<HttpReply> reply);
     void handleHangup(const HttpRequest& request, std::shared_ptr<HttpReply> reply);
     // The id of the new call entry; 0 when none was made (the request is answered then).
-    std::uint64_t joinGuest(const std::string& requestJson, const QString& source, std::shared_ptr<Reply> reply,
+    std::uint64_t joinGuest(const nlohmann::json& request, const QString& source, std::shared_ptr<Reply> reply,
                             CallNet net);
     // The Video Call input a join with that password gets, or none.
     const InputState* findFreeInput(const std::string& password) const;
     void answerGuest(std::uint64_t id);
     void unableToAnswer(std::uint64_t id, const std::string& message);
     void setGuestHost(std::uint64_t id, const QByteArray& hostHeader);
-    void guestLeft(const std::string& requestJson);
+    void guestLeft(const nlohmann::json& request);
     std::string relayLink(const std::string& password) const;
 
     // The entry of an input, or of an id; null when there is none.

@@ -5,6 +5,7 @@
 #include "meetings/call/call_service.h"
 #include "meetings/call/utf8_cut.h"
 #include "model/store.h"
+#include "model/json.h"
 
 #include <QApplication>
 #include <nlohmann/json.hpp>
@@ -45,7 +46,7 @@ void CallService::onControlMessage(std::uint64_t id, const std::string& text)
     CallEntry* entry = entryById(id, &key);
     if (!entry)
         return;
-    const Json message = Json::parse(text, nullptr, false);
+    const Json message = tryParseJson(text);
     if (!message.is_object())
         return;
     const std::string type = textOf(message, "type");

@@ -8,6 +8,7 @@
 #include "meetings/call/session.h"
 #include "meetings/call/session_sdp.h"
 #include "model/input_state.h"
+#include "model/json.h"
 #include "model/store.h"
 #include "remote/utf8_text.h"
 
@@ -135,15 +136,16 @@ bool CallService::admitsJoin(const InputState& input, const std::string& passwor
 
 void CallService::handleJoin(const HttpRequest& request, std::shared_ptr<HttpReply> reply)
 {
-    const Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr,
-                                  false, false);
+    // The one reader refuses what is nested too deep while reading it, so no
+    // body is ever copied or dumped past its depth limit.
+    const Json body = tryParseJson(std::string_view(request.body.constData(), std::size_t(request.body.size())));
     if (body.is_discarded()) {
         reply->sendJson(400, errorJson("Bad request"));
         return;
     }
     CallNet net;
     net.port = server_.port();
-    const std::uint64_t id = joinGuest(body.dump(), request.peer, httpReply(reply), net);
+    const std::uint64_t id = joinGuest(body, request.peer, httpReply(reply), net);
     if (id != 0)
         setGuestHost(id, request.headers.value("host"));
 }
@@ -163,14 +165,13 @@ void CallService::pruneJoinAttempts(std::int64_t now)
     }
 }
 
-std::uint64_t CallService::joinGuest(const std::string& requestJson, const QString& source,
+std::uint64_t CallService::joinGuest(const Json& request, const QString& source,
                                      std::shared_ptr<Reply> reply, CallNet net)
 {
     if (quitting_) {
         reply->answer(503, errorJson("Kavren is shutting down"));
         return 0;
     }
-    const Json request = Json::parse(requestJson, nullptr, false);
     const std::string password = joinText(request, "password");
     const std::string name = guestName(joinText(request, "name"));
     const std::string sdp = joinText(request, "sdp");
@@ -278,7 +279,7 @@ void CallService::answerGuest(std::uint64_t id)
     answer["id"] = std::to_string(id);
     answer["ok"] = true;
     answer["sdp"] = sdp;
-    answer["settings"] = Json::parse(settingsJson(entry->media));
+    answer["settings"] = parseJson(settingsJson(entry->media));
     entry->pendingReply->answer(200, QByteArray::fromStdString(answer.dump()));
     entry->pendingReply.reset();
     after(kConnectionTimeoutMs, [self, id] {
@@ -348,15 +349,13 @@ void CallService::setGuestHost(std::uint64_t id, const QByteArray& hostHeader)
 
 void CallService::handleHangup(const HttpRequest& request, std::shared_ptr<HttpReply> reply)
 {
-    const Json body = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr,
-                                  false, false);
-    guestLeft(body.is_discarded() ? std::string("null") : body.dump());
+    const Json body = tryParseJson(std::string_view(request.body.constData(), std::size_t(request.body.size())));
+    guestLeft(body.is_discarded() ? Json() : body);
     reply->sendJson(200, "{}");
 }
 
-void CallService::guestLeft(const std::string& requestJson)
+void CallService::guestLeft(const Json& request)
 {
-    const Json request = Json::parse(requestJson, nullptr, false);
     const std::string idText = hangupText(request, "id");
     const std::string password = hangupText(request, "password");
     std::string key;

@@ -1,6 +1,7 @@
 #include "meetings/call/media_settings.h"
 
 #include "model/input_source.h"
+#include "model/json.h"
 
 #include <algorithm>
 #include <cctype>
@@ -101,7 +102,7 @@ MediaSpec clientMediaFor(const std::optional<CallSource>& call, const std::strin
 {
     MediaSpec wanted = mediaSpecFor(call);
     wanted.guestKbps = 0;
-    const nlohmann::json wishes = nlohmann::json::parse(hostSettings, nullptr, false);
+    const nlohmann::json wishes = tryParseJson(hostSettings);
     if (!wishes.is_object())
         return wanted;
     const auto number = [&](const char* key) {

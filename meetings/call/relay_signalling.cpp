@@ -10,6 +10,7 @@
 #include "model/control_settings.h"
 #include "model/input_state.h"
 #include "model/store.h"
+#include "model/json.h"
 
 #include <QHostInfo>
 #include <QNetworkAccessManager>
@@ -103,8 +104,7 @@ Abort CallService::postJson(const std::string& url, const Json& body, int timeou
                             bool anyCertificate)
 {
     auto finished = [done = std::move(done)](HttpExchange exchange) {
-        const Json answer = Json::parse(exchange.bytes.constData(), exchange.bytes.constData() + exchange.bytes.size(),
-                                        nullptr, false, false);
+        const Json answer = tryParseJson(std::string_view(exchange.bytes.constData(), std::size_t(exchange.bytes.size())));
         const Json parsed = answer.is_discarded() ? Json() : answer;
         std::string error;
         if (exchange.failed) {
@@ -320,7 +320,7 @@ void CallService::cloudMessage(const Json& message)
         reply->send = [self, rid](int status, const QByteArray& bytes) {
             if (!self || self->quitting_)
                 return;
-            Json answer = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false, false);
+            Json answer = tryParseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
             if (answer.is_discarded())
                 answer = Json{{"ok", false}, {"error", "Kavren error"}};
             const WebSettings& web = Store::instance().settings.web;
@@ -331,10 +331,9 @@ void CallService::cloudMessage(const Json& message)
         CallNet net;
         net.iceServers = cloudIceServers_;
         net.port = 0;
-        joinGuest(message.dump(-1, ' ', false, Json::error_handler_t::replace),
-                  QStringLiteral("relay:") + QString::fromStdString(memberText(message, "peer")), reply, net);
+        joinGuest(message, QStringLiteral("relay:") + QString::fromStdString(memberText(message, "peer")), reply, net);
     } else if (type == "hangup") {
-        guestLeft(message.dump(-1, ' ', false, Json::error_handler_t::replace));
+        guestLeft(message);
     }
 }
 

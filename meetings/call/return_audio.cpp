@@ -1,6 +1,7 @@
 #include "meetings/call/return_audio.h"
 
 #include "audio/audio_tap.h"
+#include "audio/return_tap.h"
 #include "meetings/media/encoder_options.h"
 
 extern "C" {
@@ -16,8 +17,8 @@ namespace kvn::call {
 
 namespace {
 
-constexpr std::uint64_t kMostWaiting = 9600;  // 200 ms
-constexpr std::uint64_t kKeptWaiting = 1920;  // 40 ms
+constexpr std::size_t kMostWaiting = 9600;  // 200 ms
+constexpr std::size_t kKeptWaiting = 1920;  // 40 ms
 constexpr int kSampleRate = 48000;
 constexpr int kBitRate = 96000;
 
@@ -25,23 +26,13 @@ std::int16_t toS16(float sample) { return std::int16_t(std::lround(std::clamp(sa
 
 }  // namespace
 
-void drainReturnTap(AudioTap& tap, std::vector<float>& pending, std::vector<float>& scratch)
+std::unique_ptr<ReturnTapPass> makeReturnTapPass() { return std::make_unique<ReturnTapPass>(kMostWaiting, kKeptWaiting); }
+
+void drainReturnTap(AudioTap& tap, ReturnTapPass& pass, std::vector<float>& pending)
 {
-    std::uint64_t available = tap.ring.available();
-    if (available > kMostWaiting) {
-        tap.ring.skip(available - kKeptWaiting);
-        available = kKeptWaiting;
-    }
-    if (available == 0)
-        return;
-    const int channels = tap.ring.channels();
-    scratch.resize(std::size_t(available) * std::size_t(channels));
-    const std::uint64_t got = tap.ring.read(scratch.data(), available);
-    for (std::uint64_t i = 0; i < got; ++i) {
-        const float* frame = scratch.data() + i * std::uint64_t(channels);
-        pending.push_back(frame[0]);
-        pending.push_back(channels > 1 ? frame[1] : frame[0]);
-    }
+    pass.run(tap.ring, [&](const float* samples, std::size_t frames) {
+        pending.insert(pending.end(), samples, samples + 2 * frames);
+    });
 }
 
 ReturnAudioEncoder::~ReturnAudioEncoder()

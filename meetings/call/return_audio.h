@@ -3,6 +3,7 @@
 // mix-minus tap, and the Opus encoder it feeds (its thread alone uses it).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,17 @@ struct AVPacket;
 
 namespace kvn {
 struct AudioTap;
+class ReturnTapPass;
 }
 
 namespace kvn::call {
 
+// The return path's pass over a call's tap (audio/return_tap.h): more than
+// 200 ms waiting is first cut to its newest 40 ms.
+std::unique_ptr<ReturnTapPass> makeReturnTapPass();
 // Appends what waits in the tap to `pending` as interleaved stereo (the
-// first channel twice for a one-channel tap); more than 200 ms waiting is
-// first cut to its newest 40 ms. Audio consumer thread.
-void drainReturnTap(AudioTap& tap, std::vector<float>& pending, std::vector<float>& scratch);
+// first channel twice for a one-channel tap). Audio consumer thread.
+void drainReturnTap(AudioTap& tap, ReturnTapPass& pass, std::vector<float>& pending);
 
 class ReturnAudioEncoder {
 public:

@@ -19,8 +19,6 @@ namespace {
 constexpr double kBlackEveryMs = 500.0;
 constexpr double kStampPull = 0.02;
 constexpr double kStampWindowPeriods = 4.0;
-constexpr double kMostCredit = 2.0;
-constexpr double kWholeCredit = 0.999;
 
 bool namesOutput(const std::string& name) { return name.size() >= 7 && name.starts_with("Output"); }
 
@@ -63,19 +61,6 @@ double smoothedStampUs(double lastStampUs, double nowUs, double periodUs)
     const double periods = std::max(std::round((nowUs - lastStampUs) / periodUs), 1.0);
     const double onGrid = lastStampUs + periods * periodUs;
     return onGrid + (nowUs - onGrid) * kStampPull;
-}
-
-void earnCredit(double& credit, int fps, double engineFps)
-{
-    credit = std::min(credit + std::min(double(fps) / engineFps, 1.0), kMostCredit);
-}
-
-bool spendCredit(double& credit)
-{
-    if (credit < kWholeCredit)
-        return false;
-    credit -= 1.0;
-    return true;
 }
 
 void fillBlack(ReturnPicture& picture, int width, int height)
@@ -143,12 +128,13 @@ void ReturnFeed::onFrame(std::int64_t, double fps)
             continue;
         }
         ++state.frames;
-        earnCredit(state.credit, entry.fps, engineFps);
-        if (!poll_ || !poll_(entry.captureName, entry.view, entry.width, entry.height, state.picture.pixels)) {
+        state.credit.earn(entry.fps, engineFps);
+        if (!state.capture.poll(ports_, entry.captureName, entry.view, entry.width, entry.height,
+                                meeting::ReturnFit::Stretch, state.picture.pixels)) {
             ++state.captureMisses;
             continue;
         }
-        if (!spendCredit(state.credit))
+        if (!state.credit.spend())
             continue;
         state.picture.width = std::max(entry.width & ~1, 2);
         state.picture.height = std::max(entry.height & ~1, 2);

@@ -7,6 +7,7 @@
 // only copies read-backs that are already there: it never waits for the
 // GPU or for an encoder.
 #include "meetings/call/return_picture.h"
+#include "meetings/common/return_path.h"
 #include "render/view_kind.h"
 
 #include <cstdint>
@@ -37,9 +38,10 @@ struct ReturnEntry {
 };
 
 struct ReturnState {
-    ReturnPicture picture;
+    ReturnPicture picture;  // also the capture's read-back
     double lastBlackMs = -1e9;
-    double credit = 1.0;
+    meeting::ReturnCredit credit;
+    meeting::ReturnCapture capture;
     std::uint64_t frames = 0;         // hook passes while the picture is not "None"
     std::uint64_t captureMisses = 0;  // passes with no read-back ready
 };
@@ -49,15 +51,11 @@ struct ReturnState {
 // the programme. GUI thread.
 ViewKind resolveReturnView(Engine& engine, const std::string& name);
 
-// The frame hook's pacing, as pure steps. The capture time smoothed onto
-// the frame grid: a stamp within four periods of the last one moves by
-// whole periods (at least one) and 2 % of the way to `nowUs`; any other
-// is `nowUs`.
+// The capture time smoothed onto the frame grid: a stamp within four
+// periods of the last one moves by whole periods (at least one) and 2 % of
+// the way to `nowUs`; any other is `nowUs`. (The pacing is the return
+// path's credit, meetings/common/return_path.h.)
 double smoothedStampUs(double lastStampUs, double nowUs, double periodUs);
-// A pass earns min(fps / engine fps, 1) of a picture, at most 2 held; a
-// picture goes when a whole one is held (and is then spent).
-void earnCredit(double& credit, int fps, double engineFps);
-bool spendCredit(double& credit);
 // A black NV12 picture (luma 16, chroma 128) of that size.
 void fillBlack(ReturnPicture& picture, int width, int height);
 
@@ -67,13 +65,11 @@ public:
         std::uint64_t frames = 0;
         std::uint64_t captureMisses = 0;
     };
-    // The compositor's read-back of a named capture (pollCapture in NV12).
-    using Poll = std::function<bool(const std::string& name, const ViewKind& view, int width, int height,
-                                    std::vector<std::uint8_t>& pixels)>;
     using Clock = std::function<std::int64_t()>;  // steady microseconds
 
-    // Set before the hook first runs.
-    void setPoll(Poll poll) { poll_ = std::move(poll); }
+    // Set before the hook first runs: the compositor's captures (its
+    // pollCapture and output size), the clock.
+    void setPorts(meeting::ReturnPorts ports) { ports_ = std::move(ports); }
     void setClock(Clock clock) { clock_ = std::move(clock); }
 
     // GUI thread: what to capture from the next frame on.
@@ -92,7 +88,7 @@ public:
 private:
     std::int64_t nowUs() const;
 
-    Poll poll_;
+    meeting::ReturnPorts ports_;
     Clock clock_;
 };
 

@@ -2,12 +2,10 @@
 // once, and after every rendered frame the list of what the connected
 // calls capture, with the multiview kept rendered while a call shows one.
 #include "engine/engine.h"
-#include "engine/engine_devices.h"
 #include "engine/view_demand.h"
 #include "meetings/call/call_service.h"
 #include "meetings/call/return_feed.h"
 #include "model/store.h"
-#include "render/compositor.h"
 
 namespace kvn::call {
 
@@ -15,17 +13,12 @@ void CallService::startReturnFeed()
 {
     if (!engine_)
         return;
-    QObject::connect(engine_, &Engine::frameRendered, this, [this] { rebuildReturnFeed(); });
-    Compositor* compositor = engine_->devices().compositor();
-    if (!compositor)
-        return;
-    returnFeed_->setPoll([compositor](const std::string& name, const ViewKind& view, int width, int height,
-                                      std::vector<std::uint8_t>& pixels) {
-        return compositor->pollCapture(name, view, width, height, CaptureFormat::Nv12, pixels);
-    });
-    // The hook keeps the feed alive: hooks stay for the compositor's life.
-    compositor->addFrameHook(
-        [feed = returnFeed_](std::int64_t frame, double fps) { feed->onFrame(frame, fps); });
+    const meeting::ReturnPorts ports = meeting::engineReturnPorts(engine_);
+    if (ports.onFrameRendered)
+        ports.onFrameRendered(this, [this] { rebuildReturnFeed(); });
+    returnFeed_->setPorts(ports);
+    // The hook keeps the feed alive, never the service.
+    meeting::addReturnHook(ports, [feed = returnFeed_](std::int64_t frame, double fps) { feed->onFrame(frame, fps); });
 }
 
 void CallService::rebuildReturnFeed()

@@ -5,9 +5,11 @@
 
 #include "app/log.h"
 #include "audio/audio_tap.h"
+#include "audio/return_tap.h"
 #include "meetings/call/return_audio.h"
 #include "meetings/call/return_encoder.h"
 #include "meetings/call/send_feedback.h"
+#include "meetings/common/return_path.h"
 #include "platform/rtc/track.h"
 
 extern "C" {
@@ -15,15 +17,12 @@ extern "C" {
 }
 
 #include <chrono>
-#include <thread>
 
 namespace kvn::call {
 
 namespace {
 
 constexpr auto kEncoderWait = std::chrono::milliseconds(200);
-constexpr auto kAudioTick = std::chrono::milliseconds(10);
-constexpr auto kAudioLateRestart = std::chrono::milliseconds(100);
 
 std::int64_t steadyNowUs()
 {
@@ -167,15 +166,10 @@ void Session::returnAudioLoop()
     const int frameSize = encoder.frameSize();
     const std::uint32_t timestampBase = random32();
     std::int64_t samples = 0;
-    std::vector<float> pending, scratch;
-    auto deadline = std::chrono::steady_clock::now();
-    while (!closed_) {
-        deadline += kAudioTick;
-        const auto now = std::chrono::steady_clock::now();
-        if (now > deadline + kAudioLateRestart)
-            deadline = now;
-        else
-            std::this_thread::sleep_until(deadline);
+    std::vector<float> pending;
+    const std::unique_ptr<ReturnTapPass> pass = makeReturnTapPass();
+    meeting::ReturnTicks ticks;
+    while (!closed_ && ticks.next()) {
         std::shared_ptr<AudioTap> tap;
         std::shared_ptr<rtc::Track> track;
         bool maySend = false;
@@ -194,7 +188,7 @@ void Session::returnAudioLoop()
         }
         if (!tap || !track || !maySend)
             continue;
-        drainReturnTap(*tap, pending, scratch);
+        drainReturnTap(*tap, *pass, pending);
         const std::size_t frameFloats = std::size_t(frameSize) * 2;
         std::size_t used = 0;
         while (pending.size() - used >= frameFloats) {

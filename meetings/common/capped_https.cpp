@@ -64,7 +64,7 @@ QString errorOf(const QNetworkReply& reply)
 
 void readJson(HttpsAnswer& answer)
 {
-    answer.json = JsonValue(Json::parse(answer.body.begin(), answer.body.end(), nullptr, false));
+    answer.json = JsonValue(tryParseJson(std::string_view(answer.body.constData(), std::size_t(answer.body.size()))));
 }
 
 QNetworkReply* sendCappedHttps(QNetworkAccessManager& network, QObject* context, QNetworkRequest request,

@@ -10,13 +10,14 @@
 // the source pointers and the brand text; a delivery (showFrame, the ring
 // write) runs under it, so a source is never destroyed during one. Lock
 // order: the registry's mutex, then the source's frame feed mutex.
+#include "meetings/common/meeting_card.h"
+#include "meetings/common/participant_source.h"
 #include "sources/source.h"
 
 #include <QColor>
 #include <QImage>
 #include <QString>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -85,46 +86,24 @@ private:
     const QColor brandColour_;
 };
 
-// A meeting input's source: the binding's card, then its pictures and
-// sound; reports 1280 x 720 at 30 frames per second at the start, then each
-// new picture size and the measured rate (at most once a second).
-class MeetingSource : public Source {
+// A meeting module's input source: the binding's card, then its pictures
+// and sound (ParticipantSource).
+class MeetingSource : public ParticipantSource {
 public:
     MeetingSource(const InputState& input, BindingRegistry& registry);
     ~MeetingSource() override;
 
-    bool isLive() override { return true; }
     // Joins the binding: from now on its pictures and sound reach the
     // source. The engine has installed the report callback by then.
     void start() override;
 
-    // Under the registry's mutex: one received picture (arrival at `nowMs`,
-    // steady milliseconds; the clock when -1); a card; sound.
-    void showFrame(FramePtr picture, std::int64_t nowMs = -1);
-    void showCard(const QImage& card);
-    void pushMeetingAudio(const float* samples, std::size_t frames);
-
 private:
-    void sendReport(int width, int height);
-
     BindingRegistry& registry_;
-    int reportedWidth_ = 0;
-    int reportedHeight_ = 0;
-    double rate_ = 0;  // last reported measured rate; 0: none
-    std::int64_t lastReportMs_ = 0;
-    std::deque<std::int64_t> arrivals_;
 };
 
-// The standard rate within 4 % nearest to a measured one, else the
-// measured rate rounded (29.5 → 29.97, 27 → 27).
-double snapRate(double measured);
 // A decoded picture as a frame: 4:2:0 planar wrapped without a copy (the
 // AVFrame kept alive by the frame), anything else converted to NV12 (a
 // scaler cached per thread); null when it cannot be converted.
 FramePtr toFrame(const AVFrame* frame);
-// The status card: 1280 x 720, the brand on a not-connected card, the
-// initials and the name on a connected one, the status below.
-QImage drawCard(const QString& name, const QString& status, bool notConnected, const QString& brand,
-                const QColor& brandColour);
 
 }  // namespace kvn::meeting

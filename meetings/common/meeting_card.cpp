@@ -1,5 +1,5 @@
 // The status card of a meeting input without a live picture.
-#include "meetings/common/input_binding.h"
+#include "meetings/common/meeting_card.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -30,30 +30,39 @@ void drawLine(QPainter& painter, const QRect& box, const QString& text, const QF
                      elide ? QFontMetrics(font).elidedText(text, Qt::ElideRight, kTextWidth) : text);
 }
 
-QString initialsOf(const QString& name)
+// The first character of a word, a surrogate pair kept whole.
+QString firstCharacter(const QString& word)
 {
-    QString initials;
-    for (const QString& word : name.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (initials.size() >= 2)
-            break;
-        initials += word.left(1).toUpper();
-    }
-    return initials;
+    return word.size() > 1 && word.at(0).isHighSurrogate() ? word.left(2) : word.left(1);
 }
 
 }  // namespace
 
+QString initialsOf(const QString& name)
+{
+    const QStringList words = name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QString initials;
+    for (qsizetype i = 0; i < words.size() && i < 2; ++i)
+        initials += firstCharacter(words.at(i));
+    return initials.toUpper();
+}
+
 QImage drawCard(const QString& name, const QString& status, bool notConnected, const QString& brand,
                 const QColor& brandColour)
+{
+    return drawCard(name, status, notConnected, CardBrand{.text = brand, .colour = brandColour});
+}
+
+QImage drawCard(const QString& name, const QString& status, bool brandCard, const CardBrand& brand)
 {
     QImage card(1280, 720, QImage::Format_ARGB32_Premultiplied);
     card.fill(QColor(31, 31, 34));
     QPainter painter(&card);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (notConnected)
-        drawLine(painter, QRect(0, 180, 1280, 190), brand, cardFont(104, true), brandColour, false);
-    if (!name.isEmpty() && !notConnected) {
+    if (brandCard)
+        drawLine(painter, brand.box, brand.text, cardFont(brand.pixels, true), brand.colour, false);
+    if (!name.isEmpty() && !brandCard) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(58, 58, 64));
         painter.drawEllipse(QPoint(640, 290), 120, 120);

@@ -81,14 +81,14 @@ Json MeetingModule::stateDocument() const
     const MeetingStatus s = statusSnapshot();
     Json doc{{"state", text(s.state)},   {"error", text(s.error)},     {"text", text(s.text)},
              {"meeting", text(s.meeting)}, {"mutedSelf", s.mutedSelf}, {"direct", s.direct}};
-    if (table_.extra == StatusExtra::Kontur)
+    if (table_.extra == StatusExtra::Deployment)
         doc["ktalk"] = s.kontur;
-    else if (table_.extra == StatusExtra::Network)
+    else if (table_.extra == StatusExtra::ConnectionRating)
         doc["network"] = text(s.network);
     Json participants = Json::array();
     for (const MeetingParticipant& p : this->participants()) {
         Json entry{{"id", p.id}, {"name", p.name}, {"video", p.video}, {"muted", p.muted}, {"share", p.share}};
-        if (table_.extra == StatusExtra::Network)
+        if (table_.extra == StatusExtra::ConnectionRating)
             entry["network"] = p.network;
         else
             entry["talking"] = p.talking;

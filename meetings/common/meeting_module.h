@@ -75,6 +75,23 @@ private:
     Service* service_ = nullptr;
 };
 
+// The module of a table, made on first use for the program's life
+// (kvn::teams::teamsModule() is moduleOf<teamsTable>()).
+template <ModuleTable (*table)()>
+MeetingModule& moduleOf()
+{
+    static MeetingModule module(table());
+    return module;
+}
+
+// The input source of one module: a MeetingSource on that module's
+// bindings (kvn::teams::TeamsSource is ModuleSource<teamsModule>).
+template <MeetingModule& (*module)()>
+class ModuleSource : public MeetingSource {
+public:
+    explicit ModuleSource(const InputState& input) : MeetingSource(input, module().bindings()) {}
+};
+
 // The status line of a status (the text member).
 QString statusText(const MeetingStatus& status, const ModuleTable& table);
 

@@ -3,6 +3,7 @@
 #include "meetings/common/meeting_service.h"
 
 #include "meetings/common/meeting_module.h"
+#include "meetings/common/retry_wait.h"
 #include "model/store.h"
 
 #include <QLoggingCategory>
@@ -15,7 +16,6 @@ namespace {
 constexpr int kMostRetries = 40;
 constexpr int kRequestStepMs = 2000;
 constexpr int kReconnectStepMs = 1500;
-constexpr int kLongestWaitMs = 10000;
 constexpr int kWaitingAgainMs = 4000;
 constexpr int kReturnFps = 30;
 
@@ -176,7 +176,7 @@ void Service::onWay(std::uint64_t generation, const Way& way)
         ++retries_;
         error_ = way.error;
         ++changeCount_;
-        startWait(std::min(retries_ * kRequestStepMs, kLongestWaitMs));
+        startWait(retryWaitMs(retries_, kRequestStepMs));
         return;
     }
     fail(way.error);
@@ -216,7 +216,7 @@ void Service::onState(const std::string& state, const std::string& detail)
         ++retries_;
         state_ = QStringLiteral("reconnecting");
         error_ = reason;
-        startWait(std::min(retries_ * kReconnectStepMs, kLongestWaitMs));
+        startWait(retryWaitMs(retries_, kReconnectStepMs));
     } else {
         state_ = QStringLiteral("idle");
         error_ = reason;

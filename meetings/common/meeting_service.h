@@ -29,8 +29,8 @@ struct MeetingStatus {
     QString state = QStringLiteral("idle");  // idle, joining, waiting, connected, reconnecting, failed
     QString error;
     QString meeting;
-    bool kontur = false;  // a Kontur Talk room (modules with StatusExtra::Kontur)
-    QString network;      // the rating of the program's connection (StatusExtra::Network)
+    bool kontur = false;  // a Kontur Talk room (modules with StatusExtra::Deployment)
+    QString network;      // the rating of the program's connection (StatusExtra::ConnectionRating)
     bool mutedSelf = false;
     bool direct = false;
     QString text;         // the status line

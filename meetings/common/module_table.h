@@ -19,21 +19,21 @@ namespace kvn::meeting {
 
 // Which sound a meeting input takes.
 enum class SoundRouting {
-    PerParticipant,  // the participant's own sound, or the mix when the input's "audio" is "Mixed" (Jitsi)
-    MixOnly,         // every input the meeting's mix while connected (Telemost)
+    PerParticipant,  // the participant's own sound, or the mix when the input's "audio" is "Mixed"
+    MixOnly,         // every input the meeting's mix while connected
 };
 
 // How pictures are asked of the session.
 enum class ViewRequest {
-    Height,       // the largest height per stream (Jitsi)
-    WidthHeight,  // the largest width, with its height (Telemost)
+    Height,       // the largest height per stream
+    WidthHeight,  // the largest width, with its height
 };
 
 // What the status carries besides the common members.
 enum class StatusExtra {
-    Kontur,   // "ktalk": the meeting is a Kontur Talk room (Jitsi)
-    Network,  // "network": the server's rating of the program's connection (Telemost)
-    Talking,  // nothing besides the common members; participants carry "talking" (Teams)
+    Deployment,        // "ktalk": the meeting is on the service's other deployment (the join's brand names it); participants "talking"
+    ConnectionRating,  // "network": the server rates the program's connection; participants carry their rating
+    Speakers,          // nothing besides the common members; participants carry "talking"
 };
 
 // What a join takes from the link besides the link itself.
@@ -57,7 +57,17 @@ struct ModuleTexts {
     std::string help[6];
 };
 
+// The words a service's standard names and texts are made of.
+struct ServiceWords {
+    std::string typeName;   // the input type ("MtsLink")
+    std::string route;      // the HTTP route, module name and stem of its dialogs ("mtslink")
+    QString name;           // what the texts call the service ("MTS Link")
+    QString article;        // what comes before the name ("an": "Add an MTS Link input first")
+    std::string linkForms;  // how its links read, in the texts that show them
+};
+
 struct ModuleTable {
+    ServiceWords words;        // what the standard names and texts are made of
     std::string typeName;      // the input type, title fallback ("Jitsi")
     std::string route;         // the HTTP route and module name ("jitsi")
     std::string prefix;        // the functions' prefix ("Jitsi")
@@ -70,7 +80,7 @@ struct ModuleTable {
     ModuleTexts texts;
     SoundRouting sound = SoundRouting::PerParticipant;
     ViewRequest views = ViewRequest::Height;
-    StatusExtra extra = StatusExtra::Kontur;
+    StatusExtra extra = StatusExtra::Speakers;
     // A connected meeting starts the VPN-bypass alternation again (Teams):
     // the media path that just worked is tried first after the next loss.
     bool connectResetsMediaFailures = false;
@@ -82,5 +92,15 @@ struct ModuleTable {
     // The session object, a QObject child of `parent`, with the service's callbacks.
     std::function<std::unique_ptr<MeetingSession>(MeetingSession::Callbacks callbacks, QObject* parent)> makeSession;
 };
+
+// A table with every name and text made the same way for every service:
+// the prefix is the type name, the log's word the name and ":", the
+// capture "<route>:return", the Manager "<route>Manager" titled "<name>
+// Manager", the brand the name; the function texts ("Add a Jitsi input
+// first", "The meeting link is not set (Jitsi Setup)", "No Jitsi input",
+// "Value must be a meeting link (<forms>)", "No meeting link: Value =
+// <forms>") and the help of Leave, MuteSelf, UnMuteSelf,
+// SelectParticipantByName and ManagerShowHide. The service fills the rest.
+ModuleTable standardTable(ServiceWords words);
 
 }  // namespace kvn::meeting

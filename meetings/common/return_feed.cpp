@@ -8,8 +8,6 @@
 #include "sources/source.h"
 
 #include <QObject>
-#include <algorithm>
-#include <chrono>
 
 namespace kvn::meeting {
 
@@ -22,11 +20,6 @@ constexpr int kReturnHeight = 720;
 }  // namespace
 
 std::pair<int, int> returnSize(int width, int height) { return fitCapture(kReturnWidth, kReturnHeight, width, height); }
-
-double earnReturnCredit(double credit, double fps)
-{
-    return std::min(credit + std::min(kMostPerSecond / std::max(fps, 1.0), 1.0), 2.0);
-}
 
 ReturnTarget::ReturnTarget(std::string name)
     : captureName(std::move(name)), picture_(std::make_unique<telemost::Nv12Picture>())
@@ -46,7 +39,7 @@ void ReturnTarget::set(bool active, const ViewKind& view, MeetingSession* sessio
 void ReturnTarget::resetCredit()
 {
     std::lock_guard lock(mutex_);
-    credit_ = 1.0;
+    credit_.reset();
 }
 
 // Held under the mutex throughout, so that a stop on the GUI thread waits
@@ -54,17 +47,15 @@ void ReturnTarget::resetCredit()
 void ReturnTarget::onFrame(const ReturnPorts& ports, double fps)
 {
     std::lock_guard lock(mutex_);
-    if (!active_ || !session_ || !ports.pollCapture)
+    if (!active_ || !session_)
         return;
-    credit_ = earnReturnCredit(credit_, fps);
-    const auto [frameWidth, frameHeight] = ports.outputSize ? ports.outputSize() : std::pair{kReturnWidth, kReturnHeight};
-    const auto [width, height] = returnSize(frameWidth, frameHeight);
-    if (!ports.pollCapture(captureName, view_, width, height, buffer_) || credit_ < 0.999)
+    credit_.earn(kMostPerSecond, fps);
+    if (!capture_.poll(ports, captureName, view_, kReturnWidth, kReturnHeight, ReturnFit::Shape, buffer_) ||
+        !credit_.spend() || !capture_.whole(buffer_))
         return;
-    credit_ -= 1;
+    const int width = capture_.width();
+    const int height = capture_.height();
     const std::size_t bytes = std::size_t(width) * std::size_t(height) * 3 / 2;
-    if (buffer_.size() < bytes)
-        return;
     // The one copy, into a picture kept from frame to frame: no allocation
     // (and no fresh pages to fault in) once it has its size.
     telemost::Nv12Picture& picture = *picture_;
@@ -77,12 +68,10 @@ void ReturnTarget::onFrame(const ReturnPorts& ports, double fps)
 
 ReturnFeed::ReturnFeed(std::string captureName, MeetingSession& session, Owner owner, ReturnPorts ports)
     : session_(session), owner_(std::move(owner)), ports_(std::make_shared<ReturnPorts>(std::move(ports))),
-      target_(std::make_shared<ReturnTarget>(std::move(captureName)))
+      target_(std::make_shared<ReturnTarget>(std::move(captureName))), pass_(std::make_unique<ReturnTapPass>()),
+      sound_(ports_)
 {
-    // Registered once and never removed: the hook keeps the target and the
-    // ports, never the feed.
-    if (ports_->addFrameHook)
-        ports_->addFrameHook([target = target_, ports = ports_](std::int64_t, double fps) { target->onFrame(*ports, fps); });
+    addReturnHook(*ports_, [target = target_, ports = ports_](std::int64_t, double fps) { target->onFrame(*ports, fps); });
 }
 
 ReturnFeed::~ReturnFeed() { stop(); }
@@ -103,9 +92,8 @@ void ReturnFeed::start(const std::string& videoSource, const std::string& audioS
         update();
     }
     if (sound) {
-        audioRun_ = true;
+        sound_.start([this](AudioTap& tap) { audioLoop(tap); });
         apply();
-        audioThread_ = std::thread(&ReturnFeed::audioLoop, this);
     }
 }
 
@@ -113,25 +101,8 @@ void ReturnFeed::update()
 {
     const bool capture = returnActive_ && owner_.connected && owner_.connected();
     const ViewKind view = capture && ports_->resolveView ? ports_->resolveView(videoSource_) : ViewKind{};
-    countView(capture ? &view : nullptr);
+    viewUse_.follow(*ports_, capture ? &view : nullptr);
     target_->set(capture, view, capture ? &session_ : nullptr);
-}
-
-// Views drawn only while watched (a multiview, an input's own view) are
-// asked for while the return sends them; the one asked is given back.
-void ReturnFeed::countView(const ViewKind* view)
-{
-    if (counted_ && (!view || !(*view == countedView_))) {
-        if (ports_->countView)
-            ports_->countView(countedView_, false);
-        counted_ = false;
-    }
-    if (view && !counted_ && view->kind != ViewKind::Output) {
-        if (ports_->countView)
-            ports_->countView(*view, true);
-        counted_ = true;
-        countedView_ = *view;
-    }
 }
 
 void ReturnFeed::stop()
@@ -141,82 +112,20 @@ void ReturnFeed::stop()
     frameConnection_ = {};
     returnActive_ = false;
     target_->set(false, ViewKind{}, nullptr);
-    countView(nullptr);
-    {
-        std::lock_guard lock(wakeMutex_);
-        audioRun_ = false;
-    }
-    audioWake_.notify_all();  // the stop never waits out a round's sleep
-    if (audioThread_.joinable())
-        audioThread_.join();
-    std::shared_ptr<AudioTap> old;
-    {
-        std::lock_guard lock(tapMutex_);
-        old.swap(tap_);
-        tapName_.clear();
-    }
-    if (old && ports_->removeTap)
-        ports_->removeTap(old);
+    viewUse_.follow(*ports_, nullptr);
+    sound_.stop();
 }
 
 void ReturnFeed::apply()
 {
-    if (!audioRun_ || audioSource_ == "None" || !ports_->addTap)
+    if (!sound_.running() || audioSource_ == "None")
         return;
-    const std::string name = returnTapName(owner_.inputs ? owner_.inputs() : std::vector<std::string>{}, audioSource_);
-    {
-        std::lock_guard lock(tapMutex_);
-        if (name == tapName_)
-            return;
-    }
-    std::shared_ptr<AudioTap> tap = ports_->addTap(name, 2);
-    if (!tap)
-        return;
-    {
-        std::lock_guard lock(tapMutex_);
-        tap.swap(tap_);
-        tapName_ = name;
-    }
-    if (tap && ports_->removeTap)
-        ports_->removeTap(tap);
+    sound_.choose(returnTapName(owner_.inputs ? owner_.inputs() : std::vector<std::string>{}, audioSource_));
 }
 
-std::string ReturnFeed::tapName() const
+void ReturnFeed::audioLoop(AudioTap& tap)
 {
-    std::lock_guard lock(tapMutex_);
-    return tapName_;
-}
-
-std::shared_ptr<AudioTap> ReturnFeed::tap() const
-{
-    std::lock_guard lock(tapMutex_);
-    return tap_;
-}
-
-// Every 10 ms (a timed wait that a stop cuts short; the cadence may drift,
-// the backlog rule keeps the sound near the mix): what waits in the tap,
-// in blocks.
-void ReturnFeed::audioLoop()
-{
-    ReturnTapPass pass;
-    const ReturnTapPass::Send send = [this](const float* samples, std::size_t frames) {
-        session_.pushReturnAudio(samples, frames);
-    };
-    while (audioRun_) {
-        {
-            std::unique_lock lock(wakeMutex_);
-            if (audioWake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return !audioRun_.load(); }))
-                break;
-        }
-        std::shared_ptr<AudioTap> tap;
-        {
-            std::lock_guard lock(tapMutex_);
-            tap = tap_;
-        }
-        if (!tap)
-            continue;
-        pass.run(tap->ring, send);
-    }
+    pass_->run(tap.ring, [this](const float* samples, std::size_t frames) { session_.pushReturnAudio(samples, frames); });
 }
 
 }  // namespace kvn::meeting

@@ -10,60 +10,39 @@
 // a thread of its own reads the mix-minus tap every 10 ms and pushes it in
 // blocks of at most 20 ms.
 //
+// The steps are the return path's (return_path.h); the session is this
+// feed's own end.
+//
 // Threads: everything here runs on the GUI thread except ReturnTarget's
 // onFrame (render thread, under the target's mutex) and audioLoop (the
 // sound thread). The session pointer is cleared under the target's mutex
 // before the session leaves, so the hook never reaches a session that is
 // going; the hook keeps the target alive, so the feed and its service may
 // be deleted while the render thread runs.
-#include "render/view_kind.h"
+#include "meetings/common/return_path.h"
 
 #include <QMetaObject>
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 class QObject;
 
-namespace kvn {
-class Engine;
-struct AudioTap;
-}  // namespace kvn
-
 namespace kvn::telemost {
 struct Nv12Picture;
+}
+
+namespace kvn {
+class ReturnTapPass;
 }
 
 namespace kvn::meeting {
 
 class MeetingSession;
-
-// What the feed reaches of the engine; tests give their own.
-struct ReturnPorts {
-    using Hook = std::function<void(std::int64_t frame, double fps)>;
-    std::function<void(Hook hook)> addFrameHook;
-    std::function<bool(const std::string& name, const ViewKind& view, int width, int height,
-                       std::vector<std::uint8_t>& nv12)> pollCapture;       // render thread
-    std::function<std::pair<int, int>()> outputSize;                         // render thread
-    // Runs `slot` after every frame the engine renders, while `context` lives.
-    std::function<QMetaObject::Connection(QObject* context, std::function<void()> slot)> onFrameRendered;
-    std::function<ViewKind(const std::string& videoSource)> resolveView;
-    // One more (true) or one fewer user of a view drawn only while watched.
-    std::function<void(const ViewKind& view, bool use)> countView;
-    std::function<std::shared_ptr<AudioTap>(const std::string& name, int channels)> addTap;
-    std::function<void(const std::shared_ptr<AudioTap>& tap)> removeTap;
-};
-
-// The engine's compositor, views and audio engine; none without an engine,
-// no hook or capture without a compositor.
-ReturnPorts engineReturnPorts(Engine* engine);
 
 // The render thread's share of the feed, kept by the frame hook.
 class ReturnTarget {
@@ -85,7 +64,8 @@ private:
     bool active_ = false;
     ViewKind view_;
     MeetingSession* session_ = nullptr;
-    double credit_ = 1.0;
+    ReturnCapture capture_;
+    ReturnCredit credit_;
     std::vector<std::uint8_t> buffer_;             // the capture's read-back (swapped in)
     std::unique_ptr<telemost::Nv12Picture> picture_;  // what the session is handed
 };
@@ -93,9 +73,6 @@ private:
 // The return size of a production of `width` x `height`: fitted into
 // 1280x720, its shape kept, sides even and at least 2.
 std::pair<int, int> returnSize(int width, int height);
-// The picture-rate credit after a frame at `fps`: at most 30 a second,
-// at most two owed after a stall.
-double earnReturnCredit(double credit, double fps);
 
 class ReturnFeed {
 public:
@@ -125,14 +102,14 @@ public:
 
     // For tests and the state document.
     bool pictureOn() const { return returnActive_; }
-    bool soundThreadRunning() const { return audioThread_.joinable(); }
-    std::string tapName() const;
-    std::shared_ptr<AudioTap> tap() const;
+    bool soundThreadRunning() const { return sound_.running(); }
+    std::string tapName() const { return sound_.tapName(); }
+    std::shared_ptr<AudioTap> tap() const { return sound_.tap(); }
     const std::shared_ptr<ReturnTarget>& target() const { return target_; }
 
 private:
-    void audioLoop();
-    void countView(const ViewKind* view);
+    // Sound thread, each tick: what waits in the tap, in blocks.
+    void audioLoop(AudioTap& tap);
 
     MeetingSession& session_;
     const Owner owner_;
@@ -142,15 +119,9 @@ private:
     std::string audioSource_ = "Master";
     QMetaObject::Connection frameConnection_;
     bool returnActive_ = false;
-    bool counted_ = false;  // the return holds one use of countedView_
-    ViewKind countedView_;
-    mutable std::mutex tapMutex_;  // tap_ and tapName_
-    std::shared_ptr<AudioTap> tap_;
-    std::string tapName_;
-    std::atomic<bool> audioRun_{false};
-    std::mutex wakeMutex_;  // with audioWake_: a stop wakes the sound thread
-    std::condition_variable audioWake_;
-    std::thread audioThread_;
+    ReturnViewUse viewUse_;
+    const std::unique_ptr<ReturnTapPass> pass_;  // the sound thread's
+    ReturnSound sound_;
 };
 
 }  // namespace kvn::meeting

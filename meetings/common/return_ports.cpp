@@ -1,6 +1,6 @@
 // The return feed's ports on the process engine: its compositor's frame
 // hooks and captures, its frame signal, its views and its audio engine.
-#include "meetings/common/return_feed.h"
+#include "meetings/common/return_path.h"
 
 #include "audio/audio_engine.h"
 #include "engine/engine.h"

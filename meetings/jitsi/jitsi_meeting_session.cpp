@@ -1,6 +1,8 @@
-// The Jitsi session object as the meeting service sees it.
+// The Jitsi session object as the meeting service sees it: the link's
+// resolution gives the join information.
 #include "meetings/jitsi/jitsi_meeting_session.h"
 
+#include "meetings/common/client_session.h"
 #include "meetings/common/meeting_setup.h"
 #include "meetings/jitsi/jitsi_session.h"
 #include "meetings/jitsi/link_resolution.h"
@@ -11,16 +13,17 @@ namespace kvn::jitsi {
 
 namespace {
 
-class JitsiMeetingSession : public meeting::MeetingSession {
-public:
-    JitsiMeetingSession(Callbacks callbacks, QObject* parent)
-        : jitsi_(new Jitsi(convert(std::move(callbacks)), parent))
-    {
-    }
-    ~JitsiMeetingSession() override { delete jitsi_; }
+struct JitsiNames {
+    static constexpr auto setName = &Jitsi::setName;
+    static constexpr auto setVideoRate = &Jitsi::setVideoRate;
+    static constexpr auto setHeights = &Jitsi::setWantedViews;
+    static constexpr auto pushVideo = &Jitsi::pushReturnVideo;
+    static constexpr auto pushAudio = &Jitsi::pushReturnAudio;
+    static constexpr auto stats = &Jitsi::mediaStats;
+    static constexpr auto direct = &Jitsi::direct;
 
-    void requestWay(QNetworkAccessManager& network, const meeting::MeetingSetup& setup, QObject* context,
-                    std::function<void(const meeting::Way&)> done) override
+    static void requestWay(QNetworkAccessManager& network, const meeting::MeetingSetup& setup, QObject* context,
+                           std::function<void(const meeting::Way&)> done)
     {
         resolveLink(network, QString::fromStdString(setup.link), QString::fromStdString(setup.name), context,
                     [done = std::move(done)](const JoinInfo& info, const QString& error) {
@@ -30,62 +33,24 @@ public:
                         done(way);
                     });
     }
-    void join(const meeting::Way& way, const std::string& name, bool video, bool audio) override
-    {
-        if (const JoinInfo* info = std::any_cast<JoinInfo>(&way.info))
-            jitsi_->join(*info, name, video, audio);
-    }
-    void leave() override { jitsi_->leave(); }
-    void setName(const std::string& name) override { jitsi_->setName(name); }
-    void setVideoRate(int kbps, int fps) override { jitsi_->setVideoRate(kbps, fps); }
-    void setSending(bool video, bool audio) override { jitsi_->setSending(video, audio); }
-    void setWantedViews(const meeting::WantedViews& wanted) override
-    {
-        std::map<std::string, int> heights;
-        for (const auto& [key, size] : wanted)
-            heights[key] = size.height;
-        jitsi_->setWantedViews(heights);
-    }
-    void pushReturnVideo(const telemost::Nv12Picture& picture) override { jitsi_->pushReturnVideo(picture); }
-    void pushReturnAudio(const float* samples, size_t frames) override { jitsi_->pushReturnAudio(samples, frames); }
-    Json mediaStats() const override { return jitsi_->mediaStats(); }
-    void setDirect(bool direct) override { jitsi_->direct = direct; }
-    bool direct() const override { return jitsi_->direct; }
-    bool hasBindAddress() const override { return !jitsi_->bindAddress.empty(); }
-    std::vector<meeting::MeetingParticipant> roster() const override
+    static std::vector<meeting::MeetingParticipant> roster(const Jitsi& jitsi)
     {
         std::vector<meeting::MeetingParticipant> out;
-        for (const Participant& p : jitsi_->participants())
-            out.push_back({.id = p.endpoint,
-                           .name = p.name,
-                           .video = p.video,
-                           .muted = !p.audio,
-                           .share = p.share,
-                           .talking = p.talking});
+        for (const Participant& p : jitsi.participants())
+            out.push_back(
+                {.id = p.endpoint, .name = p.name, .video = p.video, .muted = !p.audio, .share = p.share, .talking = p.talking});
         return out;
     }
-
-private:
-    static Jitsi::Callbacks convert(Callbacks in)
-    {
-        Jitsi::Callbacks out;
-        out.onState = std::move(in.onState);
-        out.onParticipants = std::move(in.onChanged);
-        out.onVideo = std::move(in.onVideo);
-        out.onAudio = std::move(in.onAudio);
-        out.onMix = std::move(in.onMix);
-        return out;
-    }
-
-    Jitsi* jitsi_;  // a child of the service, deleted with this
 };
+
+using JitsiMeetingSession = meeting::ClientSession<JitsiNames, JoinInfo>;
 
 }  // namespace
 
 std::unique_ptr<meeting::MeetingSession> makeMeetingSession(meeting::MeetingSession::Callbacks callbacks,
                                                             QObject* parent)
 {
-    return std::make_unique<JitsiMeetingSession>(std::move(callbacks), parent);
+    return meeting::makeClientSession<JitsiMeetingSession>(std::move(callbacks), parent);
 }
 
 }  // namespace kvn::jitsi

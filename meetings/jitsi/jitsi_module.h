@@ -7,10 +7,6 @@
 #include "meetings/common/input_binding.h"
 #include "meetings/common/meeting_module.h"
 
-namespace kvn {
-struct ModuleContext;
-}
-
 namespace kvn::jitsi {
 
 // What is Jitsi's own: names, texts, brand, sound per participant or the
@@ -19,15 +15,7 @@ meeting::ModuleTable jitsiTable();
 // The module for the program's life.
 meeting::MeetingModule& jitsiModule();
 
-// The source of a "Jitsi" input.
-class JitsiSource : public meeting::MeetingSource {
-public:
-    explicit JitsiSource(const InputState& input);
-};
+// The source of an input of the module's type.
+using JitsiSource = meeting::ModuleSource<jitsiModule>;
 
 }  // namespace kvn::jitsi
-
-namespace kvn {
-// The init of the module "jitsi". GUI thread, once.
-void kvn_module_init_jitsi(const ModuleContext& context);
-}

@@ -13,6 +13,7 @@
 //       "talking"}]),"nick","jid","room"}
 // Each answers "" or an error text; "status" and "resolved" their documents.
 #include "app/test_hooks.h"
+#include "meetings/common/probe_request.h"
 #include "meetings/jitsi/jitsi_session.h"
 #include "meetings/jitsi/link_resolution.h"
 #include "model/json.h"
@@ -26,17 +27,8 @@
 namespace kvn::jitsi {
 namespace {
 
-bool flag(const Json& request, const char* key, bool fallback)
-{
-    const auto value = request.find(key);
-    return value != request.end() && value->is_boolean() ? value->get<bool>() : fallback;
-}
-
-std::string text(const Json& request, const char* key)
-{
-    const auto value = request.find(key);
-    return value != request.end() && value->is_string() ? value->get<std::string>() : std::string();
-}
+using meeting::requestFlag;
+using meeting::requestText;
 
 // The WebSocket address without its session token.
 std::string shownAddress(const QUrl& url)
@@ -54,25 +46,18 @@ public:
     std::string handle(const std::string& argument)
     {
         Json request;
-        try {
-            request = parseJson(argument);
-        } catch (const std::exception&) {
-            return "jitsi.session takes a JSON object";
-        }
-        if (!request.is_object())
-            return "jitsi.session takes a JSON object";
-        if (!QCoreApplication::instance())
-            return "jitsi.session needs the application";
+        if (std::string error = meeting::readProbeRequest("jitsi.session", argument, request); !error.empty())
+            return error;
         ensure();
-        const std::string op = text(request, "op");
+        const std::string op = requestText(request, "op");
         if (op == "join")
             return join(request);
         if (op == "setName") {
-            session_->setName(text(request, "name"));
+            session_->setName(requestText(request, "name"));
             return "";
         }
         if (op == "setSending") {
-            session_->setSending(flag(request, "video", true), flag(request, "audio", true));
+            session_->setSending(requestFlag(request, "video", true), requestFlag(request, "audio", true));
             return "";
         }
         if (op == "leave") {
@@ -114,10 +99,10 @@ private:
     {
         const std::uint64_t attempt = ++attempt_;
         error_.clear();
-        const std::string name = text(request, "name");
-        const bool video = flag(request, "video", true);
-        const bool audio = flag(request, "audio", true);
-        resolveLink(*network_, QString::fromStdString(text(request, "link")), QString::fromStdString(name),
+        const std::string name = requestText(request, "name");
+        const bool video = requestFlag(request, "video", true);
+        const bool audio = requestFlag(request, "audio", true);
+        resolveLink(*network_, QString::fromStdString(requestText(request, "link")), QString::fromStdString(name),
                     context_.get(), [this, attempt, name, video, audio](const JoinInfo& info, const QString& error) {
                         if (attempt != attempt_)
                             return;
@@ -132,8 +117,8 @@ private:
 
     std::string resolve(const Json& request)
     {
-        const std::string link = text(request, "link");
-        resolveLink(*network_, QString::fromStdString(link), QString::fromStdString(text(request, "name")),
+        const std::string link = requestText(request, "link");
+        resolveLink(*network_, QString::fromStdString(link), QString::fromStdString(requestText(request, "name")),
                     context_.get(), [this, link](const JoinInfo& info, const QString& error) {
                         resolved_.push_back({{"link", link},
                                              {"error", error.toStdString()},

@@ -1,17 +1,18 @@
 #pragma once
 // The WebSocket client (RFC 6455, client side) of every meeting signalling
 // channel: the Jitsi XMPP stream, the Telemost signalling, the Teams push
-// channel. Always TLS with the system's certificates, every certificate
-// checked; it writes the upgrade request itself, checks the answer, frames
-// and unframes text messages, answers pings and reports the end of the
-// connection at most once (never after close()).
+// channel. It is Qt WebSockets underneath (the upgrade and its
+// Sec-WebSocket-Accept check, framing, masking, pings, UTF-8 checks of text
+// frames), always over TLS with the system's certificates, every
+// certificate checked; here it delivers whole text messages and reports
+// the end of the connection at most once (never after close()).
 //
 // GUI thread (the thread that made it): callbacks run there, and sendText,
 // flush and close are called there. Nothing here waits: flush and close
 // hand the last bytes to the socket and return; a closed connection's
-// socket is finished beside the client (its bytes written, the TCP end,
-// aborted after 800 ms at the latest), so a client may be deleted right
-// after close(). A client serves one connection.
+// socket is finished beside the client (its close handshake, aborted after
+// 800 ms at the latest), so a client may be deleted right after close().
+// A client serves one connection.
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -19,9 +20,8 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
-#include <memory>
 
-class QSslSocket;
+class QWebSocket;
 
 namespace kvn::telemost {
 
@@ -31,10 +31,9 @@ class WsClient : public QObject {
 public:
     using Header = QPair<QByteArray, QByteArray>;
 
-    // Largest message (a frame or the fragments of one) accepted: 64 MiB.
+    // Largest frame, and largest message (a frame or the fragments of one),
+    // accepted: 64 MiB. A longer one ends the connection (close 1009).
     static constexpr qint64 kMaxMessage = 64ll * 1024 * 1024;
-    // Largest answer head before its end is found.
-    static constexpr int kMaxHead = 65536;
 
     explicit WsClient(QObject* parent);
     ~WsClient() override;
@@ -47,48 +46,26 @@ public:
     // Connects (TLS to the URL's host, its port or 443, whatever the
     // scheme) and sends the upgrade request with `headers` in their order.
     void open(const QUrl& url, const QList<Header>& headers);
-    // One text frame when open; dropped otherwise.
+    // One text message when open; dropped otherwise.
     void sendText(const QByteArray& utf8);
     // Ends the connection from this side with a close frame (1000); no
     // callback follows.
     void close();
     // Pushes pending bytes out; when `waitMs` is above 0 the connection,
     // once closed, stays up to that long for the server's answer before its
-    // end is sent. Returns at once.
+    // close frame is sent. Returns at once.
     void flush(int waitMs);
 
     bool isOpen() const { return open_; }
 
 private:
-    void sendHandshake();
-    void onReadyRead();
-    void checkHandshake();
-    void readFrames();
-    void sendFrame(int opcode, const QByteArray& payload);
-    void onDisconnected();
-    void onSocketError();
     void fail(const QString& reason);
-    void connectSocket();
+    void release();
 
-    std::unique_ptr<QSslSocket> socket_;
-    QUrl url_;
-    QList<Header> headers_;
-    QByteArray buffer_;
-    QByteArray message_;
-    QByteArray key_;
+    QWebSocket* socket_ = nullptr;  // a child of this while the connection is its own
     bool open_ = false;
-    bool handshakeDone_ = false;
-    bool closeSent_ = false;
     bool closed_ = false;
-    int messageOpcode_ = 0;
     int lingerMs_ = 0;
 };
-
-// The Sec-WebSocket-Accept value of a key (Base64 of SHA-1 of key + GUID).
-QByteArray websocketAccept(const QByteArray& key);
-// The upgrade request for `url` with that key and the extra headers: the
-// encoded path ("/" when empty) and query, the Host with its port unless
-// it is 443, the headers in their order.
-QByteArray upgradeRequest(const QUrl& url, const QByteArray& key, const QList<WsClient::Header>& headers);
 
 }  // namespace kvn::telemost

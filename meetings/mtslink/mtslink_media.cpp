@@ -15,6 +15,7 @@
 #include "meetings/mtslink/mtslink_media_parts.h"
 #include "meetings/mtslink/mtslink_sdp.h"
 #include "platform/rtc/rtc.h"
+#include "model/json.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -197,7 +198,7 @@ void MtsLink::buildTracks()
                                              std::get<rtc::binary>(data).size());
         if (const int level = traceLevel(); level > 0 && tracedMessages.fetch_add(1) < 3)
             qInfo().noquote() << "MTS Link: channel <" + QString::fromStdString(text.substr(0, size_t(level)));
-        Json message = Json::parse(text, nullptr, false);
+        Json message = tryParseJson(text);
         if (!message.is_object())
             return;
         QMetaObject::invokeMethod(

@@ -7,10 +7,6 @@
 #include "meetings/common/input_binding.h"
 #include "meetings/common/meeting_module.h"
 
-namespace kvn {
-struct ModuleContext;
-}
-
 namespace kvn::mtslink {
 
 using Service = meeting::Service;
@@ -22,15 +18,7 @@ meeting::ModuleTable mtsLinkTable();
 // The module for the program's life.
 meeting::MeetingModule& mtsLinkModule();
 
-// The source of an "MtsLink" input.
-class MtsLinkSource : public meeting::MeetingSource {
-public:
-    explicit MtsLinkSource(const InputState& input);
-};
+// The source of an input of the module's type.
+using MtsLinkSource = meeting::ModuleSource<mtsLinkModule>;
 
 }  // namespace kvn::mtslink
-
-namespace kvn {
-// The init of the module "mtslink". GUI thread, once.
-void kvn_module_init_mtslink(const ModuleContext& context);
-}

@@ -1,4 +1,5 @@
 #include "meetings/teams/guest_token.h"
+#include "model/json.h"
 
 #include <QList>
 #include <nlohmann/json.hpp>
@@ -21,7 +22,7 @@ std::string stringAt(const nlohmann::json& object, const char* outer, const char
 GuestToken readGuestToken(const QByteArray& body)
 {
     GuestToken out;
-    const nlohmann::json reply = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    const nlohmann::json reply = kvn::tryParseJson(std::string_view(body.constData(), std::size_t(body.size())));
     if (!reply.is_object())
         return out;
     out.token = reply.contains("skypeGuestUserToken") ? stringAt(reply, "skypeGuestUserToken", "skypetoken")
@@ -33,7 +34,7 @@ GuestToken readGuestToken(const QByteArray& body)
         parts[1], QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return out;
-    const nlohmann::json claims = nlohmann::json::parse((*decoded).begin(), (*decoded).end(), nullptr, false);
+    const nlohmann::json claims = kvn::tryParseJson(std::string_view((*decoded).constData(), std::size_t((*decoded).size())));
     if (claims.is_object()) {
         const auto id = claims.find("skypeid");
         if (id != claims.end() && id->is_string())

@@ -1,4 +1,5 @@
 #include "meetings/teams/mcp_frame.h"
+#include "model/json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -32,7 +33,7 @@ Json readMcpFrame(const std::uint8_t* data, std::size_t length)
     const std::size_t marker = std::size_t(data[0] & 0x0F) * 256 + data[1];
     if (marker >= length || data[marker] != kPayloadMarker)
         return Json(Json::value_t::discarded);
-    Json messages = Json::parse(data + marker + 1, data + length, nullptr, false);
+    Json messages = tryParseJson(std::string_view(reinterpret_cast<const char*>(data) + marker + 1, length - marker - 1));
     return messages.is_array() ? messages : Json(Json::value_t::discarded);
 }
 

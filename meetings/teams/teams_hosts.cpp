@@ -1,6 +1,7 @@
 #include "meetings/teams/teams_hosts.h"
 
 #include "app/call_gate.h"
+#include "model/qt_json.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -28,7 +29,7 @@ TeamsHosts readHosts()
         return hosts;
     QFile file(qEnvironmentVariable("KVN_TEAMS_ENDPOINTS"));
     const QJsonObject table =
-        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+        file.open(QIODevice::ReadOnly) ? readQtJson(file.readAll()).object() : QJsonObject();
     const auto take = [&table](const char* key, QString& into) {
         const QString value = table.value(QLatin1String(key)).toString().trimmed().toLower();
         if (!value.isEmpty())

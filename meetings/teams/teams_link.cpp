@@ -1,6 +1,7 @@
 #include "meetings/teams/teams_link.h"
 
 #include "meetings/teams/teams_hosts.h"
+#include "model/qt_json.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,7 +53,7 @@ bool parseLink(const QString& text, Link& link)
     read.threadId = QUrl::fromPercentEncoding(parts[2].toUtf8());
     read.messageId = parts.size() >= 4 ? QUrl::fromPercentEncoding(parts[3].toUtf8()) : QStringLiteral("0");
     const QJsonDocument context =
-        QJsonDocument::fromJson(query.queryItemValue(QStringLiteral("context"), QUrl::FullyDecoded).toUtf8());
+        readQtJson(query.queryItemValue(QStringLiteral("context"), QUrl::FullyDecoded).toUtf8());
     if (context.isObject()) {
         read.tenantId = context.object().value(QLatin1String("Tid")).toString();
         read.organizerId = context.object().value(QLatin1String("Oid")).toString();

@@ -6,18 +6,13 @@
 
 class QObject;
 
-namespace kvn::telemost {
-class MediaClock;
-}
-
 namespace kvn::teams {
 
 class Teams;
 
-// A session whose Teams client is a child of `parent`; `clock` for tests.
+// A session whose Teams client is a child of `parent`.
 std::unique_ptr<meeting::MeetingSession> makeMeetingSession(meeting::MeetingSession::Callbacks callbacks,
-                                                            QObject* parent,
-                                                            std::shared_ptr<telemost::MediaClock> clock = nullptr);
+                                                            QObject* parent);
 // The client behind a session this file made (tests).
 Teams* clientOf(meeting::MeetingSession& session);
 

@@ -6,10 +6,6 @@
 #include "meetings/common/input_binding.h"
 #include "meetings/common/meeting_module.h"
 
-namespace kvn {
-struct ModuleContext;
-}
-
 namespace kvn::teams {
 
 using Service = meeting::Service;
@@ -21,15 +17,7 @@ meeting::ModuleTable teamsTable();
 // The module for the program's life.
 meeting::MeetingModule& teamsModule();
 
-// The source of a "Teams" input.
-class TeamsSource : public meeting::MeetingSource {
-public:
-    explicit TeamsSource(const InputState& input);
-};
+// The source of an input of the module's type.
+using TeamsSource = meeting::ModuleSource<teamsModule>;
 
 }  // namespace kvn::teams
-
-namespace kvn {
-// The init of the module "teams". GUI thread, once.
-void kvn_module_init_teams(const ModuleContext& context);
-}

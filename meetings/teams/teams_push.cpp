@@ -8,6 +8,7 @@
 
 #include "meetings/media/send_feedback.h"
 #include "meetings/media/ws_client.h"
+#include "model/json.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -151,7 +152,7 @@ void Teams::onTrouterText(const QByteArray& frame)
         QPointer<Teams> self(this);
         const std::uint64_t stamp = generation_.load();
         pushWorker_->start([self, stamp, data] {
-            auto request = std::make_shared<Json>(Json::parse(data.begin(), data.end(), nullptr, false));
+            auto request = std::make_shared<Json>(tryParseJson(std::string_view(data.constData(), std::size_t(data.size()))));
             if (!request->is_object())
                 return;
             auto body = std::make_shared<Json>(decodeBody(*request));
@@ -175,7 +176,7 @@ void Teams::onTrouterText(const QByteArray& frame)
         return;
     }
     case Frame::Event: {
-        const Json event = Json::parse(data.begin(), data.end(), nullptr, false);
+        const Json event = tryParseJson(std::string_view(data.constData(), std::size_t(data.size())));
         if (!event.is_object() || event.value("name", Json()) != "trouter.connected" || !surl_.isEmpty())
             return;
         const Json args = event.value("args", Json::array());
@@ -246,7 +247,7 @@ Json Teams::decodeBody(const Json& request)
         const auto decoded = QByteArray::fromBase64Encoding(raw, QByteArray::AbortOnBase64DecodingErrors);
         raw = decoded ? gunzip(*decoded) : QByteArray();
     }
-    return Json::parse(raw.begin(), raw.end(), nullptr, false);
+    return tryParseJson(std::string_view(raw.constData(), std::size_t(raw.size())));
 }
 
 QString Teams::callbackUrl(const QString& path) const

@@ -15,6 +15,7 @@
 // While publishing it pushes a solid picture of the colour at 30 a second
 // and a 1 kHz tone in 10 ms blocks.
 #include "app/test_hooks.h"
+#include "meetings/common/probe_request.h"
 #include "meetings/media/video_encoder.h"
 #include "meetings/telemost/conference.h"
 #include "meetings/telemost/endpoints.h"
@@ -47,11 +48,7 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
-std::string text(const Json& request, const char* key)
-{
-    const auto value = request.find(key);
-    return value != request.end() && value->is_string() ? value->get<std::string>() : std::string();
-}
+using meeting::requestText;
 
 uint8_t level(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 255.0))); }
 
@@ -101,21 +98,14 @@ public:
     std::string handle(const std::string& argument)
     {
         Json request;
-        try {
-            request = parseJson(argument);
-        } catch (const std::exception&) {
-            return "telemost.session takes a JSON object";
-        }
-        if (!request.is_object())
-            return "telemost.session takes a JSON object";
-        if (!QCoreApplication::instance())
-            return "telemost.session needs the application";
+        if (std::string error = meeting::readProbeRequest("telemost.session", argument, request); !error.empty())
+            return error;
         ensure();
         if (request.contains("endpoints"))
             setEndpoints(request["endpoints"]);
         if (request.contains("colour")) {
             bool ok = false;
-            const QString hex = QString::fromStdString(text(request, "colour"));
+            const QString hex = QString::fromStdString(requestText(request, "colour"));
             const uint32_t rgb = hex.mid(1).toUInt(&ok, 16);
             if (hex.size() != 7 || !hex.startsWith(QLatin1Char('#')) || !ok)
                 return "colour takes \"#RRGGBB\"";
@@ -188,11 +178,11 @@ private:
         if (!table.is_object())
             return;
         if (table.contains("origin"))
-            endpoints_.origin = QString::fromStdString(text(table, "origin"));
+            endpoints_.origin = QString::fromStdString(requestText(table, "origin"));
         if (table.contains("api"))
-            endpoints_.api = QString::fromStdString(text(table, "api"));
+            endpoints_.api = QString::fromStdString(requestText(table, "api"));
         if (table.contains("stunProbe"))
-            endpoints_.stunProbe = QString::fromStdString(text(table, "stunProbe"));
+            endpoints_.stunProbe = QString::fromStdString(requestText(table, "stunProbe"));
         if (table.contains("hosts") && table["hosts"].is_array()) {
             endpoints_.hosts.clear();
             for (const Json& host : table["hosts"])
@@ -208,7 +198,7 @@ private:
         error_.clear();
         detail_.clear();
         waiting_ = false;
-        const std::string name = text(request, "name");
+        const std::string name = requestText(request, "name");
         const bool publish = request.value("publish", false);
         const Json& given = request["join"];
         const QString typed = given.is_string() ? QString::fromStdString(given.get<std::string>())

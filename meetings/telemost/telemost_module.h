@@ -10,10 +10,6 @@
 #include <QString>
 #include <string>
 
-namespace kvn {
-struct ModuleContext;
-}
-
 namespace kvn::telemost {
 
 // What is Telemost's own: names, texts, brand, one mix on every input,
@@ -28,15 +24,7 @@ QString extractLink(const QString& text);
 // A rating word as shown: "Excellent", "Good", "Poor"; "" for any other.
 QString qualityText(const std::string& rating);
 
-// The source of a "Telemost" input.
-class TelemostSource : public meeting::MeetingSource {
-public:
-    explicit TelemostSource(const InputState& input);
-};
+// The source of an input of the module's type.
+using TelemostSource = meeting::ModuleSource<telemostModule>;
 
 }  // namespace kvn::telemost
-
-namespace kvn {
-// The init of the module "telemost". GUI thread, once.
-void kvn_module_init_telemost(const ModuleContext& context);
-}

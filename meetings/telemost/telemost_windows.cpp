@@ -13,51 +13,26 @@ namespace {
 meeting::WindowTexts telemostTexts()
 {
     const QString example = defaultEndpoints().origin + QStringLiteral("/j/\u2026");
-    meeting::WindowTexts t;
+    meeting::WindowTexts t = meeting::standardWindowTexts(
+        telemostModule().table(),
+        QStringLiteral("The meeting's sound is one mix (Audio Source \u25b8 Mixed) on every Telemost input."));
     t.accent = QStringLiteral("#2FA84F");
-    t.setupTitle = QStringLiteral("Telemost Setup");
-    t.setupDialog = "telemostSetup";
-    t.setupHeading = QStringLiteral("Telemost");
     t.setupHeadingStyle = QStringLiteral("font-size:28px;font-weight:800;color:%1;");
     t.intro = QStringLiteral("One meeting at a time for all Telemost inputs. Kavren joins by the link as a guest: no "
                              "Yandex login.");
-    t.linkPlaceholder = example;
-    t.resolutionHelp = QStringLiteral("The picture size Kavren asks from Telemost for new inputs. Telemost sends what "
-                                      "the participant's camera and connection give, up to this size.");
     t.vpnNote = QStringLiteral(
         "With a VPN on, Telemost's video and sound lose packets (the meeting shows \u201cpoor connection\u201d): Kavren "
         "then sends its media straight from the network adapter, past the VPN. Untick if this network reaches "
         "Telemost only through the VPN.");
-    t.noModuleInput = QStringLiteral("Add a Telemost input first.");
     t.noLink = QStringLiteral("Paste the meeting link: ") + example + QStringLiteral(" (Telemost \u25b8 Copy link).");
     t.noClipboardLink = QStringLiteral("No Telemost link on the clipboard.");
-    t.managerSetupButton = QStringLiteral("Telemost Setup");
-    t.managerHelp = QStringLiteral("Right-click a participant to add them as a new input or show them on a Telemost "
-                                   "input. The meeting's sound is one mix (Audio Source \u25b8 Mixed) on every "
-                                   "Telemost input.");
-    t.setupItem = QStringLiteral("Telemost Setup\u2026");
-    t.pageName = QStringLiteral("Telemost");
     t.pageAfter = QStringLiteral("Zoom");
-    t.tabTitle = QStringLiteral("Telemost");
-    t.group = QStringLiteral("Telemost");
-    t.nameDialogTitle = QStringLiteral("Telemost");
-    t.pageHeading = QStringLiteral("Telemost");
     t.pageHeadingStyle = QStringLiteral("font-size:32px;font-weight:800;color:%1;");
     t.banner = QStringLiteral("Paste the link of a Yandex Telemost meeting and click OK: Kavren joins as a guest, no "
                               "login and nothing to install.");
-    t.pageHelp = QStringLiteral(
-        "Each Telemost input shows one participant's camera or screen share. Add more Telemost inputs for more "
-        "participants (or right-click a participant in the Telemost Manager): they all join the same meeting. The "
-        "meeting's sound is one mix (Audio Source \u25b8 Mixed) on every Telemost input. Kavren is a participant too "
-        "and sends a return feed: an output as its camera and an audio bus, with an automatic mix-minus, as its "
-        "microphone.");
     t.notALink = QStringLiteral("This is not a Telemost meeting link (") + example + QStringLiteral(").");
-    t.newInputTitle = "Telemost";
-    t.tabSetupButton = QStringLiteral("Telemost Setup\u2026");
-    t.tabManagerButton = QStringLiteral("Telemost Manager");
     t.tabNote = QStringLiteral("Telemost sends the meeting's sound as one mix of the speakers, not per participant: "
                                "every Telemost input carries that mix.");
-    t.audioChoices = {"Mixed"};
     t.audioTabWrites = false;  // it only shows the one thing the meeting sends
     t.extractLink = &extractLink;
     t.quality = &qualityText;

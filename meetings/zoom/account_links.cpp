@@ -1,11 +1,14 @@
 #include "meetings/zoom/account_links.h"
 
+#include "app/bounded_reply.h"
 #include "app/call_gate.h"
 #include "app/updater/update_check.h"
+#include "meetings/common/capped_https.h"
 #include "model/app_settings.h"
-#include "model/beside_gui.h"
 #include "model/folders.h"
 #include "model/store.h"
+#include "model/json.h"
+#include "model/qt_json.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -49,7 +52,7 @@ Workers& workers()
 
 Json objectOf(const QByteArray& body)
 {
-    Json parsed = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    Json parsed = tryParseJson(std::string_view(body.constData(), std::size_t(body.size())));
     return parsed.is_object() ? parsed : Json::object();
 }
 
@@ -114,19 +117,14 @@ void restGet(const std::string& path, const std::string& token, ServerDone done)
     }
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(kRestTimeoutMs);
-    QNetworkReply* reply = restNetwork().get(request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done] {
-        reply->deleteLater();
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        QByteArray body = reply->isOpen() ? reply->read(kMostAnswerBytes) : QByteArray();
-        std::string error = status == 0 ? reply->errorString().toStdString() : std::string();
-        // The answer is parsed beside the GUI thread; its step comes back here.
-        besideGui([status, body = std::move(body), error = std::move(error), done]() -> GuiStep {
-            return [status, answer = objectOf(body), error, done] { done(status, answer, error); };
-        });
-    });
+    // Read as it comes and held to the meetings' cap; parsed beside the GUI thread.
+    meet::sendCappedHttps(restNetwork(), QCoreApplication::instance(), request, "GET", {}, "Zoom", &meet::readJson,
+                          [done](const meet::HttpsAnswer& answer) {
+                              const Json& json = answer.json.get();
+                              done(answer.status, json.is_object() ? json : Json::object(),
+                                   answer.status == 0 ? answer.error.toStdString() : std::string());
+                          });
 }
 
 }  // namespace
@@ -147,7 +145,7 @@ QString zoomRestBase()
         return QString::fromLatin1(kBuiltinRest);
     QFile file(QString::fromLocal8Bit(qgetenv("KVN_ZOOM_REST")));
     const QJsonObject table =
-        file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+        file.open(QIODevice::ReadOnly) ? readQtJson(file.readAll()).object() : QJsonObject();
     return table.value(QStringLiteral("rest")).toString();
 }
 
@@ -161,25 +159,29 @@ PostResult postJson(const QUrl& url, const Json& body, int timeoutMs)
     request.setTransferTimeout(timeoutMs);
     QNetworkReply* reply = network.post(request, QByteArray::fromStdString(body.dump()));
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QTimer stop;
     QObject::connect(&stop, &QTimer::timeout, reply, [reply] {
         if (workers().stopping)
             reply->abort();
     });
     stop.start(50);
-    if (!reply->isFinished())
+    // Read as it comes, held to its cap and its time for the whole answer.
+    bool done = false;
+    boundReply(reply, {.maxBytes = kMostAnswerBytes, .deadlineMs = timeoutMs}, [&](const BoundedAnswer& answer) {
+        result.status = answer.status;
+        result.answer = objectOf(answer.body);
+        // No answer at all (a time-out, a server that closed without one,
+        // an answer past the cap) has no text of its own: "no answer" is
+        // said for it.
+        const QNetworkReply::NetworkError error = reply->error();
+        if (result.status == 0 && error != QNetworkReply::OperationCanceledError &&
+            error != QNetworkReply::RemoteHostClosedError && error != QNetworkReply::TimeoutError)
+            result.error = answer.error.toStdString();
+        done = true;
+        loop.quit();
+    });
+    if (!done)
         loop.exec();
-    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->isOpen())
-        result.answer = objectOf(reply->read(kMostAnswerBytes));
-    // No answer at all (a time-out, a server that closed without one) has
-    // no text of its own: "no answer" is said for it.
-    const QNetworkReply::NetworkError error = reply->error();
-    if (result.status == 0 && error != QNetworkReply::OperationCanceledError &&
-        error != QNetworkReply::RemoteHostClosedError && error != QNetworkReply::TimeoutError)
-        result.error = reply->errorString().toStdString();
-    delete reply;
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include "meetings/zoom/installer_window.h"
 
+#include "app/log.h"
 #include "meetings/zoom/plugin_install.h"
 #include "meetings/zoom/plugin_probe.h"
 #include "model/folders.h"
@@ -52,6 +53,11 @@ struct Installer {
     QPushButton* fromFile = nullptr;
     QNetworkAccessManager* network = nullptr;
     bool busy = false;
+    // A download's or an installation's outcome is in the note: it stays
+    // there until the next one starts or a new answer of the server comes,
+    // never replaced by the word of the offer it came with.
+    bool outcomeShown = false;
+    int outcomeOffer = 0;  // pluginOfferRevision() when it was shown
     std::unique_ptr<Download> download;
 
     ~Installer()
@@ -105,18 +111,32 @@ void refresh(Installer& in)
                                 : QStringLiteral("Download and Install"));
     in.main->setEnabled(!in.busy && !offer.url.isEmpty());
     in.fromFile->setEnabled(!in.busy);
-    if (!offer.error.isEmpty() && !in.busy && pluginOfferFetched())
+    const bool newer = !in.outcomeShown || pluginOfferRevision() != in.outcomeOffer;
+    if (!offer.error.isEmpty() && !in.busy && newer && pluginOfferFetched())
         in.note->setText(offer.error);
 }
 
 void finish(Installer& in, const QString& error)
 {
     in.busy = false;
+    in.outcomeShown = true;
+    in.outcomeOffer = pluginOfferRevision();
     in.progress->hide();
-    if (error.isEmpty())
+    if (error.isEmpty()) {
         setNote(in, QStringLiteral("The Zoom Plugin is installed: Zoom inputs can join meetings now."), kInstallerDoneStyle);
-    else
+        logInfo(QStringLiteral("Zoom: the plug-in is installed"));
+    } else {
         setNote(in, error, kInstallerErrorStyle);
+        logWarning(QStringLiteral("Zoom: the plug-in was not installed: ") + error);
+    }
+    refresh(in);
+}
+
+// A download or an installation begins: the note is its own again.
+void begin(Installer& in)
+{
+    in.busy = true;
+    in.outcomeShown = false;
     refresh(in);
 }
 
@@ -192,8 +212,7 @@ void startDownload(Installer& in)
     const PluginOffer offer = cachedPluginOffer();
     if (offer.url.isEmpty() || in.busy)
         return;
-    in.busy = true;
-    refresh(in);
+    begin(in);
     const QString folder = dataFolder() + QStringLiteral("/plugins");
     QDir().mkpath(folder);
     auto d = std::make_unique<Download>();
@@ -234,8 +253,7 @@ void installFromFile(Installer& in)
         QFileDialog::DontUseNativeDialog);
     if (file.isEmpty() || in.busy)
         return;
-    in.busy = true;
-    refresh(in);
+    begin(in);
     setNote(in, QStringLiteral("Installing ") + QFileInfo(file).fileName() + QStringLiteral("\u2026"), kInstallerNoteStyle);
     Installer* self = &in;
     install(file, in.window, [self](const QString& error) { finish(*self, error); });
@@ -287,6 +305,7 @@ void openPluginInstaller()
     in->progress->setRange(0, 1000);
     in->progress->hide();
     in->note = installerLabel(QString(), kInstallerNoteStyle);
+    in->note->setObjectName(QStringLiteral("pluginNote"));
     for (QWidget* w : {static_cast<QWidget*>(wordmark), static_cast<QWidget*>(info),
                        static_cast<QWidget*>(in->status), static_cast<QWidget*>(in->progress),
                        static_cast<QWidget*>(in->note)})
@@ -308,7 +327,8 @@ void openPluginInstaller()
         fetchPluginOffer([asked, in](const PluginOffer&) {
             if (!asked || openWindow() != asked)
                 return;
-            in->note->clear();
+            if (!in->busy)
+                in->note->clear();
             refresh(*in);
         });
     }

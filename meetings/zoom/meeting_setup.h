@@ -13,25 +13,23 @@
 namespace kvn::zoom {
 
 struct MeetingSetup {
-    std::string type;        // "Join" a meeting by number, or "Host" one of the user's own
-    std::string id;          // the meeting number for "Join" (spaces and dashes allowed)
-    std::string password;    // the passcode, sent unchanged
-    std::string hostId;      // the user's own meeting for "Host"
-    std::string hostTopic;   // its topic, shown while joining as host
-    std::string name;        // the program's display name; empty joins as "Kavren"
-    std::string capture;     // "Recording" or "Streaming": the permission asked for
-    std::string resolution;  // largest participant picture; the return picture's size class
-    std::string videoSource; // return picture: "Output 1" … "Output 4" or "None"
-    std::string audioSource; // return sound: "Master", "Bus A" … "Bus G" or "None"
-    bool originalSound;      // the unprocessed microphone sound
-    bool hifiMusic;
-    bool echoCancel;
-    bool stereo;
-    bool simulate;    // a simulated test meeting instead of a real one
-    bool blackCards;  // inputs without a picture show black instead of cards
+    std::string type = "Join";          // "Join" a meeting by number, or "Host" one of the user's own
+    std::string id;                     // the meeting number for "Join" (spaces and dashes allowed)
+    std::string password;               // the passcode, sent unchanged
+    std::string hostId;                 // the user's own meeting for "Host"
+    std::string hostTopic;              // its topic, shown while joining as host
+    std::string name = "Kavren";        // the program's display name; empty joins as "Kavren"
+    std::string capture = "Recording";  // "Recording" or "Streaming": the permission asked for
+    std::string resolution = "720P";    // largest participant picture; the return picture's size class
+    std::string videoSource = "Output 1";  // return picture: "Output 1" … "Output 4" or "None"
+    std::string audioSource = "Master";    // return sound: "Master", "Bus A" … "Bus G" or "None"
+    bool originalSound = true;  // the unprocessed microphone sound
+    bool hifiMusic = false;
+    bool echoCancel = false;
+    bool stereo = true;
+    bool simulate = false;    // a simulated test meeting instead of a real one
+    bool blackCards = false;  // inputs without a picture show black instead of cards
 
-    // Every field at its default.
-    MeetingSetup();
     bool operator==(const MeetingSetup&) const = default;
 };
 
@@ -55,7 +53,7 @@ std::vector<std::string> zoomInputKeys();
 MeetingSetup setupForInput(const std::string& inputKey);
 // One structural patch: every Zoom input gets the set-up under "meeting"
 // (params made an object first) and the set-up's resolution when it has no
-// "resolution" of its own.
+// "resolution" of its own (meeting::storeSetup).
 void storeSetup(const MeetingSetup& setup);
 // Stores the set-up in every Zoom input (storeSetup) and hands it to the
 // meeting service: applied live to the meeting it is in, or joined when

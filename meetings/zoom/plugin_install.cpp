@@ -5,6 +5,7 @@
 #include "app/updater/update_versions.h"
 #include "meetings/zoom/plugin_probe.h"
 #include "meetings/zoom/zoom_service.h"
+#include "model/beside_gui.h"
 #include "model/folders.h"
 #include "model/store.h"
 #include "platform/zip_archive.h"
@@ -16,11 +17,13 @@
 #include <QJsonValue>
 #include <QPointer>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace kvn::zoom {
 
@@ -33,6 +36,7 @@ constexpr char kDefaultPackageName[] = "Kavren-Zoom-Plugin.zip";
 struct Offers {
     PluginOffer offer;
     bool fetched = false;
+    int revision = 0;
     std::mutex mutex;
     std::set<QThread*> running;
     std::atomic<bool> stopping{false};
@@ -83,6 +87,21 @@ std::int64_t wholeBytes(const QJsonValue& value)
     if (!std::isfinite(size) || size >= 9.2e18 || size <= -9.2e18)
         return std::numeric_limits<std::int64_t>::max();
     return std::int64_t(size);
+}
+
+// Old plug-ins a quit or a crash left before their removal ended.
+void removeOldFolders()
+{
+    const QDir plugins(dataFolder() + QStringLiteral("/plugins"));
+    const QString prefix = QFileInfo(asideFolder()).fileName();
+    for (const QString& name : plugins.entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::NoDotAndDotDot))
+        QDir(plugins.filePath(name)).removeRecursively();
+}
+
+QString tooLarge(UnpackCaps caps)
+{
+    return QStringLiteral("the package unpacks to more than %1 MB, more than a plug-in may take")
+        .arg(caps.bytes >> 20);
 }
 
 QString unpackFailed(const QString& reason)
@@ -139,6 +158,7 @@ void fetchPluginOffer(std::function<void(const PluginOffer&)> done)
             [offer, done] {
                 offers().offer = offer;
                 offers().fetched = true;
+                ++offers().revision;
                 if (done)
                     done(offer);
             },
@@ -162,6 +182,8 @@ PluginOffer cachedPluginOffer() { return offers().offer; }
 
 bool pluginOfferFetched() { return offers().fetched; }
 
+int pluginOfferRevision() { return offers().revision; }
+
 bool pluginUpdateAvailable()
 {
     const PluginOffer offer = cachedPluginOffer();
@@ -180,23 +202,37 @@ QString packageFileName(const QString& offerName)
     return name;
 }
 
-QString unpackPlugin(const QString& package)
+QString unpackPlugin(const QString& package, UnpackCaps caps)
 {
     const QString staging = stagingFolder();
     QDir(staging).removeRecursively();
+    removeOldFolders();
     if (!QDir().mkpath(staging))
         return unpackFailed(QStringLiteral("cannot create ") + QDir::toNativeSeparators(staging));
     ZipReader zip;
     QString error;
     if (!zip.open(package, &error))
         return unpackFailed(error);
+    if (zip.count() > caps.entries)
+        return unpackFailed(QStringLiteral("the package holds %1 entries, more than the %2 a plug-in may have")
+                                .arg(zip.count())
+                                .arg(caps.entries));
+    std::vector<ZipEntryInfo> entries;
+    qint64 stated = 0;
     for (int i = 0; i < zip.count(); ++i) {
-        const std::optional<ZipEntryInfo> entry = zip.entry(i);
+        std::optional<ZipEntryInfo> entry = zip.entry(i);
         if (!entry)
             return unpackFailed(QStringLiteral("entry %1 cannot be read").arg(i));
-        const QString name = QString::fromStdString(entry->name);
         if (!entryStaysInside(entry->name))
-            return unpackFailed(QStringLiteral("the entry \"%1\" lies outside the folder").arg(name));
+            return unpackFailed(QStringLiteral("the entry \"%1\" lies outside the folder").arg(QString::fromStdString(entry->name)));
+        stated += std::max<qint64>(entry->size, 0);
+        if (entry->size < 0 || stated > caps.bytes)
+            return unpackFailed(tooLarge(caps));
+        entries.push_back(std::move(*entry));
+    }
+    qint64 left = caps.bytes;
+    for (int i = 0; i < int(entries.size()); ++i) {
+        const QString name = QString::fromStdString(entries[std::size_t(i)].name);
         const QString path = staging + QLatin1Char('/') + QString(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'))) {
             if (!QDir().mkpath(path))
@@ -205,8 +241,10 @@ QString unpackPlugin(const QString& package)
         }
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             return unpackFailed(QStringLiteral("cannot create the folder of ") + name);
-        if (!zip.extractToFile(i, path, &error))
+        // What is left of the whole budget caps this entry, whatever its header said.
+        if (!zip.extractToFile(i, path, left, &error))
             return unpackFailed(error);
+        left -= QFileInfo(path).size();
     }
     const QString executable = staging + QLatin1Char('/') + QLatin1String(kPluginProgram);
     if (!QFileInfo(executable).isFile()) {
@@ -223,9 +261,11 @@ QString commitPlugin()
 {
     stopPlugin();
     const QString target = installedFolder();
-    const QString aside = asideFolder();
+    // A name of its own for every swap: an earlier one may still be going
+    // on a reader.
+    static int swaps = 0;
+    const QString aside = asideFolder() + QStringLiteral("-%1-%2").arg(QCoreApplication::applicationPid()).arg(++swaps);
     const QString cannot = QStringLiteral("Cannot replace ") + QDir::toNativeSeparators(target);
-    QDir(aside).removeRecursively();
     const bool hadOne = QFileInfo::exists(target);
     if (hadOne && !renameFolder(target, aside))
         return cannot;
@@ -234,7 +274,9 @@ QString commitPlugin()
             renameFolder(aside, target);  // the old plug-in stays
         return cannot;
     }
-    QDir(aside).removeRecursively();
+    // The old plug-in may hold many thousand files: removed beside the GUI thread.
+    if (hadOne)
+        onReader([aside] { QDir(aside).removeRecursively(); });
     forgetPluginCaps();
     return {};
 }

@@ -34,6 +34,7 @@ PluginOffer readPluginOffer(int status, const QJsonObject& answer, const QString
 void fetchPluginOffer(std::function<void(const PluginOffer&)> done);
 PluginOffer cachedPluginOffer();
 bool pluginOfferFetched();  // an answer was stored in this run
+int pluginOfferRevision();  // how many answers were stored in this run
 
 // A plug-in is installed and the stored offer's version is greater.
 bool pluginUpdateAvailable();
@@ -42,6 +43,16 @@ bool pluginUpdateAvailable();
 // last "/" or "\"; "Kavren-Zoom-Plugin.zip" when nothing usable is left.
 QString packageFileName(const QString& offerName);
 
+// What a package may unpack to: the plug-in with the Zoom Meeting SDK is
+// about 300 MB in a few hundred files. Checked against the ZIP's directory
+// before anything is written and again against what each entry really
+// gives while it streams out, so a directory that lies cannot pass.
+struct UnpackCaps {
+    qint64 bytes = 0;  // all entries together
+    int entries = 0;
+};
+inline constexpr UnpackCaps kPluginUnpackCaps{.bytes = qint64(2) << 30, .entries = 20000};
+
 // Installs the package in the background; `done` runs on the GUI thread
 // with "" once the new plug-in is in place and answers its probe, else the
 // reason. When `context` is gone before the unpacking ends nothing is
@@ -49,7 +60,7 @@ QString packageFileName(const QString& offerName);
 void install(const QString& package, QObject* context, std::function<void(const QString& error)> done);
 // The unpacking into the staging folder; the error text, "" on success.
 // Worker thread.
-QString unpackPlugin(const QString& package);
+QString unpackPlugin(const QString& package, UnpackCaps caps = kPluginUnpackCaps);
 // Stops the running plug-in and swaps the staging folder in; the installed
 // folder is moved aside first and put back when the swap fails. The error
 // text, "" on success (the probe of the new plug-in follows in `install`).

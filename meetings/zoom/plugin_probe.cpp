@@ -1,6 +1,7 @@
 #include "meetings/zoom/plugin_probe.h"
 
 #include "model/folders.h"
+#include "model/json.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,7 +74,7 @@ PluginCaps runProbe(const std::string& path, int timeoutMs, const std::atomic<bo
     }
     caps.found = true;
     const QByteArray output = process.readAllStandardOutput();
-    const nlohmann::json answer = nlohmann::json::parse(output.begin(), output.end(), nullptr, false);
+    const nlohmann::json answer = kvn::tryParseJson(std::string_view(output.constData(), std::size_t(output.size())));
     if (answer.is_object()) {
         if (const auto v = answer.find("plugin"); v != answer.end() && v->is_string())
             caps.plugin = v->get<std::string>();

@@ -1,4 +1,5 @@
 #include "meetings/zoom/plugin_protocol.h"
+#include "model/json.h"
 
 #include <cstring>
 #include <limits>
@@ -12,8 +13,6 @@ constexpr std::uint16_t kSigned16 = 1;
 constexpr std::uint32_t kLowestRate = 8000;
 constexpr std::uint32_t kHighestRate = 96000;
 constexpr std::size_t kNoticeBytes = 16;
-// Deeper nesting than any message has: refused before it costs a stack.
-constexpr int kDepthLimit = 64;
 
 template <class T>
 T get(const std::uint8_t* at)
@@ -46,15 +45,8 @@ std::string compactJson(const Json& message)
 
 std::optional<Json> readMessageObject(const std::vector<std::uint8_t>& payload)
 {
-    bool tooDeep = false;
-    const auto limit = [&](int level, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            level > kDepthLimit)
-            tooDeep = true;
-        return true;
-    };
-    Json value = Json::parse(payload.begin(), payload.end(), limit, false);
-    if (tooDeep || value.is_discarded() || !value.is_object())
+    Json value = tryParseJson(std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
+    if (!value.is_object())
         return std::nullopt;
     return value;
 }

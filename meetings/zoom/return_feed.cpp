@@ -4,8 +4,6 @@
 #include "sources/source.h"
 #include "platform/thread_qos.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -18,6 +16,7 @@ namespace kvn::zoom {
 namespace {
 
 constexpr double kMostPerSecond = 30.0;
+const std::string kCaptureName = "zoom:return";
 
 // One row of interleaved U, V pairs into the two planes, 16 pairs at a time.
 void splitPairs(const std::uint8_t* in, std::uint8_t* u, std::uint8_t* v, int pairs)
@@ -60,7 +59,7 @@ void returnNotesLoop(std::shared_ptr<ReturnNotes> notes)
     }
 }
 
-ReturnFeed::ReturnFeed(ReturnCapture capture) : capture_(std::move(capture)) {}
+ReturnFeed::ReturnFeed(meeting::ReturnPorts ports) : ports_(std::move(ports)) {}
 
 void ReturnFeed::set(bool active, const ViewKind& view, int width, int height, std::shared_ptr<zipc::Shm> shm,
                      std::shared_ptr<zipc::Pipe> pipe)
@@ -93,7 +92,7 @@ void ReturnFeed::stop()
 void ReturnFeed::resetCredit()
 {
     std::lock_guard lock(mutex_);
-    credit_ = 1.0;
+    credit_.reset();
 }
 
 std::int64_t ReturnFeed::sequence() const
@@ -116,25 +115,25 @@ void ReturnFeed::onFrame(double fps)
     bool due = false;
     {
         std::lock_guard lock(mutex_);
-        if (!active_ || !shm_ || !capture_.poll)
+        if (!active_ || !shm_ || !ports_.pollCapture)
             return;
-        credit_ = std::min(credit_ + std::min(kMostPerSecond / std::max(fps, 1.0), 1.0), 2.0);
-        due = credit_ >= 0.999;
+        credit_.earn(kMostPerSecond, fps);
+        due = credit_.due();
         view = view_;
         W = width_;
         H = height_;
         shm = shm_;
         pipe = pipe_;
     }
-    const auto [frameWidth, frameHeight] = capture_.frameSize ? capture_.frameSize() : std::pair{W, H};
-    const auto [cw, ch] = fitCapture(W, H, frameWidth, frameHeight);
-    if (!capture_.poll(view, cw, ch, nv12_) || !due)
+    if (!capture_.poll(ports_, kCaptureName, view, W, H, meeting::ReturnFit::Shape, nv12_) || !due)
         return;
-    const bool whole = nv12_.size() >= std::size_t(cw) * std::size_t(ch) * 3 / 2;
+    const int cw = capture_.width();
+    const int ch = capture_.height();
+    const bool whole = capture_.whole(nv12_);
     std::uint64_t sequence = 0;
     {
         std::lock_guard lock(mutex_);
-        credit_ -= 1;
+        credit_.spend();
         if (whole)
             sequence = std::uint64_t(++sequence_);
     }

@@ -11,7 +11,7 @@
 // The frame hook owns the feed and the feed its notes, both by shared
 // pointer, and neither reaches the meeting service: the service may go
 // while the render thread runs on.
-#include "engine/return_view.h"
+#include "meetings/common/return_path.h"
 #include "render/view_kind.h"
 
 #include <array>
@@ -42,19 +42,12 @@ struct ReturnNotes {
 // one picture notice; a newer note replaces one not sent yet. Never ends.
 void returnNotesLoop(std::shared_ptr<ReturnNotes> notes);
 
-// Where the render thread gets the picture: the newest NV12 read-back of a
-// view at a size (false when none came since the last look), and the
-// production's picture size.
-struct ReturnCapture {
-    std::function<bool(const ViewKind& view, int width, int height, std::vector<std::uint8_t>& nv12)> poll;
-    std::function<std::pair<int, int>()> frameSize;
-};
-
-// The capture size: kvn::fitCapture (engine/return_view.h).
-
+// The capture "zoom:return", its fit and pacing are the return path's
+// (meetings/common/return_path.h); the I420 picture, the block and the
+// note are this feed's own.
 class ReturnFeed {
 public:
-    explicit ReturnFeed(ReturnCapture capture);
+    explicit ReturnFeed(meeting::ReturnPorts ports);
     ReturnFeed(const ReturnFeed&) = delete;
     ReturnFeed& operator=(const ReturnFeed&) = delete;
 
@@ -78,7 +71,7 @@ private:
     // Render thread: the note of a picture written, to the note thread.
     void note(std::uint32_t slot, std::uint64_t sequence, std::shared_ptr<zipc::Pipe> pipe);
 
-    const ReturnCapture capture_;
+    const meeting::ReturnPorts ports_;
     mutable std::mutex mutex_;  // the fields up to sequence_
     bool active_ = false;
     ViewKind view_;
@@ -86,9 +79,10 @@ private:
     int height_ = 720;
     std::shared_ptr<zipc::Shm> shm_;
     std::shared_ptr<zipc::Pipe> pipe_;
-    double credit_ = 1.0;
+    meeting::ReturnCredit credit_;
     std::int64_t sequence_ = 0;
     // The render thread's own.
+    meeting::ReturnCapture capture_;
     std::vector<std::uint8_t> nv12_;     // the read-back
     std::vector<std::uint8_t> picture_;  // the I420 picture sent
     std::shared_ptr<ReturnNotes> notes_;  // made with the first picture written

@@ -1,21 +1,16 @@
 // The meeting service's return feed: started when the meeting connects,
 // stopped when it ends, following the set-up's sources. The picture is the
 // render thread's (return_feed.h), handed what to capture at every rendered
-// frame; the sound runs on a thread of its own over a mix-minus tap.
+// frame; the sound runs on the return path's sound thread over a mix-minus
+// tap.
 #include "meetings/zoom/zoom_service.h"
 
 #include "app/log.h"
-#include "audio/audio_engine.h"
 #include "audio/audio_tap.h"
-#include "engine/engine.h"
-#include "engine/engine_devices.h"
-#include "engine/return_view.h"
-#include "engine/view_demand.h"
 #include "meetings/zoom/return_sound.h"
 #include "meetings/zoom/zipc.h"
 #include "sources/source.h"
 
-#include <chrono>
 #include <cstring>
 #include <nlohmann/json.hpp>
 
@@ -25,12 +20,6 @@ namespace {
 
 constexpr int kLargestWidth = 1920;
 constexpr int kLargestHeight = 1080;
-
-// Views the engine renders only while someone asks for them.
-bool countedKind(const ViewKind& view)
-{
-    return view.kind == ViewKind::Multiview || view.kind == ViewKind::Input || view.kind == ViewKind::OverlaySubset;
-}
 
 }  // namespace
 
@@ -46,8 +35,8 @@ void Service::startReturnFeed()
         returnWidth_ = askedWidth_ ? askedWidth_ : (large ? 1920 : 1280);
         returnHeight_ = askedHeight_ ? askedHeight_ : (large ? 1080 : 720);
         if (provideShm(0, zipc::shmSizeFor(returnWidth_, returnHeight_))) {
-            if (engine_)
-                frameConnection_ = connect(engine_, &Engine::frameRendered, this, &Service::updateReturnFeed);
+            if (ports_->onFrameRendered)
+                frameConnection_ = ports_->onFrameRendered(this, [this] { updateReturnFeed(); });
             feed_->resetCredit();
             updateReturnFeed();
         }
@@ -60,8 +49,7 @@ void Service::startReturnFeed()
               {"audio", !audioOff}});
     if (!audioOff) {
         updateReturnAudio();
-        audioRunning_ = true;
-        audioThread_ = std::thread(&Service::returnAudioLoop, this);
+        sound_.start([this](AudioTap& tap) { returnAudioLoop(tap); });
     }
 }
 
@@ -71,49 +59,22 @@ void Service::stopReturnFeed()
         disconnect(frameConnection_);
     frameConnection_ = {};
     feed_->stop();
-    countView(std::nullopt);
-    {
-        std::lock_guard lock(audioStopMutex_);
-        audioRunning_ = false;
-    }
-    audioStop_.notify_all();
-    if (audioThread_.joinable())
-        audioThread_.join();
-    std::shared_ptr<AudioTap> tap;
-    {
-        std::lock_guard lock(tapMutex_);
-        tap.swap(tap_);
-    }
-    tapName_.clear();
-    if (tap && engine_ && engine_->devices().audioEngine())
-        engine_->devices().audioEngine()->removeTap(tap);
+    viewUse_.follow(*ports_, nullptr);
+    sound_.stop();
     returnShm_.reset();
 }
 
 void Service::updateReturnFeed()
 {
     const bool active = returnShm_ && ready_;
-    const ViewKind view = active && engine_ ? resolveReturnView(*engine_, setup_.videoSource) : ViewKind{};
-    countView(active && countedKind(view) ? std::optional<ViewKind>(view) : std::nullopt);
+    const ViewKind view = active && ports_->resolveView ? ports_->resolveView(setup_.videoSource) : ViewKind{};
+    viewUse_.follow(*ports_, active ? &view : nullptr);
     std::shared_ptr<zipc::Pipe> pipe;
     {
         std::lock_guard lock(pipeMutex_);
         pipe = pipe_;
     }
     feed_->set(active, view, returnWidth_, returnHeight_, active ? returnShm_ : nullptr, std::move(pipe));
-}
-
-// The engine renders an input's own view, a multiview or an output with
-// some overlays only while someone asks: the feed asks for the one it sends.
-void Service::countView(const std::optional<ViewKind>& view)
-{
-    if (view == countedView_)
-        return;
-    if (engine_ && countedView_)
-        engine_->views().releaseView(*countedView_);
-    if (engine_ && view)
-        engine_->views().useView(*view);
-    countedView_ = engine_ ? view : std::nullopt;
 }
 
 void Service::setReturnSize(int width, int height)
@@ -135,22 +96,11 @@ void Service::setReturnSize(int width, int height)
 
 void Service::updateReturnAudio()
 {
-    if (!audioRunning_ && !(wanted_ && state_ == "connected"))
+    if (!sound_.running() && !(wanted_ && state_ == "connected"))
         return;
     if (setup_.audioSource == "None")
         return;
-    AudioEngine* audio = engine_ ? engine_->devices().audioEngine() : nullptr;
-    const std::string name = returnTapName(zoomInputKeys(), setup_.audioSource);
-    if (name == tapName_ || !audio)
-        return;
-    std::shared_ptr<AudioTap> tap = audio->addTap(name, 2);
-    {
-        std::lock_guard lock(tapMutex_);
-        tap.swap(tap_);
-    }
-    tapName_ = name;
-    if (tap)
-        audio->removeTap(tap);
+    sound_.choose(returnTapName(zoomInputKeys(), setup_.audioSource));
 }
 
 void Service::returnSourcesChanged(const MeetingSetup& old)
@@ -163,11 +113,17 @@ void Service::returnSourcesChanged(const MeetingSetup& old)
         updateReturnAudio();
 }
 
-// Every 10 ms, while it runs: the waiting sound of the tap, at most 100 ms
-// of it, in blocks of 20 ms on stream 0.
-void Service::returnAudioLoop()
+// Every 10 ms, while the sound thread runs: the waiting sound of the tap,
+// at most 100 ms of it, in blocks of 20 ms on stream 0.
+void Service::returnAudioLoop(AudioTap& tap)
 {
-    ReturnSoundPass pass;
+    std::shared_ptr<zipc::Pipe> pipe;
+    {
+        std::lock_guard lock(pipeMutex_);
+        pipe = pipe_;
+    }
+    if (!pipe)
+        return;
     std::uint8_t header[20] = {};
     const std::uint32_t stream = 0, rate = 48000;
     const std::uint16_t channels = 2, format = 1;
@@ -175,28 +131,11 @@ void Service::returnAudioLoop()
     std::memcpy(header + 4, &rate, 4);
     std::memcpy(header + 8, &channels, 2);
     std::memcpy(header + 10, &format, 2);
-    std::unique_lock stop(audioStopMutex_);
-    while (audioRunning_) {
-        if (audioStop_.wait_for(stop, std::chrono::milliseconds(10), [this] { return !audioRunning_.load(); }))
-            break;
-        std::shared_ptr<AudioTap> tap;
-        {
-            std::lock_guard lock(tapMutex_);
-            tap = tap_;
-        }
-        std::shared_ptr<zipc::Pipe> pipe;
-        {
-            std::lock_guard lock(pipeMutex_);
-            pipe = pipe_;
-        }
-        if (!tap || !pipe)
-            continue;
-        pass.run(tap->ring, [&](const std::int16_t* samples, std::size_t frames) {
-            const std::uint64_t now = std::uint64_t(Source::steadyUs());
-            std::memcpy(header + 12, &now, 8);
-            pipe->send(zipc::kAudioFrame, header, sizeof header, samples, frames * 4);
-        });
-    }
+    soundPass_->run(tap.ring, [&](const std::int16_t* samples, std::size_t frames) {
+        const std::uint64_t now = std::uint64_t(Source::steadyUs());
+        std::memcpy(header + 12, &now, 8);
+        pipe->send(zipc::kAudioFrame, header, sizeof header, samples, frames * 4);
+    });
 }
 
 }  // namespace kvn::zoom

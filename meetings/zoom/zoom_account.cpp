@@ -5,6 +5,7 @@
 #include "platform/private_file.h"
 #include "platform/seal.h"
 #include "sources/url_redaction.h"
+#include "model/json.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ Json unsealTokens(const Json& file)
     }
     bool failed = false;
     std::string opened = unsealText(sealed, &failed);
-    Json inner = failed ? Json::object() : Json::parse(opened, nullptr, false);
+    Json inner = failed ? Json::object() : tryParseJson(opened);
     wipe(opened);
     if (failed)
         logWarning(QStringLiteral("Zoom: DPAPI did not give the login back: error it does not open with this user's key"));
@@ -346,7 +347,7 @@ void Account::readAccountFile()
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QByteArray bytes = file.readAll();
-    Json top = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    Json top = tryParseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (!top.is_object())
         top = Json::object();
     const bool plain = top.contains("refresh");

@@ -7,6 +7,7 @@
 #include "meetings/zoom/permission_texts.h"
 #include "meetings/zoom/plugin_probe.h"
 #include "meetings/zoom/plugin_protocol.h"
+#include "meetings/zoom/return_sound.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "engine/running_sources.h"
@@ -15,7 +16,6 @@
 #include "meetings/zoom/zipc.h"
 #include "model/store.h"
 #include "model/text.h"
-#include "render/compositor.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -40,28 +40,15 @@ namespace {
 // "kz" and the process id modulo 1000000: the base of every block name.
 std::string ipcBaseName() { return "kz" + std::to_string(QCoreApplication::applicationPid() % 1000000); }
 
-// The return picture from the engine's compositor, or none without one.
-ReturnCapture captureOf(Engine* engine)
-{
-    Compositor* compositor = engine ? engine->devices().compositor() : nullptr;
-    if (!compositor)
-        return {};
-    return {[compositor](const ViewKind& view, int width, int height, std::vector<std::uint8_t>& nv12) {
-                return compositor->pollCapture("zoom:return", view, width, height, CaptureFormat::Nv12, nv12);
-            },
-            [compositor] { return std::pair{compositor->requestedWidth(), compositor->requestedHeight()}; }};
-}
-
 }  // namespace
 
 Service::Service(ServiceTimes times, Engine* engine)
     : times_(std::move(times)), engine_(engine), blocks_(ipcBaseName()),
-      feed_(std::make_shared<ReturnFeed>(captureOf(engine)))
+      ports_(std::make_shared<const meeting::ReturnPorts>(meeting::engineReturnPorts(engine))),
+      feed_(std::make_shared<ReturnFeed>(*ports_)), soundPass_(std::make_unique<ReturnSoundPass>()), sound_(ports_)
 {
-    // Registered once and never removed: the hook keeps the feed, which
-    // never reaches the service.
-    if (Compositor* compositor = engine ? engine->devices().compositor() : nullptr)
-        compositor->addFrameHook([feed = feed_](std::int64_t, double fps) { feed->onFrame(fps); });
+    // The hook keeps the feed, which never reaches the service.
+    meeting::addReturnHook(*ports_, [feed = feed_](std::int64_t, double fps) { feed->onFrame(fps); });
     refreshTimer_.setSingleShot(true);
     refreshTimer_.setInterval(0);
     connect(&refreshTimer_, &QTimer::timeout, this, &Service::refreshInputs);

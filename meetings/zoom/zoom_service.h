@@ -17,6 +17,7 @@
 // take a copy under it); the pipe's own write mutex keeps frames whole; the
 // picture blocks' mutex guards only their tables (the reader thread looks
 // blocks up under it and copies outside it).
+#include "meetings/common/retry_wait.h"
 #include "meetings/zoom/input_routing.h"
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/picture_blocks.h"
@@ -107,10 +108,11 @@ struct ServiceTimes {
     int killMs = 1000;     // ... and after the kill
     int stallMs = 2000;    // a write without progress closes the pipe
     // The wait before the n-th restart (n from 1): 2, 4, 6, 8, then 10 s.
-    std::function<int(int)> retryMs = [](int n) { return n < 5 ? 2000 * n : 10000; };
+    std::function<int(int)> retryMs = [](int n) { return meeting::retryWaitMs(n, 2000); };
 };
 
 class AudioConverters;
+class ReturnSoundPass;
 
 class Service : public QObject {
     Q_OBJECT
@@ -197,8 +199,8 @@ public:
     void returnSourcesChanged(const MeetingSetup& old);
     int returnWidth() const { return returnWidth_; }
     int returnHeight() const { return returnHeight_; }
-    const std::string& returnTapSource() const { return tapName_; }
-    bool returnSoundRunning() const { return audioThread_.joinable(); }
+    std::string returnTapSource() const { return sound_.tapName(); }
+    bool returnSoundRunning() const { return sound_.running(); }
     const ReturnFeed& returnFeed() const { return *feed_; }
     // Every picture block dropped and every input told it has no streams
     // (the plug-in stopped).
@@ -248,9 +250,9 @@ private:
     void routeAudio(InputRoute& route, const Participant* participant, const std::string& audio, bool active);
     void showCard(const std::string& key, InputRoute& route, const CardFacts& facts, bool black);
     void followTitle(const std::string& key, InputRoute& route);
-    // The return feed's parts.
-    void countView(const std::optional<ViewKind>& view);
-    void returnAudioLoop();
+    // The return sound thread's round: what waits in the tap, in blocks of
+    // 20 ms on stream 0.
+    void returnAudioLoop(AudioTap& tap);
     friend void readerLoop(Service& service, std::shared_ptr<zipc::Pipe> pipe, std::uint64_t generation,
                            int acceptMs);
 
@@ -318,17 +320,13 @@ private:
     int returnHeight_ = 720;
     int askedWidth_ = 0;  // the meeting's "retsize"; 0: none
     int askedHeight_ = 0;
-    std::optional<ViewKind> countedView_;  // the view this feed asks the engine to render
+    const std::shared_ptr<const meeting::ReturnPorts> ports_;
+    meeting::ReturnViewUse viewUse_;  // the view this feed asks the engine to render
     std::shared_ptr<zipc::Shm> returnShm_;
     QMetaObject::Connection frameConnection_;
     std::shared_ptr<ReturnFeed> feed_;  // also held by the compositor's frame hook
-    std::mutex tapMutex_;
-    std::shared_ptr<AudioTap> tap_;  // under tapMutex_
-    std::string tapName_;
-    std::atomic<bool> audioRunning_{false};
-    std::mutex audioStopMutex_;
-    std::condition_variable audioStop_;
-    std::thread audioThread_;
+    std::unique_ptr<ReturnSoundPass> soundPass_;  // the sound thread's
+    meeting::ReturnSound sound_;
     // Plug-ins let go, by id.
     std::map<int, std::unique_ptr<Retired>> retired_;
     int nextRetired_ = 0;

@@ -15,11 +15,10 @@
 // mutex inside Source::deliver. GUI thread: the source's construction,
 // start and destruction, bindStreams, setCard, forgetInput and the
 // counters; reader thread: pushVideo and pushAudio.
-#include "sources/source.h"
+#include "meetings/common/participant_source.h"
 
 #include <QImage>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -42,10 +41,9 @@ std::mutex& slotMutex();
 std::map<std::string, SourceSlot>& sourceSlots();           // by input key
 std::map<std::uint32_t, std::string>& streamInputs();       // stream id -> input key
 
-// Frames of sound at 48 kHz a Zoom source's ring holds: one second.
-inline constexpr std::uint64_t kRingFrames = 48000;
-
-class ZoomSource : public Source {
+// The reports, the measured rate, the cards and the sound's prefill are
+// the meeting input's (meeting::ParticipantSource).
+class ZoomSource : public meeting::ParticipantSource {
 public:
     // Takes (or makes) the input's slot and shows its picture, or the
     // "Not connected" card while the slot has none. GUI thread.
@@ -53,36 +51,11 @@ public:
     // Detaches from the slot; the slot and its picture stay.
     ~ZoomSource() override;
 
-    bool isLive() override { return true; }
     // Joins the slot (from now on the slot's pictures and sound reach the
     // source) and reports 1280 x 720 at 30 frames per second. The report
     // callback is installed by then, so no report is lost.
     void start() override;
-
-    // Hands a received picture on and reports its size and measured rate
-    // when they change. Called under slotMutex().
-    void showFrame(FramePtr frame);
-    // showFrame with the arrival time given (steady milliseconds), for tests.
-    void showFrameAt(FramePtr frame, std::int64_t nowMs);
-    // The status picture (setCard), under slotMutex().
-    void showCard(const QImage& image);
-
-private:
-    void sendReport(int width, int height);
-
-    int lastWidth_ = 0;
-    int lastHeight_ = 0;
-    double rate_ = 0;  // last reported measured rate; 0: none
-    std::int64_t lastReportMs_ = 0;
-    std::deque<std::int64_t> arrivals_;  // steady ms of the recent pictures
 };
-
-// The standard rate within 4 % nearest to a measured one, else the measured
-// rate rounded to a whole number.
-double snapRate(double measured);
-// The rate measured from arrival times (steady ms, oldest first) at `nowMs`:
-// 0 with fewer than 20 arrivals.
-double arrivalRate(const std::deque<std::int64_t>& arrivals, std::int64_t nowMs);
 
 // Routes streams to an input (0: none); a stream given anew restarts its
 // counter. GUI thread.

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -44,10 +45,6 @@ constexpr std::array<std::string_view, 20> kAudioChoices = {
     "Input", "Master", "None", "BusA", "BusB", "BusC", "BusD",     "BusE", "BusF", "BusG",
     "MA",    "MAB",    "MABC", "MABCDEFG", "AB", "CD", "ABCD", "DE", "FG", "DEFG"};
 constexpr std::array<std::string_view, 8> kNewFileEvery = {"None", "1", "5", "10", "15", "20", "30", "60"};
-// The input kinds the MultiCorder records as they come.
-constexpr std::array<std::string_view, 16> kMultiCorderKinds = {
-    "Camera", "DeckLink", "Desktop", "NDI",     "OMT",     "Syphon", "Stream",  "VideoCall",
-    "Zoom",   "Teams",    "Telemost", "Jitsi", "MtsLink", "Replay", "Browser", "Mix"};
 constexpr int kMaxOutputRows = 8;
 constexpr int kRowLabelWidth = 130;
 const QString kHintStyle = QStringLiteral("color:#AEB4BA;");
@@ -102,8 +99,7 @@ std::vector<MultiCorderRow> multiCorderRows(const AppSettings& settings, const P
     }
     for (const InputState& input : state.inputs) {
         const std::string key = std::to_string(input.number);
-        const bool kind = std::find(kMultiCorderKinds.begin(), kMultiCorderKinds.end(), input.type) !=
-                          kMultiCorderKinds.end();
+        const bool kind = inputKind(input.type).multiCorder;
         if (input.hasVideo && (showUnsupported || kind || listHas(selected, key)))
             rows.push_back({key, key + " " + input.title});
     }

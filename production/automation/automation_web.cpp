@@ -12,6 +12,7 @@
 #include "production/automation/ducking.h"
 #include "production/automation/macros.h"
 #include "production/automation/monitor.h"
+#include "model/json.h"
 
 #include <QFile>
 
@@ -119,9 +120,9 @@ HttpReply automationRoute(Monitor& monitor, Macros& macros, const Ducker& ducker
     if (sub.empty())
         return {200, "text/html; charset=utf-8", statusPage()};
     if (sub == "/status")
-        return json(Json{{"autoDirector", Json::parse(autoDirectorStatusJson(director))},
-                         {"ducking", Json::parse(duckingStatus(ducker))},
-                         {"watchdog", Json::parse(monitor.statusJson())},
+        return json(Json{{"autoDirector", parseJson(autoDirectorStatusJson(director))},
+                         {"ducking", parseJson(duckingStatus(ducker))},
+                         {"watchdog", parseJson(monitor.statusJson())},
                          {"macros", macrosStatus(macros)}});
     if (sub == "/exec")
         return request.method == "POST" ? exec(request) : postOnly();

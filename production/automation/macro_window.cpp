@@ -308,7 +308,13 @@ void MacroWindow::build()
         reloadSteps();
     });
     connect(list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { onRename(item); });
-    connect(newButton, &QPushButton::clicked, this, [this] { reloadMacroList(macros().create({})->id); });
+    connect(newButton, &QPushButton::clicked, this, [this] {
+        try {
+            reloadMacroList(macros().create({})->id);
+        } catch (const std::exception& error) {  // the list is full
+            showWarning(QString::fromUtf8(error.what()), QStringLiteral("Kavren"));
+        }
+    });
     connect(duplicate, &QPushButton::clicked, this, [this] { onDuplicate(); });
     connect(rename, &QPushButton::clicked, this, [this] {
         if (QListWidgetItem* item = list->currentItem())
@@ -614,7 +620,11 @@ void MacroWindow::onRecord()
         recordInto(currentId);
         return;
     }
-    recordInto(all.create({})->id);
+    try {
+        recordInto(all.create({})->id);
+    } catch (const std::exception& error) {  // the list is full
+        showWarning(QString::fromUtf8(error.what()), QStringLiteral("Kavren"));
+    }
 }
 
 void MacroWindow::onStop()
@@ -652,6 +662,12 @@ void MacroWindow::onDuplicate()
     Macro copy = *macro;
     copy.id = makeUuid();
     copy.name = macros().uniqueName(macro->name + " copy", {});
+    MacroTotals totals = totalsOf(macros().macros);
+    totals += totalsOf(copy);
+    if (const std::string past = pastKeptMacros(totals); !past.empty()) {
+        showWarning(QString::fromStdString(past), QStringLiteral("Kavren"));
+        return;
+    }
     const std::string id = copy.id;
     macros().macros.push_back(std::move(copy));
     macros().save();
@@ -683,6 +699,12 @@ void MacroWindow::insertStep()
     step.delay = macro->steps.empty() ? 0 : 1000;
     const int row = selectedRow();
     const int at = row >= 0 && row < int(macro->steps.size()) ? row + 1 : int(macro->steps.size());
+    MacroTotals totals = totalsOf(macros().macros);
+    totals += totalsOf(step);
+    if (const std::string past = pastKeptMacros(totals); !past.empty()) {
+        showWarning(QString::fromStdString(past), QStringLiteral("Kavren"));
+        return;
+    }
     macro->steps.insert(macro->steps.begin() + at, step);
     pendingRow = at;
     edited();

@@ -46,6 +46,14 @@ struct Macro {
     bool operator==(const Macro&) const = default;
 };
 
+// What a list of macros takes of settings.json (the caps below).
+struct MacroTotals {
+    std::size_t macros = 0;
+    std::size_t steps = 0;
+    std::size_t bytes = 0;  // at most this many in settings.json
+
+    MacroTotals& operator+=(const MacroTotals& other);
+};
 // One playing copy of a macro, stepped only from its single-shot timer.
 class Runner : public QObject {
 public:
@@ -134,6 +142,7 @@ private:
 
     MacrosEnv env_;
     QTimer saveTimer_;
+    MacroTotals recordedTotals_;  // of the list while a recording grows it
 };
 
 // A step's delay is held to 0 .. 24 h, so that no timer gets an
@@ -156,6 +165,20 @@ inline constexpr qint64 kMaxMacrosFileBytes = qint64(8) << 20;
 inline constexpr int kMostImportedMacros = 1000;
 inline constexpr int kMostMacroSteps = 10000;        // in one macro
 inline constexpr int kMostImportedSteps = 100000;    // in all the macros of one import
+
+// What the macro list may hold in all: its share of settings.json, which
+// keeps it (docs/limits.md). An import, a new macro or a recorded step past
+// it is refused with the reason, so that the file stays within its reader's
+// cap. Bytes are counted as the file writes them, texts escaped.
+inline constexpr int kMostKeptMacros = 10000;
+inline constexpr int kMostKeptSteps = 100000;
+inline constexpr std::size_t kMostKeptMacroBytes = std::size_t(20) << 20;
+
+MacroTotals totalsOf(const MacroStep& step);
+MacroTotals totalsOf(const Macro& macro);
+MacroTotals totalsOf(const std::vector<Macro>& macros);
+// Why a list of these totals cannot be kept; empty when it can.
+std::string pastKeptMacros(const MacroTotals& totals);
 
 // A macros file's text as JSON, refused (ApiError) past the byte cap, when
 // it is no JSON, or once it holds more objects than the caps let an import

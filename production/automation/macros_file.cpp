@@ -2,6 +2,7 @@
 // and a macros file's text read within the caps of an import. Pure
 // functions of the JSON: any thread.
 #include "model/api_error.h"
+#include "model/json.h"
 #include "production/automation/macros.h"
 
 #include <nlohmann/json.hpp>
@@ -107,6 +108,70 @@ Macro macroFromJson(const Json& object)
 
 namespace {
 
+// What a step, a params entry and a macro take in settings.json besides
+// their texts: keys, indentation at their depth there, a delay written as
+// the longest double. Checked against the writer in the tests.
+constexpr std::size_t kStepFrameBytes = 190;
+constexpr std::size_t kParamFrameBytes = 40;
+constexpr std::size_t kMacroFrameBytes = 200;
+
+std::string megabytes(std::size_t bytes)
+{
+    return std::to_string((bytes + (std::size_t(1) << 20) - 1) >> 20) + " MB";
+}
+
+}  // namespace
+
+MacroTotals& MacroTotals::operator+=(const MacroTotals& other)
+{
+    macros += other.macros;
+    steps += other.steps;
+    bytes += other.bytes;
+    return *this;
+}
+
+MacroTotals totalsOf(const MacroStep& step)
+{
+    MacroTotals totals{.steps = 1,
+                       .bytes = kStepFrameBytes + jsonEscapedSize(step.fn) + jsonEscapedSize(step.input) +
+                                jsonEscapedSize(step.value)};
+    for (const auto& [key, value] : step.params)
+        totals.bytes += kParamFrameBytes + jsonEscapedSize(key) + jsonEscapedSize(value);
+    return totals;
+}
+
+MacroTotals totalsOf(const Macro& macro)
+{
+    MacroTotals totals{.macros = 1, .bytes = kMacroFrameBytes + jsonEscapedSize(macro.id) + jsonEscapedSize(macro.name)};
+    for (const MacroStep& step : macro.steps)
+        totals += totalsOf(step);
+    return totals;
+}
+
+MacroTotals totalsOf(const std::vector<Macro>& macros)
+{
+    MacroTotals totals;
+    for (const Macro& macro : macros)
+        totals += totalsOf(macro);
+    return totals;
+}
+
+std::string pastKeptMacros(const MacroTotals& totals)
+{
+    if (totals.macros > std::size_t(kMostKeptMacros))
+        return "The macros would number " + std::to_string(totals.macros) + ": settings.json keeps at most " +
+               std::to_string(kMostKeptMacros);
+    if (totals.steps > std::size_t(kMostKeptSteps))
+        return "The macros would hold " + std::to_string(totals.steps) + " steps: settings.json keeps at most " +
+               std::to_string(kMostKeptSteps);
+    if (totals.bytes > kMostKeptMacroBytes)
+        return "The macros would take " + megabytes(totals.bytes) + " of settings.json: they may take at most " +
+               megabytes(kMostKeptMacroBytes);
+    return {};
+}
+
+namespace {
+
 // Counts the objects of a document as it is read, stopping past `most`
 // (a SAX pass: nlohmann's parse callback takes time growing with the
 // square of an array of objects).
@@ -147,10 +212,13 @@ Json parseMacrosDocument(std::string_view text)
     if (!Json::sax_parse(text.begin(), text.end(), &count) && !count.malformed)
         throw ApiError("Too many macros or steps: one import takes at most " + std::to_string(kMostImportedMacros) +
                        " macros and " + std::to_string(kMostImportedSteps) + " steps");
-    const Json document = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (document.is_discarded())
+    try {
+        return parseJson(text);
+    } catch (const Json::exception&) {
         throw ApiError("Not valid JSON");
-    return document;
+    } catch (const std::exception& e) {  // nested past the reader's depth
+        throw ApiError(std::string("Not valid JSON: ") + e.what());
+    }
 }
 
 }  // namespace kvn::automation

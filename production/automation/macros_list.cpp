@@ -138,6 +138,10 @@ Macro* Macros::create(const std::string& name)
     Macro macro;
     macro.id = makeUuid();
     macro.name = uniqueName(name.empty() ? newMacroName() : name, {});
+    MacroTotals totals = totalsOf(macros);
+    totals += totalsOf(macro);
+    if (const std::string past = pastKeptMacros(totals); !past.empty())
+        throw ApiError(past);
     macros.push_back(std::move(macro));
     save();
     return &macros.back();
@@ -229,6 +233,28 @@ int importMacros(Macros& list, const Json& document, bool replace)
     if (allSteps > std::size_t(kMostImportedSteps))
         throw ApiError("Too many steps: " + std::to_string(allSteps) + " (one import takes at most " +
                        std::to_string(kMostImportedSteps) + ")");
+    // Read whole first: a list past what settings.json keeps is refused
+    // before anything changes.
+    const std::vector<Macro> none;
+    const std::vector<Macro>& kept = replace ? none : list.macros;
+    NameBook names(kept);
+    std::vector<Macro> added;
+    added.reserve(candidates.size());
+    MacroTotals totals = totalsOf(kept);
+    for (const Json* candidate : candidates) {
+        Macro macro = macroFromJson(*candidate);
+        macro.id = makeUuid();
+        macro.name = names.unique(macro.name.empty() ? names.fresh(kept.size() + added.size()) : macro.name);
+        for (MacroStep& step : macro.steps) {
+            step.fn = canonicalFunctionName(step.fn);
+            if (!(step.delay > 0))
+                step.delay = 0;
+        }
+        totals += totalsOf(macro);
+        added.push_back(std::move(macro));
+    }
+    if (const std::string past = pastKeptMacros(totals); !past.empty())
+        throw ApiError(past);
     if (replace) {
         for (auto& [id, runner] : list.runners)
             runner->halt();
@@ -238,24 +264,10 @@ int importMacros(Macros& list, const Json& document, bool replace)
             runner.release()->deleteLater();
         list.macros.clear();
     }
-    NameBook names(list.macros);
-    list.macros.reserve(list.macros.size() + candidates.size());
-    int added = 0;
-    for (const Json* candidate : candidates) {
-        Macro macro = macroFromJson(*candidate);
-        macro.id = makeUuid();
-        macro.name = names.unique(macro.name.empty() ? names.fresh(list.macros.size()) : macro.name);
-        for (MacroStep& step : macro.steps) {
-            step.fn = canonicalFunctionName(step.fn);
-            if (!(step.delay > 0))
-                step.delay = 0;
-        }
-        list.macros.push_back(std::move(macro));
-        ++added;
-    }
+    list.macros.insert(list.macros.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
     list.save();
     ++list.stateRevision;
-    return added;
+    return int(added.size());
 }
 
 Json exportMacros(const Macros& list)

@@ -1,5 +1,6 @@
 // Macros in action: the runners that play a copy of a macro step by step,
 // the recorder that turns observed calls into steps, and the status document.
+#include "app/log.h"
 #include "engine/engine.h"
 #include "model/api_error.h"
 #include "model/store.h"
@@ -195,6 +196,7 @@ void Macros::startRecording(const std::string& name)
     }
     recordingId = target->id;
     recording = true;
+    recordedTotals_ = totalsOf(macros);
     ++stateRevision;
     lastStepMs = recordStartMs = nowMs();
 }
@@ -240,6 +242,14 @@ void Macros::onFunctionCalled(const FunctionCall& call)
             step.params[key] = text;
     const double now = nowMs();
     step.delay = macro->steps.empty() ? 0 : std::round(now - lastStepMs);
+    MacroTotals totals = recordedTotals_;
+    totals += totalsOf(step);
+    if (const std::string past = pastKeptMacros(totals); !past.empty()) {
+        logWarning(QStringLiteral("Macro recording stopped: ") + QString::fromStdString(past));
+        stopRecording();
+        return;
+    }
+    recordedTotals_ = totals;
     lastStepMs = now;
     macro->steps.push_back(std::move(step));
     ++dataRevision;

@@ -9,6 +9,7 @@
 #include "model/function_call.h"
 #include "model/option_tables.h"
 #include "model/store.h"
+#include "model/json.h"
 
 #include <QFileInfo>
 
@@ -37,7 +38,7 @@ Json parseStats(const std::string& text)
 {
     if (text.empty())
         return Json::array();
-    const Json parsed = Json::parse(text, nullptr, false);
+    const Json parsed = tryParseJson(text);
     return parsed.is_array() ? parsed : Json::array();
 }
 

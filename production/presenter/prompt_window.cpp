@@ -302,7 +302,7 @@ PrompterController::PrompterController(Engine& engine, Prompters& prompters)
 
     connect(inputCombo, QOverload<int>::of(&QComboBox::activated), this,
             [this](int row) { setInput(inputCombo->itemData(row).toString().toStdString()); });
-    connect(add, &QPushButton::clicked, this, [this] { addTeleprompter(); });
+    connect(add, &QPushButton::clicked, this, [this] { warnOnFailure([this] { addTeleprompter(); }); });
     connect(load, &QPushButton::clicked, this, [this] { loadScript(); });
     connect(save, &QPushButton::clicked, this, [this] { saveScriptAs(); });
     connect(editor, &QPlainTextEdit::textChanged, this, [this] {

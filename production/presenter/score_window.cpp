@@ -192,7 +192,7 @@ ScoreController::ScoreController(Engine& engine, Scoreboards& boards)
             [this](int row) { send("ScoreboardSetSport", sportChooser_->itemData(row).toString().toStdString()); });
     connect(layoutChooser_, QOverload<int>::of(&QComboBox::activated), this,
             [this](int row) { send("ScoreboardSetLayout", layoutChooser_->itemData(row).toString().toStdString()); });
-    connect(add, &QPushButton::clicked, this, [this] { addScoreboard(); });
+    connect(add, &QPushButton::clicked, this, [this] { warnOnFailure([this] { addScoreboard(); }); });
     connect(settings, &QPushButton::clicked, this, [this] {
         if (!inputKey_.empty())
             openInputSettings(inputKey_, QStringLiteral("Scoreboard"));

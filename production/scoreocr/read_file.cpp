@@ -7,6 +7,7 @@
 #include "production/scoreocr/read_texts.h"
 #include "production/scoreocr/region_reading.h"
 #include "production/scoreocr/scoreocr.h"
+#include "model/json.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -80,7 +81,7 @@ std::string readFileResult(const std::string& value, const std::string& outputFo
     const ReadFileParts parts = splitValue(value);
     OcrRegion region;
     if (parts.region) {
-        const Json parsed = Json::parse(*parts.region, nullptr, false);
+        const Json parsed = tryParseJson(*parts.region);
         if (parsed.is_object())
             region = regionFromJson(parsed);
     }

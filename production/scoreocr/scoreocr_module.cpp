@@ -48,7 +48,7 @@ void kvn_module_init_scoreocr(const kvn::ModuleContext& context)
     // reader objects; the answer is the stored list.
     context.testHooks.add({"scoreOcrReaders", [](const std::string& arg) {
                                std::vector<ocr::OcrReader> readers;
-                               const Json list = Json::parse(arg, nullptr, false);
+                               const Json list = tryParseJson(arg);
                                if (list.is_array())
                                    for (const Json& element : list)
                                        readers.push_back(ocr::readerFromJson(element));

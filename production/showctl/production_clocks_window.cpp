@@ -169,7 +169,7 @@ QWidget* clockBox(Engine& engine, Ed& e, int i)
                      [edit](const QString& s) { edit([t = s.toStdString()](ProdClock& c) { c.precision = t; }); });
     QObject::connect(e.invertedCheck, &QCheckBox::toggled, box,
                      [edit](bool on) { edit([on](ProdClock& c) { c.inverted = on; }); });
-    QObject::connect(create, &QPushButton::clicked, box, [&engine, i] { createClockInput(engine, i); });
+    QObject::connect(create, &QPushButton::clicked, box, [&engine, i] { warnOnFailure([&] { createClockInput(engine, i); }); });
     return box;
 }
 

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QTimer>
 
 #include <algorithm>
@@ -105,6 +106,11 @@ void Deck::reload()
         DeckConfig read = deckFromJson(stored);
         normaliseDeck(read);
         const std::string normal = dumpJson(deckToJson(read));
+        if (const std::string past = pastKeptDeck(read, normal); !past.empty()) {
+            qWarning().noquote() << QString::fromStdString(past) + QStringLiteral("; the deck stays as it was");
+            store(config);
+            return;
+        }
         config = std::move(read);
         savedJson = normal;
         if (normal != text)
@@ -125,7 +131,17 @@ void Deck::store(const DeckConfig& value)
 void Deck::commit()
 {
     normaliseDeck(config);
-    savedJson = dumpJson(deckToJson(config));
+    std::string text = dumpJson(deckToJson(config));
+    if (const std::string past = pastKeptDeck(config, text); !past.empty()) {
+        // The change is undone: the deck as it was last kept.
+        qWarning().noquote() << QString::fromStdString(past);
+        if (host_.toast)
+            host_.toast(QString::fromStdString(past), 4000);
+        config = deckFromJson(parseJson(savedJson));
+        normaliseDeck(config);
+        text = savedJson;
+    }
+    savedJson = std::move(text);
     ++rev;
     store(config);
     Q_EMIT changed();

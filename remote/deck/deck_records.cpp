@@ -122,6 +122,17 @@ DeckConfig deckFromJson(const Json& value)
     return config;
 }
 
+std::string pastKeptDeck(const DeckConfig& config, const std::string& compactJson)
+{
+    if (config.pages.size() > kDeckMostPages)
+        return "The Button Deck would have " + std::to_string(config.pages.size()) + " pages: settings.json keeps at most " +
+               std::to_string(kDeckMostPages);
+    if (compactJson.size() > kDeckMostBytes)
+        return "The Button Deck would take " + std::to_string((compactJson.size() + (std::size_t(1) << 20) - 1) >> 20) +
+               " MB of settings.json: it may take at most " + std::to_string(kDeckMostBytes >> 20) + " MB";
+    return {};
+}
+
 void normaliseDeck(DeckConfig& config)
 {
     if (config.pages.empty())

@@ -3,6 +3,7 @@
 // rules every stored deck passes through before use.
 #include "model/json.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ struct DeckButton {
 
 inline constexpr int kDeckMaxRows = 12;
 inline constexpr int kDeckMaxCols = 16;
+// What the deck may take of settings.json, which keeps it (docs/limits.md):
+// pages, and bytes of its compact JSON (the file's indentation at most
+// doubles them). A change or a stored deck past them is not taken.
+inline constexpr std::size_t kDeckMostPages = 100;
+inline constexpr std::size_t kDeckMostBytes = std::size_t(2) << 20;
 
 struct DeckPage {
     std::string name = "Page 1";
@@ -64,6 +70,9 @@ struct DeckConfig {
 // wrong type keeps its default, a non-array list is empty.
 Json deckToJson(const DeckConfig& config);
 DeckConfig deckFromJson(const Json& value);
+
+// Why settings.json cannot keep this deck (its compact JSON given); empty when it can.
+std::string pastKeptDeck(const DeckConfig& config, const std::string& compactJson);
 
 // No pages: the default deck. Rows 1..12, cols 1..16, exactly rows × cols
 // buttons, an empty name "Page", the current page within the pages.

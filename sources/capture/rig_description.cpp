@@ -3,6 +3,7 @@
 #include "platform/camera_rig.h"
 #include "platform/null_audio.h"
 #include "platform/permissions.h"
+#include "model/json.h"
 
 #include <QColor>
 #include <QString>
@@ -67,7 +68,7 @@ template <class Run>
 std::string guarded(const std::string& text, Run run)
 {
     try {
-        return run(json::parse(text));
+        return run(kvn::parseJson(text));
     } catch (const std::exception& e) {
         return std::string("error: ") + e.what();
     }

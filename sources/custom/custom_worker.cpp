@@ -8,6 +8,7 @@
 #include "sources/custom/custom_shared.h"
 #include "sources/custom/script_files.h"
 #include "sources/custom/shm_file.h"
+#include "model/json.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -725,7 +726,7 @@ bool Worker::Impl::readMessage(Json& out, int timeoutMs)
     for (;;) {
         while (process->canReadLine()) {
             const QByteArray line = process->readLine();
-            Json message = Json::parse(line.constData(), line.constData() + line.size(), nullptr, false);
+            Json message = tryParseJson(std::string_view(line.constData(), std::size_t(line.size())));
             if (message.is_discarded() || !message.is_object())
                 continue;
             drainStderr();

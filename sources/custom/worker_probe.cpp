@@ -4,6 +4,7 @@
 #include "sources/custom/custom_shared.h"
 #include "sources/custom/custom_worker.h"
 #include "sources/custom/python_env.h"
+#include "model/json.h"
 
 #include <QTimer>
 
@@ -66,7 +67,7 @@ std::string report()
 
 std::string workerProbe(const std::string& arg)
 {
-    const Json request = Json::parse(arg, nullptr, false);
+    const Json request = tryParseJson(arg);
     if (arg == "stop" || request.is_object()) {
         current().reset();
         Hub::instance().forget(kKey);

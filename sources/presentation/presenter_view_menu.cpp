@@ -8,6 +8,7 @@
 #include "model/store.h"
 #include "sources/input_menu_registry.h"
 #include "sources/presentation/presenter_view_source.h"
+#include "app/log.h"
 
 #include <QActionGroup>
 #include <QMenu>
@@ -73,7 +74,14 @@ void addPresenterViewMenus(InputMenuRegistry& menus, EngineHost& host)
     menus.add(InputMenuItem{
         .title = QStringLiteral("Create Presenter View Input"),
         .appliesTo = menuShowsDeck,
-        .action = [&host](const std::string& key) { createPresenterView(host, key); },
+        .action =
+            [&host](const std::string& key) {
+                try {
+                    createPresenterView(host, key);
+                } catch (const std::exception& error) {  // a full show
+                    logWarning(QStringLiteral("Presenter View: ") + QString::fromUtf8(error.what()));
+                }
+            },
         .buildMenu = {},
         .inCardMenu = false,
     });

@@ -5,6 +5,7 @@
 #include "model/api_error.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
+#include "model/json.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -100,7 +101,7 @@ void paintStrokes(QImage& layer, const std::vector<TelestratorStroke>& strokes, 
 
 TelestratorRequest parseTelestratorRequest(const std::string& value)
 {
-    Json request = Json::parse(value, nullptr, false);
+    Json request = tryParseJson(value);
     if (!request.is_object())
         request = Json::object();
     TelestratorRequest out;

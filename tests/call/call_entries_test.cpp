@@ -82,7 +82,7 @@ protected:
                        const QString& source = "10.0.0.5")
     {
         const nlohmann::json body{{"password", password}, {"name", name}, {"sdp", chromiumOffer()}};
-        return service->joinGuest(body.dump(), source, reply(answer), CallNet{});
+        return service->joinGuest(body, source, reply(answer), CallNet{});
     }
     // The timers armed so far with that delay, run and forgotten.
     int runTimers(int ms)
@@ -223,7 +223,7 @@ TEST_F(CallEntries, AHostLookupHoldsTheAnswerAtMost4s)
 TEST_F(CallEntries, RefusalsAndTheLimiter)
 {
     setInputs({callInput("a", "right")});
-    EXPECT_EQ(service->joinGuest(R"({"password":"right"})", "x", reply(&answer), {}), 0u);
+    EXPECT_EQ(service->joinGuest(nlohmann::json{{"password", "right"}}, "x", reply(&answer), {}), 0u);
     EXPECT_EQ(answer.status, 400);
     EXPECT_EQ(answer.body, R"({"error":"Missing offer","ok":false})");
     for (int i = 0; i < 8; ++i) {
@@ -240,7 +240,7 @@ TEST_F(CallEntries, RefusalsAndTheLimiter)
     // A numeric password reads as its decimal text.
     setInputs({callInput("n", "1234")});
     const nlohmann::json body{{"password", 1234}, {"name", "N"}, {"sdp", chromiumOffer()}};
-    EXPECT_NE(service->joinGuest(body.dump(), "y", reply(&answer), {}), 0u);
+    EXPECT_NE(service->joinGuest(body, "y", reply(&answer), {}), 0u);
 }
 
 TEST_F(CallEntries, ConnectedLostAndComingBack)

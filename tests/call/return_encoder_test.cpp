@@ -3,6 +3,7 @@
 // encoders of this FFmpeg build: H.264 after the hardware ones fail, Opus,
 // and what the return sound takes from its tap.
 #include "audio/audio_tap.h"
+#include "audio/return_tap.h"
 #include "meetings/call/return_audio.h"
 #include "meetings/call/return_encoder.h"
 
@@ -222,20 +223,21 @@ TEST(ReturnAudio, OpusAndWhatTheTapGives)
     for (std::size_t i = 0; i < samples.size(); ++i)
         samples[i] = float(i);
     mono.ring.write(samples.data(), samples.size());
-    std::vector<float> pending, scratch;
-    drainReturnTap(mono, pending, scratch);  // 250 ms waiting: the newest 40 ms kept
+    std::vector<float> pending;
+    const auto pass = makeReturnTapPass();
+    drainReturnTap(mono, *pass, pending);  // 250 ms waiting: the newest 40 ms kept
     ASSERT_EQ(pending.size(), 1920u * 2);
     EXPECT_EQ(pending[0], 12000.0f - 1920);
     EXPECT_EQ(pending[1], pending[0]);
     EXPECT_EQ(pending.back(), 11999.0f);
-    drainReturnTap(mono, pending, scratch);
+    drainReturnTap(mono, *pass, pending);
     EXPECT_EQ(pending.size(), 1920u * 2);  // nothing new
 
     AudioTap stereo("mm:k:A", 4);
     const float frame[] = {0.1f, 0.2f, 0.3f, 0.4f};
     stereo.ring.write(frame, 1);
     pending.clear();
-    drainReturnTap(stereo, pending, scratch);
+    drainReturnTap(stereo, *pass, pending);
     EXPECT_EQ(pending, (std::vector<float>{0.1f, 0.2f}));
 }
 

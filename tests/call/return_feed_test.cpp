@@ -17,13 +17,15 @@ protected:
     {
         session = Session::create("guest", 1, MediaSpec{}, {}, CallNet{});
         feed.setClock([this] { return now; });
-        feed.setPoll([this](const std::string& name, const ViewKind&, int width, int height,
-                            std::vector<std::uint8_t>& pixels) {
+        meeting::ReturnPorts ports;
+        ports.pollCapture = [this](const std::string& name, const ViewKind&, int width, int height,
+                                   std::vector<std::uint8_t>& pixels) {
             ++polls;
             lastCapture = name;
             pixels.assign(std::size_t(width) * std::size_t(height) * 3 / 2, 100);
             return readBackReady;
-        });
+        };
+        feed.setPorts(ports);
     }
     void TearDown() override { session->close(); }
     void use(bool none, int fps)

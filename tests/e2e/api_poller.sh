@@ -56,19 +56,20 @@ api_p99() {
         }' "$1"
 }
 
-# api_window <file> <from> <to> <what> <least>: the answers on lines
-# <from>..<to> of <file> (a part of the run the script marked); prints
-# their summary and fails unless there are <least> of them, none timed out
-# and each came within 100 ms of the program's own time.
+# api_window <file> <from> <to> <what> <least> [<seconds>]: the answers on
+# lines <from>..<to> of <file> (a part of the run the script marked);
+# prints their summary and fails unless there are <least> of them, none
+# timed out and each came within <seconds> (0.1 unless told) of the
+# program's own time.
 api_window() {
-    sed -n "$2,$3p" "$1" | awk -v what="$4" -v least="$5" '
+    sed -n "$2,$3p" "$1" | awk -v what="$4" -v least="$5" -v most="${6:-0.1}" '
         $1 == "timeout" { timeouts++; next }
         { ++n; if ($NF > worst) worst = $NF; if ($1 > wall) wall = $1 }
         END {
             printf "/api %s: %d answers, %d timeouts, worst %.3f s of its own (%.3f s of the wall clock)\n",
                    what, n, timeouts, worst, wall
             if (n < least) { print "too few /api answers" > "/dev/stderr"; exit 1 }
-            exit !(timeouts == 0 && worst <= 0.1)
+            exit !(timeouts == 0 && worst <= most)
         }'
 }
 

@@ -5,8 +5,9 @@
 // the channel's address and Origin as the service sees them, the
 // authentication event, heartbeats, a request answered with its id and
 // header, a gzip roster and a conversation update on /teams, a 4 MiB
-// roster read beside the frame clock, the call's end, and each way the
-// channel fails.
+// roster read beside the frame clock, a gzip body with a spoiled CRC-32
+// refused, the call's end, and each way the channel fails, a text frame
+// that is not UTF-8 among them (closed with 1007, as the peer sees it).
 function teams() { return JSON.parse(kvn.route("teams")); }
 function lines(name) {
     if (!kvn.fileExists(name))
@@ -96,6 +97,18 @@ kvn.log("a 4 MiB push: frame gaps " + kvn.frameGaps());
 expectTrue(gaps[0] < 100 && gaps[1] > 5, "the frame clock beside a 4 MiB push: " + kvn.frameGaps());
 delete roster.padding;
 
+// A gzip body whose trailer's CRC-32 does not match is refused: the roster
+// it carries never shows, the next request is taken as ever.
+roster.participants["8:eve"] = person("Eve", "active", [], false);
+command({request: {id: 12, url: url("conversation/rosterUpdate"), body: roster}, gzip: true, badCrc: true});
+delete roster.participants["8:eve"];
+roster.participants["8:bob"].details.displayName = "Bob C";
+command({request: {id: 13, url: url("conversation/rosterUpdate"), body: roster}, gzip: true});
+waitFor(function () { return teams().participants[1].name === "Bob C"; }, "the request after it: " + kvn.route("teams"), 5000);
+expectEqual(teams().participants.map(function (p) { return p.name; }), ["Ann", "Bob C", "Dee"], "no Eve");
+expectTrue(/Teams: a compressed push body was refused: incorrect data check/.test(kvn.readFile("data/logs/kavren.log")),
+           "the refusal in the log");
+
 // The call ends: removed.
 command({request: {id: 10, url: url("call/end"), body: {callEnd: {code: 410, phrase: "Removed"}}}});
 waitFor(function () { return teams().state === "reconnecting"; }, "the end: " + kvn.route("teams"), 5000);
@@ -107,12 +120,18 @@ var failures = [
     [{send: "0::"}, "Teams closed the push channel"],
     [{drop: true}, "The connection to Teams was lost (the connection was closed)"],
     [{send: '5:::{"name":"trouter.connected","args":[{}]}'}, "Teams' push channel gave no address"],
+    [{rawText: "333a3a3ac328"}, "The connection to Teams was lost (WebSocket text that is not UTF-8)", 1007],
 ];
 failures.forEach(function (f) {
-    joinFresh();
+    var conn = joinFresh();
     command(f[0]);
     waitFor(function () { return teams().state === "reconnecting"; }, f[1] + ": " + kvn.route("teams"), 5000);
     expectEqual(teams().error, f[1], "the failure's text");
+    if (f[2]) {
+        var closed = function () { return pushLog().filter(function (e) { return e.event === "closed" && e.conn === conn; }); };
+        waitFor(function () { return closed().length === 1; }, "the peer sees the end", 5000);
+        expectEqual(closed()[0].code, f[2], "the close code the peer got");
+    }
 });
 kvn.exec("TeamsLeaveMeeting");
 "teams push ok";

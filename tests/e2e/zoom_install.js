@@ -2,7 +2,8 @@
 // signing with the test's key): no plug-in anywhere at first; the offered
 // package is downloaded, checked, unpacked and probed; damaged downloads,
 // unsigned answers, ZIPs that are not the plug-in or reach outside, a newer
-// offer and an installation from disk. zoom_install.check.sh judges the
+// offer, an installation from disk and a ZIP of a 10 GiB entry, whose
+// refusal stays on screen (read back by tesseract) and in the log. zoom_install.check.sh judges the
 // files left in the data folder.
 // env: KVN_UPDATE_KEY=update-key.pem
 // env: KVN_ZOOM_SIMULATE=1
@@ -82,5 +83,21 @@ expectEqual(kvn.fileExists("data/plugins/x"), false, "nothing outside");
 fromFile(work + "/zips/Kavren-Zoom-Plugin-1.2.0.zip");
 waitFor(function () { return has(NOTE_DONE); }, 15000, "from the file: " + texts());
 expectTrue(kvn.fileExists("zips/Kavren-Zoom-Plugin-1.2.0.zip"), "the chosen ZIP stays");
-kvn.snapshotWindow(W, "installer.png");
+
+// A ZIP whose entry is 10 GiB by its headers: refused before a byte is
+// written, and the outcome stays on screen over the server's failed answer.
+var HUGE = "Unpacking failed: the package unpacks to more than 2048 MB, more than a plug-in may take";
+offer({version: "1.3.0", name: "x.zip", sign: "none"});
+waitFor(function () { return has("No answer from the Kavren server: the answer is not signed"); }, 10000,
+        "a failed offer: " + texts());
+fromFile(work + "/zips/huge.zip");
+waitFor(function () { return has(HUGE); }, 10000, "the 10 GiB entry: " + texts());
+kvn.sleep(2500);  // two status refreshes, which must leave the outcome as it is
+expectTrue(has(HUGE), "the outcome stays: " + texts());
+expectEqual(kvn.fileExists("data/plugins/zoom.new"), false, "no staging folder after the 10 GiB entry");
+expectTrue(/the plug-in was not installed: Unpacking failed: the package unpacks to more than 2048 MB/.test(
+               kvn.readFile("data/logs/kavren.log")), "the outcome in the log");
+expectTrue(kvn.snapshotWindow(W, "installer.png"), "the window's picture");
+var note = kvn.widgetRect(W, "pluginNote").split(" ")[0].split(",").map(Number);
+kvn.log("expect-text installer.png " + [note[0], note[1], note[2], note[3]].join(",") + " Unpacking failed");
 "ok";

@@ -221,6 +221,19 @@ TEST_F(PictureFunctions, FrameDelaysStayWithinTheShowsBudget)
     EXPECT_EQ(failureOf(*engine, functionCall("SetFrameDelay", third, "5")), "") << "a shorter one fits";
     EXPECT_EQ(failureOf(*engine, functionCall("SetFrameDelay", blank, "60")), "") << "a blank keeps no pictures";
     EXPECT_EQ(failureOf(*engine, functionCall("SetFrameDelay", camera, "0")), "") << "less is always taken";
+
+    // Counted at the most the render thread may keep: a Blank whose layer
+    // shows a camera is drawn at the production size, and so is an input
+    // whose size nobody measured yet. Past the budget both are refused.
+    EXPECT_EQ(failureOf(*engine, functionCall("SetFrameDelay", third, "10")), "");
+    input(blank).frameDelay = 0;
+    input(blank).layers[0].enabled = true;
+    input(blank).layers[0].input = second;
+    EXPECT_EQ(failureOf(*engine, functionCall("SetFrameDelay", blank, "60")),
+              "SetFrameDelay: the show's frame delays would take 1052 MB, more than 1024 MB");
+    const std::string unmeasured = addInput("Video", "Camera 4");
+    EXPECT_EQ(failureOf(*engine, functionCall("SetFrameDelay", unmeasured, "60")),
+              "SetFrameDelay: the show's frame delays would take 1052 MB, more than 1024 MB");
 }
 
 TEST_F(PictureFunctions, SlideSettingsOfPhotosAndPowerPointInputs)

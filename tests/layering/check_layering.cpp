@@ -17,11 +17,15 @@
 // only the library's own files include its headers, whatever the
 // includer's DEPENDS say.
 //
+// The steps the tree keeps once (one_definition.cpp) are checked too: a
+// second definition of one is a fault.
+//
 //   check_layering <source tree>
 // Prints one line per fault (file:line, the folder included and the
-// library's DEPENDS) and exits 1 when there is any; 0 when the tree keeps
-// its layers, 2 when the tree cannot be read.
+// library's DEPENDS, or the step defined again) and exits 1 when there is
+// any; 0 when the tree keeps its layers, 2 when the tree cannot be read.
 #include "library_tree.h"
+#include "one_definition.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -140,6 +144,7 @@ int main(int argc, char** argv)
     }
     for (const Library& library : libraries)
         faults += checkIncludes(root, library, libraries);
+    faults += secondDefinitions(root, libraries);
     if (faults > 0)
         return 1;
     std::cout << "Layers kept: " << libraries.size() << " libraries include only what their DEPENDS name\n";

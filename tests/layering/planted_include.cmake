@@ -1,29 +1,69 @@
 # Copies the library folders of SOURCE_DIR to WORK, checks that the copy
-# passes, then plants one include at a time (the table below) and expects
-# CHECKER to fail on each with exactly one fault naming the file, its line,
-# the folder included and the library whose DEPENDS lacks it.
+# passes, then plants one line at a time (the table below) and expects
+# CHECKER to fail on each with exactly one fault naming the file and its
+# line: for an include, the folder included and the library whose DEPENDS
+# lacks it; for a second definition of a step kept once, the step.
 foreach(variable CHECKER SOURCE_DIR WORK)
     if(NOT DEFINED ${variable})
         message(FATAL_ERROR "planted_include.cmake needs -D${variable}=...")
     endif()
 endforeach()
 
-# Each row: the file planted in | what it includes | the report expected.
+# Each row: the file planted in #|# the line planted ("@" stands for ";",
+# which would split the row) #|# the report expected.
 set(plants
-    "render/compositor.cpp|engine/engine.h|render/compositor.cpp:3: includes engine/, which render's DEPENDS does not name"
+    "render/compositor.cpp#|##include \"engine/engine.h\"#|#render/compositor.cpp:3: includes engine/, which render's DEPENDS does not name"
     # Into nested libraries: their files are theirs, not the outer folder's.
-    "sources/browser/browser_module.cpp|engine/engine.h|sources/browser/browser_module.cpp:3: includes engine/, which browser's DEPENDS does not name"
-    "sources/capture/capture_module.cpp|engine/engine.h|sources/capture/capture_module.cpp:3: includes engine/, which capture's DEPENDS does not name"
+    "sources/browser/browser_module.cpp#|##include \"engine/engine.h\"#|#sources/browser/browser_module.cpp:3: includes engine/, which browser's DEPENDS does not name"
+    "sources/capture/capture_module.cpp#|##include \"engine/engine.h\"#|#sources/capture/capture_module.cpp:3: includes engine/, which capture's DEPENDS does not name"
     # Out of them: their headers are theirs, not the outer folder's.
-    "ui/main/main_window.cpp|sources/browser/web_browser_source.h|ui/main/main_window.cpp:3: includes sources/browser/ (browser), which ui's DEPENDS does not name"
-    "sources/capture/camera_source.cpp|sources/browser/browser_rules.h|sources/capture/camera_source.cpp:3: includes sources/browser/ (browser), which capture's DEPENDS does not name"
-    "sources/catalog.cpp|sources/capture/camera_devices.h|sources/catalog.cpp:3: includes sources/capture/ (capture), which sources's DEPENDS does not name"
+    "ui/main/main_window.cpp#|##include \"sources/browser/web_browser_source.h\"#|#ui/main/main_window.cpp:3: includes sources/browser/ (browser), which ui's DEPENDS does not name"
+    "sources/capture/camera_source.cpp#|##include \"sources/browser/browser_rules.h\"#|#sources/capture/camera_source.cpp:3: includes sources/browser/ (browser), which capture's DEPENDS does not name"
+    "sources/catalog.cpp#|##include \"sources/capture/camera_devices.h\"#|#sources/catalog.cpp:3: includes sources/capture/ (capture), which sources's DEPENDS does not name"
+    # A second return frame hook: every return feed registers the one of
+    # meetings/common/return_path.cpp.
+    "meetings/zoom/zoom_service.cpp#|#void planted(kvn::Compositor& c) { c.addFrameHook([](std::int64_t, double) {})@ }#|#meetings/zoom/zoom_service.cpp:3: a second return frame hook"
+    "meetings/call/return_service.cpp#|#static void planted(const kvn::meeting::ReturnPorts& p) { p.addFrameHook({})@ }#|#meetings/call/return_service.cpp:3: a second return frame hook"
+
     # Into a private part: whatever the DEPENDS, only its library's files.
-    "meetings/media/video_receiver.cpp|platform/rtc/impl/loop.h|meetings/media/video_receiver.cpp:3: includes platform/rtc/impl/, the private part of rtc"
+    "meetings/media/video_receiver.cpp#|##include \"platform/rtc/impl/loop.h\"#|#meetings/media/video_receiver.cpp:3: includes platform/rtc/impl/, the private part of rtc"
+    # Second readers and writers of packets, in the forms of the home's own
+    # line and of the copies there were.
+    "meetings/jitsi/jitsi_module.cpp#|#static const size_t planted = 12 + 4 * size_t(data[0] & 0x0f)@#|#meetings/jitsi/jitsi_module.cpp:3: a second RTP header reader"
+    "meetings/common/rtp_demux.cpp#|#static const auto planted = [](const std::uint8_t* b) { return std::uint32_t(b[8]) << 24@ }@#|#meetings/common/rtp_demux.cpp:3: a second RTP header reader"
+    "harness/rtc_echo.cpp#|#static const std::vector<uint8_t> planted{0x81, 0xCE, 0x00, 0x02}@#|#harness/rtc_echo.cpp:3: a second RTCP feedback writer"
+    "meetings/call/nack_requester.cpp#|#static void planted(std::vector<std::uint8_t>& out) { out.push_back(205)@ }@#|#meetings/call/nack_requester.cpp:3: a second RTCP feedback writer"
+    "meetings/media/video_chain.cpp#|#static const auto planted = [](int64_t wait) { return std::clamp<int64_t>(wait, 60000, 300000)@ }@#|#meetings/media/video_chain.cpp:3: a second reorder buffer"
+    "meetings/call/video_receiver.cpp#|#static const auto planted = [](const uint8_t* p, uint8_t header) { return uint8_t((p[0] & 0xE0) | (header & 0x1F))@ }@#|#meetings/call/video_receiver.cpp:3: a second H.264 depacketizer"
 )
 
-include(${CMAKE_CURRENT_LIST_DIR}/copy_libraries.cmake)
+# The copy: the top-level list and every folder it adds that holds a library
+# (nested libraries come along inside their outer folder).
+file(REMOVE_RECURSE ${WORK})
+file(COPY ${SOURCE_DIR}/CMakeLists.txt DESTINATION ${WORK})
+file(READ ${SOURCE_DIR}/CMakeLists.txt top)
+string(REGEX MATCHALL "add_subdirectory\\([^)]+\\)" added "${top}")
+foreach(call IN LISTS added)
+    string(REGEX REPLACE "add_subdirectory\\(([^ )]+).*" "\\1" folder "${call}")
+    file(GLOB_RECURSE lists ${SOURCE_DIR}/${folder}/CMakeLists.txt)
+    set(library FALSE)
+    foreach(list IN LISTS lists)
+        file(STRINGS ${list} declares REGEX "kvn_add_library\\(")
+        if(declares)
+            set(library TRUE)
+        endif()
+    endforeach()
+    if(library)
+        get_filename_component(parent ${WORK}/${folder} DIRECTORY)
+        file(COPY ${SOURCE_DIR}/${folder} DESTINATION ${parent}
+            FILES_MATCHING PATTERN "*.cpp" PATTERN "*.h" PATTERN "CMakeLists.txt")
+    endif()
+endforeach()
 
+# What passes: a step's shape in comments, and a test's packets.
+file(WRITE ${WORK}/meetings/media/planted_comment.cpp
+    "// size_t header = 12 + 4 * size_t(data[0] & 0x0F)\;\n/* out.push_back(205)\;\n   60000, 300000 */\n")
+file(WRITE ${WORK}/tests/meetmedia/planted_test.cpp "std::vector<uint8_t> nack{0x81, 0xCD, 0x00, 0x03}\;\n")
 execute_process(COMMAND ${CHECKER} ${WORK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "The unchanged copy fails the check (${result}):\n${output}")
@@ -31,26 +71,27 @@ endif()
 
 set(failures "")
 foreach(row IN LISTS plants)
-    string(REPLACE "|" ";" fields "${row}")
+    string(REPLACE "#|#" ";" fields "${row}")
     list(GET fields 0 planted)
-    list(GET fields 1 include)
+    list(GET fields 1 line)
     list(GET fields 2 expected)
+    string(REPLACE "@" ";" line "${line}")
     set(target ${WORK}/${planted})
     if(NOT EXISTS ${target})
         message(FATAL_ERROR "No ${target} to plant an include in")
     endif()
     file(READ ${target} original)
-    file(WRITE ${target} "// planted\n\n#include \"${include}\"\n${original}")
+    file(WRITE ${target} "// planted\n\n${line}\n${original}")
     execute_process(COMMAND ${CHECKER} ${WORK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
     file(WRITE ${target} "${original}")
-    message("${include} in ${planted}: ${output}")
+    message("${line} in ${planted}: ${output}")
     string(FIND "\n${output}" "\n${expected} (" at)
     string(REGEX MATCHALL "\n" lines "${output}")
     list(LENGTH lines count)
     if(NOT result EQUAL 1)
-        string(APPEND failures "${include} in ${planted} was not caught (exit code ${result})\n")
+        string(APPEND failures "${line} in ${planted} was not caught (exit code ${result})\n")
     elseif(at EQUAL -1 OR NOT count EQUAL 1)
-        string(APPEND failures "${include} in ${planted}: the report is not the one line \"${expected} (...)\"\n")
+        string(APPEND failures "${line} in ${planted}: the report is not the one line \"${expected} (...)\"\n")
     endif()
 endforeach()
 if(failures)

@@ -86,6 +86,27 @@ TEST(ReturnSound, BacklogIsCutAndSentInBlocks)
     }
 }
 
+TEST(ReturnSound, EveryTapIsSentAsStereo)
+{
+    for (const int channels : {1, 4}) {
+        AudioRing ring(channels, 96000);
+        std::vector<float> frames(std::size_t(1000 * channels));
+        for (int i = 0; i < 1000; ++i)
+            for (int c = 0; c < channels; ++c)
+                frames[std::size_t(i * channels + c)] = float(i) + 0.25f * float(c);
+        ring.write(frames.data(), 1000);
+        ReturnTapPass pass;
+        std::vector<float> sent;
+        pass.run(ring, [&](const float* samples, std::size_t n) { sent.insert(sent.end(), samples, samples + 2 * n); });
+        ASSERT_EQ(sent.size(), 2000u) << channels << " channels";
+        for (int i : {0, 959, 960, 999}) {
+            EXPECT_EQ(sent[std::size_t(2 * i)], float(i)) << channels << " channels, frame " << i;
+            EXPECT_EQ(sent[std::size_t(2 * i + 1)], channels == 1 ? float(i) : float(i) + 0.25f)
+                << channels << " channels, frame " << i << ": the first channel twice, else the second";
+        }
+    }
+}
+
 TEST_F(ReturnSkeleton, RunsWhileConnectedAndStopsOnLeave)
 {
     EXPECT_EQ(engine.hooks.size(), 1u) << "one hook, made with the service";

@@ -68,7 +68,7 @@ WindowTexts fakeTexts(StatusExtra extra)
     t.tabTitle = QStringLiteral("Fake");
     t.group = QStringLiteral("Fake");
     t.newInputTitle = "Fake";
-    t.audioChoices = extra == StatusExtra::Network ? std::vector<std::string>{"Mixed"}
+    t.audioChoices = extra == StatusExtra::ConnectionRating ? std::vector<std::string>{"Mixed"}
                                                    : std::vector<std::string>{"Isolated", "Mixed"};
     t.extractLink = [](const QString& text) { return linkInText(text, normalized); };
     t.quality = [](const std::string& r) { return r == "POOR" ? QStringLiteral("Poor") : QString(); };
@@ -335,7 +335,7 @@ TEST_P(Windows, SubmenuCheckMarks)
     EXPECT_FALSE(module->loadSetup(key).direct);
     EXPECT_EQ(submenu("Meeting Settings", key)[5], "Media Past a VPN");
 
-    if (GetParam() == StatusExtra::Network) {
+    if (GetParam() == StatusExtra::ConnectionRating) {
         EXPECT_EQ(submenu("Audio Source", key), (std::vector<std::string>{"[x] Mixed"}));
     } else {
         EXPECT_EQ(submenu("Audio Source", key), (std::vector<std::string>{"[x] Isolated", "Mixed"}));
@@ -369,7 +369,7 @@ TEST_P(Windows, ManagerRebuildsOnlyWhenTheStampMoves)
     EXPECT_EQ((std::vector<QString>{img->text(1), img->text(2), img->text(3)}),
               (std::vector<QString>{"Off", "Muted", "Sharing"}));
     EXPECT_EQ(alice->text(5), QStringLiteral("1")) << "the first participant on input 1";
-    if (GetParam() == StatusExtra::Network) {
+    if (GetParam() == StatusExtra::ConnectionRating) {
         EXPECT_EQ(alice->text(4), QStringLiteral("Poor"));
         EXPECT_EQ(alice->foreground(4).color(), QColor(QStringLiteral("#E0A030")));
         EXPECT_NE(alice->foreground(0).color(), QColor(QStringLiteral("#E0A030")));
@@ -465,8 +465,8 @@ TEST_P(Windows, AddPageMaker)
     EXPECT_EQ(module->loadSetup({}).link, "https://meet.test/BarRoom") << "stored in every module input";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, Windows, ::testing::Values(StatusExtra::Kontur, StatusExtra::Network),
-                         [](const auto& info) { return info.param == StatusExtra::Network ? "Rated" : "Speaking"; });
+INSTANTIATE_TEST_SUITE_P(Modules, Windows, ::testing::Values(StatusExtra::Deployment, StatusExtra::ConnectionRating),
+                         [](const auto& info) { return info.param == StatusExtra::ConnectionRating ? "Rated" : "Speaking"; });
 
 }  // namespace
 }  // namespace kvn::meeting

@@ -125,21 +125,20 @@ protected:
     std::vector<QString> reasons;
 };
 
-TEST(WsUpgradeRequest, HostPortPathAndHeaders)
+TEST_F(WsClientTest, TheUpgradeRequest)
 {
-    const struct {
-        const char* url;
-        const char* firstLines;
-    } cases[] = {
-        {"wss://meet.example.org:8443/xmpp-websocket", "GET /xmpp-websocket HTTP/1.1\r\nHost: meet.example.org:8443\r\n"},
-        {"wss://meet.example.org:443/a?room=b%20c", "GET /a?room=b%20c HTTP/1.1\r\nHost: meet.example.org\r\n"},
-        {"wss://meet.example.org", "GET / HTTP/1.1\r\nHost: meet.example.org\r\n"},
-    };
-    for (const auto& c : cases)
-        EXPECT_TRUE(upgradeRequest(QUrl(c.url), "KEY", {}).startsWith(c.firstLines)) << c.url;
-    EXPECT_EQ(upgradeRequest(QUrl("wss://h.example/p"), "KEY", {{"Origin", "https://h.example"}, {"X", "1"}}),
-              QByteArray("GET /p HTTP/1.1\r\nHost: h.example\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                         "Sec-WebSocket-Key: KEY\r\nSec-WebSocket-Version: 13\r\nOrigin: https://h.example\r\nX: 1\r\n\r\n"));
+    // Whatever the scheme, TLS; the path, the query and the headers in their order.
+    QUrl address = url();
+    address.setScheme(QStringLiteral("https"));
+    address.setQuery(QStringLiteral("room=b%20c"));
+    client->open(address, {{"Sec-WebSocket-Protocol", "xmpp"}, {"Origin", "https://h.example"}, {"X", "1"}});
+    const QByteArray request = takeRequest();
+    EXPECT_TRUE(request.startsWith("GET /xmpp-websocket?room=b%20c HTTP/1.1\r\n")) << request.toStdString();
+    EXPECT_TRUE(request.contains("\r\nHost: localhost:" + QByteArray::number(server->serverPort()) + "\r\n"));
+    EXPECT_TRUE(request.contains("\r\nSec-WebSocket-Version: 13\r\n"));
+    EXPECT_TRUE(request.contains("\r\nSec-WebSocket-Protocol: xmpp\r\n"));
+    EXPECT_LT(request.indexOf("\r\nOrigin: https://h.example\r\n"), request.indexOf("\r\nX: 1\r\n"));
+    EXPECT_EQ(keyOf(request).size(), 24);
     EXPECT_EQ(websocketAccept("dGhlIHNhbXBsZSBub25jZQ=="), QByteArray("s3pPLMBiTxaQ9kYGzzhZRbK+xOo="));  // RFC 6455's example
 }
 
@@ -147,9 +146,10 @@ TEST_F(WsClientTest, SplitAnswerThenFramesOfTheSameRead)
 {
     client->open(url(), {{"Sec-WebSocket-Protocol", "xmpp"}});
     const QByteArray request = takeRequest();
-    EXPECT_TRUE(request.contains("Sec-WebSocket-Protocol: xmpp\r\n"));
-    EXPECT_EQ(keyOf(request).size(), 24);
-    const QByteArray answer = "HTTP/1.1 101 OK\r\nSEC-WEBSOCKET-ACCEPT: " + websocketAccept(keyOf(request)).toLower() + "\r\n\r\n";
+    // Header names in any case, the value as RFC 6455 makes it, no blank needed.
+    const QByteArray answer = "HTTP/1.1 101 OK\r\nUPGRADE: websocket\r\nconnection: Upgrade\r\n"
+                              "Sec-WebSocket-Protocol: xmpp\r\nSEC-WEBSOCKET-ACCEPT:" +
+                              websocketAccept(keyOf(request)) + "\r\n\r\n";
     peerWrite(answer.left(20));
     spinUntil([] { return false; }, 50);
     EXPECT_EQ(opens, 0);
@@ -188,17 +188,19 @@ TEST_F(WsClientTest, ManySmallFramesInOrderNoneReadTwice)
 
 TEST_F(WsClientTest, RefusedAnswers)
 {
+    const QByteArray upgrade = "HTTP/1.1 101 OK\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n";
     const struct {
         std::function<QByteArray(const QByteArray& key)> answer;
         const char* reason;
     } cases[] = {
-        {[](const QByteArray&) { return QByteArray("HTTP/1.1 403 Forbidden\r\n\r\n"); }, "WebSocket refused: HTTP/1.1 403 Forbidden"},
-        {[](const QByteArray& key) { return "HTTP/1.1 101 OK\r\nSec-WebSocket-Accept:" + websocketAccept(key) + "\r\n\r\n"; },
+        {[](const QByteArray&) { return QByteArray("HTTP/1.1 403 Forbidden\r\n\r\n"); }, "WebSocket refused: 403 Forbidden"},
+        // The accept value is compared as it is: a lower-cased one is wrong.
+        {[&](const QByteArray& key) { return upgrade + "Sec-WebSocket-Accept: " + websocketAccept(key).toLower() + "\r\n\r\n"; },
          "bad WebSocket handshake"},
-        {[](const QByteArray&) { return QByteArray("HTTP/1.1 101 OK\r\nSec-WebSocket-Accept: x\r\n\r\n"); },
-         "bad WebSocket handshake"},
-        {[](const QByteArray&) { return QByteArray("HTTP/1.1 101 OK\r\n") + QByteArray(70000, 'x'); },
-         "bad WebSocket handshake"},  // an endless head
+        {[&](const QByteArray&) { return upgrade + "Sec-WebSocket-Accept: x\r\n\r\n"; }, "bad WebSocket handshake"},
+        {[](const QByteArray& key) { return "HTTP/1.1 101 OK\r\nSec-WebSocket-Accept: " + websocketAccept(key) + "\r\n\r\n"; },
+         "bad WebSocket handshake"},  // no upgrade to WebSocket named
+        {[&](const QByteArray&) { return upgrade + QByteArray(900000, 'x'); }, "bad WebSocket handshake"},  // an endless head
     };
     for (const auto& c : cases) {
         SetUp();
@@ -225,8 +227,8 @@ TEST_F(WsClientTest, ServerCloseIsEchoedAndReported)
         QByteArray echoed;
         const char* reason;
     } cases[] = {
-        {QByteArray("\x03\xE9", 2) + "bye", QByteArray("\x03\xE9", 2), "closed by the server: bye"},
-        {QByteArray(), QByteArray(), "closed by the server"},
+        {QByteArray("\x03\xE9", 2) + "bye", QByteArray("\x03\xE9", 2) + "bye", "closed by the server: bye"},
+        {QByteArray(), QByteArray("\x03\xE8", 2), "closed by the server"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -312,6 +314,21 @@ TEST_F(WsClientTest, OversizedMessagesEndTheConnection)
         peerWrite(bytes);
         ASSERT_TRUE(spinUntil([this] { return !reasons.empty(); }, 30000));
         EXPECT_EQ(reasons, std::vector<QString>{"WebSocket message too large"});
+        EXPECT_TRUE(texts.empty());
+    }
+}
+
+TEST_F(WsClientTest, TextThatIsNotUtf8IsClosedWith1007)
+{
+    for (const QByteArray& bad : {QByteArray("\xc3\x28"), QByteArray("ok \xff"), QByteArray("\xed\xa0\x80")}) {
+        SetUp();
+        openConnection();
+        peerWrite(serverFrame(1, bad));
+        const Frame close = nextFrame();
+        EXPECT_EQ(close.opcode, 8);
+        EXPECT_TRUE(close.payload.startsWith(QByteArray("\x03\xEF", 2))) << close.payload.toHex().toStdString();
+        ASSERT_TRUE(spinUntil([this] { return !reasons.empty(); }));
+        EXPECT_EQ(reasons, std::vector<QString>{"WebSocket text that is not UTF-8"});
         EXPECT_TRUE(texts.empty());
     }
 }

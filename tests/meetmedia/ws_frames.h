@@ -1,9 +1,8 @@
 #pragma once
 // Both ends of WebSocket framing for TLS stubs in tests: a client frame
 // taken apart (unmasked), a server frame made, the standard 101 answer.
-#include "meetings/media/ws_client.h"
-
 #include <QByteArray>
+#include <QCryptographicHash>
 
 namespace kvn::test::ws {
 
@@ -70,10 +69,16 @@ inline QByteArray serverFrame(int opcode, const QByteArray& payload, bool fin = 
     return frame + payload;
 }
 
+// The Sec-WebSocket-Accept value of a key: Base64 of the SHA-1 of key + GUID (RFC 6455).
+inline QByteArray websocketAccept(const QByteArray& key)
+{
+    return QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+}
+
 inline QByteArray standardAnswer(const QByteArray& key)
 {
     return "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: " +
-           telemost::websocketAccept(key) + "\r\n\r\n";
+           websocketAccept(key) + "\r\n\r\n";
 }
 
 }  // namespace kvn::test::ws

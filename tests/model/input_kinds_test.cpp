@@ -54,11 +54,22 @@ TEST(InputKinds, WhatTheWindowsStatesAndFunctionsReadOfEachKind)
                                            {"List", InputRole::PlayList},
                                            {"Browser", InputRole::WebPage},
                                            {"VideoCall", InputRole::Call},
+                                           {"Zoom", InputRole::Meeting},
+                                           {"Telemost", InputRole::Meeting},
+                                           {"Jitsi", InputRole::Meeting},
+                                           {"Teams", InputRole::Meeting},
+                                           {"MtsLink", InputRole::Meeting},
                                            {"Replay", InputRole::Replay},
                                            {"Telestrator", InputRole::Telestrator},
                                            {"Scoreboard", InputRole::Scoreboard},
                                            {"Teleprompter", InputRole::Prompter},
                                        }));
+    EXPECT_EQ(having(&InputKind::multiCorder),
+              (Names{"Camera", "DeckLink", "Desktop", "NDI", "OMT", "Syphon", "Stream", "VideoCall", "Zoom", "Teams",
+                     "Telemost", "Jitsi", "MtsLink", "Replay", "Browser", "Mix"}))
+        << "what the MultiCorder lists without \"Show unsupported inputs\"";
+    EXPECT_EQ(apart(&InputKind::label),
+              (std::map<std::string, std::string_view>{{"VideoCall", "Video Call"}, {"MtsLink", "MTS Link"}}));
     EXPECT_EQ(apart(&InputKind::cardMenu), (std::map<std::string, CardMenu>{
                                                {"Title", CardMenu::Title},
                                                {"Browser", CardMenu::Browser},

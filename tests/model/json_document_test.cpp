@@ -40,6 +40,25 @@ TEST(JsonDocument, DeepNestingIsAParseErrorNotACrash)
     EXPECT_NO_THROW(parseJson("[\"" + std::string(1000, '[') + "\"]"));
     EXPECT_NO_THROW(parseJson(std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']')));
     EXPECT_THROW(parseJson(std::string(kMaxJsonDepth + 1, '{')), std::exception);
+    // Refused while read, without exceptions too, whatever follows the limit.
+    EXPECT_TRUE(tryParseJson(std::string(1000000, '[')).is_discarded());
+    EXPECT_TRUE(tryParseJson(std::string(kMaxJsonDepth + 1, '[') + std::string(kMaxJsonDepth + 1, ']')).is_discarded());
+    EXPECT_EQ(jsonDepth(tryParseJson(std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']'))), kMaxJsonDepth);
+    EXPECT_EQ(jsonDepth(Json(3)), 0);
+    EXPECT_EQ(jsonDepth(Json{{"a", {1, {2}}}, {"b", 1}}), 3);
+}
+
+TEST(JsonDocument, CommentsOnlyWhereAsked)
+{
+    EXPECT_TRUE(tryParseJson("{} // c").is_discarded());
+    EXPECT_EQ(tryParseJson("/* c */ {\"a\": 1} // c", JsonComments::Skipped), (Json{{"a", 1}}));
+}
+
+TEST(JsonDocument, EscapedSizeIsWhatTheWriterWrites)
+{
+    for (const std::string& text : {std::string("plain"), std::string("quote \" and \\"), std::string("\n\t\b\f\r"),
+                                    std::string("\x01\x1f"), std::string("é ✓"), std::string("\x7f")})
+        EXPECT_EQ(jsonEscapedSize(text) + 2, dumpJson(Json(text)).size()) << text;
 }
 
 TEST(JsonDocument, InvalidUtf8)

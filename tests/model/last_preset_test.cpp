@@ -1,7 +1,11 @@
 // The Last Preset autosave in a running event loop.
+#include "model/audio_processing.h"
 #include "model/json_fields.h"
+#include "model/preset_document.h"
+#include "model/preset_states.h"
 #include "preset_test_support.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -196,6 +200,87 @@ TEST_F(PresetsTest, AHeldInputIsWrittenAsItWas)
     presets.releaseSavedInput(asItWas.key);
     ASSERT_TRUE(presets.writeLast());
     EXPECT_EQ(lastDocument()["state"]["inputs"].back()["type"], "Blank");
+}
+
+}  // namespace kvn
+
+namespace kvn {
+
+namespace {
+// A plug-in slot on the master's chain with a state text of `bytes`.
+void masterState(Store& store, std::size_t bytes, char fill)
+{
+    store.patch(
+        [&](ProductionState& s) {
+            PluginSlot slot;
+            slot.id = "s-big";
+            slot.name = "Big";
+            slot.state = std::string(bytes, fill);
+            s.audio.fx["master"].plugins = {slot};
+        },
+        true);
+}
+
+QStringList stateFiles() { return QDir(statesFolderBeside(Presets::lastPath())).entryList(QDir::Files); }
+}  // namespace
+
+// A long plug-in state is written beside last.kavr once; a change elsewhere
+// rewrites the small document only, and reading it brings the state back.
+TEST_F(PresetsTest, LongPlugInStatesAreKeptBesideTheLastPreset)
+{
+    masterState(store, 3 << 20, 'A');
+    ASSERT_TRUE(presets.writeLast());
+    EXPECT_LT(QFileInfo(Presets::lastPath()).size(), 1 << 20) << "the state is not inside";
+    const Json slot = lastDocument()["state"]["audio"]["fx"]["master"]["plugins"][0];
+    EXPECT_EQ(slot["state"], "") << "a build that knows no state files reads an empty state";
+    ASSERT_EQ(stateFiles().size(), 1);
+    const QString file = statesFolderBeside(Presets::lastPath()) + "/" + stateFiles()[0];
+    EXPECT_EQ(slot["stateFile"], stateFiles()[0].toStdString());
+    const QDateTime written = QFileInfo(file).lastModified();
+    struct stat first;
+    ::stat(QFile::encodeName(file).constData(), &first);
+
+    structuralPatch(store, "Elsewhere");
+    ASSERT_TRUE(presets.writeLast());
+    struct stat again;
+    ::stat(QFile::encodeName(file).constData(), &again);
+    EXPECT_EQ(again.st_ino, first.st_ino) << "the unchanged state is not written again";
+    EXPECT_EQ(QFileInfo(file).lastModified(), written);
+
+    const ReadPreset read = readPresetDocument(test::fileBytes(Presets::lastPath()).toStdString(),
+                                               statesFolderBeside(Presets::lastPath()));
+    EXPECT_EQ(read.show.audio.fx.at("master").plugins[0].state.size(), std::size_t(3 << 20));
+    EXPECT_TRUE(readPresetDocument(test::fileBytes(Presets::lastPath()).toStdString())
+                    .show.audio.fx.at("master").plugins[0].state.empty())
+        << "another file than the Last Preset takes nothing from beside it";
+
+    masterState(store, 100, 'B');
+    ASSERT_TRUE(presets.writeLast());
+    EXPECT_TRUE(stateFiles().isEmpty()) << "a state the file no longer names goes";
+}
+
+TEST_F(PresetsTest, AStateFileNamedElsewhereIsNotRead)
+{
+    test::writeBytes(folder + "/secret.state", "S0VZ");
+    const std::string text = R"({"audio": {"fx": {"master": {"plugins": [{"id": "s", "state": "",
+                                "stateFile": "../presets/secret.state"}]}}}})";
+    const ReadPreset read = readPresetDocument(text, statesFolderBeside(Presets::lastPath()));
+    EXPECT_TRUE(read.show.audio.fx.at("master").plugins[0].state.empty());
+}
+
+TEST_F(PresetsTest, AShowWithAPlugInStatePastTheCapIsRefused)
+{
+    const std::string text = R"({"inputs": [{"title": "Tone", "audio": {"plugins": [{"name": "Big", "state": ")" +
+                             std::string(kMostPluginStateText + 1, 'A') + R"("}]}}]})";
+    try {
+        readPresetDocument(text);
+        ADD_FAILURE() << "read";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "the state of the plug-in Big on Tone is larger than 16 MB");
+    }
+    EXPECT_NO_THROW(readPresetDocument(R"({"inputs": [{"audio": {"plugins": [{"state": ")" +
+                                       std::string(kMostPluginStateText, 'A') + R"("}]}}]})"))
+        << "at the cap";
 }
 
 }  // namespace kvn

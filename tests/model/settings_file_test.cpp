@@ -208,6 +208,74 @@ TEST(SettingsFile, WritesAreAtomicAndFailuresLeaveTheFile)
     EXPECT_EQ(back.display.theme, "Blue");
 }
 
+TEST(SettingsFile, NoFileItsReaderWouldRefuseIsWritten)
+{
+    const QString folder = test::freshFolder("refused");
+    const QString path = folder + "/settings.json";
+    AppSettings s = test::loadSettings("{}");
+    s.display.theme = "Blue";
+    ASSERT_TRUE(writeSettingsFile(path, s));
+    // Past the reader's 64 MB, and nested past the JSON reader's 512 levels.
+    Json deep = Json::array();
+    for (int i = 0; i < kMaxJsonDepth; ++i)
+        deep = Json::array({std::move(deep)});
+    const struct {
+        const char* what;
+        Json ext;
+        const char* reason;
+    } cases[] = {
+        {"66 MB", Json{{"big", std::string(66 << 20, 'x')}}, "more than the 67108864 their reader takes"},
+        {"514 levels", Json{{"deep", deep}}, "nest deeper than 512 levels"},
+    };
+    for (const auto& c : cases) {
+        AppSettings bad = s;
+        bad.display.theme = "Charcoal7";
+        bad.ext = JsonValue(c.ext);
+        test::LoggedLines log;
+        QString error;
+        EXPECT_FALSE(writeSettingsFile(path, bad, &error)) << c.what;
+        EXPECT_TRUE(error.contains(c.reason)) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(log.text().contains("the file on disk is kept")) << c.what;
+        AppSettings back;
+        EXPECT_EQ(readSettingsFile(path, test::kDocuments, back), SettingsRead::Loaded) << c.what;
+        EXPECT_EQ(back.display.theme, "Blue") << c.what << ": the last good file stays";
+    }
+}
+
+// Shortcuts take their share of the file: the estimate of each is never
+// less than what the writer writes for it, and past the caps a list is refused.
+TEST(SettingsFile, ShortcutsAreHeldToTheirShareOfTheFile)
+{
+    Shortcut widest;
+    widest.id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+    widest.key = "Ctrl+Shift+F12";
+    widest.modifiers = {"Ctrl", "Shift", "Alt"};
+    widest.colour = "#FF00FF";
+    widest.image = "C:\\pictures\\button.png";
+    widest.button = -2147483647;
+    widest.fn = "SetText";
+    widest.value = std::string(20, '\x02');
+    widest.duration = 1.2345678901234567e+300;
+    widest.title = "\"quoted\"";
+    widest.extraKeys = {"F1", "F2"};
+    widest.midi = MidiTrigger{.channel = -2147483647, .note = -2147483647, .type = "ControlChange"};
+    widest.mix = -2147483647;
+    const QString folder = test::freshFolder("shortcuts");
+    const auto written = [&](std::size_t count) {
+        AppSettings s = test::loadSettings("{}");
+        s.shortcuts.assign(count, widest);
+        EXPECT_TRUE(writeSettingsFile(folder + "/settings.json", s));
+        return QFileInfo(folder + "/settings.json").size();
+    };
+    EXPECT_LE(written(1001) - written(1), qint64(1000 * keptBytes(widest)));
+    EXPECT_EQ(pastKeptShortcuts(std::vector<Shortcut>(kMostKeptShortcuts, Shortcut{})), "");
+    EXPECT_EQ(pastKeptShortcuts(std::vector<Shortcut>(kMostKeptShortcuts + 1, Shortcut{})),
+              "The shortcuts would number 5001: settings.json keeps at most 5000");
+    Shortcut long_ = widest;
+    long_.description1 = std::string(std::size_t(9) << 20, 'd');
+    EXPECT_EQ(pastKeptShortcuts({long_}), "The shortcuts would take 10 MB of settings.json: they may take at most 8 MB");
+}
+
 TEST(SettingsFile, DocumentIsIndentedSortedAndUtf8)
 {
     const QString path = test::freshFolder("format") + "/settings.json";

@@ -7,6 +7,7 @@
 #include "model/app_settings.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -118,6 +119,19 @@ TEST(MultiCorderRows, OfferedRowsAndEstimate)
     m.selected = {"1"};
     EXPECT_TRUE(multiCorderEstimate(m, 0, 0, 54e9).contains("1 recording \u00b7"));
     EXPECT_TRUE(multiCorderEstimate(m, 2, 16000, 54e9).endsWith("free space 54 GB (about 7.5 hours)"));
+}
+
+TEST(MultiCorderRows, AKindAddedToTheRegistryIsOfferedByItsRow)
+{
+    addInputKind({.name = "Parley", .hasAudio = true, .multiCorder = true, .role = InputRole::Meeting});
+    AppSettings settings;
+    ProductionState state;
+    state.inputs = {inputOf(2, "Parley", "Guest", "p"), inputOf(3, "Image", "Still", "i")};
+    std::vector<std::string> labels;
+    for (const MultiCorderRow& row : multiCorderRows(settings, state, false))
+        labels.push_back(row.label);
+    removeInputKind("Parley");
+    EXPECT_EQ(labels, (std::vector<std::string>{"Output", "2 Guest"}));
 }
 
 TEST_F(MultiCorderWindowTest, RowsFormatsRecordingAndExport)

@@ -4,6 +4,7 @@
 #include "model/api_error.h"
 #include "model/input_state.h"
 #include "model/settings_ext.h"
+#include "model/settings_file.h"
 #include "model/store.h"
 #include "production/automation/automation.h"
 #include "production/automation/macro_functions.h"
@@ -12,6 +13,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -291,6 +294,66 @@ TEST_F(MacrosTest, ImportsAreRefusedWholePastTheirCaps)
     EXPECT_EQ(importMacros(list, same, false), 1000);
     EXPECT_EQ(list.macros[2].name, "Intro (2)");
     EXPECT_EQ(list.macros.back().name, "Intro (1001)");
+}
+
+// settings.json keeps the list: past its share of the file (100,000 steps,
+// 20 MB as written) an import, a new macro and a recorded step are refused,
+// and a list at the caps, texts that escape widest included, is written
+// within what the estimate says and far below the reader's 64 MB.
+TEST_F(MacrosTest, TheKeptListStaysWithinItsShareOfTheSettingsFile)
+{
+    const auto import = [](int steps, const Json& step) {
+        Json macro = {{"name", "m"}, {"steps", Json::array()}};
+        for (int k = 0; k < steps; ++k)
+            macro["steps"].push_back(step);
+        return Json{{"macros", Json::array({macro})}};
+    };
+    const Json widest = {{"fn", "Cut"}, {"delay", 12345678.123456789}};
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(importMacros(list, import(10000, widest), false), 1) << "import " << i + 1;
+    const std::size_t kept = list.macros.size();
+    try {
+        importMacros(list, import(10000, widest), false);
+        ADD_FAILURE() << "the eleventh import was taken";
+    } catch (const ApiError& e) {
+        EXPECT_EQ(std::string(e.what()), "The macros would hold 110000 steps: settings.json keeps at most 100000");
+    }
+    EXPECT_EQ(list.macros.size(), kept) << "refused whole";
+
+    // A step more, recorded: the recording stops instead.
+    add("Recorded", {});
+    runMacroFunction(list, "MacroRecordStart", makeFunctionCall("MacroRecordStart", {}, "Recorded"));
+    list.onFunctionCalled(makeFunctionCall("Cut"));
+    EXPECT_FALSE(list.recording);
+    EXPECT_TRUE(list.findByName("Recorded")->steps.empty());
+
+    // Texts count as they are written: a value of control characters takes six bytes each.
+    list.macros.resize(1);
+    list.macros[0].steps.resize(1);
+    list.macros[0].steps[0].value = std::string(std::size_t(4) << 20, '\x01');
+    EXPECT_EQ(pastKeptMacros(totalsOf(list.macros)), "The macros would take 25 MB of settings.json: they may take at most 20 MB");
+
+    // The estimate never says less than the file holds: 50,000 steps with
+    // the longest delays, params and texts that escape, as written.
+    const Json step = {{"fn", "Cut"}, {"delay", 12345678.123456789}, {"params", {{"Duration", "500"}, {"Mix", "2"}}},
+                       {"value", std::string(16, '\x01')}};
+    ASSERT_EQ(importMacros(list, import(10000, step), true), 1);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(importMacros(list, import(10000, step), false), 1);
+    const MacroTotals totals = totalsOf(list.macros);
+    EXPECT_EQ(totals.steps, 50000u);
+    const QTemporaryDir folder;
+    const auto written = [&](const AppSettings& settings) {
+        const QString path = folder.filePath(QStringLiteral("settings.json"));
+        QString error;
+        EXPECT_TRUE(writeSettingsFile(path, settings, &error)) << error.toStdString();
+        return QFileInfo(path).size();
+    };
+    AppSettings without = store.settings;
+    without.ext.editObject().erase("macros");
+    const qint64 whole = written(store.settings);
+    EXPECT_LE(whole - written(without), qint64(totals.bytes)) << "the macros as written against the estimate";
+    EXPECT_LT(whole, kMaxSettingsFileBytes);
 }
 
 TEST_F(MacrosTest, RecorderKeepsCallsWithTheirPauses)

@@ -155,6 +155,34 @@ TEST_F(DeckTest, ReloadFollowsOtherWritersAndIgnoresItsOwn)
     EXPECT_EQ(deck.config.pages[0].rows, 1);
 }
 
+// settings.json keeps the deck: a change past its 100 pages or 2 MB is
+// undone with the reason in a toast, a stored deck past them is not taken.
+TEST_F(DeckTest, TheDeckStaysWithinItsShareOfTheSettingsFile)
+{
+    start(nullptr);
+    deck.config.pages.resize(kDeckMostPages);
+    deck.commit();
+    ASSERT_EQ(deck.config.pages.size(), kDeckMostPages);
+    deck.config.pages.emplace_back();
+    deck.commit();
+    EXPECT_EQ(deck.config.pages.size(), kDeckMostPages) << "the page past the cap is undone";
+    EXPECT_EQ(settingsExt(store, "deck")["pages"].size(), kDeckMostPages);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0], "The Button Deck would have 101 pages: settings.json keeps at most 100");
+
+    deck.config.pages[0].buttons[0].label = std::string(3 << 20, 'x');
+    deck.commit();
+    EXPECT_LT(deck.config.pages[0].buttons[0].label.size(), 100u) << "the long label is undone";
+    ASSERT_EQ(toasts.size(), 2u);
+    EXPECT_EQ(toasts[1], "The Button Deck would take 4 MB of settings.json: it may take at most 2 MB");
+
+    Json stored = settingsExt(store, "deck");
+    stored["pages"][1]["name"] = std::string(3 << 20, 'y');
+    setSettingsExt(store, "deck", stored);
+    EXPECT_EQ(deck.config.pages[1].name, "Page 1") << "the stored deck past the cap is not taken";
+    EXPECT_EQ(settingsExt(store, "deck")["pages"][1]["name"], "Page 1") << "and the kept one stored back";
+}
+
 // The configuration's text is kept between requests, but never outlives a
 // deck change or, while a label shows an input's title, a show change.
 TEST_F(DeckTest, ConfigTextFollowsTheDeckAndLiveLabels)

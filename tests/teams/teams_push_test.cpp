@@ -51,6 +51,22 @@ QByteArray withHeader(const QByteArray& plain, unsigned char flags, const QByteA
     return out + fields + whole.mid(10);
 }
 
+// The same with the header's CRC-16 (the low half of its CRC-32) after the fields.
+QByteArray withHeaderCrc(const QByteArray& plain, unsigned char flags, const QByteArray& fields)
+{
+    const QByteArray whole = withHeader(plain, flags | 0x02, fields);
+    const QByteArray header = whole.left(10 + fields.size());
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(header.constData()), uInt(header.size()));
+    return header + char(crc & 0xFF) + char((crc >> 8) & 0xFF) + whole.mid(header.size());
+}
+
+// One byte of the data changed (`from_end` bytes before its end).
+QByteArray spoiled(QByteArray data, int fromEnd)
+{
+    data[data.size() - fromEnd] = char(data[data.size() - fromEnd] ^ 0x5A);
+    return data;
+}
+
 TEST(TeamsGunzip, HeadersTrailersAndLimits)
 {
     const QByteArray plain = R"({"participants":{}})";
@@ -63,7 +79,10 @@ TEST(TeamsGunzip, HeadersTrailersAndLimits)
         {"plain", gzip(plain), plain},
         {"a name", withHeader(plain, 0x08, QByteArray("body.json\0", 10)), plain},
         {"an extra field", withHeader(plain, 0x04, extra), plain},
-        {"name, comment and header CRC", withHeader(plain, 0x08 | 0x10 | 0x02, QByteArray("n\0c\0\x12\x34", 6)), plain},
+        {"name, comment and header CRC", withHeaderCrc(plain, 0x08 | 0x10, QByteArray("n\0c\0", 4)), plain},
+        {"a wrong header CRC", withHeader(plain, 0x08 | 0x10 | 0x02, QByteArray("n\0c\0\x12\x34", 6)), {}},
+        {"a wrong CRC-32 in the trailer", spoiled(gzip(plain), 8), {}},
+        {"a wrong length in the trailer", spoiled(gzip(plain), 4), {}},
         {"17 bytes", gzip(plain).left(17), {}},
         {"a wrong magic", QByteArray("\x1f\x8c\x08") + gzip(plain).mid(3), {}},
         {"truncated", gzip(plain).left(gzip(plain).size() - 12), {}},

@@ -69,13 +69,13 @@ long notices(const std::vector<unsigned char>& bytes)
 
 int main()
 {
-    zoom::ReturnCapture capture;
-    capture.poll = [](const ViewKind&, int width, int height, std::vector<std::uint8_t>& nv12) {
+    meeting::ReturnPorts capture;
+    capture.pollCapture = [](const std::string&, const ViewKind&, int width, int height, std::vector<std::uint8_t>& nv12) {
         nv12.assign(std::size_t(width) * std::size_t(height) * 3 / 2, 0x80);
         captured.fetch_add(1);
         return true;
     };
-    capture.frameSize = [] { return std::pair<int, int>(640, 360); };
+    capture.outputSize = [] { return std::pair<int, int>(640, 360); };
     auto feed = std::make_shared<zoom::ReturnFeed>(capture);
 
     std::thread render([feed] {

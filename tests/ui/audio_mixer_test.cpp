@@ -35,6 +35,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include "model/input_kinds.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -655,6 +657,21 @@ TEST_F(MixerTest, BusManagerFiltersAndRows)
     route('B');
     route('C', "None");
     EXPECT_EQ(busManagerBuses(store.settings), "MB");
+}
+
+TEST(BusManagerFilters, ACallOrMeetingKindOfTheRegistryGetsItsEntry)
+{
+    addInputKind({.name = "Parley", .hasAudio = true, .role = InputRole::Meeting, .label = "Parley Rooms"});
+    const QStringList filters = busManagerFilters({});
+    InputState input;
+    input.hasAudio = true;
+    input.type = "Parley";
+    const bool shown = busManagerShows("Parley Rooms", input, {});
+    const bool elsewhere = busManagerShows("MTS Link", input, {});
+    removeInputKind("Parley");
+    EXPECT_EQ(filters.mid(16, 2).join(","), "MTS Link,Parley Rooms") << "after the built-in meetings, by its label";
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(elsewhere);
 }
 
 TEST_F(MixerTest, BusManagerFollowsTheShow)

@@ -4,11 +4,13 @@
 #include "audio/vst/owner_keys.h"
 #include "audio/vst/plugin_manager.h"
 #include "audio/vst/scanner.h"
+#include "audio/vst/state_blob.h"
 #include "audio/vst/vst_plugin.h"
 #include "audio/vst/vst_plugin_impl.h"
 #include "engine/engine_test_tools.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "support/serve_events.h"
 #include "support/test_env.h"
 #include "vst_test_support.h"
 
@@ -225,7 +227,7 @@ TEST(PluginManager, AStateWrittenIntoTheSlotReachesTheRunningInstance)
     zoo->setParameter(9, 0.75);
     EXPECT_EQ(f.manager.obtain("master", slot), zoo);
     EXPECT_EQ(zoo->parameterValue(9), 0.25);
-    slot.state.clear();
+    slot.state = {};
     f.manager.obtain("master", slot);
     EXPECT_EQ(zoo->storedState, "");
     EXPECT_EQ(zoo->parameterValue(9), 0.25) << "an empty state is not given to the plug-in";
@@ -345,6 +347,108 @@ TEST(PluginManagerQuit, QuittingDuringAHangingScanEndsItsChild)
     f.manager.shutdown();
     EXPECT_LT(quitting.elapsed(), 5000);
     EXPECT_FALSE(childRuns()) << "the child was ended";
+}
+
+}  // namespace kvn::vst
+
+namespace kvn::vst {
+
+namespace {
+// A zoo state of gain `value` followed by `padding` bytes its component
+// does not read (a large state, as a sampler's would be).
+std::string zooState(double value, int padding)
+{
+    QByteArray component;
+    const std::int32_t count = 9;  // the zoo's parameters; "Gain" (id 9) last
+    component.append(reinterpret_cast<const char*>(&count), sizeof count);
+    for (int i = 0; i < count; ++i) {
+        const double v = i == 8 ? value : 0.0;
+        component.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    component.append(QByteArray(padding, '\0'));
+    return stateText(stateBlob(component, {}));
+}
+}  // namespace
+
+TEST(PluginManager, ALargeStateIsDecodedBesideAndTheInstanceLoadsWithIt)
+{
+    Fixture f;
+    int rebuilds = 0;
+    f.manager.setMixRebuild([&] { ++rebuilds; });
+    PluginSlot slot = zooSlot("big");
+    slot.state = zooState(0.375, 400 * 1024);
+    f.addToMaster(slot);
+    EXPECT_FALSE(f.manager.obtain("master", slot)) << "not loaded before its state is read";
+    ASSERT_TRUE(kvn::test::serveUntil([&] { return rebuilds > 0; }));
+    const std::shared_ptr<VstPlugin> zoo = f.manager.obtain("master", slot);
+    ASSERT_TRUE(zoo);
+    EXPECT_EQ(zoo->parameterValue(9), 0.375) << "loaded with its state";
+    EXPECT_TRUE(zoo->storedState.sameAs(slot.state));
+
+    // A new large state for the running instance: it keeps its own until read.
+    slot.state = zooState(0.625, 400 * 1024);
+    EXPECT_EQ(f.manager.obtain("master", slot), zoo);
+    EXPECT_EQ(zoo->parameterValue(9), 0.375);
+    ASSERT_TRUE(kvn::test::serveUntil([&] { return zoo->parameterValue(9) == 0.625; }));
+    EXPECT_TRUE(zoo->storedState.sameAs(slot.state));
+}
+
+TEST(PluginManager, AStateThatIsNoStateIsRefusedOnTheStrip)
+{
+    Fixture f;
+    PluginSlot slot = zooSlot("g");
+    slot.state = "this is no plug-in state!";
+    f.addToMaster(slot);
+    const std::shared_ptr<VstPlugin> zoo = f.manager.obtain("master", slot);
+    ASSERT_TRUE(zoo) << "the plug-in runs from its own state";
+    EXPECT_EQ(f.manager.noticesFor("master"),
+              std::vector<std::string>{"VST3: KvnZoo state refused: not Base64 text"});
+    EXPECT_TRUE(f.manager.noticesFor("bus:A").empty());
+    slot.state = zoo->saveState();
+    f.manager.obtain("master", slot);
+    EXPECT_TRUE(f.manager.noticesFor("master").empty()) << "a state that is one since";
+}
+
+TEST(PluginManager, APlugInThatStopsAnsweringIsMarkedAndQuitDoesNotWaitForIt)
+{
+    VstPlugin::setProcessLimits({5'000'000, 100'000'000});
+    Fixture f;
+    const PluginSlot slot = f.addToMaster(slotOf("KvnStall", "st"));
+    const std::shared_ptr<VstPlugin> stall = f.manager.obtain("master", slot);
+    ASSERT_TRUE(stall);
+    stall->setParameter(1, 1.0);
+    float left[480] = {};
+    float right[480] = {};
+    ASSERT_TRUE(kvn::test::serveUntil([&] {
+        stall->process(left, right, 480);
+        return stall->processFault() != ProcessWatch::Fault::None;
+    }));
+    f.manager.tick();
+    EXPECT_EQ(f.manager.noticesFor("master"), std::vector<std::string>{"VST3: KvnStall stopped answering"});
+    QElapsedTimer clock;
+    clock.start();
+    f.manager.shutdown();
+    EXPECT_LT(clock.elapsed(), 1000) << "quit never waits on the plug-in";
+    VstPlugin::setProcessLimits({});
+}
+
+TEST(PluginManager, AHeldPlugInIsNotLoadedUntilReleased)
+{
+    Fixture f;
+    int rebuilds = 0;
+    f.manager.setMixRebuild([&] { ++rebuilds; });
+    const PluginSlot gain = f.addToMaster(slotOf("KvnGain", "held"));
+    PluginSlot zoo = f.addToMaster(zooSlot("other"));
+    f.manager.holds().add({{"master", "held", "", "KvnGain", 1, true}, {"bus:B", "x", kZooUid, "KvnZoo", 0, true}});
+    EXPECT_FALSE(f.manager.obtain("master", gain)) << "the slot that ran";
+    EXPECT_FALSE(f.manager.obtain("master", zoo)) << "another slot of a held class";
+    EXPECT_EQ(f.manager.noticesFor("master"),
+              (std::vector<std::string>{"VST3: KvnGain held after a crash", "VST3: KvnZoo held after a crash"}));
+    f.manager.releaseHolds();
+    EXPECT_EQ(rebuilds, 1) << "the engine asks again";
+    EXPECT_TRUE(f.manager.noticesFor("master").empty());
+    EXPECT_TRUE(f.manager.obtain("master", gain));
+    EXPECT_TRUE(f.manager.obtain("master", zoo));
 }
 
 }  // namespace kvn::vst

@@ -2,8 +2,10 @@
 // and the memory stream the states pass through.
 #include "audio/vst/bytes_stream.h"
 #include "audio/vst/state_blob.h"
+#include "model/audio_processing.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace kvn::vst {
 
@@ -49,7 +51,7 @@ TEST(StateBlob, PartsOfEachShapeOfData)
     }
 }
 
-TEST(StateBlob, TextIsPaddedBase64ReadLeniently)
+TEST(StateBlob, TextIsPaddedBase64)
 {
     const QByteArray made = stateBlob("comp", "ctl");
     EXPECT_EQ(made, blob(1, 4, "comp", 3, "ctl"));
@@ -57,9 +59,30 @@ TEST(StateBlob, TextIsPaddedBase64ReadLeniently)
     EXPECT_EQ(text, made.toBase64().toStdString());
     EXPECT_EQ(text.find('\n'), std::string::npos);
     EXPECT_EQ(stateText("ab"), "YWI=");
-    // Characters outside the alphabet are skipped, not refused.
-    EXPECT_EQ(decodeStateText("YW\n I=*"), QByteArray("ab"));
     EXPECT_EQ(decodeStateText(text), made);
+}
+
+TEST(StateBlob, TextsThatAreNoStateAreRefusedWithTheirReason)
+{
+    const struct Case {
+        const char* what;
+        std::string text;
+        std::string fault;  // empty: read
+    } cases[] = {
+        {"blanks and line breaks are skipped", "YW\n I=\r\n", ""},
+        {"another character", "YWI=*", "not Base64 text"},
+        {"words", "not a state!", "not Base64 text"},
+        {"a component part past the end", stateText(blob(1, 4, "abc", 0, "")), "its component part runs past the end"},
+        {"a text past the cap", std::string(kMostPluginStateText + 4, 'A'), "larger than 16 MB"},
+    };
+    for (const Case& c : cases) {
+        std::string fault;
+        const std::optional<StateParts> parts = readStateText(c.text, &fault);
+        EXPECT_EQ(fault, c.fault) << c.what;
+        EXPECT_EQ(parts.has_value(), c.fault.empty()) << c.what;
+    }
+    std::string fault;
+    EXPECT_EQ(readStateText("YW\n I=", &fault)->component, QByteArray("ab")) << "a legacy state";
 }
 
 TEST(BytesStream, ReadsWritesAndSeeksLikeAFile)
@@ -101,6 +124,27 @@ TEST(BytesStream, ReadsWritesAndSeeksLikeAFile)
     void* obj = nullptr;
     EXPECT_EQ(s->queryInterface(ISizeableStream::iid.data(), &obj), kResultOk);
     static_cast<ISizeableStream*>(obj)->release();
+}
+
+TEST(BytesStream, HoldsNoMoreThanAStateMay)
+{
+    using namespace vst3;
+    const Ref<BytesStream> s = BytesStream::make();
+    int64 at = 0;
+    EXPECT_EQ(s->seek(std::numeric_limits<int64>::max(), IBStream::kIBSeekSet, &at), kResultOk);
+    EXPECT_EQ(s->seek(1, IBStream::kIBSeekCur, &at), kInvalidArgument) << "no wrap past the largest cursor";
+    char byte = 'x';
+    EXPECT_EQ(s->write(&byte, 1, nullptr), kResultFalse) << "a write far past the cap";
+    EXPECT_TRUE(s->overflowed());
+    EXPECT_TRUE(s->bytes().empty());
+
+    const Ref<BytesStream> t = BytesStream::make();
+    EXPECT_EQ(t->setStreamSize(int64(kMostPluginStateBytes)), kResultOk);
+    EXPECT_FALSE(t->overflowed());
+    EXPECT_EQ(t->seek(0, IBStream::kIBSeekEnd, &at), kResultOk);
+    EXPECT_EQ(t->write(&byte, 1, nullptr), kResultFalse) << "one byte past the cap";
+    EXPECT_TRUE(t->overflowed());
+    EXPECT_EQ(t->setStreamSize(int64(kMostPluginStateBytes) + 1), kResultFalse);
 }
 
 }  // namespace kvn::vst

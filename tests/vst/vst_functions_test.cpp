@@ -165,8 +165,12 @@ TEST(VstFunctions, ParametersAndStatesByNumber)
     h.run("VstStoreState", "Mic", "1");
     const std::string stored = h.store.state.inputs[0].audio.plugins[0].state;
     EXPECT_NE(stored, "");
-    h.run("VstSetState", "Mic", "2,abc,=");
-    EXPECT_EQ(h.store.state.inputs[0].audio.plugins[1].state, "abc,=") << "the rest of the value, commas and all";
+    h.run("VstSetState", "Mic", "2,YWI=");
+    EXPECT_EQ(h.store.state.inputs[0].audio.plugins[1].state, "YWI=");
+    EXPECT_EQ(h.run("VstSetState", "Mic", "2,abc,="), "[vst] set state failed: not Base64 text\n");
+    EXPECT_EQ(h.store.state.inputs[0].audio.plugins[1].state, "YWI=") << "a text that is no state changes nothing";
+    EXPECT_EQ(h.run("VstSetState", "Mic", "2," + std::string(kMostPluginStateText + 4, 'A')),
+              "[vst] set state failed: larger than 16 MB\n");
     h.run("VstSetState", "Mic", "2");
     EXPECT_EQ(h.store.state.inputs[0].audio.plugins[1].state, "") << "one piece: an empty state";
     h.run("VstSetState", "nobody", "1,abc");

@@ -7,6 +7,7 @@
 
 #include "app/updater/update_signature.h"
 #include "meetings/zoom/plugin_probe.h"
+#include "model/beside_gui.h"
 #include "model/folders.h"
 #include "model/store.h"
 #include "platform/zip_archive.h"
@@ -214,6 +215,65 @@ TEST_F(PluginInstall, PackagesThatAreNotThePluginLeaveNothing)
     }
 }
 
+TEST_F(PluginInstall, PackagesPastTheCapsAreRefusedBeforeOrWhileTheyUnpack)
+{
+    const QString exe = plugin(QStringLiteral("1.0.0"));
+    constexpr UnpackCaps caps{.bytes = qint64(1) << 20, .entries = 3};
+    // A deflated entry whose headers say 10 bytes: it streams 4 MiB.
+    const QString lying = scratch.filePath(QStringLiteral("lying.zip"));
+    {
+        ZipWriter writer;
+        ASSERT_TRUE(writer.create(lying));
+        ASSERT_TRUE(writer.addBufferDeflated("kvnzoom.exe", QByteArray(4 << 20, '\0')));
+        ASSERT_TRUE(writer.finish());
+        QFile file(lying);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const auto claim = [&](qsizetype at) { bytes.replace(at, 4, QByteArray("\x0a\0\0\0", 4)); };
+        claim(22);                              // the local header's uncompressed size
+        claim(bytes.indexOf("PK\x01\x02") + 24);  // the central directory's
+        file.seek(0);
+        file.write(bytes);
+    }
+    const QString large = scratch.filePath(QStringLiteral("large.bin"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray((1 << 20) + 1, 'x'));
+    }
+    const struct {
+        const char* what;
+        QString package;
+        QString error;
+    } cases[] = {
+        {"more entries than the cap",
+         zip(QStringLiteral("many.zip"), {{"kvnzoom.exe", exe}, {"a", exe}, {"b", exe}, {"c", exe}}),
+         QStringLiteral("Unpacking failed: the package holds 4 entries, more than the 3 a plug-in may have")},
+        {"more bytes than the cap, by its headers", zip(QStringLiteral("large.zip"), {{"kvnzoom.exe", exe}, {"big", large}}),
+         QStringLiteral("Unpacking failed: the package unpacks to more than 1 MB, more than a plug-in may take")},
+        {"headers that lie", lying, QStringLiteral("Unpacking failed: kvnzoom.exe holds more than 1048576 bytes")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(unpackPlugin(c.package, caps), c.error) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".new"))) << c.what << ": no staging folder";
+    }
+    EXPECT_EQ(unpackPlugin(zip(QStringLiteral("fits.zip"), {{"kvnzoom.exe", exe}}), caps), QString());
+}
+
+TEST_F(PluginInstall, TheOldPluginGoesBesideTheGuiThread)
+{
+    writePlugin(target + QStringLiteral("/kvnzoom.exe"), QStringLiteral("1.0.0"));
+    for (int i = 0; i < 2000; ++i)
+        QFile(target + QStringLiteral("/old-%1").arg(i)).open(QIODevice::WriteOnly);
+    // An old folder a crash left behind goes with the next installation.
+    QDir().mkpath(target + QStringLiteral(".old-1-1/lib"));
+    EXPECT_EQ(installed(zip(QStringLiteral("p.zip"), {{"kvnzoom.exe", plugin(QStringLiteral("2.0.0"))}})), QString());
+    EXPECT_EQ(probedCaps().plugin, "2.0.0");
+    waitForReaders();
+    EXPECT_EQ(QDir(dataFolder() + QStringLiteral("/plugins")).entryList({QStringLiteral("zoom.old*")}, QDir::Dirs),
+              QStringList());
+}
+
 TEST_F(PluginInstall, AFailedSwapKeepsTheOldPlugin)
 {
     writePlugin(target + QStringLiteral("/kvnzoom.exe"), QStringLiteral("1.0.0"));
@@ -224,7 +284,8 @@ TEST_F(PluginInstall, AFailedSwapKeepsTheOldPlugin)
     const QString error = installed(zip(QStringLiteral("p.zip"), {{"kvnzoom.exe", plugin(QStringLiteral("2.0.0"))}}));
     EXPECT_EQ(error, QStringLiteral("Cannot replace ") + QDir::toNativeSeparators(target));
     EXPECT_EQ(installedBytes(), before);
-    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".old")));
+    EXPECT_EQ(QDir(dataFolder() + QStringLiteral("/plugins")).entryList({QStringLiteral("zoom.old*")}, QDir::Dirs),
+              QStringList());
     setFolderRename({});
     EXPECT_EQ(probedCaps().plugin, "1.0.0") << "the old plug-in still runs";
 }

@@ -6,6 +6,7 @@
 #include "meetings/zoom/return_sound.h"
 
 #include "audio/audio_ring.h"
+#include "engine/return_view.h"
 #include "fake_plugin.h"
 #include "meetings/zoom/picture_blocks.h"
 #include "meetings/zoom/plugin_probe.h"
@@ -42,19 +43,24 @@ struct FlatCapture {
     int polls = 0;
     bool fresh = true;
     std::pair<int, int> asked{0, 0};
-    ReturnCapture capture()
+    std::string name;
+    meeting::ReturnPorts capture()
     {
-        return {[this](const ViewKind&, int w, int h, std::vector<std::uint8_t>& nv12) {
-                    ++polls;
-                    asked = {w, h};
-                    nv12.assign(std::size_t(w) * std::size_t(h) * 3 / 2, 150);
-                    for (std::size_t i = std::size_t(w) * std::size_t(h); i + 1 < nv12.size(); i += 2) {
-                        nv12[i] = 90;
-                        nv12[i + 1] = 200;
-                    }
-                    return fresh;
-                },
-                [] { return std::pair{1280, 720}; }};
+        meeting::ReturnPorts ports;
+        ports.pollCapture = [this](const std::string& capture, const ViewKind&, int w, int h,
+                                   std::vector<std::uint8_t>& nv12) {
+            ++polls;
+            name = capture;
+            asked = {w, h};
+            nv12.assign(std::size_t(w) * std::size_t(h) * 3 / 2, 150);
+            for (std::size_t i = std::size_t(w) * std::size_t(h); i + 1 < nv12.size(); i += 2) {
+                nv12[i] = 90;
+                nv12[i + 1] = 200;
+            }
+            return fresh;
+        };
+        ports.outputSize = [] { return std::pair{1280, 720}; };
+        return ports;
     }
 };
 
@@ -65,6 +71,7 @@ TEST(ZoomReturnFeed, A169PictureIn43HasBlackBarsAboveAndBelow)
     const auto block = test::memoryBlock(640, 480);
     feed.set(true, ViewKind{}, 640, 480, block, nullptr);
     feed.onFrame(30);
+    EXPECT_EQ(flat.name, "zoom:return");
     EXPECT_EQ(flat.asked, (std::pair{640, 360}));
     ASSERT_EQ(feed.sequence(), 1);
     const auto picture = copySlotPicture(*block, 1, 1);

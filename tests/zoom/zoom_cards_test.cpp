@@ -1,6 +1,8 @@
 // The Zoom status cards: what each kind draws where.
 #include "meetings/zoom/zoom_cards.h"
 
+#include "meetings/common/meeting_card.h"
+
 #include <QColor>
 #include <QRect>
 #include <gtest/gtest.h>
@@ -62,9 +64,10 @@ TEST(ZoomCards, InitialsComeFromTheFirstTwoWords)
         const char* initials;
     } cases[] = {
         {"anna maria lopez", "AM"}, {"Ben", "B"}, {"  ben   smith ", "BS"}, {"élodie durand", "ÉD"}, {"", ""},
+        {"\xF0\x9F\x98\x80 ann", "\xF0\x9F\x98\x80" "A"},  // a character beyond the BMP stays whole
     };
     for (const auto& c : cases)
-        EXPECT_EQ(initialsOf(QString::fromUtf8(c.name)).toStdString(), c.initials) << c.name;
+        EXPECT_EQ(meeting::initialsOf(QString::fromUtf8(c.name)).toStdString(), c.initials) << c.name;
 }
 
 TEST(ZoomCards, ALongTextIsCutToTheCardsWidth)

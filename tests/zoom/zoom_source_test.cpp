@@ -74,7 +74,7 @@ TEST(ZoomRates, SnapToTheNearestStandardRateWithinFourPercent)
         {59.0, 59.94}, {60.9, 60}, {14.6, 15}, {40.5, 41}, {12.5, 13},
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(snapRate(c.measured), c.expected) << c.measured;
+        EXPECT_DOUBLE_EQ(meeting::snapRate(c.measured), c.expected) << c.measured;
 }
 
 TEST_F(ZoomSlots, ReportsTheRateMeasuredFromArrivals)
@@ -92,7 +92,7 @@ TEST_F(ZoomSlots, ReportsTheRateMeasuredFromArrivals)
         auto source = started("in-" + std::to_string(c.everyMs) + "-" + std::to_string(c.count));
         reports.clear();
         for (int i = 0; i < c.count; ++i)
-            source->showFrameAt(picture(640, 360), 3000 + std::int64_t(i) * c.everyMs);
+            source->showFrame(picture(640, 360), 3000 + std::int64_t(i) * c.everyMs);
         // The first picture reports its size at the default rate; the rate
         // follows once 20 pictures came, a second after the last report.
         ASSERT_FALSE(reports.empty());
@@ -111,13 +111,13 @@ TEST_F(ZoomSlots, SizeReportsCarryTheLastRateAndRepeatsReportNothing)
     reports.clear();
     std::int64_t now = 5000;
     for (int i = 0; i < 40; ++i, now += 40)
-        source->showFrameAt(picture(640, 360), now);
+        source->showFrame(picture(640, 360), now);
     const std::size_t afterRate = reports.size();
     EXPECT_DOUBLE_EQ(reports.back().fps, 25);
     for (int i = 0; i < 40; ++i, now += 40)
-        source->showFrameAt(picture(640, 360), now);
+        source->showFrame(picture(640, 360), now);
     EXPECT_EQ(reports.size(), afterRate) << "the same size at the same rate";
-    source->showFrameAt(picture(1280, 720), now);
+    source->showFrame(picture(1280, 720), now);
     EXPECT_EQ(reports.back().width, 1280);
     EXPECT_DOUBLE_EQ(reports.back().fps, 25) << "a size change keeps the measured rate";
     // A status picture forgets the rate: the next size report says 30.

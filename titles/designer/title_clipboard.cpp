@@ -1,6 +1,7 @@
 #include "titles/designer/title_clipboard.h"
 
 #include "titles/designer/title_document.h"
+#include "model/json.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,7 +79,7 @@ std::vector<Json> layersFromClipboard(const QMimeData* data, const Json& documen
         return out;
     if (data->hasFormat(kTitleLayersMime)) {
         const QByteArray bytes = data->data(kTitleLayersMime);
-        const Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        const Json parsed = tryParseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         if (parsed.is_array())
             for (const Json& layer : parsed)
                 if (layer.is_object() && layer.contains("type"))

@@ -246,7 +246,7 @@ QWidget* TitleDesigner::buildTopBar()
     };
     row->addWidget(backgroundSwatch);
     auto* add = button(QStringLiteral("Add as Input"), QStringLiteral("Save the title and add it as a new Title input"),
-                       {}, [this](Btn*) { addAsInput(); });
+                       {}, [this](Btn*) { warnOnFailure([this] { addAsInput(); }); });
     add->setStyleSheet(QStringLiteral("QPushButton{background:#006400;border-color:#189618;color:#fff;}"));
     return bar;
 }

@@ -4,6 +4,7 @@
 #include "model/app_settings.h"
 #include "model/audio_bus_id.h"
 #include "model/function_call.h"
+#include "model/input_kinds.h"
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
@@ -28,13 +29,14 @@ namespace kvn {
 
 namespace {
 
-// The fixed filter entries and the input type each shows; "All" shows every type.
+// The fixed filter entries and the input type each shows; "All" shows every
+// type. The calls' and meetings' kinds follow, from the kinds' registry.
 struct KindFilter {
-    const char* entry;
-    const char* type;
+    std::string_view entry;
+    std::string_view type;
 };
 const KindFilter kKindFilters[] = {
-    {"All", nullptr},
+    {"All", {}},
     {"Video", "Video"},
     {"List", "List"},
     {"Camera", "Camera"},
@@ -45,13 +47,22 @@ const KindFilter kKindFilters[] = {
     {"Audio Input", "AudioInput"},
     {"Instant Replay", "Replay"},
     {"Web Browser", "Browser"},
-    {"Video Call", "VideoCall"},
-    {"Zoom", "Zoom"},
-    {"Telemost", "Telemost"},
-    {"Jitsi", "Jitsi"},
-    {"Teams", "Teams"},
-    {"MTS Link", "MtsLink"},
 };
+
+// The fixed entries, then a call's or meeting's kind each, by its label.
+std::vector<KindFilter> kindFilters()
+{
+    std::vector<KindFilter> filters(std::begin(kKindFilters), std::end(kKindFilters));
+    for (const InputKind& kind : inputKinds())
+        if (kind.conference())
+            filters.push_back({kind.shownName(), kind.name});
+    return filters;
+}
+
+QString entryText(const KindFilter& filter)
+{
+    return QString::fromUtf8(filter.entry.data(), qsizetype(filter.entry.size()));
+}
 
 // Categories 1 to 6; category 0 ("None") has no entry.
 const char* const kCategoryNames[] = {"Red", "Green", "Orange", "Purple", "Aqua", "Blue"};
@@ -165,8 +176,8 @@ void refreshGrid(Engine& engine, Grid& grid)
 QStringList busManagerFilters(const std::vector<std::string>& categoryNames)
 {
     QStringList entries;
-    for (const KindFilter& filter : kKindFilters)
-        entries << QString::fromLatin1(filter.entry);
+    for (const KindFilter& filter : kindFilters())
+        entries << entryText(filter);
     for (std::size_t j = 1; j <= 6; ++j)
         entries << (categoryNames.size() > j ? QString::fromStdString(categoryNames[j])
                                              : QString::fromLatin1(kCategoryNames[j - 1]));
@@ -177,9 +188,9 @@ bool busManagerShows(const QString& filter, const InputState& input, const std::
 {
     if (!input.hasAudio)
         return false;
-    for (const KindFilter& kind : kKindFilters)
-        if (filter == QLatin1String(kind.entry))
-            return !kind.type || input.type == kind.type;
+    for (const KindFilter& kind : kindFilters())
+        if (filter == entryText(kind))
+            return kind.type.empty() || input.type == kind.type;
     for (std::size_t j = 1; j <= 6; ++j) {
         const bool named = filter == QLatin1String(kCategoryNames[j - 1]) ||
                            (categoryNames.size() > j && filter == QString::fromStdString(categoryNames[j]));

@@ -1,5 +1,6 @@
 #include "ui/audiomixer/mixer_strip.h"
 
+#include "app/audio_plugin_hooks.h"
 #include "engine/audio_mix.h"
 #include "engine/engine.h"
 #include "model/app_settings.h"
@@ -174,6 +175,16 @@ void Strip::buildExpanded()
     nameLabel->setToolTip(QStringLiteral("Right-click to collapse"));
     headerRow->addWidget(nameLabel, 1);
     outer->addWidget(header);
+
+    pluginNotice = new QLabel(this);
+    pluginNotice->setObjectName(QStringLiteral("pluginNotice"));
+    pluginNotice->setWordWrap(true);
+    pluginNotice->setTextFormat(Qt::PlainText);  // plug-in names are the plug-ins' own
+    pluginNotice->setAlignment(Qt::AlignCenter);
+    pluginNotice->setStyleSheet(
+        QStringLiteral("background:#4A0F0F;color:#FFB0B0;font-size:%1px;padding:1px;").arg(u(9)));
+    pluginNotice->hide();
+    outer->addWidget(pluginNotice);
 
     auto* body = new QHBoxLayout;
     body->setContentsMargins(0, 0, 0, 0);
@@ -356,12 +367,30 @@ void Strip::runCall(const std::string& function, const std::string& input, const
     engine_.tryExecute(makeFunctionCall(function, input, value));
 }
 
+QString Strip::pluginNotices() const
+{
+    const auto& notices = audioPluginHooks().notices;
+    if (!notices)
+        return {};
+    QStringList lines;
+    for (const std::string& text : notices(kind_ == Kind::Input ? name_ : busOf(kind_, name_).stripKey()))
+        lines << QString::fromStdString(text);
+    return lines.join(QLatin1Char('\n'));
+}
+
 void Strip::refresh()
 {
+    const QString notices = pluginNotices();
     if (collapsed_) {
-        setToolTip(displayName() + QStringLiteral("\nRight-click to restore"));
+        setToolTip(displayName() + (notices.isEmpty() ? QString() : QLatin1Char('\n') + notices) +
+                   QStringLiteral("\nRight-click to restore"));
         update();
         return;
+    }
+    if (pluginNotice->text() != notices) {
+        pluginNotice->setText(notices);
+        pluginNotice->setToolTip(notices);
+        pluginNotice->setVisible(!notices.isEmpty());
     }
     const Store& store = engine_.store();
     const InputState* input = kind_ == Kind::Input ? store.inputByKey(name_) : nullptr;

@@ -64,6 +64,9 @@ public:
     QWidget* header = nullptr;
     QLabel* numberLabel = nullptr;
     QLabel* nameLabel = nullptr;
+    // What the plug-in host says of the strip's plug-ins (one that stopped
+    // answering, one held after a crash); hidden when nothing.
+    QLabel* pluginNotice = nullptr;
     HBalance* balance = nullptr;
     VFader* fader = nullptr;
     Knob* headphonesLevel = nullptr;
@@ -84,6 +87,8 @@ private:
     QWidget* buildButtonColumn(QWidget* parent);
     void buildBusRow();
     void refreshHeader();
+    // The plug-in host's notices of this strip, one a line.
+    QString pluginNotices() const;
     void refreshBusButtons();
     void toggleCollapsed();
     void runCall(const std::string& function, const std::string& input, const std::string& value) const;

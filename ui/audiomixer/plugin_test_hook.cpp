@@ -2,6 +2,7 @@
 
 #include "app/audio_plugin_hooks.h"
 #include "model/audio_processing.h"
+#include "model/json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,7 +50,7 @@ std::string pluginTestHook(const std::string& arg)
     if (arg == "off") {
         audioPluginHooks() = AudioPluginHooks{};
     } else {
-        const nlohmann::json parsed = nlohmann::json::parse(arg, nullptr, false);
+        const nlohmann::json parsed = kvn::tryParseJson(arg);
         if (parsed.is_object() && parsed.contains("plugins") && parsed["plugins"].is_array())
             install(parsed["plugins"]);
     }

@@ -14,6 +14,7 @@
 #include "ui/colourmatch/chart_view.h"
 #include "ui/colourmatch/colour_match_window.h"
 #include "ui/kit/buttons.h"
+#include "model/qt_json.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -245,7 +246,7 @@ bool savePreset(const ColourMatchWindow& window, const QString& path)
 
 QString colourMatchTestHookText(const std::string& key, const QString& command)
 {
-    const QJsonObject cmd = QJsonDocument::fromJson(command.toUtf8()).object();
+    const QJsonObject cmd = readQtJson(command.toUtf8()).object();
     ColourMatchWindow* window = ColourMatchWindow::current();
     if (cmd.value("open").toBool() || !window || window->key != key) {
         openColourMatch(key);

@@ -185,11 +185,13 @@ void ShortcutTemplatesDialog::apply()
             return;
         mode = *asked;
     }
-    store_.patchSettings([&](AppSettings& settings) {
-        if (mode == ApplyMode::Replace)
-            settings.shortcuts.clear();
-        settings.shortcuts.insert(settings.shortcuts.end(), generated.begin(), generated.end());
-    });
+    std::vector<Shortcut> all = mode == ApplyMode::Replace ? std::vector<Shortcut>() : store_.settings.shortcuts;
+    all.insert(all.end(), generated.begin(), generated.end());
+    if (const std::string past = pastKeptShortcuts(all); !past.empty()) {
+        showWarning(QString::fromStdString(past), QStringLiteral("Kavren"));
+        return;
+    }
+    store_.patchSettings([&](AppSettings& settings) { settings.shortcuts = std::move(all); });
     showToast(chosen.name + QStringLiteral(" applied"), kToastMs);
 }
 

@@ -263,7 +263,7 @@ void InputSelect::ok()
     if (!key.empty())
         changeTo(wantedInputs.front());
     else
-        addInputs(std::move(wantedInputs));
+        warnOnFailure([&] { addInputs(std::move(wantedInputs)); });
 }
 
 void InputSelect::changeTo(const InputSpec& wanted)

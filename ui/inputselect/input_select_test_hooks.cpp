@@ -2,6 +2,7 @@
 
 #include "app/camera_device_providers.h"
 #include "sources/network_source_lists.h"
+#include "model/json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -79,7 +80,7 @@ std::string installTestCameraProvider(const std::string& json)
 {
     static std::optional<std::size_t> installed;
     try {
-        CameraDeviceRegistry::Provider provider = providerOf(nlohmann::json::parse(json));
+        CameraDeviceRegistry::Provider provider = providerOf(kvn::parseJson(json));
         auto& providers = CameraDeviceRegistry::providers();
         if (installed && *installed < providers.size()) {
             providers[*installed] = std::move(provider);
@@ -96,7 +97,7 @@ std::string installTestCameraProvider(const std::string& json)
 std::string setTestNetworkSources(NetworkSourceLists& lists, const std::string& json)
 {
     try {
-        const nlohmann::json wanted = nlohmann::json::parse(json);
+        const nlohmann::json wanted = kvn::parseJson(json);
         for (const auto& [protocol, names] : wanted.items()) {
             testSources()[protocol] = names.is_array() ? std::optional(names.get<std::vector<std::string>>())
                                                        : std::nullopt;

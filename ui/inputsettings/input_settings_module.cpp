@@ -10,6 +10,7 @@
 #include "ui/inputsettings/input_settings_window.h"
 #include "ui/inputsettings/serial_ports.h"
 #include "ui/main/main_window.h"
+#include "model/qt_json.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -25,7 +26,7 @@ void kvn_module_init_inputsettings(const ModuleContext& context)
             setSerialPortLister({});
             return "ok";
         }
-        const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(arg));
+        const QJsonDocument document = readQtJson(QByteArray::fromStdString(arg));
         if (!document.isArray())
             return "not a JSON array";
         QStringList names;

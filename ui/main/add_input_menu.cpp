@@ -21,7 +21,7 @@ namespace {
 
 void addInputOfType(Engine& engine, const std::string& type, const InputSource& source = {})
 {
-    engine.inputList().addInput(type, source, std::string());
+    warnOnFailure([&] { engine.inputList().addInput(type, source, std::string()); });
 }
 
 // A plain item that adds an input of `type`.

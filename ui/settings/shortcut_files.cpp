@@ -77,12 +77,13 @@ void takeShortcuts(const std::vector<Shortcut>& imported, QWidget* parent, Store
             return;
         replace = box.clickedButton() == replaceButton;
     }
-    store.patchSettings([&](AppSettings& settings) {
-        if (replace)
-            settings.shortcuts = imported;
-        else
-            settings.shortcuts.insert(settings.shortcuts.end(), imported.begin(), imported.end());
-    });
+    std::vector<Shortcut> all = replace ? std::vector<Shortcut>() : store.settings.shortcuts;
+    all.insert(all.end(), imported.begin(), imported.end());
+    if (const std::string past = pastKeptShortcuts(all); !past.empty()) {
+        showWarning(QString::fromStdString(past), kTitle);
+        return;
+    }
+    store.patchSettings([&](AppSettings& settings) { settings.shortcuts = std::move(all); });
     showToast(QStringLiteral("%1 shortcut(s) imported").arg(imported.size()), kListToastMs);
 }
 

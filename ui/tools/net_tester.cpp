@@ -4,6 +4,7 @@
 #include "model/store.h"
 #include "app/bounded_reply.h"
 #include "app/call_gate.h"
+#include "model/qt_json.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -46,7 +47,7 @@ Endpoints endpoints()
     const QString path = QString::fromLocal8Bit(qgetenv("KVN_NETTEST_ENDPOINTS"));
     QFile f(path);
     const QJsonObject json = !path.isEmpty() && f.open(QIODevice::ReadOnly)
-                                 ? QJsonDocument::fromJson(f.readAll()).object()
+                                 ? readQtJson(f.readAll()).object()
                                  : QJsonObject();
     return {json.value(QStringLiteral("probes")).toString(), json.value(QStringLiteral("cloudflare")).toString()};
 }
@@ -216,7 +217,7 @@ void Tester::run()
 
 void Tester::readProbes(const BoundedAnswer& answer)
 {
-    const QJsonDocument json = QJsonDocument::fromJson(answer.body);
+    const QJsonDocument json = readQtJson(answer.body);
     latencyUrl_ = probeUrl(json, QStringLiteral("latency"), QStringLiteral("/ping"));
     downloadUrl_ = probeUrl(json, QStringLiteral("download"), QStringLiteral("/probes/50mb"));
     uploadUrl_ = probeUrl(json, QStringLiteral("upload"), QStringLiteral("/upload?"));

@@ -239,7 +239,7 @@ private:
         endReading();
         if (error.isEmpty()) {
             if (addToList_)
-                addToList();
+                warnOnFailure([this] { addToList(); });
             showToast(QStringLiteral("Saved Video Delay clip ") + QFileInfo(path_).fileName(), kToastMs);
         } else {
             showWarning(QStringLiteral("Video Delay: ") + error, QStringLiteral("Kavren"));

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <exception>
 
 namespace kvn {
 
@@ -42,6 +43,15 @@ void showWarning(const QString& text, const QString& title)
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, mainWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void warnOnFailure(const std::function<void()>& action, const QString& title)
+{
+    try {
+        action();
+    } catch (const std::exception& error) {
+        showWarning(QString::fromUtf8(error.what()), title);
+    }
 }
 
 bool confirmQuestion(const QString& text, const QString& title)

@@ -4,6 +4,7 @@
 // question. The text comes first, the window title second. All three show
 // their text as plain text. GUI thread only; the boxes run a nested loop.
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -16,5 +17,9 @@ void showToast(const QString& text, int ms);
 void showWarning(const QString& text, const QString& title);
 // True only when the user chose Yes.
 bool confirmQuestion(const QString& text, const QString& title);
+// Runs what a button or a menu entry asked for: a refusal it throws (a
+// full show, say) is shown as a warning with its text, never left to end
+// the program in the event loop.
+void warnOnFailure(const std::function<void()>& action, const QString& title = QStringLiteral("Kavren"));
 
 }  // namespace kvn

@@ -191,7 +191,11 @@ std::shared_ptr<LaterReply> OutputFreeze::freeze()
                 self->grabbing_ = false;
                 if (!saved)
                     return reply->fail("Unable to save " + path.toStdString());
-                self->startFreeze(next, path);
+                try {
+                    self->startFreeze(next, path);
+                } catch (const std::exception& error) {  // a full show
+                    return reply->fail(error.what());
+                }
                 reply->succeed();
             };
         });
@@ -308,7 +312,11 @@ std::shared_ptr<LaterReply> OutputFreeze::snapshotToInput(const std::string& wha
                     return reply->fail("The still was saved, but no input was added: " + path.toStdString());
                 InputSource source;
                 source.path = path.toStdString();
-                self->engine_.inputList().addInput(kImageType, source, stillTitle(time).toStdString());
+                try {
+                    self->engine_.inputList().addInput(kImageType, source, stillTitle(time).toStdString());
+                } catch (const std::exception& error) {  // a full show: the still stays on disk
+                    return reply->fail("The still was saved, but no input was added: " + std::string(error.what()));
+                }
                 reply->succeed();
             };
         });

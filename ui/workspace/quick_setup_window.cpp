@@ -164,7 +164,13 @@ void QuickSetupWindow::create()
         // The listed inputs belonged to the show before.
         bindings.assign(bindings.size(), std::string());
     }
-    buildTemplate(engine_, sources_, production, bindings, layouts_->isChecked(), titles_->isChecked());
+    try {
+        buildTemplate(engine_, sources_, production, bindings, layouts_->isChecked(), titles_->isChecked());
+    } catch (const std::exception& error) {  // a full show: what was made stays
+        showWarning(QString::fromUtf8(error.what()), QStringLiteral("Kavren"));
+        showTemplate(row);
+        return;
+    }
     showToast(QStringLiteral("%1 is ready").arg(QString::fromStdString(production.name)), 2500);
     showTemplate(row);
 }

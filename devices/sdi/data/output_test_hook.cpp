@@ -1,5 +1,6 @@
 #include "devices/sdi/data/output_test_hook.h"
 #include "devices/sdi/data/output_embedding.h"
+#include "model/json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -7,7 +8,7 @@ namespace kvn::sdi {
 
 std::string outputTestHook(const std::string& argument)
 {
-    const Json j = Json::parse(argument, nullptr, false);
+    const Json j = tryParseJson(argument);
     if (!j.is_object() || !j.value("index", Json(0)).is_number_integer())
         return "bad json";
     const int index = j.value("index", 0);

@@ -3,6 +3,7 @@
 #include "devices/sdi/data/sdi_clocks.h"
 #include "devices/sdi/timecode.h"
 #include "model/store.h"
+#include "model/json.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -67,7 +68,7 @@ void TimecodeFeed::stop(const std::string& key)
 
 std::string TimecodeFeed::run(const std::string& argument)
 {
-    const Json arg = Json::parse(argument, nullptr, false);
+    const Json arg = tryParseJson(argument);
     if (!arg.is_object())
         return "bad json";
     const std::string key = arg.value("key", std::string());

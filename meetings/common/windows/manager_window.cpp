@@ -11,6 +11,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/window.h"
+#include "ui/windows/message_boxes.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,15 +42,14 @@ QString statusLine(const ModuleUi& ui, const MeetingStatus& s)
     const bool connected = s.state == QLatin1String("connected");
     QString line = QStringLiteral("<b>") + escaped(s.text) + QStringLiteral("</b>");
     if (!s.meeting.isEmpty()) {
-        if (extra == StatusExtra::Kontur)
-            line += QStringLiteral("  \u00b7  %1 room ").arg(s.kontur ? QStringLiteral("Kontur Talk") : QStringLiteral("Jitsi")) +
-                    escaped(s.meeting);
-        else if (extra == StatusExtra::Network)
+        if (extra == StatusExtra::Deployment)
+            line += QStringLiteral("  \u00b7  %1 room ").arg(escaped(ui.module.bindings().brand())) + escaped(s.meeting);
+        else if (extra == StatusExtra::ConnectionRating)
             line += QStringLiteral("  \u00b7  Meeting ") + escaped(s.meeting);
         else
             line += QStringLiteral("  \u00b7  meeting ") + escaped(s.meeting);
     }
-    if (extra == StatusExtra::Network && connected && !s.network.isEmpty() && ui.texts.quality)
+    if (extra == StatusExtra::ConnectionRating && connected && !s.network.isEmpty() && ui.texts.quality)
         line += QStringLiteral("  \u00b7  connection: ") + escaped(ui.texts.quality(s.network.toStdString()));
     if (connected && s.direct)
         line += QStringLiteral("  \u00b7  media past the VPN");
@@ -58,7 +58,7 @@ QString statusLine(const ModuleUi& ui, const MeetingStatus& s)
 
 QTreeWidgetItem* participantRow(const ModuleUi& ui, const MeetingParticipant& p, const QStringList& inputs)
 {
-    const bool rates = ui.module.table().extra == StatusExtra::Network;
+    const bool rates = ui.module.table().extra == StatusExtra::ConnectionRating;
     const QString fifth = rates ? (ui.texts.quality ? ui.texts.quality(p.network) : QString())
                                 : (p.talking ? QStringLiteral("Speaking") : QString());
     auto* row = new QTreeWidgetItem(QStringList{QString::fromStdString(p.name),
@@ -119,7 +119,7 @@ void addParticipantInput(ModuleUi& ui, const std::string& name)
         return;
     InputSource source;
     source.params = params;
-    ui.engine->inputList().addInput(ui.module.table().typeName, source, name);
+    warnOnFailure([&] { ui.engine->inputList().addInput(ui.module.table().typeName, source, name); });
 }
 
 void showParticipantMenu(ModuleUi& ui, QTreeWidget* tree, const QPoint& position)
@@ -179,7 +179,7 @@ void openManager(ModuleUi& ui)
     view->tree->setColumnCount(6);
     view->tree->setHeaderLabels({QStringLiteral("Participant"), QStringLiteral("Camera"), QStringLiteral("Microphone"),
                                  QStringLiteral("Screen"),
-                                 ui.module.table().extra == StatusExtra::Network ? QStringLiteral("Connection")
+                                 ui.module.table().extra == StatusExtra::ConnectionRating ? QStringLiteral("Connection")
                                                                                  : QStringLiteral("Speaking"),
                                  QStringLiteral("Inputs")});
     view->tree->setRootIsDecorated(false);

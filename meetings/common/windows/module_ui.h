@@ -22,6 +22,7 @@ class Window;
 namespace kvn::meeting {
 
 class MeetingModule;
+struct ModuleTable;
 
 struct WindowTexts {
     QString accent;  // "#2F7FD8": headings, banner, info marks
@@ -77,6 +78,15 @@ struct WindowTexts {
     // A connection rating as the Manager shows it (modules that rate).
     std::function<QString(const std::string& rating)> quality;
 };
+
+// The texts every service makes the same way: the names and forms of the
+// table's words ("Jitsi Setup", "jitsiSetup", "Add a Jitsi input first.",
+// "Paste the meeting link: <forms>.", …), the standard intro, VPN note,
+// help and banner, what an input carries of the meeting's sound by the
+// table's sound routing (or `soundNote` where a service says it its own
+// way), and links found in pasted text by the table's normaliser
+// (linkInText). The service changes what is its own.
+WindowTexts standardWindowTexts(const ModuleTable& table, const QString& soundNote = {});
 
 struct ModuleUi {
     ModuleUi(MeetingModule& module, WindowTexts texts) : module(module), texts(std::move(texts)) {}

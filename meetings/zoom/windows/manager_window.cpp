@@ -13,6 +13,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/window.h"
+#include "ui/windows/message_boxes.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -182,7 +183,7 @@ void addParticipantInput(const QString& name)
     params["participant"] = name.toStdString();
     InputSource source;
     source.params = params;
-    engine->inputList().addInput("Zoom", source, name.toStdString());
+    warnOnFailure([&] { engine->inputList().addInput("Zoom", source, name.toStdString()); });
 }
 
 void participantTreeMenu(QTreeWidget* tree, const QPoint& at)

@@ -18,8 +18,11 @@
 # Lines appended to WORK/teams-push-cmd.jsonl are pushed to the newest
 # connection: {"send": FRAME}, {"request": OBJECT, "gzip": BOOL} (a "3:::"
 # request whose "body" is the JSON text of OBJECT's "body", as base64 gzip
-# with the encoding header when "gzip" is set) or {"drop": true} (the TCP
-# connection ends without a WebSocket close).
+# with the encoding header when "gzip" is set, its CRC-32 spoiled when
+# "badCrc" is too), {"rawText": HEX} (a text frame of those bytes, written
+# as they are, valid UTF-8 or not) or {"drop": true} (the TCP connection
+# ends without a WebSocket close). A connection's "closed" entry has the
+# close code the program sent (null for none).
 #
 # The call (meet/teams_media.py): POST /api/v2/cpconv and /api/v2/epconv
 # (conv.teams.kavren.test) take the conversation request; aiortc answers
@@ -171,7 +174,10 @@ def frame_of(command):
     request = dict(command["request"])
     body = json.dumps(request.get("body", {}))
     if command.get("gzip"):
-        request["body"] = base64.b64encode(gzip.compress(body.encode())).decode()
+        packed = bytearray(gzip.compress(body.encode()))
+        if command.get("badCrc"):
+            packed[-8] ^= 0x5A  # the trailer's CRC-32 no longer matches
+        request["body"] = base64.b64encode(bytes(packed)).decode()
         headers = dict(request.get("headers", {}))
         headers["X-Microsoft-Skype-Content-Encoding"] = "gzip"
         request["headers"] = headers
@@ -198,6 +204,9 @@ async def commands():
             socket, transport = connections[-1]
             if command.get("drop"):
                 transport.close()
+            elif "rawText" in command:
+                payload = bytes.fromhex(command["rawText"])
+                transport.write(bytes([0x81, len(payload)]) + payload)
             elif command.get("admit") and call:
                 asyncio.ensure_future(call.admit())
             elif "dsh" in command and call:
@@ -219,7 +228,7 @@ async def push_channel(request):
     async for message in socket:
         if message.type == web.WSMsgType.TEXT:
             push_note({"conn": number, "event": "recv", "t": time.time(), "text": message.data})
-    push_note({"conn": number, "event": "closed", "t": time.time()})
+    push_note({"conn": number, "event": "closed", "t": time.time(), "code": socket.close_code})
     return socket
 
 
