@@ -6,18 +6,22 @@
 // access units. CPU seconds per second of media for each; the ratio is
 // the figure (in one run, interleaved, the smaller of three rounds each).
 #include "bench/cpu_time.h"
-#include "meetings/call/h264_depacketizer.h"
+#include "meetings/call/decoded_frame.h"
 #include "meetings/call/media_counters.h"
-#include "meetings/call/reorder_buffer.h"
 #include "meetings/call/rtp_header.h"
-#include "meetings/call/video_decoder.h"
-#include "platform/rtc/h264_rtp_packetizer.h"
+#include "meetings/media/frame_assembler.h"
+#include "meetings/media/pacing.h"
+#include "meetings/media/picture_decoder.h"
+#include "meetings/media/reorder_buffer.h"
+#include "bench/h264_rtp_stream.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
 #include "smoke_run.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,90 +34,49 @@ using namespace kvn;
 using bench::cpuSeconds;
 
 const int kSeconds = kvn::bench::smokeOr(10, 2);
-constexpr int kFps = 30;
 const int kRounds = kvn::bench::smokeOr(3, 1);
 
-struct Stream {
-    std::string file;                             // Annex B, for ffmpeg
-    std::vector<std::vector<std::uint8_t>> rtp;  // the same as RTP packets
-};
+const bench::H264RtpStream& stream() { return bench::h264RtpStream(kSeconds); }
 
-const Stream& stream()
-{
-    static QTemporaryDir folder;
-    static const Stream made = [] {
-        Stream out;
-        out.file = (folder.path() + "/call.h264").toStdString();
-        const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=30 "
-                                    "-t " + std::to_string(kSeconds) +
-                                    " -c:v libx264 -preset veryfast -tune zerolatency -profile:v baseline "
-                                    "-b:v 2500k -g 60 -bf 0 -x264-params aud=1 -f h264 " + out.file;
-        if (std::system(command.c_str()) != 0)
-            return out;
-        FILE* file = std::fopen(out.file.c_str(), "rb");
-        std::vector<std::uint8_t> bytes;
-        std::uint8_t buffer[65536];
-        std::size_t got = 0;
-        while (file && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            bytes.insert(bytes.end(), buffer, buffer + got);
-        if (file)
-            std::fclose(file);
-        const std::uint8_t delimiter[5] = {0, 0, 0, 1, 9};
-        std::vector<std::size_t> starts;
-        for (std::size_t i = 0; i + 5 <= bytes.size(); ++i)
-            if (std::equal(delimiter, delimiter + 5, bytes.begin() + std::ptrdiff_t(i)))
-                starts.push_back(i);
-        starts.push_back(bytes.size());
-        auto config = std::make_shared<rtc::RtpPacketizationConfig>(0x1234, "kavren", 102, 90000);
-        rtc::H264RtpPacketizer packetizer(rtc::H264RtpPacketizer::Separator::StartSequence, config);
-        const rtc::message_callback none = [](rtc::message_ptr) {};
-        for (std::size_t i = 0; i + 1 < starts.size(); ++i) {
-            // The delimiter marks where a unit begins; it is not sent.
-            const std::size_t from = std::min(starts[i] + 6, starts[i + 1]);
-            auto message = rtc::make_message(reinterpret_cast<const std::byte*>(bytes.data() + from), starts[i + 1] - from);
-            message->frameInfo = std::make_shared<rtc::FrameInfo>(std::uint32_t(i * 3000));
-            rtc::message_vector batch{std::move(message)};
-            packetizer.outgoing(batch, none);
-            for (const rtc::message_ptr& packet : batch)
-                out.rtp.emplace_back(reinterpret_cast<const std::uint8_t*>(packet->data()),
-                                     reinterpret_cast<const std::uint8_t*>(packet->data()) + packet->size());
-        }
-        return out;
-    }();
-    return made;
-}
-
-// The decode thread's work on every packet of the stream; the pictures made.
-std::uint64_t receiveAll(const Stream& s)
+// The decode thread's work on every packet of the stream, with the call's
+// values (one payload type of H.264, FFmpeg's choice of decoder threads),
+// and the wrapping of each picture as the input's frame; the pictures made.
+std::uint64_t receiveAll(const bench::H264RtpStream& s)
 {
     call::MediaCounters counters;
-    call::ReorderBuffer reorder(counters, 0);
-    call::H264Depacketizer depacketizer;
-    call::H264Decoder decoder;
+    telemost::PictureDecoder decoder(0);
+    decoder.open("h264");
+    call::ScalerCache scalers;
+    telemost::PictureTimeline timeline;
     std::uint64_t pictures = 0;
-    std::int64_t extended = -1;
-    std::uint32_t last = 0;
-    const auto decode = [&](call::AccessUnit&& unit) {
-        extended = extended < 0 ? 0 : extended + std::int32_t(unit.timestamp - last);
-        last = unit.timestamp;
-        decoder.decode(unit, extended * 100 / 9, [&](call::H264Decoder::Picture&& picture) {
-            pictures += picture.frame ? 1 : 0;
-            benchmark::DoNotOptimize(picture.frame.get());
+    telemost::FrameAssembler assembler(
+        [&](const telemost::FrameAssembler::Units& units, bool damaged, bool keyframe, std::uint32_t timestamp) {
+            const std::int64_t pts = timeline.ptsUs(timestamp);
+            if (damaged)
+                return;
+            telemost::PictureDecoder::Decoded decoded = decoder.decode(units, pts, keyframe);
+            if (!decoded.picture)
+                return;
+            const FramePtr frame = call::toFrame(decoded.picture, scalers);
+            pictures += frame ? 1 : 0;
+            benchmark::DoNotOptimize(frame.get());
+            av_frame_free(&decoded.picture);
         });
-    };
-    const call::ReorderBuffer::Sink sink = [&](const std::vector<std::uint8_t>& bytes) {
-        if (const auto header = call::parseRtpHeader(bytes.data(), bytes.size()))
-            depacketizer.push(*header, decode);
-    };
+    const telemost::PayloadMap payloads{{{102, "h264"}}, {}};
+    telemost::ReorderBuffer reorder(
+        "bench", counters,
+        [&](const std::vector<std::uint8_t>& bytes) {
+            if (const auto header = call::parseRtpHeader(bytes.data(), bytes.size()))
+                assembler.add(*header, telemost::VideoCodec::H264);
+        },
+        nullptr);
     std::int64_t t = 0;
-    for (const std::vector<std::uint8_t>& packet : s.rtp) {
-        const auto header = call::parseRtpHeader(packet.data(), packet.size());
-        reorder.push(header->sequence, packet, t += 100, sink);
-    }
+    for (const std::vector<std::uint8_t>& packet : s.rtp)
+        reorder.add(packet, t += 100, payloads);
     return pictures;
 }
 
-double ffmpegSeconds(const Stream& s)
+double ffmpegSeconds(const bench::H264RtpStream& s)
 {
     const double before = cpuSeconds(RUSAGE_CHILDREN);
     const std::string command = "ffmpeg -hide_banner -loglevel error -i " + s.file + " -f null -";
@@ -124,7 +87,7 @@ double ffmpegSeconds(const Stream& s)
 
 void BM_CallReceive720p30(benchmark::State& state)
 {
-    const Stream& s = stream();
+    const bench::H264RtpStream& s = stream();
     if (s.rtp.empty()) {
         state.SkipWithError("ffmpeg made no stream");
         return;

@@ -51,7 +51,7 @@ void ReorderAndAssemble(benchmark::State& state)
     const PayloadMap payloads{{{96, "vp8"}}, {}};
     int64_t pictures = 0;
     for (auto _ : state) {
-        ReceiveCounts counts;
+        VideoCounts counts;
         FrameAssembler assembler([&](const FrameAssembler::Units&, bool, bool, uint32_t) { ++pictures; });
         ReorderBuffer order(
             "bench", counts,

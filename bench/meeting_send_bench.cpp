@@ -14,7 +14,7 @@
 #include "meetings/media/audio_sender.h"
 #include "meetings/media/video_encoder.h"
 #include "platform/cpu_times.h"
-#include "platform/rtc/track_state.h"
+#include "platform/rtc/impl/track_state.h"
 #include "smoke_run.h"
 
 #include <benchmark/benchmark.h>

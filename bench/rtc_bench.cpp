@@ -7,10 +7,10 @@
 // sockets are left out of both. Two profiles: AES_CM_128_HMAC_SHA1_80 (the
 // one every peer offers; argument 1) and AEAD_AES_128_GCM (ours first; 7).
 #include "platform/rtc/media_handler.h"
-#include "platform/rtc/media_router.h"
+#include "platform/rtc/impl/media_router.h"
 #include "platform/rtc/rtp_packets.h"
-#include "platform/rtc/srtp_session.h"
-#include "platform/rtc/track_state.h"
+#include "platform/rtc/impl/srtp_session.h"
+#include "platform/rtc/impl/track_state.h"
 
 #include <benchmark/benchmark.h>
 #include <srtp2/srtp.h>
@@ -144,8 +144,8 @@ void BM_EchoPath(benchmark::State& state)
         if (inbound->unprotectRtp(bytes, size) != SrtpSession::Result::Ok)
             state.SkipWithError("unprotect failed");
         message->resize(size);
-        detail::RtpHeader header;
-        if (!detail::readRtpHeader(bytes, size, header) || !detail::rtpPaddingFits(bytes, size, header.headerLength))
+        RtpHeader header;
+        if (!readRtpHeader(bytes, size, header) || !rtpPaddingFits(bytes, size, header.headerLength))
             state.SkipWithError("bad packet");
         router.incoming(std::move(message), send);
     }

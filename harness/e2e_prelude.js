@@ -193,6 +193,20 @@ function curlRequest(request) {
     waitFor(function () { return kvn.fileExists(answer); }, 30000, "curl's answer to " + request);
     return kvn.readFile(answer).replace(/\s+$/, "");
 }
+// One request to the aiortc call guests (tests/e2e/call_peers/guests.py):
+// written as guests/go-<n>.json, answered in guests/done-<n>.json (their
+// log, guests.log, in the error when they fail).
+var guestRequests = 0;
+function guests(request) {
+    var n = ++guestRequests;
+    kvn.writeFile("guests/go-" + n + ".json", JSON.stringify(request));
+    var done = "guests/done-" + n + ".json";
+    waitFor(function () { return kvn.fileExists(done); }, "the guests' answer to " + request.do, 40000);
+    var answer = JSON.parse(kvn.readFile(done));
+    if (answer.error)
+        throw new Error("the guests failed " + request.do + ": " + answer.error + "\n" + kvn.readFile("guests.log"));
+    return answer;
+}
 // Asks the script's watcher (<name>.watch.sh beside a "// screen:" run) to
 // act from outside the program, and waits until it has: the program writes
 // go-<action>.png, the watcher answers with done-<action>.txt.

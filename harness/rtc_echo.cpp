@@ -22,8 +22,9 @@
 // on it as it came, text as text and binary as binary.
 #include "app/test_hooks.h"
 #include "harness/harness_hooks.h"
-#include "platform/rtc/rtc.h"
 #include "model/json.h"
+#include "platform/rtc/rtc.h"
+#include "platform/rtc/rtp_packets.h"
 
 #include <QDebug>
 #include <QThreadPool>
@@ -86,10 +87,11 @@ uint32_t randomSsrc()
 
 bool isRtp(const rtc::binary& packet)
 {
-    if (packet.size() < 12 || (uint8_t(packet[0]) >> 6) != 2)
-        return false;
-    const uint8_t type = uint8_t(packet[1]);
-    return type < 192 || type > 223;  // RTCP shares the track (RFC 5761)
+    // RTCP shares the track (RFC 5761).
+    const auto* bytes = reinterpret_cast<const uint8_t*>(packet.data());
+    rtc::RtpHeader header;
+    return rtc::classifyPacket(bytes, packet.size()) == rtc::PacketKind::Rtp &&
+           rtc::readRtpHeader(bytes, packet.size(), header);
 }
 
 // Receiver reports and PLI for what arrives, sender reports and NACK
@@ -172,10 +174,7 @@ void takeTrack(const std::weak_ptr<EchoSession>& weak, const std::shared_ptr<rtc
             if (!session || !self || !isRtp(packet))
                 return;
             ++session->rtpIn;
-            packet[8] = std::byte(ssrc >> 24);
-            packet[9] = std::byte(ssrc >> 16);
-            packet[10] = std::byte(ssrc >> 8);
-            packet[11] = std::byte(ssrc);
+            rtc::writeRtpSsrc(reinterpret_cast<uint8_t*>(packet.data()), ssrc);
             try {
                 if (self->send(std::move(packet)))
                     ++session->rtpOut;

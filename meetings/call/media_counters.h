@@ -1,24 +1,15 @@
 #pragma once
 // A call session's media counters: written by its threads, read by the
-// statistics line and the call service's watchdog on the GUI thread.
+// statistics line and the call service's watchdog on the GUI thread. The
+// received video's are those of the shared receive chain.
+#include "meetings/media/video_counts.h"
+
 #include <atomic>
 #include <cstdint>
 
 namespace kvn::call {
 
-struct MediaCounters {
-    std::atomic<std::uint64_t> videoPackets{0};
-    std::atomic<std::uint64_t> framesDecoded{0};
-    std::atomic<std::uint64_t> framesShown{0};
-    std::atomic<std::uint64_t> framesLate{0};
-    std::atomic<std::uint64_t> framesDropped{0};
-    std::atomic<int> playoutMs{0};
-    std::atomic<std::uint64_t> damagedFrames{0};
-    std::atomic<std::uint64_t> pliSent{0};
-    std::atomic<std::uint64_t> recoveredPackets{0};
-    std::atomic<std::uint64_t> gapsGivenUp{0};
-    std::atomic<int> lossWaitMs{0};
-    std::atomic<std::uint64_t> tooLatePackets{0};
+struct MediaCounters : telemost::VideoCounts {
     std::atomic<std::uint64_t> audioPackets{0};
     // The return feed's (its encoder and sender fill them).
     std::atomic<std::uint64_t> videoFramesSent{0};

@@ -2,13 +2,13 @@
 
 #include "app/log.h"
 #include "audio/audio_tap.h"
-#include "meetings/call/audio_decoder.h"
 #include "meetings/call/guest_source.h"
 #include "meetings/call/nack_requester.h"
 #include "meetings/call/rtp_header.h"
 #include "meetings/call/send_feedback.h"
 #include "meetings/call/session_sdp.h"
 #include "meetings/call/video_receiver.h"
+#include "meetings/media/opus_decoder.h"
 #include "platform/rtc/rtc.h"
 #include "platform/thread_qos.h"
 
@@ -22,13 +22,6 @@ namespace {
 
 // The STUN server a session asks when the call names none.
 constexpr const char* kDefaultStun = "stun:stun.kavren.net:3478";
-constexpr std::int64_t kKeyframeSpacingUs = 300000;
-
-std::int64_t steadyUs()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 }  // namespace
 
@@ -53,7 +46,7 @@ Session::Session(std::string inputKey, std::uint64_t connectionId, MediaSpec set
       net_(std::move(net)), settings_(std::move(settings)), videoSsrc_(random32() | 1u), audioSsrc_(random32() | 2u)
 {
     VideoReceiver::Hooks hooks;
-    hooks.requestKeyframe = [this](bool force) { return requestKeyframe(force); };
+    hooks.requestKeyframe = [this] { return sendKeyframeRequest(); };
     hooks.deliver = [this](FramePtr picture) { deliverGuestPicture(inputKey_, connectionId_, std::move(picture)); };
     hooks.onVideoSize = [this](int width, int height) {
         if (callbacks_.onVideoSize)
@@ -393,18 +386,13 @@ void Session::onPictureLossIndication()
     ++counters_.pliReceived;
 }
 
-bool Session::requestKeyframe(bool force)
+bool Session::requestKeyframe(bool force) { return video_->requestKeyframe(force); }
+
+bool Session::sendKeyframeRequest()
 {
-    const std::int64_t now = steadyUs();
-    if (!force && now - lastKeyframeRequestUs_.load() < kKeyframeSpacingUs)
-        return false;
-    lastKeyframeRequestUs_ = now;
     const std::shared_ptr<rtc::Track> track = videoTrack();
     try {
-        if (track && track->isOpen() && track->requestKeyframe()) {
-            ++counters_.pliSent;
-            return true;
-        }
+        return track && track->isOpen() && track->requestKeyframe();
     } catch (const std::exception&) {
     }
     return false;
@@ -427,18 +415,18 @@ void Session::onVideoTrackOpen()
 void Session::onAudioPacket(const std::byte* data, std::size_t size)
 {
     const std::optional<RtpHeader> header = parseRtpHeader(reinterpret_cast<const std::uint8_t*>(data), size);
-    if (!header || header->payloadType != audioPayloadType_ || header->payloadSize == 0)
+    if (!header || header->payloadType != audioPayloadType_ || header->payloadLength == 0)
         return;
     ++counters_.audioPackets;
     std::lock_guard lock(audioMutex_);
     if (!audioDecoder_)
-        audioDecoder_ = std::make_unique<AudioDecoder>();
-    audioDecoder_->decode(header->payload, header->payloadSize, [this](const float* samples, int frames) {
+        audioDecoder_ = std::make_unique<telemost::OpusDecoder>();
+    audioDecoder_->decode(header->payload, header->payloadLength, [this](const float* samples, std::size_t frames) {
         float peak = audioPeak_.load();
-        for (int i = 0; i < frames * 2; ++i)
+        for (std::size_t i = 0; i < frames * 2; ++i)
             peak = std::max(peak, std::abs(samples[i]));
         audioPeak_ = peak;
-        writeGuestAudio(inputKey_, connectionId_, samples, frames);
+        writeGuestAudio(inputKey_, connectionId_, samples, static_cast<int>(frames));
     });
 }
 

@@ -36,12 +36,15 @@ class PeerConnection;
 class Track;
 }  // namespace kvn::rtc
 
+namespace kvn::telemost {
+class OpusDecoder;
+}
+
 namespace kvn::call {
 
 class NackRequester;
 class SendFeedback;
 class VideoReceiver;
-class AudioDecoder;
 
 struct SessionCallbacks {
     std::function<void()> onGathered;                  // local ICE gathering complete
@@ -120,6 +123,7 @@ private:
     void onVideoTrackOpen();
     void onAudioPacket(const std::byte* data, std::size_t size);
     bool requestKeyframe(bool force);
+    bool sendKeyframeRequest();
     void returnVideoLoop();
     void returnAudioLoop();
 
@@ -155,12 +159,11 @@ private:
     std::atomic<bool> gathered_{false};
     std::atomic<bool> closeStarted_{false};
     std::atomic<bool> forceKeyFrame_{true};
-    std::atomic<std::int64_t> lastKeyframeRequestUs_{0};
 
     MediaCounters counters_;
     std::unique_ptr<VideoReceiver> video_;  // the decode and presentation threads' state
     std::mutex audioMutex_;
-    std::unique_ptr<AudioDecoder> audioDecoder_;
+    std::unique_ptr<telemost::OpusDecoder> audioDecoder_;
     std::atomic<float> audioPeak_{0.0f};
 
     std::mutex encoderMutex_;

@@ -1,61 +1,61 @@
 #pragma once
-// A call's received video: RTP packets queued by the network thread, put
-// in order, depacketized and decoded on the decode thread, scheduled, and
-// handed to the input on the presentation thread when due. Bounds: 4000
-// queued packets (the oldest dropped), 3000 waiting in order, 30 pictures
-// in playout.
+// A call's received video: H.264 RTP packets queued by the network thread,
+// put in order, depacketized and decoded on the decode thread, scheduled,
+// and handed to the input on the presentation thread when due. Built on
+// the received video chain the meetings share (meetings/media/video_chain.h)
+// with the call's values: one payload type of H.264, as many decoder
+// threads as FFmpeg finds cores, "Kavren Call: no H.264 decoder" once, the
+// stream always shown. Bounds: 4000 queued packets (the oldest dropped),
+// 3000 waiting in order, 30 pictures in playout.
 #include "meetings/call/media_counters.h"
+#include "meetings/media/h264_depacketizer.h"
+#include "meetings/media/video_chain.h"
 #include "platform/rtc/message.h"
 #include "sources/source.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace kvn::call {
 
-class PlayoutQueue;
+// RFC 6184 back into Annex B access units: the meetings' depacketizer.
+using H264Depacketizer = telemost::H264Depacketizer;
+
+class ScalerCache;
 
 class VideoReceiver {
 public:
     struct Hooks {
-        std::function<bool(bool force)> requestKeyframe;  // a PLI, at most every 300 ms unless forced
-        std::function<void(FramePtr picture)> deliver;    // to the input
+        std::function<bool()> requestKeyframe;          // a PLI now: true when the track sent one
+        std::function<void(FramePtr picture)> deliver;  // to the input
         std::function<void(int width, int height)> onVideoSize;
     };
-    static constexpr std::size_t kMaxQueuedPackets = 4000;
+    static constexpr std::size_t kMaxQueuedPackets = telemost::VideoChain::kMaxQueuedPackets;
 
     VideoReceiver(MediaCounters& counters, Hooks hooks);
     ~VideoReceiver();
 
-    void setPayloadType(int payloadType) { payloadType_ = payloadType; }
+    void setPayloadType(int payloadType);
     // The network thread.
     void queueVideoPacket(rtc::binary packet);
+    // At most every 300 ms unless forced; true when a request went out.
+    bool requestKeyframe(bool force) { return chain_.requestKeyframe(force); }
     // The two threads' bodies, until `closed`.
     void videoDecodeLoop(const std::atomic<bool>& closed);
     void presentLoop(const std::atomic<bool>& closed);
     // Wakes both threads (the session closes).
-    void wake();
+    void wake() { chain_.wake(); }
 
 private:
-    struct Received {
-        std::int64_t arrivalUs;
-        rtc::binary packet;
-    };
+    void present(const AVFrame* picture);
 
-    MediaCounters& counters_;
     const Hooks hooks_;
-    std::atomic<int> payloadType_{-1};
-    std::mutex packetMutex_;
-    std::condition_variable packetReady_;
-    std::deque<Received> packets_;
-    std::mutex playoutMutex_;
-    std::condition_variable playoutReady_;
-    std::unique_ptr<PlayoutQueue> playout_;
+    std::unique_ptr<ScalerCache> scalers_;  // the presentation thread's
+    int lastWidth_ = 0;
+    int lastHeight_ = 0;
+    telemost::VideoChain chain_;
 };
 
 }  // namespace kvn::call

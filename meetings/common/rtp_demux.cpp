@@ -3,6 +3,7 @@
 #include "meetings/media/audio_receiver.h"
 #include "meetings/media/media_clock.h"
 #include "meetings/media/video_receiver.h"
+#include "platform/rtc/rtp_packets.h"
 #include "platform/rtc/track.h"
 
 namespace kvn::meet {
@@ -10,13 +11,6 @@ namespace kvn::meet {
 namespace {
 
 constexpr std::int64_t kFeedbackGapUs = 50000;
-constexpr std::size_t kRtpHeader = 12;
-
-std::uint32_t ssrcOf(const rtc::Message& message)
-{
-    const auto* b = reinterpret_cast<const std::uint8_t*>(message.data());
-    return std::uint32_t(b[8]) << 24 | std::uint32_t(b[9]) << 16 | std::uint32_t(b[10]) << 8 | b[11];
-}
 
 }  // namespace
 
@@ -54,13 +48,16 @@ void RtpDemux::incoming(rtc::message_vector& messages, const rtc::message_callba
     bool gone = false;
     for (std::size_t i = 0; i < messages.size(); ++i) {
         const rtc::message_ptr& message = messages[i];
-        if (!message || message->type != rtc::Message::Binary || message->size() < kRtpHeader)
+        if (!message || message->type != rtc::Message::Binary)
             continue;
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(message->data());
+        rtc::RtpHeader header;
+        if (!rtc::readRtpHeader(bytes, message->size(), header))
+            continue;
         Route route;
         {
             std::lock_guard lock(lock_);
-            if (!match(ssrcOf(*message), route)) {
+            if (!match(header.ssrc, route)) {
                 gone = true;
                 break;
             }

@@ -14,10 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
-
-struct AVFrame;
-struct SwrContext;
 
 namespace kvn::rtc {
 class Track;
@@ -25,29 +21,7 @@ class Track;
 
 namespace kvn::telemost {
 
-// Decoded sound of any layout, format and rate to 48 kHz interleaved
-// stereo float; a new resampler whenever the input's format, rate or
-// channel count changes.
-class SoundConverter {
-public:
-    SoundConverter() = default;
-    SoundConverter(const SoundConverter&) = delete;
-    SoundConverter& operator=(const SoundConverter&) = delete;
-    ~SoundConverter();
-
-    // The frame's sound in `out` (2 floats a frame); the frame count, 0
-    // when it could not be converted.
-    size_t convert(const AVFrame& frame, std::vector<float>& out);
-    // Resamplers made so far.
-    int resamplers() const { return made_; }
-
-private:
-    SwrContext* resampler_ = nullptr;
-    int format_ = -1;
-    int rate_ = 0;
-    int channels_ = 0;
-    int made_ = 0;
-};
+class OpusDecoder;
 
 class AudioReceiver : public std::enable_shared_from_this<AudioReceiver> {
 public:
@@ -70,13 +44,11 @@ public:
     const std::string& name() const { return name_; }
 
 private:
-    struct Decoder;
-
     const std::string name_;
     const AudioCallback onAudio_;
     std::mutex mutex_;  // held for the whole of push
     std::shared_ptr<rtc::Track> track_;
-    std::unique_ptr<Decoder> decoder_;
+    std::unique_ptr<OpusDecoder> decoder_;  // made at the first usable packet, kept until stop
     PayloadMap payloads_;
     std::atomic<bool> stopped_{false};
     std::atomic<int64_t> packets_{0};

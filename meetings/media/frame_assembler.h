@@ -1,12 +1,17 @@
 #pragma once
 // Receive thread of a video receiver: RTP packets of one stream, already in
-// sequence order, become coded pictures. The codec's payload format is
-// stripped (H.264 per RFC 6184 in packetization mode 1, VP8 per RFC 7741,
-// VP9 per its payload descriptor), a picture's payloads are collected into
-// coded units (one decoder packet each), and every finished picture is
-// handed on with whether it misses data and whether it is a key frame. Loss
-// is not repaired here: a picture with a missing packet goes on damaged.
+// sequence order, become coded pictures. A picture is the packets of one
+// RTP timestamp up to the marker; the codec's depacketizer (H.264 per RFC
+// 6184 in packetization mode 1, VP8 per RFC 7741, VP9 per its payload
+// descriptor) strips the payload format into coded units (one decoder
+// packet each), and every finished picture is handed on with whether it
+// misses data and whether it is a key frame. Loss is not repaired here: a
+// picture with a missing packet goes on damaged.
+#include "meetings/media/coded_picture.h"
+#include "meetings/media/h264_depacketizer.h"
 #include "meetings/media/payload_map.h"
+#include "meetings/media/vp8_depacketizer.h"
+#include "meetings/media/vp9_depacketizer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +28,7 @@ VideoCodec videoCodecOf(const std::string& name);
 
 class FrameAssembler {
 public:
-    using Units = std::vector<std::vector<uint8_t>>;
+    using Units = CodedPicture::Units;
     // A finished picture: its units (valid during the call), whether it is
     // damaged, a key frame, and its RTP timestamp.
     using Emit = std::function<void(const Units& units, bool damaged, bool keyframe, uint32_t timestamp)>;
@@ -40,29 +45,20 @@ public:
     void add(const RtpInfo& packet, VideoCodec codec);
 
 private:
-    void startOrContinue(const RtpInfo& packet);
-    void addVp9(const uint8_t* data, size_t length);
-    void addVp8(const uint8_t* data, size_t length);
-    void addH264(const uint8_t* data, size_t length);
-    void appendNal(const uint8_t* data, size_t length);
-    void append(const uint8_t* data, size_t length);
+    void startOrContinue(const RtpInfo& packet, VideoCodec codec);
     void emit();
-    void clearUnits();
-    void newUnit();
 
     Emit emit_;
     bool inFrame_ = false;
     bool haveLastSeq_ = false;
-    bool damaged_ = false;
-    bool gapPending_ = false;
-    bool fuActive_ = false;
-    bool keyframe_ = false;
-    bool startSeen_ = false;
+    bool gapPending_ = false;  // a break between pictures: the next starts damaged
     uint16_t lastSeq_ = 0;
     uint32_t frameTimestamp_ = 0;
-    Units units_;
-    Units spare_;  // emptied units whose buffers are reused
-    size_t pictureBytes_ = 0;
+    VideoCodec codec_ = VideoCodec::H264;  // the picture's
+    CodedPicture picture_;
+    H264Depacketizer h264_;
+    Vp8Depacketizer vp8_;
+    Vp9Depacketizer vp9_;
     bool overflowing_ = false;  // dropping the rest of an oversized picture
     uint32_t overflowTimestamp_ = 0;
 };

@@ -31,6 +31,7 @@ int64_t PacingWindow::due(int64_t pts, int64_t now)
         jitter_ = std::max(jitter_ - 0.02 * double(std::max<int64_t>(pts - lastPts_, 0)), double(offset - base));
     lastPts_ = pts;
     const int64_t delay = std::clamp<int64_t>(int64_t(jitter_) + 4000, 8000, 250000);
+    playoutMs_ = int(delay / 1000);
     int64_t due = pts + base + delay;
     if (due > now + 400000) {
         window_.clear();
@@ -43,15 +44,17 @@ int64_t PacingWindow::due(int64_t pts, int64_t now)
     return due;
 }
 
-void PacedQueue::insert(PacedPicture picture)
+bool PacedQueue::insert(PacedPicture picture)
 {
-    if (queue_.size() >= kMaxWaiting) {
+    const bool full = queue_.size() >= kMaxWaiting;
+    if (full) {
         av_frame_free(&queue_.front().picture);
         queue_.pop_front();
     }
     auto after = std::upper_bound(queue_.begin(), queue_.end(), picture.dueUs,
                                   [](int64_t due, const PacedPicture& waiting) { return due < waiting.dueUs; });
     queue_.insert(after, picture);
+    return full;
 }
 
 PacedPicture PacedQueue::takeFront()

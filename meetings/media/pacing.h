@@ -2,7 +2,10 @@
 // Paced delivery of a video receiver's decoded pictures: each picture's
 // stream time from its RTP timestamp, its due time from the fastest
 // arrival of the last 5 s plus a delay that follows the measured jitter
-// (8 to 250 ms), and the queue of decoded pictures waiting for it.
+// (8 to 250 ms; at once when that lies more than 400 ms ahead or the
+// stream jumped by more than 3 s), and the queue of decoded pictures
+// waiting for it (at most 30). The one playout step of the received calls
+// and meetings.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -37,6 +40,8 @@ public:
         lastDue_ = 0;
     }
     double jitterUs() const { return jitter_; }
+    // The delay of the last due time, in whole milliseconds.
+    int playoutMs() const { return playoutMs_; }
 
 private:
     struct Offset {
@@ -47,6 +52,7 @@ private:
     int64_t lastPts_ = 0;
     int64_t lastDue_ = 0;
     double jitter_ = 20000;
+    int playoutMs_ = 0;
 };
 
 struct PacedPicture {
@@ -66,8 +72,8 @@ public:
     ~PacedQueue() { clear(); }
 
     // In due order, after those due at the same time; with 30 waiting the
-    // oldest is freed first.
-    void insert(PacedPicture picture);
+    // oldest is freed first (true then).
+    bool insert(PacedPicture picture);
     bool empty() const { return queue_.empty(); }
     size_t size() const { return queue_.size(); }
     const PacedPicture& front() const { return queue_.front(); }

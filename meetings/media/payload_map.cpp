@@ -87,34 +87,6 @@ PayloadMap choosePayloads(rtc::Description::Media& media, bool video)
     return map;
 }
 
-bool parseRtp(const uint8_t* data, size_t length, RtpInfo& out)
-{
-    if (!data || length < 12 || (data[0] >> 6) != 2)
-        return false;
-    out.marker = (data[1] & 0x80) != 0;
-    out.payloadType = data[1] & 0x7F;
-    out.sequence = uint16_t(data[2] << 8 | data[3]);
-    out.timestamp = uint32_t(data[4]) << 24 | uint32_t(data[5]) << 16 | uint32_t(data[6]) << 8 | data[7];
-    out.ssrc = uint32_t(data[8]) << 24 | uint32_t(data[9]) << 16 | uint32_t(data[10]) << 8 | data[11];
-    size_t header = 12 + 4 * size_t(data[0] & 0x0F);
-    if (data[0] & 0x10) {
-        if (length < header + 4)
-            return false;
-        const size_t words = size_t(data[header + 2]) << 8 | data[header + 3];
-        header += 4 + 4 * words;
-    }
-    if (data[0] & 0x20) {
-        const size_t padding = data[length - 1];
-        if (padding > length)
-            return false;
-        length -= padding;
-    }
-    if (length < header)
-        return false;
-    out.payload = data + header;
-    out.payloadLength = length - header;
-    out.headerLength = header;
-    return true;
-}
+bool parseRtp(const uint8_t* data, size_t length, RtpInfo& out) { return rtc::readRtp(data, length, out); }
 
 }  // namespace kvn::telemost

@@ -1,9 +1,10 @@
 #pragma once
 // What every receiver of the meeting media layer shares: which RTP payload
 // types a stream carries (codec by type, retransmission types by the type
-// they repeat), chosen from a received track's description, and the reader
-// of the RTP fixed header (RFC 3550).
+// they repeat), chosen from a received track's description, and the RTP
+// header as the WebRTC layer's one reader reads it (RFC 3550).
 #include "platform/rtc/description.h"
+#include "platform/rtc/rtp_packets.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,16 +18,10 @@ struct PayloadMap {
     std::map<int, int> rtx;             // RTX type -> the type it retransmits
 };
 
-struct RtpInfo {
-    uint8_t payloadType = 0;  // 7 bits
-    bool marker = false;
-    uint16_t sequence = 0;
-    uint32_t timestamp = 0;
-    uint32_t ssrc = 0;
-    const uint8_t* payload = nullptr;  // inside the packet
-    size_t payloadLength = 0;          // padding excluded
-    size_t headerLength = 0;           // fixed header, CSRCs and header extension
-};
+// payloadType, marker, sequence, timestamp, ssrc, payload (inside the
+// packet), payloadLength (padding excluded), headerLength (fixed header,
+// CSRCs and header extension), then the extension's place.
+using RtpInfo = rtc::RtpHeader;
 
 // The payload types of `media` this layer can receive (video: VP8, VP9,
 // H.264 in packetization mode 1 and their RTX types; audio: Opus), and

@@ -4,14 +4,11 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
-#include <QtCore/QDebug>
-#include <QtCore/QString>
-
 #include <cstring>
 
 namespace kvn::telemost {
 
-PictureDecoder::PictureDecoder() : packet_(av_packet_alloc()), frame_(av_frame_alloc()) {}
+PictureDecoder::PictureDecoder(int threads) : threads_(threads), packet_(av_packet_alloc()), frame_(av_frame_alloc()) {}
 
 PictureDecoder::~PictureDecoder()
 {
@@ -28,15 +25,13 @@ PictureDecoder::Opened PictureDecoder::open(const std::string& codec)
     codec_ = codec;
     const AVCodecID id = codec == "vp9" ? AV_CODEC_ID_VP9 : codec == "vp8" ? AV_CODEC_ID_VP8 : AV_CODEC_ID_H264;
     const AVCodec* decoder = avcodec_find_decoder(id);
-    if (!decoder) {
-        qWarning().noquote() << QStringLiteral("Telemost: no decoder for %1").arg(QString::fromStdString(codec));
+    if (!decoder)
         return Opened::Missing;
-    }
     context_ = avcodec_alloc_context3(decoder);
     if (!context_)
         return Opened::Failed;
     context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    context_->thread_count = 4;
+    context_->thread_count = threads_;
     context_->thread_type = FF_THREAD_SLICE;
     if (avcodec_open2(context_, decoder, nullptr) < 0) {
         close();
@@ -75,7 +70,7 @@ PictureDecoder::Decoded PictureDecoder::decode(const std::vector<std::vector<uin
             break;
         }
         while (avcodec_receive_frame(context_, frame_) == 0) {
-            if (frame_->decode_error_flags != 0)
+            if (frame_->decode_error_flags != 0 || (frame_->flags & AV_FRAME_FLAG_CORRUPT))
                 ++out.flagged;
             av_frame_free(&out.picture);
             out.picture = av_frame_clone(frame_);

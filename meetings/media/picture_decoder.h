@@ -1,7 +1,8 @@
 #pragma once
 // Receive thread of a video receiver: FFmpeg's decoder for the stream's
-// codec (low delay, four slice threads, so one picture in gives one out)
-// and the decoding of one assembled picture's units.
+// codec (low delay and slice threads, so one picture in gives one out) and
+// the decoding of one assembled picture's units. The one video decoder of
+// the received calls and meetings.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,16 +19,17 @@ public:
     struct Decoded {
         AVFrame* picture = nullptr;  // the newest one, the caller's to free
         bool error = false;          // a unit was refused: flush and wait for a key frame
-        int flagged = 0;             // pictures that came out with decode errors
+        int flagged = 0;             // pictures that came out with decode errors (or marked corrupt)
     };
 
-    PictureDecoder();
+    // `threads`: the slice threads (0: as many as FFmpeg finds cores).
+    explicit PictureDecoder(int threads = 4);
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
 
     // Frees the current decoder and opens one for "h264", "vp8" or "vp9"
-    // (any other name: H.264). Missing is logged.
+    // (any other name: H.264). Missing: FFmpeg has no such decoder.
     Opened open(const std::string& codec);
     bool isOpen() const { return context_ != nullptr; }
     const std::string& codec() const { return codec_; }
@@ -37,6 +39,7 @@ public:
 private:
     void close();
 
+    const int threads_;
     AVCodecContext* context_ = nullptr;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;

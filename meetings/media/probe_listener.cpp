@@ -1,6 +1,7 @@
 #include "meetings/media/probe_listener.h"
 
 #include "meetings/media/video_receiver.h"
+#include "platform/rtc/rtp_packets.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -79,7 +80,7 @@ void ProbeListener::receiveLoop()
 void ProbeListener::route(const uint8_t* data, size_t length, const sockaddr_in& from)
 {
     RtpInfo info;
-    if (!parseRtp(data, length, info) || (data[1] >= 192 && data[1] <= 223))
+    if (rtc::classifyPacket(data, length) != rtc::PacketKind::Rtp || !parseRtp(data, length, info))
         return;  // not RTP (the sender's own RTCP shares the port)
     std::shared_ptr<VideoReceiver> receiver;
     {

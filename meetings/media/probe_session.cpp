@@ -7,6 +7,7 @@
 #include "meetings/media/video_receiver.h"
 #include "meetings/media/video_sender.h"
 #include "platform/rtc/rtc.h"
+#include "platform/rtc/rtp_packets.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,7 +45,7 @@ Nv12Picture solid(uint32_t rgb, int64_t timestampUs)
     return picture;
 }
 
-bool isRtcp(const uint8_t* data, size_t length) { return length >= 2 && data[1] >= 192 && data[1] <= 223; }
+bool isRtcp(const uint8_t* data, size_t length) { return rtc::classifyPacket(data, length) == rtc::PacketKind::Rtcp; }
 
 // The payload type this side sends: VP8, else H.264 in
 // packetization mode 1 (video); Opus (audio); -1 when there is none.
@@ -167,8 +168,9 @@ void ProbeSession::takeTrack(const std::shared_ptr<rtc::Track>& track)
             const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
             if (isRtcp(bytes, data.size()))
                 return;
-            if (data.size() >= 12 && received->ssrc.load() == 0)
-                received->ssrc = uint32_t(bytes[8]) << 24 | uint32_t(bytes[9]) << 16 | uint32_t(bytes[10]) << 8 | bytes[11];
+            rtc::RtpHeader header;
+            if (received->ssrc.load() == 0 && rtc::readRtpHeader(bytes, data.size(), header))
+                received->ssrc = header.ssrc;
             if (received->video)
                 received->video->push(bytes, data.size());
             else

@@ -1,6 +1,6 @@
 #include "meetings/media/recv_feedback.h"
 
-#include "meetings/media/rtcp_bytes.h"
+#include "platform/rtc/rtcp_packets.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,12 +8,7 @@
 namespace kvn::telemost {
 namespace {
 
-constexpr uint32_t kSenderSsrc = 1;
 constexpr int64_t kReportIntervalUs = 1000000;
-constexpr int64_t kNackSpacingUs = 60000;
-constexpr int64_t kNackGiveUpUs = 400000;
-constexpr int kNackTries = 3;
-constexpr int kLargestNackedJump = 150;
 
 bool receiverReportsOff()
 {
@@ -21,62 +16,7 @@ bool receiverReportsOff()
     return off;
 }
 
-rtc::message_ptr controlMessage(const std::vector<uint8_t>& bytes)
-{
-    return rtc::make_message(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size(), rtc::Message::Control);
-}
-
 }  // namespace
-
-std::vector<uint8_t> pictureLossIndication(uint32_t mediaSsrc)
-{
-    std::vector<uint8_t> out{0x81, 0xCE, 0x00, 0x02};
-    putU32(out, kSenderSsrc);
-    putU32(out, mediaSsrc);
-    return out;
-}
-
-std::vector<uint8_t> genericNack(uint32_t mediaSsrc, const std::vector<uint16_t>& numbers)
-{
-    std::vector<std::pair<uint16_t, uint16_t>> entries;  // PID, BLP
-    for (uint16_t number : numbers) {
-        if (!entries.empty()) {
-            const uint16_t distance = uint16_t(number - entries.back().first - 1);
-            if (distance <= 15) {
-                entries.back().second |= uint16_t(1u << distance);
-                continue;
-            }
-        }
-        entries.push_back({number, 0});
-    }
-    std::vector<uint8_t> out{0x81, 0xCD};
-    putU16(out, uint32_t(2 + entries.size()));
-    putU32(out, kSenderSsrc);
-    putU32(out, mediaSsrc);
-    for (const auto& [pid, blp] : entries) {
-        putU16(out, pid);
-        putU16(out, blp);
-    }
-    return out;
-}
-
-std::vector<uint8_t> rembPacket(uint32_t mediaSsrc, uint32_t bitrate)
-{
-    uint32_t mantissa = bitrate;
-    uint32_t exponent = 0;
-    while (mantissa > 0x3FFFF) {
-        mantissa >>= 1;
-        ++exponent;
-    }
-    std::vector<uint8_t> out{0x8F, 0xCE, 0x00, 0x05};
-    putU32(out, kSenderSsrc);
-    putU32(out, 0);
-    out.insert(out.end(), {'R', 'E', 'M', 'B', 1});
-    out.push_back(uint8_t(exponent << 2 | (mantissa >> 16 & 0x03)));
-    putU16(out, mantissa);
-    putU32(out, mediaSsrc);
-    return out;
-}
 
 RecvFeedback::RecvFeedback(PayloadMap payloads, bool video, std::shared_ptr<MediaClock> clock)
     : payloads_(std::move(payloads)), video_(video), clock_(std::move(clock))
@@ -95,9 +35,8 @@ void RecvFeedback::incoming(rtc::message_vector& messages, const rtc::message_ca
 {
     const int64_t now = clock_->nowUs();
     std::vector<uint16_t> nacks;
-    std::vector<uint8_t> report;
+    rtc::binary report;
     uint32_t ssrc = 0;
-    uint16_t highest = 0;
     {
         std::lock_guard lock(mutex_);
         for (const rtc::message_ptr& message : messages) {
@@ -114,44 +53,40 @@ void RecvFeedback::incoming(rtc::message_vector& messages, const rtc::message_ca
             if (!parseRtp(data, message->size(), info))
                 continue;
             if (payloads_.rtx.count(info.payloadType)) {
-                if (info.payloadLength > 1)
-                    missing_.erase(readU16(info.payload));  // the number it carries came back
+                if (info.payloadLength > 1)  // the number it carries came back
+                    missing_.found(uint16_t(info.payload[0] << 8 | info.payload[1]));
             } else if (payloads_.codecs.count(info.payloadType)) {
                 mediaPacket(info, now);
             }
         }
-        nacks = selectNacks(now);
+        if (video_)
+            nacks = missing_.due(now);
         if (mediaSsrc_ != 0 && now - lastReport_ >= kReportIntervalUs && !receiverReportsOff()) {
             lastReport_ = now;
             report = receiverReport(now);
         }
         ssrc = mediaSsrc_;
-        highest = highestSeq_;
     }
     if (ssrc == 0)
         return;
     if (!nacks.empty()) {
-        std::sort(nacks.begin(), nacks.end(),
-                  [highest](uint16_t a, uint16_t b) { return int16_t(a - highest) < int16_t(b - highest); });
-        send(controlMessage(genericNack(ssrc, nacks)));
+        send(rtc::controlMessage(rtc::writeNack(kFeedbackSenderSsrc, ssrc, rtc::packNacks(nacks))));
         nacked_ += int64_t(nacks.size());
     }
     if (!report.empty())
-        send(controlMessage(report));
+        send(rtc::controlMessage(std::move(report)));
 }
 
 void RecvFeedback::senderReports(const uint8_t* data, size_t length, int64_t now)
 {
-    for (size_t at = 0; at + 8 <= length;) {
-        const size_t size = (size_t(readU16(data + at + 2)) + 1) * 4;
-        if (at + size > length)
-            return;
-        if (data[at + 1] == 200 && size >= 28 && mediaSsrc_ != 0 && readU32(data + at + 4) == mediaSsrc_) {
-            lastSrNtp_ = readU32(data + at + 10);
+    rtc::forEachRtcp(data, length, [&](const rtc::RtcpView& packet) {
+        uint32_t sender = 0;
+        rtc::SenderInfo info;
+        if (mediaSsrc_ != 0 && rtc::readSenderInfo(packet, sender, info) && sender == mediaSsrc_) {
+            lastSrNtp_ = uint32_t(info.ntpTime >> 16);
             lastSrArrival_ = now;
         }
-        at += size;
-    }
+    });
 }
 
 void RecvFeedback::mediaPacket(const RtpInfo& info, int64_t now)
@@ -166,74 +101,42 @@ void RecvFeedback::mediaPacket(const RtpInfo& info, int64_t now)
     }
     ++received_;
     const uint16_t seq = info.sequence;
+    if (video_)
+        missing_.arrived(seq, now);
     if (!seqStarted_) {
         baseSeq_ = highestSeq_ = seq;
         seqStarted_ = true;
         return;
     }
     const int16_t ahead = int16_t(uint16_t(seq - highestSeq_));
-    if (ahead <= 0) {
-        missing_.erase(seq);  // a retransmission or a late packet
-        return;
-    }
-    if (video_) {
-        if (ahead <= kLargestNackedJump) {
-            for (uint16_t n = uint16_t(highestSeq_ + 1); n != seq; ++n)
-                missing_[n] = Missing{now, 0, 0};
-        } else {
-            missing_.clear();
-        }
-    }
+    if (ahead <= 0)
+        return;  // a retransmission or a late packet
     if (seq < highestSeq_)
         ++cycles_;
     highestSeq_ = seq;
 }
 
-std::vector<uint16_t> RecvFeedback::selectNacks(int64_t now)
-{
-    std::vector<uint16_t> selected;
-    for (auto it = missing_.begin(); it != missing_.end();) {
-        Missing& entry = it->second;
-        if (now - entry.firstSeen > kNackGiveUpUs || entry.sent >= kNackTries) {
-            it = missing_.erase(it);
-            continue;
-        }
-        if (entry.lastSent == 0 || now - entry.lastSent >= kNackSpacingUs) {
-            selected.push_back(it->first);
-            entry.lastSent = now;
-            ++entry.sent;
-        }
-        ++it;
-    }
-    return selected;
-}
-
-std::vector<uint8_t> RecvFeedback::receiverReport(int64_t now)
+rtc::binary RecvFeedback::receiverReport(int64_t now)
 {
     const uint32_t expected = (uint32_t(cycles_) << 16) + highestSeq_ - baseSeq_ + 1;
     const int64_t intervalExpected = int64_t(expected) - int64_t(expectedPrior_);
     const int64_t intervalReceived = int64_t(received_) - int64_t(receivedPrior_);
-    uint32_t fraction = 0;
+    rtc::ReportBlock block;
+    block.ssrc = mediaSsrc_;
     if (intervalExpected != 0 && intervalReceived < intervalExpected)
-        fraction = uint32_t(std::min<int64_t>(255, (intervalExpected - intervalReceived) * 256 / intervalExpected));
-    uint32_t cumulative = 0;
+        block.fractionLost = uint8_t(std::min<int64_t>(255, (intervalExpected - intervalReceived) * 256 / intervalExpected));
+    // Cumulative loss is a signed 24-bit field: its largest value.
     if (received_ < expected)
-        cumulative = uint32_t(std::min<uint64_t>(expected - received_, 0xFFFFFF));
+        block.cumulativeLost = int32_t(std::min<uint64_t>(expected - received_, 0x7FFFFF));
+    block.highestSequence = uint32_t(cycles_) << 16 | highestSeq_;
+    block.lastSenderReport = lastSrNtp_;
+    block.delaySinceLastSenderReport = lastSrArrival_ != 0 ? uint32_t((now - lastSrArrival_) * 65536 / 1000000) : 0;
     expectedPrior_ = expected;
     receivedPrior_ = received_;
 
-    std::vector<uint8_t> out{0x81, 0xC9, 0x00, 0x07};
-    putU32(out, kSenderSsrc);
-    putU32(out, mediaSsrc_);
-    out.push_back(uint8_t(fraction));
-    putU24(out, cumulative);
-    putU16(out, cycles_);
-    putU16(out, highestSeq_);
-    putU32(out, 0);  // jitter
-    putU32(out, lastSrNtp_);
-    putU32(out, lastSrArrival_ != 0 ? uint32_t((now - lastSrArrival_) * 65536 / 1000000) : 0);
+    rtc::binary out = rtc::writeReceiverReport(kFeedbackSenderSsrc, {block});
     if (const uint32_t bitrate = rembBitrate_.load(); bitrate != 0) {
-        const std::vector<uint8_t> remb = rembPacket(mediaSsrc_, bitrate);
+        const rtc::binary remb = rtc::writeRemb(kFeedbackSenderSsrc, bitrate, {mediaSsrc_});
         out.insert(out.end(), remb.begin(), remb.end());
     }
     return out;
@@ -244,7 +147,7 @@ bool RecvFeedback::requestKeyframe(const rtc::message_callback& send)
     const uint32_t ssrc = mediaSsrc();
     if (ssrc == 0)
         return false;
-    send(controlMessage(pictureLossIndication(ssrc)));
+    send(rtc::controlMessage(rtc::writePli(kFeedbackSenderSsrc, ssrc)));
     return true;
 }
 

@@ -7,17 +7,20 @@
 // connection's packets and writes transport-cc feedback from them. All the
 // RTCP written here carries the sender SSRC 1.
 #include "meetings/media/media_clock.h"
+#include "meetings/media/nack_list.h"
 #include "meetings/media/payload_map.h"
 #include "platform/rtc/media_handler.h"
 
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 namespace kvn::telemost {
+
+// The sender SSRC of all the RTCP the receive side writes.
+constexpr uint32_t kFeedbackSenderSsrc = 1;
 
 class RecvFeedback : public rtc::MediaHandler {
 public:
@@ -40,16 +43,9 @@ public:
     int64_t nacked() const { return nacked_.load(); }
 
 private:
-    struct Missing {
-        int64_t firstSeen = 0;
-        int64_t lastSent = 0;
-        int32_t sent = 0;
-    };
-
     void senderReports(const uint8_t* data, size_t length, int64_t now);
     void mediaPacket(const RtpInfo& info, int64_t now);
-    std::vector<uint16_t> selectNacks(int64_t now);
-    std::vector<uint8_t> receiverReport(int64_t now);
+    rtc::binary receiverReport(int64_t now);
 
     std::atomic<int64_t> nacked_{0};
     const PayloadMap payloads_;
@@ -67,16 +63,9 @@ private:
     uint64_t receivedPrior_ = 0;
     int64_t lastSrArrival_ = 0;
     int64_t lastReport_ = 0;
-    std::map<uint16_t, Missing> missing_;
+    NackList missing_;  // video only
     std::atomic<uint32_t> rembBitrate_{0};
 };
-
-// The RTCP packets, as the receive side writes them.
-std::vector<uint8_t> pictureLossIndication(uint32_t mediaSsrc);
-// Generic NACK entries for `numbers`, oldest first (RFC 4585).
-std::vector<uint8_t> genericNack(uint32_t mediaSsrc, const std::vector<uint16_t>& numbers);
-// REMB (draft-alvestrand-rmcat-remb) asking `bitrate` of `mediaSsrc`.
-std::vector<uint8_t> rembPacket(uint32_t mediaSsrc, uint32_t bitrate);
 
 class TransportCc {
 public:

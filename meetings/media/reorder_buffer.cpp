@@ -6,7 +6,7 @@
 
 namespace kvn::telemost {
 
-ReorderBuffer::ReorderBuffer(std::string name, ReceiveCounts& counts, HandOn handOn, Restarted restarted)
+ReorderBuffer::ReorderBuffer(std::string name, VideoCounts& counts, HandOn handOn, Restarted restarted)
     : name_(std::move(name)), counts_(counts), handOn_(std::move(handOn)), restarted_(std::move(restarted))
 {
 }
@@ -49,22 +49,22 @@ int64_t ReorderBuffer::extend(uint16_t sequence) const
     return extended;
 }
 
-// RFC 4588: the packet a retransmission carries, its number from the
-// payload's first two bytes (the SSRC stays the retransmission stream's).
+// RFC 4588: the packet a retransmission carries (the SSRC stays the
+// retransmission stream's).
 bool ReorderBuffer::restoreRetransmission(std::vector<uint8_t>& bytes, RtpInfo& info, int associated)
 {
-    if (info.payloadLength <= 1)
+    std::vector<uint8_t> original;
+    if (!rtc::rtxOriginal(info, bytes.data(), associated, original))
         return false;
-    const size_t header = info.headerLength;
-    std::vector<uint8_t> rebuilt(bytes.begin(), bytes.begin() + long(header));
-    rebuilt.insert(rebuilt.end(), info.payload + 2, info.payload + info.payloadLength);
-    rebuilt[0] &= 0xDF;  // the padding went with the payload's end
-    rebuilt[1] = uint8_t((rebuilt[1] & 0x80) | (associated & 0x7F));
-    rebuilt[2] = info.payload[0];
-    rebuilt[3] = info.payload[1];
-    ++counts_.rtx;
-    bytes = std::move(rebuilt);
+    ++counts_.rtxPackets;
+    bytes = std::move(original);
     return parseRtp(bytes.data(), bytes.size(), info);
+}
+
+void ReorderBuffer::handOn(const std::vector<uint8_t>& packet)
+{
+    ++nextSeq_;
+    handOn_(packet);
 }
 
 void ReorderBuffer::add(std::vector<uint8_t> bytes, int64_t arrivalUs, const PayloadMap& payloads)
@@ -82,8 +82,8 @@ void ReorderBuffer::add(std::vector<uint8_t> bytes, int64_t arrivalUs, const Pay
             startOver();
         lastSsrc_ = info.ssrc;
     }
-    const int64_t count = ++counts_.packets;
-    counts_.bytes += int64_t(info.payloadLength);
+    const int64_t count = int64_t(++counts_.videoPackets);
+    counts_.payloadBytes += info.payloadLength;
     dumpRtp(name_, info, count);
 
     int64_t number = 0;
@@ -103,23 +103,24 @@ void ReorderBuffer::add(std::vector<uint8_t> bytes, int64_t arrivalUs, const Pay
             highestSeq_ = std::max(highestSeq_, number);
         }
     }
-    if (number < nextSeq_)
-        return;  // too late: its place was given up
+    if (number < nextSeq_) {
+        ++counts_.tooLatePackets;  // its place was given up
+        return;
+    }
     if (buffer_.empty() && number == nextSeq_) {
         // In order with nothing waiting (so no gap either): straight on.
-        ++nextSeq_;
-        handOn_(bytes);
+        handOn(bytes);
         return;
     }
     if (buffer_.count(number))
         return;  // a duplicate
     buffer_.emplace(number, Held{arrivalUs, std::move(bytes)});
     if (number == nextSeq_ && gapSince_ != 0) {
-        ++counts_.recovered;
+        ++counts_.recoveredPackets;
         lateWait_ = std::max(lateWait_, double(arrivalUs - gapSince_));
         gapSince_ = 0;
     } else if (previousHighest >= 0 && number < previousHighest) {
-        ++counts_.recovered;
+        ++counts_.recoveredPackets;
     }
     drain(arrivalUs);
 }
@@ -127,13 +128,13 @@ void ReorderBuffer::add(std::vector<uint8_t> bytes, int64_t arrivalUs, const Pay
 void ReorderBuffer::drain(int64_t nowUs)
 {
     const int64_t limit = gapLimitUs();
+    counts_.lossWaitMs = int(limit / 1000);
     while (!buffer_.empty()) {
         auto lowest = buffer_.begin();
         if (lowest->first == nextSeq_) {
             const Held held = std::move(lowest->second);
             buffer_.erase(lowest);
-            ++nextSeq_;
-            handOn_(held.bytes);
+            handOn(held.bytes);
             continue;
         }
         if (lowest->first < nextSeq_) {
@@ -144,6 +145,7 @@ void ReorderBuffer::drain(int64_t nowUs)
             gapSince_ = nowUs;
         if (nowUs - gapSince_ < limit && buffer_.size() < kMaxBuffered)
             return;
+        ++counts_.gapsGivenUp;
         nextSeq_ = lowest->first;
         gapSince_ = 0;
     }

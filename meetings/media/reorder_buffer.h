@@ -1,13 +1,15 @@
 #pragma once
-// Receive thread of a video receiver: the packets of one stream as they
-// arrive (late, twice, out of order, as retransmissions) become the packets
-// in sequence order, each handed on once. A gap is waited for as long as
-// retransmissions have been seen to take (the gap limit, 60 to 300 ms) or
-// until 3000 packets wait behind it; then the missing ones are given up and
-// the frame assembler sees the break.
+// Receive thread of a video receiver (a meeting's or a guest call's): the
+// packets of one stream as they arrive (late, twice, out of order, as
+// retransmissions) become the packets in sequence order, each handed on
+// once. A gap is waited for as long as retransmissions have been seen to
+// take (the gap limit: 30 ms plus 1.5 times that estimate, 60 to 300 ms)
+// or until 3000 packets wait behind it; then the missing ones are given up
+// and the frame assembler sees the break. The one reorder buffer of the
+// program.
 #include "meetings/media/payload_map.h"
+#include "meetings/media/video_counts.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -15,14 +17,6 @@
 #include <vector>
 
 namespace kvn::telemost {
-
-// What the receiver publishes of this step (its statistics read them).
-struct ReceiveCounts {
-    std::atomic<int64_t> packets{0};    // accepted by the payload types, duplicates included
-    std::atomic<int64_t> bytes{0};      // their payload bytes
-    std::atomic<int64_t> recovered{0};  // arrived behind a higher number
-    std::atomic<int64_t> rtx{0};        // retransmissions turned back into their packets
-};
 
 class ReorderBuffer {
 public:
@@ -36,11 +30,14 @@ public:
     // the sender started over.
     static constexpr int64_t kRestartDistance = 3000;
 
-    ReorderBuffer(std::string name, ReceiveCounts& counts, HandOn handOn, Restarted restarted);
+    // `counts`: videoPackets, payloadBytes, rtxPackets, recoveredPackets,
+    // gapsGivenUp, lossWaitMs and tooLatePackets are this step's.
+    ReorderBuffer(std::string name, VideoCounts& counts, HandOn handOn, Restarted restarted);
 
     // A new generation: ordering starts afresh (the estimate is kept).
     void restart();
-    // Once per round of the receive thread, before its packets.
+    // Once per round of the receive thread, before its packets (and once
+    // when the thread starts): the estimate falls by 10 ms a second.
     void beginRound(int64_t nowUs);
     // One packet as it arrived; then what is in order is handed on.
     void add(std::vector<uint8_t> bytes, int64_t arrivalUs, const PayloadMap& payloads);
@@ -54,6 +51,7 @@ public:
 
 private:
     bool restoreRetransmission(std::vector<uint8_t>& bytes, RtpInfo& info, int associated);
+    void handOn(const std::vector<uint8_t>& packet);
     int64_t extend(uint16_t sequence) const;
     void startOver();
 
@@ -63,7 +61,7 @@ private:
     };
 
     std::string name_;
-    ReceiveCounts& counts_;
+    VideoCounts& counts_;
     HandOn handOn_;
     Restarted restarted_;
     std::map<int64_t, Held> buffer_;

@@ -1,6 +1,6 @@
 #include "meetings/media/send_feedback.h"
 
-#include "meetings/media/rtcp_bytes.h"
+#include "platform/rtc/rtcp_packets.h"
 
 #include <mutex>
 #include <random>
@@ -16,26 +16,15 @@ void SendFeedback::incoming(rtc::message_vector& messages, const rtc::message_ca
     for (const rtc::message_ptr& message : messages) {
         if (!message || message->type != rtc::Message::Control)
             continue;
-        const auto* data = reinterpret_cast<const uint8_t*>(message->data());
-        const size_t length = message->size();
-        for (size_t at = 0; at + 8 <= length;) {
-            const size_t size = 4 * (size_t(readU16(data + at + 2)) + 1);
-            if (at + size > length)
-                break;  // a length that runs past the message: nothing more is read
-            const uint8_t type = data[at + 1];
-            const size_t blocks = type == 200 ? 28 : type == 201 ? 8 : 0;
-            if (blocks != 0) {
-                const int count = data[at] & 0x1F;
-                for (int i = 0; i < count && blocks + 24 * size_t(i + 1) <= size; ++i) {
-                    const uint8_t* block = data + at + blocks + 24 * size_t(i);
-                    if (readU32(block) == ssrc) {
-                        fractionLost = block[4];
-                        reportUs = clock_->nowUs();
-                    }
-                }
-            }
-            at += size;
-        }
+        // A length that runs past the message ends the walk.
+        rtc::forEachRtcp(reinterpret_cast<const uint8_t*>(message->data()), message->size(),
+                         [&](const rtc::RtcpView& packet) {
+                             for (const rtc::ReportBlock& block : rtc::readReportBlocks(packet))
+                                 if (block.ssrc == ssrc) {
+                                     fractionLost = block.fractionLost;
+                                     reportUs = clock_->nowUs();
+                                 }
+                         });
     }
 }
 

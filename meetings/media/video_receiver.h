@@ -5,20 +5,21 @@
 // media handler, every packet of it received) or configured (a payload map
 // and a function that sends RTCP; the owner's demultiplexer pushes packets).
 //
+// The receiving itself is the shared video chain (video_chain.h); the
+// receiver adds its feeding, its key-frame requests (PLI) and its threads.
+//
 // Threads: the receive thread reorders, assembles and decodes; the pacing
 // thread calls onFrame at each picture's due time, with none of the
 // receiver's locks held (onFrame must not stop or destroy its receiver).
 // Every other call may come from any thread. The receiver never holds two
 // of its locks at once and never calls out under one.
 #include "meetings/media/media_clock.h"
-#include "meetings/media/pacing.h"
 #include "meetings/media/payload_map.h"
-#include "meetings/media/reorder_buffer.h"
+#include "meetings/media/video_chain.h"
+#include "meetings/media/video_counts.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -58,7 +59,7 @@ public:
         std::string codec;
     };
 
-    static constexpr size_t kMaxQueuedPackets = 4000;
+    static constexpr size_t kMaxQueuedPackets = VideoChain::kMaxQueuedPackets;
 
     // Starts both threads (std::system_error when one cannot start).
     // Make it with std::make_shared.
@@ -84,52 +85,24 @@ public:
     std::shared_ptr<RecvFeedback> feedback() const;
 
 private:
-    friend class ReceiveThread;
-
-    struct Packet {
-        int64_t arrivalUs;
-        std::vector<uint8_t> bytes;
-    };
-
     void queuePacket(const uint8_t* data, size_t length);
-    void decodeLoop();
-    void paceLoop();
-    void requestKeyframe(bool force);
-    void queueForPacing(AVFrame* picture, int64_t dueUs, uint64_t generation);
+    bool sendKeyframeRequest();
     void setCodec(const std::string& codec);
 
     const std::string name_;
     const FrameCallback onFrame_;
     const std::shared_ptr<MediaClock> clock_;
 
-    mutable std::mutex configMutex_;  // track_, feedback_, sendRtcp_, payloads_
+    mutable std::mutex configMutex_;  // track_, feedback_, sendRtcp_
     std::shared_ptr<rtc::Track> track_;
     std::shared_ptr<RecvFeedback> feedback_;
     RtcpSender sendRtcp_;
-    PayloadMap payloads_;
 
     std::atomic<bool> stopped_{false};
-    std::atomic<bool> active_{false};
-    std::atomic<uint64_t> generation_{0};
-
-    std::mutex queueMutex_;
-    std::condition_variable queueCond_;
-    std::deque<Packet> packetQueue_;
-
-    std::mutex pacedMutex_;
-    std::condition_variable pacedCond_;
-    PacedQueue pacedQueue_;
-
-    std::atomic<int64_t> lastKeyframeRequest_{0};
-    ReceiveCounts counts_;
-    std::atomic<int64_t> frames_{0};
-    std::atomic<int64_t> shown_{0};
-    std::atomic<int64_t> damaged_{0};
-    std::atomic<int64_t> plis_{0};
-    std::atomic<int32_t> width_{0};
-    std::atomic<int32_t> height_{0};
+    VideoCounts counts_;
     mutable std::mutex statsMutex_;
     std::string codec_;
+    VideoChain chain_;  // the payload map, the queues, the receive and pacing state
 
     std::thread receiveThread_;
     std::thread pacingThread_;

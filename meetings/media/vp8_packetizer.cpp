@@ -1,6 +1,7 @@
 #include "meetings/media/vp8_packetizer.h"
 
 #include "meetings/media/send_feedback.h"
+#include "platform/rtc/rtp_packets.h"
 
 #include <algorithm>
 
@@ -52,43 +53,6 @@ std::vector<uint8_t> layersPayload(int width, int height, int fps, int kbps)
     return out;
 }
 
-rtc::binary withExtensionElement(const rtc::binary& packet, int id, const std::vector<uint8_t>& payload)
-{
-    const auto byte = [&](size_t at) { return uint8_t(packet[at]); };
-    if (packet.size() < 12 || payload.empty() || payload.size() > 16)
-        return {};
-    const size_t fixed = 12 + 4 * size_t(byte(0) & 0x0F);
-    if (packet.size() < fixed)
-        return {};
-    std::vector<uint8_t> elements;
-    size_t rest = fixed;  // where what follows the extension block begins
-    if (byte(0) & 0x10) {
-        if (packet.size() < fixed + 4 || byte(fixed) != 0xBE || byte(fixed + 1) != 0xDE)
-            return {};  // a two-byte form is left alone
-        const size_t words = size_t(byte(fixed + 2)) << 8 | byte(fixed + 3);
-        rest = fixed + 4 + 4 * words;
-        if (rest > packet.size())
-            return {};
-        for (size_t at = fixed + 4; at < rest; ++at)
-            elements.push_back(byte(at));
-        while (!elements.empty() && elements.back() == 0)
-            elements.pop_back();
-    }
-    elements.push_back(uint8_t(id << 4 | (payload.size() - 1)));
-    elements.insert(elements.end(), payload.begin(), payload.end());
-    while (elements.size() % 4)
-        elements.push_back(0);
-    rtc::binary out(packet.begin(), packet.begin() + long(fixed));
-    out[0] = std::byte(byte(0) | 0x10);
-    const size_t words = elements.size() / 4;
-    for (uint8_t b : {uint8_t(0xBE), uint8_t(0xDE), uint8_t(words >> 8), uint8_t(words)})
-        out.push_back(std::byte(b));
-    for (uint8_t b : elements)
-        out.push_back(std::byte(b));
-    out.insert(out.end(), packet.begin() + long(rest), packet.end());
-    return out;
-}
-
 LayersWriter::LayersWriter(int extensionId, Layers layers) : extensionId_(extensionId), layers_(std::move(layers)) {}
 
 LayersWriter::~LayersWriter() = default;
@@ -101,10 +65,12 @@ void LayersWriter::outgoing(rtc::message_vector& messages, const rtc::message_ca
     if (width < 2 || height < 2)
         return;
     const std::vector<uint8_t> payload = layersPayload(width, height, fps, kbps);
+    const rtc::RtpExtensionElement element{
+        extensionId_, std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size())};
     for (rtc::message_ptr& message : messages) {
         if (!message || message->type != rtc::Message::Binary || message->size() < 12)
             continue;
-        rtc::binary grown = withExtensionElement(*message, extensionId_, payload);
+        rtc::binary grown = rtc::withRtpExtension(message->data(), message->size(), element);
         if (grown.empty())
             continue;
         auto replaced = rtc::make_message(std::move(grown), rtc::Message::Binary, message->stream);

@@ -54,8 +54,4 @@ private:
     const Layers layers_;
 };
 
-// The packet with a one-byte header-extension element added (after the
-// elements it has); nullptr-equivalent (empty) when it cannot take one.
-rtc::binary withExtensionElement(const rtc::binary& packet, int id, const std::vector<uint8_t>& payload);
-
 }  // namespace kvn::telemost

@@ -13,6 +13,7 @@
 #include "meetings/teams/teams_leg.h"
 #include "meetings/media/audio_receiver.h"
 #include "meetings/media/video_receiver.h"
+#include "platform/rtc/rtcp_packets.h"
 #include "platform/rtc/track.h"
 
 #include <QLoggingCategory>
@@ -227,8 +228,9 @@ void Teams::watchdog()
     Leg& lobby = call_->lobby;
     if (lobby.peer && lobby.demux && lobby.tracks.size() >= 2) {
         const std::uint32_t ssrc = lobby.demux->senderSsrc();
-        lobby.demux->pump->queueRtcp({0x80, 0xC9, 0x00, 0x01, std::uint8_t(ssrc >> 24), std::uint8_t(ssrc >> 16),
-                                      std::uint8_t(ssrc >> 8), std::uint8_t(ssrc)});
+        const rtc::binary report = rtc::writeReceiverReport(ssrc, {});
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(report.data());
+        lobby.demux->pump->queueRtcp(std::vector<std::uint8_t>(bytes, bytes + report.size()));
         try {
             if (lobby.tracks[1]->isOpen())
                 lobby.tracks[1]->requestBitrate(0);

@@ -1,6 +1,6 @@
 #include "platform/rtc/data_channel.h"
 
-#include "platform/rtc/data_channels.h"
+#include "platform/rtc/impl/data_channels.h"
 
 #include <stdexcept>
 

@@ -1,11 +1,11 @@
 #include "platform/rtc/global.h"
 
-#include "platform/rtc/ice_transport.h"
-#include "platform/rtc/log.h"
-#include "platform/rtc/loop.h"
-#include "platform/rtc/peer_connection_impl.h"
-#include "platform/rtc/sctp_transport.h"
-#include "platform/rtc/srtp_session.h"
+#include "platform/rtc/impl/ice_transport.h"
+#include "platform/rtc/impl/log.h"
+#include "platform/rtc/impl/loop.h"
+#include "platform/rtc/impl/peer_connection_impl.h"
+#include "platform/rtc/impl/sctp_transport.h"
+#include "platform/rtc/impl/srtp_session.h"
 
 #include <chrono>
 #include <thread>

@@ -2,9 +2,9 @@
 // are negotiation.cpp.
 #include "platform/rtc/peer_connection.h"
 
-#include "platform/rtc/log.h"
-#include "platform/rtc/loop.h"
-#include "platform/rtc/peer_connection_impl.h"
+#include "platform/rtc/impl/log.h"
+#include "platform/rtc/impl/loop.h"
+#include "platform/rtc/impl/peer_connection_impl.h"
 
 
 namespace kvn::rtc {

@@ -12,8 +12,8 @@ void PliHandler::incoming(message_vector& messages, const message_callback&)
         if (!message || message->type != Message::Control)
             continue;
         bool asked = false;
-        detail::forEachRtcp(reinterpret_cast<const uint8_t*>(message->data()), message->size(),
-                            [&](const detail::RtcpView& packet) { asked = asked || detail::isKeyframeRequest(packet); });
+        forEachRtcp(reinterpret_cast<const uint8_t*>(message->data()), message->size(),
+                            [&](const RtcpView& packet) { asked = asked || isKeyframeRequest(packet); });
         if (!asked)
             continue;
         ++requests_;

@@ -15,8 +15,8 @@ void RtcpNackResponder::outgoing(message_vector& messages, const message_callbac
     for (const message_ptr& message : messages) {
         if (!message || message->type != Message::Binary)
             continue;
-        detail::RtpHeader header;
-        if (!detail::readRtpHeader(reinterpret_cast<const uint8_t*>(message->data()), message->size(), header))
+        RtpHeader header;
+        if (!readRtpHeader(reinterpret_cast<const uint8_t*>(message->data()), message->size(), header))
             continue;
         auto [at, fresh] = kept_.insert_or_assign(header.sequence, Kept{header.ssrc, message});
         (void)at;
@@ -39,14 +39,14 @@ void RtcpNackResponder::incoming(message_vector& messages, const message_callbac
                 continue;
             // One answer per packet however often a compound names it.
             std::set<uint16_t> named;
-            detail::forEachRtcp(reinterpret_cast<const uint8_t*>(message->data()), message->size(),
-                                [&](const detail::RtcpView& packet) {
+            forEachRtcp(reinterpret_cast<const uint8_t*>(message->data()), message->size(),
+                                [&](const RtcpView& packet) {
                                     uint32_t media = 0;
-                                    std::vector<detail::NackEntry> entries;
-                                    if (!detail::readNack(packet, media, entries))
+                                    std::vector<NackEntry> entries;
+                                    if (!readNack(packet, media, entries))
                                         return;
-                                    for (const detail::NackEntry& entry : entries)
-                                        for (const uint16_t sequence : detail::nackedSequences(entry)) {
+                                    for (const NackEntry& entry : entries)
+                                        for (const uint16_t sequence : nackedSequences(entry)) {
                                             if (!named.insert(sequence).second)
                                                 continue;
                                             auto found = kept_.find(sequence);

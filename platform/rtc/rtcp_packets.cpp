@@ -1,15 +1,18 @@
 #include "platform/rtc/rtcp_packets.h"
 
+#include "platform/rtc/impl/bytes.h"
+
 #include <algorithm>
 #include <chrono>
 
-namespace kvn::rtc::detail {
+namespace kvn::rtc {
 namespace {
 
-constexpr uint64_t kNtpEpochOffset = 2208988800ULL;  // 1900 to 1970, in seconds
+using detail::read16;
+using detail::read24;
+using detail::read32;
 
-uint16_t get16(const uint8_t* p) { return uint16_t(p[0] << 8 | p[1]); }
-uint32_t get32(const uint8_t* p) { return uint32_t(get16(p)) << 16 | get16(p + 2); }
+constexpr uint64_t kNtpEpochOffset = 2208988800ULL;  // 1900 to 1970, in seconds
 
 class Writer {
 public:
@@ -34,6 +37,14 @@ public:
     }
     binary done()
     {
+        // Padding of a packet whose own bytes do not end on a word: the P
+        // bit and the count in the last byte (RFC 3550 section 6.4.1).
+        if (const size_t over = (out_.size() - start_) % 4; over != 0 && padded_) {
+            out_[start_] |= std::byte{0x20};
+            for (size_t i = over; i < 3; ++i)
+                u8(0);
+            u8(uint8_t(4 - over));
+        }
         while ((out_.size() - start_) % 4)
             u8(0);
         const size_t words = (out_.size() - start_) / 4 - 1;
@@ -52,9 +63,13 @@ public:
         u32(block.delaySinceLastSenderReport);
     }
 
+    // The packet ends on its own bytes: what done() adds is padding.
+    void padded() { padded_ = true; }
+
 private:
     binary out_;
     size_t start_ = 0;
+    bool padded_ = false;
 };
 
 }  // namespace
@@ -65,13 +80,47 @@ bool forEachRtcp(const uint8_t* data, size_t size, const std::function<void(cons
     while (at < size) {
         if (size - at < 4 || (data[at] >> 6) != 2)
             return false;
-        const size_t length = (size_t(get16(data + at + 2)) + 1) * 4;
+        const size_t length = (size_t(read16(data + at + 2)) + 1) * 4;
         if (length > size - at)
             return false;
         each(RtcpView{uint8_t(data[at] & 0x1f), data[at + 1], data + at, length});
         at += length;
     }
     return true;
+}
+
+bool validRtcpCompound(const uint8_t* data, size_t size)
+{
+    return size >= 4 && forEachRtcp(data, size, [](const RtcpView&) {});
+}
+
+void rtcpSsrcs(const uint8_t* data, size_t size, std::vector<uint32_t>& out)
+{
+    size_t at = 0;
+    while (size - at >= 8) {
+        const uint8_t* p = data + at;
+        const size_t length = 4 * (size_t(read16(p + 2)) + 1);
+        if (length > size - at)
+            return;
+        const int count = p[0] & 0x1f;
+        const uint8_t type = p[1];
+        out.push_back(read32(p + 4));  // the sender (or the first SDES/BYE source)
+        size_t blocks = 0;
+        if (type == kRtcpSr)  // 20 bytes of sender info first
+            blocks = 28;
+        else if (type == kRtcpRr)
+            blocks = 8;
+        if (blocks) {
+            for (int i = 0; i < count && blocks + 24 * size_t(i) + 4 <= length; ++i)
+                out.push_back(read32(p + blocks + 24 * size_t(i)));
+        } else if ((type == kRtcpRtpfb || type == kRtcpPsfb) && length >= 12) {  // feedback: media source
+            out.push_back(read32(p + 8));
+        } else if (type == kRtcpBye) {  // further sources
+            for (int i = 1; i < count && 4 + 4 * size_t(i) + 4 <= length; ++i)
+                out.push_back(read32(p + 4 + 4 * size_t(i)));
+        }
+        at += length;
+    }
 }
 
 binary writeSenderReport(uint32_t ssrc, const SenderInfo& info, const std::vector<ReportBlock>& blocks)
@@ -197,15 +246,59 @@ binary writeNack(uint32_t senderSsrc, uint32_t mediaSsrc, const std::vector<Nack
     return w.done();
 }
 
+binary writeFir(uint32_t senderSsrc, const std::vector<FirEntry>& entries)
+{
+    Writer w;
+    w.header(kFmtFir, kRtcpPsfb);
+    w.u32(senderSsrc);
+    w.u32(0);  // media source: unused, the entries name theirs
+    for (const FirEntry& entry : entries) {
+        w.u32(entry.ssrc);
+        w.u32(uint32_t(entry.sequence) << 24);
+    }
+    return w.done();
+}
+
+binary writeTransportFeedback(uint32_t senderSsrc, uint32_t mediaSsrc, const TransportFeedback& feedback)
+{
+    Writer w;
+    w.header(kFmtTransportCc, kRtcpRtpfb);
+    w.u32(senderSsrc);
+    w.u32(mediaSsrc);
+    w.u16(feedback.baseSequence);
+    w.u16(uint16_t(feedback.statuses.size()));
+    w.u8(uint8_t(uint32_t(feedback.referenceTime) >> 16));
+    w.u16(uint16_t(feedback.referenceTime));
+    w.u8(feedback.feedbackCount);
+    for (size_t at = 0; at < feedback.statuses.size(); at += 7) {
+        uint16_t chunk = 0xC000;  // a status vector of seven two-bit symbols
+        for (size_t i = 0; i < 7 && at + i < feedback.statuses.size(); ++i)
+            chunk |= uint16_t((feedback.statuses[at + i] & 0x3) << (12 - 2 * i));
+        w.u16(chunk);
+    }
+    size_t delta = 0;
+    for (const uint8_t status : feedback.statuses) {
+        if (status == 0 || delta >= feedback.deltas.size())
+            continue;
+        const int32_t value = feedback.deltas[delta++];
+        if (status == 1)
+            w.u8(uint8_t(std::clamp(value, 0, 255)));
+        else
+            w.u16(uint16_t(std::clamp(value, -32768, 32767)));
+    }
+    w.padded();
+    return w.done();
+}
+
 bool readSenderInfo(const RtcpView& packet, uint32_t& ssrc, SenderInfo& info)
 {
     if (packet.type != kRtcpSr || packet.size < 28)
         return false;
-    ssrc = get32(packet.data + 4);
-    info.ntpTime = uint64_t(get32(packet.data + 8)) << 32 | get32(packet.data + 12);
-    info.rtpTimestamp = get32(packet.data + 16);
-    info.packetCount = get32(packet.data + 20);
-    info.octetCount = get32(packet.data + 24);
+    ssrc = read32(packet.data + 4);
+    info.ntpTime = uint64_t(read32(packet.data + 8)) << 32 | read32(packet.data + 12);
+    info.rtpTimestamp = read32(packet.data + 16);
+    info.packetCount = read32(packet.data + 20);
+    info.octetCount = read32(packet.data + 24);
     return true;
 }
 
@@ -222,14 +315,14 @@ std::vector<ReportBlock> readReportBlocks(const RtcpView& packet)
     for (int i = 0; i < packet.count && at + 24 <= packet.size; ++i, at += 24) {
         const uint8_t* p = packet.data + at;
         ReportBlock block;
-        block.ssrc = get32(p);
+        block.ssrc = read32(p);
         block.fractionLost = p[4];
         const uint32_t lost = uint32_t(p[5]) << 16 | uint32_t(p[6]) << 8 | p[7];
         block.cumulativeLost = (lost & 0x800000) ? int32_t(lost | 0xff000000) : int32_t(lost);
-        block.highestSequence = get32(p + 8);
-        block.jitter = get32(p + 12);
-        block.lastSenderReport = get32(p + 16);
-        block.delaySinceLastSenderReport = get32(p + 20);
+        block.highestSequence = read32(p + 8);
+        block.jitter = read32(p + 12);
+        block.lastSenderReport = read32(p + 16);
+        block.delaySinceLastSenderReport = read32(p + 20);
         out.push_back(block);
     }
     return out;
@@ -239,9 +332,9 @@ bool readNack(const RtcpView& packet, uint32_t& mediaSsrc, std::vector<NackEntry
 {
     if (packet.type != kRtcpRtpfb || packet.count != kFmtNack || packet.size < 12)
         return false;
-    mediaSsrc = get32(packet.data + 8);
+    mediaSsrc = read32(packet.data + 8);
     for (size_t at = 12; at + 4 <= packet.size; at += 4)
-        entries.push_back({get16(packet.data + at), get16(packet.data + at + 2)});
+        entries.push_back({read16(packet.data + at), read16(packet.data + at + 2)});
     return true;
 }
 
@@ -250,6 +343,78 @@ bool isKeyframeRequest(const RtcpView& packet)
     if (packet.type == kRtcpFirOld)
         return true;
     return packet.type == kRtcpPsfb && packet.size >= 12 && (packet.count == kFmtPli || packet.count == kFmtFir);
+}
+
+bool readFir(const RtcpView& packet, std::vector<FirEntry>& entries)
+{
+    if (packet.type != kRtcpPsfb || packet.count != kFmtFir || packet.size < 12)
+        return false;
+    for (size_t at = 12; at + 8 <= packet.size; at += 8)
+        entries.push_back({read32(packet.data + at), packet.data[at + 4]});
+    return true;
+}
+
+bool readRemb(const RtcpView& packet, uint64_t& bitrate, std::vector<uint32_t>& ssrcs)
+{
+    const uint8_t* p = packet.data;
+    if (packet.type != kRtcpPsfb || packet.count != kFmtRemb || packet.size < 20 || p[12] != 'R' || p[13] != 'E' ||
+        p[14] != 'M' || p[15] != 'B')
+        return false;
+    bitrate = rembBitrate({uint8_t(p[17] >> 2), read24(p + 17) & 0x3ffff});
+    for (size_t i = 0, at = 20; i < p[16] && at + 4 <= packet.size; ++i, at += 4)
+        ssrcs.push_back(read32(p + at));
+    return true;
+}
+
+bool readTransportFeedback(const RtcpView& packet, uint32_t& mediaSsrc, TransportFeedback& out)
+{
+    const uint8_t* p = packet.data;
+    if (packet.type != kRtcpRtpfb || packet.count != kFmtTransportCc || packet.size < 20)
+        return false;
+    // A padded packet's own bytes end before its padding.
+    size_t end = packet.size;
+    if (p[0] & 0x20) {
+        if (p[end - 1] == 0 || p[end - 1] > end - 20)
+            return false;
+        end -= p[end - 1];
+    }
+    mediaSsrc = read32(p + 8);
+    out.baseSequence = read16(p + 12);
+    const size_t count = read16(p + 14);
+    const uint32_t reference = read24(p + 16);
+    out.referenceTime = int32_t(reference << 8) >> 8;
+    out.feedbackCount = p[19];
+    out.statuses.clear();
+    out.deltas.clear();
+    size_t at = 20;
+    while (out.statuses.size() < count) {
+        if (at + 2 > end)
+            return false;
+        const uint16_t chunk = read16(p + at);
+        at += 2;
+        const size_t left = count - out.statuses.size();
+        if (!(chunk & 0x8000)) {  // run length: one status, 13 bits of length
+            out.statuses.insert(out.statuses.end(), std::min<size_t>(chunk & 0x1fff, left), uint8_t(chunk >> 13 & 0x3));
+        } else if (!(chunk & 0x4000)) {  // fourteen one-bit symbols
+            for (int i = 13; i >= 0 && out.statuses.size() < count; --i)
+                out.statuses.push_back(uint8_t(chunk >> i & 1));
+        } else {  // seven two-bit symbols
+            for (int i = 6; i >= 0 && out.statuses.size() < count; --i)
+                out.statuses.push_back(uint8_t(chunk >> (2 * i) & 0x3));
+        }
+    }
+    for (const uint8_t status : out.statuses) {
+        if (status == 3)
+            return false;
+        if (status == 0)
+            continue;
+        const size_t size = status == 1 ? 1 : 2;
+        if (at + size > end)
+            return false;
+        out.deltas.push_back(status == 1 ? int32_t(p[at]) : int32_t(int16_t(read16(p + at))));
+        at += size;
+    }
+    return true;
 }
 
 uint64_t ntpNow()
@@ -263,4 +428,4 @@ uint64_t ntpNow()
 
 message_ptr controlMessage(binary bytes) { return make_message(std::move(bytes), Message::Control); }
 
-}  // namespace kvn::rtc::detail
+}  // namespace kvn::rtc

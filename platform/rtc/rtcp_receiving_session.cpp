@@ -61,13 +61,13 @@ void RtcpReceivingSession::incoming(message_vector& messages, const message_call
             out = report(now);
     }
     if (!out.empty())
-        send(detail::controlMessage(std::move(out)));
+        send(controlMessage(std::move(out)));
 }
 
 void RtcpReceivingSession::track(const uint8_t* data, size_t size, std::chrono::steady_clock::time_point now)
 {
-    detail::RtpHeader header;
-    if (!detail::readRtpHeader(data, size, header))
+    RtpHeader header;
+    if (!readRtpHeader(data, size, header))
         return;
     const bool silent = now - lastHeard_ > std::chrono::seconds(2);
     if (!started_ || (header.ssrc != remoteSsrc_ && silent)) {
@@ -120,10 +120,10 @@ void RtcpReceivingSession::track(const uint8_t* data, size_t size, std::chrono::
 
 void RtcpReceivingSession::senderReport(const uint8_t* data, size_t size, std::chrono::steady_clock::time_point now)
 {
-    detail::forEachRtcp(data, size, [&](const detail::RtcpView& packet) {
+    forEachRtcp(data, size, [&](const RtcpView& packet) {
         uint32_t ssrc = 0;
-        detail::SenderInfo info;
-        if (detail::readSenderInfo(packet, ssrc, info) && started_ && ssrc == remoteSsrc_) {
+        SenderInfo info;
+        if (readSenderInfo(packet, ssrc, info) && started_ && ssrc == remoteSsrc_) {
             lastSr_ = uint32_t(info.ntpTime >> 16);
             lastSrAt_ = now;
         }
@@ -132,7 +132,7 @@ void RtcpReceivingSession::senderReport(const uint8_t* data, size_t size, std::c
 
 binary RtcpReceivingSession::report(std::chrono::steady_clock::time_point now)
 {
-    detail::ReportBlock block;
+    ReportBlock block;
     block.ssrc = remoteSsrc_;
     const uint32_t extendedMax = cycles_ + maxSequence_;
     const uint32_t expected = extendedMax - baseSequence_ + 1;
@@ -152,9 +152,9 @@ binary RtcpReceivingSession::report(std::chrono::steady_clock::time_point now)
         const double delay = std::chrono::duration<double>(now - lastSrAt_).count();
         block.delaySinceLastSenderReport = static_cast<uint32_t>(delay * 65536.0);
     }
-    binary out = detail::writeReceiverReport(ownSsrc_, {block});
+    binary out = writeReceiverReport(ownSsrc_, {block});
     if (bitrate_ > 0) {
-        const binary remb = detail::writeRemb(ownSsrc_, bitrate_, {remoteSsrc_});
+        const binary remb = writeRemb(ownSsrc_, bitrate_, {remoteSsrc_});
         out.insert(out.end(), remb.begin(), remb.end());
     }
     lastReportAt_ = now;
@@ -170,9 +170,9 @@ bool RtcpReceivingSession::requestKeyframe(const message_callback& send)
         std::lock_guard lock(mutex_);
         if (!started_)
             return false;
-        pli = detail::writePli(ownSsrc_, remoteSsrc_);
+        pli = writePli(ownSsrc_, remoteSsrc_);
     }
-    send(detail::controlMessage(std::move(pli)));
+    send(controlMessage(std::move(pli)));
     return true;
 }
 
@@ -184,9 +184,9 @@ bool RtcpReceivingSession::requestBitrate(unsigned int bitrate, const message_ca
         bitrate_ = bitrate;
         if (!started_)
             return true;  // goes with the first report
-        remb = detail::writeRemb(ownSsrc_, bitrate, {remoteSsrc_});
+        remb = writeRemb(ownSsrc_, bitrate, {remoteSsrc_});
     }
-    send(detail::controlMessage(std::move(remb)));
+    send(controlMessage(std::move(remb)));
     return true;
 }
 

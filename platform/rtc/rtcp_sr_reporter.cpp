@@ -32,8 +32,8 @@ void RtcpSrReporter::outgoing(message_vector& messages, const message_callback&)
         if (!message || message->type != Message::Binary)
             continue;
         const auto* data = reinterpret_cast<const uint8_t*>(message->data());
-        detail::RtpHeader header;
-        if (!detail::readRtpHeader(data, message->size(), header) || header.ssrc != rtpConfig->ssrc)
+        RtpHeader header;
+        if (!readRtpHeader(data, message->size(), header) || header.ssrc != rtpConfig->ssrc)
             continue;
         size_t payload = message->size() - header.headerLength;
         if ((data[0] & 0x20) && payload > 0)
@@ -48,15 +48,15 @@ void RtcpSrReporter::outgoing(message_vector& messages, const message_callback&)
         return;
     // The RTP time of this instant: the last packet's, run on by the clock.
     const double elapsed = std::chrono::duration<double>(now - lastSentAt_).count();
-    detail::SenderInfo info;
-    info.ntpTime = detail::ntpNow();
+    SenderInfo info;
+    info.ntpTime = ntpNow();
     info.rtpTimestamp = lastTimestamp_ + static_cast<uint32_t>(elapsed * rtpConfig->clockRate);
     info.packetCount = packets_;
     info.octetCount = octets_;
-    binary report = detail::writeSenderReport(rtpConfig->ssrc, info);
-    const binary sdes = detail::writeSdesCname(rtpConfig->ssrc, rtpConfig->cname);
+    binary report = writeSenderReport(rtpConfig->ssrc, info);
+    const binary sdes = writeSdesCname(rtpConfig->ssrc, rtpConfig->cname);
     report.insert(report.end(), sdes.begin(), sdes.end());
-    messages.push_back(detail::controlMessage(std::move(report)));
+    messages.push_back(controlMessage(std::move(report)));
     lastReportAt_ = now;
     needsReport_ = false;
     lastReported_ = info.rtpTimestamp;

@@ -1,5 +1,7 @@
 #include "platform/rtc/rtp_packetizer.h"
 
+#include "platform/rtc/rtp_packets.h"
+
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -13,21 +15,6 @@ uint32_t random32()
     static std::mt19937 random{std::random_device{}()};
     std::lock_guard lock(mutex);
     return random();
-}
-
-void put(binary& out, const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const std::byte*>(data);
-    out.insert(out.end(), bytes, bytes + size);
-}
-
-void putElement(binary& out, uint8_t id, const std::string& value)
-{
-    // The one-byte form carries ids 1 to 14 and 1 to 16 bytes.
-    if (id == 0 || id > 14 || value.empty() || value.size() > 16)
-        return;
-    out.push_back(std::byte(id << 4 | (value.size() - 1)));
-    put(out, value.data(), value.size());
 }
 
 }  // namespace
@@ -59,41 +46,21 @@ std::vector<binary> RtpPacketizer::fragment(binary data) { return {std::move(dat
 message_ptr RtpPacketizer::packetize(const binary& payload, bool mark)
 {
     RtpPacketizationConfig& config = *rtpConfig;
-    binary extensions;
+    std::vector<RtpExtensionElement> elements;
     if (config.mid)
-        putElement(extensions, config.midId, *config.mid);
+        elements.push_back({config.midId, *config.mid});
     if (config.rid)
-        putElement(extensions, config.ridId, *config.rid);
-    if (mark && config.videoOrientationId > 0 && config.videoOrientationId <= 14) {
-        extensions.push_back(std::byte(config.videoOrientationId << 4));  // one byte
-        extensions.push_back(std::byte(config.videoOrientation));
-    }
-    while (extensions.size() % 4)
-        extensions.push_back(std::byte{0});
-
-    binary packet;
-    packet.reserve(12 + (extensions.empty() ? 0 : 4 + extensions.size()) + payload.size());
-    const uint8_t header[12] = {
-        uint8_t(0x80 | (extensions.empty() ? 0 : 0x10)),
-        uint8_t((mark ? 0x80 : 0) | (config.payloadType & 0x7f)),
-        uint8_t(config.sequenceNumber >> 8),
-        uint8_t(config.sequenceNumber),
-        uint8_t(config.timestamp >> 24),
-        uint8_t(config.timestamp >> 16),
-        uint8_t(config.timestamp >> 8),
-        uint8_t(config.timestamp),
-        uint8_t(config.ssrc >> 24),
-        uint8_t(config.ssrc >> 16),
-        uint8_t(config.ssrc >> 8),
-        uint8_t(config.ssrc),
-    };
-    put(packet, header, sizeof header);
-    if (!extensions.empty()) {
-        const uint8_t block[4] = {0xBE, 0xDE, uint8_t(extensions.size() / 4 >> 8), uint8_t(extensions.size() / 4)};
-        put(packet, block, sizeof block);
-        packet.insert(packet.end(), extensions.begin(), extensions.end());
-    }
-    packet.insert(packet.end(), payload.begin(), payload.end());
+        elements.push_back({config.ridId, *config.rid});
+    const char orientation = char(config.videoOrientation);
+    if (mark && config.videoOrientationId > 0)
+        elements.push_back({config.videoOrientationId, std::string_view(&orientation, 1)});
+    RtpHeader header;
+    header.payloadType = config.payloadType;
+    header.marker = mark;
+    header.sequence = config.sequenceNumber;
+    header.timestamp = config.timestamp;
+    header.ssrc = config.ssrc;
+    binary packet = writeRtp(header, elements, payload.data(), payload.size());
     ++config.sequenceNumber;
     return make_message(std::move(packet));
 }

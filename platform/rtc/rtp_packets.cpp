@@ -1,6 +1,11 @@
 #include "platform/rtc/rtp_packets.h"
 
-namespace kvn::rtc::detail {
+#include "platform/rtc/impl/bytes.h"
+
+namespace kvn::rtc {
+
+using detail::read16;
+using detail::read32;
 
 PacketKind classifyPacket(const uint8_t* data, size_t size)
 {
@@ -24,7 +29,7 @@ PacketKind classifyPacket(const uint8_t* data, size_t size)
 
 bool readRtpHeader(const uint8_t* data, size_t size, RtpHeader& out)
 {
-    if (size < 12 || (data[0] >> 6) != 2)
+    if (!data || size < 12 || (data[0] >> 6) != 2)
         return false;
     out.marker = (data[1] & 0x80) != 0;
     out.payloadType = data[1] & 0x7f;
@@ -47,6 +52,21 @@ bool readRtpHeader(const uint8_t* data, size_t size, RtpHeader& out)
     if (length > size)
         return false;
     out.headerLength = length;
+    out.payload = data + length;
+    out.payloadLength = size - length;
+    return true;
+}
+
+bool readRtp(const uint8_t* data, size_t size, RtpHeader& out)
+{
+    if (!readRtpHeader(data, size, out))
+        return false;
+    if (data[0] & 0x20) {
+        const size_t padding = data[size - 1];
+        if (padding > out.payloadLength)
+            return false;
+        out.payloadLength -= padding;
+    }
     return true;
 }
 
@@ -75,7 +95,7 @@ std::optional<std::string_view> rtpExtension(const RtpHeader& header, int id)
             }
             const int elementId = *p >> 4;
             const size_t length = (*p & 0x0f) + 1u;
-            if (elementId == 15 || p + 1 + length > end)
+            if (elementId == 15 || length > size_t(end - p) - 1)
                 return std::nullopt;
             if (elementId == id)
                 return text(p + 1, length);
@@ -89,11 +109,11 @@ std::optional<std::string_view> rtpExtension(const RtpHeader& header, int id)
                 ++p;
                 continue;
             }
-            if (p + 2 > end)
+            if (end - p < 2)
                 return std::nullopt;
             const int elementId = p[0];
             const size_t length = p[1];
-            if (p + 2 + length > end)
+            if (length > size_t(end - p) - 2)
                 return std::nullopt;
             if (elementId == id)
                 return text(p + 2, length);
@@ -103,57 +123,94 @@ std::optional<std::string_view> rtpExtension(const RtpHeader& header, int id)
     return std::nullopt;
 }
 
-void writeRtpSsrc(uint8_t* data, uint32_t ssrc)
+namespace {
+
+bool oneByteElement(const RtpExtensionElement& element)
 {
-    data[8] = static_cast<uint8_t>(ssrc >> 24);
-    data[9] = static_cast<uint8_t>(ssrc >> 16);
-    data[10] = static_cast<uint8_t>(ssrc >> 8);
-    data[11] = static_cast<uint8_t>(ssrc);
+    return element.id >= 1 && element.id <= 14 && !element.value.empty() && element.value.size() <= 16;
 }
 
-bool validRtcpCompound(const uint8_t* data, size_t size)
+void putElement(binary& out, const RtpExtensionElement& element)
 {
-    if (size < 4)
+    out.push_back(std::byte(element.id << 4 | int(element.value.size() - 1)));
+    for (const char c : element.value)
+        out.push_back(std::byte(c));
+}
+
+void putBlock(binary& out, const binary& elements)
+{
+    const size_t words = elements.size() / 4;
+    out.push_back(std::byte{0xBE});
+    out.push_back(std::byte{0xDE});
+    out.push_back(std::byte(words >> 8));
+    out.push_back(std::byte(words));
+    out.insert(out.end(), elements.begin(), elements.end());
+}
+
+}  // namespace
+
+binary writeRtp(const RtpHeader& header, const std::vector<RtpExtensionElement>& elements, const std::byte* payload,
+                size_t size)
+{
+    binary extensions;
+    for (const RtpExtensionElement& element : elements)
+        if (oneByteElement(element))
+            putElement(extensions, element);
+    while (extensions.size() % 4)
+        extensions.push_back(std::byte{0});
+
+    binary packet(12);
+    packet.reserve(12 + (extensions.empty() ? 0 : 4 + extensions.size()) + size);
+    auto* p = reinterpret_cast<uint8_t*>(packet.data());
+    p[0] = uint8_t(0x80 | (extensions.empty() ? 0 : 0x10));
+    p[1] = uint8_t((header.marker ? 0x80 : 0) | (header.payloadType & 0x7f));
+    detail::write16(p + 2, header.sequence);
+    detail::write32(p + 4, header.timestamp);
+    detail::write32(p + 8, header.ssrc);
+    if (!extensions.empty())
+        putBlock(packet, extensions);
+    packet.insert(packet.end(), payload, payload + size);
+    return packet;
+}
+
+binary withRtpExtension(const std::byte* packet, size_t size, const RtpExtensionElement& element)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(packet);
+    RtpHeader header;
+    if (!oneByteElement(element) || !readRtpHeader(data, size, header))
+        return {};
+    if ((data[0] & 0x10) && header.extensionProfile != 0xBEDE)
+        return {};  // a two-byte form is left alone
+    binary elements(packet + (header.headerLength - header.extensionLength),
+                    packet + header.headerLength);
+    if (!(data[0] & 0x10))
+        elements.clear();
+    while (!elements.empty() && elements.back() == std::byte{0})
+        elements.pop_back();
+    putElement(elements, element);
+    while (elements.size() % 4)
+        elements.push_back(std::byte{0});
+    const size_t fixed = 12 + 4 * size_t(data[0] & 0x0f);
+    binary out(packet, packet + fixed);
+    out[0] |= std::byte{0x10};
+    putBlock(out, elements);
+    out.insert(out.end(), packet + header.headerLength, packet + size);
+    return out;
+}
+
+void writeRtpSsrc(uint8_t* data, uint32_t ssrc) { detail::write32(data + 8, ssrc); }
+
+bool rtxOriginal(const RtpHeader& rtx, const uint8_t* packet, int associatedType, std::vector<uint8_t>& out)
+{
+    if (rtx.payloadLength <= 1)
         return false;
-    size_t at = 0;
-    while (at < size) {
-        if (size - at < 4 || (data[at] >> 6) != 2)
-            return false;
-        const size_t length = 4 * (size_t(read16(data + at + 2)) + 1);
-        if (length > size - at)
-            return false;
-        at += length;
-    }
+    out.assign(packet, packet + rtx.headerLength);
+    out.insert(out.end(), rtx.payload + 2, rtx.payload + rtx.payloadLength);
+    out[0] &= 0xDF;  // the padding went with the payload's end
+    out[1] = uint8_t((out[1] & 0x80) | (associatedType & 0x7F));
+    out[2] = rtx.payload[0];
+    out[3] = rtx.payload[1];
     return true;
 }
 
-void rtcpSsrcs(const uint8_t* data, size_t size, std::vector<uint32_t>& out)
-{
-    size_t at = 0;
-    while (size - at >= 8) {
-        const uint8_t* p = data + at;
-        const size_t length = 4 * (size_t(read16(p + 2)) + 1);
-        if (length > size - at)
-            return;
-        const int count = p[0] & 0x1f;
-        const uint8_t type = p[1];
-        out.push_back(read32(p + 4));  // the sender (or the first SDES/BYE source)
-        size_t blocks = 0;
-        if (type == 200)  // SR: 20 bytes of sender info first
-            blocks = 28;
-        else if (type == 201)  // RR
-            blocks = 8;
-        if (blocks) {
-            for (int i = 0; i < count && blocks + 24 * size_t(i) + 4 <= length; ++i)
-                out.push_back(read32(p + blocks + 24 * size_t(i)));
-        } else if ((type == 205 || type == 206) && length >= 12) {  // feedback: media source
-            out.push_back(read32(p + 8));
-        } else if (type == 203) {  // BYE: further sources
-            for (int i = 1; i < count && 4 + 4 * size_t(i) + 4 <= length; ++i)
-                out.push_back(read32(p + 4 + 4 * size_t(i)));
-        }
-        at += length;
-    }
-}
-
-}  // namespace kvn::rtc::detail
+}  // namespace kvn::rtc

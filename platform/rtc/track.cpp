@@ -1,6 +1,6 @@
 #include "platform/rtc/track.h"
 
-#include "platform/rtc/track_state.h"
+#include "platform/rtc/impl/track_state.h"
 
 #include <stdexcept>
 

@@ -1,11 +1,12 @@
-// A call's received media step by step: RTP headers, the reorder buffer's
-// loss wait on an injected clock, H.264 depacketizing, playout, Opus.
-#include "meetings/call/audio_decoder.h"
-#include "meetings/call/h264_depacketizer.h"
-#include "meetings/call/playout.h"
-#include "meetings/call/reorder_buffer.h"
+// A call's received media step by step, with the call's values: RTP
+// headers, the reorder buffer's loss wait on an injected clock, H.264
+// depacketizing, playout, Opus.
 #include "meetings/call/rtp_header.h"
 #include "meetings/call/video_receiver.h"
+#include "meetings/media/frame_assembler.h"
+#include "meetings/media/opus_decoder.h"
+#include "meetings/media/pacing.h"
+#include "meetings/media/reorder_buffer.h"
 
 #include <atomic>
 #include <chrono>
@@ -63,7 +64,7 @@ TEST(CallRtpHeader, LengthsMustHold)
         if (!header)
             continue;
         EXPECT_EQ(header->payload - c.packet.data(), std::ptrdiff_t(c.payloadAt)) << "case " << i;
-        EXPECT_EQ(header->payloadSize, c.payloadSize) << "case " << i;
+        EXPECT_EQ(header->payloadLength, c.payloadSize) << "case " << i;
     }
     const Bytes marked = rtp(0xABCD, 0x01020304, true, {1}, 111);
     const auto header = parseRtpHeader(marked.data(), marked.size());
@@ -73,12 +74,16 @@ TEST(CallRtpHeader, LengthsMustHold)
     EXPECT_EQ(header->timestamp, 0x01020304u);
 }
 
+// The call's one payload type of H.264, its decode thread started at 0.
 struct Ordered {
+    Ordered() { buffer.beginRound(0); }
     MediaCounters counters;
     std::vector<std::uint16_t> out;
-    ReorderBuffer buffer{counters, 0};
-    ReorderBuffer::Sink sink = [this](const Bytes& packet) { out.push_back(std::uint16_t(packet[2] << 8 | packet[3])); };
-    void push(std::uint16_t sequence, std::int64_t atUs) { buffer.push(sequence, rtp(sequence, 0, false, {1}), atUs, sink); }
+    const telemost::PayloadMap payloads{{{102, "h264"}}, {}};
+    telemost::ReorderBuffer buffer{
+        "call", counters, [this](const Bytes& packet) { out.push_back(std::uint16_t(packet[2] << 8 | packet[3])); },
+        nullptr};
+    void push(std::uint16_t sequence, std::int64_t atUs) { buffer.add(rtp(sequence, 0, false, {1}), atUs, payloads); }
 };
 
 TEST(CallReorder, WrapAndHolesWaitedFor)
@@ -94,10 +99,10 @@ TEST(CallReorder, WrapAndHolesWaitedFor)
     o.push(2, 30000);
     EXPECT_EQ(o.out, (std::vector<std::uint16_t>{65534, 65535, 0, 1, 2, 3, 4}));
     EXPECT_EQ(o.counters.recoveredPackets, 1u);
-    EXPECT_EQ(o.buffer.lossEstimateUs(), 80000);  // 29 ms open: under the estimate
+    EXPECT_EQ(o.buffer.lateWaitUs(), 80000);  // 29 ms open: under the estimate
     // Arriving after its place was given up: too late.
     o.push(6, 40000);
-    o.buffer.drain(40000 + 300000, o.sink);
+    o.buffer.drain(40000 + 300000);
     EXPECT_EQ(o.counters.gapsGivenUp, 1u);
     o.push(5, 400000);
     EXPECT_EQ(o.counters.tooLatePackets, 1u);
@@ -108,20 +113,20 @@ TEST(CallReorder, WrapAndHolesWaitedFor)
 TEST(CallReorder, TheLossWaitStaysWithin90And300Ms)
 {
     Ordered o;
-    EXPECT_EQ(o.buffer.waitUs(), 150000);  // 30 + 1.5 x 80
+    EXPECT_EQ(o.buffer.gapLimitUs(), 150000);  // 30 + 1.5 x 80
     // Decays by 10 ms a second down to 40 ms: 90 ms.
-    o.buffer.tick(60000000);
-    EXPECT_EQ(o.buffer.waitUs(), 90000);
+    o.buffer.beginRound(60000000);
+    EXPECT_EQ(o.buffer.gapLimitUs(), 90000);
     o.push(10, 60000000);
     o.push(12, 60000000);
-    o.buffer.drain(60000000 + 89999, o.sink);
+    o.buffer.drain(60000000 + 89999);
     EXPECT_EQ(o.counters.gapsGivenUp, 0u);
-    o.buffer.drain(60000000 + 90000, o.sink);
+    o.buffer.drain(60000000 + 90000);
     EXPECT_EQ(o.counters.gapsGivenUp, 1u);
     // A hole that stayed open 500 ms before its packet came: 300 ms at most.
     o.push(14, 61000000);
     o.push(13, 61500000);
-    EXPECT_EQ(o.buffer.waitUs(), 300000);
+    EXPECT_EQ(o.buffer.gapLimitUs(), 300000);
     // 3000 waiting: given up at once.
     Ordered full;
     full.push(0, 0);
@@ -131,14 +136,27 @@ TEST(CallReorder, TheLossWaitStaysWithin90And300Ms)
     EXPECT_EQ(full.out.size(), 3001u);
 }
 
+// Access units as the call's receive chain assembles them from its one
+// codec.
 struct Units {
-    std::vector<AccessUnit> out;
-    H264Depacketizer depacketizer;
+    struct Unit {
+        Bytes bytes;
+        bool damaged = false;
+        bool key = false;
+    };
+    std::vector<Unit> out;
+    telemost::FrameAssembler assembler{
+        [this](const telemost::FrameAssembler::Units& units, bool damaged, bool keyframe, std::uint32_t) {
+            Unit unit{{}, damaged, keyframe};
+            for (const auto& part : units)
+                unit.bytes.insert(unit.bytes.end(), part.begin(), part.end());
+            out.push_back(std::move(unit));
+        }};
     void push(const Bytes& packet)
     {
         const auto header = parseRtpHeader(packet.data(), packet.size());
         ASSERT_TRUE(header);
-        depacketizer.push(*header, [this](AccessUnit&& unit) { out.push_back(std::move(unit)); });
+        assembler.add(*header, telemost::VideoCodec::H264);
     }
 };
 
@@ -195,6 +213,26 @@ TEST(CallDepacketizer, UnitsAndDamage)
         ASSERT_EQ(p.out.size(), 2u);
         EXPECT_FALSE(p.out[1].damaged);
     }
+    // A packet lost before the padding: the next unit may have lost its
+    // start, so it is damaged (and a key frame asked for).
+    {
+        Units p;
+        p.push(rtp(1, 10, true, {0x65, 1}));
+        p.push(rtp(3, 10, false, {}));
+        p.push(rtp(4, 20, true, {0x61, 2}));
+        ASSERT_EQ(p.out.size(), 2u);
+        EXPECT_TRUE(p.out[1].damaged);
+    }
+    // The depacketizer alone: an aggregate whose second size runs past it.
+    {
+        telemost::CodedPicture picture;
+        H264Depacketizer depacketizer;
+        const Bytes stap = {0x78, 0, 2, 0x67, 1, 0, 9, 0x68};
+        depacketizer.add(stap.data(), stap.size(), picture);
+        ASSERT_EQ(picture.units().size(), 1u);
+        EXPECT_EQ(picture.units()[0], (Bytes{0, 0, 0, 1, 0x67, 1}));
+        EXPECT_TRUE(picture.damaged);
+    }
     // Two packets of one timestamp, the second with the marker: one whole unit.
     Units u;
     u.push(rtp(5, 9, false, {0x61, 1}));
@@ -205,28 +243,28 @@ TEST(CallDepacketizer, UnitsAndDamage)
 
 TEST(CallPlayout, ScheduleAndTheThirtyFirstPicture)
 {
-    PlayoutScheduler scheduler;
+    telemost::PacingWindow scheduler;
     // Steady transit: the 20 ms of jitter it starts with decays after 2 s
     // of media to the smallest delay, 8 ms.
     const std::int64_t transit = 5000000;
-    EXPECT_EQ(scheduler.schedule(0, transit), transit + 24000);
+    EXPECT_EQ(scheduler.due(0, transit), transit + 24000);
     std::int64_t due = 0;
     for (int i = 1; i < 100; ++i)
-        due = scheduler.schedule(i * 33333, i * 33333 + transit);
+        due = scheduler.due(i * 33333, i * 33333 + transit);
     EXPECT_EQ(due, 99 * 33333 + transit + 8000);
     EXPECT_EQ(scheduler.playoutMs(), 8);
     // One late picture raises the delay by its extra transit.
-    due = scheduler.schedule(100 * 33333, 100 * 33333 + transit + 30000);
+    due = scheduler.due(100 * 33333, 100 * 33333 + transit + 30000);
     EXPECT_EQ(scheduler.playoutMs(), 34);
     EXPECT_EQ(due, 100 * 33333 + transit + 34000);
     // A clock jump of hours: the window starts again from this picture.
     const std::int64_t now = 200 * 33333 + transit;
-    EXPECT_EQ(scheduler.schedule(3600000000LL * 5, now), now + 8000);
+    EXPECT_EQ(scheduler.due(3600000000LL * 5, now), now + 8000);
 
-    PlayoutQueue queue;
+    telemost::PacedQueue queue;
     int dropped = 0;
     for (int i = 0; i < 31; ++i)
-        dropped += queue.insert({1000 - i, nullptr}) ? 1 : 0;
+        dropped += queue.insert({1000 - i, 0, nullptr}) ? 1 : 0;
     EXPECT_EQ(dropped, 1);
     EXPECT_EQ(queue.size(), 30u);
     EXPECT_EQ(queue.front().dueUs, 970);  // sorted by due time
@@ -251,7 +289,7 @@ TEST(CallOpus, MonoArrivesAsStereoGarbageGivesNothing)
     frame->format = encoder->sample_fmt;
     av_channel_layout_copy(&frame->ch_layout, &encoder->ch_layout);
     ASSERT_EQ(av_frame_get_buffer(frame, 0), 0);
-    AudioDecoder decoder;
+    telemost::OpusDecoder decoder;
     int frames = 0;
     bool stereo = true;
     AVPacket* packet = av_packet_alloc();
@@ -267,9 +305,9 @@ TEST(CallOpus, MonoArrivesAsStereoGarbageGivesNothing)
         frame->pts = round * frame->nb_samples;
         ASSERT_EQ(avcodec_send_frame(encoder, frame), 0);
         while (avcodec_receive_packet(encoder, packet) == 0) {
-            decoder.decode(packet->data, packet->size, [&](const float* samples, int count) {
-                frames += count;
-                for (int i = 0; i < count; ++i)
+            decoder.decode(packet->data, std::size_t(packet->size), [&](const float* samples, std::size_t count) {
+                frames += int(count);
+                for (std::size_t i = 0; i < count; ++i)
                     stereo = stereo && samples[2 * i] == samples[2 * i + 1];
             });
             av_packet_unref(packet);
@@ -279,8 +317,8 @@ TEST(CallOpus, MonoArrivesAsStereoGarbageGivesNothing)
     EXPECT_TRUE(stereo);
     const std::uint8_t garbage[] = {0xFF, 0xFF, 0xFF, 0x00, 0x13};
     int after = 0;
-    decoder.decode(garbage, sizeof garbage, [&](const float*, int count) { after += count; });
-    decoder.decode(garbage, 0, [&](const float*, int count) { after += count; });
+    decoder.decode(garbage, sizeof garbage, [&](const float*, std::size_t count) { after += int(count); });
+    decoder.decode(garbage, 0, [&](const float*, std::size_t count) { after += int(count); });
     EXPECT_LE(after, 960 * 2);  // a lost-looking packet may conceal; never a crash
     av_packet_free(&packet);
     av_frame_free(&frame);
@@ -301,7 +339,7 @@ TEST(CallVideoReceiver, ABurstOfGarbageIsBoundedAndHarmless)
     MediaCounters counters;
     std::atomic<int> shown{0};
     VideoReceiver::Hooks hooks;
-    hooks.requestKeyframe = [](bool) { return false; };
+    hooks.requestKeyframe = [] { return false; };
     hooks.deliver = [&](FramePtr) { ++shown; };
     VideoReceiver receiver(counters, hooks);
     receiver.setPayloadType(102);

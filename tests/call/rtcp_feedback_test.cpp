@@ -10,19 +10,44 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+rtc::message_ptr rtpPacket(std::uint16_t sequence, std::uint32_t ssrc = 0xAABBCCDD)
+{
+    auto m = rtc::make_message(20, rtc::Message::Binary);
+    const std::uint8_t head[12] = {0x80, 102, std::uint8_t(sequence >> 8), std::uint8_t(sequence), 0, 0, 0, 0,
+                                   std::uint8_t(ssrc >> 24), std::uint8_t(ssrc >> 16), std::uint8_t(ssrc >> 8),
+                                   std::uint8_t(ssrc)};
+    std::memcpy(m->data(), head, 12);
+    return m;
+}
+
+// What the requester sends for two packets in a row: the NACK's bytes.
+Bytes nackAfter(std::uint16_t first, std::uint16_t second, std::uint32_t ssrc)
+{
+    NackRequester nack(0);
+    Bytes out;
+    rtc::message_vector messages{rtpPacket(first, ssrc), rtpPacket(second, ssrc)};
+    nack.incoming(messages, [&](rtc::message_ptr m) {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(m->data());
+        out.assign(p, p + m->size());
+    });
+    return out;
+}
+
 TEST(CallNack, PackingAcrossTheWrap)
 {
-    EXPECT_EQ(nackPacket({12, 13}, 14, 0x11223344),
+    // Sender and media source are both the stream's SSRC.
+    EXPECT_EQ(nackAfter(11, 14, 0x11223344),
               (Bytes{0x81, 205, 0, 3, 0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33, 0x44, 0, 12, 0, 1}));
-    const Bytes wrapped = nackPacket({1, 65534, 0, 65535}, 2, 7);
+    // 65534, 65535, 0 and 1 make one entry.
+    const Bytes wrapped = nackAfter(65533, 2, 7);
     ASSERT_EQ(wrapped.size(), 16u);
     EXPECT_EQ(Bytes(wrapped.begin() + 12, wrapped.end()), (Bytes{0xFF, 0xFE, 0, 0x07}));
     // Numbers more than 16 after an entry's PID open an entry of their own.
-    const Bytes two = nackPacket({118, 100, 117}, 119, 7);
+    const Bytes two = nackAfter(99, 119, 7);
     ASSERT_EQ(two.size(), 20u);
     EXPECT_EQ(two[3], 4);
-    EXPECT_EQ(Bytes(two.begin() + 12, two.end()), (Bytes{0, 100, 0, 0, 0, 117, 0, 1}));
-    EXPECT_TRUE(nackPacket({}, 0, 1).empty());
+    EXPECT_EQ(Bytes(two.begin() + 12, two.end()), (Bytes{0, 100, 0xFF, 0xFF, 0, 117, 0, 1}));
+    EXPECT_TRUE(nackAfter(5, 6, 1).empty());
 }
 
 TEST(CallNack, AskedAgainAt60MsGivenUpAt400MsOrThreeTimes)
@@ -36,6 +61,12 @@ TEST(CallNack, AskedAgainAt60MsGivenUpAt400MsOrThreeTimes)
     EXPECT_EQ(nack.observe(15, 5, t + 60000), (std::vector<std::uint16_t>{13}));
     EXPECT_EQ(nack.observe(16, 5, t + 120000), (std::vector<std::uint16_t>{13}));
     EXPECT_TRUE(nack.observe(17, 5, t + 180000).empty());  // asked three times
+    // Another SSRC (the sender started over) forgets what was missing.
+    NackRequester restarted(0);
+    restarted.observe(10, 5, t);
+    EXPECT_EQ(restarted.observe(13, 5, t), (std::vector<std::uint16_t>{11, 12}));
+    EXPECT_TRUE(restarted.observe(20, 6, t + 60000).empty());  // not 11, 12 nor 14 to 19
+    EXPECT_EQ(restarted.observe(22, 6, t + 60000), (std::vector<std::uint16_t>{21}));
     // A jump of 200 asks for nothing and forgets what was missing.
     NackRequester jump(0);
     jump.observe(100, 5, t);
@@ -72,14 +103,7 @@ TEST(CallNack, IncomingSendsOneNackForTheLostPackets)
 {
     NackRequester nack(0);
     std::vector<rtc::message_ptr> sent;
-    const auto packet = [](std::uint16_t sequence) {
-        auto m = rtc::make_message(20, rtc::Message::Binary);
-        const std::uint8_t head[12] = {0x80, 102, std::uint8_t(sequence >> 8), std::uint8_t(sequence), 0, 0, 0, 0,
-                                       0xAA, 0xBB, 0xCC, 0xDD};
-        std::memcpy(m->data(), head, 12);
-        return m;
-    };
-    rtc::message_vector messages{packet(10), packet(11), packet(14)};
+    rtc::message_vector messages{rtpPacket(10), rtpPacket(11), rtpPacket(14)};
     nack.incoming(messages, [&](rtc::message_ptr m) { sent.push_back(m); });
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0]->type, rtc::Message::Control);

@@ -1,6 +1,6 @@
 // DCEP messages as any peer may send them on a new stream: read, and a
 // DATA_CHANNEL_OPEN read back the same once written again.
-#include "platform/rtc/dcep.h"
+#include "platform/rtc/impl/dcep.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -8,7 +8,7 @@
 #include "meetings/media/video_receiver.h"
 #include "platform/rtc/description.h"
 #include "platform/rtc/track.h"
-#include "platform/rtc/track_state.h"
+#include "platform/rtc/impl/track_state.h"
 #include "rtp_builder.h"
 
 #include <chrono>

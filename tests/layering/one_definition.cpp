@@ -1,7 +1,11 @@
-// The steps the tree keeps once: each row names a step, the call that
-// makes one, the folder where a second would be a copy, and the files of
-// the one implementation. Any other file of that folder that makes the
-// call is a second definition.
+// The steps the tree keeps once: each row names a step, a line any
+// definition of it has to hold (the call that makes one, or what a copy of
+// it has to write), the folder whose libraries are read ("" every
+// library), and the files of the one implementation. Any other library
+// file there holding such a line is a second definition: a second copy of
+// a reader of outside packets is a second place for a fault to hide and a
+// second thing to fuzz. Tests and benchmarks are not read (they build
+// packets by hand), nor comments.
 #include "one_definition.h"
 
 #include <algorithm>
@@ -19,8 +23,9 @@ namespace {
 
 struct Step {
     const char* name;
-    const char* call;    // a regular expression over one line
-    const char* folder;  // below the tree
+    std::vector<std::string> hints;  // one is in every such line (a cheap first look); none: every line is read
+    std::regex shape;
+    const char* folder;
     std::set<std::string> home;  // the one implementation's files
 };
 
@@ -30,64 +35,100 @@ const std::vector<Step>& steps()
         // Every return feed (the meetings', Zoom's, the calls') registers its
         // compositor frame hook through meeting::addReturnHook, which alone
         // reaches the compositor's hooks through the engine's return ports.
-        {"return frame hook", R"(\baddFrameHook\s*\()", "meetings",
+        {"return frame hook", {"addFrameHook"}, std::regex(R"(\baddFrameHook\s*\()"), "meetings",
          {"meetings/common/return_path.cpp", "meetings/common/return_ports.cpp"}},
+        // The fixed header's length from the CSRC count, or the SSRC read
+        // from bytes 8 to 11.
+        {"RTP header reader", {"12", "<<"},
+         std::regex(R"(\b12\s*\+\s*4\s*\*[^;]*&\s*0x0?[fF]\b|\[\s*8\s*\]\s*\)?\s*<<\s*24)"), "",
+         {"platform/rtc/rtp_packets.cpp"}},
+        // A transport-layer (205) or payload-specific (206) feedback header:
+        // written as a byte list, byte by byte, or by type.
+        {"RTCP feedback writer", {"0xC", "0xc", "205", "206", "kRtcp"},
+         std::regex(R"(\{\s*(0x8[0-9a-fA-F]|0x80\s*\|\s*\w+)\s*,\s*(0x[cC][dDeE]|20[56])\s*(\}|,\s*(0x)?0+\b))"
+                    R"(|push_back\(\s*(std::byte\(\s*)?(20[56]|0x[cC][dDeE])\b|\(\s*\w+\s*,\s*kRtcp(Rtpfb|Psfb)\s*\))"),
+         "", {"platform/rtc/rtcp_packets.cpp"}},
+        // The wait for a missing packet, bounded to 60..300 ms.
+        {"reorder buffer", {"300000"}, std::regex(R"(\b60000\s*,\s*300000\b)"), "",
+         {"meetings/media/reorder_buffer.cpp"}},
+        // A fragmented NAL unit's header rebuilt from the FU indicator and the
+        // FU header (RFC 6184 section 5.8).
+        {"H.264 depacketizer", {"0xE0", "0xe0"}, std::regex(R"(&\s*0x[eE]0\s*\)?\s*\|\s*\(?[^;]*&\s*0x1[fF]\b)"), "",
+         {"meetings/media/h264_depacketizer.cpp"}},
     };
     return table;
 }
 
-// The line without its // comment (a mention in prose is no definition).
-std::string code(const std::string& line)
+// The line without its comments; `inComment` carries a /* */ across lines.
+std::string code(const std::string& line, bool& inComment)
 {
-    const std::size_t comment = line.find("//");
-    return comment == std::string::npos ? line : line.substr(0, comment);
+    std::string out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (inComment) {
+            if (line.compare(i, 2, "*/") == 0) {
+                inComment = false;
+                ++i;
+            }
+            continue;
+        }
+        if (line.compare(i, 2, "//") == 0)
+            break;
+        if (line.compare(i, 2, "/*") == 0) {
+            inComment = true;
+            ++i;
+            continue;
+        }
+        out += line[i];
+    }
+    return out;
 }
 
-int check(const fs::path& root, const Step& step)
+bool holds(const Step& step, const std::string& text)
 {
-    const std::regex call(step.call);
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root / step.folder)) {
-        const std::string extension = entry.path().extension().string();
-        if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h"))
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    std::string home;
-    for (const std::string& file : step.home)
-        home += (home.empty() ? "" : ", ") + file;
-    int found = 0;
-    for (const fs::path& file : files) {
-        const std::string relative = fs::relative(file, root).generic_string();
-        if (step.home.count(relative))
-            continue;
-        std::ifstream in(file);
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number) {
-            if (!std::regex_search(code(line), call))
-                continue;
-            std::cout << relative << ":" << number << ": a second " << step.name << " (the one is " << home << ")\n";
-            ++found;
-        }
-    }
-    return found;
+    const bool hinted = step.hints.empty() || std::any_of(step.hints.begin(), step.hints.end(), [&](const std::string& hint) {
+                            return text.find(hint) != std::string::npos;
+                        });
+    return hinted && std::regex_search(text, step.shape);
 }
 
 }  // namespace
 
-int secondDefinitions(const fs::path& root)
+int secondDefinitions(const fs::path& root, const std::vector<layering::Library>& libraries)
 {
+    std::vector<bool> homed(steps().size(), false);
     int found = 0;
-    for (const Step& step : steps()) {
-        bool there = fs::is_directory(root / step.folder);
-        for (const std::string& file : step.home)
-            there = there && fs::exists(root / file);
-        if (!there) {
-            std::cout << step.folder << ": the " << step.name << " is not where the table says it is\n";
-            ++found;
-            continue;
+    for (const layering::Library& library : libraries)
+        for (const fs::path& file : layering::sourcesOf(root, library, libraries)) {
+            const std::string relative = fs::relative(file, root).generic_string();
+            std::ifstream in(file);
+            std::string line;
+            bool inComment = false;
+            for (int number = 1; std::getline(in, line); ++number) {
+                const std::string text = code(line, inComment);
+                for (std::size_t i = 0; i < steps().size(); ++i) {
+                    const Step& step = steps()[i];
+                    if (!layering::inFolder(relative, step.folder) && *step.folder != 0)
+                        continue;
+                    if (!holds(step, text))
+                        continue;
+                    if (step.home.count(relative)) {
+                        homed[i] = true;
+                        continue;
+                    }
+                    std::string home;
+                    for (const std::string& one : step.home)
+                        home += (home.empty() ? "" : ", ") + one;
+                    std::cout << relative << ":" << number << ": a second " << step.name << " (the one is " << home
+                              << ")\n";
+                    ++found;
+                }
+            }
         }
-        found += check(root, step);
-    }
+    for (std::size_t i = 0; i < steps().size(); ++i)
+        if (!homed[i]) {
+            std::cout << *steps()[i].home.begin() << ": the " << steps()[i].name
+                      << " is not where the table says it is\n";
+            ++found;
+        }
     return found;
 }

@@ -9,21 +9,32 @@ foreach(variable CHECKER SOURCE_DIR WORK)
     endif()
 endforeach()
 
-# Each row: the file planted in | the line planted ("@" stands for ";",
-# which would split the row) | the report expected.
+# Each row: the file planted in #|# the line planted ("@" stands for ";",
+# which would split the row) #|# the report expected.
 set(plants
-    "render/compositor.cpp|#include \"engine/engine.h\"|render/compositor.cpp:3: includes engine/, which render's DEPENDS does not name"
+    "render/compositor.cpp#|##include \"engine/engine.h\"#|#render/compositor.cpp:3: includes engine/, which render's DEPENDS does not name"
     # Into nested libraries: their files are theirs, not the outer folder's.
-    "sources/browser/browser_module.cpp|#include \"engine/engine.h\"|sources/browser/browser_module.cpp:3: includes engine/, which browser's DEPENDS does not name"
-    "sources/capture/capture_module.cpp|#include \"engine/engine.h\"|sources/capture/capture_module.cpp:3: includes engine/, which capture's DEPENDS does not name"
+    "sources/browser/browser_module.cpp#|##include \"engine/engine.h\"#|#sources/browser/browser_module.cpp:3: includes engine/, which browser's DEPENDS does not name"
+    "sources/capture/capture_module.cpp#|##include \"engine/engine.h\"#|#sources/capture/capture_module.cpp:3: includes engine/, which capture's DEPENDS does not name"
     # Out of them: their headers are theirs, not the outer folder's.
-    "ui/main/main_window.cpp|#include \"sources/browser/web_browser_source.h\"|ui/main/main_window.cpp:3: includes sources/browser/ (browser), which ui's DEPENDS does not name"
-    "sources/capture/camera_source.cpp|#include \"sources/browser/browser_rules.h\"|sources/capture/camera_source.cpp:3: includes sources/browser/ (browser), which capture's DEPENDS does not name"
-    "sources/catalog.cpp|#include \"sources/capture/camera_devices.h\"|sources/catalog.cpp:3: includes sources/capture/ (capture), which sources's DEPENDS does not name"
+    "ui/main/main_window.cpp#|##include \"sources/browser/web_browser_source.h\"#|#ui/main/main_window.cpp:3: includes sources/browser/ (browser), which ui's DEPENDS does not name"
+    "sources/capture/camera_source.cpp#|##include \"sources/browser/browser_rules.h\"#|#sources/capture/camera_source.cpp:3: includes sources/browser/ (browser), which capture's DEPENDS does not name"
+    "sources/catalog.cpp#|##include \"sources/capture/camera_devices.h\"#|#sources/catalog.cpp:3: includes sources/capture/ (capture), which sources's DEPENDS does not name"
     # A second return frame hook: every return feed registers the one of
     # meetings/common/return_path.cpp.
-    "meetings/zoom/zoom_service.cpp|void planted(kvn::Compositor& c) { c.addFrameHook([](std::int64_t, double) {})@ }|meetings/zoom/zoom_service.cpp:3: a second return frame hook"
-    "meetings/call/return_service.cpp|static void planted(const kvn::meeting::ReturnPorts& p) { p.addFrameHook({})@ }|meetings/call/return_service.cpp:3: a second return frame hook"
+    "meetings/zoom/zoom_service.cpp#|#void planted(kvn::Compositor& c) { c.addFrameHook([](std::int64_t, double) {})@ }#|#meetings/zoom/zoom_service.cpp:3: a second return frame hook"
+    "meetings/call/return_service.cpp#|#static void planted(const kvn::meeting::ReturnPorts& p) { p.addFrameHook({})@ }#|#meetings/call/return_service.cpp:3: a second return frame hook"
+
+    # Into a private part: whatever the DEPENDS, only its library's files.
+    "meetings/media/video_receiver.cpp#|##include \"platform/rtc/impl/loop.h\"#|#meetings/media/video_receiver.cpp:3: includes platform/rtc/impl/, the private part of rtc"
+    # Second readers and writers of packets, in the forms of the home's own
+    # line and of the copies there were.
+    "meetings/jitsi/jitsi_module.cpp#|#static const size_t planted = 12 + 4 * size_t(data[0] & 0x0f)@#|#meetings/jitsi/jitsi_module.cpp:3: a second RTP header reader"
+    "meetings/common/rtp_demux.cpp#|#static const auto planted = [](const std::uint8_t* b) { return std::uint32_t(b[8]) << 24@ }@#|#meetings/common/rtp_demux.cpp:3: a second RTP header reader"
+    "harness/rtc_echo.cpp#|#static const std::vector<uint8_t> planted{0x81, 0xCE, 0x00, 0x02}@#|#harness/rtc_echo.cpp:3: a second RTCP feedback writer"
+    "meetings/call/nack_requester.cpp#|#static void planted(std::vector<std::uint8_t>& out) { out.push_back(205)@ }@#|#meetings/call/nack_requester.cpp:3: a second RTCP feedback writer"
+    "meetings/media/video_chain.cpp#|#static const auto planted = [](int64_t wait) { return std::clamp<int64_t>(wait, 60000, 300000)@ }@#|#meetings/media/video_chain.cpp:3: a second reorder buffer"
+    "meetings/call/video_receiver.cpp#|#static const auto planted = [](const uint8_t* p, uint8_t header) { return uint8_t((p[0] & 0xE0) | (header & 0x1F))@ }@#|#meetings/call/video_receiver.cpp:3: a second H.264 depacketizer"
 )
 
 # The copy: the top-level list and every folder it adds that holds a library
@@ -49,6 +60,10 @@ foreach(call IN LISTS added)
     endif()
 endforeach()
 
+# What passes: a step's shape in comments, and a test's packets.
+file(WRITE ${WORK}/meetings/media/planted_comment.cpp
+    "// size_t header = 12 + 4 * size_t(data[0] & 0x0F)\;\n/* out.push_back(205)\;\n   60000, 300000 */\n")
+file(WRITE ${WORK}/tests/meetmedia/planted_test.cpp "std::vector<uint8_t> nack{0x81, 0xCD, 0x00, 0x03}\;\n")
 execute_process(COMMAND ${CHECKER} ${WORK} RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "The unchanged copy fails the check (${result}):\n${output}")
@@ -56,7 +71,7 @@ endif()
 
 set(failures "")
 foreach(row IN LISTS plants)
-    string(REPLACE "|" ";" fields "${row}")
+    string(REPLACE "#|#" ";" fields "${row}")
     list(GET fields 0 planted)
     list(GET fields 1 line)
     list(GET fields 2 expected)

@@ -1,8 +1,9 @@
 // Opus in, 48 kHz stereo float out, on the pushing thread; the resampler
 // that follows a stream whose format changes; an attached track.
 #include "meetings/media/audio_receiver.h"
+#include "meetings/media/opus_decoder.h"
 #include "opus_stream.h"
-#include "platform/rtc/track_state.h"
+#include "platform/rtc/impl/track_state.h"
 #include "rtp_builder.h"
 
 #include <gtest/gtest.h>

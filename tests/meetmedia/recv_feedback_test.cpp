@@ -2,6 +2,7 @@
 // their loss figures and REMB, picture loss indications, sender reports
 // seen, and tshark reading what was written.
 #include "meetings/media/recv_feedback.h"
+#include "platform/rtc/rtcp_packets.h"
 #include "manual_clock.h"
 #include "rtp_builder.h"
 #include "tshark_reading.h"
@@ -215,7 +216,12 @@ TEST(FeedbackPackets, TsharkReadsThemAlike)
             rrWithRemb.assign(p, p + m->size());
         });
     }
-    test::writeCapture(path, {genericNack(kFeedbackSsrc, {12, 13, 40}), rrWithRemb, pictureLossIndication(kFeedbackSsrc)});
+    const auto bytesOf = [](const rtc::binary& packet) {
+        const auto* p = reinterpret_cast<const uint8_t*>(packet.data());
+        return Bytes(p, p + packet.size());
+    };
+    test::writeCapture(path, {bytesOf(rtc::writeNack(kFeedbackSenderSsrc, kFeedbackSsrc, rtc::packNacks({12, 13, 40}))),
+                              rrWithRemb, bytesOf(rtc::writePli(kFeedbackSenderSsrc, kFeedbackSsrc))});
     const std::vector<std::string> lines = test::tsharkFields(
         path, {"rtcp.pt", "rtcp.senderssrc", "rtcp.mediassrc", "rtcp.rtpfb.nack_pid", "rtcp.rtpfb.nack_blp",
                "rtcp.ssrc.high_seq", "rtcp.psfb.remb.fci.br_exp", "rtcp.psfb.remb.fci.br_mantissa"});

@@ -41,7 +41,7 @@ protected:
     }
 
     PayloadMap map;
-    ReceiveCounts counts;
+    VideoCounts counts;
     std::vector<uint16_t> handed;
     std::vector<std::vector<uint8_t>> payloads;
     int restarts = 0;
@@ -55,7 +55,7 @@ TEST_F(Ordering, WrapKeepsTheOrder)
     add(65535, kOrderStart + 2);
     add(1, kOrderStart + 3);
     EXPECT_EQ(handed, (std::vector<uint16_t>{65534, 65535, 0, 1}));
-    EXPECT_EQ(counts.recovered.load(), 1);
+    EXPECT_EQ(counts.recoveredPackets.load(), 1u);
 }
 
 TEST_F(Ordering, DuplicateCountsButIsHandedOnOnce)
@@ -64,8 +64,8 @@ TEST_F(Ordering, DuplicateCountsButIsHandedOnOnce)
     add(7, kOrderStart + 1);
     add(8, kOrderStart + 2);
     EXPECT_EQ(handed, (std::vector<uint16_t>{7, 8}));
-    EXPECT_EQ(counts.packets.load(), 3);
-    EXPECT_EQ(counts.bytes.load(), 6);
+    EXPECT_EQ(counts.videoPackets.load(), 3u);
+    EXPECT_EQ(counts.payloadBytes.load(), 6u);
 }
 
 TEST_F(Ordering, GapIsWaitedForTheGapLimit)
@@ -89,8 +89,8 @@ TEST_F(Ordering, LateRetransmissionWidensTheWait)
     addRtx(50, 2, kOrderStart + 120 * kMs);
     EXPECT_EQ(handed, (std::vector<uint16_t>{1, 2, 3}));
     EXPECT_EQ(payloads[1], (std::vector<uint8_t>{2, 0xEE}));  // the carried number and the padding gone
-    EXPECT_EQ(counts.rtx.load(), 1);
-    EXPECT_EQ(counts.recovered.load(), 1);
+    EXPECT_EQ(counts.rtxPackets.load(), 1u);
+    EXPECT_EQ(counts.recoveredPackets.load(), 1u);
     EXPECT_DOUBLE_EQ(order.lateWaitUs(), 120 * kMs);
     EXPECT_EQ(order.gapLimitUs(), 210 * kMs);
     EXPECT_EQ(restarts, 0);  // the retransmission's own SSRC is not a new stream
@@ -110,8 +110,8 @@ TEST_F(Ordering, RetransmissionOfAnArrivedPacketIsADuplicate)
     add(2, kOrderStart);
     addRtx(51, 2, kOrderStart + kMs);
     EXPECT_EQ(handed, (std::vector<uint16_t>{1, 2}));
-    EXPECT_EQ(counts.rtx.load(), 1);
-    EXPECT_EQ(counts.recovered.load(), 0);
+    EXPECT_EQ(counts.rtxPackets.load(), 1u);
+    EXPECT_EQ(counts.recoveredPackets.load(), 0u);
 }
 
 TEST_F(Ordering, ThreeThousandBehindAGapEndTheWait)
@@ -148,7 +148,7 @@ TEST_F(Ordering, ForeignAndBrokenPacketsAreSkipped)
     order.add(test::rtpPacket({.payloadType = 100}, {1}), kOrderStart, map);  // not in the map
     order.add({0x80, 96, 0}, kOrderStart, map);                                 // not RTP
     order.add(test::rtpPacket({.payloadType = 97}, {1}), kOrderStart, map);    // an RTX packet carrying nothing
-    EXPECT_EQ(counts.packets.load(), 0);
+    EXPECT_EQ(counts.videoPackets.load(), 0u);
     EXPECT_TRUE(handed.empty());
 }
 

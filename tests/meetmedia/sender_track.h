@@ -2,7 +2,7 @@
 // An in-process sending track for the sender tests: the layer's track on
 // a sink that keeps every packet it would put on the wire, and a way to
 // hand it the peer's RTCP.
-#include "platform/rtc/track_state.h"
+#include "platform/rtc/impl/track_state.h"
 
 #include <mutex>
 #include <vector>

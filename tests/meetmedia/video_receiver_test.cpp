@@ -5,7 +5,7 @@
 #include "meetings/media/video_receiver.h"
 #include "event_wait.h"
 #include "manual_clock.h"
-#include "platform/rtc/track_state.h"
+#include "platform/rtc/impl/track_state.h"
 #include "rtp_builder.h"
 #include "vp8_stream.h"
 

@@ -3,7 +3,7 @@
 // association whose peer never answers is aborted before the loop stops.
 #include "channel_pair.h"
 
-#include "platform/rtc/sctp_transport.h"
+#include "platform/rtc/impl/sctp_transport.h"
 
 #include <dirent.h>
 

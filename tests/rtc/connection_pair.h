@@ -2,7 +2,7 @@
 // Two peer connections of this process that talk to each other over real
 // sockets on loopback: one offers a video section, the other answers it,
 // each sends RTP under its own SSRC and counts what arrives.
-#include "platform/rtc/loop.h"
+#include "platform/rtc/impl/loop.h"
 #include "platform/rtc/rtc.h"
 
 #include <gtest/gtest.h>

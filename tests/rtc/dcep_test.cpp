@@ -1,6 +1,6 @@
 // DCEP messages read before anything trusts them: whole ones of every
 // channel type, and truncated, lying or unknown ones refused with a reason.
-#include "platform/rtc/dcep.h"
+#include "platform/rtc/impl/dcep.h"
 
 #include <gtest/gtest.h>
 

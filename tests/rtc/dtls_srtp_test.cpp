@@ -1,8 +1,8 @@
 // DTLS between two transports wired back to back in memory, the keys it
 // gives, and SRTP on those keys: what is refused and counted.
-#include "platform/rtc/certificate.h"
-#include "platform/rtc/dtls_transport.h"
-#include "platform/rtc/srtp_session.h"
+#include "platform/rtc/impl/certificate.h"
+#include "platform/rtc/impl/dtls_transport.h"
+#include "platform/rtc/impl/srtp_session.h"
 
 #include <gtest/gtest.h>
 

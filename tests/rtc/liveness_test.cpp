@@ -1,6 +1,6 @@
 // When a quiet peer counts as gone: the decision both ICE agents take
 // every second, on an injected clock.
-#include "platform/rtc/ice_common.h"
+#include "platform/rtc/impl/ice_common.h"
 
 #include <gtest/gtest.h>
 

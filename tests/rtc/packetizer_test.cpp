@@ -48,16 +48,16 @@ std::vector<message_ptr> packetize(MediaHandler& packetizer, binary frame, uint3
     return batch;
 }
 
-detail::RtpHeader headerOf(const message_ptr& packet)
+RtpHeader headerOf(const message_ptr& packet)
 {
-    detail::RtpHeader header;
-    EXPECT_TRUE(detail::readRtpHeader(reinterpret_cast<const uint8_t*>(packet->data()), packet->size(), header));
+    RtpHeader header;
+    EXPECT_TRUE(readRtpHeader(reinterpret_cast<const uint8_t*>(packet->data()), packet->size(), header));
     return header;
 }
 
 binary payloadOf(const message_ptr& packet)
 {
-    const detail::RtpHeader header = headerOf(packet);
+    const RtpHeader header = headerOf(packet);
     return binary(packet->begin() + header.headerLength, packet->end());
 }
 
@@ -89,7 +89,7 @@ TEST(H264Packetizer, NalUnitsWholeOrInFuAFragmentsOf1220Bytes)
         ASSERT_EQ(packets.size(), c.payloadSizes.size());
         binary rebuilt{std::byte(0x65)};
         for (size_t i = 0; i < packets.size(); ++i) {
-            const detail::RtpHeader header = headerOf(packets[i]);
+            const RtpHeader header = headerOf(packets[i]);
             const binary payload = payloadOf(packets[i]);
             EXPECT_EQ(payload.size(), c.payloadSizes[i]) << "packet " << i;
             EXPECT_EQ(header.sequence, uint16_t(65534 + i));  // across the wrap
@@ -140,14 +140,14 @@ TEST(RtpPacketizer, ExtensionsAndFrameTimestamps)
     const auto second = packetize(packetizer, bytes({4}), 1920);
     ASSERT_EQ(first.size(), 1u);
     ASSERT_EQ(second.size(), 1u);
-    const detail::RtpHeader header = headerOf(first[0]);
+    const RtpHeader header = headerOf(first[0]);
     EXPECT_TRUE(header.marker);  // audio marks the stream's first packet only
     EXPECT_FALSE(headerOf(second[0]).marker);
     EXPECT_EQ(header.timestamp, 960u);
     EXPECT_EQ(headerOf(second[0]).timestamp, 1920u);
     EXPECT_EQ(headerOf(second[0]).sequence, uint16_t(header.sequence + 1));
-    EXPECT_EQ(detail::rtpExtension(header, 1), "0");
-    EXPECT_EQ(detail::rtpExtension(header, 2), "hi");
+    EXPECT_EQ(rtpExtension(header, 1), "0");
+    EXPECT_EQ(rtpExtension(header, 2), "hi");
     EXPECT_EQ(payloadOf(first[0]), bytes({1, 2, 3}));
 
     // A frame for another payload type is left for another packetizer;

@@ -3,7 +3,7 @@
 // description must hold; replays dropped and counted; clean-up.
 #include "connection_pair.h"
 
-#include "platform/rtc/certificate.h"
+#include "platform/rtc/impl/certificate.h"
 #include "platform/rtc/media_handler.h"
 
 #include <arpa/inet.h>

@@ -1,18 +1,19 @@
 // Reading packets from the wire before anything trusts them: the kind by
 // first byte, RTP headers whose lengths lie, header extensions, RTCP
 // compounds.
+#include "platform/rtc/rtcp_packets.h"
 #include "platform/rtc/rtp_packets.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace kvn::rtc::detail {
+namespace kvn::rtc {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes rtp(uint8_t first, uint8_t pt, size_t payload, Bytes header = {})
+Bytes rtpBytes(uint8_t first, uint8_t pt, size_t payload, Bytes header = {})
 {
     Bytes packet{first, pt, 0x12, 0x34, 0, 0, 0, 1, 0xde, 0xad, 0xbe, 0xef};
     packet.insert(packet.end(), header.begin(), header.end());
@@ -48,14 +49,14 @@ TEST(RtpPackets, HeadersThatLieAboutTheirLength)
         size_t headerLength;
     };
     const Case cases[] = {
-        {"bare header", rtp(0x80, 96, 0), true, 12},
+        {"bare header", rtpBytes(0x80, 96, 0), true, 12},
         {"too short", Bytes{0x80, 96, 0, 1, 0, 0, 0, 1, 0, 0, 0}, false, 0},
-        {"version 1", rtp(0x40, 96, 10), false, 0},
-        {"two CSRCs present", rtp(0x82, 96, 8), true, 20},
-        {"fifteen CSRCs claimed, two there", rtp(0x8f, 96, 8), false, 0},
-        {"extension header cut", rtp(0x90, 96, 2), false, 0},
-        {"extension of one word", rtp(0x90, 96, 0, {0xbe, 0xde, 0, 1, 0x10, 0xaa, 0, 0}), true, 20},
-        {"extension claiming 255 words", rtp(0x90, 96, 8, {0xbe, 0xde, 0, 0xff}), false, 0},
+        {"version 1", rtpBytes(0x40, 96, 10), false, 0},
+        {"two CSRCs present", rtpBytes(0x82, 96, 8), true, 20},
+        {"fifteen CSRCs claimed, two there", rtpBytes(0x8f, 96, 8), false, 0},
+        {"extension header cut", rtpBytes(0x90, 96, 2), false, 0},
+        {"extension of one word", rtpBytes(0x90, 96, 0, {0xbe, 0xde, 0, 1, 0x10, 0xaa, 0, 0}), true, 20},
+        {"extension claiming 255 words", rtpBytes(0x90, 96, 8, {0xbe, 0xde, 0, 0xff}), false, 0},
     };
     for (const Case& c : cases) {
         RtpHeader header;
@@ -64,7 +65,7 @@ TEST(RtpPackets, HeadersThatLieAboutTheirLength)
             EXPECT_EQ(header.headerLength, c.headerLength) << c.what;
         }
     }
-    Bytes padded = rtp(0xa0, 96, 4);
+    Bytes padded = rtpBytes(0xa0, 96, 4);
     padded.back() = 4;
     EXPECT_TRUE(rtpPaddingFits(padded.data(), padded.size(), 12));
     padded.back() = 5;  // more padding than payload
@@ -76,20 +77,87 @@ TEST(RtpPackets, HeadersThatLieAboutTheirLength)
 TEST(RtpPackets, HeaderExtensionElements)
 {
     // One-byte form: id 3 "0" (the mid), padding, id 5 of two bytes.
-    const Bytes one = rtp(0x90, 96, 0, {0xbe, 0xde, 0, 2, 0x30, '0', 0x00, 0x51, 'a', 'b', 0, 0});
+    const Bytes one = rtpBytes(0x90, 96, 0, {0xbe, 0xde, 0, 2, 0x30, '0', 0x00, 0x51, 'a', 'b', 0, 0});
     RtpHeader header;
     ASSERT_TRUE(readRtpHeader(one.data(), one.size(), header));
     EXPECT_EQ(rtpExtension(header, 3), "0");
     EXPECT_EQ(rtpExtension(header, 5), "ab");
     EXPECT_FALSE(rtpExtension(header, 4));
     // Two-byte form (RFC 8285 section 4.3): id 3, length 5.
-    const Bytes two = rtp(0x90, 96, 0, {0x10, 0x00, 0, 2, 3, 5, 'v', 'i', 'd', 'e', 'o', 0});
+    const Bytes two = rtpBytes(0x90, 96, 0, {0x10, 0x00, 0, 2, 3, 5, 'v', 'i', 'd', 'e', 'o', 0});
     ASSERT_TRUE(readRtpHeader(two.data(), two.size(), header));
     EXPECT_EQ(rtpExtension(header, 3), "video");
     // An element running past the extension is not read.
-    const Bytes cut = rtp(0x90, 96, 0, {0xbe, 0xde, 0, 1, 0x3f, 'x', 'y', 'z'});
+    const Bytes cut = rtpBytes(0x90, 96, 0, {0xbe, 0xde, 0, 1, 0x3f, 'x', 'y', 'z'});
     ASSERT_TRUE(readRtpHeader(cut.data(), cut.size(), header));
     EXPECT_FALSE(rtpExtension(header, 3));
+}
+
+TEST(RtpPackets, WrittenThenReadBack)
+{
+    RtpHeader fields;
+    fields.payloadType = 102;
+    fields.marker = true;
+    fields.sequence = 0xfffe;
+    fields.timestamp = 0x01020304;
+    fields.ssrc = 0xcafe0001;
+    const std::byte payload[3] = {std::byte{7}, std::byte{8}, std::byte{9}};
+    // Id 15 (reserved), an empty value and 17 bytes do not fit the one-byte form.
+    const binary packet = writeRtp(fields,
+                                   {{1, "0"}, {15, "x"}, {2, ""}, {3, std::string(17, 'y')}, {4, "hi"}}, payload, 3);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(packet.data());
+    RtpHeader read;
+    ASSERT_TRUE(readRtp(bytes, packet.size(), read));
+    EXPECT_EQ(read.payloadType, 102);
+    EXPECT_TRUE(read.marker);
+    EXPECT_EQ(read.sequence, 0xfffe);
+    EXPECT_EQ(read.timestamp, 0x01020304u);
+    EXPECT_EQ(read.ssrc, 0xcafe0001u);
+    EXPECT_EQ(read.headerLength, 24u);  // 12, the block's 4, two words of "0" and "hi"
+    EXPECT_EQ(Bytes(read.payload, read.payload + read.payloadLength), (Bytes{7, 8, 9}));
+    EXPECT_EQ(rtpExtension(read, 1), "0");
+    EXPECT_EQ(rtpExtension(read, 4), "hi");
+    EXPECT_FALSE(rtpExtension(read, 3));
+
+    // One more element after those it has; padding and payload kept.
+    Bytes padded = rtpBytes(0xb0, 96, 0, {0xbe, 0xde, 0, 1, 0x10, 'a', 0, 0, 5, 6, 0, 0, 3});
+    const binary grown =
+        withRtpExtension(reinterpret_cast<const std::byte*>(padded.data()), padded.size(), {7, std::string("zz")});
+    ASSERT_FALSE(grown.empty());
+    bytes = reinterpret_cast<const uint8_t*>(grown.data());
+    ASSERT_TRUE(readRtp(bytes, grown.size(), read));
+    EXPECT_EQ(rtpExtension(read, 1), "a");
+    EXPECT_EQ(rtpExtension(read, 7), "zz");
+    EXPECT_EQ(Bytes(read.payload, read.payload + read.payloadLength), (Bytes{5, 6}));
+    // A two-byte form is left alone; so is what is not RTP.
+    const Bytes two = rtpBytes(0x90, 96, 0, {0x10, 0x00, 0, 1, 3, 1, 'v', 0});
+    EXPECT_TRUE(withRtpExtension(reinterpret_cast<const std::byte*>(two.data()), two.size(), {7, "z"}).empty());
+    EXPECT_TRUE(withRtpExtension(reinterpret_cast<const std::byte*>(two.data()), 11, {7, "z"}).empty());
+}
+
+TEST(RtpPackets, PaddingAndRetransmissions)
+{
+    // Padding of 2 taken off; a count beyond the payload refuses the packet.
+    Bytes padded = rtpBytes(0xa0, 96, 4);
+    padded.back() = 2;
+    RtpHeader header;
+    ASSERT_TRUE(readRtp(padded.data(), padded.size(), header));
+    EXPECT_EQ(header.payloadLength, 2u);
+    padded.back() = 5;
+    EXPECT_FALSE(readRtp(padded.data(), padded.size(), header));
+    padded.back() = 0;  // the count is the packet's own word
+    EXPECT_TRUE(readRtp(padded.data(), padded.size(), header));
+
+    // RFC 4588: the original number first in the payload; the padding bit
+    // cleared, the type the associated one, the marker kept.
+    Bytes rtx = rtpBytes(0xa0, 0x80 | 97, 0, {0x01, 0x02, 0xee, 0xff, 0, 2});
+    ASSERT_TRUE(readRtp(rtx.data(), rtx.size(), header));
+    std::vector<uint8_t> original;
+    ASSERT_TRUE(rtxOriginal(header, rtx.data(), 96, original));
+    EXPECT_EQ(original, (Bytes{0x80, 0x80 | 96, 0x01, 0x02, 0, 0, 0, 1, 0xde, 0xad, 0xbe, 0xef, 0xee, 0xff}));
+    Bytes empty = rtpBytes(0x80, 97, 1);
+    ASSERT_TRUE(readRtp(empty.data(), empty.size(), header));
+    EXPECT_FALSE(rtxOriginal(header, empty.data(), 96, original));
 }
 
 TEST(RtpPackets, RtcpCompounds)
@@ -123,4 +191,4 @@ TEST(RtpPackets, RtcpCompounds)
 }
 
 }  // namespace
-}  // namespace kvn::rtc::detail
+}  // namespace kvn::rtc

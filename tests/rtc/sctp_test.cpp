@@ -3,7 +3,7 @@
 // lengths given to one of them: each is dropped, the association goes on.
 #include "connection_pair.h"
 
-#include "platform/rtc/sctp_transport.h"
+#include "platform/rtc/impl/sctp_transport.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // forged checks) and the role it insists on.
 #include "connection_pair.h"
 
-#include "platform/rtc/udp_mux.h"
+#include "platform/rtc/impl/udp_mux.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -107,7 +107,7 @@ int main()
     }
     call::MediaCounters counters;
     call::VideoReceiver::Hooks hooks;
-    hooks.requestKeyframe = [](bool) { return true; };
+    hooks.requestKeyframe = [] { return true; };
     hooks.deliver = [](FramePtr picture) { call::deliverGuestPicture("guest", 7, std::move(picture)); };
     hooks.onVideoSize = [](int, int) {};
     auto receiver = std::make_unique<call::VideoReceiver>(counters, hooks);

@@ -141,7 +141,7 @@ int main()
             }
             if (track && track->isOpen()) {
                 // Seventeen packets a time, sweeping every sequence number.
-                binary nackPacket = kvn::rtc::detail::writeNack(8, 7, {{uint16_t(i * 17), 0xffff}});
+                binary nackPacket = kvn::rtc::writeNack(8, 7, {{uint16_t(i * 17), 0xffff}});
                 try {
                     track->send(make_message(std::move(nackPacket), Message::Control));
                     track->requestKeyframe();

@@ -17,6 +17,11 @@ done-<n>.json. Requests:
       (the level in dBFS of 440 Hz and 1 kHz over the last second of sound),
       "seconds" (of sound received)}
   {"do": "state", "guest"}        {"state", "lost", "resent", "nacked"}
+  {"do": "restart", "guest", "colour": [r, g, b], "back": n}
+      from the next picture on, the guest's video goes out under another
+      SSRC with its sequence numbers n behind (as a sender that starts its
+      stream over), in the new colour, key frames forced for 3 s
+      {"ssrc"}
   {"do": "close", "guest"}
 Test peers leave abs-send-time out: aiortc 1.4's bundle parser mixes its
 id up with audio-level. The guest's lost packets ("dropPercent") are
@@ -97,11 +102,28 @@ class Tone(AudioStreamTrack):
 loss = {}      # video SSRC -> percent
 dropped = {}   # video SSRC -> count
 first_sends = set()
+restarts = {}  # video SSRC -> {"ssrc": new SSRC, "offset": to add to sequence numbers, "active"}
+marked = {}    # video SSRC -> whether its last packet ended a picture
 original_send_rtp = dtls.RTCDtlsTransport._send_rtp
+
+
+def restarted(data):
+    """The packet as the restarted stream sends it, from the first packet
+    of a picture on."""
+    ssrc = int.from_bytes(data[8:12], "big")
+    restart = restarts.get(ssrc)
+    last_marked = marked.get(ssrc, False)
+    marked[ssrc] = bool(data[1] & 0x80)
+    if restart is None or not (restart["active"] or last_marked):
+        return data
+    restart["active"] = True
+    sequence = (int.from_bytes(data[2:4], "big") + restart["offset"]) & 0xFFFF
+    return data[:2] + sequence.to_bytes(2, "big") + data[4:8] + restart["ssrc"].to_bytes(4, "big") + data[12:]
 
 
 async def lossy_send_rtp(self, data):
     if len(data) >= 12 and not is_rtcp(data):
+        data = restarted(data)
         ssrc = int.from_bytes(data[8:12], "big")
         percent = loss.get(ssrc)
         if percent:
@@ -227,8 +249,9 @@ async def join(request):
         def on_message(message):
             guest["messages"].append(message if isinstance(message, str) else "<binary>")
     if request.get("video", "video/H264"):
-        sender = pc.addTransceiver(SolidPicture(request.get("colour", [0xC0, 0x30, 0x20]),
-                                                request.get("size", [640, 360])), direction="sendrecv")
+        guest["picture"] = SolidPicture(request.get("colour", [0xC0, 0x30, 0x20]), request.get("size", [640, 360]))
+        sender = pc.addTransceiver(guest["picture"], direction="sendrecv")
+        guest["sender"] = sender.sender
         prefer(sender, "video", request.get("video", "video/H264"))
         if request.get("dropPercent"):
             guest["lossSsrc"] = sender.sender._ssrc
@@ -262,6 +285,22 @@ async def join(request):
     return answer
 
 
+async def restart(guest, request):
+    sender = guest["sender"]
+    new = random.getrandbits(32) | 1
+    restarts[sender._ssrc] = {"ssrc": new, "offset": (-request["back"]) & 0xFFFF, "active": False}
+    guest["picture"].picture[:, :] = request["colour"]
+
+    async def keyframes():
+        # The program's key-frame requests name the new SSRC, which this
+        # sender does not know: it makes its own for a while.
+        for _ in range(10):
+            sender._RTCRtpSender__force_keyframe = True
+            await asyncio.sleep(0.3)
+    guest["tasks"].append(asyncio.ensure_future(keyframes()))
+    return {"ssrc": new}
+
+
 async def serve(request):
     what = request["do"]
     loop = asyncio.get_running_loop()
@@ -282,6 +321,8 @@ async def serve(request):
         return received(guest)
     if what == "state":
         return {"state": guest["pc"].connectionState, "dropped": dropped.get(guest.get("lossSsrc"), 0)}
+    if what == "restart":
+        return await restart(guest, request)
     if what == "close":
         await guest["pc"].close()
         return {"state": guest["pc"].connectionState}
