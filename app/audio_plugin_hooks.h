@@ -26,6 +26,9 @@ struct AudioPluginHooks {
     std::function<void()> rescan;
     // Opens the editor of a chain entry of a strip (its strip key).
     std::function<void(const std::string& stripKey, const PluginSlot& slot)> showEditor;
+    // Why a chain entry of a preset made elsewhere is not loaded; empty
+    // when it is not held.
+    std::function<std::string(const std::string& stripKey, const PluginSlot& slot)> heldReason;
 };
 
 // The process-wide hooks, created empty on first use.

@@ -4,6 +4,7 @@
 
 #include "audio/vst/module_cache.h"
 #include "audio/vst/owner_keys.h"
+#include "audio/vst/slot_resolution.h"
 #include "audio/vst/vst_plugin.h"
 
 #include "app/log.h"
@@ -106,9 +107,24 @@ std::shared_ptr<VstPlugin> PluginManager::obtain(const std::string& owner, const
     const std::string attempt = slot.path + "|" + slot.uid;
     if (const auto failed = failedLoads_.find(key); failed != failedLoads_.end() && failed->second == attempt)
         return nullptr;
+    if (const auto held = heldSlots_.find(key); slot.held && held != heldSlots_.end() && held->second.first == attempt)
+        return nullptr;
+    heldSlots_.erase(key);
 
     PluginSlot located = slot;
-    if (!slot.uid.empty() && (slot.path.empty() || !exists(slot.path))) {
+    if (const SlotResolution resolved = resolveSlot(slot, records_, scanFolders()); resolved.hold == SlotHold::None) {
+        located.path = resolved.path;
+    } else if (slot.held) {
+        // From a preset made elsewhere: nothing the scan did not find in the
+        // user's folders is loaded before the user allows it.
+        heldSlots_[key] = {attempt, holdText(resolved.hold)};
+        logWarning(QStringLiteral("VST3: %1 held until allowed (command palette: AllowPresetProcesses) - %2")
+                       .arg(QString::fromStdString(slot.name.empty() ? slot.path : slot.name),
+                            QString::fromStdString(holdText(resolved.hold))));
+        return nullptr;
+    } else if (!slot.uid.empty() && (slot.path.empty() || !exists(slot.path))) {
+        // The user's own show: a slot whose module moved loads from where
+        // the scan found its class.
         const std::string wanted = upper(slot.uid);
         for (const ModuleRecord& record : records_)
             for (const ClassRecord& c : record.classes)
@@ -127,6 +143,17 @@ std::shared_ptr<VstPlugin> PluginManager::obtain(const std::string& owner, const
     plugin->onEditorClosed = [this, owner, id = slot.id] { storeState(owner, id); };
     instances_[key] = plugin;
     return plugin;
+}
+
+bool PluginManager::loadsAsScanned(const PluginSlot& slot) const
+{
+    return resolveSlot(slot, records_, scanFolders()).hold == SlotHold::None;
+}
+
+std::string PluginManager::heldReason(const std::string& owner, const std::string& slotId) const
+{
+    const auto held = heldSlots_.find(instanceKey(owner, slotId));
+    return held == heldSlots_.end() ? std::string() : held->second.second;
 }
 
 std::optional<PluginSlot> PluginManager::addPlugin(const std::string& owner, const std::string& text)
@@ -287,7 +314,7 @@ void PluginManager::tick()
 
 void PluginManager::pruneInstances()
 {
-    if (instances_.empty() && failedLoads_.empty())
+    if (instances_.empty() && failedLoads_.empty() && heldSlots_.empty())
         return;
     std::set<std::string> live;
     for (const InputState& input : store_.state.inputs)
@@ -304,6 +331,8 @@ void PluginManager::pruneInstances()
         retire(owner, id);
     for (auto it = failedLoads_.begin(); it != failedLoads_.end();)
         it = live.count(it->first) ? std::next(it) : failedLoads_.erase(it);
+    for (auto it = heldSlots_.begin(); it != heldSlots_.end();)
+        it = live.count(it->first) ? std::next(it) : heldSlots_.erase(it);
 }
 
 void PluginManager::shutdown()

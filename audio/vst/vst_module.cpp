@@ -61,6 +61,9 @@ void fillAudioHooks(PluginManager& manager)
     hooks.showEditor = [&manager](const std::string& owner, const PluginSlot& slot) {
         manager.showEditor(owner, slot);
     };
+    hooks.heldReason = [&manager](const std::string& owner, const PluginSlot& slot) {
+        return manager.heldReason(owner, slot.id);
+    };
 }
 
 // A changed list of user folders (order included) starts a scan.
@@ -85,9 +88,13 @@ void kvn_module_init_vst(const ModuleContext& context)
         EngineHost* host = context.engineHost;
         manager.setMixRebuild([host] { host->applyMixConfig(); });
     }
-    if (context.engineHooks)
+    if (context.engineHooks) {
         context.engineHooks->pluginFactory = [&manager](const std::string& owner, const PluginSlot& slot)
             -> std::shared_ptr<AudioPlugin> { return manager.obtain(owner, slot); };
+        context.engineHooks->pluginSlotLoadsAsScanned = [&manager](const PluginSlot& slot) {
+            return manager.loadsAsScanned(slot);
+        };
+    }
     if (context.functionHandlers)
         context.functionHandlers->add([&manager](const std::string& name, const FunctionCall& call) {
             return name == "__PluginShow" && vst::handleFunction(manager, manager.store(), name, call);
