@@ -85,7 +85,7 @@ void Presets::openAnswering(const QString& path, bool isLast)
         if (error)
             reply->fail(*error);
         else
-            reply->succeed(opened.notice());
+            reply->succeedWithNotice(opened.notice());
     });
 }
 
