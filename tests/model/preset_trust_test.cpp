@@ -239,8 +239,20 @@ TEST_F(PresetsTest, SecretsAreSealedInEveryFileAndOpenOnlyHere)
     camera.title = "rtsp://cam.example/stream";
     camera.source.url = "rtsp://viewer:rtsp-password@cam.example/stream";
     camera.source.srt = SrtSourceSettings{.passphrase = "srt-passphrase-1"};
-    store.state.inputs = {camera};
-    const std::vector<std::string> secrets = {"hunter2-password", "url-password", "rtsp-password", "srt-passphrase-1"};
+    InputState guest;
+    guest.key = "guest";
+    guest.type = "VideoCall";
+    guest.source.call = CallSource{.password = "call-password", .connectPassword = "connect-password",
+                                   .connectId = "https://host.example/call?pw=address-password"};
+    InputState teams;
+    teams.key = "teams";
+    teams.type = "Teams";
+    teams.source.params = Json{{"meeting", {{"link", "https://teams.live.com/meet/93?p=teams-passcode"},
+                                            {"password", "zoom-passcode"}, {"name", "Kavren"}}}};
+    store.state.inputs = {camera, guest, teams};
+    const std::vector<std::string> secrets = {"hunter2-password", "url-password",     "rtsp-password",
+                                              "srt-passphrase-1", "call-password",    "connect-password",
+                                              "address-password", "teams-passcode",   "zoom-passcode"};
 
     const QString saved = folder + "/sealed.kavr";
     presets.save(saved);
@@ -258,11 +270,16 @@ TEST_F(PresetsTest, SecretsAreSealedInEveryFileAndOpenOnlyHere)
     EXPECT_EQ(store.state.streamingDestinations[0].key, "a");
     EXPECT_EQ(store.state.streamingDestinations[0].url, "rtmp://ann:url-password@ingest.example/live");
     EXPECT_EQ(store.state.inputs[0].source.srt->passphrase, "srt-passphrase-1");
+    EXPECT_EQ(store.state.inputs[1].source.call, guest.source.call);
+    EXPECT_EQ(store.state.inputs[2].source.params->get(), teams.source.params->get());
 
     const test::OtherUser other("secrets-elsewhere");
     const PresetOpened opened = presets.open(saved, false);
-    EXPECT_EQ(opened.lostSecrets, (std::vector<std::string>{"Stream 1 key", "Stream 1 password", "Stream 1 address",
-                                                            "input 1 address", "input 1 SRT passphrase"}));
+    EXPECT_EQ(opened.lostSecrets,
+              (std::vector<std::string>{"Stream 1 key", "Stream 1 password", "Stream 1 address", "input 1 address",
+                                        "input 1 SRT passphrase", "input 2 call password",
+                                        "input 2 call connect password", "input 2 call address",
+                                        "input 3 meeting passcode", "input 3 meeting link"}));
     EXPECT_NE(opened.notice().find("need entering again: Stream 1 key, Stream 1 password"), std::string::npos);
     const StreamingDestination& empty = store.state.streamingDestinations[0];
     EXPECT_EQ(empty.key + empty.password + empty.url + *store.state.inputs[0].source.url, "") << "empty, never garbage";
@@ -284,6 +301,34 @@ TEST_F(PresetsTest, PlainSecretsOfOlderPresetsOpenAsBefore)
     EXPECT_EQ(store.state.streamingDestinations[0].key, "plain-key");
     EXPECT_EQ(store.state.inputs[0].source.url, "rtsp://u:pw@cam/x");
     EXPECT_EQ(store.state.inputs[0].title, "rtsp://cam/x") << "a title keeps no credentials";
+}
+
+TEST(ShowSecrets, MeetingAndCallPasscodes)
+{
+    const struct {
+        const char* address;
+        bool passcode;
+        const char* masked;
+    } cases[] = {
+        {"https://teams.live.com/meet/93?p=abc", true, "https://teams.live.com/meet/93?p=***"},
+        {"https://zoom.us/j/123?pwd=x.1&uname=a", true, "https://zoom.us/j/123?pwd=***&uname=a"},
+        {"https://h:8089/call?id=7&PW=s#top", true, "https://h:8089/call?id=7&PW=***#top"},
+        {"https://ann:secret@h/x?passcode=1", true, "https://ann:***@h/x?passcode=***"},
+        {"https://h/x?page=2&pass", true, "https://h/x?page=2&pass"},
+        {"https://teams.microsoft.com/l/meetup-join/19%3a1/0?context=%7b%7d", false,
+         "https://teams.microsoft.com/l/meetup-join/19%3a1/0?context=%7b%7d"},
+        {"https://meet.example/room?pwdx=1", false, "https://meet.example/room?pwdx=1"},
+        {"9391234567", false, "9391234567"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(addressHasPasscode(c.address), c.passcode) << c.address;
+        EXPECT_EQ(maskPasscodes(c.address), c.masked) << c.address;
+    }
+    const Json shown = maskedParams(
+        {{"meeting", {{"password", "pc"}, {"link", "https://zoom.us/j/1?pwd=pc"}, {"name", "Kavren"}}}, {"x", 1}});
+    EXPECT_EQ(shown, (Json{{"meeting", {{"password", "***"}, {"link", "https://zoom.us/j/1?pwd=***"}, {"name", "Kavren"}}},
+                           {"x", 1}}));
+    EXPECT_EQ(maskedParams({{"meeting", {{"password", ""}}}}), (Json{{"meeting", {{"password", ""}}}})) << "none set";
 }
 
 TEST(ShowSecrets, AddressesWithCredentials)
