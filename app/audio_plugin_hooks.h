@@ -29,6 +29,9 @@ struct AudioPluginHooks {
     // What the strip is to show of its plug-ins ("VST3: <name> stopped
     // answering"); the store's change signal follows every new one.
     std::function<std::vector<std::string>(const std::string& stripKey)> notices;
+    // Why a chain entry of a preset made elsewhere is not loaded; empty
+    // when it is not held.
+    std::function<std::string(const std::string& stripKey, const PluginSlot& slot)> heldReason;
 };
 
 // The process-wide hooks, created empty on first use.

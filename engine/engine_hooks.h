@@ -25,6 +25,7 @@ struct EngineHooks {
     using FunctionObserver = std::function<void(const FunctionCall&)>;
     using VideoCallReconnectHook = std::function<void(const InputState&)>;
     using PluginFactory = std::function<std::shared_ptr<AudioPlugin>(const std::string& owner, const PluginSlot&)>;
+    using PluginSlotCheck = std::function<bool(const PluginSlot&)>;
     using InputViewHook = std::function<std::optional<ViewKind>(const InputState&)>;
 
     // The guest-call service: reconnects the call of the input (the functions
@@ -34,6 +35,10 @@ struct EngineHooks {
     // to "bus:G" or an input's key, or null; asked for every slot whenever
     // the mix configuration is built.
     PluginFactory pluginFactory;
+    // The plug-in host: whether a slot resolves through the scan to a
+    // module inside the VST folders (what a preset from elsewhere may load
+    // unasked); asked when a preset opens.
+    PluginSlotCheck pluginSlotLoadsAsScanned;
     // Which engine view an input shows beneath its own picture; asked for
     // every input when the frame's snapshot is taken.
     InputViewHook inputViewHook;

@@ -36,6 +36,11 @@ public:
     void stopAllSources() override { engine_.stopAllSources(); }
     void syncSources() override { engine_.sources().syncSources(); }
     void applyMixConfig() override { engine_.audioMix().applyMixConfig(); }
+    bool pluginSlotLoadsAsScanned(const PluginSlot& slot) override
+    {
+        const auto& check = engine_.hooks().pluginSlotLoadsAsScanned;
+        return check && check(slot);
+    }
 
 private:
     Engine& engine_;

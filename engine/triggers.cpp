@@ -75,7 +75,9 @@ Triggers::Triggers(const Store& store, Runner run) : store_(store), run_(std::mo
 void Triggers::fireTriggers(const std::string& key, const std::string& event, const Filter& accepts)
 {
     const InputState* input = store_.inputByKey(key);
-    if (!input)
+    // A preset made elsewhere runs nothing by its triggers until the user
+    // allows it (model/program_trust.h).
+    if (!input || input->triggersHeld)
         return;
     // `key` may live in the show, and the calls may change the trigger list.
     const std::string owner = input->key;

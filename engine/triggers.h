@@ -25,8 +25,8 @@ public:
     Triggers& operator=(const Triggers&) = delete;
 
     // Runs the input's enabled triggers named `event` (those whose value
-    // `accepts`, when given), now or after their delay. An unknown key does
-    // nothing.
+    // `accepts`, when given), now or after their delay. An unknown key, or
+    // an input whose triggers are held, does nothing.
     void fireTriggers(const std::string& key, const std::string& event, const Filter& accepts = {});
 
     // The events the tick watches, by key (a trigger may remove the input it

@@ -73,6 +73,10 @@ struct PluginSlot {
     std::string uid;
     bool enabled = true;
     SharedText state;  // the host's state text; empty: the plug-in's initial state
+    // Not saved: from a preset made elsewhere, so it loads only a module the
+    // scan found inside the VST folders until the user allows it
+    // (model/program_trust.h).
+    bool held = false;
 
     bool operator==(const PluginSlot&) const = default;
 };

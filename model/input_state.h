@@ -89,9 +89,12 @@ struct InputState {
     std::vector<MixAuto> mixAuto;  // entry k: mix k + 2
     MaskState mask;
     bool userBlank = false;  // never taken as a reusable placeholder
-    // Not saved: the program its kind starts waits for the user's leave (a
-    // preset made elsewhere, model/program_trust.h); the input shows a card.
+    // Not saved: the program its kind starts, or the page from a file it
+    // opens, waits for the user's leave (a preset made elsewhere,
+    // model/program_trust.h); the input shows a card.
     bool programHeld = false;
+    // Not saved: its triggers run nothing until the user allows them (the same).
+    bool triggersHeld = false;
 
     // A Mix input of its own (not a virtual copy of one).
     bool isMix() const;

@@ -22,6 +22,12 @@ constexpr int kSliceMs = 50;
 
 void LaterReply::succeed(std::string text) { finish({true, std::move(text)}); }
 
+void LaterReply::succeedWithNotice(std::string text)
+{
+    const bool notice = !text.empty();
+    finish({true, std::move(text), notice});
+}
+
 void LaterReply::fail(std::string error) { finish({false, std::move(error)}); }
 
 void LaterReply::finish(Outcome outcome)

@@ -21,10 +21,15 @@ public:
     struct Outcome {
         bool ok = true;
         std::string text;  // the result text, or the error's
+        // A success the caller must be told in words even where its way in
+        // sends no result texts (the TCP API): what OpenPreset held.
+        bool notice = false;
     };
 
     // The call's outcome; the first one given counts. GUI thread.
     void succeed(std::string text = {});
+    // A success whose text is a notice (an empty text is none).
+    void succeedWithNotice(std::string text);
     void fail(std::string error);
 
     // Waits up to `timeoutMs`, in 50 ms slices that watch `cancel`; none

@@ -107,7 +107,7 @@ Json presetDocument(const ProductionState& show, std::optional<bool> unsaved)
     to_json(state, savedForm(show));
     Json doc = Json::object();
     // Held programs were not allowed here: a save must not vouch for them.
-    if (heldPrograms(show) == 0)
+    if (heldPrograms(show).total() == 0)
         if (std::optional<std::string> mark = makerMark(state))
             doc[kMakerMember] = std::move(*mark);
     if (QString error; !sealShowSecrets(state, &error))

@@ -4,6 +4,7 @@
 // bundles; Presets::document and Presets::readDocument are its public face.
 #include "model/json.h"
 #include "model/production_state.h"
+#include "model/program_trust.h"
 
 #include <QString>
 #include <cstdint>
@@ -39,9 +40,9 @@ struct ReadPreset {
     ProductionState show;
     bool unsaved = false;  // the document's "unsaved" (last.kavr)
     // Whether this user saved it on this computer (model/program_trust.h);
-    // when not, the inputs that start a program come held: `held` of them.
+    // when not, what it would start, load or open comes held: `held`.
     bool madeHere = true;
-    int held = 0;
+    HeldItems held;
     // The secrets that were sealed by another user or on another computer
     // and read as empty (model/show_secrets.h).
     std::vector<std::string> lostSecrets;

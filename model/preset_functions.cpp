@@ -54,17 +54,19 @@ std::vector<FunctionRegistration> Presets::functions()
             {.name = "SavePreset", .params = path, .runCall = step(&Presets::saveFunction)},
             {.name = "LastPreset", .runCall = step(&Presets::lastPresetFunction)},
             {.name = "AllowPresetProcesses",
-             .help = "Start the programs a preset made elsewhere holds (its Custom inputs' Python scripts) and trust "
-                     "that preset file from now on. Only from Kavren's own window on this computer.",
+             .help = "Start, load and open what a preset made elsewhere holds (its Custom inputs' Python scripts, "
+                     "Browser pages from files, VST3 plug-ins from outside the VST folders, triggers, Scheduler "
+                     "events and MIDI activators) and trust that preset file from now on. Only from Kavren's own "
+                     "window on this computer.",
              .runCall = step(&Presets::allowFunction),
              .reach = FunctionReach::LocalOnly}};
 }
 
 void Presets::allowFunction(const FunctionCall&)
 {
-    const int started = allowHeldPrograms();
+    const HeldItems released = allowHeldPrograms();
     if (host_)
-        host_->answer(started == 0 ? "No program is held" : "Started " + std::to_string(started) + " held program(s)");
+        host_->answer(released.total() == 0 ? "Nothing is held" : "Allowed " + released.text());
 }
 
 void Presets::openFunction(const FunctionCall& call)
@@ -83,7 +85,7 @@ void Presets::openAnswering(const QString& path, bool isLast)
         if (error)
             reply->fail(*error);
         else
-            reply->succeed(opened.notice());
+            reply->succeedWithNotice(opened.notice());
     });
 }
 

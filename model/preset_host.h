@@ -9,6 +9,8 @@
 
 namespace kvn {
 
+struct PluginSlot;
+
 class PresetHost {
 public:
     virtual ~PresetHost() = default;
@@ -21,6 +23,9 @@ public:
     virtual void syncSources() = 0;
     // Hands the show's audio routing to the audio engine.
     virtual void applyMixConfig() = 0;
+    // Whether the plug-in host resolves the slot through its scan to a
+    // module inside the VST folders (audio/vst/slot_resolution.h).
+    virtual bool pluginSlotLoadsAsScanned(const PluginSlot& slot) { return (void)slot, false; }
     // The result text of the function call under way (what "OpenPreset"
     // held, say); nothing outside a call.
     virtual void answer(const std::string& text) { (void)text; }

@@ -5,9 +5,11 @@
 #include "model/presets.h"
 
 #include "model/preset_formats.h"
+#include "model/program_trust.h"
 #include "model/store.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QThreadPool>
 
 #include <memory>
@@ -32,8 +34,18 @@ void Presets::saveBeside(const QString& path, Saved done)
     if (isBundlePath(path)) {
         write = bundleWriter(path);
     } else if (const PresetFormat* format = findPresetFormat(path)) {
-        // What the format reads of the program is taken here, on the GUI thread.
-        write = [path, writeFormat = format->writer()](const ProductionState& show) { return writeFormat(path, show); };
+        // What the format reads of the program is taken here, on the GUI
+        // thread. Its files carry no maker mark: one written here with
+        // nothing held is trusted by its fingerprint instead.
+        write = [this, path, writeFormat = format->writer()](const ProductionState& show) {
+            const GuiStep step = writeFormat(path, show);
+            const std::string fingerprint = vouchesFor(show) ? fileFingerprint(path) : std::string();
+            return GuiStep([this, step, fingerprint, path] {
+                if (step)
+                    step();
+                trustFile(store_, fingerprint, QFileInfo(path).fileName().toStdString());
+            });
+        };
     } else {
         write = [path](const ProductionState& show) {
             writeDocumentFile(show, path);

@@ -136,7 +136,8 @@ Presets::FileRead Presets::readFile(const QString& path, bool isLast, const Pres
     if (reader) {
         PresetFormatRead formatRead = reader(path);
         read.show = std::move(formatRead.show);
-        read.held = heldPrograms(read.show);
+        // Another format's file never carries this user's mark.
+        read.held = holdPrograms(read.show);
         result.installed = std::move(formatRead.installed);
     } else {
         text = isBundlePath(path) ? readBundle(path) : readPresetFile(path);
@@ -148,7 +149,7 @@ Presets::FileRead Presets::readFile(const QString& path, bool isLast, const Pres
         throw std::runtime_error("Unable to open " + pathText(path) + ": " + tooManyInputsText(read.show.inputs.size()));
     // A file the user allowed before opens as it did then (a bundle by the
     // preset document it carries, not by all its media).
-    if (read.held > 0)
+    if (read.held.total() > 0)
         result.fingerprint = reader ? fileFingerprint(path) : textFingerprint(text);
     return result;
 }
@@ -204,8 +205,13 @@ void Presets::openBeside(const QString& path, bool isLast, Opened done)
 PresetOpened Presets::install(const QString& path, bool isLast, FileRead file)
 {
     ReadPreset& read = file.read;
-    if (read.held > 0 && trustedFile(store_, file.fingerprint))
-        read.held -= releasePrograms(read.show);
+    if (read.held.total() > 0 && trustedFile(store_, file.fingerprint))
+        releasePrograms(read.show);
+    // A slot the scan resolves inside the VST folders loads what the user
+    // installed, whoever made the preset.
+    if (host_)
+        releaseScannedSlots(read.show, [this](const PluginSlot& slot) { return host_->pluginSlotLoadsAsScanned(slot); });
+    read.held = heldPrograms(read.show);
 
     ProductionState& show = read.show;
     if (!isLast) {
@@ -224,7 +230,7 @@ PresetOpened Presets::install(const QString& path, bool isLast, FileRead file)
     replaceState(std::move(show));
     if (file.installed)
         file.installed();
-    heldFingerprint_ = read.held > 0 ? file.fingerprint : std::string();
+    heldFingerprint_ = read.held.total() > 0 ? file.fingerprint : std::string();
     heldFileName_ = QFileInfo(path).fileName().toStdString();
     if (!isLast)
         addRecent(path);
@@ -233,16 +239,16 @@ PresetOpened Presets::install(const QString& path, bool isLast, FileRead file)
     return opened;
 }
 
-int Presets::allowHeldPrograms()
+HeldItems Presets::allowHeldPrograms()
 {
-    if (heldPrograms(store_.state) == 0)
-        return 0;
-    int started = 0;
-    store_.patch([&](ProductionState& show) { started = releasePrograms(show); }, true);
+    if (heldPrograms(store_.state).total() == 0)
+        return {};
+    HeldItems released;
+    store_.patch([&](ProductionState& show) { released = releasePrograms(show); }, true);
     trustFile(store_, heldFingerprint_, heldFileName_);
     heldFingerprint_.clear();
-    qInfo("presets: the user allowed %d held program(s) of %s", started, heldFileName_.c_str());
-    return started;
+    qInfo("presets: the user allowed %s of %s", released.text().c_str(), heldFileName_.c_str());
+    return released;
 }
 
 void Presets::tell(const PresetOpened& opened)
@@ -259,10 +265,9 @@ void Presets::tell(const PresetOpened& opened)
 std::string PresetOpened::notice() const
 {
     std::string text;
-    if (held > 0)
-        text = std::to_string(held) + (held == 1 ? " input that starts a program is" : " inputs that start programs are") +
-               " held: the preset was not saved on this computer by this user. Allow " +
-               (held == 1 ? "it" : "them") +
+    if (const int n = held.total(); n > 0)
+        text = held.text() + (n == 1 ? " is" : " are") +
+               " held: the preset was not saved on this computer by this user. Allow " + (n == 1 ? "it" : "them") +
                " in Kavren's own window (command palette: AllowPresetProcesses) once you trust the preset.";
     if (!lostSecrets.empty()) {
         text += text.empty() ? "" : " ";
@@ -283,6 +288,8 @@ void Presets::save(const QString& path)
     else if (const PresetFormat* format = findPresetFormat(path)) {
         if (GuiStep step = format->writer()(path, store_.state))
             step();
+        if (vouchesFor(store_.state))
+            trustFile(store_, fileFingerprint(path), QFileInfo(path).fileName().toStdString());
     } else
         writeDocumentFile(store_.state, path);
     saved(path, store_.revision());

@@ -8,6 +8,7 @@
 #include "model/function_call.h"
 #include "model/preset_formats.h"
 #include "model/production_state.h"
+#include "model/program_trust.h"
 
 #include <QObject>
 #include <QString>
@@ -33,7 +34,7 @@ class Store;
 
 // What opening a preset left for the user to know.
 struct PresetOpened {
-    int held = 0;                          // inputs whose programs wait for the user (model/program_trust.h)
+    HeldItems held;                        // what waits for the user's leave (model/program_trust.h)
     std::vector<std::string> lostSecrets;  // secrets sealed elsewhere, now empty (model/show_secrets.h)
 
     // The notice for the user: empty when there is nothing to tell.
@@ -62,7 +63,9 @@ public:
     // Replaces the show with the file's; `isLast` for last.kavr. Throws a
     // std::exception with the message for the user; the show is then unchanged.
     // A file this user did not save on this computer, and did not allow
-    // before, opens with its inputs that start programs held.
+    // before, opens with what it would start, load or open held
+    // (model/program_trust.h); a registered format's file never carries
+    // the mark.
     PresetOpened open(const QString& path, bool isLast);
     // open() with the file read and parsed beside the GUI thread and the
     // show installed back on it; `done` then gets the outcome: the error's
@@ -74,9 +77,9 @@ public:
     // openBeside for the function call under way, which answers later with
     // the outcome (model/later_reply.h). GUI thread.
     void openAnswering(const QString& path, bool isLast = false);
-    // Starts the held programs of the show and trusts the file they came
-    // from from now on; the number started.
-    int allowHeldPrograms();
+    // Starts, loads and opens what the show holds and trusts the file it
+    // came from from now on; what was released.
+    HeldItems allowHeldPrograms();
     // Writes the show to `path` and makes it the show's preset; throws on
     // failure, leaving the path, name, unsaved mark and recent list as they were.
     void save(const QString& path);

@@ -61,6 +61,11 @@ struct ProductionState {
     double jitterMs = 0.0;
     int droppedFrames = 0;
     JsonValue ext;  // the modules' per-show data, under keys of their own
+    // Not saved: from a preset made elsewhere, its Scheduler runs no event by
+    // the clock and its MIDI activators send nothing until the user allows
+    // them (model/program_trust.h).
+    bool schedulerHeld = false;
+    bool activatorsHeld = false;
 
     // Repairs a show read from a file or imported: the list lengths and
     // entries the engine relies on, input numbers, fresh keys for missing or

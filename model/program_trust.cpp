@@ -3,10 +3,10 @@
 #include "model/input_kinds.h"
 #include "model/production_state.h"
 #include "model/settings_ext.h"
+#include "model/text.h"
 #include "platform/seal.h"
 
 #include <QCryptographicHash>
-#include <nlohmann/json.hpp>
 #include <QFile>
 #include <nlohmann/json.hpp>
 #include <algorithm>
@@ -17,34 +17,127 @@ namespace {
 
 constexpr const char* kTrustKey = "presetTrust";
 
-bool startsProgram(const Json& input)
+const Json* memberOf(const Json& object, const char* key)
 {
-    const auto type = input.find("type");
-    return type != input.end() && type->is_string() && inputKind(type->get_ref<const std::string&>()).startsProgram;
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
 }
+
+std::string textOf(const Json* value) { return value && value->is_string() ? value->get<std::string>() : std::string(); }
+
+const InputKind& kindOf(const Json& input) { return inputKind(textOf(memberOf(input, "type"))); }
 
 bool startsProgram(const InputState& input) { return inputKind(input.type).startsProgram; }
 
-std::string fingerprintOf(const Json& entry)
+bool nonEmptyArray(const Json* value) { return value && value->is_array() && !value->empty(); }
+
+std::string fingerprintOf(const Json& entry) { return textOf(memberOf(entry, "sha256")); }
+
+// The plug-in slots of a chain's JSON as [path, uid] entries of `into`.
+void addSlots(const Json* chain, Json& into)
 {
-    const auto it = entry.is_object() ? entry.find("sha256") : entry.end();
-    return entry.is_object() && it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+    if (!chain || !chain->is_array())
+        return;
+    for (const Json& slot : *chain)
+        into.push_back(Json::array({"plugin", textOf(memberOf(slot, "path")), textOf(memberOf(slot, "uid"))}));
+}
+
+// Every slot of the inputs' chains and of the master's and buses'.
+template <class Show, class Visit> void forEachSlot(Show& show, Visit visit)
+{
+    for (auto& input : show.inputs)
+        for (auto& slot : input.audio.plugins)
+            visit(slot);
+    for (auto& [owner, fx] : show.audio.fx)
+        for (auto& slot : fx.plugins)
+            visit(slot);
+}
+
+std::size_t arraySize(const Json* value) { return value && value->is_array() ? value->size() : 0; }
+
+std::size_t schedulerEvents(const ProductionState& show)
+{
+    const Json* scheduler = memberOf(show.ext.object(), "scheduler");
+    return scheduler ? arraySize(memberOf(*scheduler, "events")) : 0;
+}
+
+std::size_t localActivators(const ProductionState& show) { return arraySize(memberOf(show.ext.object(), "localActivators")); }
+
+// `n` of a kind, its singular or plural text.
+void addCount(std::vector<std::string>& parts, int n, const char* one, const char* many)
+{
+    if (n > 0)
+        parts.push_back(std::to_string(n) + " " + (n == 1 ? one : many));
 }
 
 }  // namespace
 
+std::string HeldItems::text() const
+{
+    std::vector<std::string> parts;
+    addCount(parts, programs, "input that starts a program", "inputs that start programs");
+    addCount(parts, pages, "Browser input showing a page from a file", "Browser inputs showing pages from files");
+    addCount(parts, plugins, "VST3 plug-in from outside your VST folders", "VST3 plug-ins from outside your VST folders");
+    addCount(parts, triggers, "trigger", "triggers");
+    addCount(parts, events, "Scheduler event", "Scheduler events");
+    addCount(parts, activators, "MIDI activator", "MIDI activators");
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return out;
+}
+
+bool isLocalPageAddress(std::string_view address)
+{
+    std::string text = lower(trimmed(address));
+    while (text.starts_with("view-source:"))
+        text = std::string(trimmed(text.substr(12)));
+    return text.starts_with("file:");
+}
+
+bool opensLocalPage(const InputState& input)
+{
+    return inputKind(input.type).role == InputRole::WebPage && input.source.path &&
+           isLocalPageAddress(*input.source.path);
+}
+
 std::string programsDigest(const Json& show)
 {
-    const auto inputs = show.is_object() ? show.find("inputs") : show.end();
-    if (!show.is_object() || inputs == show.end() || !inputs->is_array())
+    const Json* inputs = memberOf(show, "inputs");
+    Json held = Json::array();
+    if (inputs && inputs->is_array())
+        for (const Json& input : *inputs) {
+            if (!input.is_object())
+                continue;
+            const InputKind& kind = kindOf(input);
+            const Json* source = memberOf(input, "source");
+            // Written as it always was, so that older marks of shows with
+            // only Custom inputs still match.
+            if (kind.startsProgram)
+                held.push_back({input.at("type"), source ? *source : Json()});
+            if (kind.role == InputRole::WebPage && source && isLocalPageAddress(textOf(memberOf(*source, "path"))))
+                held.push_back(Json::array({"page", textOf(memberOf(*source, "path"))}));
+            if (const Json* audio = memberOf(input, "audio"))
+                addSlots(memberOf(*audio, "plugins"), held);
+            if (const Json* triggers = memberOf(input, "triggers"); nonEmptyArray(triggers))
+                held.push_back(Json::array({"triggers", *triggers}));
+        }
+    if (const Json* audio = memberOf(show, "audio"))
+        if (const Json* fx = memberOf(*audio, "fx"); fx && fx->is_object())
+            for (const auto& [owner, chain] : fx->items())
+                addSlots(memberOf(chain, "plugins"), held);
+    if (const Json* ext = memberOf(show, "ext")) {
+        if (const Json* scheduler = memberOf(*ext, "scheduler"))
+            if (const Json* events = memberOf(*scheduler, "events"); nonEmptyArray(events))
+                held.push_back(Json::array({"scheduler", *events}));
+        if (const Json* activators = memberOf(*ext, "localActivators"); nonEmptyArray(activators))
+            held.push_back(Json::array({"activators", *activators}));
+    }
+    if (held.empty())
         return {};
-    Json programs = Json::array();
-    for (const Json& input : *inputs)
-        if (input.is_object() && startsProgram(input))
-            programs.push_back({input.at("type"), input.contains("source") ? input.at("source") : Json()});
-    if (programs.empty())
-        return {};
-    const std::string text = programs.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = held.dump(-1, ' ', false, Json::error_handler_t::replace);
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex().toStdString();
 }
 
@@ -68,31 +161,70 @@ bool madeHere(const Json& show, const Json* mark)
     return !failed && opened == digest;
 }
 
-int holdPrograms(ProductionState& show)
+HeldItems holdPrograms(ProductionState& show)
 {
-    int held = 0;
-    for (InputState& input : show.inputs)
-        if (startsProgram(input)) {
+    for (InputState& input : show.inputs) {
+        if (startsProgram(input) || opensLocalPage(input))
             input.programHeld = true;
-            ++held;
-        }
-    return held;
+        if (!input.triggers.empty())
+            input.triggersHeld = true;
+    }
+    forEachSlot(show, [](PluginSlot& slot) { slot.held = true; });
+    show.schedulerHeld = schedulerEvents(show) > 0;
+    show.activatorsHeld = localActivators(show) > 0;
+    return heldPrograms(show);
 }
 
-int releasePrograms(ProductionState& show)
+HeldItems releasePrograms(ProductionState& show)
 {
-    int released = 0;
-    for (InputState& input : show.inputs)
-        if (input.programHeld) {
-            input.programHeld = false;
-            ++released;
-        }
+    const HeldItems released = heldPrograms(show);
+    for (InputState& input : show.inputs) {
+        input.programHeld = false;
+        input.triggersHeld = false;
+    }
+    forEachSlot(show, [](PluginSlot& slot) { slot.held = false; });
+    show.schedulerHeld = false;
+    show.activatorsHeld = false;
     return released;
 }
 
-int heldPrograms(const ProductionState& show)
+HeldItems heldPrograms(const ProductionState& show)
 {
-    return int(std::count_if(show.inputs.begin(), show.inputs.end(), [](const InputState& i) { return i.programHeld; }));
+    HeldItems held;
+    for (const InputState& input : show.inputs) {
+        if (input.programHeld)
+            ++(opensLocalPage(input) ? held.pages : held.programs);
+        if (input.triggersHeld)
+            held.triggers += int(input.triggers.size());
+    }
+    forEachSlot(show, [&held](const PluginSlot& slot) { held.plugins += slot.held ? 1 : 0; });
+    if (show.schedulerHeld)
+        held.events = int(schedulerEvents(show));
+    if (show.activatorsHeld)
+        held.activators = int(localActivators(show));
+    return held;
+}
+
+bool vouchesFor(const ProductionState& show)
+{
+    if (heldPrograms(show).total() > 0)
+        return false;
+    ProductionState copy = show;
+    return holdPrograms(copy).total() > 0;
+}
+
+int releaseScannedSlots(ProductionState& show, const std::function<bool(const PluginSlot&)>& loadsAsScanned)
+{
+    int released = 0;
+    if (!loadsAsScanned)
+        return 0;
+    forEachSlot(show, [&](PluginSlot& slot) {
+        if (slot.held && loadsAsScanned(slot)) {
+            slot.held = false;
+            ++released;
+        }
+    });
+    return released;
 }
 
 std::string textFingerprint(std::string_view text)

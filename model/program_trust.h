@@ -1,17 +1,23 @@
 #pragma once
-// Which shows may start the programs their inputs name (a Custom input runs
-// the Python script its settings name, as this user): a preset is a file
-// users get from anyone, and opening one never runs code unasked.
+// What a show read from a file may start, load or open: a preset is a file
+// users get from anyone, and opening one never runs code, loads a library
+// or opens this user's files unasked. Held are: Custom inputs (they run the
+// Python script their settings name, as this user), Browser inputs showing
+// a page from a file, VST3 slots the scan does not resolve inside the VST
+// folders, input triggers, Scheduler events and the MIDI activators the
+// show carries.
 //
 // A preset this user saved on this computer carries a maker mark: the
-// digest of what its inputs would start, sealed with this user's key
-// (platform/seal.h), which opens nowhere else and no longer matches once
-// those inputs change. Any other show read from a file comes with those
-// inputs held (InputState::programHeld) until the user allows them; the file the
-// user allowed stays trusted by its fingerprint in the user's settings.
+// digest of all of those, sealed with this user's key (platform/seal.h),
+// which opens nowhere else and no longer matches once any of them changes.
+// Any other show read from a file comes with them held until the user
+// allows them; the file the user allowed stays trusted by its fingerprint in
+// the user's settings. One record for all of them: one mark, one list of
+// trusted files, one leave ("AllowPresetProcesses").
 #include "model/json.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,26 +25,55 @@
 namespace kvn {
 
 class Store;
+struct InputState;
+struct PluginSlot;
 struct ProductionState;
 
 // The preset document's member that holds the mark.
 inline constexpr const char* kMakerMember = "maker";
 
-// The digest (SHA-256, hex) of what a show's inputs would start: the type
-// and source of every input whose kind starts a program; empty when none
-// does. Any thread.
+// What a show holds, by kind.
+struct HeldItems {
+    int programs = 0;    // inputs whose kind starts a program
+    int pages = 0;       // Browser inputs showing a page from a file
+    int plugins = 0;     // VST3 slots
+    int triggers = 0;    // input triggers
+    int events = 0;      // Scheduler events
+    int activators = 0;  // MIDI activators of the show
+
+    int total() const { return programs + pages + plugins + triggers + events + activators; }
+    // "1 input that starts a program", "2 VST3 plug-ins from outside your
+    // VST folders and 1 trigger"; empty when nothing is held.
+    std::string text() const;
+    bool operator==(const HeldItems&) const = default;
+};
+
+// Whether a Browser address shows a page from a file ("file:…", also under
+// "view-source:"), the way the page loads it. Any thread.
+bool isLocalPageAddress(std::string_view address);
+// Whether an input opens such a page.
+bool opensLocalPage(const InputState& input);
+
+// The digest (SHA-256, hex) of what a show's JSON would start, load or open;
+// empty when nothing. Any thread.
 std::string programsDigest(const Json& show);
-// The mark of a show as saved: nullopt when it starts no program or no
-// key can be had. Any thread.
+// The mark of a show as saved: nullopt when it holds nothing of the kind or
+// no key can be had. Any thread.
 std::optional<std::string> makerMark(const Json& show);
-// Whether `mark` is this user's mark of exactly these programs (always true
-// for a show that starts none). Any thread.
+// Whether `mark` is this user's mark of exactly these (always true for a
+// show that holds none). Any thread.
 bool madeHere(const Json& show, const Json* mark);
 
-// Holds, releases or counts the held inputs whose kind starts a program.
-int holdPrograms(ProductionState& show);
-int releasePrograms(ProductionState& show);
-int heldPrograms(const ProductionState& show);
+// Holds, releases or counts everything of the kind in a show.
+HeldItems holdPrograms(ProductionState& show);
+HeldItems releasePrograms(ProductionState& show);
+HeldItems heldPrograms(const ProductionState& show);
+// Whether a save of the show vouches for what it would run: something
+// would be held, and nothing is. Any thread.
+bool vouchesFor(const ProductionState& show);
+// Releases the held slots `loadsAsScanned` accepts (a slot the scan resolves
+// inside the VST folders loads with no question); the number released.
+int releaseScannedSlots(ProductionState& show, const std::function<bool(const PluginSlot&)>& loadsAsScanned);
 
 // The fingerprint of a file (SHA-256 of its bytes, hex); empty when it
 // cannot be read. Any thread.

@@ -3,6 +3,7 @@
 #include "model/text.h"
 #include "platform/seal.h"
 
+#include <algorithm>
 #include <functional>
 #include <nlohmann/json.hpp>
 
@@ -31,6 +32,41 @@ Json* objectMember(Json& object, const char* key)
         return nullptr;
     const auto it = object.find(key);
     return it == object.end() || !it->is_object() ? nullptr : &*it;
+}
+
+bool passcodeQueryItem(std::string_view item)
+{
+    static constexpr std::string_view kKeys[] = {"p", "pw", "pwd", "pass", "passcode", "password"};
+    const std::string key = lower(item.substr(0, item.find('=')));
+    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
+// Calls `each` with every query item of an address; `each` may rewrite it.
+template <class Each> std::string forEachQueryItem(std::string_view address, Each each)
+{
+    const std::size_t query = address.find('?');
+    if (query == std::string_view::npos)
+        return std::string(address);
+    const std::size_t fragment = address.find('#', query);
+    std::string out(address.substr(0, query + 1));
+    std::string_view rest = address.substr(query + 1, fragment == std::string_view::npos ? fragment : fragment - query - 1);
+    for (bool first = true; ; first = false) {
+        const std::size_t amp = rest.find('&');
+        out += (first ? "" : "&") + each(rest.substr(0, amp));
+        if (amp == std::string_view::npos)
+            break;
+        rest = rest.substr(amp + 1);
+    }
+    if (fragment != std::string_view::npos)
+        out += address.substr(fragment);
+    return out;
+}
+
+// The secrets of a meeting's set-up (an input's params "meeting").
+template <class Text> void meetingSecrets(Json& meeting, const std::string& which, Text text)
+{
+    text(meeting, "password", which + " meeting passcode", always);
+    text(meeting, "link", which + " meeting link", addressHasPasscode);
 }
 
 void forEachSecret(Json& show, const Visit& visit)
@@ -63,6 +99,14 @@ void forEachSecret(Json& show, const Visit& visit)
             text(*source, "path", which + " address", addressHasCredentials);
             if (Json* srt = objectMember(*source, "srt"))
                 text(*srt, "passphrase", which + " SRT passphrase", always);
+            if (Json* call = objectMember(*source, "call")) {
+                text(*call, "password", which + " call password", always);
+                text(*call, "connectPassword", which + " call connect password", always);
+                text(*call, "connectId", which + " call address", addressHasPasscode);
+            }
+            if (Json* params = objectMember(*source, "params"))
+                if (Json* meeting = objectMember(*params, "meeting"))
+                    meetingSecrets(*meeting, which, text);
         }
     }
 }
@@ -95,6 +139,43 @@ bool addressHasCredentials(std::string_view address)
         rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
     }
     return false;
+}
+
+bool addressHasPasscode(std::string_view address)
+{
+    bool found = addressHasCredentials(address);
+    forEachQueryItem(address, [&](std::string_view item) {
+        found = found || passcodeQueryItem(item);
+        return std::string(item);
+    });
+    return found;
+}
+
+std::string maskPasscodes(std::string_view address)
+{
+    std::string masked = forEachQueryItem(address, [](std::string_view item) {
+        const std::size_t eq = item.find('=');
+        return eq != std::string_view::npos && passcodeQueryItem(item) ? std::string(item.substr(0, eq + 1)) + "***"
+                                                                        : std::string(item);
+    });
+    const std::size_t scheme = masked.find("://");
+    const std::size_t end = scheme == std::string::npos ? scheme : masked.find_first_of("/?#", scheme + 3);
+    const std::size_t at = scheme == std::string::npos ? scheme : masked.rfind('@', end);
+    const std::size_t colon = at == std::string::npos || at < scheme ? std::string::npos : masked.find(':', scheme + 3);
+    if (colon != std::string::npos && colon < at)
+        masked.replace(colon + 1, at - colon - 1, "***");
+    return masked;
+}
+
+Json maskedParams(Json params)
+{
+    if (Json* meeting = objectMember(params, "meeting"))
+        meetingSecrets(*meeting, {}, [](Json& object, const char* key, const std::string&, Secret secret) {
+            if (Json* value = member(object, key); value && !value->get_ref<const std::string&>().empty() &&
+                                                 secret(value->get_ref<const std::string&>()))
+                *value = secret == always ? std::string("***") : maskPasscodes(value->get_ref<const std::string&>());
+        });
+    return params;
 }
 
 bool destinationAddressHoldsKey(std::string_view address)

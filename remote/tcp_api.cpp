@@ -193,10 +193,16 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
             answer(socket, reply);
             return;
         }
-        // The line follows when the call is done; a client gone by then gets none.
+        // The line follows when the call is done; a client gone by then gets
+        // none. A notice (what an opened preset holds, and how to allow it)
+        // takes the place of "Completed" in the same reply.
         later->then([api = QPointer<TcpApi>(this), answer, to = QPointer<TcpLink>(socket)](
                         const LaterReply::Outcome& outcome) {
-            if (api && to && api->clients_.count(to.data()))
+            if (!api || !to || !api->clients_.count(to.data()))
+                return;
+            if (outcome.ok && outcome.notice)
+                api->send(to.data(), line(QStringLiteral("FUNCTION OK ") + oneLine(fromStd(outcome.text))));
+            else
                 answer(to.data(), laterReplyOf(outcome));
         });
     } else if (command == QLatin1String("XML")) {

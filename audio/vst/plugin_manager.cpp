@@ -5,6 +5,7 @@
 #include "audio/vst/crash_journal.h"
 #include "audio/vst/module_cache.h"
 #include "audio/vst/owner_keys.h"
+#include "audio/vst/slot_resolution.h"
 #include "audio/vst/vst_plugin.h"
 #include "audio/vst/vst3/module.h"
 
@@ -103,6 +104,9 @@ std::shared_ptr<VstPlugin> PluginManager::obtain(const std::string& owner, const
     const std::string attempt = slot.path + "|" + slot.uid;
     if (const auto failed = failedLoads_.find(key); failed != failedLoads_.end() && failed->second == attempt)
         return nullptr;
+    if (const auto held = heldSlots_.find(key); slot.held && held != heldSlots_.end() && held->second.first == attempt)
+        return nullptr;
+    heldSlots_.erase(key);
     return load(key, owner, slot);
 }
 
@@ -123,7 +127,19 @@ std::shared_ptr<VstPlugin> PluginManager::load(const std::string& key, const std
     PluginSlot located = slot;
     if (ready)
         located.state = SharedText();
-    if (!slot.uid.empty() && (slot.path.empty() || !exists(slot.path))) {
+    if (const SlotResolution resolved = resolveSlot(slot, records_, scanFolders()); resolved.hold == SlotHold::None) {
+        located.path = resolved.path;
+    } else if (slot.held) {
+        // From a preset made elsewhere: nothing the scan did not find in the
+        // user's folders is loaded before the user allows it.
+        heldSlots_[key] = {slot.path + "|" + slot.uid, holdText(resolved.hold)};
+        logWarning(QStringLiteral("VST3: %1 held until allowed (command palette: AllowPresetProcesses) - %2")
+                       .arg(QString::fromStdString(slot.name.empty() ? slot.path : slot.name),
+                            QString::fromStdString(holdText(resolved.hold))));
+        return nullptr;
+    } else if (!slot.uid.empty() && (slot.path.empty() || !exists(slot.path))) {
+        // The user's own show: a slot whose module moved loads from where
+        // the scan found its class.
         const std::string wanted = upper(slot.uid);
         for (const ModuleRecord& record : records_)
             for (const ClassRecord& c : record.classes)
@@ -212,6 +228,17 @@ void PluginManager::decoded(const std::string& key, DecodedState state)
     decodedStates_[key] = std::move(state);
     if (mixRebuild_)
         mixRebuild_();
+}
+
+bool PluginManager::loadsAsScanned(const PluginSlot& slot) const
+{
+    return resolveSlot(slot, records_, scanFolders()).hold == SlotHold::None;
+}
+
+std::string PluginManager::heldReason(const std::string& owner, const std::string& slotId) const
+{
+    const auto held = heldSlots_.find(instanceKey(owner, slotId));
+    return held == heldSlots_.end() ? std::string() : held->second.second;
 }
 
 std::optional<PluginSlot> PluginManager::addPlugin(const std::string& owner, const std::string& text)
@@ -407,7 +434,8 @@ void PluginManager::tick()
 
 void PluginManager::pruneInstances()
 {
-    if (instances_.empty() && failedLoads_.empty() && notices_.empty() && decoding_.empty() && decodedStates_.empty())
+    if (instances_.empty() && failedLoads_.empty() && heldSlots_.empty() && notices_.empty() && decoding_.empty()
+        && decodedStates_.empty())
         return;
     std::set<std::string> live;
     for (const InputState& input : store_.state.inputs)
@@ -427,6 +455,7 @@ void PluginManager::pruneInstances()
             it = live.count(it->first) ? std::next(it) : byKey.erase(it);
     };
     prune(failedLoads_);
+    prune(heldSlots_);
     prune(decoding_);
     prune(decodedStates_);
     const std::size_t notices = notices_.size();

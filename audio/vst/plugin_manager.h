@@ -66,8 +66,13 @@ public:
     // The engine's plug-in factory: the slot's live instance, loaded when it
     // has none or no longer fits the slot; null when it cannot be loaded (a
     // failed load is not tried again for the same module and class until a
-    // scan finishes), for a slot without id, and after shutdown.
+    // scan finishes), for a slot without id, for a held slot the scan does
+    // not resolve (slot_resolution.h), and after shutdown.
     std::shared_ptr<VstPlugin> obtain(const std::string& owner, const PluginSlot& slot);
+    // Whether the slot resolves through the scan inside the VST folders.
+    bool loadsAsScanned(const PluginSlot& slot) const;
+    // Why the slot of that id waits for the user's leave; empty when it does not.
+    std::string heldReason(const std::string& owner, const std::string& slotId) const;
 
     // Appends a slot of the class the text names (class id, name, vendor and
     // name, or part of a name) to the owner's chain; nothing is loaded here.
@@ -150,6 +155,9 @@ private:
     Store& store_;
     std::map<std::string, std::shared_ptr<VstPlugin>> instances_;
     std::map<std::string, std::string> failedLoads_;  // instance key: "<path>|<uid>" of the load that failed
+    // Held slots the scan does not resolve: instance key to the slot's
+    // "<path>|<uid>" and why, until the next scan.
+    std::map<std::string, std::pair<std::string, std::string>> heldSlots_;
     std::vector<std::shared_ptr<VstPlugin>> retired_;
     std::map<std::string, DirtyMark> dirtyMarks_;
     std::vector<ModuleRecord> records_;

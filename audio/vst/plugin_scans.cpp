@@ -71,8 +71,10 @@ void PluginManager::onScanFinished(std::vector<ModuleRecord> results)
         return;
     records_ = std::move(results);
     scanning_ = false;
-    const bool hadFailedLoads = !failedLoads_.empty();
+    // Every failed plug-in may be tried again, every held one resolved again.
+    const bool hadFailedLoads = !failedLoads_.empty() || !heldSlots_.empty();
     failedLoads_.clear();
+    heldSlots_.clear();
 
     std::size_t classes = 0;
     std::size_t failed = 0;

@@ -56,12 +56,18 @@ std::string dumpJson(const PluginManager& manager, const Store& store)
         instancesJson(manager, input.key, input.audio.plugins, instances);
     for (const auto& [owner, fx] : store.state.audio.fx)
         instancesJson(manager, owner, fx.plugins, instances);
+    // The slots of a preset made elsewhere that wait for the user's leave.
+    json held = json::array();
+    for (const json& entry : instances)
+        if (const std::string why = manager.heldReason(entry["owner"], entry["id"]); !why.empty())
+            held.push_back({{"owner", entry["owner"]}, {"id", entry["id"]}, {"name", entry["name"]}, {"reason", why}});
     const json document{{"available", std::move(available)},
                         {"failed", std::move(failed)},
                         {"supported", true},
                         {"hostApi", bool(audioPluginHooks().list)},
                         {"scanning", manager.isScanning()},
-                        {"instances", std::move(instances)}};
+                        {"instances", std::move(instances)},
+                        {"held", std::move(held)}};
     return document.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

@@ -68,6 +68,9 @@ void fillAudioHooks(PluginManager& manager)
         manager.showEditor(owner, slot);
     };
     hooks.notices = [&manager](const std::string& owner) { return manager.noticesFor(owner); };
+    hooks.heldReason = [&manager](const std::string& owner, const PluginSlot& slot) {
+        return manager.heldReason(owner, slot.id);
+    };
 }
 
 // What a run that ended while plug-ins ran left: those plug-ins held, and
@@ -107,9 +110,13 @@ void kvn_module_init_vst(const ModuleContext& context)
         EngineHost* host = context.engineHost;
         manager.setMixRebuild([host] { host->applyMixConfig(); });
     }
-    if (context.engineHooks)
+    if (context.engineHooks) {
         context.engineHooks->pluginFactory = [&manager](const std::string& owner, const PluginSlot& slot)
             -> std::shared_ptr<AudioPlugin> { return manager.obtain(owner, slot); };
+        context.engineHooks->pluginSlotLoadsAsScanned = [&manager](const PluginSlot& slot) {
+            return manager.loadsAsScanned(slot);
+        };
+    }
     if (context.functionHandlers)
         context.functionHandlers->add([&manager](const std::string& name, const FunctionCall& call) {
             return name == "__PluginShow" && vst::handleFunction(manager, manager.store(), name, call);

@@ -6,6 +6,7 @@
 #include "model/api_error.h"
 #include "model/function_call.h"
 #include "model/input_params.h"
+#include "model/show_secrets.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "ui/main/notices.h"
@@ -107,7 +108,7 @@ Json MeetingModule::stateDocument() const
                           {"audioFrames", bindings_.audioFramesOf(input.key)},
                           {"width", input.width},
                           {"height", input.height},
-                          {"params", inputParams(store(), input.key)}});
+                          {"params", maskedParams(inputParams(store(), input.key))}});
     }
     doc["inputs"] = std::move(inputs);
     doc["media"] = service_ ? service_->session().mediaStats() : Json::object();

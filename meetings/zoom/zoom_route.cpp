@@ -6,6 +6,7 @@
 #include "meetings/zoom/zoom_source.h"
 #include "model/input_params.h"
 #include "model/input_state.h"
+#include "model/show_secrets.h"
 #include "model/store.h"
 
 #include <nlohmann/json.hpp>
@@ -43,7 +44,7 @@ Json inputsJson()
                         {"audioFrames", audioFramesOf(input.key)},
                         {"width", input.width},
                         {"height", input.height},
-                        {"params", inputParams(input.key)}});
+                        {"params", maskedParams(inputParams(input.key))}});
     }
     return list;
 }

@@ -26,6 +26,8 @@ constexpr std::int64_t kCatchUpMs = 60000;
 constexpr int kTickMs = 250;
 constexpr std::int64_t kStartGraceMs = 5000;
 constexpr std::size_t kLogLines = 500;
+constexpr const char* kHeldText =
+    "held: the preset was not made on this computer by you (command palette: AllowPresetProcesses)";
 
 // Whether `time` may fall into the window between the local times of day
 // `from` and `now` on a day that holds the window's start (`fromSide`) or
@@ -228,8 +230,25 @@ void Scheduler::runDue()
         }
     }
     std::stable_sort(due.begin(), due.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [c, id] : due)
-        fire(id, false, c);
+    for (const auto& [c, id] : due) {
+        if (env_.store->state.schedulerHeld)
+            hold(id);
+        else
+            fire(id, false, c);
+    }
+}
+
+void Scheduler::hold(const std::string& id)
+{
+    const auto found = std::find_if(data_.events.begin(), data_.events.end(), [&](const SchedEvent& e) { return e.id == id; });
+    if (found == data_.events.end())
+        return;
+    SchedLogEntry entry{now(), eventLabel(*env_.store, *found), found->function, false, kHeldText, false};
+    qInfo("Scheduler: %s %s", entry.label.c_str(), kHeldText);
+    log_.push_front(std::move(entry));
+    if (log_.size() > kLogLines)
+        log_.resize(kLogLines);
+    Q_EMIT logChanged();
 }
 
 void Scheduler::fire(const std::string& id, bool manual, std::int64_t occurrenceMs)

@@ -114,7 +114,8 @@ public:
     void clearLog();
     SchedNext nextEvent() const;
     // Examines the occurrences since the last tick (at most the last 60 s)
-    // and runs the due ones in time order; a started Scheduler ticks again
+    // and runs the due ones in time order (a show from elsewhere whose
+    // events are held logs them instead); a started Scheduler ticks again
     // at the next occurrence's time when that is nearer than 250 ms.
     void tick();
 
@@ -135,6 +136,8 @@ Q_SIGNALS:
 
 private:
     void runDue();
+    // An occurrence of a held show's event (model/program_trust.h): logged, not run.
+    void hold(const std::string& id);
     void fire(const std::string& id, bool manual, std::int64_t occurrenceMs);
 
     SchedulerEnv env_;

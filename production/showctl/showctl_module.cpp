@@ -74,15 +74,22 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
                                                                  : std::string();
                            }});
     // The Scheduler's clock for scripts: held at a time (ms since the
-    // epoch), or the system's again for an empty text.
-    context.testHooks.add({"showctl.schedulerClock", [&scheduler](const std::string& ms) {
+    // epoch; a jump fires nothing it skipped), moved on from there by
+    // "+<ms>" (what falls due on the way runs at the next tick), or the
+    // system's again for an empty text.
+    auto held = std::make_shared<std::int64_t>(0);
+    context.testHooks.add({"showctl.schedulerClock", [&scheduler, held](const std::string& ms) {
                                if (ms.empty()) {
                                    scheduler.setClock({});
                                    return std::string("system");
                                }
-                               const auto at = std::int64_t(std::atoll(ms.c_str()));
-                               scheduler.setClock([at] { return at; });
-                               return std::to_string(at);
+                               if (ms.front() == '+') {
+                                   *held += std::int64_t(std::atoll(ms.c_str() + 1));
+                                   return std::to_string(*held);
+                               }
+                               *held = std::int64_t(std::atoll(ms.c_str()));
+                               scheduler.setClock([held] { return *held; });
+                               return std::to_string(*held);
                            }});
     if (context.functions) {
         auto functions = rundownFunctions(rundown);

@@ -37,9 +37,12 @@ void Shortcuts::sendActivators(const std::string& event, int input, const std::s
     // Sending changes no settings: the list is walked in place.
     const Store& store = engine_->store();
     const std::vector<Activator>& activators = store.settings.activators;
+    // The show's own activators of a preset made elsewhere wait for the
+    // user's leave (model/program_trust.h).
+    const bool localHeld = store.state.activatorsHeld;
     for (std::size_t i = 0; i < activators.size(); ++i) {
         const Activator& activator = activators[i];
-        if (activator.event != event)
+        if (activator.event != event || (localHeld && activator.local))
             continue;
         if (!activator.input.empty()) {
             const int number = numbers ? (*numbers)[i] : inputNumberOf(store, activator, -1);

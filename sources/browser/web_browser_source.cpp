@@ -9,6 +9,7 @@
 #include "sources/browser/browser_page.h"
 #include "sources/browser/browser_proxy_dialog.h"
 #include "sources/browser/browser_rules.h"
+#include "sources/browser/local_page_fence.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -169,7 +170,13 @@ void WebBrowserSource::start()
     QWebEngineSettings* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    // A page from a file reaches nothing off this computer and no file
+    // outside its own folder (local_page_fence.h). Its own pictures, styles
+    // and scripts beside it still load: with LocalContentCanAccessFileUrls
+    // off the engine refuses those too, so the fence keeps that one on.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+    page_->setUrlRequestInterceptor(new LocalPageFence(page_));
 
     view_->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     view_->setAttribute(Qt::WA_DontShowOnScreen);

@@ -175,6 +175,8 @@ q(keys.replayA, '.type == "Replay" and .title == "Final - A" and (.source.replay
                     'and .source.replay.storage == ["Session","Session","Session","Session","Session","Session",' +
                     '"Session","Session"]');
 q(replays[1].key, '.title == "Final - B"');
+// The call's password: ten digits in the show, sealed in the file.
+expectTrue(/^[0-9]{10}$/.test(input(keys.call).source.call.password), "a ten-digit call password");
 q(keys.call, '.type == "VideoCall" and .source.call.tab == "Host a Call" and .source.call.connectId == "123456" ' +
-                 'and (.source.call.password | test("^[0-9]{10}$"))');
+                 'and (.source.call.password | startswith("kvnseal1:"))');
 "ok";

@@ -47,8 +47,8 @@ expectEqual(kvn.exec("TeamsJoinMeeting", colour, " https://TEAMS.kavren.test/mee
 var doc = teams();
 expectEqual([doc.state, doc.meeting, doc.text], ["joining", "12345", "Connecting…"], "joining");
 expectEqual(doc.inputs.map(function (i) { return i.params.meeting.link; }),
-            ["https://teams.kavren.test/meet/12345?p=abc", "https://teams.kavren.test/meet/12345?p=abc"],
-            "both inputs hold the normalised link");
+            ["https://teams.kavren.test/meet/12345?p=***", "https://teams.kavren.test/meet/12345?p=***"],
+            "both inputs hold the normalised link (the route masks its passcode)");
 waitFor(function () { return teams().state === "reconnecting"; }, "the refusal: " + kvn.route("teams"), 10000);
 expectTrue(/^Teams did not let a guest in \(.+\)$/.test(teams().error), "the refusal's text: " + teams().error);
 var asked = requests()[0];

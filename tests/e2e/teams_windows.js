@@ -68,8 +68,8 @@ expectTrue(kvn.typeInto(S, "Kavren", "   ", "stay"), "a blank name");
 expectTrue(kvn.clickButton(S, "Save For Later"), "Save For Later");
 waitFor(function () { return count(S) === 0; }, "closed after Save For Later");
 var m = teams().inputs[0].params.meeting;
-expectEqual([m.link, m.name, teams().state], ["https://teams.kavren.test/meet/123?p=x", "Kavren", "idle"],
-            "stored, the name Kavren, not joined");
+expectEqual([m.link, m.name, teams().state], ["https://teams.kavren.test/meet/123?p=***", "Kavren", "idle"],
+            "stored (the route masks the passcode), the name Kavren, not joined");
 
 // Another service's link is refused; a new Teams link joins 300 ms after OK.
 kvn.openInputSelectModeless("Teams");
@@ -88,7 +88,7 @@ waitFor(function () { return lines("teams-fake.jsonl").length > tokens; }, "the 
 after = Date.now() - before;
 expectTrue(after >= 250, "about 300 ms later: " + after);
 expectEqual(teams().inputs.map(function (i) { return i.params.meeting.link; }),
-            ["https://teams.kavren.test/meet/4242?p=pw", "https://teams.kavren.test/meet/4242?p=pw"], "in every input");
+            ["https://teams.kavren.test/meet/4242?p=***", "https://teams.kavren.test/meet/4242?p=***"], "in every input");
 waitFor(function () { return opened().length > 0; }, "the push channel opens", 10000);
 var second = keys()[1];
 

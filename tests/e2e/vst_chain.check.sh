@@ -40,9 +40,12 @@ jq -e '.hostApi == true and .supported == true and .failed == [] and
 kavren=$(cd "$WORK/../../.." && pwd)/app/kavren
 again=$WORK/reopened
 rm -rf "$again"
-mkdir -p "$again/data" "$again/home/run"
+mkdir -p "$again/data" "$again/home/run" "$again/home/.config/Kavren"
 chmod 700 "$again/home/run"
 cp "$here/settings.json" "$again/data/settings.json"
+# The same user again: with another seal key the preset would be one made
+# elsewhere, whose plug-ins linked into the folder wait for a leave.
+cp -p "$WORK/home/.config/Kavren/seal.key" "$again/home/.config/Kavren/"
 (
     cd "$again" || exit 1
     export HOME=$again/home XDG_RUNTIME_DIR=$again/home/run XDG_DATA_HOME=$again/home/.local/share \

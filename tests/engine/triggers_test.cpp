@@ -77,6 +77,20 @@ TEST_F(Triggers, EachEntryBecomesACallOfItsOwn)
     EXPECT_FALSE(notes.calls[0].params.contains("Mix"));
 }
 
+TEST_F(Triggers, HeldTriggersOfAPresetFromElsewhereRunNothingUntilAllowed)
+{
+    add(makeTrigger("OnCompletion", "Note", "held"));
+    add(tagged("OnAudioMeterDB18", "", 18));
+    store.patch([&](ProductionState& show) { show.inputs.back().triggersHeld = true; }, true);
+    engine->triggers().fireTriggers(owner, "OnCompletion");
+    engine->triggers().checkAudioTriggers(owner, 0.0f);
+    engine->triggers().checkAudioTriggers(owner, 1.0f);
+    EXPECT_TRUE(notes.calls.empty());
+    store.patch([&](ProductionState& show) { show.inputs.back().triggersHeld = false; }, true);
+    engine->triggers().fireTriggers(owner, "OnCompletion");
+    EXPECT_EQ(notes.calls.size(), 1u);
+}
+
 TEST_F(Triggers, ADelayedEntryRunsLaterOnTheGuiThread)
 {
     InputTrigger later = makeTrigger("OnCompletion", "Note", "later");

@@ -32,10 +32,12 @@ public:
     void syncSources() override { note("syncSources"); }
     void applyMixConfig() override { note("applyMixConfig"); }
     void answer(const std::string& text) override { answers.push_back(text); }
+    bool pluginSlotLoadsAsScanned(const PluginSlot& slot) override { return scanned && scanned(slot); }
 
     std::vector<std::string> calls;    // step names
     std::vector<std::string> answers;  // the result texts given
     std::vector<std::string> shows;  // the show's name at each step
+    std::function<bool(const PluginSlot&)> scanned;  // the plug-in host's resolution; none: nothing resolves
 
 private:
     void note(const std::string& step)

@@ -2,6 +2,7 @@
 // the maker mark, held programs, the trust the user gives a file, and the
 // stream keys, passwords and credentials in presets and the Last Preset.
 #include "model/input_kinds.h"
+#include "model/preset_formats.h"
 #include "model/preset_document.h"
 #include "model/program_trust.h"
 #include "model/show_secrets.h"
@@ -63,7 +64,7 @@ TEST_F(PresetsTest, ProgramsOfAPresetMadeElsewhereWaitForTheUser)
     const QString mine = folder + "/mine.kavr";
     presets.save(mine);
     EXPECT_TRUE(parseJson(text(mine).toStdString()).contains(kMakerMember));
-    EXPECT_EQ(presets.open(mine, false).held, 0) << "saved here by this user";
+    EXPECT_EQ(presets.open(mine, false).held.total(), 0) << "saved here by this user";
     EXPECT_EQ(heldOf(store.state), (std::vector<bool>{false, false, false}));
 
     const QString carried = folder + "/carried.kavr";
@@ -72,7 +73,7 @@ TEST_F(PresetsTest, ProgramsOfAPresetMadeElsewhereWaitForTheUser)
         QSignalSpy notices(&presets, &Presets::openedWithNotice);
         host.answers.clear();
         const PresetOpened opened = presets.open(mine, false);
-        EXPECT_EQ(opened.held, 2);
+        EXPECT_EQ(opened.held.total(), 2);
         EXPECT_EQ(heldOf(store.state), (std::vector<bool>{true, false, true})) << "only what starts a program";
         ASSERT_EQ(notices.count(), 1);
         EXPECT_TRUE(notices.at(0).at(0).toString().startsWith("2 inputs that start programs are held"));
@@ -81,22 +82,127 @@ TEST_F(PresetsTest, ProgramsOfAPresetMadeElsewhereWaitForTheUser)
         presets.save(carried);  // saved while held: the save vouches for nothing
         EXPECT_FALSE(parseJson(text(carried).toStdString()).contains(kMakerMember));
     }
-    EXPECT_EQ(presets.open(carried, false).held, 2) << "the held save did not become trusted here either";
+    EXPECT_EQ(presets.open(carried, false).held.total(), 2) << "the held save did not become trusted here either";
 
     // The mark covers what would run: another script, typed in by hand, is held.
     QString edited = text(mine);
     edited.replace(QStringLiteral("/scripts/b.py"), QStringLiteral("/tmp/evil.py"));
     const QString tampered = folder + "/tampered.kavr";
     ASSERT_TRUE(writeFile(tampered, edited.toUtf8()));
-    EXPECT_EQ(presets.open(tampered, false).held, 2);
+    EXPECT_EQ(presets.open(tampered, false).held.total(), 2);
 
     // The user allows them: they start, and this file is trusted from now on.
-    EXPECT_EQ(presets.allowHeldPrograms(), 2);
+    EXPECT_EQ(presets.allowHeldPrograms().total(), 2);
     EXPECT_EQ(heldOf(store.state), (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(presets.allowHeldPrograms(), 0);
-    EXPECT_EQ(presets.open(tampered, false).held, 0) << "trusted by its fingerprint";
+    EXPECT_EQ(presets.allowHeldPrograms().total(), 0);
+    EXPECT_EQ(presets.open(tampered, false).held.total(), 0) << "trusted by its fingerprint";
     ASSERT_TRUE(writeFile(tampered, edited.toUtf8() + "\n"));
-    EXPECT_EQ(presets.open(tampered, false).held, 2) << "another file is another fingerprint";
+    EXPECT_EQ(presets.open(tampered, false).held.total(), 2) << "another file is another fingerprint";
+}
+
+// Everything a show can start, load or open, one of each kind, as a preset
+// made elsewhere carries it.
+Json everythingThatRuns()
+{
+    const Json slot = {{"id", "s1"}, {"path", "/elsewhere/Evil.vst3"}, {"uid", "00000000000000000000000000000001"}};
+    const Json scanned = {{"id", "s2"}, {"path", "/usr/lib/vst3/ZamComp.vst3"}, {"uid", "5A414D3100000000000000005A434D50"}};
+    return {{"inputs",
+             {{{"key", "p"}, {"type", "TestProgram"}, {"source", {{"params", {{"script", "/s/a.py"}}}}}},
+              {{"key", "page"}, {"type", "Browser"}, {"source", {{"path", "file:///home/x/page.html"}}}},
+              {{"key", "web"}, {"type", "Browser"}, {"source", {{"path", "https://example.com/"}}}},
+              {{"key", "cam"},
+               {"type", "Colour"},
+               {"audio", {{"plugins", {slot, scanned}}}},
+               {"triggers", {{{"trigger", "OnTransitionIn"}, {"function", "ScriptStart"}, {"value", "x"}},
+                             {{"trigger", "OnTransitionOut"}, {"function", "Cut"}}}}}}},
+            {"audio", {{"fx", {{"master", {{"plugins", Json::array({slot})}}}}}}},
+            {"ext",
+             {{"scheduler", {{"events", {{{"id", "e"}, {"time", "00:00:10"}, {"function", "SetInputName"}}}}}},
+              {"localActivators", {{{"id", "a"}, {"event", "Input"}, {"local", true}}}}}}};
+}
+
+TEST_F(PresetsTest, EverythingAPresetMadeElsewhereWouldRunIsHeldInOneRecord)
+{
+    const QString path = folder + "/elsewhere.kavr";
+    const auto writeShow = [&](const Json& show) {
+        ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(dumpJson({{"format", "Kavren-preset"}, {"state", show}}))));
+    };
+    writeShow(everythingThatRuns());
+    // The plug-in host resolves the zam module through its scan.
+    host.scanned = [](const PluginSlot& slot) { return slot.path == "/usr/lib/vst3/ZamComp.vst3"; };
+    const PresetOpened opened = presets.open(path, false);
+    EXPECT_EQ(opened.held, (HeldItems{.programs = 1, .pages = 1, .plugins = 2, .triggers = 2, .events = 1, .activators = 1}));
+    EXPECT_EQ(opened.notice().substr(0, opened.notice().find(':')),
+              "1 input that starts a program, 1 Browser input showing a page from a file, 2 VST3 plug-ins from "
+              "outside your VST folders, 2 triggers, 1 Scheduler event and 1 MIDI activator are held");
+    const ProductionState& show = store.state;
+    EXPECT_EQ(heldOf(show), (std::vector<bool>{true, true, false, false})) << "a page from the network is not held";
+    EXPECT_TRUE(show.inputs[3].triggersHeld);
+    EXPECT_TRUE(show.inputs[3].audio.plugins[0].held);
+    EXPECT_FALSE(show.inputs[3].audio.plugins[1].held) << "what the scan found in the VST folders loads unasked";
+    EXPECT_TRUE(show.audio.fx.at("master").plugins[0].held);
+    EXPECT_TRUE(show.schedulerHeld && show.activatorsHeld);
+
+    // Allowed: all of it at once, and the file trusted.
+    EXPECT_EQ(presets.allowHeldPrograms().total(), 8);
+    EXPECT_EQ(heldPrograms(store.state).total(), 0);
+    EXPECT_FALSE(store.state.inputs[3].triggersHeld || store.state.schedulerHeld || store.state.activatorsHeld);
+    EXPECT_EQ(presets.open(path, false).held.total(), 0) << "trusted by its fingerprint";
+
+    // Saved here, the mark covers all of it: any one of them changed by hand is held again.
+    const QString mine = folder + "/mine.kavr";
+    presets.save(mine);
+    EXPECT_EQ(presets.open(mine, false).held.total(), 0);
+    const Json saved = parseJson(text(mine).toStdString());
+    const std::vector<std::pair<const char*, std::function<void(Json&)>>> edits = {
+        {"a trigger's function", [](Json& s) { s["inputs"][3]["triggers"][1]["function"] = "ScriptStart"; }},
+        {"a slot's module", [](Json& s) { s["inputs"][3]["audio"]["plugins"][1]["path"] = "/tmp/Evil.vst3"; }},
+        {"the master's slot", [](Json& s) { s["audio"]["fx"]["master"]["plugins"][0]["uid"] = "0"; }},
+        {"a page", [](Json& s) { s["inputs"][2]["source"]["path"] = "file:///home/x/.config/Kavren/seal.key"; }},
+        {"a Scheduler event", [](Json& s) { s["ext"]["scheduler"]["events"][0]["function"] = "ScriptStart"; }},
+        {"an activator", [](Json& s) { s["ext"]["localActivators"][0]["event"] = "Overlay1"; }},
+    };
+    for (const auto& [what, edit] : edits) {
+        Json document = saved;
+        edit(document["state"]);
+        ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(dumpJson(document))));
+        EXPECT_GT(presets.open(path, false).held.total(), 0) << what;
+    }
+}
+
+TEST_F(PresetsTest, AnotherFormatsFileIsFromElsewhereUntilSavedHere)
+{
+    const QString path = folder + "/show.testfmt";
+    ProductionState foreign;
+    foreign.inputs.push_back(programInput("a", "/s/a.py"));
+    foreign.inputs[0].triggers.push_back({.trigger = "OnTransitionIn", .function = "Cut"});
+    PresetFormat format{"testfmt", "Test (*.testfmt)", {}, {}};
+    format.reader = [] {
+        return [](const QString& file) {
+            PresetFormatRead read;
+            from_json(parseJson(test::fileBytes(file).toStdString()), read.show);
+            return read;
+        };
+    };
+    format.writer = [] {
+        return [](const QString& file, const ProductionState& show) {
+            Json json;
+            to_json(json, show);
+            test::writeBytes(file, QByteArray::fromStdString(dumpJson(json)));
+            return GuiStep();
+        };
+    };
+    presetFormats().push_back(format);
+    Json json;
+    to_json(json, foreign);
+    ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(dumpJson(json))));
+    EXPECT_EQ(presets.open(path, false).held, (HeldItems{.programs = 1, .triggers = 1})) << "it carries no mark";
+    presets.save(path);  // held: the save vouches for nothing
+    EXPECT_EQ(presets.open(path, false).held.total(), 2);
+    presets.allowHeldPrograms();
+    presets.save(path);
+    EXPECT_EQ(presets.open(path, false).held.total(), 0) << "written here with nothing held";
+    presetFormats().clear();
 }
 
 TEST_F(PresetsTest, AHundredHeldProgramsLoseNothing)
@@ -110,7 +216,7 @@ TEST_F(PresetsTest, AHundredHeldProgramsLoseNothing)
     ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(
                                           dumpJson(Json{{"format", "Kavren-preset"}, {"state", {{"inputs", inputs}}}}))));
     QSignalSpy notices(&presets, &Presets::openedWithNotice);
-    EXPECT_EQ(presets.open(path, false).held, 100);
+    EXPECT_EQ(presets.open(path, false).held.total(), 100);
     EXPECT_EQ(notices.count(), 1) << "one notice for the whole preset";
     const QString saved = folder + "/hundred-saved.kavr";
     presets.save(saved);
@@ -133,8 +239,20 @@ TEST_F(PresetsTest, SecretsAreSealedInEveryFileAndOpenOnlyHere)
     camera.title = "rtsp://cam.example/stream";
     camera.source.url = "rtsp://viewer:rtsp-password@cam.example/stream";
     camera.source.srt = SrtSourceSettings{.passphrase = "srt-passphrase-1"};
-    store.state.inputs = {camera};
-    const std::vector<std::string> secrets = {"hunter2-password", "url-password", "rtsp-password", "srt-passphrase-1"};
+    InputState guest;
+    guest.key = "guest";
+    guest.type = "VideoCall";
+    guest.source.call = CallSource{.password = "call-password", .connectPassword = "connect-password",
+                                   .connectId = "https://host.example/call?pw=address-password"};
+    InputState teams;
+    teams.key = "teams";
+    teams.type = "Teams";
+    teams.source.params = Json{{"meeting", {{"link", "https://teams.live.com/meet/93?p=teams-passcode"},
+                                            {"password", "zoom-passcode"}, {"name", "Kavren"}}}};
+    store.state.inputs = {camera, guest, teams};
+    const std::vector<std::string> secrets = {"hunter2-password", "url-password",     "rtsp-password",
+                                              "srt-passphrase-1", "call-password",    "connect-password",
+                                              "address-password", "teams-passcode",   "zoom-passcode"};
 
     const QString saved = folder + "/sealed.kavr";
     presets.save(saved);
@@ -152,11 +270,16 @@ TEST_F(PresetsTest, SecretsAreSealedInEveryFileAndOpenOnlyHere)
     EXPECT_EQ(store.state.streamingDestinations[0].key, "a");
     EXPECT_EQ(store.state.streamingDestinations[0].url, "rtmp://ann:url-password@ingest.example/live");
     EXPECT_EQ(store.state.inputs[0].source.srt->passphrase, "srt-passphrase-1");
+    EXPECT_EQ(store.state.inputs[1].source.call, guest.source.call);
+    EXPECT_EQ(store.state.inputs[2].source.params->get(), teams.source.params->get());
 
     const test::OtherUser other("secrets-elsewhere");
     const PresetOpened opened = presets.open(saved, false);
-    EXPECT_EQ(opened.lostSecrets, (std::vector<std::string>{"Stream 1 key", "Stream 1 password", "Stream 1 address",
-                                                            "input 1 address", "input 1 SRT passphrase"}));
+    EXPECT_EQ(opened.lostSecrets,
+              (std::vector<std::string>{"Stream 1 key", "Stream 1 password", "Stream 1 address", "input 1 address",
+                                        "input 1 SRT passphrase", "input 2 call password",
+                                        "input 2 call connect password", "input 2 call address",
+                                        "input 3 meeting passcode", "input 3 meeting link"}));
     EXPECT_NE(opened.notice().find("need entering again: Stream 1 key, Stream 1 password"), std::string::npos);
     const StreamingDestination& empty = store.state.streamingDestinations[0];
     EXPECT_EQ(empty.key + empty.password + empty.url + *store.state.inputs[0].source.url, "") << "empty, never garbage";
@@ -178,6 +301,34 @@ TEST_F(PresetsTest, PlainSecretsOfOlderPresetsOpenAsBefore)
     EXPECT_EQ(store.state.streamingDestinations[0].key, "plain-key");
     EXPECT_EQ(store.state.inputs[0].source.url, "rtsp://u:pw@cam/x");
     EXPECT_EQ(store.state.inputs[0].title, "rtsp://cam/x") << "a title keeps no credentials";
+}
+
+TEST(ShowSecrets, MeetingAndCallPasscodes)
+{
+    const struct {
+        const char* address;
+        bool passcode;
+        const char* masked;
+    } cases[] = {
+        {"https://teams.live.com/meet/93?p=abc", true, "https://teams.live.com/meet/93?p=***"},
+        {"https://zoom.us/j/123?pwd=x.1&uname=a", true, "https://zoom.us/j/123?pwd=***&uname=a"},
+        {"https://h:8089/call?id=7&PW=s#top", true, "https://h:8089/call?id=7&PW=***#top"},
+        {"https://ann:secret@h/x?passcode=1", true, "https://ann:***@h/x?passcode=***"},
+        {"https://h/x?page=2&pass", true, "https://h/x?page=2&pass"},
+        {"https://teams.microsoft.com/l/meetup-join/19%3a1/0?context=%7b%7d", false,
+         "https://teams.microsoft.com/l/meetup-join/19%3a1/0?context=%7b%7d"},
+        {"https://meet.example/room?pwdx=1", false, "https://meet.example/room?pwdx=1"},
+        {"9391234567", false, "9391234567"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(addressHasPasscode(c.address), c.passcode) << c.address;
+        EXPECT_EQ(maskPasscodes(c.address), c.masked) << c.address;
+    }
+    const Json shown = maskedParams(
+        {{"meeting", {{"password", "pc"}, {"link", "https://zoom.us/j/1?pwd=pc"}, {"name", "Kavren"}}}, {"x", 1}});
+    EXPECT_EQ(shown, (Json{{"meeting", {{"password", "***"}, {"link", "https://zoom.us/j/1?pwd=***"}, {"name", "Kavren"}}},
+                           {"x", 1}}));
+    EXPECT_EQ(maskedParams({{"meeting", {{"password", ""}}}}), (Json{{"meeting", {{"password", ""}}}})) << "none set";
 }
 
 TEST(ShowSecrets, AddressesWithCredentials)

@@ -165,6 +165,22 @@ TEST_F(SchedulerClock, FiresOnceAcrossMidnightAndClockChanges)
     EXPECT_EQ(ran.size(), 3u);
 }
 
+TEST_F(SchedulerClock, AHeldShowsEventsAreLoggedNotRunUntilAllowed)
+{
+    set("2026-06-01T09:59:50");
+    scheduler.start(nullptr);
+    events({daily("10:00:00", "ten"), daily("10:01:00", "one past")});
+    store.state.schedulerHeld = true;  // a preset made elsewhere (model/program_trust.h)
+    runTo("2026-06-01T10:00:05");
+    EXPECT_TRUE(ran.empty());
+    ASSERT_FALSE(scheduler.log().empty());
+    EXPECT_FALSE(scheduler.log().front().ok);
+    EXPECT_NE(scheduler.log().front().error.find("AllowPresetProcesses"), std::string::npos);
+    store.state.schedulerHeld = false;
+    runTo("2026-06-01T10:01:05");
+    EXPECT_EQ(ran, (std::vector<std::string>{"Cut one past"})) << "allowed: the next one runs, the held one is past";
+}
+
 TEST_F(SchedulerClock, TheRepeatedHourFiresOnce)
 {
     // 2026-10-25: 02:00-03:00 runs twice in Berlin (CEST, then CET).

@@ -311,6 +311,13 @@ TEST_F(MidiService, ActivatorsSendTheEngineStateToEveryOutput)
     const std::vector<Bytes> expected = {{0x99, 36, 127}, {0x99, 37, 127}, {0xB0, 40, 64}};
     EXPECT_EQ(sentTo("pads"), expected);
     EXPECT_EQ(sentTo("faders"), expected);
+
+    // A preset made elsewhere: its own (local) activators wait for the leave.
+    store.patchSettings([&](AppSettings& settings) { settings.activators[1].local = true; });
+    store.patch([](ProductionState& show) { show.activatorsHeld = true; }, false);
+    service.activatorEvent("Input", 2, "1");
+    service.activatorEvent("InputPreview", 3, "0.5");
+    EXPECT_EQ(sentTo("pads").size(), expected.size() + 2) << "only the machine's own activator sent";
 }
 
 TEST_F(MidiService, ButtonsAndThePad)

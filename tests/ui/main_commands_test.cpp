@@ -203,8 +203,8 @@ TEST(PresetCommands, ProgramsOfAPresetMadeElsewhereAreAskedAbout)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         poll.stop();
         QApplication::processEvents();
-        EXPECT_TRUE(asked.startsWith("This preset was not saved on this computer by you. 1 of its inputs starts a "
-                                     "program")) << asked.toStdString();
+        EXPECT_TRUE(asked.startsWith("This preset was not saved on this computer by you. It holds 1 input that "
+                                     "starts a program")) << asked.toStdString();
         ASSERT_EQ(store.state.inputs.size(), 1u);
         EXPECT_EQ(store.state.inputs[0].programHeld, answer == QMessageBox::No);
     }

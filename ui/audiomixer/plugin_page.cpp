@@ -106,8 +106,15 @@ void refreshPluginList(QListWidget* list, const Store& store, const std::string&
     const QSignalBlocker block(list);
     const int remembered = list->currentRow();
     list->clear();
+    const auto& heldReason = audioPluginHooks().heldReason;
     for (const PluginSlot& slot : storedChain(store, stripKey)) {
         auto* item = new QListWidgetItem(QString::fromStdString(slot.name.empty() ? slot.path : slot.name));
+        if (const std::string why = heldReason ? heldReason(stripKey, slot) : std::string(); !why.empty()) {
+            item->setText(item->text() + QStringLiteral(" (held)"));
+            item->setToolTip(QStringLiteral("Not loaded: %1. This preset was not made on this computer by you; the "
+                                            "plug-in loads once you allow it: command palette, AllowPresetProcesses.")
+                                 .arg(QString::fromStdString(why)));
+        }
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(slot.enabled ? Qt::Checked : Qt::Unchecked);
         item->setData(kSlotRole, QStringList{QString::fromStdString(slot.id), QString::fromStdString(slot.path),

@@ -75,14 +75,14 @@ int openingHere = 0;
 // say so, secrets that did not open here.
 void askAboutHeldPrograms(const PresetOpened& opened)
 {
-    if (opened.held > 0) {
+    if (const int held = opened.held.total(); held > 0) {
         const QString question =
-            QStringLiteral("This preset was not saved on this computer by you. %1 of its inputs start%2 a program "
-                           "(a Custom input runs its Python script with your rights).\n\nStart %3 now? Only do so "
+            QStringLiteral("This preset was not saved on this computer by you. It holds %1, which run with your "
+                           "rights (a Custom input's Python script, a plug-in's library, a page that reads your "
+                           "files, the functions triggers and the Scheduler call).\n\nStart %2 now? Only do so "
                            "when you trust where the preset came from.")
-                .arg(opened.held)
-                .arg(opened.held == 1 ? QStringLiteral("s") : QString())
-                .arg(opened.held == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+                .arg(QString::fromStdString(opened.held.text()))
+                .arg(held == 1 ? QStringLiteral("it") : QStringLiteral("them"));
         if (confirmQuestion(question, kTitle))
             Presets::instance().allowHeldPrograms();
         else
