@@ -13,6 +13,8 @@ expectTrue(/^Unable to open .*big\.kavr: the state of the plug-in KvnGain on Ton
 expectEqual(show().inputs.length, before, "the show as it was");
 
 expectEqual(kvn.exec("OpenPreset", "", "garbage.kavr"), "", "the show with a state that is no state");
+// The run's presets were not saved here, so their plug-ins wait for this.
+expectEqual(kvn.exec("AllowPresetProcesses"), "", "the run's own preset allowed");
 const slot = () => dump().instances.filter(i => i.owner === "k-tone")[0];
 waitFor(() => slot() && slot().running, 5000, "KvnGain running from its own state");
 expectEqual(kvn.exec("AudioMixerShowHide"), "", "AudioMixerShowHide");
