@@ -89,8 +89,9 @@ programs: deps $(BUILD_DIR)/build.ninja
 CTEST = $(XRUN) ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
 test: build
 	cd $(BUILD_DIR) && { $(CTEST) || { \
-		echo "make test: once more: $$(cut -d: -f2 Testing/Temporary/LastTestsFailed.log | tr '\n' ' ')"; \
-		$(CTEST) --rerun-failed; }; }
+		failed=Testing/Temporary/LastTestsFailed.log; [ -s $$failed ] || exit 1; \
+		n=$$(wc -l <$$failed); echo "make test: once more: $$(cut -d: -f2 $$failed | tr '\n' ' ')"; \
+		$(CTEST) --rerun-failed && echo "make test: every test passed, $$n on a second run"; }; }
 
 run: programs
 	$(XRUN_PROGRAM) $(BUILD_DIR)/app/kavren $(ARGS)
