@@ -63,10 +63,16 @@ var first = firstRead.body, second = secondRead.body;
     expectEqual(read.timecode.substring(0, 7), "10:00:0", "a timecode from 10:00:00:00: " + read.timecode);
     expectEqual([read.anc, read.captions.CC1, read.captions.active], [[], "", []], "no packets, no captions");
 });
+// Each document was made while its request was under way (from curl's
+// start to its answer): the timecode advanced by 25 a second of the least
+// and the most time between the two, give or take the feed's tick and the
+// frame under way on each side.
 var advanced = frames(second.timecode) - frames(first.timecode);
-var apart = (secondRead.at - firstRead.at) / 1000 + secondRead.seconds - firstRead.seconds;
-expectTrue(Math.abs(advanced - 25 * apart) <= 3,
-           advanced + " frames in " + apart.toFixed(3) + " s: " + first.timecode + " to " + second.timecode);
+var least = (secondRead.at - firstRead.at) / 1000 - firstRead.seconds;
+var most = (secondRead.at - firstRead.at) / 1000 + secondRead.seconds;
+expectTrue(advanced >= 25 * least - 2 && advanced <= 25 * most + 2,
+           advanced + " frames in " + least.toFixed(3) + "-" + most.toFixed(3) + " s: " + first.timecode + " to " +
+           second.timecode);
 expectTrue(second.frames > first.frames, "frames grow");
 
 var status = fetch("");
