@@ -39,6 +39,12 @@ clone = os.path.join(work, "clone")
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(clone)
 os.makedirs(os.path.join(work, "tmp"))
+# A data folder the guide starts the program in gets the e2e runs'
+# settings (its servers off), so that the run listens on no fixed port
+# beside the tests running with it.
+for folder in set(re.findall(r"--user-data /tmp/(\S+)", text)):
+    os.makedirs(os.path.join(work, "tmp", folder))
+    shutil.copy(os.path.join(source, "tests/e2e/settings.json"), os.path.join(work, "tmp", folder, "settings.json"))
 for entry in os.listdir(source):
     if entry not in ("build", ".git"):
         os.symlink(os.path.join(source, entry), os.path.join(clone, entry))
