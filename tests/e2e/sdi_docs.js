@@ -102,6 +102,9 @@ expectTrue(long.status === 200 || long.status === 414, "a 10 KB key: " + long.st
 expectEqual(fetch("/device/nope").status, 404, "an unknown device");
 
 // --- The data source and the title ---
+// A feed of its own, as for the badges below: on a slow machine the
+// documents' requests above outlast the first one.
+expectEqual(feed({key: K, tc: "10:00:00:00", recording: true, ms: 4000}), "feeding", "the feed for the data source");
 function source() { return show().dataSources.filter(function (s) { return s.id === "sdi-data"; })[0]; }
 waitFor(function () { return source() !== undefined; }, 3000, "the data source");
 var table = source().tables[0];
@@ -110,7 +113,8 @@ expectEqual([source().name, source().type, table.name, table.columns],
                                         "SCTE-104", "Tally", "Cam Rec"]], "the data source");
 expectEqual(table.rows.map(function (r) { return r[0]; }), [input(K).number + " " + input(K).title, "Output"],
             "a row for the DeckLink input, then the output");
-expectEqual(table.rows[0][8], "REC", "the camera records");
+waitFor(function () { return source().tables[0].rows[0][8] === "REC"; }, 3000,
+        "the camera records: " + JSON.stringify(source().tables[0].rows[0]));
 var clock = table.rows[1][1];
 var sdiClock = fetch("").body.timecode;
 expectTrue(/^\d\d:\d\d:\d\d:\d\d$/.test(clock) && Math.abs(frames(sdiClock) - frames(clock)) <= 25,
