@@ -1,9 +1,13 @@
 # Kavren: `make run` and `make test` each work alone on a fresh Debian 12
 # machine: they install missing packages first.
-#   make deps     install missing Debian packages (scripts/debian-packages.txt)
-#   make build    configure and build (build/)
-#   make test     build and run every test with ctest (under Xvfb without a display)
-#   make run      build and start Kavren
+#   make run      install the program's packages, build the program and
+#                 start Kavren (a new build folder gets no tests)
+#   make test     install the tests' packages too, build everything and run
+#                 every test with ctest (under Xvfb without a display)
+#   make build    configure with the tests and build everything (build/)
+#   make deps     install the missing packages the program needs
+#                 (scripts/debian-packages.txt); make test-deps also those of
+#                 the tests (scripts/debian-test-packages.txt)
 #   make bench    build the benchmarks (build-bench/bench/)
 #   SANITIZE=1    ASan + UBSan build in build-asan/ (make test SANITIZE=1)
 #   BUILD_TYPE=Debug  -O0 debug build in build-debug/ (make test BUILD_TYPE=Debug)
@@ -52,31 +56,47 @@ XRUN =
 XRUN_PROGRAM =
 endif
 
-.PHONY: all deps configure build test run bench fuzz clean
+.PHONY: all deps test-deps configure build programs test run bench fuzz clean
 
 all: build
 
 deps:
 	@sh scripts/install-deps.sh
 
-$(BUILD_DIR)/build.ninja: | deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_ARGS)
+test-deps:
+	@sh scripts/install-deps.sh --tests
 
-configure: deps $(BUILD_DIR)/build.ninja
+# A build folder made by `make run` builds the program alone: its tests
+# and benchmarks need packages the program does not. `make build` and
+# `make test` turn them on in whichever folder they find.
+$(BUILD_DIR)/build.ninja: | deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DKVN_TESTS=OFF -DKVN_BENCH=OFF $(CMAKE_ARGS)
+
+configure: test-deps
+	@grep -qs '^KVN_TESTS:BOOL=ON' $(BUILD_DIR)/CMakeCache.txt || \
+		cmake -S . -B $(BUILD_DIR) -G Ninja -DKVN_TESTS=ON -DKVN_BENCH=ON $(CMAKE_ARGS)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(BUILD_JOBS)
 
-# A few tests play sound and pictures in real time; on a shared machine a
-# stall of the scheduler longer than their buffers shows as a gap. A test
-# that fails gets one more run; one failing twice fails the suite.
-test: build
-	cd $(BUILD_DIR) && $(XRUN) ctest --output-on-failure -j $(TEST_JOBS) --timeout 600 --repeat until-pass:2
+# kavren and the programs and libraries it starts or loads (CMakeLists.txt).
+programs: deps $(BUILD_DIR)/build.ninja
+	cmake --build $(BUILD_DIR) -j $(BUILD_JOBS) --target programs
 
-run: build
+# A test that fails gets one more run, after the others, and the run says
+# which needed it; one failing twice fails the suite. No test should need
+# it: a rerun named here is a fault to find (docs/testing.md).
+CTEST = $(XRUN) ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
+test: build
+	cd $(BUILD_DIR) && { $(CTEST) || { \
+		failed=Testing/Temporary/LastTestsFailed.log; [ -s $$failed ] || exit 1; \
+		n=$$(wc -l <$$failed); echo "make test: once more: $$(cut -d: -f2 $$failed | tr '\n' ' ')"; \
+		$(CTEST) --rerun-failed && echo "make test: every test passed, $$n on a second run"; }; }
+
+run: programs
 	$(XRUN_PROGRAM) $(BUILD_DIR)/app/kavren $(ARGS)
 
-bench: deps
+bench: test-deps
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DKVN_BENCH=ON -DKVN_TESTS=OFF $(CMAKE_ARGS)
 	cmake --build $(BENCH_DIR) -j $(BUILD_JOBS)
 	@echo "Benchmarks: $(BENCH_DIR)/bench/bench_*"
@@ -84,7 +104,7 @@ bench: deps
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 2
-fuzz: deps
+fuzz: test-deps
 	cmake -S tests/fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_DIR) -j $(BUILD_JOBS)
 	sh tests/fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)

@@ -2,17 +2,20 @@
 
 #include "app/log.h"
 #include "app/version.h"
+#include "platform/local_time.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 namespace kvn {
 
 namespace {
+// Taken on the log's thread and on callers' threads at once.
 QString timeStamp()
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz"));
+    char text[kLocalStampSize];
+    localTimeStamp(text);
+    return QString::fromLatin1(text);
 }
 
 const char* const kLevelNames[] = {"debug", "warning", "critical", "fatal", "info"};

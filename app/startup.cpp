@@ -19,6 +19,7 @@
 #include "model/presets.h"
 #include "model/store.h"
 #include "platform/display_loss.h"
+#include "platform/local_time.h"
 #include "platform/memory_return.h"
 #include "platform/process_priority.h"
 #include "platform/quit_signals.h"
@@ -192,6 +193,7 @@ static bool mainLoopRunning = false;
 int runKavren(int argc, char** argv)
 {
     tuneAllocator();  // before any thread has an arena of its own
+    settleTimeZone();  // before any thread stamps a log line
     ignoreBrokenPipes();
     prepareOpenGl();
     auto app = std::make_unique<QApplication>(argc, argv);

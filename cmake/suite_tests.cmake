@@ -6,7 +6,7 @@
 # One process a suite instead of one a test: starting a Qt application, an
 # X connection and a GL context costs 0.1 to 0.5 s, and most tests take far
 # less than that; in a suite its tests share one start. ctest still reruns a
-# suite that failed (make test's --repeat) and prints its whole output.
+# suite that failed (make test's second run) and prints its whole output.
 #
 # Called by ctest as a script with: PROGRAM, FOLDER, LAUNCHER (the command
 # that runs the program under its environment, ";"-separated), SERIAL (a

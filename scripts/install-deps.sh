@@ -1,12 +1,21 @@
 #!/bin/sh
-# Installs the Debian packages listed in scripts/debian-packages.txt that are
-# missing. Fast when everything is present: it only asks dpkg.
+# Installs the Debian packages that are missing: those of
+# scripts/debian-packages.txt (to build and run Kavren) and, with --tests,
+# also those of scripts/debian-test-packages.txt (the tests' frameworks,
+# peers and judges). Fast when everything is present: it only asks dpkg.
+#   install-deps.sh [--tests]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-list="$here/debian-packages.txt"
+lists="$here/debian-packages.txt"
+case "${1:-}" in
+    "") ;;
+    --tests) lists="$lists $here/debian-test-packages.txt" ;;
+    *) echo "usage: install-deps.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=""
-for pkg in $(grep -v '^[[:space:]]*#' "$list" | awk 'NF {print $1}'); do
+# shellcheck disable=SC2086
+for pkg in $(cat $lists | grep -v '^[[:space:]]*#' | awk 'NF {print $1}'); do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
     case "$status" in
         *" installed") ;;

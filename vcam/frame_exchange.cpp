@@ -195,6 +195,14 @@ std::uint64_t FrameExchange::frameCount() const
     return hold.held() ? readField<std::uint64_t>(region_.view(), kFrameCounter) : 0;
 }
 
+std::uint8_t FrameExchange::heartbeat() const
+{
+    if (!isOpen())
+        return 0;
+    MutexHold hold(mutex_);
+    return hold.held() ? region_.view()[kHeartbeat] : 0;
+}
+
 void FrameExchange::publish(const void* picture)
 {
     if (!isOpen() || !picture)

@@ -79,6 +79,7 @@ public:
     int pictureHeight() const { return isOpen() ? height_ : 0; }
     float frameRate() const;
     std::uint64_t frameCount() const;
+    std::uint8_t heartbeat() const;  // the sender's beat counter (0 when closed)
     std::size_t pictureBytes() const { return std::size_t(width_) * std::size_t(height_) * 3; }
 
     // Sender: copies one picture in and counts it, under one hold.

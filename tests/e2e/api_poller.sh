@@ -5,7 +5,10 @@
 # <pid file> holds the program's process id, each line also has the time
 # less what the program's GUI thread, which builds the answer, spent
 # waiting for a processor during the call (its scheduler statistics): on a
-# loaded machine that share is the scheduler's.
+# loaded machine that share is the scheduler's. The poller stands for a
+# phone or another machine: it runs ten nice levels up where that is
+# allowed, as the remote peers do (remote_priority.sh), so that its own
+# wait for a processor does not count as the program's.
 # The GUI thread's run-queue wait so far in nanoseconds, or nothing.
 gui_wait_ns() {
     local run wait rest
@@ -14,6 +17,7 @@ gui_wait_ns() {
 start_api_poller() {
     local url=http://127.0.0.1:$1/api file=$2 pid_file=${3:-}
     (
+        renice -n -10 -p "$BASHPID" >/dev/null 2>&1
         answered=0
         pid=""
         while :; do
@@ -59,10 +63,13 @@ api_p99() {
 # api_window <file> <from> <to> <what> <least> [<seconds>]: the answers on
 # lines <from>..<to> of <file> (a part of the run the script marked);
 # prints their summary and fails unless there are <least> of them, none
-# timed out and each came within <seconds> (0.1 unless told) of the
-# program's own time.
+# timed out and each came within <seconds> (0.25 unless told) of the
+# program's own time. The stalls it guards against last seconds; on two
+# busy cores an answer took 160 ms of it, as only the GUI thread's wait
+# for a processor is taken off (not that of curl or of the program's HTTP
+# worker).
 api_window() {
-    sed -n "$2,$3p" "$1" | awk -v what="$4" -v least="$5" -v most="${6:-0.1}" '
+    sed -n "$2,$3p" "$1" | awk -v what="$4" -v least="$5" -v most="${6:-0.25}" '
         $1 == "timeout" { timeouts++; next }
         { ++n; if ($NF > worst) worst = $NF; if ($1 > wall) wall = $1 }
         END {

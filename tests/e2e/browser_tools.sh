@@ -6,10 +6,10 @@
 set -eu
 source_dir=$1
 target=$2
-command -v node >/dev/null || { echo "browser_tools: node is not installed (scripts/debian-packages.txt)" >&2; exit 1; }
+command -v node >/dev/null || { echo "browser_tools: node is not installed (scripts/debian-test-packages.txt)" >&2; exit 1; }
 command -v npm >/dev/null || { echo "browser_tools: npm is not installed" >&2; exit 1; }
 chromium=${KVN_CHROMIUM:-/usr/bin/chromium}
-[ -x "$chromium" ] || { echo "browser_tools: no chromium at $chromium (scripts/debian-packages.txt)" >&2; exit 1; }
+[ -x "$chromium" ] || { echo "browser_tools: no chromium at $chromium (scripts/debian-test-packages.txt)" >&2; exit 1; }
 mkdir -p "$target"
 if [ -d "$target/node_modules/puppeteer-core" ] && cmp -s "$source_dir/package-lock.json" "$target/installed-lock.json"; then
     echo "browser_tools: up to date in $target"

@@ -50,8 +50,13 @@ kvn.log("expect-pixel programme.png 3830,10 #FF0000 8");
 
 // A new source shows in the same window.
 function presented() { return Number(kvn.hook("outputs.compositorCount", "presented")); }
-// A few frames presented after a change, however long they take.
+// A few frames presented after a change, however long they take: frames
+// drawn since the change first, then frames presented after those. The
+// present thread presents its newest copy again while the render thread
+// is slow, so presents alone once let a grab see a picture from before.
 function presentedAfter(what) {
+    kvn.renderGapsStart();
+    waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= 3; }, 10000, "frames drawn after " + what);
     var before = presented();
     waitFor(function () { return presented() > before + 3; }, 10000, "frames presented after " + what);
 }

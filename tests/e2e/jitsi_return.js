@@ -56,14 +56,18 @@ var first = seen[1], last = seen[seen.length - 1];
 var rate = (last.frames - first.frames) / (last.pts - first.pts);
 // The return takes 30 of the 50p production's frames a second: counted
 // against the frames the program drew meanwhile, as a busy machine draws
-// fewer (30 a second when it draws them all).
+// fewer (30 a second when it draws them all). Drawn unevenly, on fewer
+// than every tick, a drawn frame falls in a return slot more often than
+// three times in five: the return holds between that share and every
+// drawn frame (21.7 drawn a second gave 17 on two busy cores), never more
+// than 30.
 var span = last.t - first.t;
 var drawn = JSON.parse(kvn.renderLog(span)).length / span;
-var expected = Math.min(30, drawn * 30 / 50);
+var expected = Math.min(30, drawn * 30 / 50), most = Math.min(30, drawn);
 kvn.log("return pictures at the bridge: " + rate.toFixed(1) + " a second of stream time (" +
         ((last.frames - first.frames) / span).toFixed(1) + " of its wall time), " + last.w + "x" + last.h +
         "; the program sent " + JSON.stringify(jitsi().media.send) + ", drew " + drawn.toFixed(1) + " frames a second");
-expectTrue(Math.abs(rate - expected) <= Math.max(2, expected / 10),
+expectTrue(rate >= expected - Math.max(2, expected / 10) && rate <= most + Math.max(2, most / 10),
            rate.toFixed(1) + " pictures a second for " + drawn.toFixed(1) + " frames drawn a second");
 expectEqual([last.w, last.h], [1280, 720], "the return's size");
 kvn.log("expect-media " + last.png + " stream:0:width=1280");

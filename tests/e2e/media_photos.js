@@ -115,16 +115,21 @@ waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) >= 3; }, 2
 var large = kvn.addInput("Photos", JSON.stringify({path: work + "/large"}));
 kvn.exec("Cut", large);
 waitFor(function () { return input(large).width === 6000; }, 20000, "the large picture's size");
-// Its noise, letterboxed, reads grey (the slides before it are pure colours).
-waitFor(function () {
-    var rgb = centre();
-    return rgb[1] > 60 && rgb[1] < 200 && Math.abs(rgb[0] - rgb[1]) < 40 && Math.abs(rgb[2] - rgb[1]) < 40;
-}, 20000, "the large picture on air");
+// Made and handed on: the input's feed holds it. Asked of the feed, not of
+// the Output's pixels, whose read-back the script's own call waits for on
+// this thread (on busy cores, the render thread's upload of the picture):
+// that wait is the harness's, not a gap of the program's.
+waitFor(function () { return JSON.parse(kvn.sourceStats(large)).serial > 0; }, 20000, "the large picture made");
 var ticks = Number(kvn.frameGapsOwn().split(",")[1]);
 waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) > ticks + 10; }, 20000, "ten ticks past it");
 var own = kvn.frameGapsOwn().split(",").map(Number);
 kvn.log("photos: the frame clock while the large picture loaded: " + kvn.frameGapsOwn() + " (" + kvn.frameGapsList(50) + ")");
 check(own[0] < 150, "the frame clock ran on while the large picture loaded: " + kvn.frameGapsOwn());
+// Its noise, letterboxed, reads grey (the slides before it are pure colours).
+waitFor(function () {
+    var rgb = centre();
+    return rgb[1] > 60 && rgb[1] < 200 && Math.abs(rgb[0] - rgb[1]) < 40 && Math.abs(rgb[2] - rgb[1]) < 40;
+}, 20000, "the large picture on air");
 
 // Its SlideShow window lists the folder and fills 40,001 thumbnails while
 // the frame clock runs on.

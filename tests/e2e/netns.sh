@@ -13,7 +13,7 @@
 #          certificate folder (the system's plus the run's test CA)
 #          bind-mounted over /etc/hosts and /etc/ssl/certs; KVN_MEET_DIR
 #          names the run's CA, server certificate and key
-#          (docs/meetings_sandbox.md).
+#          (docs/meetings-sandbox.md).
 # Where the namespace cannot be made (no unshare, no privilege), the run is
 # reported as skipped: "[eval] SKIP …" on standard output, exit 0.
 set -u

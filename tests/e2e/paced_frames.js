@@ -9,6 +9,9 @@
 // a little late, and one late frame's interval and the next's, off the ticks
 // both, may be the median where the spacing changes); frames within two
 // ticks are drawn as soon as they can, so their spacing follows what they cost.
+// Beside other work that took more than a fifth of the run's processors
+// (/proc/stat, less the program's own time), a shortfall is a skip that
+// says so, as in under_load.js.
 var tickMs = 20;
 kvn.updateSettings(JSON.stringify({display: {outputSize: "1280x720", frameRate: "PAL 50p"}}));
 var clips = [0, 90, 180, 270].map(function (hue) { return kvn.addInput("Video", JSON.stringify({path: "clip" + hue + ".mp4"})); });
@@ -30,7 +33,12 @@ clips.forEach(function (key) {
 function records() { return JSON.parse(kvn.renderLog(60)); }
 function newest() { var r = records(); return r.length ? r[r.length - 1].n : 0; }
 var mark = newest();
+var cpus = allowedCpus(), before = cpuTicks(cpus, ""), started = Date.now();
 waitFor(function () { return newest() >= mark + 30; }, 60000, "30 frames drawn");
+var after = cpuTicks(cpus, "");
+// What other work on the same processors took meanwhile (clock ticks are
+// hundredths of a second).
+var others = ((after.busy - before.busy) - (after.own - before.own)) / ((Date.now() - started) / 10 * cpus.length);
 var frames = records().filter(function (r) { return r.n > mark + 13; }).slice(0, 16);
 expectEqual(frames.length, 16, "15 intervals to judge");
 
@@ -52,12 +60,21 @@ var late = intervals.filter(function (ms, i) {
 });
 kvn.log("paced frames: a frame every " + ticks + " ticks, median " + median.toFixed(1) + " ms, " + onTheClock +
         " of " + intervals.length + " on the ticks, longest " + sorted[sorted.length - 1].toFixed(1) + " ms, render " +
-        (frames.reduce(function (s, f) { return s + f.render; }, 0) / frames.length).toFixed(1) + " ms a frame");
+        (frames.reduce(function (s, f) { return s + f.render; }, 0) / frames.length).toFixed(1) + " ms a frame; " +
+        "other work took " + Math.round(Math.max(0, others) * 100) + " % of the " + cpus.length + " processors");
+// Beside other work that took more than a fifth of the processors, a frame
+// the render thread started late says nothing of its pacing (it waited for
+// a processor): then a shortfall is no pass and no failure.
+var starved = others > 0.2;
 // Beyond ten ticks (two busy cores) a tick is a small part of the spacing
 // and a wake-up a few ms late is no longer told from a missed tick.
-if (ticks >= 3 && ticks <= 10)
-    expectTrue(2 * onTheClock >= intervals.length,
-               "the spacing is a whole number of ticks (" + onTheClock + " of " + intervals.length + " on the ticks): " +
-               JSON.stringify(intervals.map(Math.round)));
-expectEqual(late.length, 0, "frames more than one tick late among " + JSON.stringify(intervals.map(Math.round)));
-"paced frames ok";
+var offTicks = ticks >= 3 && ticks <= 10 && 2 * onTheClock < intervals.length;
+if (starved && (offTicks || late.length > 0)) {
+    "SKIP other work took " + Math.round(others * 100) + " % of the processors: " + late.length + " late frames, " +
+        onTheClock + " of " + intervals.length + " on the ticks among " + JSON.stringify(intervals.map(Math.round));
+} else {
+    expectTrue(!offTicks, "the spacing is a whole number of ticks (" + onTheClock + " of " + intervals.length +
+               " on the ticks): " + JSON.stringify(intervals.map(Math.round)));
+    expectEqual(late.length, 0, "frames more than one tick late among " + JSON.stringify(intervals.map(Math.round)));
+    "paced frames ok";
+}

@@ -26,7 +26,7 @@ expectTrue(kvn.windows().indexOf("No last preset yet") >= 0, "the Last toast: " 
 
 kvn.updateState('{"ui":{"basic":false}}');
 kvn.updateSettings('{"display":{"outputSize":"1920x1080","frameRate":"PAL 50i"}}');
-kvn.sleep(600);
+waitFor(function () { return kvn.widgetProperty("", "statusFormat", "text") === "1080i50"; }, "the format at PAL 50i");
 
 // --- The status line ---
 expectTrue(kvn.statusText().indexOf("<b>FPS:</b>") === 0, "the statistics line: " + kvn.statusText());
@@ -56,33 +56,28 @@ expectEqual(shown("Recording"), false, "REC hidden again");
 var soloTip = "Solo is on: only soloed audio is heard in the headphones. Click to turn every Solo off";
 var soloed = kvn.addInput("Colour", '{"colour":"#00FF00"}');
 kvn.patchInput(soloed, '{"audio":{"solo":true}}');
-kvn.sleep(600);
-expectTrue(shown(soloTip), "SOLO is shown");
+waitFor(function () { return shown(soloTip); }, "SOLO is shown");
 expectTrue(kvn.clickTip("", soloTip), "clicking SOLO");
-kvn.sleep(600);
-expectEqual(inputOf(soloed).audio.solo, false, "SoloAllOff ran");
-expectEqual(shown(soloTip), false, "SOLO hidden");
+waitFor(function () { return inputOf(soloed).audio.solo === false; }, "SoloAllOff ran");
+waitFor(function () { return !shown(soloTip); }, "SOLO hidden");
 
 var title = kvn.addInput("Title");
 var still = kvn.addInput("Telestrator");
-kvn.sleep(300);
-expectEqual(inputOf(title).state, "Running", "a new title runs");
-expectEqual(inputOf(still).state, "Running", "a new telestrator runs");
+waitFor(function () { return inputOf(title).state === "Running"; }, "a new title runs");
+waitFor(function () { return inputOf(still).state === "Running"; }, "a new telestrator runs");
 expectTrue(kvn.clickTip("", "Pause all currently playing video inputs"), "Pause Inputs");
-kvn.sleep(300);
-expectEqual(inputOf(title).state, "Paused", "the title paused");
+waitFor(function () { return inputOf(title).state === "Paused"; }, "the title paused");
 expectEqual(inputOf(still).state, "Running", "the telestrator is not paused");
 
 // --- Save, and the closing questions ---
 expectEqual(kvn.exec("SavePreset", "", "SHOW.KAVR"), "", "SavePreset");
 kvn.addInput("Colour", '{"colour":"#0000FF"}');
-kvn.sleep(100);
-expectTrue(/ \*$/.test(mainTitle()), "the unsaved mark: " + mainTitle());
+// The window's title follows on its refresh pass: waited for, not slept on.
+waitFor(function () { return / \*$/.test(mainTitle()); }, "the unsaved mark: " + mainTitle());
 var before = kvn.readFile("SHOW.KAVR");
 expectTrue(kvn.clickTip("", "Save changes to currently open Preset file"), "the Save button");
-kvn.sleep(200);
-expectTrue(kvn.readFile("SHOW.KAVR") !== before, "Save wrote the preset file without a dialog");
-expectEqual(/ \*$/.test(mainTitle()), false, "the title lost the unsaved mark: " + mainTitle());
+waitFor(function () { return kvn.readFile("SHOW.KAVR") !== before; }, "Save wrote the preset file without a dialog");
+waitFor(function () { return !/ \*$/.test(mainTitle()); }, "the title lost the unsaved mark: " + mainTitle());
 
 kvn.addInput("Colour", '{"colour":"#FFFF00"}');
 setStatus({recording: true, recordingStart: Date.now()});

@@ -17,7 +17,7 @@ if [ "${1:-}" = stop ]; then
     done
     exit 0
 fi
-command -v stress-ng >/dev/null || { echo "no stress-ng (scripts/debian-packages.txt)" >&2; exit 1; }
+command -v stress-ng >/dev/null || { echo "no stress-ng (scripts/debian-test-packages.txt)" >&2; exit 1; }
 command -v taskset >/dev/null || { echo "no taskset (util-linux)" >&2; exit 1; }
 cores=$(two_cores)
 echo "{\"cores\": \"$cores\"}" >"$work/test-peers.json"

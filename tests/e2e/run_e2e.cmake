@@ -123,6 +123,15 @@ set(ENV{XDG_CACHE_HOME} ${WORK}/home/.cache)
 set(ENV{XDG_RUNTIME_DIR} ${WORK}/home/run)
 set(ENV{LC_ALL} C.UTF-8)
 set(ENV{TZ} UTC)
+# The peers and judges in Python leave no byte-code caches in the source tree.
+set(ENV{PYTHONDONTWRITEBYTECODE} 1)
+# Debian installs some peers (nginx) in /usr/sbin, which an ordinary user's
+# PATH leaves out.
+foreach(folder /usr/sbin /sbin)
+    if(NOT ":$ENV{PATH}:" MATCHES ":${folder}:")
+        set(ENV{PATH} "$ENV{PATH}:${folder}")
+    endif()
+endforeach()
 set(ENV{KVN_AUDIO_BACKEND} null)
 set(ENV{QT_QPA_PLATFORM} xcb)
 # Every start scans the VST3 folders on a worker: a run scans only WORK/vst3

@@ -63,10 +63,16 @@ var first = firstRead.body, second = secondRead.body;
     expectEqual(read.timecode.substring(0, 7), "10:00:0", "a timecode from 10:00:00:00: " + read.timecode);
     expectEqual([read.anc, read.captions.CC1, read.captions.active], [[], "", []], "no packets, no captions");
 });
+// Each document was made while its request was under way (from curl's
+// start to its answer): the timecode advanced by 25 a second of the least
+// and the most time between the two, give or take the feed's tick and the
+// frame under way on each side.
 var advanced = frames(second.timecode) - frames(first.timecode);
-var apart = (secondRead.at - firstRead.at) / 1000 + secondRead.seconds - firstRead.seconds;
-expectTrue(Math.abs(advanced - 25 * apart) <= 3,
-           advanced + " frames in " + apart.toFixed(3) + " s: " + first.timecode + " to " + second.timecode);
+var least = (secondRead.at - firstRead.at) / 1000 - firstRead.seconds;
+var most = (secondRead.at - firstRead.at) / 1000 + secondRead.seconds;
+expectTrue(advanced >= 25 * least - 2 && advanced <= 25 * most + 2,
+           advanced + " frames in " + least.toFixed(3) + "-" + most.toFixed(3) + " s: " + first.timecode + " to " +
+           second.timecode);
 expectTrue(second.frames > first.frames, "frames grow");
 
 var status = fetch("");
@@ -96,6 +102,9 @@ expectTrue(long.status === 200 || long.status === 414, "a 10 KB key: " + long.st
 expectEqual(fetch("/device/nope").status, 404, "an unknown device");
 
 // --- The data source and the title ---
+// A feed of its own, as for the badges below: on a slow machine the
+// documents' requests above outlast the first one.
+expectEqual(feed({key: K, tc: "10:00:00:00", recording: true, ms: 4000}), "feeding", "the feed for the data source");
 function source() { return show().dataSources.filter(function (s) { return s.id === "sdi-data"; })[0]; }
 waitFor(function () { return source() !== undefined; }, 3000, "the data source");
 var table = source().tables[0];
@@ -104,7 +113,8 @@ expectEqual([source().name, source().type, table.name, table.columns],
                                         "SCTE-104", "Tally", "Cam Rec"]], "the data source");
 expectEqual(table.rows.map(function (r) { return r[0]; }), [input(K).number + " " + input(K).title, "Output"],
             "a row for the DeckLink input, then the output");
-expectEqual(table.rows[0][8], "REC", "the camera records");
+waitFor(function () { return source().tables[0].rows[0][8] === "REC"; }, 3000,
+        "the camera records: " + JSON.stringify(source().tables[0].rows[0]));
 var clock = table.rows[1][1];
 var sdiClock = fetch("").body.timecode;
 expectTrue(/^\d\d:\d\d:\d\d:\d\d$/.test(clock) && Math.abs(frames(sdiClock) - frames(clock)) <= 25,

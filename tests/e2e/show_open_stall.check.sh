@@ -1,7 +1,7 @@
 #!/bin/bash
 # Judges show_open_stall.js's run from outside: /api, asked every 100 ms
 # while the shows were opened and their cards built, answered every time
-# within 100 ms of the program's own time.
+# within 250 ms of the program's own time (api_window).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 cd "${WORK:-.}"

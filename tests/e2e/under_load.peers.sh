@@ -17,7 +17,7 @@ if [ "${1:-}" = stop ]; then
     done
     exit 0
 fi
-command -v stress-ng >/dev/null || { echo "no stress-ng (scripts/debian-packages.txt)" >&2; exit 1; }
+command -v stress-ng >/dev/null || { echo "no stress-ng (scripts/debian-test-packages.txt)" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/api_poller.sh"
 port=$(free_port)

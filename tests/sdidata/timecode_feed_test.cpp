@@ -78,6 +78,20 @@ TEST_F(Feed, FeedsARunningTimecodeUntilItsTimeIsUp)
     EXPECT_EQ(frames("K"), seen);
 }
 
+// A tick the GUI thread serves late still keeps the camera's pace: it hands
+// over every frame that fell due, each with the next timecode.
+TEST_F(Feed, ALateTickDeliversTheFramesDueMeanwhile)
+{
+    EXPECT_EQ(feed.run(R"({"key": "K", "tc": "01:00:00:00", "fps": 25, "ms": 10000})"), "feeding");
+    ASSERT_TRUE(waitUntil([&] { return frames("K") >= 1; }));
+    const std::uint64_t before = frames("K");
+    nowMs += 400;  // ten frames at 25 a second
+    ASSERT_TRUE(waitUntil([&] { return frames("K") > before; }));
+    const InputRecord r = record("K");
+    EXPECT_EQ(r.frames, 11u);
+    EXPECT_EQ(timecodeText(r.timecodes[0].timecode), "01:00:00:10");
+}
+
 TEST_F(Feed, AHeldTimecodeAndAnEarlyStop)
 {
     EXPECT_EQ(feed.run(R"({"key": "K", "run": false, "fps": 100})"), "feeding");

@@ -3,6 +3,7 @@
 // made again, at once or once the receiver that held it lets go), a sender
 // that hangs (a receiver's awaitFrame gives up about 0.5 s after the last
 // beat), and the exports it offers.
+#include "feeder.h"
 #include "vcam/frame_exchange.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+using softcam::test::Feeder;
 
 struct CameraLibrary {
     explicit CameraLibrary(const char* path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL))
@@ -55,43 +58,6 @@ double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
-
-// A feeder of camera 1 in a process of its own, once it feeds.
-class Feeder {
-public:
-    Feeder()
-    {
-        int out[2];
-        if (pipe(out) != 0)
-            return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            execl(KVN_VCAM_FEEDER, KVN_VCAM_FEEDER, KVN_VCAM_LIB1, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        char said[16] = {};
-        feeding_ = read(out[0], said, sizeof said - 1) > 0 && std::string(said).rfind("feeding", 0) == 0;
-        close(out[0]);
-    }
-    ~Feeder() { kill(SIGKILL); }
-    bool feeding() const { return feeding_; }
-    void kill(int signal)
-    {
-        if (pid_ <= 0)
-            return;
-        ::kill(pid_, signal);
-        if (signal == SIGKILL) {
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool feeding_ = false;
-};
 
 TEST(CameraLibrary, RefusesSizesAndRatesOutsideItsRange)
 {

@@ -2,7 +2,9 @@
 // (frame interval, bit rate, image size, sample durations and what a late
 // sink changes), and the reader's pictures: live ones, the current one
 // again from a quiet sender, the dimmed last one when the sender goes,
-// every 0.1 s, until a sender of the same size (never another size) comes.
+// every 0.1 s, until a sender of the same size (never another size) comes,
+// and never the buffer of the dead sender again.
+#include "feeder.h"
 #include "vcam/reader/camera_format.h"
 #include "vcam/reader/camera_reader.h"
 
@@ -109,6 +111,32 @@ TEST(CameraReaderTest, LiveRepeatedDimmedAndBackOnlyToTheSameSize)
     EXPECT_EQ(reader.next(picture.data()), CameraReader::Delivery::Live) << "the same size is attached";
     EXPECT_EQ(picture, filled(8, 4, 120));
     EXPECT_TRUE(reader.attached());
+}
+
+// A sender that died without a word (here: stopped) holds its buffer, marked
+// active, until the kernel has torn its process down. Once the reader found
+// it dead it keeps to dimmed pictures every 0.1 s: it never waits half a
+// second on that buffer again to repeat its undimmed last picture.
+TEST(CameraReaderTest, ADeadSendersBufferIsNotTakenAgain)
+{
+    test::Feeder feeder;
+    ASSERT_TRUE(feeder.feeding());
+    CameraReader reader("Kavren Video 1");
+    ASSERT_TRUE(reader.valid());
+    std::vector<std::uint8_t> picture = filled(64, 32, 0);
+    EXPECT_EQ(reader.next(picture.data()), CameraReader::Delivery::Live);
+    feeder.kill(SIGSTOP);
+    CameraReader::Delivery delivery = CameraReader::Delivery::Live;
+    for (int i = 0; i < 20 && delivery != CameraReader::Delivery::Dimmed; ++i)
+        delivery = reader.next(picture.data());
+    ASSERT_EQ(delivery, CameraReader::Delivery::Dimmed) << "no heartbeat for 0.5 s";
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(reader.next(picture.data()), CameraReader::Delivery::Dimmed) << i;
+        EXPECT_LT(secondsOf(std::chrono::steady_clock::now() - start), 0.3) << i;
+        EXPECT_FALSE(reader.attached()) << i;
+    }
+    EXPECT_EQ(picture, filled(64, 32, 0x40 >> 2));
 }
 
 }  // namespace

@@ -20,9 +20,13 @@ CameraReader::CameraReader(std::string instanceName)
 void CameraReader::tryAttach()
 {
     FrameExchange candidate = FrameExchange::openAsReceiver(instanceName_);
-    if (candidate.isOpen() && candidate.isSenderActive() && candidate.pictureWidth() == format_.width &&
-        candidate.pictureHeight() == format_.height)
-        exchange_ = std::move(candidate);
+    if (!candidate.isOpen() || !candidate.isSenderActive() || candidate.pictureWidth() != format_.width ||
+        candidate.pictureHeight() != format_.height)
+        return;
+    if (dead_ && candidate.heartbeat() == dead_->heartbeat && candidate.frameCount() == dead_->frames)
+        return;  // the dead sender's buffer, not yet removed
+    dead_.reset();
+    exchange_ = std::move(candidate);
     // Otherwise the candidate goes: its buffer is let go again.
 }
 
@@ -41,6 +45,7 @@ CameraReader::Delivery CameraReader::next(std::uint8_t* picture)
             return lastCounter_ > before ? Delivery::Live : Delivery::Repeated;
         // The sender stopped or died: let its buffer go (so a new sender can
         // make the camera) and keep its last picture, dimmed.
+        dead_ = Stilled{exchange_.heartbeat(), exchange_.frameCount()};
         exchange_ = FrameExchange();
         lastPicture_.resize(bytes);
         for (std::size_t i = 0; i < bytes; ++i)

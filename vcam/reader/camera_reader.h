@@ -5,11 +5,15 @@
 // picture waits up to 0.5 s for a newer one; when the sender stops or dies
 // the buffer is let go, and the last picture is delivered at a quarter of
 // its brightness every 0.1 s while the reader tries to attach again, only
-// to an active sender of the same size.
+// to an active sender of the same size. A killed sender's buffer outlives
+// it while the kernel tears the process down, still marked active: the
+// reader does not attach to that buffer again while its heartbeat and
+// picture count stand where they stood when it was found dead.
 #include "vcam/frame_exchange.h"
 #include "vcam/reader/camera_format.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,11 @@ private:
     CameraFormat format_;
     std::uint64_t lastCounter_ = 0;
     std::vector<std::uint8_t> lastPicture_;  // the dimmed last picture, once the sender went
+    struct Stilled {
+        std::uint8_t heartbeat = 0;
+        std::uint64_t frames = 0;
+    };
+    std::optional<Stilled> dead_;  // the buffer of the sender found dead, as it stood
 };
 
 }  // namespace softcam

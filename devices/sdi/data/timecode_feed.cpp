@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -20,16 +21,33 @@ struct TimecodeFeed::Feed {
     std::int64_t counter = 0;
     bool run = true;
     bool recording = false;
+    double startMs = 0;
     double endMs = 0;
+    std::int64_t delivered = 0;
     QPointer<QTimer> timer;
 
+    // A tick that comes late (a busy GUI thread) delivers the frames that
+    // fell due meanwhile, as a card hands over what it queued: the fed
+    // timecode keeps the camera's pace on the steady clock, a second's
+    // worth at most a tick.
     void tick()
     {
-        if (steadyNowMs() > endMs) {
+        const double now = steadyNowMs();
+        if (now > endMs) {
             if (timer)
                 timer->stop();  // the feed stays remembered until the next call for its key
             return;
         }
+        const auto due = std::int64_t((now - startMs) * fps / 1000.0) + 1;
+        int left = std::max(1, rate);
+        do
+            deliver();
+        while (delivered < due && --left > 0);
+    }
+
+    void deliver()
+    {
+        ++delivered;
         const Timecode tc = framesToTimecode(counter, rate, false);
         InputFrameData frame;
         InputTimecode entry;
@@ -92,11 +110,12 @@ std::string TimecodeFeed::run(const std::string& argument)
     feed->counter = start.timecodeToFrames(feed->rate);
     feed->run = arg.value("run", true);
     feed->recording = arg.value("recording", false);
-    feed->endMs = steadyNowMs() + double(ms);
+    feed->startMs = steadyNowMs();
+    feed->endMs = feed->startMs + double(ms);
     auto* timer = new QTimer(owner_);
     feed->timer = timer;
     QObject::connect(timer, &QTimer::timeout, timer, [feed = feed.get()] { feed->tick(); });
-    timer->setTimerType(Qt::PreciseTimer);  // the fed timecode keeps pace with the wall clock
+    timer->setTimerType(Qt::PreciseTimer);
     timer->start(std::max(1, int(std::lround(1000.0 / fps))));
     feeds_[key] = std::move(feed);
     return "feeding";

@@ -1,7 +1,8 @@
 #pragma once
 // The test hook "sdiFeed": plays a camera's running RP188 timecode into an
 // input's record, as if a DeckLink input carried it, frame by frame on a
-// timer of the GUI thread. Its argument, a JSON object:
+// timer of the GUI thread at the steady clock's pace (a late tick delivers
+// the frames due meanwhile). Its argument, a JSON object:
 //   {"key": input key, "ms": how long (5000; 0 or less ends the key's feed),
 //    "fps": 25, "tc": "10:00:00:00", "run": true (the timecode advances),
 //    "recording": false (the entries' recording flag)}

@@ -8,7 +8,7 @@
 # test CA (hashed, and in the bundle). The program checks every
 # certificate as usual: it trusts the fakes only because the CA is among
 # the system's certificates here. A fake of another service adds its names
-# to the table (docs/meetings_sandbox.md).
+# to the table (docs/meetings-sandbox.md).
 set -eu
 dir=$1
 # address  names

@@ -199,8 +199,13 @@ async def commands():
             continue
         for line in lines[done:]:
             command = json.loads(line)
+            # A command waits for what it acts on (the push channel, the
+            # call): one read before they exist was lost.
             if not connections or connections[-1][0].closed:
-                continue
+                break
+            if (command.get("admit") or "dsh" in command or "callback" in command) and not call:
+                break
+            done += 1
             socket, transport = connections[-1]
             if command.get("drop"):
                 transport.close()
@@ -215,7 +220,6 @@ async def commands():
                 await push(call.url(command["callback"]), command.get("body", {}))
             else:
                 await socket.send_str(frame_of(command))
-        done = len(lines)
 
 
 async def push_channel(request):

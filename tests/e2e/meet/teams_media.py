@@ -363,7 +363,15 @@ class Call:
         await self.push(self.request["conversationRequest"]["roster"]["rosterUpdate"], roster)
 
     async def admit(self):
-        """The renegotiation that lets the guest in: aiortc's main-leg offer."""
+        """The renegotiation that lets the guest in: aiortc's main-leg offer,
+        pushed to the link the program's acknowledgement of the acceptance
+        gives. A script may admit as soon as the program says it waits in
+        the lobby, before that acknowledgement arrived: the offer waits for
+        it (20 s at most) instead of going nowhere."""
+        for _ in range(1000):
+            if self.links.get("mediaRenegotiation") or self.ending:
+                break
+            await asyncio.sleep(0.02)
         pc = self.main = RTCPeerConnection()
         self.channels(pc, "main")
         pc.addTrack(Tone(self.knob("tone")))

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <sys/resource.h>
 
 namespace kvn::rtc::test {
 namespace {
@@ -87,6 +88,11 @@ TEST(NackRecovery, AiortcDropsEveryTenthPacketAndGetsItBack)
 
     QProcess aiortc;
     aiortc.setProcessChannelMode(QProcess::ForwardedChannels);
+    // aiortc stands for another machine, which this one's load does not
+    // slow: ten nice levels up where that is allowed, as the e2e runs' peers
+    // (tests/e2e/remote_priority.sh): what is judged is our sender, not
+    // how fast a receiver starved beside other tests keeps up.
+    aiortc.setChildProcessModifier([] { ::setpriority(PRIO_PROCESS, 0, -10); });
     aiortc.start("/usr/bin/python3", {QString(KVN_AIORTC_RECEIVER), dir});
 
     Configuration config;

@@ -5,6 +5,7 @@
 #include "model/api_error.h"
 #include "model/function_call.h"
 #include "sources/generated/clock.h"
+#include "support/serve_events.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -380,10 +380,11 @@ TEST_F(ClockSourceTest, TheControlPanelFollowsTheClock)
     auto day = make(json::object());
     clockControlPanel(host, day->id, layout, &page);
     clockControlPanel(host, "gone", layout, &page);
-    QTest::qWait(250);
     const QList<QLabel*> labels = page.findChildren<QLabel*>();
     const QList<QPushButton*> buttons = page.findChildren<QPushButton*>();
     ASSERT_EQ(labels.size(), 6);
+    // The panels refresh on a timer of their own: wait for their first pass.
+    test::serveUntil([&] { return !labels[1]->text().isEmpty() && !labels[3]->text().isEmpty(); }, 10000);
     ASSERT_EQ(buttons.size(), 27);  // eight and "Set" on each panel
     EXPECT_EQ(labels[0]->text(), QStringLiteral("01:00"));
     EXPECT_EQ(labels[1]->text(), QStringLiteral("Countdown  -  Paused"));
@@ -394,7 +395,7 @@ TEST_F(ClockSourceTest, TheControlPanelFollowsTheClock)
     EXPECT_TRUE(buttons[17]->isEnabled());  // "Set" serves every mode
     EXPECT_EQ(labels[4]->text(), QStringLiteral("--"));
     countdown->startClock();
-    QTest::qWait(250);
+    test::serveUntil([&] { return labels[1]->text() == QStringLiteral("Countdown  -  Running"); }, 10000);
     EXPECT_EQ(labels[1]->text(), QStringLiteral("Countdown  -  Running"));
 }
 
