@@ -1,8 +1,8 @@
-// A pushed request's body: decodeBody of a 1 MiB JSON roster sent as base64
+// A pushed request's body: pushedBody of a 1 MiB JSON roster sent as base64
 // gzip (base64 decoding, the gzip header, inflating, parsing) beside the
 // floor, zlib's inflate alone of the same deflate bytes into a buffer that
 // is already large enough.
-#include "meetings/teams/teams_client.h"
+#include "meetings/teams/push_frames.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -61,7 +61,7 @@ void DecodeBody(benchmark::State& state)
 {
     const Body& b = body();
     for (auto _ : state) {
-        Json out = kvn::teams::Teams::decodeBody(b.request);
+        Json out = kvn::teams::pushedBody(b.request);
         benchmark::DoNotOptimize(out);
     }
     state.SetBytesProcessed(state.iterations() * int64_t(b.text.size()));

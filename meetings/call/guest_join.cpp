@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "meetings/call/call_service.h"
 #include "meetings/call/call_targets.h"
+#include "meetings/call/guest_messages.h"
 #include "meetings/call/guest_source.h"
 #include "meetings/call/http_message.h"
 #include "meetings/call/session.h"
@@ -10,12 +11,10 @@
 #include "model/input_state.h"
 #include "model/json.h"
 #include "model/store.h"
-#include "remote/utf8_text.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QUrl>
-#include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -32,50 +31,6 @@ constexpr int kRetryAnswerMs = 200;
 constexpr int kLookupRetryMs = 50;
 constexpr std::int64_t kLookupLimitUs = 4000000;
 constexpr int kConnectionTimeoutMs = 20000;
-constexpr std::size_t kNameCharacters = 60;
-
-// A join field as text: strings as they are, integers in decimal, other
-// numbers cut toward zero; anything else empty.
-std::string joinText(const Json& request, const char* key)
-{
-    if (!request.is_object())
-        return {};
-    const auto found = request.find(key);
-    if (found == request.end())
-        return {};
-    if (found->is_string())
-        return found->get<std::string>();
-    if (found->is_number_integer())
-        return found->dump();
-    if (found->is_number_float()) {
-        const double value = std::trunc(found->get<double>());
-        char text[64];
-        std::snprintf(text, sizeof text, "%.0f", value == 0 ? 0.0 : value);
-        return text;
-    }
-    return {};
-}
-
-// A hang-up field: strings as they are, anything else as its compact JSON.
-std::string hangupText(const Json& request, const char* key)
-{
-    if (!request.is_object())
-        return {};
-    const auto found = request.find(key);
-    if (found == request.end())
-        return {};
-    return found->is_string() ? found->get<std::string>() : found->dump();
-}
-
-std::string guestName(const std::string& raw)
-{
-    QString name = QString::fromStdString(net::validUtf8(raw)).trimmed();
-    // Cut by characters, not UTF-16 units: a pair is never split.
-    const QList<uint> characters = name.toUcs4();
-    if (characters.size() > qsizetype(kNameCharacters))
-        name = QString::fromUcs4(reinterpret_cast<const char32_t*>(characters.constData()), kNameCharacters);
-    return name.isEmpty() ? std::string("Guest") : name.toStdString();
-}
 
 const std::string& passwordOf(const InputState& input)
 {
@@ -172,9 +127,10 @@ std::uint64_t CallService::joinGuest(const Json& request, const QString& source,
         reply->answer(503, errorJson("Kavren is shutting down"));
         return 0;
     }
-    const std::string password = joinText(request, "password");
-    const std::string name = guestName(joinText(request, "name"));
-    const std::string sdp = joinText(request, "sdp");
+    const JoinRequest join = readJoinRequest(request);
+    const std::string& password = join.password;
+    const std::string& name = join.name;
+    const std::string& sdp = join.sdp;
     if (sdp.empty()) {
         reply->answer(400, errorJson("Missing offer"));
         return 0;
@@ -356,8 +312,9 @@ void CallService::handleHangup(const HttpRequest& request, std::shared_ptr<HttpR
 
 void CallService::guestLeft(const Json& request)
 {
-    const std::string idText = hangupText(request, "id");
-    const std::string password = hangupText(request, "password");
+    const HangupRequest leaving = readHangupRequest(request);
+    const std::string& idText = leaving.id;
+    const std::string& password = leaving.password;
     std::string key;
     if (!idText.empty()) {
         char* end = nullptr;

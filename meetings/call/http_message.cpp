@@ -92,6 +92,38 @@ bool bodyTooLarge(qint64 length)
     return static_cast<quint64>(length) > static_cast<quint64>(kMaxBodyBytes);
 }
 
+RequestBytes readRequest(const QByteArray& received)
+{
+    using Step = RequestBytes::Step;
+    RequestBytes out;
+    const qsizetype blank = received.indexOf("\r\n\r\n");
+    // The cap holds for the head however its bytes were split into reads.
+    if ((blank < 0 && received.size() > kMaxHeadBytes) || blank > kMaxHeadBytes) {
+        out.step = Step::BadRequest;
+        return out;
+    }
+    if (blank < 0)
+        return out;
+    out.request = parseHead(received.left(blank));
+    if (!out.request) {
+        out.step = Step::BadRequest;
+        return out;
+    }
+    const qint64 length = contentLength(*out.request);
+    if (bodyTooLarge(length)) {
+        out.step = Step::TooLarge;
+        return out;
+    }
+    const qsizetype bodyStart = blank + 4;
+    if (received.size() - bodyStart < length) {
+        out.step = Step::HeadRead;
+        return out;
+    }
+    out.request->body = received.mid(bodyStart, static_cast<qsizetype>(length));
+    out.step = Step::Complete;
+    return out;
+}
+
 QByteArray contentTypeFor(const QString& fileName)
 {
     const qsizetype dot = fileName.lastIndexOf('.');

@@ -31,6 +31,19 @@ qint64 contentLength(const HttpRequest& request);
 // Whether a body of that length is refused (above 2 MiB, or negative).
 bool bodyTooLarge(qint64 length);
 
+// What the bytes a connection sent so far hold: not yet a head (Incomplete);
+// a head past kMaxHeadBytes or one that does not parse (BadRequest); a
+// head whose Content-Length is refused (TooLarge); a head whose body is
+// still coming (HeadRead); or the whole request, its body exactly
+// Content-Length bytes, anything after it dropped (Complete). The request
+// is there from TooLarge on.
+struct RequestBytes {
+    enum class Step { Incomplete, BadRequest, TooLarge, HeadRead, Complete };
+    Step step = Step::Incomplete;
+    std::optional<HttpRequest> request;
+};
+RequestBytes readRequest(const QByteArray& received);
+
 // The content type of a file name by its suffix (application/octet-stream
 // for any other).
 QByteArray contentTypeFor(const QString& fileName);

@@ -277,35 +277,28 @@ void ConnectionHost::read(quint64 id)
         connection.mode = 2;
     }
     connection.buffer += socket->readAll();
-    const qsizetype blank = connection.buffer.indexOf("\r\n\r\n");
-    if (blank < 0) {
-        if (connection.buffer.size() > kMaxHeadBytes) {
-            connection.buffer.clear();
-            early(id, 400, "Bad request");
-        }
+    RequestBytes got = readRequest(connection.buffer);
+    using Step = RequestBytes::Step;
+    if (got.step == Step::Incomplete)
         return;
-    }
-    std::optional<HttpRequest> request = parseHead(connection.buffer.left(blank));
-    if (!request) {
+    if (got.step == Step::BadRequest) {
         connection.buffer.clear();
         early(id, 400, "Bad request");
         return;
     }
     connection.headDone = true;
+    std::optional<HttpRequest>& request = got.request;
     if (connection.mode == 2) {
         answer(id, redirectBytes(*request, connection.config->port));
         return;
     }
-    const qint64 length = contentLength(*request);
-    if (bodyTooLarge(length)) {
+    if (got.step == Step::TooLarge) {
         connection.buffer.clear();
         early(id, 413, "Payload too large");
         return;
     }
-    const qsizetype bodyStart = blank + 4;
-    if (connection.buffer.size() - bodyStart < length)
+    if (got.step == Step::HeadRead)
         return;
-    request->body = connection.buffer.mid(bodyStart, static_cast<qsizetype>(length));
     request->peer = connection.peer;
     connection.buffer.clear();
     connection.buffer.squeeze();

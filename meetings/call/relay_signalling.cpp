@@ -8,6 +8,7 @@
 #include "meetings/call/call_service.h"
 #include "meetings/call/call_targets.h"
 #include "meetings/common/capped_https.h"
+#include "meetings/call/guest_messages.h"
 #include "model/control_settings.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -39,17 +40,6 @@ constexpr std::int64_t kQuickPollUs = 1000000;
 constexpr int kQuickPollWaitMs = 1000;
 
 std::string hostName() { return QHostInfo::localHostName().toStdString(); }
-
-// A member as text: strings as they are, other values as compact JSON; absent is empty.
-std::string memberText(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return {};
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return {};
-    return found->is_string() ? found->get<std::string>() : found->dump();
-}
 
 bool hasHostInput()
 {
@@ -288,12 +278,8 @@ void CallService::pollAnswer(int status, const Json& body, const std::string& er
                     .arg(QString::fromStdString(callId), QString::fromStdString(relayUrl())));
     cloudOnline_ = true;
     cloudState_ = QStringLiteral("online");
-    if (const auto ice = body.find("ice"); ice != body.end() && ice->is_array()) {
-        cloudIceServers_.clear();
-        for (const Json& server : *ice)
-            cloudIceServers_.push_back(
-                {memberText(server, "url"), memberText(server, "username"), memberText(server, "credential")});
-    }
+    if (std::optional<std::vector<IceServer>> ice = relayIceServers(body))
+        cloudIceServers_ = std::move(*ice);
     bool anyMessage = false;
     if (const auto messages = body.find("messages"); messages != body.end() && messages->is_array()) {
         // A copy: a join may change the settings, and with them what `body` came from.
@@ -330,11 +316,9 @@ void CallService::relayFailed(int status, const std::string& error)
 
 void CallService::cloudMessage(const Json& message)
 {
-    if (!message.is_object())
-        return;
-    const std::string type = memberText(message, "type");
-    if (type == "join") {
-        const std::string rid = memberText(message, "rid");
+    const RelayMessage relayed = readRelayMessage(message);
+    if (relayed.kind == RelayMessage::Kind::Join) {
+        const std::string rid = relayed.rid;
         auto reply = std::make_shared<Reply>();
         QPointer<CallService> self = self_;
         reply->send = [self, rid](int status, const QByteArray& bytes) {
@@ -351,8 +335,8 @@ void CallService::cloudMessage(const Json& message)
         CallNet net;
         net.iceServers = cloudIceServers_;
         net.port = 0;
-        joinGuest(message, QStringLiteral("relay:") + QString::fromStdString(memberText(message, "peer")), reply, net);
-    } else if (type == "hangup") {
+        joinGuest(message, QStringLiteral("relay:") + QString::fromStdString(relayed.peer), reply, net);
+    } else if (relayed.kind == RelayMessage::Kind::Hangup) {
         guestLeft(message);
     }
 }

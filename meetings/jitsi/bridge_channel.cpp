@@ -1,6 +1,7 @@
 // The data channel to the video bridge: the streams we want and at what
 // height, our own video's type, and what the bridge tells us (which SSRC
 // is whose, the dominant speaker).
+#include "meetings/jitsi/bridge_messages.h"
 #include "meetings/jitsi/demux.h"
 #include "meetings/jitsi/jitsi_session.h"
 #include "meetings/jitsi/xmpp.h"
@@ -13,37 +14,10 @@ namespace kvn::jitsi {
 
 namespace {
 
-std::string textOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::uint32_t numberOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer())
-        return 0;
-    const auto n = it->get<std::int64_t>();
-    return n > 0 && n <= 0xFFFFFFFFLL ? std::uint32_t(n) : 0;
-}
-
-const Json& mappedSources(const Json& message)
-{
-    static const Json none = Json::array();
-    const auto it = message.find("mappedSources");
-    return it != message.end() && it->is_array() ? *it : none;
-}
-
 void trace(const char* label, const std::string& text)
 {
     if (traceLimit() > 0)
         qInfo().noquote() << label << QString::fromStdString(text.substr(0, std::size_t(traceLimit())));
-}
-
-bool endsWith(const std::string& text, const std::string& tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 }  // namespace
@@ -122,30 +96,29 @@ void Jitsi::onBridgeOpen()
 
 void Jitsi::onBridgeMessage(const Json& message)
 {
-    const std::string kind = textOf(message, "colibriClass");
-    if (kind != "EndpointStats" && kind != "EndpointMessage")
+    const BridgeMessage read = readBridgeMessage(message);
+    if (read.colibriClass != "EndpointStats" && read.colibriClass != "EndpointMessage")
         trace("Jitsi bridge <<", bridgeText(message));
-    if (kind == "VideoSourcesMap") {
-        for (const Json& entry : mappedSources(message)) {
-            if (!entry.is_object())
-                continue;
-            const std::string name = textOf(entry, "source");
-            const bool named = name.find("-v") != std::string::npos && !endsWith(name, "-v0");
-            const bool desktop = isDesktopSource(name, textOf(entry, "videoType") == "DESKTOP" || named);
-            mapVideo(numberOf(entry, "ssrc"), numberOf(entry, "rtx"), textOf(entry, "owner"), desktop, name);
-        }
+    switch (read.kind) {
+    case BridgeMessage::Kind::VideoSources:
+        for (const BridgeSource& source : read.sources)
+            mapVideo(source.ssrc, source.rtx, source.owner, isDesktopSource(source.name, source.desktop), source.name);
         updateStreams();
         sendConstraints();
         rosterChanged();
-    } else if (kind == "AudioSourcesMap") {
-        for (const Json& entry : mappedSources(message))
-            if (entry.is_object())
-                mapAudio(numberOf(entry, "ssrc"), textOf(entry, "owner"));
-    } else if (kind == "DominantSpeakerEndpointChangeEvent") {
-        dominantSpeaker_ = textOf(message, "dominantSpeakerEndpoint");
+        break;
+    case BridgeMessage::Kind::AudioSources:
+        for (const BridgeSource& source : read.sources)
+            mapAudio(source.ssrc, source.owner);
+        break;
+    case BridgeMessage::Kind::DominantSpeaker:
+        dominantSpeaker_ = read.speaker;
         for (Participant& participant : participants_)
             participant.talking = participant.endpoint == dominantSpeaker_;
         rosterChanged();
+        break;
+    case BridgeMessage::Kind::Other:
+        break;
     }
 }
 

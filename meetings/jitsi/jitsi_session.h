@@ -13,6 +13,7 @@
 // callbacks run on media threads, without a lock of this object held.
 #include "meetings/jitsi/jingle_sdp.h"
 #include "meetings/jitsi/link_resolution.h"
+#include "meetings/jitsi/participant.h"
 #include "meetings/media/payload_map.h"
 #include "model/json.h"
 
@@ -53,18 +54,6 @@ using RtcpPump = telemost::RtcpPump;
 struct MediaRoutes;
 class Xmpp;
 struct Xml;
-
-// One other occupant of the room.
-struct Participant {
-    std::string endpoint;  // its room nickname, also its endpoint id at the bridge
-    std::string name;      // its nick element, else the endpoint
-    bool audio = false;    // "<endpoint>-a0" announced and not muted
-    bool video = false;    // a camera source announced and not muted
-    bool share = false;    // a screen-share source announced and not muted
-    bool talking = false;  // the dominant speaker when its presence was last handled
-
-    bool operator==(const Participant&) const = default;
-};
 
 // The state of the media connection as its library reports it.
 enum class MediaState { New, Connecting, Connected, Disconnected, Failed, Closed };

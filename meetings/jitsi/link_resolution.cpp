@@ -321,7 +321,10 @@ JoinInfo joinInfoFromConfig(const QString& host, const QString& room, const QStr
         w = QStringLiteral("wss://") + host + w;
     w += (w.contains(QLatin1Char('?')) ? QStringLiteral("&") : QStringLiteral("?")) + QStringLiteral("room=") +
          QString::fromLatin1(QUrl::toPercentEncoding(info.conference));
-    info.websocketUrl = QUrl(w, QUrl::TolerantMode);
+    // A value that makes no address names no WebSocket: the link then fails
+    // as no Jitsi Meet server, not later as a connection that cannot start.
+    const QUrl websocket(w, QUrl::TolerantMode);
+    info.websocketUrl = websocket.isValid() ? websocket : QUrl();
     return info;
 }
 

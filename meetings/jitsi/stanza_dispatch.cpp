@@ -3,10 +3,10 @@
 // acknowledged, and the room's presences keep the roster.
 #include "meetings/jitsi/jitsi_session.h"
 #include "meetings/jitsi/namespaces.h"
+#include "meetings/jitsi/room_stanzas.h"
 #include "meetings/jitsi/xmpp.h"
-#include "model/json.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
 
 namespace kvn::jitsi {
 
@@ -68,26 +68,6 @@ Xml unavailableAnswer(const Xml& request)
     return iq;
 }
 
-// A SourceInfo member's "muted": true only for a boolean true.
-bool mutedIn(const Json& value)
-{
-    if (!value.is_object())
-        return false;
-    const auto muted = value.find("muted");
-    return muted != value.end() && muted->is_boolean() && muted->get<bool>();
-}
-
-// A SourceInfo member's "videoType" when it is a non-empty string.
-std::string videoTypeOf(const Json& value)
-{
-    if (!value.is_object())
-        return {};
-    const auto type = value.find("videoType");
-    return type != value.end() && type->is_string() ? type->get<std::string>() : std::string();
-}
-
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
 }  // namespace
 
 void Jitsi::handleStanza(const Xml& stanza)
@@ -98,89 +78,52 @@ void Jitsi::handleStanza(const Xml& stanza)
         handlePresence(stanza);
         return;
     }
-    if (stanza.name != QLatin1String("iq"))
-        return;
-    const QString type = stanza.attr(QStringLiteral("type"));
-    if (const Xml* jingle = stanza.child(QStringLiteral("jingle"))) {
+    switch (iqAnswer(stanza)) {
+    case IqAnswer::Jingle:
         xmpp_->sendResult(stanza);
-        onJingle(stanza, *jingle);
+        onJingle(stanza, *stanza.child(QStringLiteral("jingle")));
         return;
-    }
-    const bool get = type == QLatin1String("get");
-    if (get && stanza.child(QStringLiteral("ping"))) {
+    case IqAnswer::Result:
         xmpp_->sendResult(stanza);
         return;
-    }
-    const Xml* query = stanza.child(QStringLiteral("query"));
-    if (get && query && query->attr(QStringLiteral("xmlns")) == ns::kDiscoInfo) {
+    case IqAnswer::Disco:
         xmpp_->send(discoAnswer(stanza));
         return;
-    }
-    if (get || type == QLatin1String("set"))
+    case IqAnswer::Unavailable:
         xmpp_->send(unavailableAnswer(stanza));
+        return;
+    case IqAnswer::None:
+        return;
+    }
 }
 
 void Jitsi::handlePresence(const Xml& presence)
 {
-    const QString from = presence.attr(QStringLiteral("from"));
-    const QString prefix = roomJid_ + QLatin1Char('/');
-    if (roomJid_.isEmpty() || !from.startsWith(prefix))
+    RoomPresence read = readPresence(presence, roomJid_, nick_);
+    switch (read.kind) {
+    case RoomPresence::Kind::Ignored:
         return;
-    const QString occupant = from.mid(prefix.size());
-    if (occupant == QLatin1String("focus"))
+    case RoomPresence::Kind::Refused:
+        fail(read.reason);
         return;
-    const QString type = presence.attr(QStringLiteral("type"));
-    if (occupant == nick_) {
-        if (type != QLatin1String("error"))
-            return;  // the room's echo of the own presence
-        std::string reason = "Kavren was not let into the room";
-        if (const Xml* error = presence.child(QStringLiteral("error")))
-            if (const Xml* text = error->child(QStringLiteral("text")))
-                reason += ": " + text->text.toStdString();
-        fail(reason);
-        return;
-    }
-    const std::string endpoint = occupant.toStdString();
-    if (type == QLatin1String("unavailable")) {
-        std::erase_if(participants_, [&](const Participant& p) { return p.endpoint == endpoint; });
+    case RoomPresence::Kind::Left:
+        std::erase_if(participants_, [&](const Participant& p) { return p.endpoint == read.participant.endpoint; });
         rosterChanged();
         return;
+    case RoomPresence::Kind::Present:
+        break;
     }
-    Participant record;
-    record.endpoint = endpoint;
-    const Xml* nick = presence.child(QStringLiteral("nick"));
-    record.name = nick && !nick->text.isEmpty() ? nick->text.toStdString() : endpoint;
-    if (const Xml* info = presence.child(QStringLiteral("SourceInfo"))) {
-        const std::string video = endpoint + "-v";
-        std::erase_if(sourceTypes_, [&](const auto& entry) { return startsWith(entry.first, video); });
-        Json sources;
-        try {
-            sources = parseJson(info->text.toStdString());
-        } catch (const std::exception&) {
-            sources = nullptr;
-        }
-        if (sources.is_object()) {
-            bool anyDesktop = false;  // some video source says it is a screen share
-            for (const auto& [key, value] : sources.items())
-                anyDesktop |= startsWith(key, video) && videoTypeOf(value) == "desktop";
-            for (const auto& [key, value] : sources.items()) {
-                const bool muted = mutedIn(value);
-                if (key == endpoint + "-a0") {
-                    record.audio = !muted;
-                } else if (startsWith(key, video)) {
-                    const std::string own = videoTypeOf(value);
-                    const bool desktop = !own.empty() ? own == "desktop" : !anyDesktop && key != endpoint + "-v0";
-                    sourceTypes_[key] = desktop;
-                    (desktop ? record.share : record.video) |= !muted;
-                }
-            }
-        }
+    Participant& record = read.participant;
+    if (read.videoSources) {
+        const std::string video = record.endpoint + "-v";
+        std::erase_if(sourceTypes_, [&](const auto& entry) { return entry.first.starts_with(video); });
+        sourceTypes_.insert(read.videoSources->begin(), read.videoSources->end());
     }
     applySourceTypes();
     sendConstraints();
-    record.talking = endpoint == dominantSpeaker_;
+    record.talking = record.endpoint == dominantSpeaker_;
     const auto known = std::find_if(participants_.begin(), participants_.end(),
-                                    [&](const Participant& p) { return p.endpoint == endpoint; });
+                                    [&](const Participant& p) { return p.endpoint == record.endpoint; });
     if (known != participants_.end())
         *known = record;
     else

@@ -1,5 +1,6 @@
 #include "meetings/jitsi/xmpp.h"
 
+#include "meetings/jitsi/stream_stanzas.h"
 #include "meetings/media/ws_client.h"
 
 #include <QLoggingCategory>
@@ -124,10 +125,10 @@ void Xmpp::sendOpen()
 void Xmpp::handleStanza(const QByteArray& text, const Xml& root)
 {
     traceIn(text, root);
-    const QString& name = root.name;
-    if (name == QLatin1String("open"))
+    switch (streamStanza(root)) {
+    case StreamStanza::Open:
         return;
-    if (name == QLatin1String("close")) {
+    case StreamStanza::Close:
         if (socket_)
             socket_->close();
         ready_ = false;
@@ -135,8 +136,7 @@ void Xmpp::handleStanza(const QByteArray& text, const Xml& root)
         if (onError)
             onError(QStringLiteral("the server closed the stream"));
         return;
-    }
-    if (name == QLatin1String("features") || name == QLatin1String("stream:features")) {
+    case StreamStanza::Features:
         if (authenticated_) {
             Xml iq(QStringLiteral("iq"));
             iq.set(QStringLiteral("type"), QStringLiteral("set"));
@@ -146,19 +146,15 @@ void Xmpp::handleStanza(const QByteArray& text, const Xml& root)
             send(Xml(QStringLiteral("auth"), kSasl).set(QStringLiteral("mechanism"), QStringLiteral("ANONYMOUS")));
         }
         return;
-    }
-    if (name == QLatin1String("success")) {
+    case StreamStanza::Success:
         authenticated_ = true;
         sendOpen();
         return;
-    }
-    if (name == QLatin1String("failure")) {
+    case StreamStanza::Failure:
         if (onError)
             onError(QStringLiteral("the XMPP server refused the anonymous login"));
         return;
-    }
-    const QString type = root.attr(QStringLiteral("type"));
-    if (name == QLatin1String("iq") && (type == QLatin1String("result") || type == QLatin1String("error"))) {
+    case StreamStanza::Reply: {
         const auto waiting = pending_.find(root.attr(QStringLiteral("id")));
         if (waiting == pending_.end())
             return;
@@ -168,15 +164,16 @@ void Xmpp::handleStanza(const QByteArray& text, const Xml& root)
             reply(root);
         return;
     }
-    if (onStanza)
-        onStanza(root);
+    case StreamStanza::Other:
+        if (onStanza)
+            onStanza(root);
+        return;
+    }
 }
 
 void Xmpp::onBound(const Xml& reply)
 {
-    if (const Xml* bind = reply.child(QStringLiteral("bind")))
-        if (const Xml* jid = bind->child(QStringLiteral("jid")))
-            jid_ = jid->text;
+    jid_ = boundJid(reply);
     if (jid_.isEmpty()) {
         if (onError)
             onError(QStringLiteral("the XMPP server gave no address"));

@@ -258,6 +258,16 @@ struct Roster {
 Roster readRoster(const Json& conferences, const Json& screens, const std::string& ownUserId,
                   const std::string& mainSpeaker);
 
+// A message of the media channel: the stream each of the server's
+// forwarded cameras now carries, in slot order, and the main speaker.
+struct Switchers {
+    std::int64_t seq = 0;              // 0 when not a whole number
+    std::vector<std::string> streams;  // the switcher's "name" before "-alias"; empty when it is no object or sends no video
+    std::string mainSpeaker;
+};
+// None when the message holds no "switchers" list.
+std::optional<Switchers> readSwitchers(const Json& message);
+
 // What the join reads of the replies, apart for tests.
 // The event reply's session id: the first "sessions" entry's, else the first "eventSessions" entry's.
 std::string eventSessionOf(const Json& reply);

@@ -81,34 +81,23 @@ void MtsLink::applyRoster(Roster roster)
 
 void MtsLink::onSwitchers(const Json& message)
 {
-    const Json& switchers = member(message, "switchers");
-    if (!switchers.is_array())
+    std::optional<Switchers> read = readSwitchers(message);
+    if (!read || read->seq < lastSeq_)
         return;
-    const Json& seqValue = member(message, "seq");
-    const std::int64_t seq = seqValue.is_number_integer() ? seqValue.get<std::int64_t>() : 0;
-    if (seq < lastSeq_)
-        return;
-    lastSeq_ = seq;
+    lastSeq_ = read->seq;
     bool changed = false;
     {
         std::lock_guard lock(slotsMutex_);
         for (size_t i = 0; i < slots_.size(); ++i) {
-            std::string name;
-            if (i < switchers.size() && switchers[i].is_object()) {
-                name = text(member(switchers[i], "name"));
-                if (const size_t alias = name.find("-alias"); name.size() >= 6 && alias != std::string::npos)
-                    name.resize(alias);
-                if (!flag(switchers[i], "video", false))
-                    name.clear();
-            }
+            std::string name = i < read->streams.size() ? std::move(read->streams[i]) : std::string();
             if (slots_[i].stream != name) {
                 slots_[i].stream = std::move(name);
                 changed = true;
             }
         }
     }
-    if (std::string speaker = text(member(message, "mainSpeaker")); speaker != mainSpeaker_) {
-        mainSpeaker_ = std::move(speaker);
+    if (read->mainSpeaker != mainSpeaker_) {
+        mainSpeaker_ = std::move(read->mainSpeaker);
         changed = true;
     }
     if (!changed)

@@ -1,6 +1,7 @@
 // What the client reads of the service's answers, apart from the client so
 // that tests, the fuzzer and the benchmark take it alone: ids, the event's
-// session, the guest login's refusal, the participant poll's merge.
+// session, the guest login's refusal, the participant poll's merge, the
+// media channel's switchers.
 #include "meetings/mtslink/mtslink_client.h"
 
 #include "meetings/mtslink/mtslink_json.h"
@@ -102,6 +103,26 @@ Roster readRoster(const Json& conferences, const Json& screens, const std::strin
             for (const Json& entry : *list)
                 mergeEntry(entry, ownUserId, mainSpeaker, roster, where);
     return roster;
+}
+
+std::optional<Switchers> readSwitchers(const Json& message)
+{
+    const Json& switchers = member(message, "switchers");
+    if (!switchers.is_array())
+        return std::nullopt;
+    Switchers out;
+    const Json& seq = member(message, "seq");
+    out.seq = seq.is_number_integer() ? seq.get<std::int64_t>() : 0;
+    for (const Json& switcher : switchers) {
+        std::string& name = out.streams.emplace_back();
+        if (!switcher.is_object() || !flag(switcher, "video", false))
+            continue;
+        name = text(member(switcher, "name"));
+        if (const size_t alias = name.find("-alias"); name.size() >= 6 && alias != std::string::npos)
+            name.resize(alias);
+    }
+    out.mainSpeaker = text(member(message, "mainSpeaker"));
+    return out;
 }
 
 }  // namespace kvn::mtslink

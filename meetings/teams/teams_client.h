@@ -129,9 +129,6 @@ public:
     void onTrouterClosed(const QString& reason);
     void sendTrouterEvent(const std::string& name, const Json& args, bool withId);
     void sendPing();
-    // The body of a pushed request as JSON (null without a string body;
-    // discarded when it does not decode).
-    static Json decodeBody(const Json& request);
     // A fresh callback address under the channel's base for `path`.
     QString callbackUrl(const QString& path) const;
 

@@ -2,6 +2,7 @@
 // requests over this WebSocket. Frames are "type:id:endpoint:data"; each
 // request is answered at once, then its body goes to the callback dispatch.
 #include "meetings/teams/push_body.h"
+#include "meetings/teams/push_frames.h"
 #include "meetings/teams/json_read.h"
 #include "meetings/teams/teams_client.h"
 #include "meetings/teams/teams_hosts.h"
@@ -28,32 +29,6 @@ namespace {
 
 constexpr int kPingMs = 30000;
 constexpr char kClientDescription[] = R"({"cv":"2026.42.01.1","hr":"","ua":"SkypeSpaces","v":"1415/26110101442"})";
-
-enum class Frame { Closed = 0, Connected = 1, Heartbeat = 2, Request = 3, Event = 5, Ack = 6 };
-
-QString header(const Json& headers, const char* name)
-{
-    QString found;
-    if (!headers.is_object())
-        return found;
-    for (const auto& [key, value] : headers.items())
-        if (QString::fromStdString(key).compare(QLatin1String(name), Qt::CaseInsensitive) == 0 && value.is_string())
-            found = QString::fromStdString(value.get<std::string>());
-    return found;
-}
-
-// The callback path of a pushed request's address: what follows the
-// call agent's id and the address's own random part; empty for none.
-std::string callbackPath(const Json& request)
-{
-    const Json url = request.value("url", Json());
-    const QStringList segments =
-        url.is_string() ? QString::fromStdString(url.get<std::string>()).split('/', Qt::SkipEmptyParts) : QStringList();
-    const qsizetype at = segments.indexOf(QStringLiteral("callAgent"));
-    if (at < 0 || segments.size() <= at + 3)
-        return {};
-    return segments.mid(at + 3).join('/').toStdString();
-}
 
 // The dump files' counter, process-wide (the push worker only).
 int nextDump()
@@ -119,69 +94,60 @@ void Teams::openTrouter()
 
 void Teams::onTrouterText(const QByteArray& frame)
 {
-    const qsizetype first = frame.indexOf(':');
-    if (first < 0)
+    const std::optional<PushFrame> read = readPushFrame(frame);
+    if (!read)
         return;
-    bool number = false;
-    const int type = frame.left(first).toInt(&number);
-    QByteArray data;
-    const qsizetype second = frame.indexOf(':', first + 1);
-    const qsizetype third = second < 0 ? -1 : frame.indexOf(':', second + 1);
-    if (third >= 0)
-        data = frame.mid(third + 1);
-    if (traceLevel() > 0 && type != int(Frame::Ack))
+    if (traceLevel() > 0 && read->type != PushFrame::Type::Ack)
         qInfo().noquote() << "Teams:" << sinceJoinMs() << "ms trouter <" << QString::fromUtf8(frame.left(traceLevel()));
 
-    switch (number ? Frame(type) : Frame::Closed) {
-    case Frame::Closed:
+    switch (read->type) {
+    case PushFrame::Type::Closed:
         fail("Teams closed the push channel");
         return;
-    case Frame::Connected:
+    case PushFrame::Type::Connected:
         sendTrouterEvent("user.authenticate",
                          Json::array({{{"headers", {{"X-Skypetoken", token_}, {"X-MS-Migration", "True"}}},
                                        {"connectparams", Json::object()}}}),
                          false);
         return;
-    case Frame::Heartbeat:
+    case PushFrame::Type::Heartbeat:
         if (trouter_)
             trouter_->sendText("2::");
         return;
-    case Frame::Request: {
+    case PushFrame::Type::Request: {
         // A body may be megabytes of gzip: it is read beside the GUI thread
         // (about 33 ms a MiB), and the request comes back with the result.
         QPointer<Teams> self(this);
         const std::uint64_t stamp = generation_.load();
-        pushWorker_->start([self, stamp, data] {
-            auto request = std::make_shared<Json>(tryParseJson(std::string_view(data.constData(), std::size_t(data.size()))));
-            if (!request->is_object())
+        pushWorker_->start([self, stamp, data = read->data] {
+            std::optional<PushedRequest> pushed = readPushedRequest(data);
+            if (!pushed)
                 return;
-            auto body = std::make_shared<Json>(decodeBody(*request));
-            auto path = std::make_shared<std::string>(callbackPath(*request));
-            (*request)["body"] = nullptr;  // what it held is in `body`
-            if (!path->empty())
-                dumpCallback(*path, *body);
+            if (!pushed->path.empty())
+                dumpCallback(pushed->path, pushed->body.get());
+            auto request = std::make_shared<PushedRequest>(std::move(*pushed));
             QMetaObject::invokeMethod(
                 qApp,
-                [self, stamp, request, path, body]() mutable {
+                [self, stamp, request]() mutable {
                     if (!self)
                         return;
                     if (self->generation_.load() == stamp)
-                        self->onTrouterRequest(*request, *path, *body);
+                        self->onTrouterRequest(request->request.get(), request->path, request->body.get());
                     // Freeing a body of megabytes takes as long as reading
                     // it: that happens beside the GUI thread too.
-                    self->pushWorker_->start([body = std::move(body)] {});
+                    self->pushWorker_->start([request = std::move(request)] {});
                 },
                 Qt::QueuedConnection);
         });
         return;
     }
-    case Frame::Event: {
-        const Json event = tryParseJson(std::string_view(data.constData(), std::size_t(data.size())));
-        if (!event.is_object() || event.value("name", Json()) != "trouter.connected" || !surl_.isEmpty())
+    case PushFrame::Type::Event: {
+        if (!surl_.isEmpty())
             return;
-        const Json args = event.value("args", Json::array());
-        if (args.is_array() && !args.empty() && args[0].is_object() && args[0].value("surl", Json()).is_string())
-            surl_ = QString::fromStdString(args[0]["surl"].get<std::string>());
+        const std::optional<QString> address = connectedAddress(read->data);
+        if (!address)
+            return;
+        surl_ = *address;
         if (surl_.isEmpty()) {
             fail("Teams' push channel gave no address");
             return;
@@ -193,7 +159,8 @@ void Teams::onTrouterText(const QByteArray& frame)
         startOfferingLeg();
         return;
     }
-    default:
+    case PushFrame::Type::Ack:
+    case PushFrame::Type::Other:
         return;
     }
 }
@@ -235,19 +202,6 @@ void Teams::onTrouterRequest(const Json& request, const std::string& path, const
         qInfo().noquote() << "Teams: callback" << QString::fromStdString(path)
                           << QString::fromStdString(compactJson(body).substr(0, size_t(traceLevel())));
     onCallback(path, body);
-}
-
-Json Teams::decodeBody(const Json& request)
-{
-    const Json body = request.is_object() ? request.value("body", Json()) : Json();
-    if (!body.is_string())
-        return Json();
-    QByteArray raw = QByteArray::fromStdString(body.get<std::string>());
-    if (header(request.value("headers", Json::object()), "X-Microsoft-Skype-Content-Encoding") == QLatin1String("gzip")) {
-        const auto decoded = QByteArray::fromBase64Encoding(raw, QByteArray::AbortOnBase64DecodingErrors);
-        raw = decoded ? gunzip(*decoded) : QByteArray();
-    }
-    return tryParseJson(std::string_view(raw.constData(), std::size_t(raw.size())));
 }
 
 QString Teams::callbackUrl(const QString& path) const

@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>  // PostResult holds its answer
 #include <string>
 
 class QUrl;

@@ -5,6 +5,7 @@
 
 #include "app/log.h"
 #include "meetings/zoom/audio_converters.h"
+#include "meetings/zoom/plugin_message_fields.h"
 #include "meetings/zoom/plugin_protocol.h"
 #include "meetings/zoom/zipc.h"
 #include "sources/url_redaction.h"
@@ -19,41 +20,15 @@ namespace kvn::zoom {
 
 namespace {
 
-// The largest picture block the plug-in may ask for.
-constexpr std::uint64_t kLargestBlock = 536870912;
-
 std::string lowered(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
-Participant participantFrom(const Json& element)
-{
-    Participant p;
-    p.id = intOf(element, "id", 0);
-    p.name = textOf(element, "name");
-    p.host = boolOf(element, "host", false);
-    p.cohost = boolOf(element, "cohost", false);
-    p.me = boolOf(element, "me", false);
-    p.video = boolOf(element, "video", false);
-    p.muted = boolOf(element, "muted", true);
-    p.share = boolOf(element, "share", false);
-    p.talking = boolOf(element, "talking", false);
-    p.hand = boolOf(element, "hand", false);
-    return p;
-}
-
 bool listed(const std::vector<Participant>& list, std::int32_t id)
 {
     return std::any_of(list.begin(), list.end(), [id](const Participant& p) { return p.id == id; });
-}
-
-const Json& arrayOf(const Json& message, const char* key)
-{
-    static const Json empty = Json::array();
-    const auto found = message.find(key);
-    return found != message.end() && found->is_array() ? *found : empty;
 }
 
 // Runs `call` on the service's thread while the service is still at
@@ -194,12 +169,10 @@ void Service::onState(const Json& m)
 
 void Service::onUsers(const Json& m)
 {
-    std::vector<Participant> list;
-    for (const Json& element : arrayOf(m, "list")) {
-        list.push_back(participantFrom(element));
-        if (list.back().me)
-            selfMuted_ = list.back().muted;
-    }
+    std::vector<Participant> list = readParticipants(m);
+    for (const Participant& p : list)
+        if (p.me)
+            selfMuted_ = p.muted;
     if (!participants_.empty())
         for (const Participant& p : list)
             if (!p.me && !listed(participants_, p.id))
@@ -214,8 +187,7 @@ void Service::onUsers(const Json& m)
 
 void Service::onSpeaker(const Json& m)
 {
-    const Json& ids = arrayOf(m, "ids");
-    setActiveSpeaker(ids.empty() ? 0 : intValue(ids.front(), 0));
+    setActiveSpeaker(readActiveSpeaker(m));
 }
 
 void Service::onPerm(const Json& m)
@@ -249,10 +221,7 @@ void Service::onChat(const Json& m)
 
 void Service::onLangs(const Json& m)
 {
-    languages_.clear();
-    for (const Json& element : arrayOf(m, "list"))
-        if (element.is_string())
-            languages_.push_back(element.get<std::string>());
+    languages_ = readLanguages(m);
     ++revision_;
 }
 
@@ -260,11 +229,8 @@ void Service::onRetsize(const Json& m) { setReturnSize(intOf(m, "w", 0), intOf(m
 
 void Service::onNeed(const Json& m)
 {
-    const std::uint64_t bytes = uint64Of(m, "bytes", 0);
-    const std::uint32_t stream = std::uint32_t(std::max<std::int64_t>(0, int64Of(m, "stream", 0)));
-    if (stream == 0 || bytes > kLargestBlock)
-        return;
-    provideBlockFor(stream, bytes);
+    if (const std::optional<BlockNeed> need = readBlockNeed(m))
+        provideBlockFor(need->stream, need->bytes);
 }
 
 void Service::onLog(const Json& m)

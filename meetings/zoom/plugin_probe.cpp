@@ -72,16 +72,7 @@ PluginCaps runProbe(const std::string& path, int timeoutMs, const std::atomic<bo
         process.waitForFinished(kKillWaitMs);
         return caps;  // did not start, or did not end in time: not found
     }
-    caps.found = true;
-    const QByteArray output = process.readAllStandardOutput();
-    const nlohmann::json answer = kvn::tryParseJson(std::string_view(output.constData(), std::size_t(output.size())));
-    if (answer.is_object()) {
-        if (const auto v = answer.find("plugin"); v != answer.end() && v->is_string())
-            caps.plugin = v->get<std::string>();
-        if (const auto v = answer.find("sdk"); v != answer.end() && v->is_string())
-            caps.sdk = v->get<std::string>();
-    }
-    return caps;
+    return probeAnswer(process.readAllStandardOutput());
 }
 
 void startProbe(const std::string& path);
@@ -135,6 +126,20 @@ QString cleanFile(const QString& folder)
 }
 
 }  // namespace
+
+PluginCaps probeAnswer(const QByteArray& output)
+{
+    PluginCaps caps;
+    caps.found = true;
+    const nlohmann::json answer = kvn::tryParseJson(std::string_view(output.constData(), std::size_t(output.size())));
+    if (answer.is_object()) {
+        if (const auto v = answer.find("plugin"); v != answer.end() && v->is_string())
+            caps.plugin = v->get<std::string>();
+        if (const auto v = answer.find("sdk"); v != answer.end() && v->is_string())
+            caps.sdk = v->get<std::string>();
+    }
+    return caps;
+}
 
 std::string pluginPath()
 {

@@ -5,6 +5,7 @@
 // within 5 s is killed and counts as not found. Results are kept by
 // executable path; a new path, or forgetPluginCaps, runs the probe again.
 // GUI thread, except where said.
+#include <QByteArray>
 #include <functional>
 #include <string>
 
@@ -15,6 +16,10 @@ struct PluginCaps {
     std::string plugin;  // its version (may be empty)
     std::string sdk;     // the Zoom Meeting SDK's version; empty: only simulated meetings
 };
+
+// What a probe that ended says: found, with the versions of the one JSON
+// object it printed (each when it is a string). Any thread.
+PluginCaps probeAnswer(const QByteArray& output);
 
 // The plug-in to start: KVN_ZOOM_PLUGIN when it names a file, else
 // "kvnzoom.exe" in <data folder>/plugins/zoom, else in <program folder>/zoom;

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace kvn::zoom {
@@ -32,6 +33,14 @@ std::string base64Url(const QByteArray& bytes)
 }
 
 void wipe(std::string& text) { std::fill(text.begin(), text.end(), '\0'); }
+
+// A time read from the file (outside bytes) in whole seconds; one no clock
+// can hold reads as 0, long past, so its token is renewed.
+std::int64_t wholeSeconds(double seconds)
+{
+    constexpr double kLimit = 9.2e18;  // inside what a 64-bit count holds
+    return seconds > -kLimit && seconds < kLimit ? std::int64_t(seconds) : 0;
+}
 
 // "sealed" of the file object: the compact inner object sealed for this
 // user. Without a key the file keeps no tokens (logged out at the next start).
@@ -211,7 +220,9 @@ void Account::storeTokens(const Json& answer)
     rememberSecret(access_);
     rememberSecret(refresh_);
     const std::int64_t expiresIn = int64Of(answer, "expires_in", kDefaultExpiresIn);
-    expiresAt_ = links_.now() + std::max(expiresIn, kEarly) - kEarly;
+    // The server's number may be any: the sum stops at the largest time.
+    const std::int64_t now = links_.now();
+    expiresAt_ = now + std::min(std::max(expiresIn, kEarly) - kEarly, std::numeric_limits<std::int64_t>::max() - now);
 }
 
 void Account::forget()
@@ -357,7 +368,7 @@ void Account::readAccountFile()
     rememberSecret(access_);
     rememberSecret(refresh_);
     const auto at = top.find("expiresAt");
-    expiresAt_ = at != top.end() && at->is_number() ? std::int64_t(at->get<double>()) : 0;
+    expiresAt_ = at != top.end() && at->is_number() ? wholeSeconds(at->get<double>()) : 0;
     name_ = textOf(top, "name");
     email_ = textOf(top, "email");
     userId_ = textOf(top, "userId");

@@ -20,6 +20,7 @@
 #include "meetings/common/retry_wait.h"
 #include "meetings/zoom/input_routing.h"
 #include "meetings/zoom/meeting_setup.h"
+#include "meetings/zoom/participant.h"
 #include "meetings/zoom/picture_blocks.h"
 #include "meetings/zoom/return_feed.h"
 #include "model/json.h"
@@ -50,19 +51,6 @@ class Pipe;
 }
 
 namespace kvn::zoom {
-
-struct Participant {
-    std::int32_t id = 0;
-    std::string name;
-    bool host = false;
-    bool cohost = false;
-    bool me = false;  // the program itself
-    bool video = false;
-    bool muted = true;
-    bool share = false;
-    bool talking = false;
-    bool hand = false;
-};
 
 struct ChatLine {
     std::int64_t time = 0;  // ms since 1970, UTC

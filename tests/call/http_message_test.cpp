@@ -48,6 +48,36 @@ TEST(CallHttpHead, ContentLengthAndItsLimit)
     EXPECT_EQ(contentLength(HttpRequest{}), 0);
 }
 
+TEST(CallHttpRequest, WhatAConnectionSentSoFar)
+{
+    using Step = RequestBytes::Step;
+    const QByteArray head = "POST /call/join HTTP/1.1\r\nContent-Length: 4\r\n\r\n";
+    const QByteArray longHead = "GET /" + QByteArray(kMaxHeadBytes, 'a') + " HTTP/1.1\r\n\r\n";
+    const struct {
+        const char* what;
+        QByteArray received;
+        Step step;
+        QByteArray body;
+    } cases[] = {
+        {"half a head", "POST /call/join HTTP/1.1\r\nHost: x", Step::Incomplete, {}},
+        {"a head past the cap so far", QByteArray(kMaxHeadBytes + 1, 'a'), Step::BadRequest, {}},
+        {"a head past the cap that came whole", longHead, Step::BadRequest, {}},
+        {"a head that does not parse", "GET\r\n\r\n", Step::BadRequest, {}},
+        {"a body over the limit", "POST / HTTP/1.1\r\nContent-Length: 2097153\r\n\r\n", Step::TooLarge, {}},
+        {"a body still coming", head + "ab", Step::HeadRead, {}},
+        {"the whole request", head + "abcd", Step::Complete, "abcd"},
+        {"bytes after the body", head + "abcdEXTRA", Step::Complete, "abcd"},
+        {"no body", "GET /call HTTP/1.1\r\n\r\n", Step::Complete, {}},
+    };
+    for (const auto& c : cases) {
+        const RequestBytes read = readRequest(c.received);
+        EXPECT_EQ(read.step, c.step) << c.what;
+        EXPECT_EQ(read.request.has_value(), c.step >= Step::TooLarge) << c.what;
+        if (read.request)
+            EXPECT_EQ(read.request->body, c.body) << c.what;
+    }
+}
+
 TEST(CallHttpAnswer, TablesAndFormat)
 {
     EXPECT_EQ(contentTypeFor("index.HTML"), "text/html; charset=utf-8");

@@ -35,6 +35,7 @@ var resolutions = [
     ["https://kavren.ktalk.ru/noguests", "This Kontur Talk room does not let guests in (it needs a login)"],
     ["https://plain.kavren.test/Room", "plain.kavren.test is not a Jitsi Meet server (no config.js)"],
     ["https://big.kavren.test/Room", "big.kavren.test is not a Jitsi Meet server (no config.js)"],
+    ["https://badws.kavren.test/Room", "badws.kavren.test is not a Jitsi Meet server (no config.js)"],
     ["hello", "This is not a meeting link (https://<server>/<room>)"],
 ];
 resolutions.forEach(function (r) { session({op: "resolve", link: r[0], name: "Kavren"}); });

@@ -2,7 +2,8 @@
 # Runs every fuzz target of a build folder for a while, at most JOBS at once:
 #   run-fuzzers.sh <build-fuzz> <seconds> <jobs> [target...]
 # Each target starts from its seeds (tests/fuzz/corpus/<name>) plus what
-# earlier runs kept (<build-fuzz>/corpus/<name>); a finding is kept in
+# earlier runs kept (<build-fuzz>/corpus/<name>), with its dictionary
+# (tests/fuzz/dicts/<name>.dict) when it has one; a finding is kept in
 # <build-fuzz>/findings/<name>/ and fails the run. The last lines of each
 # target's log (executions per second, coverage) are printed at the end.
 set -u
@@ -16,11 +17,14 @@ targets=${*:-$(cd "$here/corpus" && ls)}
 run_one() {
     name=$1
     mkdir -p "$build/corpus/$name" "$build/findings/$name"
+    # A format with tokens has its dictionary in dicts/<name>.dict.
+    dict=
+    [ -f "$here/dicts/$name.dict" ] && dict="-dict=$here/dicts/$name.dict"
     # detect_leaks: a leak found is a finding like any other (but those of
     # leaks.supp).
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$here/leaks.supp" \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "$build/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+        "$build/fuzz_$name" $dict -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$build/findings/$name/" "$build/corpus/$name" "$here/corpus/$name" \
         >"$build/fuzz_$name.log" 2>&1
     echo $? >"$build/fuzz_$name.rc"

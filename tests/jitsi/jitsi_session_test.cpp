@@ -214,7 +214,8 @@ TEST_F(SessionTest, KeepsTheRoster)
     EXPECT_EQ(session->participants().at(1).name, "e2") << "an empty nick lists the endpoint";
     receive(presenceOf("focus", "Focus", QString()));
     receive(QStringLiteral("<presence from=\"other@conference.meet.test/x\"/>"));
-    EXPECT_EQ(session->participants().size(), 2u) << "the focus and other rooms change nothing";
+    receive(presenceOf("", "Nobody", R"({"-v0":{"muted":false}})"));
+    EXPECT_EQ(session->participants().size(), 2u) << "the focus, other rooms and the room itself change nothing";
     const int changes = rosterChanges;
     receive(presenceOf("nobody", QString(), QString(), "unavailable"));
     EXPECT_EQ(rosterChanges, changes + 1) << "an unknown occupant's leaving still tells";

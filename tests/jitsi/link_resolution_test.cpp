@@ -75,6 +75,9 @@ TEST(MeetingLink, WebSocketForms)
         EXPECT_EQ(joinInfoFromConfig("h.example.org", "R1", QString::fromUtf8(c.line)).websocketUrl.toString().toStdString(),
                   c.url)
             << c.line;
+    // The fuzzer's: a value that is no address leaves none, so the link fails
+    // as no Jitsi Meet server.
+    EXPECT_TRUE(joinInfoFromConfig("h.example.org", "R1", "websocket: 'wss://ws.example.org\x7f%15/x',").websocketUrl.isEmpty());
 }
 
 // A server that sends one byte of its body every 20 ms, forever: every byte

@@ -4,6 +4,7 @@
 // the camera request and the call's end.
 #include "meetings/teams/camera_request.h"
 #include "meetings/teams/push_body.h"
+#include "meetings/teams/push_frames.h"
 #include "meetings/teams/teams_client.h"
 #include "teams_hosts_env.h"
 
@@ -122,7 +123,7 @@ TEST(TeamsGunzip, BodiesOfRequests)
         {"empty", {{"body", ""}}, "discarded"},
     };
     for (const auto& c : cases) {
-        const Json body = Teams::decodeBody(c.request);
+        const Json body = pushedBody(c.request);
         EXPECT_EQ(body.is_discarded() ? std::string("discarded") : body.dump(), c.expected) << c.what;
     }
 }

@@ -261,6 +261,38 @@ TEST_F(ZoomAccount, TheFileInThePlainFormIsSealedAndAForeignSealKeepsTheProfile)
     EXPECT_EQ(again->status().name, "Ada") << "the profile is read all the same";
 }
 
+// The fuzzer's: an expiry past what the clock holds is read as long past
+// (before, its conversion was undefined), so the token is renewed.
+TEST_F(ZoomAccount, AnExpiryNoClockHoldsIsRenewed)
+{
+    for (const char* at : {"1e300", "-1e300", "1.2e19"}) {
+        {
+            QFile plain(folder + "/zoom-account.json");
+            ASSERT_TRUE(plain.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            plain.write(QByteArray(R"({"access":"acc-p","refresh":"ref-p","expiresAt":)") + at + "}");
+        }
+        auto account = make();
+        account->withAccess([](const std::string&, const std::string&) {});
+        ASSERT_EQ(fake->server.size(), 1u) << at;
+        EXPECT_EQ(fake->server.front().path, "/api/v1/zoom/refresh") << at;
+        EXPECT_EQ(file()["expiresAt"], 0.0) << at;
+    }
+}
+
+// Found beside the fuzzer: the largest lifetime a server can name kept the
+// expiry's sum from overflowing into the past, which renewed at every use.
+TEST_F(ZoomAccount, ALifetimeOfAnyLengthEndsAtTheLargestTime)
+{
+    auto account = make();
+    loggedIn(*account, {{"access_token", "acc-1"}, {"refresh_token", "ref-1"}, {"expires_in", 9223372036854775807LL}});
+    fake->rest.clear();
+    std::vector<std::string> tokens;
+    for (int use = 0; use < 2; ++use)
+        account->withAccess([&](const std::string& token, const std::string&) { tokens.push_back(token); });
+    EXPECT_EQ(tokens, (std::vector<std::string>{"acc-1", "acc-1"}));
+    EXPECT_TRUE(fake->server.empty()) << "no renewal";
+}
+
 TEST_F(ZoomAccount, LoggingOutCancelsALoginAndForgetsEverything)
 {
     auto account = make();
@@ -376,11 +408,13 @@ TEST_F(ZoomAccount, TheMeetingListKeepsElevenDigitIds)
     listMeetings(*account, keep);
     fake->answerRest("/users/me/meetings?type=upcoming_meetings&page_size=100", 200,
                      Json::parse(R"({"meetings":[{"id":85012345678,"topic":"Show","start_time":"2026-01-02T10:00:00Z"},)"
-                                 R"({"id":123456789,"topic":"Weekly"}]})"));
-    ASSERT_EQ(meetings.size(), 2u);
+                                 R"({"id":123456789,"topic":"Weekly"},{"id":85012345678.0},{"id":1e19,"topic":"Past"}]})"));
+    ASSERT_EQ(meetings.size(), 4u);
     EXPECT_EQ(meetings[0].id, "85012345678");
     EXPECT_EQ(meetings[0].startTime, "2026-01-02T10:00:00Z");
     EXPECT_EQ(meetings[1].topic, "Weekly");
+    EXPECT_EQ(meetings[2].id, "85012345678") << "a whole number written as a fraction";
+    EXPECT_EQ(meetings[3].id, "") << "found beside the fuzzer: a number no id holds names none";
     listMeetings(*account, keep);
     fake->answerRest("/users/me/meetings?type=upcoming_meetings&page_size=100", 200, Json::object());
     EXPECT_TRUE(meetings.empty());

@@ -2,6 +2,7 @@
 
 #include "platform/rtc/impl/log.h"
 #include "platform/rtc/impl/loop.h"
+#include "platform/rtc/impl/sctp_reassembly.h"
 
 #include <usrsctp.h>
 
@@ -148,7 +149,8 @@ std::shared_ptr<SctpTransport> SctpTransport::create(const SctpSettings& setting
     return transport;
 }
 
-SctpTransport::SctpTransport(const SctpSettings& settings, Events events) : settings_(settings), events_(std::move(events))
+SctpTransport::SctpTransport(const SctpSettings& settings, Events events)
+    : settings_(settings), events_(std::move(events)), reassembly_(settings.maxMessageSize)
 {
 }
 
@@ -264,7 +266,7 @@ void SctpTransport::close()
     connected_ = false;
     queue_.clear();
     bufferedBytes_.clear();
-    partial_.clear();
+    reassembly_.clear();
     if (socket_) {
         usrsctp_set_upcall(socket_, nullptr, nullptr);
         usrsctp_close(socket_);  // the ABORT leaves through output()
@@ -331,12 +333,9 @@ void SctpTransport::readAll()
         const auto* bytes = reinterpret_cast<const uint8_t*>(buffer.data());
         const bool end = (flags & MSG_EOR) != 0;
         if (flags & MSG_NOTIFICATION) {
-            notification_.insert(notification_.end(), buffer.begin(), buffer.begin() + got);
-            if (end) {
-                binary whole = std::move(notification_);
-                notification_.clear();
-                handleNotification(reinterpret_cast<const uint8_t*>(whole.data()), whole.size());
-            }
+            if (const std::optional<binary> whole = reassembly_.addNotification(bytes, static_cast<size_t>(got), end))
+                handleNotification(readSctpNotification(reinterpret_cast<const uint8_t*>(whole->data()), whole->size(),
+                                                        kMaxStreams));
             continue;
         }
         if (infoType != SCTP_RECVV_RCVINFO)
@@ -349,89 +348,47 @@ void SctpTransport::readAll()
 // dropped from its first piece past it to its end.
 void SctpTransport::handleData(uint16_t stream, uint32_t ppid, const uint8_t* data, size_t size, bool end)
 {
-    Partial& partial = partial_[stream];
-    if (partial.data.empty() && !partial.discarding)
-        partial.ppid = ppid;
-    if (!partial.discarding && partial.data.size() + size > settings_.maxMessageSize) {
-        partial.discarding = true;
-        partial.data.clear();
-        partial.data.shrink_to_fit();
+    bool overflowed = false;
+    std::optional<SctpMessage> message = reassembly_.addData(stream, ppid, data, size, end, overflowed);
+    if (overflowed) {
         ++oversized_;
         log(LogLevel::Warning, "Data channel message on stream " + std::to_string(stream) +
                                    " is larger than the " + std::to_string(settings_.maxMessageSize) +
                                    " bytes this side accepts: dropped");
     }
-    if (!partial.discarding)
-        partial.data.insert(partial.data.end(), reinterpret_cast<const std::byte*>(data),
-                            reinterpret_cast<const std::byte*>(data) + size);
-    if (!end)
-        return;
-    const bool deliver = !partial.discarding;
-    binary message = std::move(partial.data);
-    const uint32_t messagePpid = partial.ppid;
-    partial_.erase(stream);
-    if (deliver && events_.message)
-        events_.message(stream, messagePpid, std::move(message));
+    if (message && events_.message)
+        events_.message(message->stream, message->ppid, std::move(message->data));
 }
 
-void SctpTransport::handleNotification(const uint8_t* data, size_t size)
+void SctpTransport::handleNotification(const SctpEvent& event)
 {
-    uint16_t type = 0;  // every notification starts with its type (sn_header)
-    if (size < sizeof type)
-        return;
-    std::memcpy(&type, data, sizeof type);
-    switch (type) {
-    case SCTP_ASSOC_CHANGE: {
-        if (size < sizeof(sctp_assoc_change))
-            return;
-        sctp_assoc_change change;
-        std::memcpy(&change, data, sizeof change);
-        switch (change.sac_state) {
-        case SCTP_COMM_UP:
-        case SCTP_RESTART:
-            if (!connected_) {
-                connected_ = true;
-                log(LogLevel::Info, "SCTP connected, " + std::to_string(change.sac_inbound_streams) + " streams in, " +
-                                        std::to_string(change.sac_outbound_streams) + " out");
-                if (events_.connected)
-                    events_.connected(change.sac_inbound_streams, change.sac_outbound_streams);
-            }
-            break;
-        case SCTP_COMM_LOST:
-            ended("the SCTP association was lost");
-            break;
-        case SCTP_SHUTDOWN_COMP:
-            ended("the peer shut the association down");
-            break;
-        case SCTP_CANT_STR_ASSOC:
-            ended("no SCTP association could be made");
-            break;
-        default:
-            break;
+    switch (event.kind) {
+    case SctpEvent::Kind::Up:
+        if (!connected_) {
+            connected_ = true;
+            log(LogLevel::Info, "SCTP connected, " + std::to_string(event.inbound) + " streams in, " +
+                                    std::to_string(event.outbound) + " out");
+            if (events_.connected)
+                events_.connected(event.inbound, event.outbound);
         }
         break;
-    }
-    case SCTP_STREAM_RESET_EVENT: {
-        if (size < sizeof(sctp_stream_reset_event))
-            return;
-        sctp_stream_reset_event event;
-        std::memcpy(&event, data, sizeof event);
-        const size_t count =
-            std::min<size_t>((std::min<size_t>(event.strreset_length, size) - sizeof event) / sizeof(uint16_t), kMaxStreams);
-        if (!(event.strreset_flags & SCTP_STREAM_RESET_INCOMING_SSN) ||
-            (event.strreset_flags & (SCTP_STREAM_RESET_DENIED | SCTP_STREAM_RESET_FAILED)))
-            break;
-        for (size_t i = 0; i < count; ++i) {
-            uint16_t stream = 0;
-            std::memcpy(&stream, data + sizeof event + i * sizeof stream, sizeof stream);
-            partial_.erase(stream);
+    case SctpEvent::Kind::Lost:
+        ended("the SCTP association was lost");
+        break;
+    case SctpEvent::Kind::ShutDown:
+        ended("the peer shut the association down");
+        break;
+    case SctpEvent::Kind::CannotAssociate:
+        ended("no SCTP association could be made");
+        break;
+    case SctpEvent::Kind::StreamsReset:
+        for (const uint16_t stream : event.streams) {
+            reassembly_.forget(stream);
             if (events_.streamReset)
                 events_.streamReset(stream);
         }
         break;
-    }
-    case SCTP_SENDER_DRY_EVENT:
-    default:
+    case SctpEvent::Kind::Other:
         break;
     }
 }

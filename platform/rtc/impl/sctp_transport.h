@@ -6,6 +6,7 @@
 // association never races another. What a peer sends is bounded: messages
 // larger than this side announced are dropped as their first pieces
 // arrive, streams are limited by the INIT (kMaxStreams each way).
+#include "platform/rtc/impl/sctp_reassembly.h"
 #include "platform/rtc/message.h"
 
 #include <atomic>
@@ -88,7 +89,7 @@ private:
     void readAll();
     void flush();
     void handleData(uint16_t stream, uint32_t ppid, const uint8_t* data, size_t size, bool end);
-    void handleNotification(const uint8_t* data, size_t size);
+    void handleNotification(const SctpEvent& event);
     void ended(const std::string& reason);
 
     static int output(void* address, void* buffer, size_t length, uint8_t tos, uint8_t setDf);
@@ -103,13 +104,7 @@ private:
     bool processPosted_ = false;
     std::deque<Outgoing> queue_;
     std::map<uint16_t, size_t> bufferedBytes_;
-    struct Partial {
-        uint32_t ppid = 0;
-        binary data;
-        bool discarding = false;
-    };
-    std::map<uint16_t, Partial> partial_;
-    binary notification_;
+    SctpReassembly reassembly_;
     std::atomic<uint64_t> oversized_{0};
 };
 

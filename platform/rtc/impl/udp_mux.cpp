@@ -3,6 +3,7 @@
 #include "platform/rtc/impl/log.h"
 #include "platform/rtc/impl/loop.h"
 #include "platform/rtc/impl/bytes.h"
+#include "platform/rtc/impl/stun_peek.h"
 #include "platform/rtc/rtp_packets.h"
 
 #include <arpa/inet.h>
@@ -306,26 +307,11 @@ void UdpMux::readable(int fd)
     }
 }
 
-// STUN requests name their connection (USERNAME "<ours>:<theirs>",
-// RFC 8445 section 7.2.2); everything else comes from a proven address.
+// STUN requests name their connection; everything else comes from a
+// proven address.
 void UdpMux::dispatch(const uint8_t* data, size_t size, const sockaddr_storage& from, const sockaddr_storage& local)
 {
-    std::string ufrag;
-    if (classifyPacket(data, size) == PacketKind::Stun && size >= 20 && read32(data + 4) == 0x2112A442 &&
-        size_t(read16(data + 2)) + 20 == size) {
-        for (size_t at = 20; at + 4 <= size;) {
-            const uint16_t type = read16(data + at);
-            const size_t length = read16(data + at + 2);
-            if (at + 4 + length > size)
-                break;
-            if (type == 0x0006) {  // USERNAME
-                const std::string username(reinterpret_cast<const char*>(data + at + 4), length);
-                ufrag = username.substr(0, username.find(':'));
-                break;
-            }
-            at += 4 + ((length + 3) & ~size_t(3));
-        }
-    }
+    std::string ufrag = stunUsernameFragment(data, size);
     std::shared_ptr<Endpoint> endpoint;
     {
         std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@ the sandbox's server certificate):
                                   joined pieces, the WebSocket on xmpp.kavren.test)
   plain.kavren.test/config.js     404: not a Jitsi Meet server
   big.kavren.test/config.js       50 MB of text
+  badws.kavren.test/config.js     a configuration whose WebSocket is no address
   kavren.ktalk.ru (a Kontur Talk space):
     POST /api/authorize/session   a guest session {"token","anonymousId"}
     GET  /api/rooms/<room>        by room: TalkRoom (conference "talkroom-conf",
@@ -42,6 +43,13 @@ var config = {
     // websocket: 'wss://meet.kavren.test/commented-out',
     websocket: 'wss://xmpp.kavren.test/xmpp-websocket', // the XMPP WebSocket
     p2p: { enabled: false },
+};
+"""
+
+# What a fuzzer found: a host name no URL can hold.
+BAD_WEBSOCKET_JS = """var config = {
+    hosts: { domain: 'badws.kavren.test' },
+    websocket: 'wss://xmpp.kavren.test\x7f%15/xmpp-websocket',
 };
 """
 
@@ -90,6 +98,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.relay()
         if host == "meet.kavren.test" and self.path == "/config.js":
             return self.reply(200, CONFIG_JS, "application/javascript")
+        if host == "badws.kavren.test" and self.path == "/config.js":
+            return self.reply(200, BAD_WEBSOCKET_JS, "application/javascript")
         if host == "big.kavren.test" and self.path == "/config.js":
             return self.reply(200, b"// hosts\n" + b"x" * (50 * 1024 * 1024), "application/javascript")
         if host.endswith("ktalk.ru") and self.path.startswith("/api/rooms/"):

@@ -13,7 +13,7 @@ set -eu
 dir=$1
 # address  names
 hosts_table='
-10.99.0.1 meet.kavren.test plain.kavren.test big.kavren.test kavren.ktalk.ru
+10.99.0.1 meet.kavren.test plain.kavren.test big.kavren.test badws.kavren.test kavren.ktalk.ru
 10.99.0.2 xmpp.kavren.test
 10.99.0.3 telemost.yandex.ru telemost.yandex.com cloud-api.yandex.ru
 10.99.0.4 goloom.kavren.test
