@@ -11,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    using namespace kvn::rtc;
     using namespace kvn::rtc::detail;
     const std::string fragment = stunUsernameFragment(data, size);
     if (fragment.empty())

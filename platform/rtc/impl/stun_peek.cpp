@@ -1,5 +1,6 @@
 #include "platform/rtc/impl/stun_peek.h"
 
+#include "platform/rtc/impl/bytes.h"
 #include "platform/rtc/rtp_packets.h"
 
 namespace kvn::rtc::detail {
