@@ -1,14 +1,18 @@
 #pragma once
 // What the peer reports about the video this side sends: the loss of the
 // report block about our SSRC (sender and receiver reports) and the REMB
-// bit rate. A walk over each compound packet that stops at the first
-// packet running past its end. Written on the layer's thread, read by the
+// bit rate, as the meetings' send feedback reads them
+// (telemost::readSendReports). Written on the layer's thread, read by the
 // return encoder and the statistics line.
 #include "platform/rtc/media_handler.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+namespace kvn::telemost {
+struct SendReport;
+}
 
 namespace kvn::call {
 
@@ -25,6 +29,8 @@ public:
     std::uint64_t rembBps() const { return rembBps_.load(); }
 
 private:
+    void keep(const telemost::SendReport& report, std::int64_t nowUs);
+
     const std::uint32_t ssrc_;
     std::atomic<int> fractionLost_{0};
     std::atomic<std::int64_t> reportTimeUs_{0};

@@ -4,8 +4,39 @@
 
 #include <mutex>
 #include <random>
+#include <vector>
 
 namespace kvn::telemost {
+
+SendReport readSendReport(const uint8_t* data, size_t size, uint32_t ssrc)
+{
+    SendReport report;
+    rtc::forEachRtcp(data, size, [&](const rtc::RtcpView& packet) {
+        for (const rtc::ReportBlock& block : rtc::readReportBlocks(packet))
+            if (block.ssrc == ssrc)
+                report.fractionLost = block.fractionLost;
+        uint64_t bitrate = 0;
+        std::vector<uint32_t> named;  // not consulted
+        if (rtc::readRemb(packet, bitrate, named))
+            report.rembBps = bitrate;
+    });
+    return report;
+}
+
+SendReport readSendReports(const rtc::message_vector& messages, uint32_t ssrc)
+{
+    SendReport report;
+    for (const rtc::message_ptr& message : messages) {
+        if (!message || message->type != rtc::Message::Control)
+            continue;
+        const SendReport one = readSendReport(reinterpret_cast<const uint8_t*>(message->data()), message->size(), ssrc);
+        if (one.fractionLost)
+            report.fractionLost = one.fractionLost;
+        if (one.rembBps)
+            report.rembBps = one.rembBps;
+    }
+    return report;
+}
 
 SendFeedback::SendFeedback(uint32_t ssrc, std::shared_ptr<MediaClock> clock) : ssrc(ssrc), clock_(std::move(clock)) {}
 
@@ -13,18 +44,10 @@ SendFeedback::~SendFeedback() = default;
 
 void SendFeedback::incoming(rtc::message_vector& messages, const rtc::message_callback&)
 {
-    for (const rtc::message_ptr& message : messages) {
-        if (!message || message->type != rtc::Message::Control)
-            continue;
-        // A length that runs past the message ends the walk.
-        rtc::forEachRtcp(reinterpret_cast<const uint8_t*>(message->data()), message->size(),
-                         [&](const rtc::RtcpView& packet) {
-                             for (const rtc::ReportBlock& block : rtc::readReportBlocks(packet))
-                                 if (block.ssrc == ssrc) {
-                                     fractionLost = block.fractionLost;
-                                     reportUs = clock_->nowUs();
-                                 }
-                         });
+    // REMB is not this sender's business: its rate follows the loss alone.
+    if (const SendReport report = readSendReports(messages, ssrc); report.fractionLost) {
+        fractionLost = *report.fractionLost;
+        reportUs = clock_->nowUs();
     }
 }
 

@@ -8,10 +8,26 @@
 #include "platform/rtc/media_handler.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace kvn::telemost {
+
+// What RTCP from the peer says about the stream `ssrc` this side sends: the
+// fraction lost (0 to 255) of the last report block about it, in a sender
+// or a receiver report, and the bit rate of the last REMB. Each compound
+// is walked until a packet runs past its end. The one reading of send-side
+// feedback: the meetings' and the guest calls' SendFeedback keep what it
+// finds.
+struct SendReport {
+    std::optional<int> fractionLost;
+    std::optional<uint64_t> rembBps;
+};
+SendReport readSendReport(const uint8_t* data, size_t size, uint32_t ssrc);
+// The same over the RTCP (control) messages of a batch; later ones win.
+SendReport readSendReports(const rtc::message_vector& messages, uint32_t ssrc);
 
 class SendFeedback : public rtc::MediaHandler {
 public:
