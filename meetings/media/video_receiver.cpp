@@ -143,6 +143,8 @@ VideoReceiver::Stats VideoReceiver::stats() const
     out.bytes = int64_t(counts_.payloadBytes.load());
     out.width = chain_.width();
     out.height = chain_.height();
+    if (const std::shared_ptr<RecvFeedback> asked = feedback())
+        out.nacks = asked->nacked();
     std::lock_guard lock(statsMutex_);
     out.codec = codec_;
     return out;

@@ -50,7 +50,7 @@ public:
         int64_t shown = 0;
         int64_t damaged = 0;
         int64_t plis = 0;
-        int64_t nacks = 0;  // left 0: the feedback handler counts its own
+        int64_t nacks = 0;  // sequence numbers its feedback handler asked for
         int64_t recovered = 0;
         int64_t rtx = 0;
         int64_t bytes = 0;

@@ -198,6 +198,9 @@ TEST_F(Receiving, GarbageAndLossEndInKeyFrameRequests)
     packets.erase(packets.begin() + long(packets.size()) - 2);
     pushAll(*receiver, packets);
     ASSERT_TRUE(events.waitFor([&] { return rtcpOfType(206) >= 1 && receiver->stats().damaged >= 1; }));
+    // The lost packet was asked for, and the statistics say so.
+    EXPECT_GE(rtcpOfType(205), 1);
+    EXPECT_GE(receiver->stats().nacks, 1);
     // Lying packets of every kind go by without a crash.
     const std::vector<Bytes> bad = {
         Bytes(11, 0x80),
