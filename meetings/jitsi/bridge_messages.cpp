@@ -1,24 +1,20 @@
 #include "meetings/jitsi/bridge_messages.h"
 
+#include "meetings/common/json_members.h"
+
 #include <nlohmann/json.hpp>
 
 namespace kvn::jitsi {
 
 namespace {
 
-std::string textOf(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using meeting::textOf;
 
+// An SSRC: a number from 1 to 2^32 - 1, else 0.
 std::uint32_t numberOf(const Json& object, const char* key)
 {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_number_integer())
-        return 0;
-    const auto n = it->get<std::int64_t>();
-    return n > 0 && n <= 0xFFFFFFFFLL ? std::uint32_t(n) : 0;
+    const std::uint64_t n = meeting::uint64Of(object, key, 0);
+    return n <= 0xFFFFFFFFULL ? std::uint32_t(n) : 0;
 }
 
 void readSources(const Json& message, bool video, std::vector<BridgeSource>& out)

@@ -3,7 +3,7 @@
 // mtslink_request.cpp, the media connection in mtslink_media.cpp.
 #include "meetings/mtslink/mtslink_client.h"
 
-#include "meetings/mtslink/mtslink_json.h"
+#include "meetings/common/json_members.h"
 #include "meetings/media/audio_sender.h"
 #include "meetings/media/video_sender.h"
 #include "platform/rtc/data_channel.h"
@@ -22,6 +22,10 @@
 #include <nlohmann/json.hpp>
 
 namespace kvn::mtslink {
+
+using meeting::boolOf;
+using meeting::memberOf;
+using meeting::textOf;
 
 namespace {
 
@@ -120,11 +124,11 @@ void MtsLink::onGuestLogin(int status, const Json& reply)
         fail(refused);
         return;
     }
-    if (!flag(reply, "isAccepted", true)) {
+    if (!boolOf(reply, "isAccepted", true)) {
         fail("The meeting's host has to accept Kavren (moderated entry is not supported yet)");
         return;
     }
-    ownUserId_ = idText(member(member(member(reply, "participation"), "user"), "id"));
+    ownUserId_ = idText(memberOf(memberOf(memberOf(reply, "participation"), "user"), "id"));
     if (ownUserId_.empty()) {
         fail("MTS Link gave no guest id");
         return;
@@ -134,7 +138,7 @@ void MtsLink::onGuestLogin(int status, const Json& reply)
 
 void MtsLink::onJoinToken(const Json& reply)
 {
-    joinToken_ = text(member(member(reply, "data"), "joinToken"));
+    joinToken_ = textOf(memberOf(reply, "data"), "joinToken");
     if (joinToken_.empty()) {
         fail("MTS Link gave no media token (the meeting has not started?)");
         return;
@@ -144,7 +148,7 @@ void MtsLink::onJoinToken(const Json& reply)
 
 void MtsLink::onConfiguration(const Json& reply)
 {
-    const QString server = QString::fromStdString(text(member(reply, "rtcServer")));
+    const QString server = QString::fromStdString(textOf(reply, "rtcServer"));
     mediaBase_ = QStringLiteral("https://") + (server.isEmpty() ? mediaHost_ : server);
     const QByteArray body = QByteArray("hasAudio=") + (sendAudio_ ? "true" : "false") +
                             "&hasVideo=" + (sendVideo_ ? "true" : "false");
@@ -153,8 +157,8 @@ void MtsLink::onConfiguration(const Json& reply)
 
 void MtsLink::onConference(int status, const Json& reply)
 {
-    publishToken_ = text(member(reply, "privateKey"));
-    conferenceId_ = idText(member(reply, "id"));
+    publishToken_ = textOf(reply, "privateKey");
+    conferenceId_ = idText(memberOf(reply, "id"));
     if (publishToken_.empty()) {
         fail("MTS Link gave Kavren no place in the meeting (HTTP " + std::to_string(status) + ")");
         return;

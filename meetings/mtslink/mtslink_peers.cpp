@@ -4,7 +4,6 @@
 // read by the receiver threads, so they change under the slots mutex.
 #include "meetings/mtslink/mtslink_client.h"
 
-#include "meetings/mtslink/mtslink_json.h"
 #include "meetings/media/audio_sender.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/media/video_sender.h"

@@ -1,15 +1,19 @@
 // The meeting's other participants, the video slots the server assigns,
 // the slot sizes the client asks for, and the routing of every received
 // video line to a participant's camera or screen share.
+#include "meetings/common/json_members.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/telemost/goloom.h"
-#include "meetings/telemost/json_members.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 
 namespace kvn::telemost {
+
+using meeting::flagOf;
+using meeting::memberOf;
+using meeting::textOf;
 
 namespace {
 
@@ -20,12 +24,12 @@ Goloom::Participant parseParticipant(const Json& element)
 {
     const Json& meta = memberOf(element, "meta");
     Goloom::Participant p;
-    p.id = textMember(element, "id");
-    p.name = textMember(meta, "name");
-    p.sendAudio = flagMember(element, "sendAudio").value_or(flagMember(meta, "sendAudio").value_or(false));
-    p.sendVideo = flagMember(element, "sendVideo").value_or(flagMember(meta, "sendVideo").value_or(false));
-    p.sendSharing = flagMember(element, "sendSharing").value_or(false);
-    p.networkScore = textMember(element, "networkScore");
+    p.id = textOf(element, "id");
+    p.name = textOf(meta, "name");
+    p.sendAudio = flagOf(element, "sendAudio").value_or(flagOf(meta, "sendAudio").value_or(false));
+    p.sendVideo = flagOf(element, "sendVideo").value_or(flagOf(meta, "sendVideo").value_or(false));
+    p.sendSharing = flagOf(element, "sendSharing").value_or(false);
+    p.networkScore = textOf(element, "networkScore");
     if (p.networkScore == kUnratedScore)
         p.networkScore.clear();
     return p;
@@ -116,12 +120,12 @@ void Goloom::onQualityReport(const Json& payload)
     const Json& reports = memberOf(payload, "participantsQualityReport");
     if (reports.is_array()) {
         for (const Json& report : reports) {
-            std::string id = textMember(report, "participantId");
+            std::string id = textOf(report, "participantId");
             if (id.empty())
-                id = textMember(report, "id");
+                id = textOf(report, "id");
             for (Participant& p : participants_)
                 if (p.id == id)
-                    p.networkScore = textMember(report, "networkScore");
+                    p.networkScore = textOf(report, "networkScore");
         }
     }
     if (callbacks_.onChanged)
@@ -144,8 +148,8 @@ void Goloom::onSlotsConfig(const Json& payload)
                 const Json& by = memberOf(element, name);
                 if (!by.is_object())
                     continue;
-                slot.participantId = textMember(by, "participantId");
-                slot.mid = textMember(by, "mid");
+                slot.participantId = textOf(by, "participantId");
+                slot.mid = textOf(by, "mid");
                 slot.screenShare = share;
             }
             list.push_back(std::move(slot));

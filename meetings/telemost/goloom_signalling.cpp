@@ -1,12 +1,12 @@
 // The media server's messages: the greeting, the acknowledgements, the
 // offers, answers and candidates of both connections, the ratings and the
 // server's errors.
+#include "meetings/common/json_members.h"
 #include "meetings/media/audio_receiver.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/telemost/conference.h"
 #include "meetings/telemost/endpoints.h"
 #include "meetings/telemost/goloom.h"
-#include "meetings/telemost/json_members.h"
 #include "meetings/telemost/signalling_text.h"
 #include "platform/rtc/rtc.h"
 
@@ -17,6 +17,9 @@
 #include <thread>
 
 namespace kvn::telemost {
+
+using meeting::memberOf;
+using meeting::textOf;
 
 namespace {
 
@@ -92,10 +95,10 @@ void Goloom::onServerHello(const Json& payload)
 void Goloom::onServerAck(const Json& ack)
 {
     const Json& status = memberOf(ack, "status");
-    const std::string code = memberOf(status, "code").is_string() ? textMember(status, "code") : std::string("OK");
+    const std::string code = memberOf(status, "code").is_string() ? textOf(status, "code") : std::string("OK");
     if (code != "OK")
         qWarning().noquote() << "Telemost: the server refused a message:" << QString::fromStdString(code)
-                             << QString::fromStdString(textMember(status, "description"));
+                             << QString::fromStdString(textOf(status, "description"));
 }
 
 Json Goloom::ownMeta(bool withFlags) const
@@ -161,7 +164,7 @@ void Goloom::sendLocalCandidate(bool subscriber, const std::string& target, cons
 
 void Goloom::onSubscriberOffer(const Json& offer, bool retry)
 {
-    const std::string sdp = textMember(offer, "sdp");
+    const std::string sdp = textOf(offer, "sdp");
     const Json& seq = memberOf(offer, "pcSeq");
     subscriberSeq_ = seq.is_number_integer() ? seq.get<int>() : 1;
     try {
@@ -197,7 +200,7 @@ void Goloom::onPublisherAnswer(const Json& payload)
     if (!publisherPc_)
         return;
     try {
-        publisherPc_->setRemoteDescription(rtc::Description(textMember(payload, "sdp"), rtc::Description::Type::Answer));
+        publisherPc_->setRemoteDescription(rtc::Description(textOf(payload, "sdp"), rtc::Description::Type::Answer));
     } catch (const std::exception& error) {
         qWarning().noquote() << "Telemost: publisher answer:" << error.what();
         return;
@@ -208,11 +211,11 @@ void Goloom::onPublisherAnswer(const Json& payload)
 void Goloom::onRemoteCandidate(const Json& payload)
 {
     const std::shared_ptr<rtc::PeerConnection>& pc =
-        textMember(payload, "target") == "PUBLISHER" ? publisherPc_ : subscriberPc_;
+        textOf(payload, "target") == "PUBLISHER" ? publisherPc_ : subscriberPc_;
     if (!pc)
         return;
     try {
-        pc->addRemoteCandidate(rtc::Candidate(textMember(payload, "candidate"), textMember(payload, "sdpMid")));
+        pc->addRemoteCandidate(rtc::Candidate(textOf(payload, "candidate"), textOf(payload, "sdpMid")));
     } catch (const std::exception& error) {
         qWarning().noquote() << "Telemost: remote candidate:" << error.what();
     }
@@ -220,7 +223,7 @@ void Goloom::onRemoteCandidate(const Json& payload)
 
 void Goloom::onSelfQuality(const Json& payload)
 {
-    const std::string score = textMember(payload, "networkScore");
+    const std::string score = textOf(payload, "networkScore");
     if (score == selfScore_)
         return;
     selfScore_ = score;

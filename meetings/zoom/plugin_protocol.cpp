@@ -2,7 +2,6 @@
 #include "model/json.h"
 
 #include <cstring>
-#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace kvn::zoom {
@@ -28,20 +27,7 @@ void put(std::vector<std::uint8_t>& out, std::size_t at, T value)
     std::memcpy(out.data() + at, &value, sizeof value);
 }
 
-const Json* member(const Json& message, std::string_view key)
-{
-    if (!message.is_object())
-        return nullptr;
-    const auto found = message.find(key);
-    return found == message.end() ? nullptr : &*found;
-}
-
 }  // namespace
-
-std::string compactJson(const Json& message)
-{
-    return message.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 std::optional<Json> readMessageObject(const std::vector<std::uint8_t>& payload)
 {
@@ -50,62 +36,6 @@ std::optional<Json> readMessageObject(const std::vector<std::uint8_t>& payload)
         return std::nullopt;
     return value;
 }
-
-std::string textOf(const Json& message, std::string_view key, std::string_view otherwise)
-{
-    const Json* value = member(message, key);
-    return value && value->is_string() ? value->get<std::string>() : std::string(otherwise);
-}
-
-bool boolOf(const Json& message, std::string_view key, bool otherwise)
-{
-    const Json* value = member(message, key);
-    return value && value->is_boolean() ? value->get<bool>() : otherwise;
-}
-
-std::int32_t intOf(const Json& message, std::string_view key, std::int32_t otherwise)
-{
-    const Json* value = member(message, key);
-    return value ? intValue(*value, otherwise) : otherwise;
-}
-
-std::int32_t intValue(const Json& json, std::int32_t otherwise)
-{
-    const Json* value = &json;
-    if (!value->is_number_integer())
-        return otherwise;
-    if (value->is_number_unsigned())
-        return value->get<std::uint64_t>() <= std::uint64_t(std::numeric_limits<std::int32_t>::max())
-                   ? std::int32_t(value->get<std::uint64_t>())
-                   : otherwise;
-    const std::int64_t v = value->get<std::int64_t>();
-    return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max()
-               ? std::int32_t(v)
-               : otherwise;
-}
-
-std::int64_t int64Of(const Json& message, std::string_view key, std::int64_t otherwise)
-{
-    const Json* value = member(message, key);
-    if (!value || !value->is_number_integer())
-        return otherwise;
-    if (value->is_number_unsigned() &&
-        value->get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-        return otherwise;
-    return value->get<std::int64_t>();
-}
-
-std::uint64_t uint64Of(const Json& message, std::string_view key, std::uint64_t otherwise)
-{
-    const Json* value = member(message, key);
-    if (!value || !value->is_number_integer())
-        return otherwise;
-    if (!value->is_number_unsigned() && value->get<std::int64_t>() < 0)
-        return otherwise;
-    return value->get<std::uint64_t>();
-}
-
-bool has(const Json& message, std::string_view key) { return member(message, key) != nullptr; }
 
 std::optional<AudioBlock> readAudioBlock(const std::vector<std::uint8_t>& payload)
 {

@@ -2,6 +2,7 @@
 // The payloads of the plug-in protocol (zipc.h carries them): JSON messages
 // keyed by "t", audio blocks and picture notices, as the main program
 // writes and checks them. Pure functions; any thread.
+#include "meetings/common/json_members.h"
 #include "model/json.h"
 
 #include <cstdint>
@@ -14,22 +15,20 @@ namespace kvn::zoom {
 
 inline constexpr int kProtocolVersion = 1;
 
-// Compact JSON, members in byte order of their names, UTF-8 raw, invalid
-// UTF-8 replaced by U+FFFD.
-std::string compactJson(const Json& message);
 // A JSON frame's object; none for text that does not parse or is no object.
 std::optional<Json> readMessageObject(const std::vector<std::uint8_t>& payload);
 
 // Members of a received message with the protocol's type, else the
-// default: a member of another JSON type counts as absent.
-std::string textOf(const Json& message, std::string_view key, std::string_view otherwise = {});
-bool boolOf(const Json& message, std::string_view key, bool otherwise);
-std::int32_t intOf(const Json& message, std::string_view key, std::int32_t otherwise);
-// A value itself as a 32-bit integer, else the default (array elements).
-std::int32_t intValue(const Json& value, std::int32_t otherwise);
-std::int64_t int64Of(const Json& message, std::string_view key, std::int64_t otherwise);
-std::uint64_t uint64Of(const Json& message, std::string_view key, std::uint64_t otherwise);
-bool has(const Json& message, std::string_view key);
+// default (a member of another JSON type counts as absent), and compact
+// JSON with members in byte order: the meetings' readers and writer.
+using meeting::boolOf;
+using meeting::compactJson;
+using meeting::has;
+using meeting::int64Of;
+using meeting::intOf;
+using meeting::intValue;
+using meeting::textOf;
+using meeting::uint64Of;
 
 // An audio block: 20-byte header, then interleaved signed 16-bit samples.
 inline constexpr std::size_t kAudioHeaderBytes = 20;
