@@ -1,5 +1,6 @@
 #include "model/show_secrets.h"
 
+#include "model/address_secrets.h"
 #include "model/text.h"
 #include "platform/seal.h"
 
@@ -32,34 +33,6 @@ Json* objectMember(Json& object, const char* key)
         return nullptr;
     const auto it = object.find(key);
     return it == object.end() || !it->is_object() ? nullptr : &*it;
-}
-
-bool passcodeQueryItem(std::string_view item)
-{
-    static constexpr std::string_view kKeys[] = {"p", "pw", "pwd", "pass", "passcode", "password"};
-    const std::string key = lower(item.substr(0, item.find('=')));
-    return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
-}
-
-// Calls `each` with every query item of an address; `each` may rewrite it.
-template <class Each> std::string forEachQueryItem(std::string_view address, Each each)
-{
-    const std::size_t query = address.find('?');
-    if (query == std::string_view::npos)
-        return std::string(address);
-    const std::size_t fragment = address.find('#', query);
-    std::string out(address.substr(0, query + 1));
-    std::string_view rest = address.substr(query + 1, fragment == std::string_view::npos ? fragment : fragment - query - 1);
-    for (bool first = true; ; first = false) {
-        const std::size_t amp = rest.find('&');
-        out += (first ? "" : "&") + each(rest.substr(0, amp));
-        if (amp == std::string_view::npos)
-            break;
-        rest = rest.substr(amp + 1);
-    }
-    if (fragment != std::string_view::npos)
-        out += address.substr(fragment);
-    return out;
 }
 
 // The secrets of a meeting's set-up (an input's params "meeting").
@@ -111,12 +84,6 @@ void forEachSecret(Json& show, const Visit& visit)
     }
 }
 
-bool secretQueryItem(std::string_view item)
-{
-    const std::string key = lower(item.substr(0, item.find('=')));
-    return key == "passphrase" || key == "streamid";
-}
-
 }  // namespace
 
 bool addressHasCredentials(std::string_view address)
@@ -126,46 +93,15 @@ bool addressHasCredentials(std::string_view address)
         return false;
     const std::size_t end = address.find_first_of("/?#", scheme + 3);
     const std::string_view authority = address.substr(scheme + 3, end == std::string_view::npos ? end : end - scheme - 3);
-    if (authority.find('@') != std::string_view::npos)
-        return true;
-    const std::size_t query = address.find('?');
-    if (query == std::string_view::npos)
-        return false;
-    std::string_view rest = address.substr(query + 1);
-    while (!rest.empty()) {
-        const std::size_t amp = rest.find('&');
-        if (secretQueryItem(rest.substr(0, amp)))
-            return true;
-        rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
-    }
-    return false;
+    return authority.find('@') != std::string_view::npos || hasSecretQueryItem(address, QuerySecrets::Stream);
 }
 
 bool addressHasPasscode(std::string_view address)
 {
-    bool found = addressHasCredentials(address);
-    forEachQueryItem(address, [&](std::string_view item) {
-        found = found || passcodeQueryItem(item);
-        return std::string(item);
-    });
-    return found;
+    return addressHasCredentials(address) || hasSecretQueryItem(address, QuerySecrets::Passcodes);
 }
 
-std::string maskPasscodes(std::string_view address)
-{
-    std::string masked = forEachQueryItem(address, [](std::string_view item) {
-        const std::size_t eq = item.find('=');
-        return eq != std::string_view::npos && passcodeQueryItem(item) ? std::string(item.substr(0, eq + 1)) + "***"
-                                                                        : std::string(item);
-    });
-    const std::size_t scheme = masked.find("://");
-    const std::size_t end = scheme == std::string::npos ? scheme : masked.find_first_of("/?#", scheme + 3);
-    const std::size_t at = scheme == std::string::npos ? scheme : masked.rfind('@', end);
-    const std::size_t colon = at == std::string::npos || at < scheme ? std::string::npos : masked.find(':', scheme + 3);
-    if (colon != std::string::npos && colon < at)
-        masked.replace(colon + 1, at - colon - 1, "***");
-    return masked;
-}
+std::string maskPasscodes(std::string_view address) { return maskAddressSecrets(address, QuerySecrets::Passcodes); }
 
 Json maskedParams(Json params)
 {
@@ -212,7 +148,7 @@ std::string addressWithoutCredentials(std::string_view address)
     while (!items.empty()) {
         const std::size_t amp = items.find('&');
         const std::string_view item = items.substr(0, amp);
-        if (!secretQueryItem(item))
+        if (!secretQueryItem(item, QuerySecrets::Stream))
             kept += (kept.empty() ? "" : "&") + std::string(item);
         items = amp == std::string_view::npos ? std::string_view() : items.substr(amp + 1);
     }

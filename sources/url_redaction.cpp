@@ -1,11 +1,12 @@
 #include "sources/url_redaction.h"
 
+#include "model/address_secrets.h"
+
 extern "C" {
 #include <libavutil/log.h>
 }
 
 #include <QString>
-#include <array>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -14,41 +15,6 @@ extern "C" {
 #include <vector>
 
 namespace kvn {
-
-namespace {
-
-constexpr std::array kSecretQueryKeys = {"passphrase", "streamid"};
-constexpr std::string_view kMask = "***";
-
-bool isSecretKey(std::string_view key)
-{
-    const QString k = QString::fromUtf8(key.data(), qsizetype(key.size()));
-    for (const char* secret : kSecretQueryKeys)
-        if (k.compare(QLatin1String(secret), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
-// "user:password@" in the authority becomes "user:***@".
-std::string redactUserInfo(std::string_view head)
-{
-    const std::size_t scheme = head.find("://");
-    const std::size_t start = scheme == std::string_view::npos ? 0 : scheme + 3;
-    const std::size_t end = head.find('/', start);
-    const std::string_view authority = head.substr(start, end == std::string_view::npos ? end : end - start);
-    const std::size_t at = authority.rfind('@');
-    if (at == std::string_view::npos)
-        return std::string(head);
-    const std::size_t colon = authority.substr(0, at).find(':');
-    if (colon == std::string_view::npos)
-        return std::string(head);
-    std::string out(head.substr(0, start + colon + 1));
-    out += kMask;
-    out += head.substr(start + at);
-    return out;
-}
-
-}  // namespace
 
 std::string maskRtmpStreamName(std::string_view url)
 {
@@ -65,35 +31,9 @@ std::string maskRtmpStreamName(std::string_view url)
     return std::string(url.substr(0, stream + 1)) + "****";
 }
 
-std::string redactUrl(std::string_view whole)
+std::string redactUrl(std::string_view url)
 {
-    const std::string masked = maskRtmpStreamName(whole);
-    const std::string_view url = masked;
-    const std::size_t query = url.find('?');
-    std::string out = redactUserInfo(url.substr(0, query));
-    if (query == std::string_view::npos)
-        return out;
-    out += '?';
-    std::string_view rest = url.substr(query + 1);
-    bool first = true;
-    while (true) {
-        const std::size_t amp = rest.find('&');
-        const std::string_view item = rest.substr(0, amp);
-        if (!first)
-            out += '&';
-        first = false;
-        const std::size_t eq = item.find('=');
-        if (eq != std::string_view::npos && isSecretKey(item.substr(0, eq))) {
-            out += item.substr(0, eq + 1);
-            out += kMask;
-        } else {
-            out += item;
-        }
-        if (amp == std::string_view::npos)
-            break;
-        rest = rest.substr(amp + 1);
-    }
-    return out;
+    return maskAddressSecrets(maskRtmpStreamName(url), QuerySecrets::Stream);
 }
 
 namespace {

@@ -5,11 +5,11 @@
 namespace kvn {
 
 // The URL as it may be logged or shown, its secrets masked by where they
-// stand (never by searching for their text, which would hide the same
-// letters in any other word): the values of secret query items
-// ("passphrase", "streamid", in any letter case) and any password in the
-// user information become "***", and the stream name of an RTMP address
-// (everything after its application, "rtmp://host/live/****") "****".
+// stand (model/address_secrets.h): the values of a stream's secret query
+// items ("passphrase", "streamid", in any letter case) and any password in
+// the user information become "***", and the stream name of an RTMP
+// address (everything after its application, "rtmp://host/live/****")
+// "****".
 // Any thread.
 std::string redactUrl(std::string_view url);
 

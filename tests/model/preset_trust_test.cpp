@@ -314,6 +314,7 @@ TEST(ShowSecrets, MeetingAndCallPasscodes)
         {"https://zoom.us/j/123?pwd=x.1&uname=a", true, "https://zoom.us/j/123?pwd=***&uname=a"},
         {"https://h:8089/call?id=7&PW=s#top", true, "https://h:8089/call?id=7&PW=***#top"},
         {"https://ann:secret@h/x?passcode=1", true, "https://ann:***@h/x?passcode=***"},
+        {"srt://h:9000?streamid=k&x=1", true, "srt://h:9000?streamid=***&x=1"},
         {"https://h/x?page=2&pass", true, "https://h/x?page=2&pass"},
         {"https://teams.microsoft.com/l/meetup-join/19%3a1/0?context=%7b%7d", false,
          "https://teams.microsoft.com/l/meetup-join/19%3a1/0?context=%7b%7d"},
