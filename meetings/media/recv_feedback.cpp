@@ -34,39 +34,50 @@ uint32_t RecvFeedback::mediaSsrc() const
 void RecvFeedback::incoming(rtc::message_vector& messages, const rtc::message_callback& send)
 {
     const int64_t now = clock_->nowUs();
-    std::vector<uint16_t> nacks;
-    rtc::binary report;
-    uint32_t ssrc = 0;
-    {
-        std::lock_guard lock(mutex_);
-        for (const rtc::message_ptr& message : messages) {
-            if (!message)
-                continue;
-            const auto* data = reinterpret_cast<const uint8_t*>(message->data());
-            if (message->type == rtc::Message::Control) {
-                senderReports(data, message->size(), now);
-                continue;
-            }
-            if (message->type != rtc::Message::Binary)
-                continue;
-            RtpInfo info;
-            if (!parseRtp(data, message->size(), info))
-                continue;
-            if (payloads_.rtx.count(info.payloadType)) {
-                if (info.payloadLength > 1)  // the number it carries came back
-                    missing_.found(uint16_t(info.payload[0] << 8 | info.payload[1]));
-            } else if (payloads_.codecs.count(info.payloadType)) {
-                mediaPacket(info, now);
-            }
-        }
-        if (video_)
-            nacks = missing_.due(now);
-        if (mediaSsrc_ != 0 && now - lastReport_ >= kReportIntervalUs && !receiverReportsOff()) {
-            lastReport_ = now;
-            report = receiverReport(now);
-        }
-        ssrc = mediaSsrc_;
+    std::unique_lock lock(mutex_);
+    for (const rtc::message_ptr& message : messages) {
+        if (!message)
+            continue;
+        const auto* data = reinterpret_cast<const uint8_t*>(message->data());
+        if (message->type == rtc::Message::Control)
+            senderReports(data, message->size(), now);
+        else if (message->type == rtc::Message::Binary)
+            received(data, message->size(), now);
     }
+    answer(now, lock, send);
+}
+
+void RecvFeedback::incomingRtp(const uint8_t* data, size_t length, const rtc::message_callback& send)
+{
+    const int64_t now = clock_->nowUs();
+    std::unique_lock lock(mutex_);
+    received(data, length, now);
+    answer(now, lock, send);
+}
+
+void RecvFeedback::received(const uint8_t* data, size_t length, int64_t now)
+{
+    RtpInfo info;
+    if (!parseRtp(data, length, info))
+        return;
+    if (payloads_.rtx.count(info.payloadType)) {
+        if (info.payloadLength > 1)  // the number it carries came back
+            missing_.found(uint16_t(info.payload[0] << 8 | info.payload[1]));
+    } else if (payloads_.codecs.count(info.payloadType)) {
+        mediaPacket(info, now);
+    }
+}
+
+void RecvFeedback::answer(int64_t now, std::unique_lock<std::mutex>& lock, const rtc::message_callback& send)
+{
+    const std::vector<uint16_t> nacks = video_ ? missing_.due(now) : std::vector<uint16_t>();
+    rtc::binary report;
+    if (mediaSsrc_ != 0 && now - lastReport_ >= kReportIntervalUs && !receiverReportsOff()) {
+        lastReport_ = now;
+        report = receiverReport(now);
+    }
+    const uint32_t ssrc = mediaSsrc_;
+    lock.unlock();
     if (ssrc == 0)
         return;
     if (!nacks.empty()) {

@@ -32,6 +32,8 @@ public:
     // reports; sends NACKs and receiver reports through `send`. The
     // messages pass on unchanged.
     void incoming(rtc::message_vector& messages, const rtc::message_callback& send) override;
+    // The same for one RTP packet of a demultiplexer's, read where it lies.
+    void incomingRtp(const uint8_t* data, size_t length, const rtc::message_callback& send);
     // A picture loss indication; false while the stream's SSRC is unknown.
     bool requestKeyframe(const rtc::message_callback& send) override;
     // Asked for with the next receiver report (REMB).
@@ -43,7 +45,11 @@ public:
     int64_t nacked() const { return nacked_.load(); }
 
 private:
+    // Under the mutex: a sender's report, a received RTP packet.
     void senderReports(const uint8_t* data, size_t length, int64_t now);
+    void received(const uint8_t* data, size_t length, int64_t now);
+    // The NACKs and report now due, sent once the mutex is let go.
+    void answer(int64_t now, std::unique_lock<std::mutex>& lock, const rtc::message_callback& send);
     void mediaPacket(const RtpInfo& info, int64_t now);
     rtc::binary receiverReport(int64_t now);
 

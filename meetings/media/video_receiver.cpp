@@ -96,8 +96,7 @@ void VideoReceiver::push(const uint8_t* data, size_t length)
         sendRtcp = sendRtcp_;
     }
     if (feedback && sendRtcp) {
-        rtc::message_vector messages{rtc::make_message(reinterpret_cast<const std::byte*>(data), length)};
-        feedback->incoming(messages, [&sendRtcp](rtc::message_ptr message) {
+        feedback->incomingRtp(data, length, [&sendRtcp](rtc::message_ptr message) {
             if (message) {
                 const auto* bytes = reinterpret_cast<const uint8_t*>(message->data());
                 sendRtcp(std::vector<uint8_t>(bytes, bytes + message->size()));
