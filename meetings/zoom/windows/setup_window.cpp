@@ -4,6 +4,7 @@
 #include "meetings/zoom/installer_window.h"
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/permission_texts.h"
+#include "meetings/zoom/plugin_install.h"
 #include "meetings/zoom/plugin_probe.h"
 #include "meetings/zoom/return_feed.h"
 #include "meetings/zoom/windows/invite_link.h"
@@ -395,6 +396,12 @@ void openSetup(const std::string& inputKey)
     f->error->setWordWrap(true);
     f->error->setStyleSheet(QStringLiteral("color:#B3261E;"));
     layout->addWidget(f->error);
+    // An installation from any window: the row says what is installed now,
+    // and a refusal of before the installation is no longer the answer.
+    onPluginInstalled(window, [showPlugin, error = f->error](const PluginCaps& caps) {
+        showPlugin(caps);
+        error->clear();
+    });
 
     QPushButton* connect = window->addButton(QStringLiteral("Connect"), true, false);
     QPushButton* later = window->addButton(QStringLiteral("Save For Later"), false, false);
