@@ -124,6 +124,7 @@ QNetworkReply* sendCappedHttps(QNetworkAccessManager& network, QObject* context,
                          answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
                          answer.transport = reply->error() != QNetworkReply::NoError && reply->error() < 200;
                          answer.error = errorOf(*reply);
+                         answer.nameNotFound = reply->error() == QNetworkReply::HostNotFoundError;
                          answer.body = std::move(received->body);
                          deliver(context, std::move(answer), read, done);
                      });

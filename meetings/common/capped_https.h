@@ -26,6 +26,7 @@ inline constexpr qint64 kMostAnswerBytes = 16 * 1024 * 1024;
 struct HttpsAnswer {
     int status = 0;          // the HTTP status; 0 when none came (or the answer was too long)
     bool transport = false;  // no HTTP exchange finished: no answer, a time-out, a refused redirect
+    bool nameNotFound = false;  // the host's name has no address (the DNS lookup failed)
     // Empty when the transfer went well; else "no answer in time", "the
     // answer is longer than 16 MiB", "not an HTTPS address" or Qt's text.
     QString error;
