@@ -1,5 +1,7 @@
 #include "meetings/call/session_sdp.h"
 
+#include "platform/rtc/h264_parameters.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -29,37 +31,9 @@ bool keptExtension(const std::string& uri)
                        [&](const char* kept) { return uri == kept; });
 }
 
-int h264Score(const rtc::Description::Media::RtpMap& map)
-{
-    std::string joined;
-    for (const std::string& fmtp : map.fmtps)
-        joined += lower(fmtp) + ";";
-    std::string profile = "42001f";
-    if (const auto at = joined.find("profile-level-id="); at != std::string::npos)
-        profile = joined.substr(at + 17, 6);
-    int score = profile.starts_with("42e0") ? 4 : profile.starts_with("42") ? 3 : profile.starts_with("4d") ? 2 : 1;
-    if (joined.find("packetization-mode=1") != std::string::npos)
-        score += 10;
-    return score;
-}
-
 }  // namespace
 
-int pickH264(const rtc::Description::Media& media)
-{
-    int best = -1, bestScore = 0;
-    for (const int payloadType : media.payloadTypes()) {
-        const auto* map = media.rtpMap(payloadType);
-        if (!map || lower(map->format) != "h264")
-            continue;
-        const int score = h264Score(*map);
-        if (score > bestScore) {
-            best = payloadType;
-            bestScore = score;
-        }
-    }
-    return best;
-}
+int pickH264(const rtc::Description::Media& media) { return rtc::bestH264(media); }
 
 int pickOpus(const rtc::Description::Media& media)
 {

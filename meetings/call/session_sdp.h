@@ -10,9 +10,10 @@
 
 namespace kvn::call {
 
-// The H.264 payload type a section is best answered with: constrained
-// baseline (42e0…) above baseline (42…) above main (4d…) above the rest,
-// packetization mode 1 above all; the earlier on a tie. -1 when none.
+// The H.264 payload type a section is best answered with (the WebRTC
+// layer's bestH264): Constrained Baseline above Baseline above Main above
+// the rest, packetization mode 1 above all; the earlier on a tie. -1 when
+// none.
 int pickH264(const rtc::Description::Media& media);
 // The first Opus payload type; -1 when none.
 int pickOpus(const rtc::Description::Media& media);
