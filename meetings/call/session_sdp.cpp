@@ -31,6 +31,13 @@ bool keptExtension(const std::string& uri)
                        [&](const char* kept) { return uri == kept; });
 }
 
+// Whether the m= line starting at `at` has the port 0.
+bool rejectedSection(const std::string& sdp, std::size_t at)
+{
+    const std::size_t space = sdp.find(' ', at);
+    return space < sdp.find('\n', at) && sdp.compare(space, 3, " 0 ") == 0;
+}
+
 }  // namespace
 
 int pickH264(const rtc::Description::Media& media) { return rtc::bestH264(media); }
@@ -62,7 +69,10 @@ void pruneMedia(rtc::Description::Media& media, int payloadType)
 
 std::string addAddressCandidates(const std::string& sdp, const std::vector<std::string>& addresses, int port)
 {
-    const std::size_t first = sdp.find("\nm=");
+    // The first section not rejected: a peer reads no candidate of a port-0 one.
+    std::size_t first = sdp.find("\nm=");
+    while (first != std::string::npos && rejectedSection(sdp, first + 1))
+        first = sdp.find("\nm=", first + 1);
     if (sdp.size() < 3 || first == std::string::npos || addresses.empty() || port <= 0)
         return sdp;
     const std::size_t next = sdp.find("\nm=", first + 1);

@@ -24,7 +24,7 @@ void pruneMedia(rtc::Description::Media& media, int payloadType);
 
 // The SDP with one server-reflexive candidate line per address on `port`
 // ("a=candidate:kvn<n> 1 UDP 1694498815 <address> <port> typ srflx raddr
-// 0.0.0.0 rport 0") in the first media section, before its
+// 0.0.0.0 rport 0") in the first media section not rejected (port 0), before its
 // a=end-of-candidates; an address already a candidate on that port is left out.
 std::string addAddressCandidates(const std::string& sdp, const std::vector<std::string>& addresses, int port);
 
