@@ -7,6 +7,7 @@
 #include "audio/audio_tap.h"
 #include "devices/decklink/playout_host.h"
 #include "devices/decklink/sdi_hooks.h"
+#include "platform/denormals.h"
 #include "platform/thread_qos.h"
 
 #include <QtGlobal>
@@ -113,6 +114,7 @@ void Runner::handPicture(std::vector<std::uint8_t>& picture, double genlockStamp
 
 void Runner::loop()
 {
+    flushDenormalsToZero();  // it also converts the sound it plays out
     setThreadQos(ThreadWorker);
     const std::size_t frameBytes = std::size_t(readBackRowBytes_) * std::size_t(height_);
     for (;;) {

@@ -9,7 +9,8 @@ done-<n>.json. Requests:
    "audioFirst": bool (the audio section before the video),
    "answerOnly": bool (the answer is read, not applied: a peer that
    cannot take it still shows what the program wrote),
-   "channel": bool, "colour": [r, g, b], "size": [w, h], "tone": Hz,
+   "channel": bool, "colour": [r, g, b], "size": [w, h], "moving": bool
+   (a white bar crossing the colour, 8 px a picture), "tone": Hz,
    "dropPercent": n, "source": address, "wait": bool, "relay": URL, "id"}
       posts an offer to /call/join (with "relay": to that plain-HTTP
       relay's /api/join for Call ID "id"); {"status", "body"}; with "wait"
@@ -64,14 +65,24 @@ guests = {}
 
 
 class SolidPicture(VideoStreamTrack):
-    def __init__(self, colour, size):
+    def __init__(self, colour, size, moving=False):
         super().__init__()
         self.picture = np.zeros((size[1], size[0], 3), np.uint8)
         self.picture[:, :] = colour
+        self.moving = moving
+        self.frames = 0
 
     async def recv(self):
         pts, time_base = await self.next_timestamp()
-        frame = av.VideoFrame.from_ndarray(self.picture, format="rgb24")
+        picture = self.picture
+        if self.moving:
+            # A white bar an eighth of the width wide, one step further each picture.
+            picture = self.picture.copy()
+            width = picture.shape[1]
+            left = (self.frames * 8) % width
+            picture[:, left:left + width // 8] = 255
+            self.frames += 1
+        frame = av.VideoFrame.from_ndarray(picture, format="rgb24")
         frame.pts = pts
         frame.time_base = time_base
         return frame
@@ -262,7 +273,8 @@ async def join(request):
     if request.get("audioFirst"):
         add_audio()
     if request.get("video", "video/H264"):
-        guest["picture"] = SolidPicture(request.get("colour", [0xC0, 0x30, 0x20]), request.get("size", [640, 360]))
+        guest["picture"] = SolidPicture(request.get("colour", [0xC0, 0x30, 0x20]), request.get("size", [640, 360]),
+                                        request.get("moving", False))
         sender = pc.addTransceiver(guest["picture"], direction="sendrecv")
         guest["sender"] = sender.sender
         prefer(sender, "video", request.get("video", "video/H264"), request.get("profile"))
