@@ -10,6 +10,7 @@
 #include <QFile>
 #include <nlohmann/json.hpp>
 #include <algorithm>
+#include <cctype>
 
 namespace kvn {
 
@@ -30,6 +31,9 @@ std::string textOf(const Json* value) { return value && value->is_string() ? val
 const InputKind& kindOf(const Json& input) { return inputKind(textOf(memberOf(input, "type"))); }
 
 bool startsProgram(const InputState& input) { return inputKind(input.type).startsProgram; }
+
+// Whether the input itself (its kind's program or its page) waits for the user.
+bool holdsItself(const InputState& input) { return startsProgram(input) || opensLocalPage(input); }
 
 bool nonEmptyArray(const Json* value) { return value && value->is_array() && !value->empty(); }
 
@@ -73,6 +77,13 @@ void addCount(std::vector<std::string>& parts, int n, const char* one, const cha
 }
 
 }  // namespace
+
+std::string heldBecauseSentence()
+{
+    std::string sentence = std::string(kHeldBecause) + ".";
+    sentence[0] = char(std::toupper(static_cast<unsigned char>(sentence[0])));
+    return sentence;
+}
 
 std::string HeldItems::text() const
 {
@@ -164,7 +175,7 @@ bool madeHere(const Json& show, const Json* mark)
 HeldItems holdPrograms(ProductionState& show)
 {
     for (InputState& input : show.inputs) {
-        if (startsProgram(input) || opensLocalPage(input))
+        if (holdsItself(input))
             input.programHeld = true;
         if (!input.triggers.empty())
             input.triggersHeld = true;
@@ -192,8 +203,9 @@ HeldItems heldPrograms(const ProductionState& show)
 {
     HeldItems held;
     for (const InputState& input : show.inputs) {
+        // By kind: a held page stays a page whatever its address became.
         if (input.programHeld)
-            ++(opensLocalPage(input) ? held.pages : held.programs);
+            ++(inputKind(input.type).role == InputRole::WebPage ? held.pages : held.programs);
         if (input.triggersHeld)
             held.triggers += int(input.triggers.size());
     }
@@ -209,8 +221,11 @@ bool vouchesFor(const ProductionState& show)
 {
     if (heldPrograms(show).total() > 0)
         return false;
-    ProductionState copy = show;
-    return holdPrograms(copy).total() > 0;
+    bool anySlot = false;
+    forEachSlot(show, [&anySlot](const PluginSlot&) { anySlot = true; });
+    return anySlot || schedulerEvents(show) > 0 || localActivators(show) > 0 ||
+           std::any_of(show.inputs.begin(), show.inputs.end(),
+                       [](const InputState& input) { return holdsItself(input) || !input.triggers.empty(); });
 }
 
 int releaseScannedSlots(ProductionState& show, const std::function<bool(const PluginSlot&)>& loadsAsScanned)

@@ -32,6 +32,14 @@ struct ProductionState;
 // The preset document's member that holds the mark.
 inline constexpr const char* kMakerMember = "maker";
 
+// Why what a show holds waits, and how the user lets it run: one text for
+// the open's notice, the held input's card, the Scheduler's log and the
+// Plugins page.
+inline constexpr const char* kHeldBecause = "the preset was not saved on this computer by this user";
+inline constexpr const char* kHowToAllow = "command palette: AllowPresetProcesses";
+// kHeldBecause as a sentence of its own ("The preset was not saved … user.").
+std::string heldBecauseSentence();
+
 // What a show holds, by kind.
 struct HeldItems {
     int programs = 0;    // inputs whose kind starts a program

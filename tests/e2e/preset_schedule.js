@@ -26,7 +26,8 @@ function log() { return kvn.readFile("data/logs/kavren.log"); }
 kvn.hook("showctl.schedulerClock", "+61000");
 waitFor(function () { return /= Scheduled (ran|held)/.test(log()); }, "the Scheduler at 12:00", 10000);
 expectEqual(title("a"), "Cam A", "the 12:00 event did not rename Cam A");
-expectTrue(/= Scheduled held: the preset was not made on this computer by you/.test(log()), "logged as held");
+expectTrue(/= Scheduled held: the preset was not saved on this computer by this user \(command palette: AllowPresetProcesses\)/.test(log()),
+           "logged as held, in the open's words");
 expectEqual(kvn.exec("CutDirect", "b"), "", "Cam B on air");
 waitFor(function () { return show().active === "b"; }, "Cam B on air", 5000);
 expectEqual(kvn.exec("CutDirect", "a"), "", "Cam A on air");

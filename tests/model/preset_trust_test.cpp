@@ -142,6 +142,9 @@ TEST_F(PresetsTest, EverythingAPresetMadeElsewhereWouldRunIsHeldInOneRecord)
     EXPECT_FALSE(show.inputs[3].audio.plugins[1].held) << "what the scan found in the VST folders loads unasked";
     EXPECT_TRUE(show.audio.fx.at("master").plugins[0].held);
     EXPECT_TRUE(show.schedulerHeld && show.activatorsHeld);
+    ProductionState moved = show;
+    moved.inputs[1].source.path = "https://example.com/";
+    EXPECT_EQ(heldPrograms(moved), opened.held) << "counted by kind: a held page whose address changed is a page";
 
     // Allowed: all of it at once, and the file trusted.
     EXPECT_EQ(presets.allowHeldPrograms().total(), 8);
