@@ -1,5 +1,6 @@
 #include "model/program_trust.h"
 
+#include "model/control_settings.h"
 #include "model/input_kinds.h"
 #include "model/production_state.h"
 #include "model/settings_ext.h"
@@ -69,6 +70,8 @@ std::size_t schedulerEvents(const ProductionState& show)
 
 std::size_t localActivators(const ProductionState& show) { return arraySize(memberOf(show.ext.object(), "localActivators")); }
 
+std::size_t localShortcuts(const ProductionState& show) { return arraySize(memberOf(show.ext.object(), "localShortcuts")); }
+
 // `n` of a kind, its singular or plural text.
 void addCount(std::vector<std::string>& parts, int n, const char* one, const char* many)
 {
@@ -94,6 +97,7 @@ std::string HeldItems::text() const
     addCount(parts, triggers, "trigger", "triggers");
     addCount(parts, events, "Scheduler event", "Scheduler events");
     addCount(parts, activators, "MIDI activator", "MIDI activators");
+    addCount(parts, shortcuts, "shortcut of its own", "shortcuts of its own");
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i)
         out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
@@ -145,6 +149,8 @@ std::string programsDigest(const Json& show)
                 held.push_back(Json::array({"scheduler", *events}));
         if (const Json* activators = memberOf(*ext, "localActivators"); nonEmptyArray(activators))
             held.push_back(Json::array({"activators", *activators}));
+        if (const Json* shortcuts = memberOf(*ext, "localShortcuts"); nonEmptyArray(shortcuts))
+            held.push_back(Json::array({"shortcuts", *shortcuts}));
     }
     if (held.empty())
         return {};
@@ -183,6 +189,7 @@ HeldItems holdPrograms(ProductionState& show)
     forEachSlot(show, [](PluginSlot& slot) { slot.held = true; });
     show.schedulerHeld = schedulerEvents(show) > 0;
     show.activatorsHeld = localActivators(show) > 0;
+    show.shortcutsHeld = localShortcuts(show) > 0;
     return heldPrograms(show);
 }
 
@@ -196,6 +203,7 @@ HeldItems releasePrograms(ProductionState& show)
     forEachSlot(show, [](PluginSlot& slot) { slot.held = false; });
     show.schedulerHeld = false;
     show.activatorsHeld = false;
+    show.shortcutsHeld = false;
     return released;
 }
 
@@ -214,6 +222,8 @@ HeldItems heldPrograms(const ProductionState& show)
         held.events = int(schedulerEvents(show));
     if (show.activatorsHeld)
         held.activators = int(localActivators(show));
+    if (show.shortcutsHeld)
+        held.shortcuts = int(localShortcuts(show));
     return held;
 }
 
@@ -223,10 +233,12 @@ bool vouchesFor(const ProductionState& show)
         return false;
     bool anySlot = false;
     forEachSlot(show, [&anySlot](const PluginSlot&) { anySlot = true; });
-    return anySlot || schedulerEvents(show) > 0 || localActivators(show) > 0 ||
+    return anySlot || schedulerEvents(show) > 0 || localActivators(show) > 0 || localShortcuts(show) > 0 ||
            std::any_of(show.inputs.begin(), show.inputs.end(),
                        [](const InputState& input) { return holdsItself(input) || !input.triggers.empty(); });
 }
+
+bool shortcutHeld(const ProductionState& show, const Shortcut& shortcut) { return shortcut.local && show.shortcutsHeld; }
 
 int releaseScannedSlots(ProductionState& show, const std::function<bool(const PluginSlot&)>& loadsAsScanned)
 {

@@ -80,7 +80,7 @@ void askAboutHeldPrograms(const PresetOpened& opened)
         const QString question =
             QStringLiteral("%3 It holds %1, which run with your "
                            "rights (a Custom input's Python script, a plug-in's library, a page that reads your "
-                           "files, the functions triggers and the Scheduler call).\n\nStart %2 now? Only do so "
+                           "files, the functions triggers, shortcuts and the Scheduler call).\n\nStart %2 now? Only do so "
                            "when you trust where the preset came from.")
                 .arg(QString::fromStdString(opened.held.text()))
                 .arg(held == 1 ? QStringLiteral("it") : QStringLiteral("them"))
