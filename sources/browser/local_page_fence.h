@@ -15,8 +15,9 @@
 // is that page's, with its folder and no more. A page the program loaded
 // from the network is not fenced, but loads no file (only going back in the
 // history could bring one). Going back or forward to a document returns to
-// the fence it was first loaded under. GUI thread (the engine asks its
-// interceptors there).
+// the fence it was first loaded under (Qt WebEngine keeps no back-forward
+// cache: a document gone back to is loaded again, through here). GUI thread
+// (the engine asks its interceptors there).
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
 #include <deque>
