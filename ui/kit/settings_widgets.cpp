@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -266,6 +267,69 @@ void selectComboData(QComboBox* combo, const QString& text)
         }
 }
 
+namespace {
+
+// The screen of the main window (the window's own without one).
+QScreen* mainScreen(QWidget* window)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("kvn::MainWindow"))
+            return top->screen();
+    return window->screen();
+}
+
+// Where a window shows: a window its code placed on the screen it was put
+// on, one Qt places on its parent's, others on the main window's.
+QScreen* screenOf(QWidget* window)
+{
+    if (window->testAttribute(Qt::WA_Moved))
+        if (QScreen* at = QGuiApplication::screenAt(window->geometry().center()))
+            return at;
+    if (QWidget* parent = window->parentWidget())
+        return parent->window()->screen();
+    return mainScreen(window);
+}
+
+// The frame the window manager puts around a top-level window, as it has
+// framed the windows shown so far; before it has framed one (a maximised
+// window has no borders, so it does not count), or when there is none,
+// room for a title bar and borders of the usual sizes.
+QMargins frameOfWindows()
+{
+    QMargins frame;
+    for (const QWindow* shown : QGuiApplication::topLevelWindows()) {
+        const QMargins m = shown->frameMargins();
+        if (!shown->isVisible() || m.top() <= 0 || (shown->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            continue;
+        frame = QMargins(std::max(frame.left(), m.left()), std::max(frame.top(), m.top()),
+                         std::max(frame.right(), m.right()), std::max(frame.bottom(), m.bottom()));
+    }
+    return frame.top() > 0 ? frame : QMargins(5, 40, 5, 5);
+}
+
+}  // namespace
+
+void keepOnScreen(QWidget* window)
+{
+    const QScreen* screen = screenOf(window);
+    if (!screen || !window->isWindow())
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = frameOfWindows();
+    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    // An unplaced window is placed by Qt when it shows (over its parent, within the screen).
+    if (!window->testAttribute(Qt::WA_Moved))
+        return;
+    const QRect outer(window->pos(), window->size().grownBy(frame));
+    const int x = std::clamp(outer.x(), area.x(), std::max(area.x(), area.right() + 1 - outer.width()));
+    const int y = std::clamp(outer.y(), area.y(), std::max(area.y(), area.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != outer.topLeft())
+        window->move(x, y);
+}
+
 void fitToScreen(QWidget* window)
 {
     for (QLabel* label : window->findChildren<QLabel*>())
@@ -275,11 +339,7 @@ void fitToScreen(QWidget* window)
                 label->setMinimumHeight(height);
         }
     window->adjustSize();
-    QWidget* main = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->inherits("kvn::MainWindow"))
-            main = top;
-    QScreen* screen = main ? main->screen() : window->screen();
+    const QScreen* screen = mainScreen(window);
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
