@@ -45,7 +45,7 @@ void openSetup(ModuleUi& ui, const std::string& inputKey);
 MeetingSetup readForm(const ModuleUi& ui, const SetupForm& form);
 // False, with the reason in `error`, without a module input or a link.
 bool checkSetup(const ModuleUi& ui, QLabel* error, const MeetingSetup& setup);
-// "ⓘ" with `text` as a tool tip that wraps, in the module's accent.
+// The info mark with `text` as a tool tip that wraps, in the module's accent.
 QLabel* infoIcon(const ModuleUi& ui, const QString& text);
 
 }  // namespace kvn::meeting
