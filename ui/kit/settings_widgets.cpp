@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QLabel>
@@ -249,6 +250,66 @@ QTableWidget* makeTable(const QStringList& headers)
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->horizontalHeader()->setStretchLastSection(true);
     return table;
+}
+
+namespace {
+
+// Refits its table's columns whenever the table's viewport changes size.
+class ColumnFitter : public QObject {
+public:
+    static constexpr const char* kName = "kvnColumnFitter";
+    explicit ColumnFitter(QTableWidget* table) : QObject(table), table_(table)
+    {
+        setObjectName(QLatin1String(kName));
+        table->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == table_->viewport() && event->type() == QEvent::Resize)
+            fitColumns(table_);
+        return false;
+    }
+
+private:
+    QTableWidget* table_;
+};
+
+// The largest width w such that the columns, none wider than w, take no
+// more than `room` together; the widest column's width when all fit.
+int columnCap(std::vector<int> widths, int room)
+{
+    std::sort(widths.begin(), widths.end());
+    int used = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const int left = int(widths.size() - i);
+        if (used + widths[i] * left > room)
+            return std::max((room - used) / left, 1);
+        used += widths[i];
+    }
+    return widths.empty() ? room : widths.back();
+}
+
+}  // namespace
+
+void fitColumns(QTableWidget* table)
+{
+    QHeaderView* header = table->horizontalHeader();
+    if (!table->findChild<QObject*>(QLatin1String(ColumnFitter::kName), Qt::FindDirectChildrenOnly))
+        new ColumnFitter(table);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    const QAbstractItemView* view = table;  // QTableView hides the hint it overrides
+    std::vector<int> widths;
+    for (int c = 0; c < table->columnCount(); ++c)
+        widths.push_back(std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)));
+    const int cap = columnCap(widths, table->viewport()->width());
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const bool narrowed = widths[std::size_t(c)] > cap;
+        header->resizeSection(c, std::min(widths[std::size_t(c)], cap));
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (QTableWidgetItem* item = table->item(r, c))
+                item->setToolTip(narrowed ? item->text() : QString());
+    }
 }
 
 QComboBox* makeCombo(const QStringList& texts)

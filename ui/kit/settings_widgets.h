@@ -158,6 +158,12 @@ QString layoutButtonStyle(bool selected, int height);
 // one column per header, whole-row single selection, no row header,
 // 20-pixel rows, the last column stretched.
 QTableWidget* makeTable(const QStringList& headers);
+// Gives the table's columns the widths of their contents and, where those
+// are together wider than the table, narrows the widest columns to one
+// width so that every column shows without scrolling (their cells elided,
+// with the whole text as the cell's tool tip); again whenever the table is
+// resized. Call it again after filling the table.
+void fitColumns(QTableWidget* table);
 
 // A combo box with one item per text, without item data; the first is current.
 QComboBox* makeCombo(const QStringList& texts);
