@@ -3,6 +3,7 @@
 #include "meetings/common/meeting_module.h"
 #include "meetings/common/windows/error_line.h"
 #include "meetings/common/windows/module_ui.h"
+#include "ui/kit/labels.h"
 #include "ui/kit/settings_widgets.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/window.h"
@@ -126,11 +127,7 @@ QGridLayout* formGrid(ModuleUi& ui, SetupForm& form, QPushButton*& paste)
 
 QLabel* infoIcon(const ModuleUi& ui, const QString& text)
 {
-    auto* icon = new QLabel(QStringLiteral("\u24d8"));
-    icon->setToolTip(QStringLiteral("<p style='white-space:normal'>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
-    icon->setCursor(Qt::WhatsThisCursor);
-    icon->setStyleSheet(QStringLiteral("color:%1;font-size:15px;font-weight:700;").arg(ui.texts.accent));
-    return icon;
+    return infoMark(QColor(ui.texts.accent), text);
 }
 
 MeetingSetup readForm(const ModuleUi& ui, const SetupForm& form)

@@ -10,6 +10,7 @@
 #include "meetings/zoom/windows/invite_link.h"
 #include "meetings/zoom/zoom_account.h"
 #include "meetings/zoom/zoom_rest.h"
+#include "ui/kit/labels.h"
 #include "ui/kit/settings_widgets.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/window.h"
@@ -196,11 +197,7 @@ QString pluginStatusText()
 
 QLabel* infoBadge(const QString& text)
 {
-    auto* badge = new QLabel(QStringLiteral("\u24d8"));
-    badge->setStyleSheet(QStringLiteral("color:#2D8CFF;font-size:15px;font-weight:700;"));
-    badge->setCursor(Qt::WhatsThisCursor);
-    badge->setToolTip(QStringLiteral("<p style='white-space:normal'>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
-    return badge;
+    return infoMark(QColor(QStringLiteral("#2D8CFF")), text);
 }
 
 QLabel* hintLabel(const QString& text)
