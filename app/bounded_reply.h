@@ -6,17 +6,16 @@
 // that nothing is buffered past the cap. The caps are listed in
 // docs/limits.md. The reply's thread (the GUI thread for most).
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
-
-class QNetworkReply;
 
 namespace kvn {
 
 struct ReplyLimits {
     qint64 maxBytes = 0;  // the body, and a stated Content-Length, may not be larger
-    int deadlineMs = 0;   // for the whole answer, from now
+    int deadlineMs = 0;   // for the whole answer, from now; 0: none (the request's own time-out only)
     bool keepBody = true;  // false: the body is read and dropped (counted all the same)
 };
 
@@ -24,9 +23,14 @@ struct ReplyLimits {
 // an answer with an error status) and the error text, empty when the
 // answer came whole, in time, within the cap and with no error status.
 struct BoundedAnswer {
+    // Why the answer was cut off here, if it was.
+    enum class Cut { None, TooLarge, TooLate };
+
     QByteArray body;
     QString error;
     int status = 0;  // the HTTP status, 0 when none came
+    Cut cut = Cut::None;
+    QNetworkReply::NetworkError networkError = QNetworkReply::NoError;  // the reply's own, when not cut
 };
 
 // Watches `reply` from now on and calls `done` once, when it finished or was
