@@ -38,7 +38,7 @@ void boundReply(QNetworkReply* reply, ReplyLimits limits, std::function<void(con
     watch->done = std::move(done);
     reply->setReadBufferSize(std::min(kReadBufferBytes, std::max<qint64>(limits.maxBytes + 1, 1)));
 
-    const auto cut = [reply, watch](BoundedAnswer::Cut kind, const QString& why) {
+    const auto cut = [reply, watch](AnswerCut kind, const QString& why) {
         if (watch->finished || !watch->answer.error.isEmpty())
             return;
         watch->answer.cut = kind;
@@ -46,7 +46,7 @@ void boundReply(QNetworkReply* reply, ReplyLimits limits, std::function<void(con
         reply->abort();  // finished follows, at once
     };
     const auto tooLarge = [cut, max = limits.maxBytes] {
-        cut(BoundedAnswer::Cut::TooLarge, QStringLiteral("the answer is larger than ") + QString::fromStdString(byteCapText(max)));
+        cut(AnswerCut::TooLarge, QStringLiteral("the answer is larger than ") + QString::fromStdString(byteCapText(max)));
     };
     const auto take = [reply, watch, tooLarge] {
         if (!watch->answer.error.isEmpty())
@@ -68,7 +68,7 @@ void boundReply(QNetworkReply* reply, ReplyLimits limits, std::function<void(con
         auto* deadline = new QTimer(reply);
         deadline->setSingleShot(true);
         QObject::connect(deadline, &QTimer::timeout, reply,
-                         [cut, ms = limits.deadlineMs] { cut(BoundedAnswer::Cut::TooLate, deadlineText(ms)); });
+                         [cut, ms = limits.deadlineMs] { cut(AnswerCut::TooLate, deadlineText(ms)); });
         deadline->start(limits.deadlineMs);
     }
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, watch, take] {

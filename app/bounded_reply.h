@@ -5,6 +5,8 @@
 // byte a second, ends with an error. The body is read as it comes, so
 // that nothing is buffered past the cap. The caps are listed in
 // docs/limits.md. The reply's thread (the GUI thread for most).
+#include "app/answer_cut.h"
+
 #include <QByteArray>
 #include <QNetworkReply>
 #include <QString>
@@ -23,13 +25,10 @@ struct ReplyLimits {
 // an answer with an error status) and the error text, empty when the
 // answer came whole, in time, within the cap and with no error status.
 struct BoundedAnswer {
-    // Why the answer was cut off here, if it was.
-    enum class Cut { None, TooLarge, TooLate };
-
     QByteArray body;
     QString error;
     int status = 0;  // the HTTP status, 0 when none came
-    Cut cut = Cut::None;
+    AnswerCut cut = AnswerCut::None;  // why it was cut off here, if it was
     QNetworkReply::NetworkError networkError = QNetworkReply::NoError;  // the reply's own, when not cut
 };
 

@@ -1,5 +1,6 @@
 #include "meetings/common/capped_https.h"
 
+#include "app/bounded_reply.h"
 #include "model/beside_gui.h"
 
 #include <QLoggingCategory>
@@ -51,13 +52,13 @@ HttpsAnswer failed(const QString& error)
 QString errorOf(const BoundedAnswer& bounded, const HttpsLimits& limits)
 {
     switch (bounded.cut) {
-    case BoundedAnswer::Cut::TooLarge:
+    case AnswerCut::TooLarge:
         return limits.maxBytes % (1 << 20) == 0
                    ? QStringLiteral("the answer is longer than %1 MiB").arg(limits.maxBytes >> 20)
                    : QStringLiteral("the answer is longer than %1 bytes").arg(limits.maxBytes);
-    case BoundedAnswer::Cut::TooLate:
+    case AnswerCut::TooLate:
         return bounded.error;
-    case BoundedAnswer::Cut::None:
+    case AnswerCut::None:
         break;
     }
     const QNetworkReply::NetworkError code = bounded.networkError;
@@ -102,7 +103,7 @@ QNetworkReply* sendCappedHttps(QNetworkAccessManager& network, QObject* context,
                    HttpsAnswer answer;
                    answer.cut = bounded.cut;
                    answer.error = errorOf(bounded, held);
-                   if (bounded.cut != BoundedAnswer::Cut::None) {
+                   if (bounded.cut != AnswerCut::None) {
                        qWarning().noquote() << QLatin1String(service) + QLatin1Char(':')
                                             << url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) << answer.error;
                        answer.transport = true;

@@ -9,7 +9,7 @@
 // redirects never lead to less safe ones.
 //
 // GUI thread (the thread of `context`), except the read step.
-#include "app/bounded_reply.h"
+#include "app/answer_cut.h"
 #include "model/json.h"
 
 #include <QByteArray>
@@ -41,7 +41,7 @@ struct HttpsAnswer {
     // answer is longer than 16 MiB" (the cap), "no whole answer within
     // 30 s" (the deadline), "not an HTTPS address" or Qt's text.
     QString error;
-    BoundedAnswer::Cut cut = BoundedAnswer::Cut::None;  // cut off past the cap or the deadline
+    AnswerCut cut = AnswerCut::None;  // cut off past the cap or the deadline
     QByteArray body;
     JsonValue json;  // what readJson left: the body as JSON, discarded when it is none
 };

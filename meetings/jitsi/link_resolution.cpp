@@ -156,7 +156,7 @@ void onConfig(const Answer& answer, const JoinInfo& info, const JoinInfo& found,
 {
     if (found.websocketUrl.isEmpty()) {
         // A page past the cap came from the host all the same: no config.js of a Jitsi Meet server.
-        const bool answered = answer.status != 0 || answer.cut == BoundedAnswer::Cut::TooLarge;
+        const bool answered = answer.status != 0 || answer.cut == AnswerCut::TooLarge;
         done(JoinInfo{}, answered ? failureText(Failure::NotJitsi).arg(info.host)
                                   : failureText(Failure::HostUnreachable).arg(info.host, answer.error));
         return;

@@ -123,9 +123,9 @@ Outcome judge(const meet::HttpsAnswer& reply)
         const auto type = answer.find("connection_type");
         outcome.waiting = type != answer.end() && type->is_string() && type->get<std::string>() == "WAITING_ROOM";
         outcome.error = status == 404 ? refusalText(Refusal::NoSuchLink) : QString::fromStdString(error);
-    } else if (reply.cut == BoundedAnswer::Cut::TooLarge) {
+    } else if (reply.cut == AnswerCut::TooLarge) {
         outcome.error = refusalText(Refusal::TooLong);
-    } else if (reply.cut == BoundedAnswer::Cut::TooLate) {
+    } else if (reply.cut == AnswerCut::TooLate) {
         // Also when the status line came in time: the answer did not.
         outcome.error = refusalText(Refusal::Unreachable) + reply.error;
     } else if (status >= 200 && status < 300) {

@@ -172,11 +172,11 @@ TEST(CappedHttps, TheCallersDeadlineAndCap)
     const struct {
         const char* path;
         HttpsLimits limits;
-        BoundedAnswer::Cut cut;
+        AnswerCut cut;
         QString error;
     } cases[] = {
-        {"/trickle", {.wholeMs = 300}, BoundedAnswer::Cut::TooLate, QStringLiteral("no whole answer within 300 ms")},
-        {"/long", {.maxBytes = 2 << 20, .wholeMs = 5000}, BoundedAnswer::Cut::TooLarge,
+        {"/trickle", {.wholeMs = 300}, AnswerCut::TooLate, QStringLiteral("no whole answer within 300 ms")},
+        {"/long", {.maxBytes = 2 << 20, .wholeMs = 5000}, AnswerCut::TooLarge,
          QStringLiteral("the answer is longer than 2 MiB")},
     };
     for (const auto& c : cases) {
