@@ -21,13 +21,14 @@ bool teamsHost(const QString& host)
 }
 
 // A part of a url as it was read, with what would end it or change it when
-// the url is read again escaped: "%" itself and the characters of `ends`.
+// the url is read again escaped: "%" itself, the characters of `ends`, and
+// white space and control characters (a link is trimmed when it is read).
 QString escapedPart(const QString& text, QLatin1StringView ends)
 {
     QString out;
     for (const QChar c : text) {
-        if (c == QLatin1Char('%') || ends.contains(c))
-            out += QLatin1Char('%') + QString::number(c.unicode(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        if (c == QLatin1Char('%') || ends.contains(c) || c.isSpace() || c.category() == QChar::Other_Control)
+            out += QString::fromLatin1(QUrl::toPercentEncoding(QString(c)));  // its UTF-8 bytes
         else
             out += c;
     }
@@ -56,8 +57,8 @@ bool parseLink(const QString& text, Link& link)
         read.passcode = query.queryItemValue(QStringLiteral("p"), QUrl::FullyDecoded);
         if (read.meetingId.isEmpty())
             return false;
-        // The url reads again as this link: a "#", "&" or "%" in the passcode, or
-        // a "/", "?" or "#" in the id, would cut it or change it.
+        // The url reads again as this link: a "#", "&", "%" or white space in
+        // the passcode, or a "/", "?" or "#" in the id, would cut it or change it.
         read.url =
             QStringLiteral("https://%1/meet/%2").arg(host, escapedPart(read.meetingId, QLatin1StringView("/?#")));
         if (!read.passcode.isEmpty())
