@@ -5,18 +5,19 @@
 // byte a second, ends with an error. The body is read as it comes, so
 // that nothing is buffered past the cap. The caps are listed in
 // docs/limits.md. The reply's thread (the GUI thread for most).
+#include "app/answer_cut.h"
+
 #include <QByteArray>
+#include <QNetworkReply>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
-
-class QNetworkReply;
 
 namespace kvn {
 
 struct ReplyLimits {
     qint64 maxBytes = 0;  // the body, and a stated Content-Length, may not be larger
-    int deadlineMs = 0;   // for the whole answer, from now
+    int deadlineMs = 0;   // for the whole answer, from now; 0: none (the request's own time-out only)
     bool keepBody = true;  // false: the body is read and dropped (counted all the same)
 };
 
@@ -27,6 +28,8 @@ struct BoundedAnswer {
     QByteArray body;
     QString error;
     int status = 0;  // the HTTP status, 0 when none came
+    AnswerCut cut = AnswerCut::None;  // why it was cut off here, if it was
+    QNetworkReply::NetworkError networkError = QNetworkReply::NoError;  // the reply's own, when not cut
 };
 
 // Watches `reply` from now on and calls `done` once, when it finished or was

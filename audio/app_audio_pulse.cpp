@@ -3,6 +3,7 @@
 #include "audio/app_audio_pulse.h"
 
 #include "audio/audio_ring.h"
+#include "platform/denormals.h"
 #include "platform/pulse_monitor.h"
 
 #include <algorithm>
@@ -141,6 +142,7 @@ PulseAppAudioCapture::PulseAppAudioCapture(const std::string& label, std::shared
         state_->targetName = label.substr(kLabelPrefix.size());
     CaptureState* s = state_.get();
     s->thread = std::thread([s] {
+        flushDenormalsToZero();
         const auto ownPid = std::uint32_t(getpid());
         while (!s->stop) {
             const std::uint32_t pid =

@@ -7,6 +7,7 @@
 #include "audio/playback_device.h"
 #include "audio/strip_meters.h"
 #include "model/audio_bus_id.h"
+#include "platform/denormals.h"
 #include "platform/thread_qos.h"
 
 #include <algorithm>
@@ -75,6 +76,7 @@ void AudioEngine::start()
         return;
     try {
         impl_->thread = std::thread([this] {
+            flushDenormalsToZero();
             setThreadQos(ThreadAudio);
             mixLoop(-1);
         });

@@ -18,10 +18,12 @@ float blockPeak(const float* samples, int frames)
     return peak;
 }
 
+// A decaying peak reaches silence in 160 blocks instead of crawling
+// through the denormals (1e-41) towards it for more than ten seconds.
 void decayTo(std::atomic<float>& value, float peak)
 {
-    value.store(std::max(value.load(std::memory_order_relaxed) * StripMeters::kPeakDecay, peak),
-                std::memory_order_relaxed);
+    const float level = std::max(value.load(std::memory_order_relaxed) * StripMeters::kPeakDecay, peak);
+    value.store(level < StripMeters::kFloor ? 0.0f : level, std::memory_order_relaxed);
 }
 
 void zero(MeterPair& pair)

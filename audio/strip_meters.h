@@ -17,6 +17,7 @@ using MeterPair = std::array<std::atomic<float>, 2>;
 struct StripMeters {
     static constexpr int kMeteredChannels = 64;  // channels from 64 on are not metered
     static constexpr float kPeakDecay = 0.93f;   // per 10 ms block: about −6.3 dB per 100 ms
+    static constexpr float kFloor = 1e-5f;       // −100 dBFS: a level below it reads exactly 0
 
     StripMeters();
     StripMeters(const StripMeters&) = delete;
@@ -37,7 +38,8 @@ struct StripMeters {
 };
 
 // Mix thread: peak update of a pair, new = max(old × 0.93, the block's
-// largest magnitude) per channel. Non-finite samples count as silence.
+// largest magnitude) per channel, 0 below the floor. Non-finite samples
+// count as silence.
 void updatePeaks(MeterPair& pair, const float* left, const float* right, int frames);
 
 }  // namespace kvn

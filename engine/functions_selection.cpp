@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "model/function_registry.h"
+#include "model/program_trust.h"
 #include "engine/function_values.h"
 #include "engine/switcher.h"
 
@@ -35,7 +36,7 @@ void runShortcut(Engine& engine, const std::string& name)
     const auto found = std::find_if(shortcuts.begin(), shortcuts.end(), [&](const Shortcut& s) {
         return !s.disabled && (s.id == name || s.title == name || s.key == name);
     });
-    if (found == shortcuts.end())
+    if (found == shortcuts.end() || shortcutHeld(engine.store().state, *found))
         return;
     FunctionCall call = makeFunctionCall(found->fn, found->input, found->value);
     if (found->duration > 0)

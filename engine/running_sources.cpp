@@ -7,6 +7,7 @@
 #include "engine/engine_devices.h"
 #include "model/input_kinds.h"
 #include "model/json_fields.h"
+#include "model/program_trust.h"
 #include "model/store.h"
 #include "render/compositor.h"
 #include "sources/message_source.h"
@@ -50,9 +51,9 @@ private:
     static const FramePtr& card()
     {
         static const FramePtr shared = imageToFrame(messageCard(
-            QStringLiteral("Not started"),
-            QStringLiteral("This preset was not made on this computer by you.\nIts program starts once you allow "
-                           "it: command palette, AllowPresetProcesses.")));
+            QStringLiteral("Not started"), QStringLiteral("%1\nIt starts once you allow it (%2).")
+                                               .arg(QString::fromStdString(heldBecauseSentence()),
+                                                    QLatin1String(kHowToAllow))));
         return shared;
     }
 };

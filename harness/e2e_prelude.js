@@ -33,6 +33,25 @@ function waitFor(a, b, c) {
         kvn.sleep(50);
     }
 }
+// Waits until `n` frames were drawn since kvn.renderGapsStart(), at whatever
+// pace the machine draws them: it fails only when no frame is drawn for
+// `stallMs` (10000 unless told) of its sleep, as a stalled renderer would.
+// Gives the milliseconds it took.
+function waitForFrames(n, what, stallMs) {
+    var limit = stallMs === undefined ? 10000 : stallMs;
+    var start = Date.now();
+    for (var last = -1, still = 0;; kvn.sleep(50)) {
+        var drawn = Number(kvn.renderGaps().split(",")[1]);
+        if (drawn >= n)
+            return Date.now() - start;
+        if (drawn !== last) {
+            last = drawn;
+            still = 0;
+        } else if ((still += 50) > limit) {
+            throw new Error("timed out: " + what + " (" + drawn + " of " + n + " frames, none drawn for " + limit + " ms)");
+        }
+    }
+}
 // The whole lines of a JSON-lines file a peer appends to, each parsed ([]
 // while there is no file); a line still being written waits for the next read.
 function jsonLines(path) {

@@ -12,6 +12,7 @@
 #include "interop/picture_settings.h"
 #include "model/input_defaults.h"
 #include "model/input_state.h"
+#include "model/input_types.h"
 #include "model/text.h"
 
 #include <nlohmann/json.hpp>
@@ -129,7 +130,8 @@ void writeWholeNumber(XNode& e, const char* name, double value) {
 }
 
 void writeCommon(XNode& e, const InputState& in) {
-    if ((attr(e, "State") == u"2") != (in.state == "Running"))
+    // A live input always runs here, whatever the file said: its State stays as read.
+    if (!isLiveType(in.type) && (attr(e, "State") == u"2") != (in.state == "Running"))
         e.setAttribute(QStringLiteral("State"), in.state == "Running" ? QStringLiteral("2") : QStringLiteral("1"));
     writeWholeNumber(e, "Position", in.position);
     writeWholeNumber(e, "RangeStart", in.markIn);

@@ -267,8 +267,8 @@ std::string PresetOpened::notice() const
     std::string text;
     if (const int n = held.total(); n > 0)
         text = held.text() + (n == 1 ? " is" : " are") +
-               " held: the preset was not saved on this computer by this user. Allow " + (n == 1 ? "it" : "them") +
-               " in Kavren's own window (command palette: AllowPresetProcesses) once you trust the preset.";
+               " held: " + kHeldBecause + ". Allow " + (n == 1 ? "it" : "them") + " in Kavren's own window (" +
+               kHowToAllow + ") once you trust the preset.";
     if (!lostSecrets.empty()) {
         text += text.empty() ? "" : " ";
         text += "Sealed by another user or on another computer, these are empty and need entering again:";

@@ -3,6 +3,7 @@
 #include "model/app_settings.h"
 #include "model/input_defaults.h"
 #include "model/input_kinds.h"
+#include "model/input_state.h"
 #include "model/text.h"
 #include "model/uuid.h"
 
@@ -58,8 +59,13 @@ void repairInputs(std::vector<InputState>& inputs)
         if (input.gt)
             for (TitleField& field : input.gt->fields)
                 cutToBytes(field.value, kMostTitleTextBytes);
-        if (inputKind(input.type).role == InputRole::WebPage)
+        const InputKind& kind = inputKind(input.type);
+        if (kind.role == InputRole::WebPage)
             movePageAddressToPath(input.source);
+        // A live signal is never paused: a show saved while one was (or
+        // written without a state) would start it frozen on its first picture.
+        if (kind.live)
+            setPlayState(input, PlayState::Running);
     }
 }
 

@@ -62,10 +62,11 @@ struct ProductionState {
     int droppedFrames = 0;
     JsonValue ext;  // the modules' per-show data, under keys of their own
     // Not saved: from a preset made elsewhere, its Scheduler runs no event by
-    // the clock and its MIDI activators send nothing until the user allows
-    // them (model/program_trust.h).
+    // the clock, its MIDI activators send nothing and its own shortcuts run
+    // nothing until the user allows them (model/program_trust.h).
     bool schedulerHeld = false;
     bool activatorsHeld = false;
+    bool shortcutsHeld = false;
 
     // Repairs a show read from a file or imported: the list lengths and
     // entries the engine relies on, input numbers, fresh keys for missing or

@@ -1,5 +1,6 @@
 #include "model/program_trust.h"
 
+#include "model/control_settings.h"
 #include "model/input_kinds.h"
 #include "model/production_state.h"
 #include "model/settings_ext.h"
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <nlohmann/json.hpp>
 #include <algorithm>
+#include <cctype>
 
 namespace kvn {
 
@@ -30,6 +32,9 @@ std::string textOf(const Json* value) { return value && value->is_string() ? val
 const InputKind& kindOf(const Json& input) { return inputKind(textOf(memberOf(input, "type"))); }
 
 bool startsProgram(const InputState& input) { return inputKind(input.type).startsProgram; }
+
+// Whether the input itself (its kind's program or its page) waits for the user.
+bool holdsItself(const InputState& input) { return startsProgram(input) || opensLocalPage(input); }
 
 bool nonEmptyArray(const Json* value) { return value && value->is_array() && !value->empty(); }
 
@@ -65,6 +70,8 @@ std::size_t schedulerEvents(const ProductionState& show)
 
 std::size_t localActivators(const ProductionState& show) { return arraySize(memberOf(show.ext.object(), "localActivators")); }
 
+std::size_t localShortcuts(const ProductionState& show) { return arraySize(memberOf(show.ext.object(), "localShortcuts")); }
+
 // `n` of a kind, its singular or plural text.
 void addCount(std::vector<std::string>& parts, int n, const char* one, const char* many)
 {
@@ -73,6 +80,13 @@ void addCount(std::vector<std::string>& parts, int n, const char* one, const cha
 }
 
 }  // namespace
+
+std::string heldBecauseSentence()
+{
+    std::string sentence = std::string(kHeldBecause) + ".";
+    sentence[0] = char(std::toupper(static_cast<unsigned char>(sentence[0])));
+    return sentence;
+}
 
 std::string HeldItems::text() const
 {
@@ -83,6 +97,7 @@ std::string HeldItems::text() const
     addCount(parts, triggers, "trigger", "triggers");
     addCount(parts, events, "Scheduler event", "Scheduler events");
     addCount(parts, activators, "MIDI activator", "MIDI activators");
+    addCount(parts, shortcuts, "shortcut of its own", "shortcuts of its own");
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i)
         out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
@@ -134,6 +149,8 @@ std::string programsDigest(const Json& show)
                 held.push_back(Json::array({"scheduler", *events}));
         if (const Json* activators = memberOf(*ext, "localActivators"); nonEmptyArray(activators))
             held.push_back(Json::array({"activators", *activators}));
+        if (const Json* shortcuts = memberOf(*ext, "localShortcuts"); nonEmptyArray(shortcuts))
+            held.push_back(Json::array({"shortcuts", *shortcuts}));
     }
     if (held.empty())
         return {};
@@ -164,7 +181,7 @@ bool madeHere(const Json& show, const Json* mark)
 HeldItems holdPrograms(ProductionState& show)
 {
     for (InputState& input : show.inputs) {
-        if (startsProgram(input) || opensLocalPage(input))
+        if (holdsItself(input))
             input.programHeld = true;
         if (!input.triggers.empty())
             input.triggersHeld = true;
@@ -172,6 +189,7 @@ HeldItems holdPrograms(ProductionState& show)
     forEachSlot(show, [](PluginSlot& slot) { slot.held = true; });
     show.schedulerHeld = schedulerEvents(show) > 0;
     show.activatorsHeld = localActivators(show) > 0;
+    show.shortcutsHeld = localShortcuts(show) > 0;
     return heldPrograms(show);
 }
 
@@ -185,6 +203,7 @@ HeldItems releasePrograms(ProductionState& show)
     forEachSlot(show, [](PluginSlot& slot) { slot.held = false; });
     show.schedulerHeld = false;
     show.activatorsHeld = false;
+    show.shortcutsHeld = false;
     return released;
 }
 
@@ -192,8 +211,9 @@ HeldItems heldPrograms(const ProductionState& show)
 {
     HeldItems held;
     for (const InputState& input : show.inputs) {
+        // By kind: a held page stays a page whatever its address became.
         if (input.programHeld)
-            ++(opensLocalPage(input) ? held.pages : held.programs);
+            ++(inputKind(input.type).role == InputRole::WebPage ? held.pages : held.programs);
         if (input.triggersHeld)
             held.triggers += int(input.triggers.size());
     }
@@ -202,6 +222,8 @@ HeldItems heldPrograms(const ProductionState& show)
         held.events = int(schedulerEvents(show));
     if (show.activatorsHeld)
         held.activators = int(localActivators(show));
+    if (show.shortcutsHeld)
+        held.shortcuts = int(localShortcuts(show));
     return held;
 }
 
@@ -209,9 +231,14 @@ bool vouchesFor(const ProductionState& show)
 {
     if (heldPrograms(show).total() > 0)
         return false;
-    ProductionState copy = show;
-    return holdPrograms(copy).total() > 0;
+    bool anySlot = false;
+    forEachSlot(show, [&anySlot](const PluginSlot&) { anySlot = true; });
+    return anySlot || schedulerEvents(show) > 0 || localActivators(show) > 0 || localShortcuts(show) > 0 ||
+           std::any_of(show.inputs.begin(), show.inputs.end(),
+                       [](const InputState& input) { return holdsItself(input) || !input.triggers.empty(); });
 }
+
+bool shortcutHeld(const ProductionState& show, const Shortcut& shortcut) { return shortcut.local && show.shortcutsHeld; }
 
 int releaseScannedSlots(ProductionState& show, const std::function<bool(const PluginSlot&)>& loadsAsScanned)
 {

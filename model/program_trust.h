@@ -4,8 +4,9 @@
 // or opens this user's files unasked. Held are: Custom inputs (they run the
 // Python script their settings name, as this user), Browser inputs showing
 // a page from a file, VST3 slots the scan does not resolve inside the VST
-// folders, input triggers, Scheduler events and the MIDI activators the
-// show carries.
+// folders, input triggers, Scheduler events and the MIDI activators and
+// shortcuts the show carries (its local ones: a shortcut of a preset runs
+// the preset's function on a key or control the operator uses for another).
 //
 // A preset this user saved on this computer carries a maker mark: the
 // digest of all of those, sealed with this user's key (platform/seal.h),
@@ -28,9 +29,18 @@ class Store;
 struct InputState;
 struct PluginSlot;
 struct ProductionState;
+struct Shortcut;
 
 // The preset document's member that holds the mark.
 inline constexpr const char* kMakerMember = "maker";
+
+// Why what a show holds waits, and how the user lets it run: one text for
+// the open's notice, the held input's card, the Scheduler's log and the
+// Plugins page.
+inline constexpr const char* kHeldBecause = "the preset was not saved on this computer by this user";
+inline constexpr const char* kHowToAllow = "command palette: AllowPresetProcesses";
+// kHeldBecause as a sentence of its own ("The preset was not saved … user.").
+std::string heldBecauseSentence();
 
 // What a show holds, by kind.
 struct HeldItems {
@@ -40,8 +50,9 @@ struct HeldItems {
     int triggers = 0;    // input triggers
     int events = 0;      // Scheduler events
     int activators = 0;  // MIDI activators of the show
+    int shortcuts = 0;   // shortcuts of the show
 
-    int total() const { return programs + pages + plugins + triggers + events + activators; }
+    int total() const { return programs + pages + plugins + triggers + events + activators + shortcuts; }
     // "1 input that starts a program", "2 VST3 plug-ins from outside your
     // VST folders and 1 trigger"; empty when nothing is held.
     std::string text() const;
@@ -71,6 +82,8 @@ HeldItems heldPrograms(const ProductionState& show);
 // Whether a save of the show vouches for what it would run: something
 // would be held, and nothing is. Any thread.
 bool vouchesFor(const ProductionState& show);
+// Whether a shortcut is one of the show's own while they are held.
+bool shortcutHeld(const ProductionState& show, const Shortcut& shortcut);
 // Releases the held slots `loadsAsScanned` accepts (a slot the scan resolves
 // inside the VST folders loads with no question); the number released.
 int releaseScannedSlots(ProductionState& show, const std::function<bool(const PluginSlot&)>& loadsAsScanned);

@@ -3,6 +3,7 @@
 // the device's parts per million.
 #include "platform/null_audio.h"
 
+#include "platform/denormals.h"
 #include "platform/thread_qos.h"
 
 #include <algorithm>
@@ -72,6 +73,7 @@ private:
     // The stream's clock thread.
     void run()
     {
+        flushDenormalsToZero();
         setThreadQos(ThreadAudio);
         std::int64_t origin = steadyNowNs();
         std::int64_t period = 0;

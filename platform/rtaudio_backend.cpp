@@ -7,6 +7,7 @@
 #include "platform/rtaudio_backend.h"
 
 #include "platform/alsa_messages.h"
+#include "platform/denormals.h"
 #include "platform/thread_qos.h"
 
 #include <RtAudio.h>
@@ -223,6 +224,7 @@ private:
         auto* self = static_cast<RtStream*>(user);
         activeStream = self;
         if (!self->scheduled_) {
+            flushDenormalsToZero();
             setThreadQos(ThreadAudio);  // once: the library's thread starts in the normal class
             self->scheduled_ = true;
         }

@@ -1,9 +1,9 @@
 #include "app/updater/update_exchange.h"
 
+#include "app/bounded_reply.h"
 #include "app/updater/update_signature.h"
 #include "model/qt_json.h"
 
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -33,49 +33,38 @@ ExchangeResult exchangeWithService(const QUrl& address, const QJsonObject& reque
     httpRequest.setTransferTimeout(kTimeoutMs);
     QNetworkReply* reply = network.post(httpRequest, QJsonDocument(request).toJson(QJsonDocument::Compact));
 
-    QByteArray body;
-    bool oversized = false;
-    const auto take = [&] {
-        if (oversized)
-            return;
-        if (reply->isOpen())
-            body += reply->readAll();
-        const qint64 stated = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (body.size() > kMaxAnswerBytes || stated > kMaxAnswerBytes) {
-            oversized = true;
-            reply->abort();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, take);
-    QObject::connect(reply, &QIODevice::readyRead, reply, take);
+    // Read as it comes, held to the cap and to the same time for the whole answer.
+    BoundedAnswer answer;
+    QByteArray signature;
+    bool done = false;
     QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    boundReply(reply, {.maxBytes = kMaxAnswerBytes, .deadlineMs = kTimeoutMs}, [&](const BoundedAnswer& got) {
+        answer = got;
+        signature = reply->rawHeader(kSignatureHeader);
+        done = true;
+        loop.quit();
+    });
     QTimer poll;
-    // The transfer timeout counts silence only: the whole answer has the same time.
-    QElapsedTimer whole;
-    whole.start();
-    bool late = false;
     QObject::connect(&poll, &QTimer::timeout, reply, [&] {
-        late = late || whole.elapsed() > kTimeoutMs;
-        if (abort || late)
+        if (abort)
             reply->abort();
     });
     poll.start(kAbortPollMs);
-    if (!reply->isFinished())
+    if (!done)
         loop.exec();
 
-    take();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (oversized) {
+    const int status = answer.status;
+    const QByteArray& body = answer.body;
+    if (answer.cut == AnswerCut::TooLarge) {
         result.error = QStringLiteral("the answer is larger than %1 bytes").arg(kMaxAnswerBytes);
-    } else if (late) {
-        result.error = QStringLiteral("no whole answer within %1 s").arg(kTimeoutMs / 1000);
-    } else if (status == 0 || reply->error() == QNetworkReply::InsecureRedirectError) {
+    } else if (answer.cut == AnswerCut::TooLate) {
+        result.error = answer.error;
+    } else if (status == 0 || answer.networkError == QNetworkReply::InsecureRedirectError) {
         // A refused redirect (HTTPS to HTTP) is no answer, whatever status led there.
-        result.error = reply->errorString();
+        result.error = answer.error;
     } else if (status != 200) {
         result.status = status;
-    } else if (!answerSigned(body, reply->rawHeader(kSignatureHeader))) {
+    } else if (!answerSigned(body, signature)) {
         result.error = QStringLiteral("the answer is not signed");
     } else {
         const QJsonDocument document = readQtJson(body);
@@ -86,7 +75,6 @@ ExchangeResult exchangeWithService(const QUrl& address, const QJsonObject& reque
             result.error = QStringLiteral("the answer is not a JSON object");
         }
     }
-    delete reply;
     return result;
 }
 

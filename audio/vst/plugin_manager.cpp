@@ -13,6 +13,7 @@
 #include "model/audio_processing.h"
 #include "model/beside_gui.h"
 #include "model/production_state.h"
+#include "model/program_trust.h"
 #include "model/store.h"
 #include "model/text.h"
 #include "model/uuid.h"
@@ -133,8 +134,9 @@ std::shared_ptr<VstPlugin> PluginManager::load(const std::string& key, const std
         // From a preset made elsewhere: nothing the scan did not find in the
         // user's folders is loaded before the user allows it.
         heldSlots_[key] = {slot.path + "|" + slot.uid, holdText(resolved.hold)};
-        logWarning(QStringLiteral("VST3: %1 held until allowed (command palette: AllowPresetProcesses) - %2")
+        logWarning(QStringLiteral("VST3: %1 held: %2 (%3) - %4")
                        .arg(QString::fromStdString(slot.name.empty() ? slot.path : slot.name),
+                            QLatin1String(kHeldBecause), QLatin1String(kHowToAllow),
                             QString::fromStdString(holdText(resolved.hold))));
         return nullptr;
     } else if (!slot.uid.empty() && (slot.path.empty() || !exists(slot.path))) {

@@ -2,6 +2,7 @@
 
 #include "audio/vst/crash_journal.h"
 
+#include "platform/denormals.h"
 #include "platform/futex_wait.h"
 #include "platform/thread_qos.h"
 
@@ -39,6 +40,7 @@ namespace {
 void serve(const std::shared_ptr<ProcessWatch::Shared>& shared)
 {
     ProcessWatch::Shared& s = *shared;
+    flushDenormalsToZero();
     s.tid.store(pid_t(gettid()), std::memory_order_release);
     pthread_setname_np(pthread_self(), "vst-process");
     setThreadQos(ThreadAudio);

@@ -16,8 +16,13 @@ struct InputState;
 
 namespace decklink {
 
+class Runner;
+
 // "<device> <mode> — <n> frames, <n> dropped, ≈<ms> ms render→card"; empty when output n does not run.
 std::string outputStatusText(int n);
+// ", ≈<ms> ms render→card" as the runner measured it last; empty before
+// its first frame went to the card.
+QString renderToCardText(const Runner& runner);
 // {"frames", "dropped", "late", "packets"} of a running output; null otherwise.
 Json outputCardJson(int n);
 // What may use a device: the show's DeckLink inputs (in order) and the

@@ -11,16 +11,23 @@
 
 namespace kvn::decklink {
 
+QString renderToCardText(const Runner& runner)
+{
+    if (runner.frames() == 0)
+        return {};
+    return QStringLiteral(", \u2248%1 ms render\u2192card").arg(runner.renderToCardMs(), 0, 'f', 1);
+}
+
 std::string outputStatusText(int n)
 {
     const Runner* runner = runningOutput(n);
     if (!runner)
         return {};
-    return QStringLiteral("%1 %2 \u2014 %3 frames, %4 dropped, \u2248%5 ms render\u2192card")
+    return QStringLiteral("%1 %2 \u2014 %3 frames, %4 dropped%5")
         .arg(runner->deviceName(), runner->modeName())
         .arg(runner->frames())
         .arg(runner->dropped())
-        .arg(runner->renderToCardMs(), 0, 'f', 1)
+        .arg(renderToCardText(*runner))
         .toStdString();
 }
 

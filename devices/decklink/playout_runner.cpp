@@ -7,6 +7,7 @@
 #include "audio/audio_tap.h"
 #include "devices/decklink/playout_host.h"
 #include "devices/decklink/sdi_hooks.h"
+#include "platform/denormals.h"
 #include "platform/thread_qos.h"
 
 #include <QtGlobal>
@@ -91,7 +92,7 @@ void Runner::requestReadBack(double genlockStamp)
         if ((pictureReady_ || readBackRequested_) && !pairing_ && readBackSeen_)
             ++dropped_;
         readBackRequested_ = true;
-        genlockStamp_ = genlockStamp;
+        renderedAt_ = genlockStamp > 0 ? genlockStamp : host_.nowMs();
     }
     wake_.notify_one();
 }
@@ -104,7 +105,7 @@ void Runner::handPicture(std::vector<std::uint8_t>& picture, double genlockStamp
             ++dropped_;
         pending_.swap(picture);
         pictureReady_ = true;
-        genlockStamp_ = genlockStamp;
+        renderedAt_ = genlockStamp > 0 ? genlockStamp : host_.nowMs();
     }
     wake_.notify_one();
 }
@@ -113,11 +114,12 @@ void Runner::handPicture(std::vector<std::uint8_t>& picture, double genlockStamp
 
 void Runner::loop()
 {
+    flushDenormalsToZero();  // it also converts the sound it plays out
     setThreadQos(ThreadWorker);
     const std::size_t frameBytes = std::size_t(readBackRowBytes_) * std::size_t(height_);
     for (;;) {
         bool readBack = false;
-        double stamp = 0;
+        double renderedAt = 0;
         {
             std::unique_lock lock(handOffMutex_);
             wake_.wait_for(lock, kPictureWait, [&] { return pictureReady_ || readBackRequested_ || !running_; });
@@ -132,7 +134,7 @@ void Runner::loop()
             } else {
                 continue;  // 200 ms without a picture
             }
-            stamp = genlockStamp_;
+            renderedAt = renderedAt_;
         }
         // Two rendered pictures make one interlaced frame when the production renders at the output's field rate.
         const bool pairing = interlaced_ &&
@@ -140,7 +142,7 @@ void Runner::loop()
                                       2.0 * double(timeScale_) / double(std::max<std::int64_t>(1, frameDuration_))) < 0.5;
         pairing_ = pairing && readBack;
         if (readBack && pairing) {
-            readBackPaired(stamp);
+            readBackPaired(renderedAt);
             continue;
         }
         if (readBack && !readBackOne(picture_))
@@ -159,14 +161,14 @@ void Runner::loop()
         } else {
             fieldPending_ = false;
         }
-        present(picture_, stamp);
+        present(picture_, renderedAt);
     }
 }
 
 // Every read-back since the last, oldest first, numbered by frame: a
 // picture that follows the held one completes a frame with it, any other
 // is held for the next (a held picture left alone is dropped).
-void Runner::readBackPaired(double stamp)
+void Runner::readBackPaired(double renderedAt)
 {
     const std::size_t frameBytes = std::size_t(readBackRowBytes_) * std::size_t(height_);
     const std::int64_t count = host_.frameCount();
@@ -194,7 +196,7 @@ void Runner::readBackPaired(double stamp)
         },
         count);
     for (std::size_t i = 0; i < woven; ++i)
-        present(woven_[i], stamp);
+        present(woven_[i], renderedAt);
 }
 
 bool Runner::readBackOne(std::vector<std::uint8_t>& picture)
@@ -223,7 +225,7 @@ void Runner::weaveFields(const std::vector<std::uint8_t>& held, std::vector<std:
         std::memcpy(picture.data() + std::size_t(y) * row, held.data() + std::size_t(y) * row, row);
 }
 
-void Runner::present(std::vector<std::uint8_t>& picture, double stamp)
+void Runner::present(std::vector<std::uint8_t>& picture, double renderedAt)
 {
     const Ref<IDeckLinkMutableVideoFrame> frame = takeFrame();
     if (!frame) {
@@ -236,8 +238,9 @@ void Runner::present(std::vector<std::uint8_t>& picture, double stamp)
         presentSynchronous(frame.get());
     else if (!presentScheduled(frame.get(), ahead))
         return;
+    // Before the count: whoever sees the frame counted sees its latency.
+    renderToCard_ = ahead * frameMs_ + std::max(0.0, host_.nowMs() - renderedAt);
     ++frames_;
-    renderToCard_ = ahead * frameMs_ + (stamp > 0 ? host_.nowMs() - stamp : 0.0);
 }
 
 void Runner::presentSynchronous(IDeckLinkMutableVideoFrame* frame)

@@ -65,6 +65,9 @@ public:
     sdi::OutputDesc outputDesc() const;
 
     // --- The frame hook, under the hand-off mutex (any thread) ---
+    // The picture counts as rendered at the genlock stamp (the genlock
+    // input's picture arrived then, and the render followed it) when there
+    // is one, else at the call.
     // Render thread: the runner reads the picture back itself.
     void requestReadBack(double genlockStamp);
     // GUI thread (the compositor renders there): a picture read back
@@ -87,6 +90,10 @@ public:
     std::int64_t dropped() const { return dropped_.load(); }
     std::int64_t late() const { return late_.load(); }
     std::int64_t packets() const { return packets_.load(); }
+    // Of the last frame handed to the card: from its picture's rendering to
+    // its slot on the card's timeline (the read-back, the conversion and the
+    // frames it waits there, which the output latency sets); 0 before the
+    // first frame (frames() counts them).
     double renderToCardMs() const { return renderToCard_.load(); }
     // Playout-thread state, for tests that drive present() themselves.
     double targetLead() const { return targetLead_; }
@@ -94,8 +101,8 @@ public:
     std::int64_t nextAudioBlock() const { return nextAudioBlock_; }
 
     // --- Playout thread ---
-    // One picture of read-back row bytes × height, with the genlock stamp (ms; 0 none).
-    void present(std::vector<std::uint8_t>& picture, double stamp);
+    // One picture of read-back row bytes × height, rendered at `renderedAt` (host_.nowMs()).
+    void present(std::vector<std::uint8_t>& picture, double renderedAt);
 
     // --- IDeckLinkVideoOutputCallback (the driver's thread) ---
     HRESULT QueryInterface(const IID& iid, void** out) override;
@@ -110,7 +117,7 @@ public:
 
 private:
     void loop();
-    void readBackPaired(double stamp);
+    void readBackPaired(double renderedAt);
     bool readBackOne(std::vector<std::uint8_t>& picture);
     void weaveFields(const std::vector<std::uint8_t>& held, std::vector<std::uint8_t>& picture) const;
     void presentSynchronous(IDeckLinkMutableVideoFrame* frame);
@@ -181,7 +188,7 @@ private:
     std::vector<std::uint8_t> pending_;
     bool pictureReady_ = false;
     bool readBackRequested_ = false;
-    double genlockStamp_ = 0;
+    double renderedAt_ = 0;  // host_.nowMs() of the pending picture's rendering
     std::atomic<bool> pairing_{false};  // read by the frame hook
     std::atomic<bool> readBackSeen_{false};  // the capture has given a picture (before: it is being set up)
 

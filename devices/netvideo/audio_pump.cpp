@@ -3,6 +3,7 @@
 #include "audio/audio_tap.h"
 #include "audio/virtual_cables.h"
 #include "devices/netvideo/sender_controller.h"
+#include "platform/denormals.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +35,7 @@ int AudioPump::channels() const { return tap_->channels; }
 
 void AudioPump::run()
 {
+    flushDenormalsToZero();
     const int channels = tap_->channels;
     std::vector<float> interleaved(std::size_t(channels) * kMaxFrames);
     std::vector<float> planar(interleaved.size());

@@ -216,8 +216,10 @@ void CallService::hangup(const std::string& key, Notify notify, bool quiet, bool
         } else {
             forgetLost(key, quiet);
         }
-    } else if (!lostWait_.count(key)) {
-        lostWait_[key] = {nowUs() + kComeBackUs, entry.name};
+    } else if (const auto waiting = lostWait_.find(key); waiting != lostWait_.end()) {
+        waiting->second.id = entry.id;
+    } else {
+        lostWait_[key] = {nowUs() + kComeBackUs, entry.name, entry.id};
         addLog({}, name + QStringLiteral(" connection lost — waiting for it to come back"), 1);
     }
     if (entry.isClient) {

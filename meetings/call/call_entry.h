@@ -69,6 +69,7 @@ struct CallEntry {
 struct LostCall {
     std::int64_t deadlineUs = 0;
     std::string name;
+    std::uint64_t id = 0;  // the call that dropped last: its guest may still say it left
 };
 
 }  // namespace kvn::call

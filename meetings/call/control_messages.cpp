@@ -65,6 +65,8 @@ void CallService::onControlMessage(std::uint64_t id, const std::string& text)
     case ControlKind::Bye:
         if (isClient)
             hungUp_.insert(key);
+        else
+            logInfo(QStringLiteral("Kavren Call: guest left"));
         hangup(key, Notify::None, false, false);
         if (isClient)
             statusText_[key] = "The other Kavren ended the call (Reconnect to call again)";

@@ -316,15 +316,32 @@ void CallService::guestLeft(const Json& request)
     const std::string& idText = leaving.id;
     const std::string& password = leaving.password;
     std::string key;
+    std::string waiting;  // the guest's call dropped just before: it waits to come back
     if (!idText.empty()) {
         char* end = nullptr;
         const unsigned long long id = std::strtoull(idText.c_str(), &end, 10);
         std::string found;
-        if (end != idText.c_str() && *end == 0 && idText[0] != '-' && entryById(id, &found))
-            if (const InputState* input = Store::instance().inputByKey(found); input && admitsJoin(*input, password))
-                key = found;
+        if (end != idText.c_str() && *end == 0 && idText[0] != '-') {
+            if (entryById(id, &found)) {
+                if (const InputState* input = Store::instance().inputByKey(found); input && admitsJoin(*input, password))
+                    key = found;
+            } else {
+                // A page that leaves closes its connection as it says so; the
+                // close may well arrive first and look like a lost call.
+                for (const auto& [lostKey, lost] : lostWait_)
+                    if (lost.id == id)
+                        if (const InputState* input = Store::instance().inputByKey(lostKey);
+                            input && hostsCalls(*input) && admitsJoin(*input, password))
+                            waiting = lostKey;
+            }
+        }
     } else if (const InputState* input = findFreeInput(password); input && sessions_.count(input->key)) {
         key = input->key;
+    }
+    if (!waiting.empty()) {
+        logInfo(QStringLiteral("Kavren Call: guest left"));
+        forgetLost(waiting, false);
+        return;
     }
     if (key.empty())
         return;

@@ -202,6 +202,9 @@ StaticFile staticFilePath(const QString& webRoot, const QByteArray& decodedPath)
         path = QStringLiteral("/index.html");
     else if (path.startsWith(QLatin1String("/call/")))
         path = path.mid(5);
+    // The program's one icon is the web pages' (resources/web beside resources/call).
+    if (path == QLatin1String("/favicon.ico"))
+        return {StaticFile::Kind::File, QDir::cleanPath(webRoot + QStringLiteral("/../web/favicon.ico"))};
     const QString full = QDir::cleanPath(webRoot + path);
     if (!full.startsWith(webRoot + QLatin1Char('/')))
         return {StaticFile::Kind::Outside, {}};

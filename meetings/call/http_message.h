@@ -58,9 +58,10 @@ QByteArray answerBytes(int status, const QByteArray& contentType, const QByteArr
 QByteArray redirectBytes(const HttpRequest& request, quint16 port);
 
 // The static file a path names under `webRoot` (cleaned, no trailing "/"):
-// "/", "/call" and "/call/" are "/index.html", "/call/x" is "/x". A path
-// that leaves the root is Outside (403); one that is not UTF-8 text or
-// holds a NUL names no file (404).
+// "/", "/call" and "/call/" are "/index.html", "/call/x" is "/x", and
+// "/favicon.ico" is the program's icon in the web pages' folder beside the
+// root. A path that leaves the root is Outside (403); one that is not UTF-8
+// text or holds a NUL names no file (404).
 struct StaticFile {
     enum class Kind { File, Outside, NoFile };
     Kind kind = Kind::NoFile;

@@ -9,6 +9,7 @@
 #include "meetings/call/session_sdp.h"
 #include "meetings/call/video_receiver.h"
 #include "meetings/media/opus_decoder.h"
+#include "platform/denormals.h"
 #include "platform/rtc/rtc.h"
 #include "platform/thread_qos.h"
 
@@ -375,6 +376,7 @@ void Session::startWorkers()
         returnVideoLoop();
     });
     workers_.emplace_back([this] {
+        flushDenormalsToZero();
         setThreadQos(ThreadWorker);
         returnAudioLoop();
     });
@@ -418,6 +420,12 @@ void Session::onAudioPacket(const std::byte* data, std::size_t size)
     if (!header || header->payloadType != audioPayloadType_ || header->payloadLength == 0)
         return;
     ++counters_.audioPackets;
+    // The guest's sound is decoded here, on the network thread that delivers it.
+    thread_local const bool flushing = [] {
+        flushDenormalsToZero();
+        return true;
+    }();
+    (void)flushing;
     std::lock_guard lock(audioMutex_);
     if (!audioDecoder_)
         audioDecoder_ = std::make_unique<telemost::OpusDecoder>();

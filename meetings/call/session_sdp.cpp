@@ -1,5 +1,7 @@
 #include "meetings/call/session_sdp.h"
 
+#include "platform/rtc/h264_parameters.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -29,37 +31,16 @@ bool keptExtension(const std::string& uri)
                        [&](const char* kept) { return uri == kept; });
 }
 
-int h264Score(const rtc::Description::Media::RtpMap& map)
+// Whether the m= line starting at `at` has the port 0.
+bool rejectedSection(const std::string& sdp, std::size_t at)
 {
-    std::string joined;
-    for (const std::string& fmtp : map.fmtps)
-        joined += lower(fmtp) + ";";
-    std::string profile = "42001f";
-    if (const auto at = joined.find("profile-level-id="); at != std::string::npos)
-        profile = joined.substr(at + 17, 6);
-    int score = profile.starts_with("42e0") ? 4 : profile.starts_with("42") ? 3 : profile.starts_with("4d") ? 2 : 1;
-    if (joined.find("packetization-mode=1") != std::string::npos)
-        score += 10;
-    return score;
+    const std::size_t space = sdp.find(' ', at);
+    return space < sdp.find('\n', at) && sdp.compare(space, 3, " 0 ") == 0;
 }
 
 }  // namespace
 
-int pickH264(const rtc::Description::Media& media)
-{
-    int best = -1, bestScore = 0;
-    for (const int payloadType : media.payloadTypes()) {
-        const auto* map = media.rtpMap(payloadType);
-        if (!map || lower(map->format) != "h264")
-            continue;
-        const int score = h264Score(*map);
-        if (score > bestScore) {
-            best = payloadType;
-            bestScore = score;
-        }
-    }
-    return best;
-}
+int pickH264(const rtc::Description::Media& media) { return rtc::bestH264(media); }
 
 int pickOpus(const rtc::Description::Media& media)
 {
@@ -88,7 +69,10 @@ void pruneMedia(rtc::Description::Media& media, int payloadType)
 
 std::string addAddressCandidates(const std::string& sdp, const std::vector<std::string>& addresses, int port)
 {
-    const std::size_t first = sdp.find("\nm=");
+    // The first section not rejected: a peer reads no candidate of a port-0 one.
+    std::size_t first = sdp.find("\nm=");
+    while (first != std::string::npos && rejectedSection(sdp, first + 1))
+        first = sdp.find("\nm=", first + 1);
     if (sdp.size() < 3 || first == std::string::npos || addresses.empty() || port <= 0)
         return sdp;
     const std::size_t next = sdp.find("\nm=", first + 1);

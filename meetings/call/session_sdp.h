@@ -10,9 +10,10 @@
 
 namespace kvn::call {
 
-// The H.264 payload type a section is best answered with: constrained
-// baseline (42e0…) above baseline (42…) above main (4d…) above the rest,
-// packetization mode 1 above all; the earlier on a tie. -1 when none.
+// The H.264 payload type a section is best answered with (the WebRTC
+// layer's bestH264): Constrained Baseline above Baseline above Main above
+// the rest, packetization mode 1 above all; the earlier on a tie. -1 when
+// none.
 int pickH264(const rtc::Description::Media& media);
 // The first Opus payload type; -1 when none.
 int pickOpus(const rtc::Description::Media& media);
@@ -23,7 +24,7 @@ void pruneMedia(rtc::Description::Media& media, int payloadType);
 
 // The SDP with one server-reflexive candidate line per address on `port`
 // ("a=candidate:kvn<n> 1 UDP 1694498815 <address> <port> typ srflx raddr
-// 0.0.0.0 rport 0") in the first media section, before its
+// 0.0.0.0 rport 0") in the first media section not rejected (port 0), before its
 // a=end-of-candidates; an address already a candidate on that port is left out.
 std::string addAddressCandidates(const std::string& sdp, const std::vector<std::string>& addresses, int port);
 

@@ -1,5 +1,6 @@
 #include "meetings/common/capped_https.h"
 
+#include "app/bounded_reply.h"
 #include "model/beside_gui.h"
 
 #include <QLoggingCategory>
@@ -7,18 +8,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 namespace kvn::meet {
 
 namespace {
-
-// The body as it arrives; past the limit the transfer is aborted.
-struct Received {
-    QByteArray body;
-    bool tooLong = false;
-};
 
 // The completion on the GUI thread while `context` lives; the answer (a
 // long body, a large JSON tree) is let go on a reader, not here.
@@ -50,14 +46,25 @@ HttpsAnswer failed(const QString& error)
     return answer;
 }
 
-// Qt names a reply without an error "Unknown error": no text then. The
-// only transfers cut short here are those past their time.
-QString errorOf(const QNetworkReply& reply)
+// What went wrong, as the callers read it: the cap and the deadline in
+// their words; a transfer Qt cut short is one past its time-out (silence);
+// Qt's text for the rest.
+QString errorOf(const BoundedAnswer& bounded, const HttpsLimits& limits)
 {
-    const QNetworkReply::NetworkError code = reply.error();
+    switch (bounded.cut) {
+    case AnswerCut::TooLarge:
+        return limits.maxBytes % (1 << 20) == 0
+                   ? QStringLiteral("the answer is longer than %1 MiB").arg(limits.maxBytes >> 20)
+                   : QStringLiteral("the answer is longer than %1 bytes").arg(limits.maxBytes);
+    case AnswerCut::TooLate:
+        return bounded.error;
+    case AnswerCut::None:
+        break;
+    }
+    const QNetworkReply::NetworkError code = bounded.networkError;
     if (code == QNetworkReply::OperationCanceledError || code == QNetworkReply::TimeoutError)
         return QString::fromLatin1(kNoAnswerInTime);
-    return code == QNetworkReply::NoError ? QString() : reply.errorString();
+    return code == QNetworkReply::NoError ? QString() : bounded.error;
 }
 
 }  // namespace
@@ -69,7 +76,7 @@ void readJson(HttpsAnswer& answer)
 
 QNetworkReply* sendCappedHttps(QNetworkAccessManager& network, QObject* context, QNetworkRequest request,
                                const QByteArray& verb, const QByteArray& body, const char* service, HttpsRead read,
-                               HttpsDone done, Schemes schemes)
+                               HttpsDone done, Schemes schemes, HttpsLimits limits)
 {
     const QString scheme = request.url().scheme();
     const bool allowed =
@@ -87,46 +94,27 @@ QNetworkReply* sendCappedHttps(QNetworkAccessManager& network, QObject* context,
     }
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network.sendCustomRequest(request, verb, body);
-    auto received = std::make_shared<Received>();
-    const auto take = [reply, received] {
-        if (received->tooLong)
-            return;
-        const QByteArray chunk = reply->readAll();
-        if (received->body.size() + chunk.size() > kMostAnswerBytes) {
-            received->tooLong = true;
-            received->body.clear();
-            reply->abort();
-            return;
-        }
-        received->body.append(chunk);
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, context, [reply, received] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > kMostAnswerBytes && !received->tooLong) {
-            received->tooLong = true;
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, context, take);
-    QObject::connect(reply, &QNetworkReply::finished, context,
-                     [context, service, reply, received, take, read = std::move(read), done = std::move(done)] {
-                         reply->deleteLater();
-                         if (reply->isOpen())
-                             take();
-                         if (received->tooLong) {
-                             const QString tooLong = QStringLiteral("the answer is longer than 16 MiB");
-                             qWarning().noquote() << QLatin1String(service) + QLatin1Char(':') << reply->url().toString(QUrl::RemoveQuery)
-                                                  << tooLong;
-                             deliver(context, failed(tooLong), read, done);
-                             return;
-                         }
-                         HttpsAnswer answer;
-                         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                         answer.transport = reply->error() != QNetworkReply::NoError && reply->error() < 200;
-                         answer.error = errorOf(*reply);
-                         answer.body = std::move(received->body);
-                         deliver(context, std::move(answer), read, done);
-                     });
+    const HttpsLimits held{.maxBytes = std::min(limits.maxBytes, kMostAnswerBytes), .wholeMs = limits.wholeMs};
+    boundReply(reply, {.maxBytes = held.maxBytes, .deadlineMs = held.wholeMs},
+               [guard = QPointer<QObject>(context), service, url = reply->url(), held, read = std::move(read),
+                done = std::move(done)](const BoundedAnswer& bounded) {
+                   if (!guard)
+                       return;
+                   HttpsAnswer answer;
+                   answer.cut = bounded.cut;
+                   answer.error = errorOf(bounded, held);
+                   if (bounded.cut != AnswerCut::None) {
+                       qWarning().noquote() << QLatin1String(service) + QLatin1Char(':')
+                                            << url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery) << answer.error;
+                       answer.transport = true;
+                   } else {
+                       answer.status = bounded.status;
+                       answer.transport = bounded.networkError != QNetworkReply::NoError && bounded.networkError < 200;
+                       answer.nameNotFound = bounded.networkError == QNetworkReply::HostNotFoundError;
+                       answer.body = bounded.body;
+                   }
+                   deliver(guard, std::move(answer), read, done);
+               });
     return reply;
 }
 

@@ -12,6 +12,13 @@ namespace {
 
 const QString kFamily = QStringLiteral("Liberation Sans");
 constexpr int kTextWidth = 1200;
+// A status under a name is small beside it. One alone speaks of the
+// connection ("Reconnecting…"): large enough to read on an input's card in
+// the list, a sixth of this picture's width, and shrunk only as far as a
+// long one needs to fit the width, never below the size under a name.
+constexpr int kStatusPixels = 36;
+constexpr int kAloneStatusPixels = 72;
+constexpr int kShrinkStep = 4;
 
 QFont cardFont(int pixels, bool bold)
 {
@@ -34,6 +41,15 @@ void drawLine(QPainter& painter, const QRect& box, const QString& text, const QF
 QString firstCharacter(const QString& word)
 {
     return word.size() > 1 && word.at(0).isHighSurrogate() ? word.left(2) : word.left(1);
+}
+
+// The largest size from `most` down to `least` at which `text` fits the width.
+int fittingPixels(const QString& text, int most, int least)
+{
+    for (int pixels = most; pixels > least; pixels -= kShrinkStep)
+        if (QFontMetrics(cardFont(pixels, false)).horizontalAdvance(text) <= kTextWidth)
+            return pixels;
+    return least;
 }
 
 }  // namespace
@@ -70,9 +86,12 @@ QImage drawCard(const QString& name, const QString& status, bool brandCard, cons
     }
     if (!name.isEmpty())
         drawLine(painter, QRect(40, 440, 1200, 80), name, cardFont(56, false), Qt::white, true);
-    if (!status.isEmpty())
-        drawLine(painter, name.isEmpty() ? QRect(40, 400, 1200, 60) : QRect(40, 530, 1200, 60), status,
-                 cardFont(36, false), QColor(176, 176, 184), true);
+    const QColor statusColour(176, 176, 184);
+    if (!status.isEmpty() && name.isEmpty())
+        drawLine(painter, QRect(40, 400, 1200, 100), status,
+                 cardFont(fittingPixels(status, kAloneStatusPixels, kStatusPixels), false), statusColour, true);
+    else if (!status.isEmpty())
+        drawLine(painter, QRect(40, 530, 1200, 60), status, cardFont(kStatusPixels, false), statusColour, true);
     return card;
 }
 

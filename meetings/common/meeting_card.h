@@ -4,8 +4,10 @@
 // Sans, every text centred in its box. A brand card (about the connection)
 // carries the service's brand; a card with a name carries the name, and
 // unless it is a brand card an avatar of the name's initials; the status
-// sits below the name (y 530) or alone (y 400). Names and texts are cut
-// with an ellipsis at 1200 px. Any thread that may paint.
+// sits below the name (36 px at y 530) or alone (72 px, less where a long
+// one needs it to fit, in 400 … 500: readable on the input list's cards).
+// Names and texts are cut with an ellipsis at 1200 px. Any thread that may
+// paint.
 #include <QColor>
 #include <QImage>
 #include <QRect>

@@ -172,14 +172,21 @@ void Service::onWay(std::uint64_t generation, const Way& way)
                        setup_.audioSource != "None" && !mutedSelf_);
         return;
     }
-    if (retries_ >= 1 && retries_ < kMostRetries) {
-        ++retries_;
-        error_ = way.error;
+    if (askAgain(way.error)) {
         ++changeCount_;
-        startWait(retryWaitMs(retries_, kRequestStepMs));
         return;
     }
     fail(way.error);
+}
+
+bool Service::askAgain(const QString& error)
+{
+    if (retries_ < 1 || retries_ >= kMostRetries)
+        return false;
+    ++retries_;
+    error_ = error;
+    startWait(retryWaitMs(retries_, kRequestStepMs));
+    return true;
 }
 
 void Service::onState(const std::string& state, const std::string& detail)
@@ -204,12 +211,22 @@ void Service::onState(const std::string& state, const std::string& detail)
         changed();
         return;
     }
-    if (state != "closed")
+    const bool unreachable = state == "unreachable";
+    if (state != "closed" && !unreachable)
         return;
     stopReturn();
     participants_.clear();
     networkRating_.clear();
     const QString reason = QString::fromStdString(detail);
+    if (active_ && unreachable && state_ != QLatin1String("connected")) {
+        // The session's own request for the meeting found no way there: as
+        // a failing join-information request, never retried without end.
+        if (askAgain(reason))
+            changed();
+        else
+            fail(reason);
+        return;
+    }
     if (active_) {
         if (reason.contains(QLatin1String("media connection")))
             ++mediaFailures_;

@@ -87,6 +87,10 @@ public:
 private:
     void requestWay();
     void onWay(std::uint64_t generation, const Way& way);
+    // A request for the meeting failed: after a loss (retries 1 to 39) it
+    // is asked again after min(n × 2 s, 10 s) and true is returned; a
+    // first attempt, or the fortieth, is for the caller to fail.
+    bool askAgain(const QString& error);
     void startWait(int ms);
     void changed();
     // The return feed into the meeting (return_feed.h): started when the

@@ -60,7 +60,11 @@ struct Way {
 class MeetingSession {
 public:
     struct Callbacks {
-        std::function<void(const std::string& state, const std::string& detail)> onState;  // GUI thread
+        // "connected", "waiting" (a lobby), "closed" (the call ended: a loss
+        // when wanted) or "unreachable" (the session's own request found
+        // no way to the service, its name without an address: counted as a
+        // failing join-information request); the detail says why. GUI thread.
+        std::function<void(const std::string& state, const std::string& detail)> onState;
         std::function<void()> onChanged;                                                    // GUI thread: the roster
         std::function<void(const std::string& id, bool share, AVFrame* frame)> onVideo;    // receiver threads
         std::function<void(const std::string& id, const float* samples, size_t frames)> onAudio;  // one participant

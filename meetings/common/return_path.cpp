@@ -2,6 +2,7 @@
 
 #include "audio/audio_tap.h"
 #include "engine/return_view.h"
+#include "platform/denormals.h"
 
 #include <algorithm>
 
@@ -129,6 +130,7 @@ void ReturnSound::start(Round round)
     stopThread();
     ticks_.restart();
     thread_ = std::thread([this, round = std::move(round)] {
+        flushDenormalsToZero();
         while (ticks_.next())
             if (const std::shared_ptr<AudioTap> current = tap())
                 round(*current);

@@ -1,16 +1,14 @@
 #include "meetings/jitsi/link_resolution.h"
 
-#include "model/beside_gui.h"
+#include "meetings/common/capped_https.h"
 #include "model/json.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
 #include <nlohmann/json.hpp>
 
 namespace kvn::jitsi {
@@ -48,8 +46,6 @@ constexpr char kUserAgent[] =
     "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0.0.0 "
     "Safari/537.36 Kavren";
 constexpr int kSecretLength = 15;
-constexpr char kTooLong[] = "kvnTooLong";
-constexpr char kTooLate[] = "kvnTooLate";
 
 const QRegularExpression& linkPattern()
 {
@@ -80,25 +76,11 @@ const QString& anonymousSecret()
     return secret;
 }
 
-// A reply read as the Kontur Talk steps read it.
-struct Answer {
-    int status = 0;     // 0: no HTTP answer
-    QString error;      // the reply's error string when status is 0
-    QByteArray body;    // empty when too long or too late
-    Json json;          // readJson's: null when the body is no JSON (or too long)
-};
-
-// Runs beside the GUI thread on a finished reply's answer.
-using Read = std::function<void(Answer& answer)>;
-
-void readJson(Answer& answer)
-{
-    try {
-        answer.json = parseJson(std::string_view(answer.body.constData(), size_t(answer.body.size())));
-    } catch (const std::exception&) {
-        answer.json = nullptr;
-    }
-}
+// An answer as the steps read it: the status (0 when none came whole, in
+// time and within kMaxAnswerBytes), the error then, the body; `json` when
+// the step's read parsed it.
+using Answer = meet::HttpsAnswer;
+using Read = meet::HttpsRead;
 
 // A member that must be a string when present; false when it is of another type.
 bool stringMember(const Json& object, const char* key, QString& out)
@@ -112,29 +94,13 @@ bool stringMember(const Json& object, const char* key, QString& out)
     return true;
 }
 
-// Bounds the reply; once it is finished `read` takes its answer beside the
+// Sends a step's request; once its answer is in, `read` takes it beside the
 // GUI thread, then `handle` gets it on the GUI thread while `context` lives.
-void finishAt(QNetworkReply* reply, QObject* context, Read read, std::function<void(const Answer&)> handle)
+void ask(QNetworkAccessManager& network, QObject* context, const QNetworkRequest& request, const QByteArray& verb,
+         const QByteArray& body, Read read, meet::HttpsDone handle)
 {
-    boundAnswer(reply);
-    QObject::connect(reply, &QNetworkReply::finished, context, [reply, context, read, handle] {
-        reply->deleteLater();
-        Answer answer;
-        answer.status = answerStatus(reply);
-        if (answer.status == 0)
-            answer.error = answerError(reply);
-        // A reply that failed before its answer is closed: nothing to read.
-        if (reply->isOpen() && !reply->property(kTooLong).toBool() && !reply->property(kTooLate).isValid())
-            answer.body = reply->readAll();
-        besideGui([guard = QPointer<QObject>(context), answer = std::move(answer), read, handle]() mutable -> GuiStep {
-            read(answer);
-            answer.body.clear();
-            return [guard, answer = std::move(answer), handle] {
-                if (guard)
-                    handle(answer);
-            };
-        });
-    });
+    meet::sendCappedHttps(network, context, request, verb, body, "Jitsi", std::move(read), std::move(handle),
+                          meet::Schemes::HttpsOnly, {.maxBytes = kMaxAnswerBytes, .wholeMs = kWholeAnswerMs});
 }
 
 void onRoom(const Answer& answer, JoinInfo info, const QString& token, const ResolveDone& done)
@@ -143,10 +109,11 @@ void onRoom(const Answer& answer, JoinInfo info, const QString& token, const Res
     if (answer.status == 404)
         return fail(failureText(Failure::NoSuchRoom));
     QString conference;
-    const bool object = answer.json.is_object();
-    const bool conferenceOk = object && stringMember(answer.json, "conferenceId", conference) && !conference.isEmpty();
-    const auto allow = object ? answer.json.find("allowAnonymous") : answer.json.end();
-    const bool allowOk = !object || allow == answer.json.end() || allow->is_boolean();
+    const Json& json = answer.json.get();
+    const bool object = json.is_object();
+    const bool conferenceOk = object && stringMember(json, "conferenceId", conference) && !conference.isEmpty();
+    const auto allow = object ? json.find("allowAnonymous") : json.end();
+    const bool allowOk = !object || allow == json.end() || allow->is_boolean();
     if (!conferenceOk || !allowOk) {
         if (answer.status == 401 || answer.status == 403)
             return fail(failureText(Failure::NoGuests));
@@ -154,7 +121,7 @@ void onRoom(const Answer& answer, JoinInfo info, const QString& token, const Res
             return fail(failureText(Failure::RoomNotOpened).arg(answer.status));
         return fail(failureText(Failure::KonturUnreachable).arg(answer.error));
     }
-    if (allow != answer.json.end() && !allow->get<bool>())
+    if (allow != json.end() && !allow->get<bool>())
         return fail(failureText(Failure::NoGuests));
     info.conference = conference;
     info.domain = QString::fromLatin1(kKonturXmppDomain);
@@ -171,65 +138,33 @@ void onGuestSession(QNetworkAccessManager& network, const Answer& answer, JoinIn
 {
     QString token;
     QString anonymousId;
-    const bool good = answer.json.is_object() && answer.json.contains("token") && answer.json["token"].is_string() &&
-                      stringMember(answer.json, "token", token) && stringMember(answer.json, "anonymousId", anonymousId);
+    const Json& json = answer.json.get();
+    const bool good = json.is_object() && json.contains("token") && json["token"].is_string() &&
+                      stringMember(json, "token", token) && stringMember(json, "anonymousId", anonymousId);
     if (!good) {
         done(JoinInfo{}, answer.status != 0 ? failureText(Failure::NoGuestSession).arg(answer.status)
                                             : failureText(Failure::KonturUnreachable).arg(answer.error));
         return;
     }
     info.anonymousId = anonymousId;
-    QNetworkReply* room = network.get(apiRequest(info.host, QStringLiteral("api/rooms/") + info.room, token));
-    finishAt(room, context, readJson, [info, token, done](const Answer& a) { onRoom(a, info, token, done); });
+    ask(network, context, apiRequest(info.host, QStringLiteral("api/rooms/") + info.room, token), "GET", {},
+        meet::readJson, [info, token, done](const Answer& a) { onRoom(a, info, token, done); });
 }
 
 // The config.js text is read beside the GUI thread: `read` fills `found`.
 void onConfig(const Answer& answer, const JoinInfo& info, const JoinInfo& found, const ResolveDone& done)
 {
     if (found.websocketUrl.isEmpty()) {
-        done(JoinInfo{}, answer.status != 0 ? failureText(Failure::NotJitsi).arg(info.host)
-                                            : failureText(Failure::HostUnreachable).arg(info.host, answer.error));
+        // A page past the cap came from the host all the same: no config.js of a Jitsi Meet server.
+        const bool answered = answer.status != 0 || answer.cut == AnswerCut::TooLarge;
+        done(JoinInfo{}, answered ? failureText(Failure::NotJitsi).arg(info.host)
+                                  : failureText(Failure::HostUnreachable).arg(info.host, answer.error));
         return;
     }
     done(found, QString());
 }
 
 }  // namespace
-
-void boundAnswer(QNetworkReply* reply, int wholeMs)
-{
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
-            reply->setProperty(kTooLong, true);
-            reply->abort();
-        }
-    });
-    // The transfer time-out is reset by every byte: a server that trickles
-    // its answer is ended here.
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, [reply, wholeMs] {
-        reply->setProperty(kTooLate, wholeMs);
-        reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
-    deadline->start(wholeMs);
-}
-
-int answerStatus(QNetworkReply* reply)
-{
-    return reply->property(kTooLate).isValid() ? 0 : reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-QString answerError(QNetworkReply* reply)
-{
-    const QVariant late = reply->property(kTooLate);
-    if (!late.isValid())
-        return reply->errorString();
-    const int ms = late.toInt();
-    return ms % 1000 == 0 ? QStringLiteral("no whole answer within %1 s").arg(ms / 1000)
-                          : QStringLiteral("no whole answer within %1 ms").arg(ms);
-}
 
 bool parseLink(const QString& link, QString& host, QString& room)
 {
@@ -337,24 +272,23 @@ void resolveLink(QNetworkAccessManager& network, const QString& link, const QStr
         return;
     }
     if (!isKonturTalk(info.host)) {
-        QNetworkReply* reply = network.get(apiRequest(info.host, QStringLiteral("config.js")));
         auto found = std::make_shared<JoinInfo>();
         const auto read = [info, found](Answer& answer) {
             const QString text = QString::fromUtf8(answer.body);
             if (answer.status == 200 && text.contains(QLatin1String("hosts")))
                 *found = joinInfoFromConfig(info.host, info.room, text);
         };
-        finishAt(reply, context, read, [info, found, done](const Answer& a) { onConfig(a, info, *found, done); });
+        ask(network, context, apiRequest(info.host, QStringLiteral("config.js")), "GET", {}, read,
+            [info, found, done](const Answer& a) { onConfig(a, info, *found, done); });
         return;
     }
     info.kontur = true;
     const Json body{{"anonymousSecret", anonymousSecret().toStdString()},
                     {"consentOnCreate", true},
                     {"name", name.isEmpty() ? std::string("Kavren") : name.toStdString()}};
-    QNetworkReply* reply =
-        network.post(apiRequest(info.host, QStringLiteral("api/authorize/session")), QByteArray::fromStdString(dumpJson(body)));
     QPointer<QNetworkAccessManager> manager(&network);
-    finishAt(reply, context, readJson, [manager, info, context, done](const Answer& a) {
+    ask(network, context, apiRequest(info.host, QStringLiteral("api/authorize/session")), "POST",
+        QByteArray::fromStdString(dumpJson(body)), meet::readJson, [manager, info, context, done](const Answer& a) {
         if (manager)
             onGuestSession(*manager, a, info, context, done);
     });

@@ -11,7 +11,6 @@
 #include <functional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 class QNetworkRequest;
 class QObject;
 
@@ -22,7 +21,8 @@ inline constexpr char kKonturTalkDomain[] = "ktalk.ru";
 // The fixed XMPP domain of Kontur Talk rooms; their MUC is "muc." and
 // their focus "focus." in front of it.
 inline constexpr char kKonturXmppDomain[] = "meet.jitsi";
-// Answers longer than this are not read (the step's own failure text).
+// Answers longer than this are not read: the step fails as one without an
+// answer (meetings/common/capped_https).
 inline constexpr qint64 kMaxAnswerBytes = 4 * 1024 * 1024;
 // Every request's transfer time-out: it counts silence only.
 inline constexpr int kRequestTimeoutMs = 15000;
@@ -56,14 +56,6 @@ QString normalizeLink(const QString& link);
 // link's origin, "Authorization" "Session <token>" when a token is given,
 // a browser user agent, the 15 s time-out.
 QNetworkRequest apiRequest(const QString& host, const QString& path, const QString& token = QString());
-
-// Holds a reply to kMaxAnswerBytes (past it the body counts as absent) and
-// to `wholeMs` for the whole answer (then it ends as if no answer came).
-void boundAnswer(QNetworkReply* reply, int wholeMs = kWholeAnswerMs);
-// A bounded reply's HTTP status, 0 when none came or the answer was too
-// late; and what went wrong then, as the failure texts quote it.
-int answerStatus(QNetworkReply* reply);
-QString answerError(QNetworkReply* reply);
 
 using ResolveDone = std::function<void(const JoinInfo& info, const QString& error)>;
 // Starts a resolution; `done` runs exactly once (before returning when

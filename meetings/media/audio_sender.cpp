@@ -2,6 +2,7 @@
 
 #include "meetings/media/encoder_options.h"
 #include "meetings/media/send_feedback.h"
+#include "platform/denormals.h"
 #include "platform/rtc/audio_rtp_packetizer.h"
 #include "platform/rtc/rtcp_sr_reporter.h"
 #include "platform/rtc/track.h"
@@ -126,7 +127,10 @@ void AudioSender::attach(std::shared_ptr<rtc::Track> track, int payloadType)
             std::lock_guard lock(trackMutex_);
             track_ = std::move(track);
         },
-        [this] { encodeLoop(); });
+        [this] {
+            flushDenormalsToZero();
+            encodeLoop();
+        });
 }
 
 void AudioSender::push(const float* samples, size_t frames)

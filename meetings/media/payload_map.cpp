@@ -1,5 +1,7 @@
 #include "meetings/media/payload_map.h"
 
+#include "platform/rtc/h264_parameters.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -22,6 +24,13 @@ std::string parameterText(const rtc::Description::Media::RtpMap& map)
     for (const std::string& fmtp : map.fmtps)
         text += lowered(fmtp) + ";";
     return text;
+}
+
+// H.264 the depacketizer takes: packetization mode 1 (single units, STAP-A, FU-A).
+bool receivableH264(const rtc::Description::Media::RtpMap& map)
+{
+    const std::optional<rtc::H264Parameters> parameters = rtc::readH264Parameters(map);
+    return parameters && parameters->packetizationMode == 1;
 }
 
 // The header extensions the receivers keep: the send time and the mid.
@@ -49,7 +58,7 @@ PayloadMap choosePayloads(rtc::Description::Media& media, bool video)
         if (video) {
             if (name == "vp8" || name == "vp9")
                 map.codecs[type] = name;
-            else if (name == "h264" && parameters.size() > 19 && parameters.find("packetization-mode=1") != std::string::npos)
+            else if (name == "h264" && receivableH264(*rtpMap))
                 map.codecs[type] = name;
             else if (name == "rtx" && parameters.size() > 3) {
                 const size_t at = parameters.find("apt=");

@@ -16,6 +16,8 @@ namespace kvn::telemost {
 struct PayloadMap {
     std::map<int, std::string> codecs;  // type -> "h264", "vp8", "vp9" or "opus"
     std::map<int, int> rtx;             // RTX type -> the type it retransmits
+
+    bool operator==(const PayloadMap&) const = default;
 };
 
 // payloadType, marker, sequence, timestamp, ssrc, payload (inside the

@@ -5,10 +5,14 @@ extern "C" {
 }
 
 #include <cstring>
+#include <utility>
 
 namespace kvn::telemost {
 
-PictureDecoder::PictureDecoder(int threads) : threads_(threads), packet_(av_packet_alloc()), frame_(av_frame_alloc()) {}
+PictureDecoder::PictureDecoder(int threads, Lookup lookup)
+    : threads_(threads), lookup_(std::move(lookup)), packet_(av_packet_alloc()), frame_(av_frame_alloc())
+{
+}
 
 PictureDecoder::~PictureDecoder()
 {
@@ -24,7 +28,7 @@ PictureDecoder::Opened PictureDecoder::open(const std::string& codec)
     close();
     codec_ = codec;
     const AVCodecID id = codec == "vp9" ? AV_CODEC_ID_VP9 : codec == "vp8" ? AV_CODEC_ID_VP8 : AV_CODEC_ID_H264;
-    const AVCodec* decoder = avcodec_find_decoder(id);
+    const AVCodec* decoder = lookup_ ? lookup_(codec) : avcodec_find_decoder(id);
     if (!decoder)
         return Opened::Missing;
     context_ = avcodec_alloc_context3(decoder);

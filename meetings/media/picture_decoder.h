@@ -4,9 +4,11 @@
 // the decoding of one assembled picture's units. The one video decoder of
 // the received calls and meetings.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+struct AVCodec;
 struct AVCodecContext;
 struct AVFrame;
 struct AVPacket;
@@ -22,8 +24,12 @@ public:
         int flagged = 0;             // pictures that came out with decode errors (or marked corrupt)
     };
 
+    // FFmpeg's decoder for a codec name; nullptr when the build has none.
+    using Lookup = std::function<const AVCodec*(const std::string& codec)>;
+
     // `threads`: the slice threads (0: as many as FFmpeg finds cores).
-    explicit PictureDecoder(int threads = 4);
+    // `lookup`: where decoders come from (empty: FFmpeg's own, below).
+    explicit PictureDecoder(int threads = 4, Lookup lookup = {});
     ~PictureDecoder();
     PictureDecoder(const PictureDecoder&) = delete;
     PictureDecoder& operator=(const PictureDecoder&) = delete;
@@ -40,6 +46,7 @@ private:
     void close();
 
     const int threads_;
+    const Lookup lookup_;
     AVCodecContext* context_ = nullptr;
     AVPacket* packet_ = nullptr;
     AVFrame* frame_ = nullptr;

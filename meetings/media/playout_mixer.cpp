@@ -1,5 +1,7 @@
 #include "meetings/media/playout_mixer.h"
 
+#include "platform/denormals.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -78,6 +80,7 @@ int64_t PlayoutMixer::nextDue(int64_t dueUs, int64_t nowUs)
 
 void PlayoutMixer::clockLoop(int64_t due)
 {
+    flushDenormalsToZero();
     std::vector<float> block(2 * MixQueues::kBlockFrames);
     while (!stopped_.load()) {
         while (!stopped_.load() && clock_->nowUs() < due)

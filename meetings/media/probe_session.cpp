@@ -47,16 +47,17 @@ Nv12Picture solid(uint32_t rgb, int64_t timestampUs)
 
 bool isRtcp(const uint8_t* data, size_t length) { return rtc::classifyPacket(data, length) == rtc::PacketKind::Rtcp; }
 
-// The payload type this side sends: VP8, else H.264 in
-// packetization mode 1 (video); Opus (audio); -1 when there is none.
-int sendType(const PayloadMap& map, bool& h264)
+// The payload type this side sends: VP8, else the H.264 (packetization
+// mode 1) that suits the encoder (video); Opus (audio); -1 when there is
+// none. `kept`: the section trimmed to `map`.
+int sendType(const PayloadMap& map, const rtc::Description::Media& kept, bool& h264)
 {
     h264 = false;
     for (const char* wanted : {"vp8", "h264", "opus"})
         for (const auto& [type, codec] : map.codecs)
             if (codec == wanted) {
                 h264 = codec == "h264";
-                return type;
+                return h264 ? rtc::bestH264(kept) : type;
             }
     return -1;
 }
@@ -88,7 +89,7 @@ void ProbeSession::takeTrack(const std::shared_ptr<rtc::Track>& track)
     rtc::Description::Media trimmed = media;
     const PayloadMap map = choosePayloads(trimmed, video);
     bool h264 = false;
-    const int type = sendType(map, h264);
+    const int type = sendType(map, trimmed, h264);
     if ((media.type() != "audio" && !video) || type < 0) {
         media.markRemoved();
         track->setDescription(std::move(media));

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 namespace kvn::telemost {
@@ -37,7 +38,7 @@ public:
           assembler_([this](const FrameAssembler::Units& units, bool damaged, bool keyframe, uint32_t timestamp) {
               decodePicture(units, damaged, keyframe, timestamp);
           }),
-          decoder_(chain.decoderThreads_)
+          decoder_(chain.decoderThreads_, chain.calls_.findDecoder)
     {
         order_.beginRound(chain.clock_->nowUs());
     }
@@ -48,9 +49,11 @@ public:
     void round(std::deque<VideoChain::Packet>& batch)
     {
         const MediaClock& clock = *chain_.clock_;
-        {
+        if (chain_.payloadsVersion_.load() != payloadsVersion_) {
             std::lock_guard lock(chain_.payloadsMutex_);
             payloads_ = chain_.payloads_;
+            payloadsVersion_ = chain_.payloadsVersion_.load();
+            failedCodecs_.clear();
         }
         order_.beginRound(clock.nowUs());
         if (const uint64_t generation = chain_.generation_.load(); generation != generation_)
@@ -86,6 +89,7 @@ private:
         timeline_.forget();
         pacing_.forget();
         lastForcedRequest_ = 0;
+        failedCodecs_.clear();
     }
 
     void streamChanged()
@@ -103,12 +107,19 @@ private:
         if (codec == payloads_.codecs.end())
             return;
         if (!decoder_.isOpen() || codec->second != decoder_.codec()) {
-            const bool found = decoder_.open(codec->second) != PictureDecoder::Opened::Missing;
-            if (found)
+            // A codec that failed waits for a new generation or payload map.
+            if (failedCodecs_.count(codec->second))
+                return;
+            const bool opened = decoder_.open(codec->second) == PictureDecoder::Opened::Open;
+            if (opened)
                 needKeyframe_ = true;
+            else
+                failedCodecs_.insert(codec->second);
             if (chain_.calls_.decoderFor)
-                chain_.calls_.decoderFor(codec->second, found);
+                chain_.calls_.decoderFor(codec->second, opened);
             assembler_.reset();
+            if (!opened)
+                return;
         }
         assembler_.add(info, videoCodecOf(codec->second));
     }
@@ -147,6 +158,8 @@ private:
 
     VideoChain& chain_;
     PayloadMap payloads_;
+    uint64_t payloadsVersion_ = 0;
+    std::set<std::string> failedCodecs_;  // this generation and payload map
     ReorderBuffer order_;
     FrameAssembler assembler_;
     PictureDecoder decoder_;
@@ -169,7 +182,10 @@ VideoChain::~VideoChain() = default;
 void VideoChain::setPayloads(PayloadMap payloads)
 {
     std::lock_guard lock(payloadsMutex_);
+    if (payloads == payloads_)
+        return;
     payloads_ = std::move(payloads);
+    ++payloadsVersion_;
 }
 
 void VideoChain::queuePacket(const uint8_t* data, size_t length)

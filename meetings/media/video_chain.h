@@ -17,6 +17,7 @@
 #include "meetings/media/media_clock.h"
 #include "meetings/media/pacing.h"
 #include "meetings/media/payload_map.h"
+#include "meetings/media/picture_decoder.h"
 #include "meetings/media/video_counts.h"
 
 #include <atomic>
@@ -41,9 +42,13 @@ public:
         // Pacing thread, at the picture's time: the picture (decoder's
         // format and size) is freed when the call returns.
         std::function<void(AVFrame* picture, uint64_t generation)> deliver;
-        // Receive thread: a decoder opened for the codec (true), or FFmpeg
-        // has none for it (false).
+        // Receive thread: a decoder opened for the codec (true), or none
+        // could be (false: FFmpeg has none, or it did not open). A codec
+        // that failed is not tried again before the next generation or
+        // payload map.
         std::function<void(const std::string& codec, bool opened)> decoderFor;
+        // Where decoders come from; empty: FFmpeg's own.
+        PictureDecoder::Lookup findDecoder;
     };
 
     static constexpr size_t kMaxQueuedPackets = 4000;
@@ -57,6 +62,7 @@ public:
     VideoChain(const VideoChain&) = delete;
     VideoChain& operator=(const VideoChain&) = delete;
 
+    // A map equal to the one the chain has changes nothing.
     void setPayloads(PayloadMap payloads);
     // One RTP packet as it arrived.
     void queuePacket(const uint8_t* data, size_t length);
@@ -94,6 +100,7 @@ private:
 
     std::mutex payloadsMutex_;
     PayloadMap payloads_;
+    std::atomic<uint64_t> payloadsVersion_{0};  // counts the maps set
 
     std::atomic<bool> active_{false};
     std::atomic<uint64_t> generation_{0};

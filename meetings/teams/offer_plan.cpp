@@ -1,9 +1,11 @@
 // Reading the service's offer: one slot per video line, the first six
-// camera lines and every share accepted, the first line's codecs, the
-// last lines' extension ids.
+// camera lines and every share accepted, the first line's codecs for the
+// receivers, the sending camera line's H.264 for the sender, the last
+// lines' extension ids.
 #include "meetings/teams/offer_plan.h"
 
 #include "meetings/teams/sdp_dialect.h"
+#include "platform/rtc/h264_parameters.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,6 +36,19 @@ int highestPayload(const telemost::PayloadMap& map, const char* codec)
         if (name == codec)
             found = std::max(found, type);
     return found;
+}
+
+// The H.264 payload type to send on a line: of those it keeps, the one
+// that suits our encoder.
+int sendH264(const SdpSection& line)
+{
+    std::vector<std::pair<int, std::string>> offered;
+    for (const int type : choosePayloadTypes(line))
+        if (codecName(line, type) == "h264") {
+            const auto fmtp = line.fmtp.find(type);
+            offered.emplace_back(type, fmtp == line.fmtp.end() ? std::string() : fmtp->second);
+        }
+    return rtc::bestH264(offered);
 }
 
 }  // namespace
@@ -70,8 +85,10 @@ OfferPlan planOffer(const std::string& blob)
             slot.view.share = line.label == kSharePlanLabel;
             if (slot.view.share || cameras++ < kMostCameraLines)
                 plan.acceptedVideoMids.insert(line.mid);
-            if (plan.videoMid.empty() && !slot.view.share)
+            if (plan.videoMid.empty() && !slot.view.share) {
                 plan.videoMid = line.mid;
+                plan.h264Payload = sendH264(line);
+            }
             if (plan.slots.empty())
                 plan.videoPayloads = payloadMapOf(line);
             plan.slots.push_back(std::move(slot));
@@ -92,7 +109,6 @@ OfferPlan planOffer(const std::string& blob)
         }
     }
     plan.opusPayload = highestPayload(plan.audioPayloads, "opus");
-    plan.h264Payload = highestPayload(plan.videoPayloads, "h264");
     return plan;
 }
 

@@ -24,7 +24,8 @@ struct OfferPlan {
     std::string remoteAddress;  // the first kept candidate's address
     std::set<std::string> acceptedVideoMids;  // every share, the first six cameras
     std::string videoMid;                     // the first camera line's; empty when all are shares
-    int opusPayload = -1, h264Payload = -1;
+    int opusPayload = -1;  // the highest Opus type of the audio
+    int h264Payload = -1;  // the videoMid line's H.264 that suits our encoder (rtc::bestH264)
 };
 // The service's offer (its dialect) read into a plan.
 OfferPlan planOffer(const std::string& blob);

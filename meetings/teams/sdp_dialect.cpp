@@ -3,12 +3,14 @@
 #include "meetings/teams/sdp_dialect.h"
 
 #include "meetings/media/send_feedback.h"
+#include "platform/rtc/h264_parameters.h"
 
 #include <QUuid>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
+#include <utility>
 
 namespace kvn::teams {
 
@@ -23,8 +25,8 @@ const std::set<std::string> kAudioExtras = {"cn", "g722", "pcmu", "pcma", "telep
 constexpr char kVideoFeedback[] =
     "a=rtcp-fb:* goog-remb\r\na=rtcp-fb:* transport-cc\r\na=rtcp-fb:* ccm fir\r\na=rtcp-fb:* nack\r\n"
     "a=rtcp-fb:* nack pli\r\n";
-constexpr char kH264Params[] =
-    "level-asymmetry-allowed=1;packetization-mode=1;profile-level-id=64001f;max-fs=8160;max-mbps=244800;max-fps=3000";
+// What the service's clients announce they take beside H.264's own parameters.
+constexpr char kH264Limits[] = "max-fs=8160;max-mbps=244800;max-fps=3000";
 constexpr char kOpusParams[] = "minptime=10;useinbandfec=1";
 constexpr char kDummyCandidate[] = "a=candidate:1755259772 1 UDP 2122197247 10.10.10.10 1234 typ host\r\n";
 
@@ -147,6 +149,25 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
+// H.264 without parameters, or in packetization mode 1.
+bool modeOneH264(const SdpSection& section, int payloadType)
+{
+    const auto fmtp = section.fmtp.find(payloadType);
+    if (fmtp == section.fmtp.end())
+        return true;
+    const std::optional<rtc::H264Parameters> parameters = rtc::readH264Parameters(fmtp->second);
+    return parameters && parameters->packetizationMode == 1;
+}
+
+// Our H.264 parameters in the dialect: the local description's own (an
+// answer's are what the service offered that payload type) and the limits.
+std::string dialectH264(const std::string& local)
+{
+    const std::optional<rtc::H264Parameters> parameters = rtc::readH264Parameters(local);
+    const std::string own = parameters ? rtc::writeH264Parameters(*parameters) : local;
+    return own.empty() ? std::string(kH264Limits) : own + ";" + kH264Limits;
+}
+
 }  // namespace
 
 int SdpSection::aptOf(int payloadType) const
@@ -169,6 +190,7 @@ std::vector<SdpSection> parseSdp(const std::string& text, std::vector<std::strin
             const std::vector<std::string> f = fields(line.substr(2));
             if (!f.empty())
                 section.media = f[0];
+            section.rejected = f.size() > 1 && f[1] == "0";
             for (size_t i = 3; i < f.size(); ++i) {
                 int type = 0;
                 if (readInt(f[i], type))
@@ -244,9 +266,7 @@ std::vector<int> choosePayloadTypes(const SdpSection& section)
     std::vector<int> kept;
     for (const int type : section.payloadTypes) {
         const std::string name = codecName(section, type);
-        const auto fmtp = section.fmtp.find(type);
-        if (name == "opus" ||
-            (name == "h264" && (fmtp == section.fmtp.end() || fmtp->second.find("packetization-mode=1") != std::string::npos)))
+        if (name == "opus" || (name == "h264" && modeOneH264(section, type)))
             kept.push_back(type);
     }
     if (section.media == "audio") {
@@ -401,7 +421,8 @@ std::string toTeamsSdp(const std::string& local, const std::map<std::string, std
                       " 2 IN IP4 127.0.0.1\r\ns=-\r\nb=CT:4000\r\nt=0 0\r\na=extmap-allow-mixed\r\n"
                       "a=msid-semantic: WMS *\r\na=group:BUNDLE";
     for (const SdpSection& s : sections)
-        out += " " + s.mid;
+        if (!s.rejected)
+            out += " " + s.mid;
     out += "\r\n";
 
     std::string ufrag, pwd, fingerprint;
@@ -418,8 +439,9 @@ std::string toTeamsSdp(const std::string& local, const std::map<std::string, std
                 fingerprint = line.substr(14);
     const std::string iceBlock = "a=ice-ufrag:" + ufrag + "\r\na=ice-pwd:" + pwd + "\r\na=fingerprint:" + fingerprint + "\r\n";
 
-    for (size_t index = 0; index < sections.size(); ++index) {
-        const SdpSection& s = sections[index];
+    // The dummy candidate goes on the first section the description accepts.
+    bool candidateWritten = false;
+    for (const SdpSection& s : sections) {
         const auto labelled = labelByMid.find(s.mid);
         const std::string label = labelled != labelByMid.end() ? labelled->second
                                   : s.media == "audio"         ? "main-audio"
@@ -429,12 +451,27 @@ std::string toTeamsSdp(const std::string& local, const std::map<std::string, std
         const std::string setupBlock =
             "a=setup:" + (s.setup.empty() ? std::string("actpass") : s.setup) + "\r\na=mid:" + s.mid + "\r\n";
 
+        if (s.rejected) {  // port 0: the mid and the label, nothing to connect
+            if (s.media == "application") {
+                out += "m=x-data 0 RTP/SAVP 127 126";
+            } else {
+                out += "m=" + s.media + " 0 RTP/SAVP";
+                for (const int type : s.payloadTypes)
+                    out += " " + std::to_string(type);
+            }
+            out += "\r\nc=IN IP4 10.10.10.10\r\na=mid:" + s.mid + "\r\na=label:" +
+                   (s.media == "application" ? std::string("data") : label) + "\r\n";
+            continue;
+        }
+        const bool firstAccepted = !std::exchange(candidateWritten, true);
         if (s.media == "application") {
             const std::string b = std::to_string(base);
             out += "m=x-data 1234 RTP/SAVP 127 126\r\nc=IN IP4 10.10.10.10\r\na=x-data-protocol:sctp\r\n";
             out += "a=x-ssrc-range:" + b + "-" + b + "\r\n";
             out += "a=rtpmap:127 x-data/90000\r\na=rtpmap:126 rtx/90000\r\na=fmtp:126 apt=127\r\n";
             out += setupBlock + "a=sendrecv\r\n" + iceBlock;
+            if (firstAccepted)
+                out += kDummyCandidate;
             out += "a=ice-options:trickle\r\na=rtcp-mux\r\na=label:data\r\na=sctp-port:5000\r\na=max-message-size:262144\r\n";
             continue;
         }
@@ -462,7 +499,7 @@ std::string toTeamsSdp(const std::string& local, const std::map<std::string, std
             out += "a=rtpmap:" + pt + " " + (map == s.rtpmap.end() ? std::string() : map->second) + "\r\n";
             const std::string name = codecName(s, type);
             const auto f = s.fmtp.find(type);
-            const std::string params = name == "h264"            ? std::string(kH264Params)
+            const std::string params = name == "h264"            ? dialectH264(f != s.fmtp.end() ? f->second : "")
                                        : name == "opus"          ? std::string(kOpusParams)
                                        : f != s.fmtp.end()       ? f->second
                                                                  : std::string();
@@ -484,7 +521,7 @@ std::string toTeamsSdp(const std::string& local, const std::map<std::string, std
         out += setupBlock;
         out += (sending || sendSsrc != sendSsrcByMid.end()) ? "a=msid:- " + s.mid + "\r\na=sendrecv" : std::string("a=recvonly");
         out += "\r\n" + iceBlock;
-        if (index == 0)
+        if (firstAccepted)
             out += kDummyCandidate;
         out += "a=ice-options:trickle\r\na=ssrc:" + first + " cname:" + cname() + "\r\na=rtcp-mux\r\n";
         if (s.media == "video")

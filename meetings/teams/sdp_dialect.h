@@ -17,6 +17,7 @@ namespace kvn::teams {
 // One m= line and the attribute lines after it.
 struct SdpSection {
     std::string media;
+    bool rejected = false;  // the m= line's port is 0
     std::string mid, label, direction, setup, iceUfrag, icePwd, fingerprint;
     std::string bandwidth;  // the whole "b=AS:" line
     std::int32_t sourceStreamId = 0;
@@ -46,7 +47,11 @@ std::string filterCandidate(const std::string& candidate);
 
 // The service's description as a standard remote description.
 std::string fromTeamsSdp(const std::string& blob);
-// A local description in the service's dialect.
+// A local description in the service's dialect: a section sends (msid,
+// sendrecv) when its mid is in `sendingMids` or has a send SSRC, else it
+// receives only; H.264 keeps the local description's own parameters (an
+// answer's are those the service offered) with the service's receive
+// limits; the dummy candidate goes on the first section not rejected.
 std::string toTeamsSdp(const std::string& local, const std::map<std::string, std::string>& labelByMid,
                        const std::set<std::string>& sendingMids,
                        const std::map<std::string, std::uint32_t>& sendSsrcByMid);

@@ -213,13 +213,13 @@ void Teams::stopMedia()
     audioSources_.clear();
 }
 
-void Teams::fail(const std::string& message)
+void Teams::fail(const std::string& message, const char* status)
 {
-    if (status_ == "idle" || status_ == "closed")
+    if (status_ == "idle" || status_ == "closed" || status_ == "unreachable")
         return;
     qWarning().noquote() << "Teams:" << QString::fromStdString(message);
     leave();
-    setStatus("closed", message);
+    setStatus(status, message);
 }
 
 void Teams::watchdog()

@@ -3,8 +3,9 @@
 // makes one and reuses it for every attempt: join starts an attempt from a
 // parsed link (the guest or visitor token first), leave ends it; every
 // fatal condition goes through fail(), which leaves and reports "closed"
-// with one user-facing sentence. Status: "idle", "connecting", "waiting",
-// "connected", "closed".
+// with one user-facing sentence ("unreachable" when a request's host name
+// has no address: the network failed, not Teams). Status: "idle",
+// "connecting", "waiting", "connected", "closed", "unreachable".
 //
 // GUI thread, except sendAudio and sendVideo (any thread) and the picture
 // and sound callbacks (media threads). Every reply handler carries the
@@ -95,8 +96,8 @@ public:
     void join(const Link& link, const std::string& displayName, bool sendVideo, bool sendAudio);
     // Ends the attempt; status "idle", no report. Safe in any status.
     void leave();
-    // The failure funnel: once per attempt, then "closed" with the reason.
-    void fail(const std::string& message);
+    // The failure funnel: once per attempt, then `status` with the reason.
+    void fail(const std::string& message, const char* status = "closed");
     // A service request with the client's headers and token. Only https://
     // addresses are asked; others complete with status 0.
     void request(const QString& method, const QString& url, const Json& body, Completion done);

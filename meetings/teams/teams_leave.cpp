@@ -3,6 +3,8 @@
 // waits for it on the GUI thread but the client's end at the program's end.
 #include "meetings/teams/teams_client.h"
 
+#include "meetings/common/capped_https.h"
+
 #include <QEventLoop>
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
@@ -40,7 +42,6 @@ QPointer<QNetworkReply> Teams::sendLeaveRequest()
     request.setRawHeader("x-microsoft-skype-chain-id", QByteArray::fromStdString(participantId_));
     request.setRawHeader("x-microsoft-skype-message-id", QUuid::createUuid().toByteArray(QUuid::WithoutBraces));
     request.setTransferTimeout(kLeaveTimeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     const Json body{
         {"participants",
          {{"from",
@@ -57,8 +58,11 @@ QPointer<QNetworkReply> Teams::sendLeaveRequest()
           {"phrase", "CallEndReasonLocalUserInitiated"},
           {"resultCategories", Json::array({"Success"})}}},
     };
-    QNetworkReply* reply = network_->post(
-        request, QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    // Its answer is read as it comes and held to the meetings' cap; nothing of it is used.
+    QNetworkReply* reply =
+        meet::sendCappedHttps(*network_, this, request, "POST",
+                              QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace)),
+                              "Teams", nullptr, nullptr);
     qInfo() << "Teams: leaving the meeting";
     return reply;
 }

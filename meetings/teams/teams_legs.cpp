@@ -266,7 +266,12 @@ void Teams::buildAnsweringLeg(const OfferPlan& plan, const std::string& offer, c
             throw std::runtime_error("no local description");
         local = description->generateSdp();
         leg.acceptedVideoMids = plan.acceptedVideoMids;
-        leg.answer = toTeamsSdp(local, plan.labelByMid, leg.acceptedVideoMids, leg.sendSsrcByMid);
+        // Only the line our camera goes out on sends; the others receive,
+        // as the answer's descriptions say (answerDescriptions).
+        std::set<std::string> sending;
+        if (!leg.sendingVideoMid.empty())
+            sending.insert(leg.sendingVideoMid);
+        leg.answer = toTeamsSdp(local, plan.labelByMid, sending, leg.sendSsrcByMid);
     } catch (const std::exception& error) {
         fail(std::string("Teams' media offer was not accepted: ") + error.what());
         return;

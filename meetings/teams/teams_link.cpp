@@ -20,6 +20,21 @@ bool teamsHost(const QString& host)
            host.endsWith(QLatin1Char('.') + enterprise) || host == hostOnly(hosts.enterpriseAlt);
 }
 
+// A part of a url as it was read, with what would end it or change it when
+// the url is read again escaped: "%" itself, the characters of `ends`, and
+// white space and control characters (a link is trimmed when it is read).
+QString escapedPart(const QString& text, QLatin1StringView ends)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || ends.contains(c) || c.isSpace() || c.category() == QChar::Other_Control)
+            out += QString::fromLatin1(QUrl::toPercentEncoding(QString(c)));  // its UTF-8 bytes
+        else
+            out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 bool parseLink(const QString& text, Link& link)
@@ -42,9 +57,12 @@ bool parseLink(const QString& text, Link& link)
         read.passcode = query.queryItemValue(QStringLiteral("p"), QUrl::FullyDecoded);
         if (read.meetingId.isEmpty())
             return false;
-        read.url = QStringLiteral("https://%1/meet/%2").arg(host, read.meetingId);
+        // The url reads again as this link: a "#", "&", "%" or white space in
+        // the passcode, or a "/", "?" or "#" in the id, would cut it or change it.
+        read.url =
+            QStringLiteral("https://%1/meet/%2").arg(host, escapedPart(read.meetingId, QLatin1StringView("/?#")));
         if (!read.passcode.isEmpty())
-            read.url += QStringLiteral("?p=") + read.passcode;
+            read.url += QStringLiteral("?p=") + escapedPart(read.passcode, QLatin1StringView("#&"));
         link = read;
         return true;
     }

@@ -37,7 +37,7 @@ Json answerDescriptions(const std::string& answer, const std::set<std::string>& 
 {
     Json descriptions = Json::array();
     for (const SdpSection& section : parseSdp(answer)) {
-        if (section.media != "video" || !acceptedVideoMids.count(section.mid))
+        if (section.media != "video" || section.rejected || !acceptedVideoMids.count(section.mid))
             continue;
         if (!sendingVideoMid.empty() && section.mid == sendingVideoMid)
             descriptions.push_back({{"direction", "sendrecv"}, {"label", "main-video"}, {"mid", section.mid}});

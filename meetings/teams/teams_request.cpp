@@ -26,9 +26,15 @@ void Teams::send(QNetworkRequest request, const QByteArray& verb, const QByteArr
                  Finished done)
 {
     const std::uint64_t stamp = generation_.load();
+    const QString host = request.url().host();
     meet::sendCappedHttps(*network_, this, std::move(request), verb, body, "Teams", std::move(read),
-                          [this, stamp, done = std::move(done)](const meet::HttpsAnswer& answer) {
-                              if (generation_.load() == stamp && done)
+                          [this, stamp, host, done = std::move(done)](const meet::HttpsAnswer& answer) {
+                              if (generation_.load() != stamp)
+                                  return;
+                              // Not Teams' answer: the network's, told as such.
+                              if (answer.nameNotFound)
+                                  fail("DNS lookup of " + host.toStdString() + " failed", "unreachable");
+                              else if (done)
                                   done(answer);
                           });
 }

@@ -1,14 +1,11 @@
 // The conference connection request and the reading of its answer.
 #include "meetings/telemost/conference.h"
 
+#include "meetings/common/capped_https.h"
 #include "meetings/telemost/endpoints.h"
-#include "model/beside_gui.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 #include <nlohmann/json.hpp>
@@ -20,8 +17,6 @@ namespace {
 constexpr const char* kClientVersion = "3.2.7";
 // A conference answer is a small JSON object: past this it is no answer.
 constexpr qint64 kMaxAnswerBytes = 1024 * 1024;
-constexpr const char* kTooLong = "kvnTooLong";
-constexpr const char* kTooLate = "kvnTooLate";
 
 // The refusal texts, in the order the checks run.
 enum class Refusal {
@@ -108,15 +103,6 @@ QNetworkRequest connectionRequest(const QString& link, const QString& displayNam
     return request;
 }
 
-// What the GUI thread takes of a finished reply.
-struct Finished {
-    bool tooLong = false;
-    bool tooLate = false;
-    int status = 0;
-    QString transportError;
-    QByteArray body;
-};
-
 // What the request answers.
 struct Outcome {
     JoinInfo info;
@@ -124,28 +110,10 @@ struct Outcome {
     bool waiting = false;
 };
 
-Finished takeReply(QNetworkReply* reply)
-{
-    reply->deleteLater();
-    Finished taken;
-    taken.tooLong = reply->property(kTooLong).toBool();
-    taken.tooLate = reply->property(kTooLate).toBool();
-    if (reply->isOpen() && !taken.tooLong && !taken.tooLate)
-        taken.body = reply->readAll();
-    taken.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    taken.transportError = reply->errorString();
-    return taken;
-}
-
 // Beside the GUI thread: the answer parsed and judged.
-Outcome judge(const Finished& reply, int deadlineMs)
+Outcome judge(const meet::HttpsAnswer& reply)
 {
-    Json answer;
-    try {
-        answer = parseJson(std::string_view(reply.body.constData(), size_t(reply.body.size())));
-    } catch (const std::exception&) {
-        answer = nullptr;  // not JSON: no object
-    }
+    const Json answer = tryParseJson(std::string_view(reply.body.constData(), size_t(reply.body.size())));
     Outcome outcome;
     std::string error;
     if (answer.is_object() && parseJoinAnswer(answer, outcome.info, error))
@@ -155,18 +123,17 @@ Outcome judge(const Finished& reply, int deadlineMs)
         const auto type = answer.find("connection_type");
         outcome.waiting = type != answer.end() && type->is_string() && type->get<std::string>() == "WAITING_ROOM";
         outcome.error = status == 404 ? refusalText(Refusal::NoSuchLink) : QString::fromStdString(error);
-    } else if (reply.tooLong) {
+    } else if (reply.cut == AnswerCut::TooLarge) {
         outcome.error = refusalText(Refusal::TooLong);
-    } else if (reply.tooLate) {
+    } else if (reply.cut == AnswerCut::TooLate) {
         // Also when the status line came in time: the answer did not.
-        outcome.error = refusalText(Refusal::Unreachable) +
-                        QStringLiteral("no whole answer within %1 s").arg(QString::number(deadlineMs / 1000.0));
+        outcome.error = refusalText(Refusal::Unreachable) + reply.error;
     } else if (status >= 200 && status < 300) {
         outcome.error = refusalText(Refusal::Unreadable);  // a success status over a body that is no answer
     } else if (status != 0) {
         outcome.error = refusalText(Refusal::Status).arg(status);
     } else {
-        outcome.error = refusalText(Refusal::Unreachable) + reply.transportError;
+        outcome.error = refusalText(Refusal::Unreachable) + reply.error;
     }
     return outcome;
 }
@@ -232,34 +199,14 @@ void requestConnection(QNetworkAccessManager& network, const QString& link, cons
                        QObject* context, ConnectionDone done, const Endpoints& endpoints, int timeoutMs,
                        int deadlineMs)
 {
-    QNetworkReply* reply = network.get(connectionRequest(link, displayName, endpoints, timeoutMs));
-    // The context lives on the network's thread (the GUI thread); once it
-    // is gone the reply is only released.
-    const QPointer<QObject> guard(context);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
-        if (received > kMaxAnswerBytes || total > kMaxAnswerBytes) {
-            reply->setProperty(kTooLong, true);
-            reply->abort();
-        }
-    });
-    QTimer::singleShot(deadlineMs, reply, [reply] {
-        if (reply->isRunning()) {
-            reply->setProperty(kTooLate, true);
-            reply->abort();
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, guard, deadlineMs, done = std::move(done)] {
-        if (!guard) {
-            reply->deleteLater();
-            return;
-        }
-        besideGui([guard, deadlineMs, done, taken = takeReply(reply)]() -> GuiStep {
-            return [guard, done, outcome = judge(taken, deadlineMs)] {
-                if (guard)
-                    done(outcome.info, outcome.error, outcome.waiting);
-            };
-        });
-    });
+    // The answer is judged beside the GUI thread; `done` gets the outcome.
+    auto outcome = std::make_shared<Outcome>();
+    // The service's address is the program's own (https); a test's table may name a plain stub.
+    meet::sendCappedHttps(
+        network, context, connectionRequest(link, displayName, endpoints, timeoutMs), "GET", {}, "Telemost",
+        [outcome](meet::HttpsAnswer& answer) { *outcome = judge(answer); },
+        [outcome, done = std::move(done)](const meet::HttpsAnswer&) { done(outcome->info, outcome->error, outcome->waiting); },
+        meet::Schemes::HttpOrHttps, {.maxBytes = kMaxAnswerBytes, .wholeMs = deadlineMs});
 }
 
 }  // namespace kvn::telemost

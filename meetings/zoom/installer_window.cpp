@@ -112,8 +112,10 @@ void refresh(Installer& in)
     in.main->setEnabled(!in.busy && !offer.url.isEmpty());
     in.fromFile->setEnabled(!in.busy);
     const bool newer = !in.outcomeShown || pluginOfferRevision() != in.outcomeOffer;
+    // The server's failure is a failure, whatever the note showed before
+    // (a green "installed" among them).
     if (!offer.error.isEmpty() && !in.busy && newer && pluginOfferFetched())
-        in.note->setText(offer.error);
+        setNote(in, offer.error, kInstallerErrorStyle);
 }
 
 void finish(Installer& in, const QString& error)

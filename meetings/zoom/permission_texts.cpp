@@ -28,6 +28,10 @@ std::string allowButton(const std::string& capture) { return streaming(capture) 
 
 std::string statusText(const ServiceStatus& s, const std::string& capture, bool loginBusy)
 {
+    // A refused join says why, whether a plug-in is installed or not: the
+    // operator's Connect is answered in the window that has the button.
+    if (s.state == "failed")
+        return "Error: " + s.error;
     if (!s.installed)
         return "Zoom Plugin for Kavren is not installed";
     if (s.state == "connected")
@@ -36,8 +40,6 @@ std::string statusText(const ServiceStatus& s, const std::string& capture, bool 
         return loginBusy ? "Log in to Zoom in your browser and allow Kavren…" : "Connecting…";
     if (s.state == "reconnecting")
         return "Reconnecting…";
-    if (s.state == "failed")
-        return "Error: " + s.error;
     return s.error.empty() ? "Not connected" : s.error;
 }
 

@@ -12,9 +12,9 @@ struct ServiceStatus;
 // The meeting service's web site, named in the permission help.
 inline constexpr std::string_view kZoomHost = "zoom.us";
 
-// The status line: not installed, connected (with the permission state),
-// joining (a login under way or connecting), reconnecting, failed, else the
-// error or "Not connected".
+// The status line: failed (before all, so a refused join is told), not
+// installed, connected (with the permission state), joining (a login under
+// way or connecting), reconnecting, else the error or "Not connected".
 std::string statusText(const ServiceStatus& status, const std::string& capture, bool loginBusy);
 // One line on the permission ("denied", "disabled" or waiting).
 std::string permissionStatusText(const std::string& reason, const std::string& capture);

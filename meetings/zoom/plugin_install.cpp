@@ -61,6 +61,27 @@ bool renameFolder(const QString& from, const QString& to)
     return QDir().rename(from, to);
 }
 
+// The windows that show the plug-in, told when one was swapped in.
+struct Listener {
+    QPointer<QObject> context;
+    std::function<void(const PluginCaps&)> heard;
+};
+std::vector<Listener>& listeners()
+{
+    static std::vector<Listener> list;
+    return list;
+}
+
+void tellInstalled(const PluginCaps& caps)
+{
+    std::vector<Listener>& list = listeners();
+    std::erase_if(list, [](const Listener& l) { return !l.context; });
+    const std::vector<Listener> now = list;  // a listener may add another
+    for (const Listener& l : now)
+        if (l.context)
+            l.heard(caps);
+}
+
 QString installedFolder() { return dataFolder() + QStringLiteral("/plugins/zoom"); }
 QString stagingFolder() { return installedFolder() + QStringLiteral(".new"); }
 // Where the installed plug-in waits while the new one is moved in.
@@ -298,6 +319,7 @@ void install(const QString& package, QObject* context, std::function<void(const 
                 }
                 // The start test: the new plug-in must answer its probe.
                 whenProbed([guard, done](const PluginCaps& caps) {
+                    tellInstalled(caps);
                     if (guard)
                         done(caps.found ? QString() : QStringLiteral("The plug-in does not start on this computer"));
                 });
@@ -306,6 +328,11 @@ void install(const QString& package, QObject* context, std::function<void(const 
     });
     QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start(QThread::InheritPriority);
+}
+
+void onPluginInstalled(QObject* context, std::function<void(const PluginCaps&)> heard)
+{
+    listeners().push_back({context, std::move(heard)});
 }
 
 void setFolderRename(std::function<bool(const QString&, const QString&)> rename)

@@ -13,6 +13,8 @@ class QObject;
 
 namespace kvn::zoom {
 
+struct PluginCaps;
+
 struct PluginOffer {
     QString version;
     QString url;
@@ -58,6 +60,11 @@ inline constexpr UnpackCaps kPluginUnpackCaps{.bytes = qint64(2) << 30, .entries
 // reason. When `context` is gone before the unpacking ends nothing is
 // swapped and `done` never runs.
 void install(const QString& package, QObject* context, std::function<void(const QString& error)> done);
+// `heard` runs on the GUI thread, with the new probe's answer, after every
+// installation that swapped a plug-in in (whichever window started it),
+// as long as `context` exists: the windows that show the plug-in follow
+// the installation instead of looking at its files.
+void onPluginInstalled(QObject* context, std::function<void(const PluginCaps& caps)> heard);
 // The unpacking into the staging folder; the error text, "" on success.
 // Worker thread.
 QString unpackPlugin(const QString& package, UnpackCaps caps = kPluginUnpackCaps);

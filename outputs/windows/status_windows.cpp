@@ -36,9 +36,10 @@ constexpr int kShownExternalSlots = 4;
 
 QString hms(double ms) { return qtext(formatHms(ms)); }
 
+// Running in green, as everything that works is: red would read as a fault.
 QString stateSpan(bool on, const QString& onText, const QString& offText)
 {
-    return QStringLiteral("<span style='color:") + (on ? QStringLiteral("#FF5252") : QStringLiteral("#8A939C"))
+    return QStringLiteral("<span style='color:") + (on ? QStringLiteral("#39C46A") : QStringLiteral("#8A939C"))
            + QStringLiteral("'>") + (on ? onText : offText) + QStringLiteral("</span>");
 }
 

@@ -9,6 +9,7 @@
 #include "platform/rtc/data_channel.h"
 #include "platform/rtc/description.h"
 #include "platform/rtc/global.h"
+#include "platform/rtc/h264_parameters.h"
 #include "platform/rtc/h264_rtp_packetizer.h"
 #include "platform/rtc/media_handler.h"
 #include "platform/rtc/message.h"

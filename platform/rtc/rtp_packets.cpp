@@ -130,6 +130,28 @@ bool oneByteElement(const RtpExtensionElement& element)
     return element.id >= 1 && element.id <= 14 && !element.value.empty() && element.value.size() <= 16;
 }
 
+// Where the one-byte elements end, the padding after them left out: a
+// value may end in zero bytes, so the elements are walked. nullopt when one
+// runs past the block; an id of 15 ends the walk (RFC 8285 section 4.2).
+std::optional<size_t> oneByteElementsEnd(const uint8_t* block, size_t size)
+{
+    size_t at = 0, end = 0;
+    while (at < size) {
+        if (block[at] == 0) {
+            ++at;
+            continue;
+        }
+        if (block[at] >> 4 == 15)
+            break;
+        const size_t length = (block[at] & 0x0f) + 1u;
+        if (length > size - at - 1)
+            return std::nullopt;
+        at += 1 + length;
+        end = at;
+    }
+    return end;
+}
+
 void putElement(binary& out, const RtpExtensionElement& element)
 {
     out.push_back(std::byte(element.id << 4 | int(element.value.size() - 1)));
@@ -181,12 +203,14 @@ binary withRtpExtension(const std::byte* packet, size_t size, const RtpExtension
         return {};
     if ((data[0] & 0x10) && header.extensionProfile != 0xBEDE)
         return {};  // a two-byte form is left alone
-    binary elements(packet + (header.headerLength - header.extensionLength),
-                    packet + header.headerLength);
-    if (!(data[0] & 0x10))
-        elements.clear();
-    while (!elements.empty() && elements.back() == std::byte{0})
-        elements.pop_back();
+    binary elements;
+    if (data[0] & 0x10) {
+        const std::optional<size_t> used = oneByteElementsEnd(header.extension, header.extensionLength);
+        if (!used)
+            return {};
+        elements.assign(packet + (header.headerLength - header.extensionLength),
+                        packet + (header.headerLength - header.extensionLength) + *used);
+    }
     putElement(elements, element);
     while (elements.size() % 4)
         elements.push_back(std::byte{0});

@@ -246,7 +246,12 @@ void SdpReader::mediaLine(std::string_view value)
         application = nullptr;
         entry = media;
     } else {
-        Description::Application section{std::string(value), mid};
+        // The section takes its words from the line as they were read here
+        // (tabs between them too), one space apart.
+        std::string line;
+        for (const std::string_view part : parts)
+            line += (line.empty() ? "" : " ") + std::string(part);
+        Description::Application section{line, mid};
         section.removed_ = port == 0;
         d.entries_.emplace_back(std::move(section));
         media = nullptr;

@@ -7,6 +7,7 @@
 #include "engine/engine_devices.h"
 #include "model/json.h"
 #include "model/store.h"
+#include "platform/denormals.h"
 #include "production/insight/loudness_config.h"
 
 #include <chrono>
@@ -146,6 +147,7 @@ struct LoudnessService::Impl {
 
     void run()
     {
+        flushDenormalsToZero();  // the weighting filters' tails
         std::vector<float> buffer(kChunkFrames * kChannels);
         while (running.load()) {
             // The generation first: a tap changed after it is measured, if

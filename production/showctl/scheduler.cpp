@@ -4,6 +4,7 @@
 #include "model/function_call.h"
 #include "model/preset_ext.h"
 #include "model/presets.h"
+#include "model/program_trust.h"
 #include "model/store.h"
 #include "model/text.h"
 #include "production/showctl/rundown_data.h"
@@ -26,8 +27,12 @@ constexpr std::int64_t kCatchUpMs = 60000;
 constexpr int kTickMs = 250;
 constexpr std::int64_t kStartGraceMs = 5000;
 constexpr std::size_t kLogLines = 500;
-constexpr const char* kHeldText =
-    "held: the preset was not made on this computer by you (command palette: AllowPresetProcesses)";
+// What the log says of an occurrence held by the show's trust (the open's words).
+const std::string& heldText()
+{
+    static const std::string text = std::string("held: ") + kHeldBecause + " (" + kHowToAllow + ")";
+    return text;
+}
 
 // Whether `time` may fall into the window between the local times of day
 // `from` and `now` on a day that holds the window's start (`fromSide`) or
@@ -243,8 +248,8 @@ void Scheduler::hold(const std::string& id)
     const auto found = std::find_if(data_.events.begin(), data_.events.end(), [&](const SchedEvent& e) { return e.id == id; });
     if (found == data_.events.end())
         return;
-    SchedLogEntry entry{now(), eventLabel(*env_.store, *found), found->function, false, kHeldText, false};
-    qInfo("Scheduler: %s %s", entry.label.c_str(), kHeldText);
+    SchedLogEntry entry{now(), eventLabel(*env_.store, *found), found->function, false, heldText(), false};
+    qInfo("Scheduler: %s %s", entry.label.c_str(), heldText().c_str());
     log_.push_front(std::move(entry));
     if (log_.size() > kLogLines)
         log_.resize(kLogLines);

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "model/control_settings.h"
 #include "model/function_call.h"
+#include "model/program_trust.h"
 #include "model/store.h"
 #include "platform/gamepads.h"
 #include "platform/midi_backend.h"
@@ -190,6 +191,11 @@ void Shortcuts::run(const Shortcut& shortcut, const std::string& valueOverride)
 {
     if (shortcut.disabled || !engine_)
         return;
+    if (shortcutHeld(engine_->store().state, shortcut)) {
+        logInfo(QStringLiteral("Shortcut %1 held: %2 (%3)")
+                    .arg(QString::fromStdString(shortcut.fn), QLatin1String(kHeldBecause), QLatin1String(kHowToAllow)));
+        return;
+    }
     FunctionCall call =
         makeFunctionCall(shortcut.fn, shortcut.input, valueOverride.empty() ? shortcut.value : valueOverride);
     if (shortcut.duration != 0)

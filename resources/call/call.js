@@ -7,11 +7,13 @@
 
 const GATHER_WAIT_MS = 2000;
 const AWAY_RETRY_MS = 2000;
+const LEAVE_WAIT_MS = 2000;
 
 const params = new URLSearchParams(location.search);
 const els = {
     status: document.getElementById("status"),
     join: document.getElementById("join"),
+    joinButton: document.getElementById("join-button"),
     name: document.getElementById("name"),
     password: document.getElementById("password"),
     passwordLabel: document.getElementById("password-label"),
@@ -25,7 +27,7 @@ const els = {
     hangup: document.getElementById("hangup"),
 };
 
-const call = {pc: null, channel: null, id: "", password: "", name: "", stream: null, ended: false};
+const call = {pc: null, channel: null, id: "", password: "", name: "", stream: null, joining: false};
 
 if (params.has("pw")) {
     els.password.value = params.get("pw");
@@ -123,14 +125,15 @@ function onControl(text) {
         addChat(String(message.from || ""), String(message.text || ""));
         break;
     case "bye":
-        endCall("The host ended the call", false);
+        endCall("The host ended the call");
+        finish();
         break;
     case "away":
-        endCall("The host went away — calling again", false);
+        endCall("The host went away — calling again");
         setTimeout(() => join(), AWAY_RETRY_MS);
         break;
     case "reconnect":
-        endCall("Reconnecting…", false);
+        endCall("Reconnecting…");
         join();
         break;
     }
@@ -145,24 +148,81 @@ function closeConnection() {
     call.channel = null;
 }
 
+function hangupBody() {
+    return JSON.stringify({id: call.id, password: call.password});
+}
+
+function sayBye() {
+    if (call.channel && call.channel.readyState === "open")
+        call.channel.send(JSON.stringify({type: "bye"}));
+}
+
 // Tells the host once, even while the tab goes away.
 function sendHangup() {
     if (!call.id)
         return;
-    const body = JSON.stringify({id: call.id, password: call.password});
+    const body = hangupBody();
     call.id = "";
+    sayBye();
     navigator.sendBeacon("/call/hangup", new Blob([body], {type: "application/json"}));
 }
 
-function endCall(text, tellHost) {
-    if (tellHost)
-        sendHangup();
+// The host has heard the hang-up once it answers: only then does the
+// connection close, so that the host never takes the close for a lost call.
+async function leave() {
+    els.hangup.disabled = true;
+    if (call.id) {
+        const body = hangupBody();
+        call.id = "";
+        sayBye();
+        try {
+            // Read to its end: the time limit would otherwise cut off the answer's body.
+            const response = await fetch("/call/hangup", {method: "POST", headers: {"Content-Type": "application/json"},
+                                                          body, signal: AbortSignal.timeout(LEAVE_WAIT_MS)});
+            await response.text();
+        } catch (error) {
+            console.warn("hang-up: " + error.message);
+        }
+    }
+    endCall("You left the call");
+    finish();
+}
+
+// The call is over for good: camera and microphone off, the join form back.
+function finish() {
+    for (const video of [els.selfVideo, els.returnVideo]) {
+        if (video.srcObject)
+            video.srcObject.getTracks().forEach(track => track.stop());
+        video.srcObject = null;
+    }
+    call.stream = null;
+    els.call.hidden = true;
+    els.join.hidden = false;
+    els.hangup.disabled = false;
+    els.joinButton.disabled = false;
+}
+
+function endCall(text) {
     call.id = "";
     closeConnection();
     setStatus(text);
 }
 
+// One join at a time: a second press of Join while one runs does nothing.
 async function join() {
+    if (call.joining)
+        return;
+    call.joining = true;
+    els.joinButton.disabled = true;
+    try {
+        await joinOnce();
+    } finally {
+        call.joining = false;
+        els.joinButton.disabled = false;
+    }
+}
+
+async function joinOnce() {
     showError("");
     setStatus("Joining…");
     closeConnection();
@@ -241,10 +301,6 @@ els.chatForm.addEventListener("submit", event => {
     els.chatText.value = "";
 });
 
-els.hangup.addEventListener("click", () => {
-    endCall("You left the call", true);
-    els.call.hidden = true;
-    els.join.hidden = false;
-});
+els.hangup.addEventListener("click", () => leave());
 
 window.addEventListener("pagehide", () => sendHangup());

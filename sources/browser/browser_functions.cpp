@@ -35,7 +35,7 @@ void navigate(EngineHost& host, WebBrowserSource& source, const std::string& ref
         true);
     if (source.view()) {
         source.setUrl(normaliseBrowserUrl(QString::fromStdString(value)));
-        source.view()->load(QUrl(source.url()));
+        source.load(QUrl(source.url()));
     }
 }
 
@@ -73,7 +73,7 @@ void testCommand(WebBrowserSource& source, const QString& command)
     } else if (command.startsWith(QLatin1String("eval:"))) {
         source.evalPrint(command.mid(5));
     } else if (command.startsWith(QLatin1String("load:"))) {
-        source.view()->load(QUrl(command.mid(5)));
+        source.load(QUrl(command.mid(5)));
     } else if (command == QLatin1String("kill")) {
         source.killRenderProcess();
     } else if (command == QLatin1String("audible")) {

@@ -103,7 +103,7 @@ void WebBrowserSource::recoverPage(const QByteArray& cause)
         answered_ = false;
         const QUrl current = page_->url();
         if (current.isEmpty() || current.scheme() == QLatin1String("chrome"))
-            view_->load(QUrl(url_));
+            load(QUrl(url_));
         else
             view_->reload();
     });

@@ -176,7 +176,8 @@ void WebBrowserSource::start()
     // off the engine refuses those too, so the fence keeps that one on.
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    page_->setUrlRequestInterceptor(new LocalPageFence(page_));
+    fence_ = new LocalPageFence(page_);
+    page_->setUrlRequestInterceptor(fence_);
 
     view_->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     view_->setAttribute(Qt::WA_DontShowOnScreen);
@@ -243,8 +244,16 @@ void WebBrowserSource::apply(const InputState& input)
     const QString url = normaliseBrowserUrl(QString::fromStdString(input.source.path.value_or(std::string())));
     if (url != url_) {
         url_ = url;
-        view_->load(QUrl(url_));
+        load(QUrl(url_));
     }
+}
+
+void WebBrowserSource::load(const QUrl& address)
+{
+    if (!view_)
+        return;
+    fence_->setPage(address);
+    view_->load(address);
 }
 
 void WebBrowserSource::fitView()

@@ -25,6 +25,7 @@ class QWebEngineView;
 namespace kvn {
 
 class BrowserPage;
+class LocalPageFence;
 class Store;
 class EngineHost;
 
@@ -63,6 +64,10 @@ public:
     QDialog* interactWindow() const { return interact_; }
     const QString& url() const { return url_; }
     void setUrl(const QString& url) { url_ = url; }
+    // Loads `address` into the view as the program's own page: what the page
+    // may reach is judged from it (local_page_fence.h). Every load of an
+    // address goes through here.
+    void load(const QUrl& address);
     int pageWidth() const { return width_; }
     int pageHeight() const { return height_; }
 
@@ -78,6 +83,7 @@ private:
     EngineHost& host_;
     QWebEngineView* view_ = nullptr;
     BrowserPage* page_ = nullptr;
+    LocalPageFence* fence_ = nullptr;  // the page's, deleted with it
     QTimer* grabTimer_ = nullptr;
     QTimer* watchdog_ = nullptr;
     QPointer<QDialog> interact_;

@@ -70,4 +70,32 @@ TEST(StripMeters, NonFiniteSamplesDoNotHoldTheMeter)
     EXPECT_FLOAT_EQ(m.outputPeak[0].load(), 0.093f);
 }
 
+// Silence after full scale reads 0 within two seconds, passing no value
+// between 0 and −100 dBFS on the way (no denormal ever reaches a reader);
+// a block below the floor reads 0 and one just above it keeps its level.
+TEST(StripMeters, LevelsBelowTheFloorReadZero)
+{
+    StripMeters m;
+    std::vector<float> loud(480, 1.0f), silent(480, 0.0f);
+    updatePeaks(m.outputPeak, loud.data(), loud.data(), 480);
+    int blocks = 0;
+    float between = 0.0f;  // the first level read between 0 and the floor
+    for (; blocks < 200 && m.outputPeak[0].load() != 0.0f; ++blocks) {
+        updatePeaks(m.outputPeak, silent.data(), silent.data(), 480);
+        const float level = m.outputPeak[0].load();
+        if (between == 0.0f && level > 0.0f && level < StripMeters::kFloor)
+            between = level;
+    }
+    EXPECT_EQ(between, 0.0f);
+    EXPECT_EQ(m.outputPeak[0].load(), 0.0f);
+    EXPECT_EQ(blocks, 159);  // 0.93^159 is just below 1e-5
+
+    std::vector<float> faint(480, 0.9e-5f), audible(480, 1.1e-5f);
+    updatePeaks(m.outputPeak, faint.data(), audible.data(), 480);
+    EXPECT_EQ(m.outputPeak[0].load(), 0.0f);
+    EXPECT_EQ(m.outputPeak[1].load(), 1.1e-5f);
+    m.updateChannelPeak(0, faint.data(), 480);
+    EXPECT_EQ(m.channelPeaks[0][0].load(), 0.0f);
+}
+
 }  // namespace kvn

@@ -8,28 +8,11 @@
 // {closing}, sent just before).
 "use strict";
 
-const fs = require("fs");
 const path = require("path");
-
-function readJson(file) {
-    try {
-        return JSON.parse(fs.readFileSync(file, "utf8"));
-    } catch (error) {
-        return null;
-    }
-}
+const {readJson, launchGuest} = require("./pages.js");
 
 module.exports = async function (t) {
-    const work = path.dirname(t.out);
-    const browser = await t.launch([
-        "--use-fake-ui-for-media-stream",
-        "--use-fake-device-for-media-stream",
-        "--use-file-for-fake-video-capture=" + path.join(work, "bars.y4m"),
-        "--use-file-for-fake-audio-capture=" + path.join(work, "tone.wav"),
-        "--ignore-certificate-errors",
-        "--allow-loopback-in-peer-connection",
-        "--disable-features=WebRtcHideLocalIpsWithMdns",
-    ]);
+    const browser = await launchGuest(t);
     const link = (await t.waitFor(() => readJson(path.join(t.out, "link.json")), "the guest link", 30000)).link;
     t.note("guest link " + link);
     const page = await browser.newPage();

@@ -1,6 +1,6 @@
 // What a Browser page from a file may load: its own folder and below, no
 // hidden folder, nothing a link leads to outside, nothing off the computer;
-// pages from the network as before.
+// pages from the network as before, but no file.
 #include "model/program_trust.h"
 #include "sources/browser/local_page_fence.h"
 #include "support/test_env.h"
@@ -50,13 +50,25 @@ TEST(LocalPageFence, APageFromAFileKeepsToItsFolder)
         {"over TLS", QUrl("https://example.com/"), false},
         {"a WebSocket", QUrl("ws://127.0.0.1:9/"), false},
         {"a host's file", QUrl("file://server/share/x.png"), false},
+        {"a sibling folder", QUrl::fromLocalFile(touched(root + "/notes/notes.txt")), false},
+        {"its parent folder", file("/"), false},
+        {"the page itself", page, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(localPageAllows(page, c.request, false), c.allowed) << c.what;
-    EXPECT_TRUE(localPageAllows(page, QUrl("https://example.com/"), true)) << "the program's own load of a new address";
-    EXPECT_TRUE(localPageAllows(QUrl("https://example.com/page"), QUrl("file:///etc/passwd"), false))
-        << "a page from the network: the engine's own rules, as before";
-    EXPECT_FALSE(localPageAllows(QUrl("view-source:" + page.toString()), QUrl("http://127.0.0.1:9/"), false));
+        EXPECT_EQ(localPageAllows(page, c.request), c.allowed) << c.what;
+
+    const QUrl hidden = QUrl::fromLocalFile(touched(root + "/show/.page.html"));
+    EXPECT_TRUE(localPageAllows(hidden, hidden)) << "a page the program loaded is its own, whatever its name";
+    const QUrl shown("view-source:" + page.toString());
+    EXPECT_TRUE(localPageAllows(shown, page)) << "the source of a page shows the page";
+    EXPECT_FALSE(localPageAllows(shown, QUrl("http://127.0.0.1:9/")));
+    EXPECT_FALSE(localPageAllows(shown, file("/notes/notes.txt")));
+
+    const QUrl remote("https://example.com/page");
+    EXPECT_TRUE(localPageAllows(remote, QUrl("https://cdn.example.net/a.js"))) << "a page from the network as before";
+    EXPECT_TRUE(localPageAllows(remote, QUrl("ws://example.com/feed")));
+    EXPECT_FALSE(localPageAllows(remote, page)) << "but no file";
+    EXPECT_FALSE(localPageAllows(QUrl(), page)) << "nor before the program loaded anything";
 }
 
 TEST(LocalPageFence, WhichAddressesShowAPageFromAFile)

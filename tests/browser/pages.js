@@ -1,8 +1,10 @@
 // What the browser scenarios share: the XML state document as the judge of
 // what a page changed, pages that record console errors, page errors and
-// dialogs, and screenshots at phone and laptop size.
+// dialogs, screenshots at phone and laptop size, the program's answers in
+// files, and Chromium as a call guest.
 "use strict";
 
+const fs = require("fs");
 const path = require("path");
 
 const kSizes = [[390, 844], [1366, 768]];
@@ -74,4 +76,29 @@ async function checkMarkupIsText(t, page, where) {
     t.check(text.includes("<img src=x onerror=alert(1)>"), where + ": the markup title is not shown as text");
 }
 
-module.exports = {kSizes, xmlState, openPage, screenshots, checkMarkupIsText};
+// A JSON file the program's script writes, or null while it is not there.
+function readJson(file) {
+    try {
+        return JSON.parse(fs.readFileSync(file, "utf8"));
+    } catch (error) {
+        return null;
+    }
+}
+
+// Chromium as a call guest: its fake camera and microphone play the
+// set-up's bars.y4m and tone.wav from the work folder, and it accepts the
+// call server's own certificate.
+function launchGuest(t) {
+    const work = path.dirname(t.out);
+    return t.launch([
+        "--use-fake-ui-for-media-stream",
+        "--use-fake-device-for-media-stream",
+        "--use-file-for-fake-video-capture=" + path.join(work, "bars.y4m"),
+        "--use-file-for-fake-audio-capture=" + path.join(work, "tone.wav"),
+        "--ignore-certificate-errors",
+        "--allow-loopback-in-peer-connection",
+        "--disable-features=WebRtcHideLocalIpsWithMdns",
+    ]);
+}
+
+module.exports = {kSizes, xmlState, openPage, screenshots, checkMarkupIsText, readJson, launchGuest};

@@ -12,6 +12,7 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "support/free_port.h"
+#include "support/logged_lines.h"
 #include "support/serve_events.h"
 
 #include <QCoreApplication>
@@ -282,6 +283,31 @@ TEST_F(CallEntries, ConnectedLostAndComingBack)
     EXPECT_EQ(service->log().back().text, "Ada disconnected");
 }
 
+// A page that leaves closes its connection while its hang-up is on the
+// way: the close (a failed connection) comes first and the call waits to
+// come back, until the hang-up naming it ends the wait at once. A wrong
+// password or another id ends nothing.
+TEST_F(CallEntries, AHangUpAfterTheConnectionClosedEndsTheWait)
+{
+    setInputs({callInput("a", "pw")});
+    const std::uint64_t id = join("pw", &answer, "Ada");
+    service->onPeerState(id, 1);
+    service->onPeerState(id, -1);
+    ASSERT_TRUE(service->waitingToComeBack("a"));
+    const test::LoggedLines logged;
+    service->guestLeft({{"id", std::to_string(id)}, {"password", "wrong"}});
+    service->guestLeft({{"id", std::to_string(id + 1)}, {"password", "pw"}});
+    EXPECT_TRUE(service->waitingToComeBack("a"));
+    EXPECT_EQ(inputOf("a").title, "Ada");
+    service->guestLeft({{"id", std::to_string(id)}, {"password", "pw"}});
+    EXPECT_FALSE(service->waitingToComeBack("a"));
+    EXPECT_EQ(inputOf("a").title, "Kavren Call");
+    EXPECT_FALSE(inputOf("a").source.call->connected);
+    EXPECT_EQ(boundGuestSession("a"), 0u);
+    EXPECT_EQ(service->log().back().text, "Ada disconnected");
+    EXPECT_EQ(logged.first("guest left"), "Kavren Call: guest left");
+}
+
 TEST_F(CallEntries, SilenceBeforeAnyMediaIsNoReasonToDrop)
 {
     setInputs({callInput("a", "")});
@@ -372,7 +398,9 @@ TEST_F(CallEntries, ControlMessagesFromAGuest)
     service->onControlMessage(ada, R"({"type":"away"})");
     EXPECT_EQ(service->entryOf("a"), nullptr);
     EXPECT_TRUE(service->waitingToComeBack("a"));
+    const test::LoggedLines lines;
     service->onControlMessage(ben, R"({"type":"bye"})");
+    EXPECT_EQ(lines.first("guest left"), "Kavren Call: guest left");
     EXPECT_EQ(service->entryOf("b"), nullptr);
     EXPECT_FALSE(service->waitingToComeBack("b"));
     EXPECT_FALSE(inputOf("b").source.call->connected);

@@ -136,6 +136,8 @@ TEST(CallStaticFiles, PathsUnderTheRoot)
         {"/call/"sv, StaticFile::Kind::File, "/srv/call/index.html"},
         {"/call/app.js"sv, StaticFile::Kind::File, "/srv/call/app.js"},
         {"/app.js"sv, StaticFile::Kind::File, "/srv/call/app.js"},
+        {"/favicon.ico"sv, StaticFile::Kind::File, "/srv/web/favicon.ico"},
+        {"/call/favicon.ico"sv, StaticFile::Kind::File, "/srv/web/favicon.ico"},
         {"/call/../../settings.json"sv, StaticFile::Kind::Outside, ""},
         {"/../call2/x"sv, StaticFile::Kind::Outside, ""},
         {"/call/.."sv, StaticFile::Kind::Outside, ""},

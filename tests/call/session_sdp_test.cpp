@@ -90,6 +90,12 @@ TEST(CallSdp, AddressCandidates)
     EXPECT_EQ(addAddressCandidates("v=0\r\nm=audio 9 X 0\r\na=mid:0", {"192.0.2.7"}, 8089),
               "v=0\r\nm=audio 9 X 0\r\na=mid:0\r\n"
               "a=candidate:kvn1 1 UDP 1694498815 192.0.2.7 8089 typ srflx raddr 0.0.0.0 rport 0\r\n");
+    // A rejected first section (port 0) is passed over: its candidates go unread.
+    EXPECT_EQ(addAddressCandidates("v=0\r\nm=audio 0 X 0\r\na=mid:0\r\nm=video 9 X 96\r\na=mid:1\r\n", {"192.0.2.7"}, 8089),
+              "v=0\r\nm=audio 0 X 0\r\na=mid:0\r\nm=video 9 X 96\r\na=mid:1\r\n"
+              "a=candidate:kvn1 1 UDP 1694498815 192.0.2.7 8089 typ srflx raddr 0.0.0.0 rport 0\r\n");
+    EXPECT_EQ(addAddressCandidates("v=0\r\nm=audio 0 X 0\r\na=mid:0\r\n", {"192.0.2.7"}, 8089),
+              "v=0\r\nm=audio 0 X 0\r\na=mid:0\r\n") << "every section rejected";
     // An address already a candidate on that port gets no line.
     const std::string has = "v=0\r\nm=audio 9 X 0\r\na=candidate:1 1 udp 2130706431 192.0.2.7 8089 typ host\r\n";
     EXPECT_EQ(addAddressCandidates(has, {"192.0.2.7"}, 8089), has);

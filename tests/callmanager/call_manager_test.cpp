@@ -14,7 +14,10 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace kvn::call {
@@ -197,6 +200,17 @@ protected:
         return nullptr;
     }
     const CallSource& call(const std::string& key) { return *Store::instance().inputByKey(key)->source.call; }
+    // The input's call record connected or not, as the call service writes it.
+    void setConnected(const std::string& key, bool connected)
+    {
+        Store::instance().patch([&](ProductionState& show) {
+            for (InputState& input : show.inputs)
+                if (input.key == key) {
+                    input.source.call = CallSource{};
+                    input.source.call->connected = connected;
+                }
+        }, false);
+    }
 
     std::unique_ptr<Engine> engine;
     std::vector<InputMenuItem> items;
@@ -218,13 +232,7 @@ TEST_F(CallMenus, EntriesChecksAndChoices)
         EXPECT_FALSE(i.appliesTo(other)) << i.title.toStdString();
         EXPECT_EQ(i.appliesTo(videoCall), i.title != "Disconnect") << i.title.toStdString();
     }
-    Store::instance().patch([&](ProductionState& show) {
-        for (InputState& input : show.inputs)
-            if (input.key == key) {
-                input.source.call = CallSource{};
-                input.source.call->connected = true;
-            }
-    }, false);
+    setConnected(key, true);
     EXPECT_TRUE(item("Disconnect").appliesTo(*Store::instance().inputByKey(key)));
 
     // The defaults are checked, also for an input without call settings.
@@ -263,6 +271,27 @@ TEST_F(CallMenus, EntriesChecksAndChoices)
                 input.source.call->returnKbps = 1234;
     }, true);
     EXPECT_TRUE(checked("Return Video Bandwidth (To Guest)", key, menu).empty());
+}
+
+// Each link row has the card menu's Disconnect, shown only while the
+// input's call is connected.
+TEST_F(CallMenus, LinkRowsOfferDisconnectForConnectedCalls)
+{
+    const std::string up = add("VideoCall");
+    const std::string waiting = add("VideoCall");
+    QWidget area;
+    auto* layout = new QVBoxLayout(&area);
+    QLabel status;
+    LinkRows rows;
+    setConnected(up, true);
+    refreshStatusAndLinks(&status, rows, layout);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[up].disconnect->text(), "Disconnect");
+    EXPECT_TRUE(rows[up].disconnect->isVisibleTo(&area));
+    EXPECT_FALSE(rows[waiting].disconnect->isVisibleTo(&area));
+    setConnected(up, false);
+    refreshStatusAndLinks(&status, rows, layout);
+    EXPECT_FALSE(rows[up].disconnect->isVisibleTo(&area));
 }
 
 }  // namespace

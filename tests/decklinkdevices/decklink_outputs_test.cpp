@@ -202,6 +202,27 @@ TEST_F(DeckLinkOutputs, TheFrameHookAsksOrHandsPicturesStampedByTheGenlockInput)
     EXPECT_TRUE(outputCardJson(3).is_null());
 }
 
+// Without genlock the picture counts from the frame hook: on the host's
+// clock, which moves on 2.5 ms at every reading, the frame went to the
+// card one reading after the hook's. Before a frame went, no figure.
+TEST_F(DeckLinkOutputs, TheLatencyIsMeasuredFromTheHookToTheCard)
+{
+    QString error;
+    OutCfg synchronous = cfg();
+    synchronous.latency = "Lowest";
+    ASSERT_TRUE(startOutput(0, synchronous, &error)) << error.toStdString();
+    EXPECT_EQ(outputStatusText(0), "Scripted p25 \u2014 0 frames, 0 dropped") << "nothing measured yet";
+    host.setGrabbed(std::vector<std::uint8_t>(64 * 2 * 36, 60));
+    host.tick = 2.5;
+    onOutputFrame(1, 25);
+    ASSERT_TRUE(card.waitHanded(1));
+    for (int i = 0; i < 200 && runningOutput(0)->frames() < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    host.tick = 0;
+    EXPECT_NEAR(runningOutput(0)->renderToCardMs(), 2.5, 1e-6);
+    EXPECT_EQ(outputStatusText(0), "Scripted p25 \u2014 1 frames, 0 dropped, \u22482.5 ms render\u2192card");
+}
+
 TEST(OutputFunctions, WhichExternalsAValueNames)
 {
     AppSettings settings;

@@ -166,7 +166,8 @@ public:
                      std::vector<std::uint8_t>& pixels) override;
     std::int64_t frameCount() override;
     double productionRate() override { return rate; }
-    double nowMs() override { return now; }
+    // The clock moves on by `tick` at every reading (a held clock at 0).
+    double nowMs() override { return now.fetch_add(tick); }
     bool onGuiThread() override { return gui; }
 
     // What a grab answers from now on (empty: no picture), and the grabs so far.
@@ -183,6 +184,7 @@ public:
     ProductionFormat format{"64x36", "PAL 25p", 25};
     std::atomic<double> rate{25};
     std::atomic<double> now{1000};
+    std::atomic<double> tick{0};
     std::atomic<bool> gui{false};
     std::map<std::string, ViewKind> views;  // source names that show another view than viewFor's own
     std::map<std::string, int> viewUses;

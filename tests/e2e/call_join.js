@@ -3,7 +3,9 @@
 // Guests joining over the call API (call_peers/guests.py, aiortc in the
 // run's network namespace): the answer and its SDP, the connection, the
 // input's title and call record, the triggers, the settings message; the
-// hang-up; the refusals; two inputs on one password, a replacing guest, a
+// hang-up; a guest offering only Constrained Baseline, answered as offered
+// and shown the programme; the Host address candidate behind a rejected
+// first section; the refusals; two inputs on one password, a replacing guest, a
 // removed input and "VideoCallReconnect".
 var requests = 0;
 function guests(request) {
@@ -69,6 +71,43 @@ waitFor(function () { return volume(first) === 63; }, "OnCallDisconnected ran: "
 waitFor(function () { return /Kavren Call: Ada disconnected — video in \d+ pkts .*; return view: \d+ frames/.test(logText()); },
         "the statistics line");
 guests({do: "close", guest: "ada"});
+
+// Dee offers only Constrained Baseline video (42e01f, mode 1): the answer
+// takes her H.264 as offered, and she decodes the programme.
+kvn.exec("ActiveInput", marker);
+var dee = guests({do: "join", guest: "dee", name: "Dee", password: "s3cret", profile: "42e01f", wait: true});
+expectEqual([dee.status, dee.state], [200, "connected"], "Dee's join: " + dee.body);
+var deeSdp = JSON.parse(dee.body).sdp;
+var deePt = deeSdp.match(/^m=video \d+ \S+ (\d+)\r?$/m)[1];
+expectEqual(deeSdp.split(/\r?\n/).filter(function (l) { return l.indexOf("a=fmtp:" + deePt + " ") === 0; }),
+            ["a=fmtp:" + deePt + " level-asymmetry-allowed=1;packetization-mode=1;profile-level-id=42e01f"],
+            "her one H.264 as she offered it");
+waitFor(function () {
+    var r = guests({do: "received", guest: "dee"});
+    return r.frames >= 30 && r.centre !== null && nearHex(r.centre, "102030", 10);
+}, "the programme decoded at Dee: " + JSON.stringify(guests({do: "received", guest: "dee"})), 20000);
+function hangUp(joined) {
+    var out = guests({do: "post", path: "/call/hangup", body: JSON.stringify({id: JSON.parse(joined.body).id, password: "s3cret"})});
+    expectEqual(out.status, 200, "the hang-up");
+    waitFor(function () { return !call(first).connected; }, "the call ended");
+}
+hangUp(dee);
+guests({do: "close", guest: "dee"});
+
+// Eve's sound comes first, in PCMU alone: its section is rejected (port 0)
+// and the Host address candidate goes on the video section, the first one
+// accepted. (aiortc takes no answer with a rejected section: it is read only.)
+var eve = guests({do: "join", guest: "eve", name: "Eve", password: "s3cret", host: "10.77.0.2:9089",
+                  audio: "audio/PCMU", audioFirst: true, answerOnly: true});
+expectEqual(eve.status, 200, "Eve's join: " + eve.body);
+var eveSections = JSON.parse(eve.body).sdp.split(/\r?\n(?=m=)/).slice(1);
+expectEqual(eveSections.map(function (s) { return s.split(" ", 2).join(" "); }).slice(0, 2), ["m=audio 0", "m=video 9"],
+            "the audio rejected, the video taken");
+expectTrue(eveSections[0].indexOf("a=candidate") < 0, "no candidate on the rejected section");
+expectTrue(eveSections[1].indexOf("a=candidate:kvn1 1 UDP 1694498815 10.77.0.2 9089 typ srflx") > 0,
+           "the Host address on the video section: " + eveSections[1]);
+hangUp(eve);
+guests({do: "close", guest: "eve"});
 
 // Refusals.
 function join(extra) {

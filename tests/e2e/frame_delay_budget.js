@@ -18,6 +18,8 @@ expectEqual(kvn.exec("SetFrameDelay", blanks[2], "60"),
             "SetFrameDelay: the show's frame delays would take 1447 MB, more than 1024 MB", "the third delay");
 expectEqual(input(blanks[2]).frameDelay, 0, "refused: unchanged");
 kvn.renderGapsStart();
-waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= 80; }, "80 frames drawn with the delays", 20000);
+// Every frame is drawn with a delay in the show (software GL, one thread:
+// a few a second on a busy machine); past 61 each ring has all its pictures.
+waitForFrames(80, "80 frames drawn with the delays");
 expectEqual(/shown without its delay/.test(logText()), false, "every delay taken is shown");
 "frame delay budget ok";

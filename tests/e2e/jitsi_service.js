@@ -29,7 +29,7 @@ function peer(what) {
 function cardReads(text, file) {
     kvn.sleep(800);  // the card drawn and read back
     var answer = fromOutside("snapshot");
-    kvn.log("expect-text " + answer + " 40,390,1200,80 " + text);
+    kvn.log("expect-text " + answer + " 40,400,1200,100 " + text);
 }
 
 expectEqual(kvn.exec("JitsiJoinMeeting", "", "https://meet.kavren.test/BarRoom"), "No Jitsi input", "without an input");

@@ -50,7 +50,7 @@ kvn.log("expect-text setup-defaults.png " + [combos[2].x, combos[2].y + 1, combo
 var name = rects(S, "QLineEdit")[1];
 kvn.log("expect-text setup-defaults.png " + [name.x - 4, name.y - 4, 200, name.h + 8].join(",") + " Kavren");
 expectTrue(kvn.clickButton(S, "Connect"), "Connect");
-has(kvn.widgetTexts(S), "Add a Jitsi input first.", "no input");
+has(kvn.widgetTexts(S), "Paste the meeting link", "no input and no link: the link first");
 kvn.openDialog("jitsiSetup");  // again: the same window, unchanged
 expectEqual(kvn.windows().split("|").filter(function (w) { return w === S; }).length, 1, "one Jitsi Setup");
 expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");

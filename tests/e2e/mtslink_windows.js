@@ -27,7 +27,7 @@ function tabWindow() { return kvn.windows().split("|").filter(function (w) { ret
 kvn.openDialog("mtslinkSetup");
 waitFor(function () { return kvn.widgetTexts(S) !== ""; }, "MTS Link Setup");
 expectTrue(kvn.clickButton(S, "Connect"), "Connect");
-has(kvn.widgetTexts(S), "Add an MTS Link input first.", "no input");
+has(kvn.widgetTexts(S), "Paste the meeting link", "no input and no link: the link first");
 expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
 waitFor(function () { return count(S) === 0; }, "closed");
 

@@ -16,6 +16,8 @@
 #                    connection count), answered once it runs
 #   ndi_sender.peers.sh start|stop        (in WORK)
 set -u
+here=$(dirname "${BASH_SOURCE[0]}")
+. "$here/peer_requests.sh"
 mkdir -p peers
 if [ "${1:-}" = stop ]; then
     for pid in peers/control.pid peers/keep.pid; do
@@ -35,38 +37,26 @@ watch_args() {
     master) echo "--name|Kavren - Master Audio|--frames|0|--audio-frames|100" ;;
     esac
 }
-answer() { # action text
-    printf '%s\n' "$2" >"done-$1.tmp" && mv "done-$1.tmp" "done-$1.txt"
+handle() { # action
+    local action=$1 what args
+    case "$action" in
+    list-*)
+        "$cli" list --proto ndi >"done-$action.tmp" 2>&1
+        mv "done-$action.tmp" "done-$action.txt"
+        ;;
+    watch-*)
+        what=${action#watch-}
+        IFS='|' read -r -a args <<<"$(watch_args "$what")"
+        "$cli" watch --proto ndi "${args[@]}" --out "$what.raw" --audio-out "$what.f32" --timeout 20 \
+            >"$what.json" 2>"$what.err"
+        peer_answer "$action" "$?"
+        ;;
+    keep)
+        "$cli" watch --proto ndi --name "Kavren - Output 1" --frames 1000000 --timeout 60 \
+            --out /dev/null >/dev/null 2>&1 &
+        echo $! >peers/keep.pid
+        peer_answer "$action" 0
+        ;;
+    esac
 }
-(
-    while :; do
-        for request in go-*.png; do
-            [ -f "$request" ] || continue
-            action=${request#go-}
-            action=${action%.png}
-            [ -f "peers/handled-$action" ] && continue
-            touch "peers/handled-$action"
-            case "$action" in
-            list-*)
-                "$cli" list --proto ndi >"done-$action.tmp" 2>&1
-                mv "done-$action.tmp" "done-$action.txt"
-                ;;
-            watch-*)
-                what=${action#watch-}
-                IFS='|' read -r -a args <<<"$(watch_args "$what")"
-                "$cli" watch --proto ndi "${args[@]}" --out "$what.raw" --audio-out "$what.f32" --timeout 20 \
-                    >"$what.json" 2>"$what.err"
-                answer "$action" "$?"
-                ;;
-            keep)
-                "$cli" watch --proto ndi --name "Kavren - Output 1" --frames 1000000 --timeout 60 \
-                    --out /dev/null >/dev/null 2>&1 &
-                echo $! >peers/keep.pid
-                answer "$action" 0
-                ;;
-            esac
-        done
-        sleep 0.02
-    done
-) </dev/null >/dev/null 2>&1 &
-echo $! >peers/control.pid
+peer_requests_start handle

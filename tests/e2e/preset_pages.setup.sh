@@ -1,6 +1,7 @@
 #!/bin/bash
 # For preset_pages.js, in WORK: its folder's name and the folders of the
-# page from a file (page/) and of the http peer's page (www/).
+# pages from files (page/, up/, made/), the sibling folder of their files
+# (sibling/) and the http peer's page (www/).
 set -eu
 printf '%s' "$WORK" >work-folder.txt
-mkdir -p page www
+mkdir -p page up made sibling www

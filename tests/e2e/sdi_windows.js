@@ -48,8 +48,8 @@ waitFor(function () { return text(OUT, "sdiOutputStatus") === "No DeckLink outpu
         2000, "the output status: " + text(OUT, "sdiOutputStatus"));
 expectTrue(/^\d\d:\d\d:\d\d:\d\d$/.test(text(OUT, "sdiLiveTimecode")), "the live timecode: " + text(OUT, "sdiLiveTimecode"));
 enter(OUT, "sdiCaption", "HELLO");
-expectEqual(text(OUT, "sdiActionStatus"), "No DeckLink output is running (External with a DeckLink renderer)", "the error");
-expectTrue(style(OUT, "sdiActionStatus").indexOf("#B00020") >= 0, "in red: " + style(OUT, "sdiActionStatus"));
+expectEqual(text(OUT, "sdiCaptionResult"), "No DeckLink output is running (External with a DeckLink renderer)", "the error");
+expectTrue(style(OUT, "sdiCaptionResult").indexOf("#B00020") >= 0, "in red: " + style(OUT, "sdiCaptionResult"));
 expectEqual(text(OUT, "sdiCaption"), "", "the caption line cleared");
 
 // Settings written at once.
@@ -68,8 +68,8 @@ expectEqual(live().tcStart, "10:00:00:00", "stored");
 expectTrue(kvn.click(OUT, "Set Now"), "Set Now");
 expectEqual(lastCall(), ["DeckLinkTimecodeSet", "10:00:00:00"], "the jam");
 expectEqual(kvn.comboItems(OUT, 0).split("|")[3], "*Free Run", "the source shown after Set Now");
-expectEqual(text(OUT, "sdiActionStatus"), "Sent: DeckLinkTimecodeSet 10:00:00:00", "in green");
-expectTrue(style(OUT, "sdiActionStatus").indexOf("#0A7A0A") >= 0, "green");
+expectEqual(text(OUT, "sdiTimecodeResult"), "Sent: DeckLinkTimecodeSet 10:00:00:00", "in green");
+expectTrue(style(OUT, "sdiTimecodeResult").indexOf("#0A7A0A") >= 0, "green");
 
 // --- With an output's record ---
 expectEqual(kvn.hook("sdiOutput", JSON.stringify({index: 0, device: "Test Card", caps: {ancillary: true}})), "started",
@@ -78,7 +78,7 @@ waitFor(function () { return /^External Test Card: timecode /.test(text(OUT, "sd
         "its status: " + text(OUT, "sdiOutputStatus"));
 enter(OUT, "sdiCaption", "HELLO");
 expectEqual(lastCall(), ["DeckLinkCaption", "HELLO"], "the caption ran");
-expectEqual(text(OUT, "sdiActionStatus"), "Sent: DeckLinkCaption HELLO", "sent");
+expectEqual(text(OUT, "sdiCaptionResult"), "Sent: DeckLinkCaption HELLO", "sent");
 expectTrue(kvn.click(OUT, "Start Break"), "Start Break");
 expectEqual(lastCall(), ["DeckLinkSpliceStart", "30,4000"], "the break");
 expectTrue(kvn.click(OUT, "End Break"), "End Break");

@@ -28,8 +28,8 @@ waitFor(function () { return titles().indexOf(OUT) >= 0; }, "the window: " + kvn
 waitFor(function () { return /^External Duo: timecode 10:00:\d\d:\d\d, packets /.test(text(OUT, "sdiOutputStatus")); },
         3000, "the output's status: " + text(OUT, "sdiOutputStatus"));
 enter(OUT, "sdiCaption", "HELLO");
-expectEqual(text(OUT, "sdiActionStatus"), "Sent: DeckLinkCaption HELLO", "the caption sent");
-expectTrue(kvn.widgetProperty(OUT, "sdiActionStatus", "styleSheet").indexOf("#0A7A0A") >= 0, "in green");
+expectEqual(text(OUT, "sdiCaptionResult"), "Sent: DeckLinkCaption HELLO", "the caption sent");
+expectTrue(kvn.widgetProperty(OUT, "sdiCaptionResult", "styleSheet").indexOf("#0A7A0A") >= 0, "in green");
 waitFor(function () { return /packets .*6101\u00D7\d+/.test(text(OUT, "sdiOutputStatus")); }, 3000,
         "the captions counted: " + text(OUT, "sdiOutputStatus"));
 expectEqual(text(OUT, "sdiOutputStatus").indexOf("no HDR metadata"), -1, "the card takes HDR metadata");

@@ -3,7 +3,9 @@
 // env: KVN_TEAMS_ENDPOINTS=teams-endpoints.json
 // The return feed into a Teams call (teams_return.peers.sh: the fake's
 // aiortc main leg records what it decodes of the program's camera and
-// sound, teams-return.mkv, and notes it in teams-return.jsonl). On a
+// sound, teams-return.mkv, and notes it in teams-return.jsonl). The media
+// answer gives each H.264 type the parameters aiortc offered and sends on
+// one line only, as its descriptions say. On a
 // 1920x1080 output the programme is #2080C0 and the master carries a
 // 440 Hz file beside the Teams input's meeting sound (the fake's 1 kHz):
 // the recording (teams_return.check.sh) is H.264 1280x720 of #2080C0 at
@@ -46,6 +48,51 @@ command({send: '5:::{"name":"trouter.connected","args":[{"surl":"https://push.te
 waitFor(function () { return teams().state === "waiting"; }, "the lobby: " + kvn.route("teams"), 10000);
 command({admit: true});
 waitFor(function () { return teams().state === "connected"; }, "connected: " + kvn.route("teams"), 10000);
+
+// The media answer beside aiortc's offer: every H.264 type of a video line
+// answered with the profile and packetization mode offered; only the line
+// the camera goes out on sends (msid, sendrecv), as the descriptions say.
+function sdpSections(text) {
+    return text.split(/\r?\n(?=m=)/).slice(1).map(function (s) {
+        var lines = s.split(/\r?\n/);
+        var mid = lines.filter(function (l) { return l.indexOf("a=mid:") === 0; })[0].substr(6);
+        return {mid: mid, kind: lines[0].substr(2).split(" ")[0], lines: lines};
+    });
+}
+function h264Of(section) {
+    var out = {};
+    section.lines.forEach(function (l) {
+        var rtpmap = l.match(/^a=rtpmap:(\d+) H264\//i);
+        if (rtpmap)
+            out[rtpmap[1]] = "";
+    });
+    section.lines.forEach(function (l) {
+        var fmtp = l.match(/^a=fmtp:(\d+) (.*)$/);
+        if (fmtp && fmtp[1] in out) {
+            var read = function (name) { var m = fmtp[2].match(new RegExp("(^|;)" + name + "=([^;]*)")); return m ? m[2] : ""; };
+            out[fmtp[1]] = read("profile-level-id").toLowerCase() + " mode " + read("packetization-mode");
+        }
+    });
+    return out;
+}
+waitFor(function () { return requests("/mediaAnswer").length > 0; }, "the media answer", 10000);
+var mediaAnswer = JSON.parse(requests("/mediaAnswer")[0].body).mediaAnswer.mediaContent;
+var offered = sdpSections(kvn.readFile("teams-offer.ngc")).filter(function (s) { return s.kind === "video"; });
+var answered = sdpSections(mediaAnswer.blob);
+function answeredLine(mid) { return answered.filter(function (s) { return s.mid === mid; })[0]; }
+offered.forEach(function (line) {
+    var types = h264Of(line);
+    expectEqual(Object.keys(types).length, 2, "aiortc offers two H.264 types on " + line.mid + ": " + JSON.stringify(types));
+    expectEqual(h264Of(answeredLine(line.mid)), types, "line " + line.mid + " answered as offered");
+});
+var sending = mediaAnswer.mediaDescriptions.descriptions.filter(function (d) { return d.direction === "sendrecv"; });
+expectEqual(sending.map(function (d) { return d.mid; }), [offered[0].mid], "one line sends: the first camera line");
+mediaAnswer.mediaDescriptions.descriptions.forEach(function (d) {
+    var lines = answeredLine(d.mid).lines;
+    expectTrue(lines.indexOf("a=" + d.direction) >= 0, "line " + d.mid + " is " + d.direction + " in the blob too");
+    expectEqual(lines.some(function (l) { return l.indexOf("a=msid:") === 0; }), d.direction === "sendrecv",
+                "msid on line " + d.mid + " only where it sends");
+});
 ["AudioAutoOff", "AudioOn"].forEach(function (f) { expectEqual(kvn.exec(f, p1), "", f + ": the meeting on the master"); });
 waitFor(function () { return Number(kvn.postMeters(p1).split(",")[0]) > 0.05; }, "the meeting's 1 kHz on its input", 10000);
 

@@ -37,7 +37,7 @@ kvn.updateSettings(JSON.stringify({display: {outputSize: "1280x720"}}));
 kvn.openDialog("teamsSetup");
 waitFor(function () { return kvn.widgetTexts(S) !== ""; }, "Teams Setup");
 expectTrue(kvn.clickButton(S, "Connect"), "Connect");
-has(kvn.widgetTexts(S), "Add a Teams input first.", "no input");
+has(kvn.widgetTexts(S), "Paste the meeting link", "no input and no link: the link first");
 expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
 waitFor(function () { return count(S) === 0; }, "closed");
 

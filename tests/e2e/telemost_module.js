@@ -78,7 +78,8 @@ kvn.log("expect-jq meeting.kavr [.. | objects | select(.type? == \"Telemost\")][
 expectEqual(kvn.exec("CutDirect", key), "", "CutDirect");
 waitFor(function () { return near(kvn.viewPixels("output", "100,100"), "1F1F22", 8); },
         "the card on the programme: " + kvn.viewPixels("output", "100,100"), 5000);
-kvn.log("expect-text " + fromOutside("snapshot") + " 40,390,1200,80 Waiting for the organiser to let Kavren in");
+// Its last word left out: this large, tesseract takes the closing "in" for "tn".
+kvn.log("expect-text " + fromOutside("snapshot") + " 40,400,1200,100 Waiting for the organiser to let Kavren");
 var first = requestsFor("1234567").length;
 waitFor(function () { return requestsFor("1234567").length >= first + 1; }, "asked again while waiting", 6000);
 var times = requestsFor("1234567").map(function (e) { return e.t; });

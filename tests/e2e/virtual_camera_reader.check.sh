@@ -1,9 +1,10 @@
 #!/bin/bash
 # Judges virtual_camera_reader.js's pictures with ffmpeg: the five raw
-# pictures decode as 1280x720 red; the reader that stayed gave red while the
-# camera was fed, the last picture at a quarter ((63, 0, 0)) right after
-# StopVirtualCamera (the first dim picture within 0.1 s of the last live
-# one) every 0.1 s, and red again once a new sender fed the camera.
+# pictures decode as 1280x720 red, and so does the PNG (ffprobe); the
+# reader that stayed gave red while the camera was fed, the last picture
+# at a quarter ((63, 0, 0)) right after StopVirtualCamera (the first dim
+# picture within 0.1 s of the last live one) every 0.1 s, and red again
+# once a new sender fed the camera.
 set -u
 cd "${WORK:-.}"
 FFMPEG=${FFMPEG:-ffmpeg}
@@ -15,6 +16,14 @@ centres=$("$FFMPEG" -nostdin -v error -f rawvideo -pix_fmt bgr24 -s 1280x720 -i 
 [ "$(wc -l <<<"$centres")" = 5 ] || fail "five.bgr holds $(wc -l <<<"$centres") pictures, not 5"
 awk '{ if ($1 < 243 || $2 > 12 || $3 > 12) bad = 1 } END { exit bad }' <<<"$centres" ||
     fail "five.bgr is not red: $(tr '\n' ',' <<<"$centres")"
+
+# The PNG as another program decodes it: 1280x720, red at the centre.
+size=$("${FFPROBE:-ffprobe}" -v error -select_streams v:0 -show_entries stream=codec_name,width,height -of csv=p=0 one.png)
+[ "$size" = "png,1280,720" ] || fail "one.png is \"$size\", not a 1280x720 PNG"
+centre=$("$FFMPEG" -nostdin -v error -i one.png -vf "crop=2:2:640:360" -f rawvideo -pix_fmt rgb24 - | od -An -v -tu1 -w12 |
+    awk '{ print $1, $2, $3 }')
+awk '{ if ($1 < 243 || $2 > 12 || $3 > 12) bad = 1 } END { exit bad }' <<<"${centre:-0 0 0}" ||
+    fail "one.png is not red at its centre: $centre"
 
 python3 - <<'PY' || fail "the reader's pictures (above)"
 import json, sys

@@ -1,7 +1,7 @@
 // What other programs see of camera 1 through kavren-vcam
 // (virtual_camera_reader.peers.sh runs it): no sender, a clear message; a
 // bad camera number, a usage error; then the program feeds camera 1 from a
-// red programme at "HD720": five pictures read as raw BGR; a reader that
+// red programme at "HD720": five pictures read as raw BGR, one as PNG; a reader that
 // stays dims the last picture at once when StopVirtualCamera clears the
 // sender's flag, lets the frame buffer go (its files are gone) so that a
 // new sender can make the camera, and is live again once it does.
@@ -41,6 +41,8 @@ expectEqual(kvn.exec("Cut", red), "", "red on air");
 expectOutput("the red programme", [[960, 540, "#FF0000"]]);
 expectEqual(kvn.exec("StartVirtualCamera", "", "1"), "", "camera 1 starts");
 expectEqual(ask("five").split("\n")[0], "0", "five pictures read");
+var png = ask("png").split("\n");
+expectEqual(png[0], "0", "one picture written as PNG: " + png.slice(1).join(" "));
 
 ask("follow");
 waitFor(function () { return kvn.fileExists("follow.json") && lines().length >= 10; }, 15000, "the reader's pictures");

@@ -5,6 +5,7 @@
 #   nosender        `read 1 --png nosender.png` (no sender yet)
 #   usage-7, usage-x  `read 7 ...`, `read x ...`
 #   five            `read 1 --raw five.bgr --frames 5`
+#   png             `read 1 --png one.png`
 #   follow          a reader that stays: `read 1 --raw follow.fifo --frames 100000`,
 #                   its lines in follow.json; ffmpeg decodes every picture of the
 #                   fifo and keeps its centre (2x2 RGB) in follow.rgb
@@ -41,6 +42,10 @@ handle() { # action
         ;;
     five)
         "$reader" read 1 --raw five.bgr --frames 5 >five.json 2>"peers/$action.err"
+        answer "$action" "$?" "peers/$action.err"
+        ;;
+    png)
+        "$reader" read 1 --png one.png >one.json 2>"peers/$action.err"
         answer "$action" "$?" "peers/$action.err"
         ;;
     follow)

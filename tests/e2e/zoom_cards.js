@@ -21,11 +21,11 @@ all.forEach(function (key, n) {
     kvn.log("expect-pixel " + png + " 20,20 #1F1F22 4");
     kvn.log("expect-pixel " + png + " 1260,700 #1F1F22 4");
     kvn.log("expect-colour " + png + " 0,170,1280,200 #2D8CFF 4");
-    kvn.log("expect-text " + png + " 40,400,1200,60 Not connected");
+    kvn.log("expect-text " + png + " 40,400,1200,100 Not connected");
 });
 expectEqual(kvn.exec("Cut", keys[1]), "", "the second Zoom input on air");
 expectOutput("the card on the Output", [[30, 30, "#1F1F22"], [1250, 690, "#1F1F22"]]);
 kvn.log("expect-colour output1.png 0,170,1280,200 #2D8CFF 4");
-kvn.log("expect-text output1.png 40,400,1200,60 Not connected");
+kvn.log("expect-text output1.png 40,400,1200,100 Not connected");
 expectEqual(kvn.exec("SavePreset", "", "again.kavr"), "", "saving the show again");
 "zoom cards ok";

@@ -48,7 +48,9 @@ kvn.log("expect-pixel anna.png 200,600 #FF0000 12");
 view(b, "ben.png");
 kvn.log("expect-pixel ben.png 640,360 #0000FF 12");
 view(c, "cara.png");
-kvn.log("expect-text cara.png 40,400,1200,60 Cara is not in the meeting");
+// Read in two parts: this large, tesseract takes the lone "is" for "Is".
+kvn.log("expect-text cara.png 40,400,1200,100 Cara");
+kvn.log("expect-text cara.png 40,400,1200,100 not in the meeting");
 kvn.log("expect-colour cara.png 0,170,1280,200 #2D8CFF 4");
 
 // About 30 pictures and 48000 sound frames a second.

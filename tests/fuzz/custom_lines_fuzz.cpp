@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* end = begin + size;
     for (const char* line = begin; line < end;) {
         const char* next = std::find(line, end, '\n');
-        const kvn::Json message = kvn::Json::parse(line, next, nullptr, false);
+        const kvn::Json message = kvn::tryParseJson(std::string_view(line, std::size_t(next - line)));
         line = next + 1;
         if (message.is_discarded() || !message.is_object())
             continue;

@@ -3,6 +3,7 @@
 // switchers. Nothing may crash or throw; a slot's stream never keeps an
 // "-alias" suffix.
 #include "meetings/mtslink/mtslink_client.h"
+#include "model/json.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const kvn::Json message = kvn::Json::parse(data, data + size, nullptr, false);
+    const kvn::Json message = kvn::tryParseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!message.is_object())
         return 0;
     const std::optional<kvn::mtslink::Switchers> read = kvn::mtslink::readSwitchers(message);

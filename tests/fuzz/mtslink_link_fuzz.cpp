@@ -6,6 +6,7 @@
 #include "meetings/mtslink/mtslink_client.h"
 #include "meetings/mtslink/mtslink_link.h"
 #include "meetings/mtslink/mtslink_sdp.h"
+#include "model/json.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!kvn::mtslink::parseLink(link.url, again) || again.url != link.url || again.eventId != link.eventId)
             std::abort();
     }
-    const kvn::Json json = kvn::Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const kvn::Json json = kvn::tryParseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     (void)kvn::mtslink::eventSessionOf(json);
     (void)kvn::mtslink::guestRefusal(200, json);
     const kvn::mtslink::Roster roster = kvn::mtslink::readRoster(json, json, "1", "k");

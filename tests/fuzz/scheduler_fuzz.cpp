@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace kvn::showctl;
     const kvn::Json value =
-        kvn::Json::parse(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size, nullptr, false);
+        kvn::tryParseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (value.is_discarded())
         return 0;
     const SchedulerData read = schedulerFromJson(value);

@@ -1,7 +1,9 @@
 // Session descriptions as any WebRTC peer may send them: read, every
-// section and attribute looked at, written, read again; the text written
-// is read back to the same text (a fixed point).
+// section and attribute looked at, H.264's parameters answered, written,
+// read again; the text written is read back to the same text (a fixed
+// point), and so is an H.264 answer.
 #include "platform/rtc/description.h"
+#include "platform/rtc/h264_parameters.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,8 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             auto section = description.media(i);
             if (auto* media = std::get_if<Description::Media*>(&section)) {
                 for (int pt : (*media)->payloadTypes())
-                    if (auto* map = (*media)->rtpMap(pt))
+                    if (auto* map = (*media)->rtpMap(pt)) {
                         map->removeFeedback("transport-cc");
+                        // An H.264 answer answers itself the same way.
+                        if (const auto answer = kvn::rtc::answerH264(*map); answer && kvn::rtc::answerH264(*answer) != answer)
+                            abort();
+                    }
+                kvn::rtc::bestH264(**media);
                 for (int id : (*media)->extIds())
                     (*media)->extMap(id);
                 (*media)->getSSRCs();

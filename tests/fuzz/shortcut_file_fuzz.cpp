@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const kvn::Json root =
-        kvn::Json::parse(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size, nullptr, false);
+        kvn::tryParseJson(std::string_view(reinterpret_cast<const char*>(data), size));
     if (root.is_discarded())
         return 0;
     const kvn::Json* list = root.is_array() ? &root : nullptr;

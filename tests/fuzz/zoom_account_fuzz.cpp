@@ -8,6 +8,7 @@
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/zoom_account.h"
 #include "meetings/zoom/zoom_rest.h"
+#include "model/json.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ QTemporaryDir& home()
 
 kvn::Json answerOf(const std::string& text)
 {
-    const kvn::Json parsed = kvn::Json::parse(text, nullptr, false);
+    const kvn::Json parsed = kvn::tryParseJson(text);
     return parsed.is_object() ? parsed : kvn::Json::object();
 }
 

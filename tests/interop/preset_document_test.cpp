@@ -84,6 +84,30 @@ TEST(PresetDocument, UntouchedShowIsWrittenBackAsItCame) {
     EXPECT_TRUE(presetXml(edited, false) == QString(text).replace("Main=\"1\"", "Main=\"2\""));
 }
 
+// A call saved paused, or written without a state, runs when read (a live
+// input is never paused) and is written back with the State it came with;
+// a clip keeps its pause.
+TEST(PresetDocument, LiveInputsRunAndKeepTheirStateAsRead) {
+    const auto withState = [](int code, const QString& k, const QString& state) {
+        XNode e = templateElement(code);
+        e.setAttribute(QStringLiteral("Key"), k);
+        e.setAttribute(QStringLiteral("Title"), QStringLiteral("Input"));
+        if (state.isEmpty())
+            e.removeAttribute(QStringLiteral("State"));
+        else
+            e.setAttribute(QStringLiteral("State"), state);
+        return "  " + toXml(e, kDoc).replace("\r\n", "\r\n  ") + "\n";
+    };
+    const QString text = preset(withState(6000, key(1), "1") + withState(6000, key(2), {}) + withState(0, key(3), "1"));
+    Report report;
+    const ProductionState show = readText(text, report);
+    ASSERT_EQ(show.inputs.size(), 3u);
+    EXPECT_EQ(show.inputs[0].state, "Running");
+    EXPECT_EQ(show.inputs[1].state, "Running");
+    EXPECT_EQ(show.inputs[2].state, "Paused");
+    EXPECT_TRUE(presetXml(show, false) == text) << "the States as read";
+}
+
 TEST(PresetDocument, InputsSplitByAnotherElementAreWrittenAsOneGroup) {
     const QString text = crlf("<XML>\n  <Version>9</Version>\n" + inputXml(12, key(1), "A") + "  <ZoomManager />\n" +
                               inputXml(12, key(2), "B") + "  <State Main=\"0\" Preview=\"1\" />\n</XML>");

@@ -1,12 +1,5 @@
 #include "meetings/jitsi/link_resolution.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace kvn::jitsi {
@@ -78,34 +71,6 @@ TEST(MeetingLink, WebSocketForms)
     // The fuzzer's: a value that is no address leaves none, so the link fails
     // as no Jitsi Meet server.
     EXPECT_TRUE(joinInfoFromConfig("h.example.org", "R1", "websocket: 'wss://ws.example.org\x7f%15/x',").websocketUrl.isEmpty());
-}
-
-// A server that sends one byte of its body every 20 ms, forever: every byte
-// resets the transfer time-out, so only the whole answer's deadline ends it.
-TEST(MeetingLink, TrickledAnswerEndsAtItsDeadline)
-{
-    QTcpServer server;
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
-        QTcpSocket* socket = server.nextPendingConnection();
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
-        auto* drip = new QTimer(socket);
-        QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("1\r\n \r\n"); });
-        drip->start(20);
-    });
-    QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/config.js").arg(server.serverPort())));
-    request.setTransferTimeout(kRequestTimeoutMs);
-    QNetworkReply* reply = network.get(request);
-    boundAnswer(reply, 300);
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    ASSERT_TRUE(reply->isFinished());
-    EXPECT_EQ(answerStatus(reply), 0);
-    EXPECT_EQ(answerError(reply).toStdString(), "no whole answer within 300 ms");
-    delete reply;
 }
 
 }  // namespace

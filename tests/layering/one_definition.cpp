@@ -55,6 +55,14 @@ const std::vector<Step>& steps()
         // FU header (RFC 6184 section 5.8).
         {"H.264 depacketizer", {"0xE0", "0xe0"}, std::regex(R"(&\s*0x[eE]0\s*\)?\s*\|\s*\(?[^;]*&\s*0x1[fF]\b)"), "",
          {"meetings/media/h264_depacketizer.cpp"}},
+        // H.264's format parameters looked for in an fmtp text, or a name
+        // compared with one of theirs (writing them is free: a written one
+        // has its "=" inside the quotes).
+        {"H.264 fmtp reader", {"packetization-mode", "profile-level-id", "level-asymmetry-allowed"},
+         std::regex(R"re(\b(r?find|contains|starts_with|indexOf|count)\s*\(\s*((QStringLiteral|QLatin1String|std::string))re"
+                    R"re(\s*\(\s*)?"(packetization-mode|profile-level-id|level-asymmetry-allowed))re"
+                    R"re(|([=!]=|,)\s*"(packetization-mode|profile-level-id|level-asymmetry-allowed)"\s*[)&|;])re"),
+         "", {"platform/rtc/h264_parameters.cpp"}},
     };
     return table;
 }

@@ -35,6 +35,9 @@ set(plants
     "meetings/call/nack_requester.cpp#|#static void planted(std::vector<std::uint8_t>& out) { out.push_back(205)@ }@#|#meetings/call/nack_requester.cpp:3: a second RTCP feedback writer"
     "meetings/media/video_chain.cpp#|#static const auto planted = [](int64_t wait) { return std::clamp<int64_t>(wait, 60000, 300000)@ }@#|#meetings/media/video_chain.cpp:3: a second reorder buffer"
     "meetings/call/video_receiver.cpp#|#static const auto planted = [](const uint8_t* p, uint8_t header) { return uint8_t((p[0] & 0xE0) | (header & 0x1F))@ }@#|#meetings/call/video_receiver.cpp:3: a second H.264 depacketizer"
+    # Second readers of H.264's parameters, in the forms of the copies there were.
+    "meetings/media/payload_map.cpp#|#static bool planted(const std::string& p) { return p.find(\"packetization-mode=1\") != std::string::npos@ }#|#meetings/media/payload_map.cpp:3: a second H.264 fmtp reader"
+    "meetings/teams/offer_plan.cpp#|#static bool planted(const std::string& name) { return name == \"profile-level-id\"@ }#|#meetings/teams/offer_plan.cpp:3: a second H.264 fmtp reader"
 )
 
 # The copy: the top-level list and every folder it adds that holds a library

@@ -9,6 +9,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -145,6 +147,54 @@ TEST(CappedHttps, RefusedAndCutAnswers)
         EXPECT_TRUE(answer->body.isEmpty() && answer->json.get().is_discarded()) << c.what;
     }
     stub().mode = HttpsStub::Mode::Answer;
+}
+
+// A server that sends one byte of its body every 20 ms, forever: every byte
+// resets the transfer time-out, so only the whole answer's deadline ends
+// it; a smaller cap of the caller's ends a long answer in its own words.
+TEST(CappedHttps, TheCallersDeadlineAndCap)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+        QTcpSocket* socket = server.nextPendingConnection();
+        QObject::connect(socket, &QIODevice::readyRead, socket, [socket] {
+            if (socket->readAll().startsWith("GET /long")) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n" + QByteArray(3 << 20, ' '));
+                return;
+            }
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+            auto* drip = new QTimer(socket);
+            QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("1\r\n \r\n"); });
+            drip->start(20);
+        });
+    });
+    const struct {
+        const char* path;
+        HttpsLimits limits;
+        AnswerCut cut;
+        QString error;
+    } cases[] = {
+        {"/trickle", {.wholeMs = 300}, AnswerCut::TooLate, QStringLiteral("no whole answer within 300 ms")},
+        {"/long", {.maxBytes = 2 << 20, .wholeMs = 5000}, AnswerCut::TooLarge,
+         QStringLiteral("the answer is longer than 2 MiB")},
+    };
+    for (const auto& c : cases) {
+        QNetworkAccessManager network;
+        QObject context;
+        QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.serverPort()).arg(c.path)));
+        request.setTransferTimeout(10000);
+        std::optional<HttpsAnswer> answer;
+        ASSERT_NE(sendCappedHttps(network, &context, request, "GET", {}, "Test", readJson,
+                                  [&answer](const HttpsAnswer& got) { answer = got; }, Schemes::HttpOrHttps, c.limits),
+                  nullptr);
+        ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }, 10000)) << c.path;
+        EXPECT_EQ(answer->status, 0) << c.path;
+        EXPECT_TRUE(answer->transport) << c.path;
+        EXPECT_EQ(answer->cut, c.cut) << c.path;
+        EXPECT_EQ(answer->error, c.error) << c.path;
+        EXPECT_TRUE(answer->body.isEmpty() && answer->json.get().is_discarded()) << c.path;
+    }
 }
 
 }  // namespace

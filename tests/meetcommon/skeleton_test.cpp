@@ -82,6 +82,33 @@ TEST_F(Skeleton, FirstFailureFailsLaterOnesRetry)
     EXPECT_EQ(waits.size(), 40u) << "the fortieth request fails";
 }
 
+// A session whose own request finds no way to the service ("unreachable":
+// its host name without an address) is a failing request, not a lost call.
+TEST_F(Skeleton, AServiceOutOfReachIsAFailingRequest)
+{
+    addInput();
+    joinLink();
+    service->onState("unreachable", "DNS lookup of x failed");
+    EXPECT_EQ(service->status().text, "Error: DNS lookup of x failed") << "the first attempt fails at once";
+    EXPECT_EQ(waitMs, 0) << "and asks no more";
+
+    joinLink("https://x/other");
+    service->onState("connected", "");
+    service->onState("unreachable", "DNS lookup of x failed");
+    EXPECT_EQ(service->status().state, "reconnecting") << "lost while connected: a loss";
+    EXPECT_EQ(waitMs, 1500);
+    std::vector<int> waits;
+    for (int i = 0; i < 45 && service->status().state != QLatin1String("failed"); ++i) {
+        fire();  // the way is answered: the session joins, and finds no way again
+        service->onState("unreachable", "DNS lookup of x failed");
+        waits.push_back(waitMs);
+    }
+    EXPECT_EQ(std::vector<int>(waits.begin(), waits.begin() + 4), (std::vector<int>{4000, 6000, 8000, 10000}));
+    EXPECT_EQ(service->status().text, "Error: DNS lookup of x failed") << "the retries end";
+    EXPECT_EQ(waits.size(), 40u) << "the fortieth failing attempt fails";
+    EXPECT_EQ(fake->joinsDirect.size(), 42u) << "two joins, then one for each attempt after the loss";
+}
+
 TEST_F(Skeleton, ReconnectDelaysAndTheMediaAlternation)
 {
     addInput();

@@ -237,6 +237,13 @@ TEST_P(Windows, SetupFormAndChecks)
             form.error = label;
     ASSERT_TRUE(form.error);
     EXPECT_EQ(readForm(*ui, form), MeetingSetup()) << "no input: the defaults";
+    // The link is checked before the inputs: an empty or bad one is told as such.
+    for (const char* text : {"", "hello"}) {
+        form.link->setText(QString::fromLatin1(text));
+        EXPECT_FALSE(checkSetup(*ui, form.error, readForm(*ui, form)));
+        EXPECT_EQ(form.error->text(), QStringLiteral("Paste the meeting link.")) << text;
+    }
+    form.link->setText(QStringLiteral("https://meet.test/a"));
     EXPECT_FALSE(checkSetup(*ui, form.error, readForm(*ui, form)));
     EXPECT_EQ(form.error->text(), QStringLiteral("Add a Fake input first."));
 

@@ -57,6 +57,29 @@ TEST(PayloadMap, VideoKeepsWhatTheReceiversDecode)
     EXPECT_EQ(media.direction(), rtc::Description::Direction::RecvOnly);
 }
 
+TEST(PayloadMap, H264InPacketizationModeOneAlone)
+{
+    const struct {
+        const char* fmtp;
+        bool kept;
+    } cases[] = {
+        {"packetization-mode=1", true},
+        {"PACKETIZATION-MODE=1;Profile-Level-Id=42E01F", true},
+        {"profile-level-id=42e01f; packetization-mode = 1", true},
+        {"profile-level-id=42e01f;packetization-mode=0", false},
+        {"profile-level-id=42e01f", false},
+        {"profile-level-id=42e01f;packetization-mode=10", false},
+        {"profile-level-id=4g001f;packetization-mode=1", false},
+    };
+    for (const auto& c : cases) {
+        const std::string sdp = std::string("v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\n"
+                                            "m=video 9 UDP/TLS/RTP/SAVPF 100\r\na=mid:0\r\na=rtpmap:100 H264/90000\r\n"
+                                            "a=fmtp:100 ") + c.fmtp + "\r\n";
+        rtc::Description::Media media = firstMedia(sdp.c_str());
+        EXPECT_EQ(choosePayloads(media, true).codecs.count(100) == 1, c.kept) << c.fmtp;
+    }
+}
+
 TEST(PayloadMap, AudioKeepsOpusAlone)
 {
     rtc::Description::Media media = firstMedia(kAudioOffer);

@@ -1,8 +1,9 @@
 // The meeting's audio clock: priming, short queues, overflow, sums, and
-// the clock thread on a stepped clock.
+// the clock thread on a stepped clock, flushing denormals.
 #include "meetings/media/playout_mixer.h"
 #include "event_wait.h"
 #include "manual_clock.h"
+#include "platform/denormals.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,7 @@ TEST(PlayoutMixer, TicksEveryTenMsAndResynchronises)
     std::atomic<int> blocks{0};
     PlayoutMixer mixer(
         [&](const float* samples, size_t frames) {
+            EXPECT_TRUE(denormalsFlushed()) << "the clock thread mixes sound";
             EXPECT_EQ(frames, 480u);
             EXPECT_FLOAT_EQ(samples[0], 0.5f);
             ++blocks;

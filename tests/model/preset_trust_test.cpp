@@ -118,7 +118,8 @@ Json everythingThatRuns()
             {"audio", {{"fx", {{"master", {{"plugins", Json::array({slot})}}}}}}},
             {"ext",
              {{"scheduler", {{"events", {{{"id", "e"}, {"time", "00:00:10"}, {"function", "SetInputName"}}}}}},
-              {"localActivators", {{{"id", "a"}, {"event", "Input"}, {"local", true}}}}}}};
+              {"localActivators", {{{"id", "a"}, {"event", "Input"}, {"local", true}}}},
+              {"localShortcuts", {{{"id", "k"}, {"key", "F7"}, {"fn", "ScriptStart"}, {"local", true}}}}}}};
 }
 
 TEST_F(PresetsTest, EverythingAPresetMadeElsewhereWouldRunIsHeldInOneRecord)
@@ -131,22 +132,28 @@ TEST_F(PresetsTest, EverythingAPresetMadeElsewhereWouldRunIsHeldInOneRecord)
     // The plug-in host resolves the zam module through its scan.
     host.scanned = [](const PluginSlot& slot) { return slot.path == "/usr/lib/vst3/ZamComp.vst3"; };
     const PresetOpened opened = presets.open(path, false);
-    EXPECT_EQ(opened.held, (HeldItems{.programs = 1, .pages = 1, .plugins = 2, .triggers = 2, .events = 1, .activators = 1}));
+    EXPECT_EQ(opened.held, (HeldItems{.programs = 1, .pages = 1, .plugins = 2, .triggers = 2, .events = 1,
+                                      .activators = 1, .shortcuts = 1}));
     EXPECT_EQ(opened.notice().substr(0, opened.notice().find(':')),
               "1 input that starts a program, 1 Browser input showing a page from a file, 2 VST3 plug-ins from "
-              "outside your VST folders, 2 triggers, 1 Scheduler event and 1 MIDI activator are held");
+              "outside your VST folders, 2 triggers, 1 Scheduler event, 1 MIDI activator and 1 shortcut of its own "
+              "are held");
     const ProductionState& show = store.state;
     EXPECT_EQ(heldOf(show), (std::vector<bool>{true, true, false, false})) << "a page from the network is not held";
     EXPECT_TRUE(show.inputs[3].triggersHeld);
     EXPECT_TRUE(show.inputs[3].audio.plugins[0].held);
     EXPECT_FALSE(show.inputs[3].audio.plugins[1].held) << "what the scan found in the VST folders loads unasked";
     EXPECT_TRUE(show.audio.fx.at("master").plugins[0].held);
-    EXPECT_TRUE(show.schedulerHeld && show.activatorsHeld);
+    EXPECT_TRUE(show.schedulerHeld && show.activatorsHeld && show.shortcutsHeld);
+    ProductionState moved = show;
+    moved.inputs[1].source.path = "https://example.com/";
+    EXPECT_EQ(heldPrograms(moved), opened.held) << "counted by kind: a held page whose address changed is a page";
 
     // Allowed: all of it at once, and the file trusted.
-    EXPECT_EQ(presets.allowHeldPrograms().total(), 8);
+    EXPECT_EQ(presets.allowHeldPrograms().total(), 9);
     EXPECT_EQ(heldPrograms(store.state).total(), 0);
-    EXPECT_FALSE(store.state.inputs[3].triggersHeld || store.state.schedulerHeld || store.state.activatorsHeld);
+    EXPECT_FALSE(store.state.inputs[3].triggersHeld || store.state.schedulerHeld || store.state.activatorsHeld ||
+                 store.state.shortcutsHeld);
     EXPECT_EQ(presets.open(path, false).held.total(), 0) << "trusted by its fingerprint";
 
     // Saved here, the mark covers all of it: any one of them changed by hand is held again.
@@ -161,6 +168,7 @@ TEST_F(PresetsTest, EverythingAPresetMadeElsewhereWouldRunIsHeldInOneRecord)
         {"a page", [](Json& s) { s["inputs"][2]["source"]["path"] = "file:///home/x/.config/Kavren/seal.key"; }},
         {"a Scheduler event", [](Json& s) { s["ext"]["scheduler"]["events"][0]["function"] = "ScriptStart"; }},
         {"an activator", [](Json& s) { s["ext"]["localActivators"][0]["event"] = "Overlay1"; }},
+        {"a shortcut", [](Json& s) { s["ext"]["localShortcuts"][0]["fn"] = "StartRecording"; }},
     };
     for (const auto& [what, edit] : edits) {
         Json document = saved;

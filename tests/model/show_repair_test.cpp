@@ -193,5 +193,21 @@ TEST(ShowRepair, ListLengthCases)
         EXPECT_EQ(empty.overlaySettings[i].effect, "Cut");
 }
 
+// Every live kind runs after the repair, whatever its saved state (or none);
+// a clip and a slide show keep theirs.
+TEST(ShowRepair, LiveInputsRun)
+{
+    const ProductionState show = repaired(R"({"inputs": [
+        {"type": "VideoCall"}, {"type": "VideoCall", "state": "Paused"}, {"type": "Camera", "state": "Paused"},
+        {"type": "DeckLink", "state": "Paused"}, {"type": "Teams", "state": "Paused"},
+        {"type": "Video", "state": "Paused"}, {"type": "Photos", "state": "Completed"}]})");
+    std::vector<std::string> states;
+    for (const InputState& input : show.inputs)
+        states.push_back(input.type + " " + input.state);
+    EXPECT_EQ(states, (std::vector<std::string>{"VideoCall Running", "VideoCall Running", "Camera Running",
+                                                "DeckLink Running", "Teams Running", "Video Paused",
+                                                "Photos Completed"}));
+}
+
 }  // namespace
 }  // namespace kvn

@@ -3,10 +3,12 @@
 // brought to five slots, quality levels and figures, readiness, the row
 // and summary texts, the upload they need), its profile and destination
 // editing, the status windows' texts, and the opener rules.
+#include "app/external_renderers.h"
 #include "engine/engine.h"
 #include "engine/simulated_frame_clock.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
+#include "model/production_state.h"
 #include "model/store.h"
 #include "outputs/output_functions.h"
 #include "outputs/outputs.h"
@@ -272,6 +274,33 @@ TEST(StatusTexts, ExternalTextEscapesOutsideText)
                               "card:&lt;1&gt;</span> &nbsp; Source: Output 2 ()"));
     EXPECT_TRUE(text.contains("<p><b>Show &lt;b&gt;One&lt;/b&gt;</b><br>Target: udp://127.0.0.1:5003"));
     EXPECT_TRUE(text.contains("encoder -<br>Duration: 00:00:02"));
+}
+
+// What runs is shown in green, what is stopped in grey: nothing healthy in red.
+TEST(StatusTexts, ExternalTextShowsWhatRunsInGreen)
+{
+    ExternalRendererProvider card;
+    card.name = "Test Card";
+    card.claims = [](const std::string& device) { return device == "testcard:1"; };
+    card.status = [](int output) { return output == 0 ? std::string("Out 1080p25 \u2014 9 frames, 0 dropped") : ""; };
+    ExternalRendererRegistry::add(card);
+    Store store;
+    store.patchSettings([](AppSettings& s) {
+        s.external.outputs.assign(4, ExternalOutput{});
+        s.external.outputs[0].renderer = true;
+        s.external.outputs[0].device = "testcard:1";
+        s.external.outputs[0].videoStreaming = true;
+        s.outputs.slots.resize(1);
+    });
+    store.patch([](ProductionState& show) {
+        show.outputsStatus.external = true;
+        show.outputsStatus.virtualCameraOn = {true};
+    }, false);
+    const QString text = externalInfoText(store, {}, 0);
+    for (const char* running : {"<span style='color:#39C46A'>Running</span>",
+                                "<span style='color:#39C46A'>Out 1080p25 \u2014 9 frames, 0 dropped</span>",
+                                "<span style='color:#39C46A'>running</span>"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(running))) << running << " in " << text.toStdString();
 }
 
 class StreamingWindowTest : public ::testing::Test {

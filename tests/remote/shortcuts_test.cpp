@@ -92,6 +92,20 @@ TEST_F(ShortcutService, AKeyRunsEveryMatchingShortcutInListOrder)
     }
 }
 
+TEST_F(ShortcutService, AHeldShowsOwnShortcutsRunNothingUntilAllowed)
+{
+    Shortcut own = shortcut("F7", "the show's");
+    own.local = true;
+    use({own, shortcut("F7", "the machine's")});
+    store.patch([](ProductionState& show) { show.shortcutsHeld = true; }, false);
+    EXPECT_TRUE(service.triggerKey("F7", {}));
+    EXPECT_EQ(ran(), "the machine's");
+    store.patch([](ProductionState& show) { show.shortcutsHeld = false; }, false);
+    calls.clear();
+    service.triggerKey("F7", {});
+    EXPECT_EQ(ran(), "the show's the machine's");
+}
+
 TEST_F(ShortcutService, ExtraKeysChainFourLevelsDeepAtMost)
 {
     Shortcut a = shortcut("A", "a");

@@ -262,6 +262,9 @@ TEST(Description, WhatIsWrittenReadsBackTheSame)
         {"two BUNDLE groups", head + "a=group:BUNDLE x\r\na=group:BUNDLE 0\r\n" + video + "a=rtpmap:96 VP8/90000\r\n"},
         {"an rtpmap without a clock rate", head + video + "a=rtpmap:96 VP8//abc\r\n"},
         {"an rtpmap with words for channels", head + video + "a=rtpmap:96 opus/48000/two\r\n"},
+        // A tab between the m-line's words: the section's protocol is the
+        // third word for the section as for the reader.
+        {"a tab in a data section's m-line", head + "m=application 9\t7 RTP/AVP webrtc-datachannel\r\n"},
     };
     for (const Case& c : cases) {
         const Description d(c.sdp);

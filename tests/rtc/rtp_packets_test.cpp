@@ -118,21 +118,46 @@ TEST(RtpPackets, WrittenThenReadBack)
     EXPECT_EQ(rtpExtension(read, 1), "0");
     EXPECT_EQ(rtpExtension(read, 4), "hi");
     EXPECT_FALSE(rtpExtension(read, 3));
+}
 
-    // One more element after those it has; padding and payload kept.
-    Bytes padded = rtpBytes(0xb0, 96, 0, {0xbe, 0xde, 0, 1, 0x10, 'a', 0, 0, 5, 6, 0, 0, 3});
-    const binary grown =
-        withRtpExtension(reinterpret_cast<const std::byte*>(padded.data()), padded.size(), {7, std::string("zz")});
-    ASSERT_FALSE(grown.empty());
-    bytes = reinterpret_cast<const uint8_t*>(grown.data());
-    ASSERT_TRUE(readRtp(bytes, grown.size(), read));
-    EXPECT_EQ(rtpExtension(read, 1), "a");
-    EXPECT_EQ(rtpExtension(read, 7), "zz");
-    EXPECT_EQ(Bytes(read.payload, read.payload + read.payloadLength), (Bytes{5, 6}));
-    // A two-byte form is left alone; so is what is not RTP.
-    const Bytes two = rtpBytes(0x90, 96, 0, {0x10, 0x00, 0, 1, 3, 1, 'v', 0});
-    EXPECT_TRUE(withRtpExtension(reinterpret_cast<const std::byte*>(two.data()), two.size(), {7, "z"}).empty());
-    EXPECT_TRUE(withRtpExtension(reinterpret_cast<const std::byte*>(two.data()), 11, {7, "z"}).empty());
+TEST(RtpPackets, AnElementAdded)
+{
+    // One more element after those the packet has; padding and payload kept.
+    using Values = std::vector<std::pair<int, std::string>>;
+    const struct {
+        const char* what;
+        Bytes packet;
+        Values read;  // every element read back after id 7 "zz" was added; empty: refused
+    } cases[] = {
+        {"after one element and its padding, RTP padding kept",
+         rtpBytes(0xb0, 96, 0, {0xbe, 0xde, 0, 1, 0x10, 'a', 0, 0, 5, 6, 0, 0, 3}), {{1, "a"}, {7, "zz"}}},
+        {"after a value ending in zero bytes",
+         rtpBytes(0x90, 96, 2, {0xbe, 0xde, 0, 1, 0x12, 'a', 0, 0}), {{1, std::string("a\0\0", 3)}, {7, "zz"}}},
+        {"padding between elements kept",
+         rtpBytes(0x90, 96, 2, {0xbe, 0xde, 0, 2, 0x10, 'a', 0, 0, 0x20, 0, 0, 0}),
+         {{1, "a"}, {2, std::string(1, '\0')}, {7, "zz"}}},
+        {"into a packet without extension", rtpBytes(0x80, 96, 2), {{7, "zz"}}},
+        {"an element running past the block", rtpBytes(0x90, 96, 2, {0xbe, 0xde, 0, 1, 0x13, 'a', 'b', 'c'}), {}},
+        {"a two-byte form", rtpBytes(0x90, 96, 2, {0x10, 0x00, 0, 1, 3, 1, 'v', 0}), {}},
+    };
+    for (const auto& c : cases) {
+        const binary grown =
+            withRtpExtension(reinterpret_cast<const std::byte*>(c.packet.data()), c.packet.size(), {7, std::string("zz")});
+        if (c.read.empty()) {
+            EXPECT_TRUE(grown.empty()) << c.what;
+            continue;
+        }
+        RtpHeader before, after;
+        ASSERT_TRUE(readRtp(c.packet.data(), c.packet.size(), before)) << c.what;
+        ASSERT_TRUE(readRtp(reinterpret_cast<const uint8_t*>(grown.data()), grown.size(), after)) << c.what;
+        for (const auto& [id, value] : c.read)
+            EXPECT_EQ(rtpExtension(after, id), value) << c.what << ": id " << id;
+        EXPECT_EQ(Bytes(after.payload, after.payload + after.payloadLength),
+                  Bytes(before.payload, before.payload + before.payloadLength))
+            << c.what;
+    }
+    const Bytes notRtp = rtpBytes(0x80, 96, 0);
+    EXPECT_TRUE(withRtpExtension(reinterpret_cast<const std::byte*>(notRtp.data()), 11, {7, "z"}).empty());
 }
 
 TEST(RtpPackets, PaddingAndRetransmissions)

@@ -201,10 +201,10 @@ TEST_F(SdiUi, TheSectionWritesItsKeysAndRunsItsActions)
     EXPECT_EQ(sdi::settingsCopy().userBits, "Off");
     // Return in an empty caption line sends nothing; a break of 0 s and 0 ms.
     QLineEdit* caption = find<QLineEdit>(section.get(), QStringLiteral("sdiCaption"));
-    QLabel* status = find<QLabel>(section.get(), QStringLiteral("sdiActionStatus"));
+    const auto result = [&](const char* row) { return find<QLabel>(section.get(), QString::fromLatin1(row))->text(); };
     Q_EMIT caption->returnPressed();
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(status->text(), "");
+    EXPECT_EQ(result("sdiCaptionResult"), "");
     {
         const std::lock_guard lock(sdi::outputsMutex);
         sdi::outputRecord(0);
@@ -220,7 +220,11 @@ TEST_F(SdiUi, TheSectionWritesItsKeysAndRunsItsActions)
     find<QPushButton>(section.get(), QStringLiteral("Send Packet"))->click();
     EXPECT_EQ(sent, (std::vector<std::string>{"DeckLinkSpliceStart 0,0", "DeckLinkSpliceEnd 0,0", "DeckLinkCaptionClear",
                                               "DeckLinkAncSend  51 54 01  @12"}));
-    EXPECT_EQ(status->text(), "Sent: DeckLinkAncSend  51 54 01  @12");
+    // Each answer beside the buttons of its row.
+    EXPECT_EQ(result("sdiBreakResult"), "Sent: DeckLinkSpliceEnd 0,0");
+    EXPECT_EQ(result("sdiCaptionResult"), "Sent: DeckLinkCaptionClear");
+    EXPECT_EQ(result("sdiPacketResult"), "Sent: DeckLinkAncSend  51 54 01  @12");
+    EXPECT_EQ(result("sdiTimecodeResult"), "");
 }
 
 TEST_F(SdiUi, TheInputListsFollowTheNumberOfInputs)

@@ -186,11 +186,57 @@ TEST(TeamsDialect, LocalOfferInTheDialect)
     EXPECT_EQ(sectionLines(quiet, "1", "a=recvonly"), Lines({"a=recvonly"}));
     EXPECT_EQ(sectionLines(quiet, "0", "a=x-ssrc-range"), Lines({"a=x-ssrc-range:777-777"}));
     EXPECT_EQ(sectionLines(quiet, "0", "a=msid"), Lines({"a=msid:- 0"}));
-    // A description led by its data section carries no candidate at all.
+}
+
+TEST(TeamsDialect, AnswerInTheDialect)
+{
+    // An answer led by a rejected section, then the audio, a camera line we
+    // send on with two H.264 types as offered, one we only receive on, the data.
+    const std::string local =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=group:BUNDLE a0 1 2 data\r\n"
+        "m=video 0 UDP/TLS/RTP/SAVPF 0\r\nc=IN IP4 0.0.0.0\r\na=mid:x\r\n"
+        "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\nc=IN IP4 0.0.0.0\r\na=mid:a0\r\na=ice-ufrag:locU\r\n"
+        "a=ice-pwd:localPasswordLocalPass\r\na=fingerprint:sha-256 AB:CD\r\na=setup:active\r\na=sendrecv\r\n"
+        "a=rtpmap:111 opus/48000/2\r\n"
+        "m=video 9 UDP/TLS/RTP/SAVPF 100 102\r\nc=IN IP4 0.0.0.0\r\na=mid:1\r\na=sendrecv\r\n"
+        "a=rtpmap:100 H264/90000\r\na=fmtp:100 packetization-mode=1;profile-level-id=42e01f\r\n"
+        "a=rtpmap:102 H264/90000\r\na=fmtp:102 level-asymmetry-allowed=1;packetization-mode=1;profile-level-id=42001f\r\n"
+        "m=video 9 UDP/TLS/RTP/SAVPF 100\r\nc=IN IP4 0.0.0.0\r\na=mid:2\r\na=recvonly\r\n"
+        "a=rtpmap:100 H264/90000\r\na=fmtp:100 packetization-mode=1;profile-level-id=42e01f\r\n"
+        "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\nc=IN IP4 0.0.0.0\r\na=mid:data\r\n";
+    const std::string out = toTeamsSdp(local, {{"1", "main-video"}, {"2", "main-video"}}, {"1"}, {{"a0", 5}, {"1", 7}});
+    const std::string dummy = "a=candidate:1755259772 1 UDP 2122197247 10.10.10.10 1234 typ host";
+    const std::string limits = ";max-fs=8160;max-mbps=244800;max-fps=3000";
+    const struct {
+        const char* mid;
+        const char* prefix;
+        Lines expected;
+    } cases[] = {
+        {"x", "m=", {"m=video 0 RTP/SAVP 0"}},
+        {"x", "a=", {"a=mid:x", "a=label:main-video"}},
+        {"a0", "a=candidate", {dummy}},
+        {"1", "a=candidate", {}},
+        {"1", "a=fmtp",
+         {"a=fmtp:100 packetization-mode=1;profile-level-id=42e01f" + limits,
+          "a=fmtp:102 level-asymmetry-allowed=1;packetization-mode=1;profile-level-id=42001f" + limits}},
+        {"1", "a=msid", {"a=msid:- 1"}},
+        {"1", "a=sendrecv", {"a=sendrecv"}},
+        {"1", "a=x-ssrc-range", {"a=x-ssrc-range:7-106"}},
+        {"2", "a=msid", {}},
+        {"2", "a=recvonly", {"a=recvonly"}},
+        {"2", "a=x-ssrc-range", {"a=x-ssrc-range:1-1"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sectionLines(out, c.mid, c.prefix), c.expected) << "mid " << c.mid << " " << c.prefix;
+    EXPECT_EQ(linesOf(out)[7], "a=group:BUNDLE a0 1 2 data") << "the rejected section left out of the group";
+    EXPECT_EQ(parseSdp(out).at(0).rejected, true);
+
+    // A description led by its data section carries the candidate there.
     const std::string dataFirst = toTeamsSdp("v=0\r\nm=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\na=mid:d\r\n"
                                              "m=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:0\r\n",
                                              {}, {}, {});
-    EXPECT_EQ(dataFirst.find("a=candidate"), std::string::npos);
+    EXPECT_EQ(sectionLines(dataFirst, "d", "a=candidate"), Lines({dummy}));
+    EXPECT_EQ(sectionLines(dataFirst, "0", "a=candidate"), Lines());
 }
 
 TEST(TeamsDialect, CodecChoice)

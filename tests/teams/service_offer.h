@@ -3,6 +3,7 @@
 // tests of the call legs and the sanitizer program of the Teams call.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kvn::teams::test {
@@ -21,7 +22,26 @@ struct OfferShape {
     std::string fingerprint = kFingerprint;
     std::vector<std::string> candidates = {"candidate:1 1 UDP 2130706431 10.99.0.6 3480 typ host"};
     std::string dataMid = "9";
+    // The H.264 payload types of the camera lines (each with its RTX type,
+    // one above), of the share lines (none: the cameras'), and whether the
+    // shares come before the cameras.
+    std::vector<std::pair<int, std::string>> h264 = {{102, "packetization-mode=1;profile-level-id=42e01f"}};
+    std::vector<std::pair<int, std::string>> shareH264;
+    bool sharesFirst = false;
 };
+
+// The video codecs of a line: the m= line's payload types and their attributes.
+inline std::pair<std::string, std::string> h264Lines(const std::vector<std::pair<int, std::string>>& h264)
+{
+    std::string types, lines;
+    for (const auto& [type, fmtp] : h264) {
+        const std::string pt = std::to_string(type), rtx = std::to_string(type + 1);
+        types += (types.empty() ? "" : " ") + pt + " " + rtx;
+        lines += "a=rtpmap:" + pt + " H264/90000\r\na=fmtp:" + pt + " " + fmtp + "\r\na=rtpmap:" + rtx +
+                 " rtx/90000\r\na=fmtp:" + rtx + " apt=" + pt + "\r\n";
+    }
+    return {types, lines};
+}
 
 // A service offer in its dialect: audio lines "a0"..., video lines "1"...
 // (cameras first, then shares), the data line last.
@@ -45,10 +65,11 @@ inline std::string serviceOffer(const OfferShape& shape)
     }
     for (int v = 0; v < shape.cameras + shape.shares; ++v) {
         const std::string mid = std::to_string(v + 1);
-        const bool share = v >= shape.cameras;
+        const bool share = shape.sharesFirst ? v < shape.shares : v >= shape.cameras;
         const std::uint32_t ssrc = 2000 + 10 * v;
+        const auto [types, codecLines] = h264Lines(share && !shape.shareH264.empty() ? shape.shareH264 : shape.h264);
         mids.push_back(mid);
-        body += "m=video 1234 RTP/SAVP " + std::string(shape.vp8Only ? "96" : "102 103") +
+        body += "m=video 1234 RTP/SAVP " + std::string(shape.vp8Only ? "96" : types) +
                 "\r\nc=IN IP4 10.10.10.10\r\na=x-source-streamid:" + std::to_string(10 + v) + "\r\na=ssrc-group:FID " +
                 std::to_string(ssrc) + " " + std::to_string(ssrc + 1) + "\r\na=label:" +
                 (share ? "applicationsharing-video" : "main-video") + "\r\na=mid:" + mid + "\r\na=sendonly\r\n" +
@@ -57,9 +78,7 @@ inline std::string serviceOffer(const OfferShape& shape)
                 "a=extmap:7 urn:ietf:params:rtp-hdrext:sdes:repaired-rtp-stream-id\r\n" +
                 (shape.twcc ? "a=extmap:5 http:\\\\www.ietf.org\\id\\draft-holmer-rmcat-transport-wide-cc-extensions-01\r\n"
                             : "") +
-                (shape.vp8Only ? "a=rtpmap:96 VP8/90000\r\n"
-                               : "a=rtpmap:102 H264/90000\r\na=fmtp:102 packetization-mode=1;profile-level-id=42e01f\r\n"
-                                 "a=rtpmap:103 rtx/90000\r\na=fmtp:103 apt=102\r\n");
+                (shape.vp8Only ? std::string("a=rtpmap:96 VP8/90000\r\n") : codecLines);
     }
     mids.push_back(shape.dataMid);
     body += "m=x-data 1234 RTP/SAVP 127 126\r\nc=IN IP4 10.10.10.10\r\na=x-data-protocol:sctp\r\na=mid:" + shape.dataMid +

@@ -78,6 +78,30 @@ TEST(TeamsOfferPlan, SlotsCodecsAndIds)
     }
 }
 
+TEST(TeamsOfferPlan, TheCameraLineSentOnGivesTheH264Type)
+{
+    const std::string cb1 = "packetization-mode=1;profile-level-id=42e01f";
+    const struct {
+        const char* what;
+        OfferShape shape;
+        int h264;
+    } cases[] = {
+        {"Constrained Baseline over a higher Baseline and a mode-0 type",
+         {.h264 = {{100, "packetization-mode=0;profile-level-id=42e01f"}, {102, cb1},
+                   {104, "packetization-mode=1;profile-level-id=42001f"}}},
+         102},
+        {"Baseline over a higher High",
+         {.h264 = {{96, "packetization-mode=1;profile-level-id=42001f"},
+                   {122, "packetization-mode=1;profile-level-id=64001f"}}},
+         96},
+        {"the camera line's, not a share line's before it",
+         {.cameras = 2, .shares = 1, .h264 = {{102, cb1}}, .shareH264 = {{106, cb1}}, .sharesFirst = true}, 102},
+        {"shares only: nothing sent", {.cameras = 0, .shares = 1}, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(planOffer(serviceOffer(c.shape)).h264Payload, c.h264) << c.what;
+}
+
 TEST(TeamsOfferPlan, DescriptionsOfAnAnswer)
 {
     const std::string answer = serviceOffer({.cameras = 3, .shares = 1});
@@ -133,7 +157,23 @@ TEST_F(TeamsLegs, MainLegAnswersWithOurSenders)
     EXPECT_EQ(answer[1].ssrc, leg.sendSsrcByMid.at("1")) << "the video sender's SSRC";
     EXPECT_EQ(answer[1].ssrcRangeEnd, answer[1].ssrc + 99);
     EXPECT_EQ(answer[9].media, "x-data");
-    EXPECT_EQ(answerDescriptions(leg.answer, leg.acceptedVideoMids, leg.sendingVideoMid).size(), 7u);
+    // The descriptions say what the lines do: only the sending camera line
+    // carries msid and sendrecv; the other accepted lines receive.
+    const Json descriptions = answerDescriptions(leg.answer, leg.acceptedVideoMids, leg.sendingVideoMid);
+    EXPECT_EQ(descriptions.size(), 7u);
+    for (const Json& description : descriptions) {
+        const std::string mid = description["mid"];
+        const auto line = std::find_if(answer.begin(), answer.end(), [&](const SdpSection& s) { return s.mid == mid; });
+        ASSERT_NE(line, answer.end()) << mid;
+        EXPECT_EQ(line->direction, description["direction"].get<std::string>()) << mid;
+        const bool msid = leg.answer.find("a=msid:- " + mid + "\r\n") != std::string::npos;
+        EXPECT_EQ(msid, mid == "1") << mid;
+    }
+    // Each H.264 type answered with what it was offered (and the service's receive limits).
+    for (const SdpSection& line : answer)
+        if (line.media == "video")
+            EXPECT_EQ(line.fmtp.at(102), "packetization-mode=1;profile-level-id=42e01f;max-fs=8160;max-mbps=244800;max-fps=3000")
+                << line.mid;
     EXPECT_TRUE(spinUntil([] { return consumerStub().requests.size() == 1; }));
     EXPECT_EQ(consumerStub().requests[0].head.left(13), "POST /answer ");
 

@@ -19,7 +19,11 @@ TEST(TeamsLinks, RecognisedAndNormalised)
     } cases[] = {
         {"https://localhost/meet/12345?p=abc", "https://localhost/meet/12345?p=abc", "12345", "abc", true},
         {" https://LOCALHOST:8443/meet/12345 ", "https://localhost/meet/12345", "12345", "", true},
-        {"https://localhost/x/meet/9?p=a%20b", "https://localhost/meet/9?p=a b", "9", "a b", true},
+        {"https://localhost/x/meet/9?p=a%20b", "https://localhost/meet/9?p=a%20b", "9", "a b", true},
+        // What would end the passcode or the id, or change it, is escaped in the url.
+        {"https://localhost/meet/9?p=a%23b%26c%2541", "https://localhost/meet/9?p=a%23b%26c%2541", "9", "a#b&c%41", true},
+        {"https://localhost/meet/a%3Fb%2Fc", "https://localhost/meet/a%3Fb%2Fc", "a?b/c", "", true},
+        {"https://localhost/meet/12%0C?p=x%C2%99%20", "https://localhost/meet/12%0C?p=x%C2%99%20", "12\f", "x\u0099 ", true},
         {"https://sub.teamsorg.test/meet/77", "https://sub.teamsorg.test/meet/77", "77", "", false},
         {"https://alt.test/meet/5?p=q", "https://alt.test/meet/5?p=q", "5", "q", false},
         {"https://localhost/meet/", nullptr, "", "", true},           // no meeting id
@@ -40,6 +44,8 @@ TEST(TeamsLinks, RecognisedAndNormalised)
         EXPECT_EQ(link.meetingId, QString::fromUtf8(c.meetingId)) << c.text;
         EXPECT_EQ(link.passcode, QString::fromUtf8(c.passcode)) << c.text;
         EXPECT_EQ(link.consumer, c.consumer) << c.text;
+        Link again;
+        EXPECT_TRUE(parseLink(link.url, again) && again.url == link.url) << "the url reads as itself: " << c.text;
     }
 }
 

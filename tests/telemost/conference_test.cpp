@@ -188,7 +188,7 @@ TEST(ConferenceRequest, AnswerTricklingPastTheDeadline)
                       [&](const JoinInfo& info, const QString& error, bool waiting) { outcome = {true, info, error, waiting}; },
                       endpoints, 300, 600);
     ASSERT_TRUE(test::spinUntil([&] { return outcome.done; }, 5000));
-    EXPECT_EQ(outcome.error.toStdString(), "Telemost cannot be reached: no whole answer within 0.6 s");
+    EXPECT_EQ(outcome.error.toStdString(), "Telemost cannot be reached: no whole answer within 600 ms");
 }
 
 TEST(ConferenceRequest, AskingAgainAndAgainLeavesNothingBehind)

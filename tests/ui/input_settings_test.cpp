@@ -305,6 +305,21 @@ TEST_F(InputSettingsWindowTest, FollowsItsInputAndClosesWithIt)
     EXPECT_EQ(InputSettingsWindow::find(key), nullptr);
 }
 
+// A window lower than asked for (a laptop's screen) takes its loss from the
+// picture strip, down to the strip's least height, and keeps its pages.
+TEST_F(InputSettingsWindowTest, ALowWindowGivesItsPictureStripLess)
+{
+    const std::string key = add("Colour", "Red");
+    for (const auto& [windowHeight, strip] : {std::pair{760, 260}, {700, 200}, {500, 160}}) {
+        auto* window = new InputSettingsWindow(engine(), &tabs, key, nullptr);
+        window->resize(1100, windowHeight);
+        window->show();
+        EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("isPrev"))->height(), strip) << windowHeight;
+        window->close();
+        settle();
+    }
+}
+
 TEST_F(InputSettingsWindowTest, APageSeesThePressesItWatchesAndTheyGoOn)
 {
     InputSettingsWindow* window = open(add("Colour", "Red"));

@@ -2,14 +2,21 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/labels.h"
+#include "ui/kit/settings_widgets.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QImage>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace kvn {
 namespace {
@@ -118,6 +125,39 @@ bool blank(const QImage& image)
             if (qAlpha(image.pixel(x, y)) != 0)
                 return false;
     return true;
+}
+
+// A table too narrow for its columns' contents narrows its widest columns
+// (their cells' whole texts in tool tips) until every column shows; wide
+// enough, every column takes its contents' width again.
+TEST(FitColumns, EveryColumnShowsWithoutScrolling)
+{
+    std::unique_ptr<QTableWidget> table(makeTable({"A", "B", "Card", "Reference"}));
+    table->horizontalHeader()->setStretchLastSection(false);
+    table->setRowCount(1);
+    const QStringList cells{"x", "yy", "DeckLink Mini Recorder, card 1 of a long name", "locked 1080p25 and more"};
+    for (int c = 0; c < 4; ++c)
+        table->setItem(0, c, new QTableWidgetItem(cells[c]));
+    const auto width = [&](int c) { return table->horizontalHeader()->sectionSize(c); };
+    const auto total = [&] { return width(0) + width(1) + width(2) + width(3); };
+
+    table->resize(260, 120);
+    table->show();
+    fitColumns(table.get());
+    QApplication::processEvents();
+    const int room = table->viewport()->width();
+    EXPECT_LE(total(), room);
+    EXPECT_GE(total(), room - 4) << "the room is used";
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << "nothing to scroll to";
+    EXPECT_EQ(width(2), width(3)) << "the two wide ones narrowed alike";
+    EXPECT_EQ(table->item(0, 2)->toolTip(), cells[2]);
+    EXPECT_EQ(table->item(0, 0)->toolTip(), "") << "a column that fits keeps its width and no tip";
+
+    table->resize(1200, 120);  // refitted on the resize
+    QApplication::processEvents();
+    EXPECT_GT(width(2), width(3)) << "each as wide as its contents";
+    EXPECT_LT(total(), table->viewport()->width());
+    EXPECT_EQ(table->item(0, 2)->toolTip(), "");
 }
 
 TEST(Icons, AreDrawnAtTwiceTheirSizeAndUnknownNamesStayBlank)

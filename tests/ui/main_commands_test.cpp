@@ -203,7 +203,7 @@ TEST(PresetCommands, ProgramsOfAPresetMadeElsewhereAreAskedAbout)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         poll.stop();
         QApplication::processEvents();
-        EXPECT_TRUE(asked.startsWith("This preset was not saved on this computer by you. It holds 1 input that "
+        EXPECT_TRUE(asked.startsWith("The preset was not saved on this computer by this user. It holds 1 input that "
                                      "starts a program")) << asked.toStdString();
         ASSERT_EQ(store.state.inputs.size(), 1u);
         EXPECT_EQ(store.state.inputs[0].programHeld, answer == QMessageBox::No);

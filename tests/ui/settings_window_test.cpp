@@ -1,10 +1,12 @@
 // The Settings window over a store of the test's own: OK stores only what
 // the window changed, Cancel nothing, levels changed live go back without
 // OK, pages open by id or title, module tabs sit between the built-in pages
-// and Alerts / About and apply after OK, and the Alerts page's level box.
+// and Alerts / About (the top bar's menu offering the same pages) and apply
+// after OK, and the Alerts page's level box.
 #include "app/settings_tabs.h"
 #include "model/store.h"
 #include "tests/ui/modal_helpers.h"
+#include "ui/main/top_bar.h"
 #include "ui/settings/settings_opening.h"
 #include "ui/settings/settings_window.h"
 #include "ui/settings/window_sections.h"
@@ -14,6 +16,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -171,6 +174,12 @@ TEST_F(SettingsWindowTest, ModuleTabsComeBeforeAlertsAndAboutAndApplyAfterOk)
                            "External Output", "Audio", "Audio Outputs", "Web Controller", "Tally Lights", "Shortcuts", "Activators",
                            "Scripting", "Module A",
                            "Module B", "Module C", "Alerts", "About"}));
+    QMenu menu;
+    fillSettingsMenu(&menu, nullptr);
+    QStringList offered;
+    for (const QAction* action : menu.actions())
+        offered << action->text();
+    EXPECT_EQ(offered, tabTitles(*window)) << "the top bar's Settings menu offers every tab, in the tabs' order";
     window->showTab("Module B");
     EXPECT_NE(window->pages->currentWidget(), nullptr) << "a tab without a builder gets an empty page";
     window->edited().alerts.volumeDb = -30;

@@ -121,6 +121,38 @@ TEST(TabbedWindow, PagesTakeTheDarkOrLightLook)
     }
 }
 
+// Shown on a screen lower and narrower than they are, the kit's windows
+// come within it with the room a window manager's frame takes (here none:
+// room for a title bar and borders is kept all the same); one that fits
+// keeps its size and place, one that cannot shrink keeps its minimum.
+TEST(Window, ShowingKeepsItOnTheScreen)
+{
+    const QRect area = QApplication::primaryScreen()->availableGeometry();
+    const auto outer = [](const QWidget& w) { return QRect(w.pos(), w.size().grownBy(QMargins(5, 40, 5, 5))); };
+
+    Window tall("Tall", area.width() + 400, area.height() + 400, nullptr, false);
+    tall.show();
+    EXPECT_TRUE(area.contains(outer(tall))) << "frame " << outer(tall).height() << " high on " << area.height();
+    EXPECT_GT(tall.height(), area.height() - 60) << "as large as the screen lets it";
+
+    Window small("Small", 400, 300, nullptr, false);
+    small.move(area.x() + 100, area.y() + 100);
+    small.show();
+    EXPECT_EQ(small.geometry().size(), QSize(400, 300));
+    EXPECT_EQ(small.pos(), area.topLeft() + QPoint(100, 100));
+
+    Window placed("Placed", 400, 300, nullptr, false);
+    placed.move(area.right() - 100, area.bottom() - 100);
+    placed.show();
+    EXPECT_TRUE(area.contains(outer(placed))) << "moved inside";
+    EXPECT_EQ(placed.size(), QSize(400, 300));
+
+    Window stiff("Stiff", 400, 300, nullptr, false);
+    stiff.setMinimumHeight(area.height() + 50);
+    stiff.show();
+    EXPECT_EQ(stiff.height(), area.height() + 50) << "never below its minimum";
+}
+
 TEST(Toast, SitsNinetyPixelsAboveTheMainWindowsBottomCentred)
 {
     QMainWindow main;

@@ -36,6 +36,8 @@ TEST(ZoomStatusText, OneLineForEachState)
         {status("joining", true, false, ""), "Recording", true, "Log in to Zoom in your browser and allow Kavren…"},
         {status("reconnecting", true, false, "lost"), "Recording", false, "Reconnecting…"},
         {status("failed", true, false, "Add a Zoom input first"), "Recording", false, "Error: Add a Zoom input first"},
+        // Without a plug-in, a refused Connect still says why.
+        {status("failed", false, false, "Add a Zoom input first"), "Recording", false, "Error: Add a Zoom input first"},
         {status("idle", true, false, "Disconnected"), "Recording", false, "Disconnected"},
         {status("idle", true, false, ""), "Recording", false, "Not connected"},
         {status("ended", true, false, ""), "Recording", false, "Not connected"},

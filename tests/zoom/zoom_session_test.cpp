@@ -173,7 +173,7 @@ TEST_F(ZoomSession, TheTextsOfAJoinThatCannotHappen)
             EXPECT_EQ(s.statusText, "Reconnecting…");
         }
         if (c.error == notInstalled) {
-            EXPECT_EQ(s.statusText, "Zoom Plugin for Kavren is not installed");
+            EXPECT_EQ(s.statusText, "Error: " + notInstalled) << "the refused join says how to get one";
         }
     }
 }

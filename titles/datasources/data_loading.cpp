@@ -2,6 +2,8 @@
 // file URL, an http(s) address or a spreadsheet link rewritten to the
 // service's CSV export; then the parsers.
 #include "titles/datasources/data_sources.h"
+
+#include "app/bounded_reply.h"
 #include "titles/datasources/table_parsers.h"
 
 #include <QCoreApplication>
@@ -10,7 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QUrl>
 #include <exception>
@@ -162,48 +163,37 @@ void DataSources::webLoad(const DataSource& source, const QString& address, cons
     // A server that trickles its answer resets the transfer timeout with
     // every byte: the whole answer has a deadline too.
     const int wholeMs = 3 * webTimeoutMs;
-    auto failure = std::make_shared<QString>();
-    auto* deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    connect(deadline, &QTimer::timeout, reply, [reply, failure, wholeMs] {
-        *failure = QStringLiteral("No complete answer from %1 within %2 s")
-                       .arg(withoutCredentials(reply->url().toString()))
-                       .arg((wholeMs + 999) / 1000);
-        reply->abort();
-    });
-    deadline->start(wholeMs);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply, failure, address](qint64 received, qint64 total) {
-        if (failure->isEmpty() && (received > kMostBytes || total > kMostBytes)) {
-            *failure = tooLargeText(withoutCredentials(address));
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::finished, this,
-            [this, reply, failure, copy = source, address, done = std::move(done), timeoutSeconds]() mutable {
-                reply->deleteLater();
-                if (!failure->isEmpty()) {
-                    done({}, *failure);
-                    return;
-                }
-                if (reply->error() == QNetworkReply::OperationCanceledError) {
-                    done({}, QStringLiteral("No answer from %1 within %2 s")
-                                 .arg(withoutCredentials(reply->url().toString()))
-                                 .arg(timeoutSeconds));
-                    return;
-                }
-                if (reply->error() != QNetworkReply::NoError) {
-                    done({}, withoutCredentials(reply->errorString()));
-                    return;
-                }
-                const qsizetype query = address.indexOf(QLatin1Char('?'));
-                const QString name = query < 0 ? address : address.left(query);
-                offGuiThread(
-                    this,
-                    [copy = std::move(copy), bytes = reply->readAll(), name](const LoadDone& answer) {
-                        parseInto(copy, bytes, name, answer);
-                    },
-                    std::move(done));
-            });
+    const QString shown = withoutCredentials(reply->url().toString());
+    boundReply(reply, {.maxBytes = kMostBytes, .deadlineMs = wholeMs},
+               [self = QPointer<DataSources>(this), copy = source, address, shown, wholeMs, timeoutSeconds,
+                done = std::move(done)](const BoundedAnswer& answer) mutable {
+                   if (!self)
+                       return;
+                   if (answer.cut == AnswerCut::TooLarge) {
+                       done({}, tooLargeText(withoutCredentials(address)));
+                       return;
+                   }
+                   if (answer.cut == AnswerCut::TooLate) {
+                       done({}, QStringLiteral("No complete answer from %1 within %2 s").arg(shown).arg((wholeMs + 999) / 1000));
+                       return;
+                   }
+                   if (answer.networkError == QNetworkReply::OperationCanceledError) {
+                       done({}, QStringLiteral("No answer from %1 within %2 s").arg(shown).arg(timeoutSeconds));
+                       return;
+                   }
+                   if (answer.networkError != QNetworkReply::NoError) {
+                       done({}, withoutCredentials(answer.error));
+                       return;
+                   }
+                   const qsizetype query = address.indexOf(QLatin1Char('?'));
+                   const QString name = query < 0 ? address : address.left(query);
+                   offGuiThread(
+                       self,
+                       [copy = std::move(copy), bytes = answer.body, name](const LoadDone& loaded) {
+                           parseInto(copy, bytes, name, loaded);
+                       },
+                       std::move(done));
+               });
 }
 
 }  // namespace kvn

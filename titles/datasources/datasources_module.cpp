@@ -4,7 +4,6 @@
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
-#include "app/window_list.h"
 #include "engine/engine_hooks.h"
 #include "model/function_registry.h"
 #include "model/presets.h"
@@ -58,8 +57,8 @@ void kvn_module_init_datasources(const ModuleContext& context)
         context.engineHooks->titles.install(
             kDataSourceFeed, [&manager](const std::string& id, const std::string& type, const std::string& name,
                                         const std::vector<DataTable>& tables) { manager.feed(id, type, name, tables); });
+    // The Tools menu's own "Data Sources Manager" opens it by this name: no window-list entry besides.
     context.dialogs.add({"dataSources", [&manager] { openDataSources(manager); }});
-    context.windows.add({QStringLiteral("Data Sources Manager"), [&manager] { openDataSources(manager); }, QString()});
 }
 
 }  // namespace kvn

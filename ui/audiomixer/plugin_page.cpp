@@ -4,6 +4,7 @@
 #include "model/audio_processing.h"
 #include "model/input_kinds.h"
 #include "model/input_state.h"
+#include "model/program_trust.h"
 #include "model/store.h"
 #include "model/uuid.h"
 #include "ui/audiomixer/page_layout.h"
@@ -111,9 +112,9 @@ void refreshPluginList(QListWidget* list, const Store& store, const std::string&
         auto* item = new QListWidgetItem(QString::fromStdString(slot.name.empty() ? slot.path : slot.name));
         if (const std::string why = heldReason ? heldReason(stripKey, slot) : std::string(); !why.empty()) {
             item->setText(item->text() + QStringLiteral(" (held)"));
-            item->setToolTip(QStringLiteral("Not loaded: %1. This preset was not made on this computer by you; the "
-                                            "plug-in loads once you allow it: command palette, AllowPresetProcesses.")
-                                 .arg(QString::fromStdString(why)));
+            item->setToolTip(QStringLiteral("Not loaded: %1. %2 The plug-in loads once you allow it (%3).")
+                                 .arg(QString::fromStdString(why), QString::fromStdString(heldBecauseSentence()),
+                                      QLatin1String(kHowToAllow)));
         }
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(slot.enabled ? Qt::Checked : Qt::Unchecked);

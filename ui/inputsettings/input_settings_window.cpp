@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <type_traits>
 
@@ -41,6 +42,16 @@ std::map<std::string, QPointer<InputSettingsWindow>>& openWindows()
 }
 
 constexpr int kStripHeight = 260;
+constexpr int kMinStripHeight = 160;
+constexpr int kWindowHeight = 760;
+
+// On a screen too low for the whole window the picture gives up what the
+// window lost, so that the pages keep their height (down to the strip's
+// least height).
+int stripHeightFor(int windowHeight)
+{
+    return std::clamp(kStripHeight - (kWindowHeight - windowHeight), kMinStripHeight, kStripHeight);
+}
 
 }  // namespace
 
@@ -72,7 +83,7 @@ InputSettingsWindow* InputSettingsWindow::find(const std::string& key)
 
 InputSettingsWindow::InputSettingsWindow(Engine& engine, const InputSettingsTabRegistry* tabs,
                                          const std::string& key, QWidget* parent)
-    : TabbedWindow(QStringLiteral("Input"), 1100, 760, parent, true, true), inputKey(key), engine_(engine)
+    : TabbedWindow(QStringLiteral("Input"), 1100, kWindowHeight, parent, true, true), inputKey(key), engine_(engine)
 {
     hideFooter();
     const InputState* current = input();
@@ -146,7 +157,7 @@ QWidget* InputSettingsWindow::buildPreviewStrip()
     view_ = new MonitorView(ViewKind{.kind = ViewKind::Input, .name = inputKey}, 1, engine_, strip);
     view_->background = QColor(QStringLiteral("#50545A"));
     view_->checkerboard = true;
-    view_->setMinimumHeight(220);
+    view_->setMinimumHeight(kMinStripHeight);
     view_->overlay = [this](QPainter& painter, const QRect& rect) { paintViewOverlay(painter, rect); };
     row->addWidget(view_, 1);
 
@@ -156,14 +167,23 @@ QWidget* InputSettingsWindow::buildPreviewStrip()
     side->setFixedWidth(34);
     auto* column = new QVBoxLayout(side);
     column->setContentsMargins(4, 6, 4, 6);
-    auto* height = new QSlider(Qt::Vertical, side);
-    height->setRange(160, 520);
-    height->setValue(kStripHeight);
-    column->addWidget(height, 1);
+    stripSlider_ = new QSlider(Qt::Vertical, side);
+    stripSlider_->setRange(kMinStripHeight, 520);
+    stripSlider_->setValue(kStripHeight);
+    column->addWidget(stripSlider_, 1);
     row->addWidget(side);
     strip->setFixedHeight(kStripHeight);
-    connect(height, &QSlider::valueChanged, strip, [strip](int value) { strip->setFixedHeight(value); });
+    connect(stripSlider_, &QSlider::valueChanged, strip, [strip](int value) { strip->setFixedHeight(value); });
     return strip;
+}
+
+void InputSettingsWindow::showEvent(QShowEvent* event)
+{
+    TabbedWindow::showEvent(event);
+    if (stripFitted_)
+        return;
+    stripFitted_ = true;
+    stripSlider_->setValue(stripHeightFor(height()));  // the window is on the screen by now
 }
 
 void InputSettingsWindow::edit(const std::function<void(InputState&)>& change, bool structural)

@@ -2,7 +2,8 @@
 // The Input Settings window: one modeless window per input key, with a
 // header (the input's title and "Change"), a column of tabs whose pages are
 // built when first shown (General, the tabs modules register, Advanced) and
-// a strip with the input's live picture under them.
+// a strip with the input's live picture under them, lower on a screen too
+// low for the whole window.
 //
 // The edit and refresh contract every page keeps: a control's handler
 // changes the input only through edit() (a structural store patch on the
@@ -24,6 +25,8 @@ class QPoint;
 class QLabel;
 class QPainter;
 class QRect;
+class QShowEvent;
+class QSlider;
 
 namespace kvn {
 
@@ -85,6 +88,9 @@ protected:
     // Enter commits the field being typed in and presses no button: the
     // window's buttons (Change, Reset, Apply) act only when clicked.
     void keyPressEvent(QKeyEvent* event) override;
+    // The first showing sets the picture strip's height for the height the
+    // window got on its screen.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* buildHeader(const InputState* input);
@@ -132,6 +138,8 @@ private:
     QLabel* titleLabel_ = nullptr;
     MonitorView* view_ = nullptr;
     QWidget* previewStrip_ = nullptr;
+    QSlider* stripSlider_ = nullptr;
+    bool stripFitted_ = false;
 };
 
 }  // namespace kvn

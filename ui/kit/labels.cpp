@@ -1,5 +1,8 @@
 #include "ui/kit/labels.h"
 
+#include "ui/kit/icons.h"
+
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -77,6 +80,26 @@ void ArrowLabel::paintEvent(QPaintEvent* event)
         p.drawPolygon(QPolygonF{{x, cy - 0.375 * a}, {x + a, cy - 0.375 * a}, {x + h, cy + 0.375 * a}});
         break;
     }
+}
+
+QLabel* infoMark(const QColor& colour, const QString& help)
+{
+    constexpr int kSide = 16;
+    const qreal ratio = qApp->devicePixelRatio();
+    QPixmap pixmap(QSize(kSide, kSide) * ratio);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawIcon(painter, QStringLiteral("info"), QRectF(0, 0, kSide * ratio, kSide * ratio), colour);
+    }
+    pixmap.setDevicePixelRatio(ratio);
+    auto* mark = new QLabel;
+    mark->setObjectName(QStringLiteral("infoMark"));
+    mark->setPixmap(pixmap);
+    mark->setToolTip(QStringLiteral("<p style='white-space:normal'>") + help.toHtmlEscaped() + QStringLiteral("</p>"));
+    mark->setCursor(Qt::WhatsThisCursor);
+    return mark;
 }
 
 }  // namespace kvn

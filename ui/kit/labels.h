@@ -1,7 +1,7 @@
 #pragma once
-// Two small labelling widgets: VTab, a narrow vertical tab with rotated text
-// that folds a panel section, and ArrowLabel, a label followed by a small
-// arrow glyph.
+// Small labelling widgets: VTab, a narrow vertical tab with rotated text
+// that folds a panel section; ArrowLabel, a label followed by a small arrow
+// glyph; and the help mark beside a field.
 #include <QLabel>
 #include <QWidget>
 
@@ -36,5 +36,10 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+// The program's "info" icon in `colour` (drawn, so that no font need have
+// a glyph for it), with `help` as a tool tip that wraps and the what's-this
+// cursor: the mark beside a field that says more about it.
+QLabel* infoMark(const QColor& colour, const QString& help);
 
 }  // namespace kvn

@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <QHeaderView>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -250,6 +252,66 @@ QTableWidget* makeTable(const QStringList& headers)
     return table;
 }
 
+namespace {
+
+// Refits its table's columns whenever the table's viewport changes size.
+class ColumnFitter : public QObject {
+public:
+    static constexpr const char* kName = "kvnColumnFitter";
+    explicit ColumnFitter(QTableWidget* table) : QObject(table), table_(table)
+    {
+        setObjectName(QLatin1String(kName));
+        table->viewport()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == table_->viewport() && event->type() == QEvent::Resize)
+            fitColumns(table_);
+        return false;
+    }
+
+private:
+    QTableWidget* table_;
+};
+
+// The largest width w such that the columns, none wider than w, take no
+// more than `room` together; the widest column's width when all fit.
+int columnCap(std::vector<int> widths, int room)
+{
+    std::sort(widths.begin(), widths.end());
+    int used = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const int left = int(widths.size() - i);
+        if (used + widths[i] * left > room)
+            return std::max((room - used) / left, 1);
+        used += widths[i];
+    }
+    return widths.empty() ? room : widths.back();
+}
+
+}  // namespace
+
+void fitColumns(QTableWidget* table)
+{
+    QHeaderView* header = table->horizontalHeader();
+    if (!table->findChild<QObject*>(QLatin1String(ColumnFitter::kName), Qt::FindDirectChildrenOnly))
+        new ColumnFitter(table);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    const QAbstractItemView* view = table;  // QTableView hides the hint it overrides
+    std::vector<int> widths;
+    for (int c = 0; c < table->columnCount(); ++c)
+        widths.push_back(std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c)));
+    const int cap = columnCap(widths, table->viewport()->width());
+    for (int c = 0; c < table->columnCount(); ++c) {
+        const bool narrowed = widths[std::size_t(c)] > cap;
+        header->resizeSection(c, std::min(widths[std::size_t(c)], cap));
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (QTableWidgetItem* item = table->item(r, c))
+                item->setToolTip(narrowed ? item->text() : QString());
+    }
+}
+
 QComboBox* makeCombo(const QStringList& texts)
 {
     auto* combo = new QComboBox;
@@ -266,6 +328,69 @@ void selectComboData(QComboBox* combo, const QString& text)
         }
 }
 
+namespace {
+
+// The screen of the main window (the window's own without one).
+QScreen* mainScreen(QWidget* window)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->inherits("kvn::MainWindow"))
+            return top->screen();
+    return window->screen();
+}
+
+// Where a window shows: a window its code placed on the screen it was put
+// on, one Qt places on its parent's, others on the main window's.
+QScreen* screenOf(QWidget* window)
+{
+    if (window->testAttribute(Qt::WA_Moved))
+        if (QScreen* at = QGuiApplication::screenAt(window->geometry().center()))
+            return at;
+    if (QWidget* parent = window->parentWidget())
+        return parent->window()->screen();
+    return mainScreen(window);
+}
+
+// The frame the window manager puts around a top-level window, as it has
+// framed the windows shown so far; before it has framed one (a maximised
+// window has no borders, so it does not count), or when there is none,
+// room for a title bar and borders of the usual sizes.
+QMargins frameOfWindows()
+{
+    QMargins frame;
+    for (const QWindow* shown : QGuiApplication::topLevelWindows()) {
+        const QMargins m = shown->frameMargins();
+        if (!shown->isVisible() || m.top() <= 0 || (shown->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+            continue;
+        frame = QMargins(std::max(frame.left(), m.left()), std::max(frame.top(), m.top()),
+                         std::max(frame.right(), m.right()), std::max(frame.bottom(), m.bottom()));
+    }
+    return frame.top() > 0 ? frame : QMargins(5, 40, 5, 5);
+}
+
+}  // namespace
+
+void keepOnScreen(QWidget* window)
+{
+    const QScreen* screen = screenOf(window);
+    if (!screen || !window->isWindow())
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = frameOfWindows();
+    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
+    if (size != window->size())
+        window->resize(size);
+    // An unplaced window is placed by Qt when it shows (over its parent, within the screen).
+    if (!window->testAttribute(Qt::WA_Moved))
+        return;
+    const QRect outer(window->pos(), window->size().grownBy(frame));
+    const int x = std::clamp(outer.x(), area.x(), std::max(area.x(), area.right() + 1 - outer.width()));
+    const int y = std::clamp(outer.y(), area.y(), std::max(area.y(), area.bottom() + 1 - outer.height()));
+    if (QPoint(x, y) != outer.topLeft())
+        window->move(x, y);
+}
+
 void fitToScreen(QWidget* window)
 {
     for (QLabel* label : window->findChildren<QLabel*>())
@@ -275,11 +400,7 @@ void fitToScreen(QWidget* window)
                 label->setMinimumHeight(height);
         }
     window->adjustSize();
-    QWidget* main = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->inherits("kvn::MainWindow"))
-            main = top;
-    QScreen* screen = main ? main->screen() : window->screen();
+    const QScreen* screen = mainScreen(window);
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();

@@ -158,6 +158,12 @@ QString layoutButtonStyle(bool selected, int height);
 // one column per header, whole-row single selection, no row header,
 // 20-pixel rows, the last column stretched.
 QTableWidget* makeTable(const QStringList& headers);
+// Gives the table's columns the widths of their contents and, where those
+// are together wider than the table, narrows the widest columns to one
+// width so that every column shows without scrolling (their cells elided,
+// with the whole text as the cell's tool tip); again whenever the table is
+// resized. Call it again after filling the table.
+void fitColumns(QTableWidget* table);
 
 // A combo box with one item per text, without item data; the first is current.
 QComboBox* makeCombo(const QStringList& texts);
@@ -168,6 +174,14 @@ void selectComboData(QComboBox* combo, const QString& text);
 // the window to its content, at most the main window's screen height less
 // 60, and puts it centred 30 px below that screen's top.
 void fitToScreen(QWidget* window);
+// Keeps a top-level window inside the available area of its screen (the
+// one its code placed it on, else its parent's, else the main window's)
+// with the frame the window manager adds: one larger than that shrinks to
+// it (never below its minimum size), one placed by its code so that it
+// reaches past the area moves inside. A window that fits keeps its size
+// and place. The kit's windows run it whenever they are shown
+// (ui/windows/window.h).
+void keepOnScreen(QWidget* window);
 
 // A checkable action with `text`, checked or not, appended to `menu`;
 // triggering it runs `run`.

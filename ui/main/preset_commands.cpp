@@ -5,6 +5,7 @@
 #include "model/folders.h"
 #include "model/preset_formats.h"
 #include "model/presets.h"
+#include "model/program_trust.h"
 #include "model/store.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/message_boxes.h"
@@ -77,12 +78,13 @@ void askAboutHeldPrograms(const PresetOpened& opened)
 {
     if (const int held = opened.held.total(); held > 0) {
         const QString question =
-            QStringLiteral("This preset was not saved on this computer by you. It holds %1, which run with your "
+            QStringLiteral("%3 It holds %1, which run with your "
                            "rights (a Custom input's Python script, a plug-in's library, a page that reads your "
-                           "files, the functions triggers and the Scheduler call).\n\nStart %2 now? Only do so "
+                           "files, the functions triggers, shortcuts and the Scheduler call).\n\nStart %2 now? Only do so "
                            "when you trust where the preset came from.")
                 .arg(QString::fromStdString(opened.held.text()))
-                .arg(held == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+                .arg(held == 1 ? QStringLiteral("it") : QStringLiteral("them"))
+                .arg(QString::fromStdString(heldBecauseSentence()));
         if (confirmQuestion(question, kTitle))
             Presets::instance().allowHeldPrograms();
         else

@@ -26,6 +26,7 @@
 #include "ui/main/preset_commands.h"
 #include "ui/main/status_texts.h"
 #include "ui/main/window_glue.h"
+#include "ui/settings/settings_pages.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -36,11 +37,6 @@
 namespace kvn {
 
 namespace {
-
-const char* const kSettingsPages[] = {"Display", "Outputs / NDI / OMT / SRT", "Options", "Performance", "Decoders",
-                                      "Recording", "External Output", "Audio", "Audio Outputs", "Web Controller",
-                                      "Tally Lights", "Shortcuts", "Activators", "Scripting", "Alerts",
-                                      "VST Plugins", "About"};
 
 const char* const kPlacements[] = {"Centre", "Bottom Left", "Bottom Centre", "Bottom Right"};
 
@@ -94,6 +90,12 @@ QIcon barIcon(const char* name)
 void openSettingsPage(const WindowOpeners* openers, const QString& page)
 {
     openOrNotice(openers, kOpenSettingsPage, page, "Settings", QStringLiteral("Settings"));
+}
+
+void fillSettingsMenu(QMenu* menu, const WindowOpeners* openers)
+{
+    for (const SettingsPage& page : settingsPages())
+        menu->addAction(page.title, [openers, title = page.title] { openSettingsPage(openers, title); });
 }
 
 Btn* makeIndicator(MainWindow* window, const QString& text, const QString& toolTip, std::function<void()> action)
@@ -219,10 +221,7 @@ QWidget* MainWindow::buildTopBar()
     connect(settings, &SplitBtn::clicked, this, [openers] { openSettingsPage(openers, QStringLiteral("Display")); });
     connect(settings, &SplitBtn::menuRequested, this, [openers](QPoint at) {
         QMenu menu;
-        for (const char* page : kSettingsPages) {
-            const QString title = QString::fromUtf8(page);
-            menu.addAction(title, [openers, title] { openSettingsPage(openers, title); });
-        }
+        fillSettingsMenu(&menu, openers);
         menu.exec(at);
     });
     auto* help = new Btn(QStringLiteral("?"), QStringLiteral("Help: What's New, updates, reporting a bug, Kavren support"),

@@ -7,6 +7,8 @@
 #include <functional>
 #include <vector>
 
+class QMenu;
+
 namespace kvn {
 
 class Btn;
@@ -37,5 +39,8 @@ void pausePlayingInputs(Engine& engine);
 // Opens the Settings window on `page` through its opener in `openers`; the
 // notice while it is not in this build.
 void openSettingsPage(const WindowOpeners* openers, const QString& page);
+// The Settings button's drop-down: one entry per page of the Settings
+// window, in the order of its tabs (ui/settings/settings_pages.h).
+void fillSettingsMenu(QMenu* menu, const WindowOpeners* openers);
 
 }  // namespace kvn

@@ -3,6 +3,7 @@
 #include "app/settings_tabs.h"
 #include "model/folders.h"
 #include "model/store.h"
+#include "ui/settings/settings_pages.h"
 #include "ui/settings/window_sections.h"
 #include "ui/windows/message_boxes.h"
 
@@ -26,37 +27,6 @@ std::optional<OwnedEditTarget>& editTarget()
     static std::optional<OwnedEditTarget> current;
     return current;
 }
-
-// A page of this window: its title, icon and member builder.
-struct OwnPage {
-    const char* title;
-    const char* icon;
-    QWidget* (SettingsWindow::*build)();
-};
-
-// The first pages, before the module tabs.
-constexpr OwnPage kOpeningPages[] = {
-    {"Display", "monitor", &SettingsWindow::buildDisplay},
-    {"Outputs / NDI / OMT / SRT", "grid", &SettingsWindow::buildOutputs},
-    {"Options", "gear", &SettingsWindow::buildOptions},
-    {"Performance", "stats", &SettingsWindow::buildPerformance},
-    {"Decoders", "play", &SettingsWindow::buildDecoders},
-    {"Recording", "record", &SettingsWindow::buildRecording},
-    {"External Output", "swap", &SettingsWindow::buildExternal},
-    {"Audio", "speaker", &SettingsWindow::buildAudio},
-    {"Audio Outputs", "headphones", &SettingsWindow::buildAudioOutputs},
-    {"Web Controller", "search", &SettingsWindow::buildWeb},
-    {"Tally Lights", "safe", &SettingsWindow::buildTally},
-    {"Shortcuts", "menu", &SettingsWindow::buildShortcuts},
-    {"Activators", "auto", &SettingsWindow::buildActivators},
-    {"Scripting", "edit", &SettingsWindow::buildScripting},
-};
-
-// After the module tabs, always last.
-constexpr OwnPage kClosingPages[] = {
-    {"Alerts", "info", &SettingsWindow::buildAlerts},
-    {"About", "info", &SettingsWindow::buildAbout},
-};
 
 template <class Record>
 std::vector<std::pair<int, int>> levelsOf(const std::vector<Record>& list)
@@ -108,16 +78,8 @@ SettingsWindow::SettingsWindow(Store& store)
     editTarget() = OwnedEditTarget{this, {&edited_, [this] { refreshAll(); }}};
     setTabColumnWidth(210);
 
-    const auto ownPage = [this](const OwnPage& own) {
-        page(QString::fromLatin1(own.title), [this, build = own.build] { return (this->*build)(); },
-             QString::fromLatin1(own.icon));
-    };
-    for (const OwnPage& own : kOpeningPages)
-        ownPage(own);
-    for (const SettingsTab& tab : settingsTabRegistry())
-        page(tab.title, tab.build, tab.icon);
-    for (const OwnPage& own : kClosingPages)
-        ownPage(own);
+    for (const SettingsPage& each : settingsPages())
+        page(each.title, [this, build = each.build] { return build(*this); }, each.icon);
 
     importButton_ = addButton(QStringLiteral("Import"), false, true);
     QPushButton* exportButton = addButton(QStringLiteral("Export"), false, true);

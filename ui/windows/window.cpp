@@ -1,6 +1,7 @@
 #include "ui/windows/window.h"
 
 #include "ui/kit/buttons.h"
+#include "ui/kit/settings_widgets.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -83,6 +84,8 @@ void Window::setVisible(bool visible)
             needed = std::min(needed, screen->availableGeometry().height());
         resize(width(), std::max(height(), needed));
     }
+    if (visible)
+        keepOnScreen(this);
     QDialog::setVisible(visible);
 }
 

@@ -38,6 +38,7 @@ public:
 
     // Closing a modal window keeps the window that opened it in front.
     void done(int result) override;
+    // Showing keeps the window on the screen (kvn::keepOnScreen).
     void setVisible(bool visible) override;
 
     QVBoxLayout* bodyLayout;

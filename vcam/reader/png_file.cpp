@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -28,18 +29,26 @@ bool writePng(const std::string& path, const std::uint8_t* bgr, int width, int h
         *error = "no PNG encoder in libavcodec";
         return false;
     }
+    // PNG stores RGB: the camera's BGR rows go in with each pixel's bytes swapped.
+    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 3;
+    std::vector<std::uint8_t> rgb(bytes);
+    for (std::size_t i = 0; i < bytes; i += 3) {
+        rgb[i] = bgr[i + 2];
+        rgb[i + 1] = bgr[i + 1];
+        rgb[i + 2] = bgr[i];
+    }
     context->width = width;
     context->height = height;
-    context->pix_fmt = AV_PIX_FMT_BGR24;
+    context->pix_fmt = AV_PIX_FMT_RGB24;
     context->time_base = AVRational{1, 25};
     if (avcodec_open2(context.get(), codec, nullptr) < 0) {
-        *error = "the PNG encoder does not take BGR24";
+        *error = "the PNG encoder does not open";
         return false;
     }
-    frame->format = AV_PIX_FMT_BGR24;
+    frame->format = AV_PIX_FMT_RGB24;
     frame->width = width;
     frame->height = height;
-    frame->data[0] = const_cast<std::uint8_t*>(bgr);
+    frame->data[0] = rgb.data();
     frame->linesize[0] = width * 3;
     if (avcodec_send_frame(context.get(), frame.get()) < 0 || avcodec_send_frame(context.get(), nullptr) < 0 ||
         avcodec_receive_packet(context.get(), packet.get()) < 0) {

@@ -1,5 +1,5 @@
 #pragma once
-// One BGR24 picture (rows top-down, no padding) written as a PNG file
+// One BGR24 picture (rows top-down, no padding) written as an RGB PNG file
 // through libavcodec's PNG encoder. False, with the reason, on failure.
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include "app/sdi_ui_hooks.h"
 #include "devices/decklink/decklink_devices.h"
+#include "devices/decklink/decklink_output.h"
 #include "devices/decklink/decklink_outputs.h"
 #include "devices/decklink/device_documents.h"
 #include "devices/decklink/genlock.h"
@@ -11,6 +12,7 @@
 #include "model/input_state.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
+#include "ui/kit/settings_widgets.h"
 #include "ui/windows/window.h"
 
 #include <QComboBox>
@@ -134,7 +136,6 @@ QTableWidget* deviceTable()
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->setMaximumHeight(140);
     table->setToolTip(QStringLiteral("Double-click a device for everything the driver reports about it"));
     return table;
@@ -169,7 +170,7 @@ void fillDeviceTable(PageWidgets& page, bool refresh)
             table.setItem(r, c, item);
         }
     }
-    table.resizeColumnsToContents();
+    fitColumns(&table);
 }
 
 void showDeviceStatus(PageWidgets& page)
@@ -191,7 +192,7 @@ void showDeviceStatus(PageWidgets& page)
             }
     }
     if (changed)
-        table.resizeColumnsToContents();
+        fitColumns(&table);
 }
 
 void refreshOutputStatus(PageWidgets& page, Engine& engine)
@@ -201,13 +202,13 @@ void refreshOutputStatus(PageWidgets& page, Engine& engine)
     for (const int n : runningOutputs()) {
         const Runner& runner = *runningOutput(n);
         lines << QStringLiteral("<span style='color:#0A7A0A'>\u25CF External%1</span> %2 %3 \u2014 %4 frames, %5 dropped, "
-                                "%6 late, \u2248%7 ms render\u2192card%8")
+                                "%6 late%7%8")
                      .arg(n == 0 ? QString() : QStringLiteral(" %1").arg(n + 1))
                      .arg(runner.deviceName().toHtmlEscaped(), runner.modeName().toHtmlEscaped())
                      .arg(runner.frames())
                      .arg(runner.dropped())
                      .arg(runner.late())
-                     .arg(runner.renderToCardMs(), 0, 'f', 1)
+                     .arg(renderToCardText(runner).toHtmlEscaped())
                      .arg(locked ? QStringLiteral(" (genlocked)") : QString());
     }
     page.outputs->setText(lines.join(QStringLiteral("<br>")));

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kvn::decklink {
 
@@ -38,12 +39,15 @@ void refreshStatusWidget(StatusWidget& widget, Engine& engine)
         segments << genlock;
     const std::vector<int> running = runningOutputs();
     if (!running.empty()) {
-        double longest = 0;
+        // The latency of the outputs that have sent a frame: none before.
+        std::optional<double> longest;
         for (const int n : running)
-            longest = std::max(longest, runningOutput(n)->renderToCardMs());
-        segments << QStringLiteral("<span style='color:#39C46A'>SDI \u25B6 %1</span> <span style='color:#AEB4BA'>%2 ms</span>")
-                        .arg(running.size())
-                        .arg(std::lround(longest));
+            if (const Runner* runner = runningOutput(n); runner->frames() > 0)
+                longest = std::max(longest.value_or(0.0), runner->renderToCardMs());
+        QString segment = QStringLiteral("<span style='color:#39C46A'>SDI \u25B6 %1</span>").arg(running.size());
+        if (longest)
+            segment += QStringLiteral(" <span style='color:#AEB4BA'>%1 ms</span>").arg(std::lround(*longest));
+        segments << segment;
     }
     const QString text = segments.join(QStringLiteral("&nbsp;&nbsp;"));
     if (widget.text() != text)

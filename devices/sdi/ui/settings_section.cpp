@@ -83,6 +83,16 @@ void selectText(QComboBox* box, const QString& text)
     box->setCurrentIndex(at >= 0 ? at : 0);
 }
 
+// Where the buttons of one row say how their function went: beside them,
+// so that the answer is in sight wherever the row is scrolled to.
+QLabel* resultLine(const char* name)
+{
+    auto* line = new QLabel;
+    line->setObjectName(QString::fromLatin1(name));
+    line->setWordWrap(true);
+    return line;
+}
+
 }  // namespace
 
 void refreshInputLists(QComboBox* inputs, QComboBox* source, QTableWidget* cameras)
@@ -170,9 +180,11 @@ QWidget* makeSettingsSection()
     start->setText(storedText(j, "tcStart"));
     start->setFixedWidth(110);
     auto* setNow = new QPushButton(QStringLiteral("Set Now"));
+    QLabel* timecodeResult = resultLine("sdiTimecodeResult");
     grid->addWidget(new QLabel(QStringLiteral("Start")), 1, 0);
     grid->addWidget(start, 1, 1);
     grid->addWidget(setNow, 1, 2);
+    grid->addWidget(timecodeResult, 1, 3, 1, 3);
     auto* userBits = new QComboBox;
     userBits->addItems({QStringLiteral("Off"), QStringLiteral("Date"), QStringLiteral("Custom")});
     auto* userBitsEdit = new QLineEdit;
@@ -225,6 +237,8 @@ QWidget* makeSettingsSection()
     packetRow->addWidget(packet, 1);
     packetRow->addWidget(sendPacket);
     layout->addLayout(packetRow);
+    QLabel* packetResult = resultLine("sdiPacketResult");
+    layout->addWidget(packetResult);
 
     // Captions and Subtitles.
     layout->addWidget(sectionHeader(QStringLiteral("SDI Data: Captions and Subtitles")));
@@ -248,6 +262,8 @@ QWidget* makeSettingsSection()
     captionRow->addWidget(send);
     captionRow->addWidget(clear);
     layout->addLayout(captionRow);
+    QLabel* captionResult = resultLine("sdiCaptionResult");
+    layout->addWidget(captionResult);
     layout->addWidget(helpLabel(QStringLiteral(
         "CEA-608 has no Cyrillic, so there Cyrillic text goes out transliterated; CEA-708 (16-bit characters) and "
         "teletext (Russian G0 set) carry it as it is (a Cyrillic teletext page shows Latin letters as their Cyrillic "
@@ -278,6 +294,8 @@ QWidget* makeSettingsSection()
     spliceRow->addWidget(cancel);
     spliceRow->addStretch();
     layout->addLayout(spliceRow);
+    QLabel* breakResult = resultLine("sdiBreakResult");
+    layout->addWidget(breakResult);
 
     // AFD and HDR.
     layout->addWidget(sectionHeader(QStringLiteral("SDI Data: AFD and HDR")));
@@ -335,10 +353,6 @@ QWidget* makeSettingsSection()
     layout->addWidget(helpLabel(QStringLiteral(
         "The SDI outputs (the program return to the cameras) carry tally for each camera number and the commands of "
         "the Camera Control panel and DeckLinkCameraControl. Give each input the camera ID set on its camera.")));
-    auto* actionStatus = new QLabel;
-    actionStatus->setObjectName(QStringLiteral("sdiActionStatus"));
-    actionStatus->setWordWrap(true);
-    layout->addWidget(actionStatus);
     auto* outputStatus = new QLabel;
     outputStatus->setObjectName(QStringLiteral("sdiOutputStatus"));
     outputStatus->setWordWrap(true);
@@ -379,30 +393,30 @@ QWidget* makeSettingsSection()
     QObject::connect(maxFall, &QSpinBox::valueChanged, section, [](int value) { write({{"maxFall", value}}); });
 
     // The actions.
-    const auto sendCaption = [caption, actionStatus] {
+    const auto sendCaption = [caption, captionResult] {
         if (caption->text().isEmpty())
             return;
-        runAndShow("DeckLinkCaption", caption->text().toStdString(), actionStatus);
+        runAndShow("DeckLinkCaption", caption->text().toStdString(), captionResult);
         caption->clear();
     };
     QObject::connect(send, &QPushButton::clicked, section, sendCaption);
     QObject::connect(caption, &QLineEdit::returnPressed, section, sendCaption);
     QObject::connect(clear, &QPushButton::clicked, section,
-                     [actionStatus] { runAndShow("DeckLinkCaptionClear", {}, actionStatus); });
-    QObject::connect(startBreak, &QPushButton::clicked, section, [duration, preRoll, actionStatus] {
+                     [captionResult] { runAndShow("DeckLinkCaptionClear", {}, captionResult); });
+    QObject::connect(startBreak, &QPushButton::clicked, section, [duration, preRoll, breakResult] {
         runAndShow("DeckLinkSpliceStart", std::to_string(duration->value()) + "," + std::to_string(preRoll->value()),
-                   actionStatus);
+                   breakResult);
     });
-    QObject::connect(endBreak, &QPushButton::clicked, section, [preRoll, actionStatus] {
-        runAndShow("DeckLinkSpliceEnd", "0," + std::to_string(preRoll->value()), actionStatus);
+    QObject::connect(endBreak, &QPushButton::clicked, section, [preRoll, breakResult] {
+        runAndShow("DeckLinkSpliceEnd", "0," + std::to_string(preRoll->value()), breakResult);
     });
     QObject::connect(cancel, &QPushButton::clicked, section,
-                     [actionStatus] { runAndShow("DeckLinkSpliceCancel", {}, actionStatus); });
-    QObject::connect(sendPacket, &QPushButton::clicked, section, [packet, actionStatus] {
-        runAndShow("DeckLinkAncSend", packet->text().toStdString(), actionStatus);
+                     [breakResult] { runAndShow("DeckLinkSpliceCancel", {}, breakResult); });
+    QObject::connect(sendPacket, &QPushButton::clicked, section, [packet, packetResult] {
+        runAndShow("DeckLinkAncSend", packet->text().toStdString(), packetResult);
     });
-    QObject::connect(setNow, &QPushButton::clicked, section, [start, mode, actionStatus] {
-        runAndShow("DeckLinkTimecodeSet", start->text().toStdString(), actionStatus);
+    QObject::connect(setNow, &QPushButton::clicked, section, [start, mode, timecodeResult] {
+        runAndShow("DeckLinkTimecodeSet", start->text().toStdString(), timecodeResult);
         selectText(mode, storedText(sdi::settingsJson(), "tcMode"));
     });
     QObject::connect(cameraControl, &QPushButton::clicked, section, [] { openCameraControl(1); });

@@ -3,8 +3,9 @@
 // the Settings window's DeckLink page and as the whole of SDI Data Out:
 // every control writes its one key at once (a fresh settings snapshot with
 // that key, through applySettings), every action runs its named function
-// as a remote caller would, and two labels show the live output timecode
-// and the running outputs (200 ms). No OK, no Cancel. GUI thread.
+// as a remote caller would and says how it went on the line beside its
+// row's buttons, and two labels show the live output timecode and the
+// running outputs (200 ms). No OK, no Cancel. GUI thread.
 class QComboBox;
 class QTableWidget;
 class QWidget;

@@ -105,6 +105,10 @@ void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area)
             row.link->setReadOnly(true);
             row.copy = new Btn(QStringLiteral("Copy"), QString());
             row.open = new Btn(QStringLiteral("Open"), QString());
+            row.disconnect = new Btn(QStringLiteral("Disconnect"), QString());
+            row.disconnect->setObjectName(QStringLiteral("callDisconnect"));
+            QObject::connect(row.disconnect, &QPushButton::clicked, row.disconnect,
+                             [key = input->key] { hangupInput(key); });
             QLineEdit* link = row.link;
             QObject::connect(row.copy, &QPushButton::clicked, link, [link] {
                 if (!link->text().startsWith(QLatin1String("http")))
@@ -120,6 +124,7 @@ void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area)
             line->addWidget(row.link, 1);
             line->addWidget(row.copy);
             line->addWidget(row.open);
+            line->addWidget(row.disconnect);
             area->addLayout(line);
             rows[input->key] = row;
         }
@@ -134,6 +139,7 @@ void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area)
                                     out ? QStringLiteral(" (calls out)") : QString()));
         row.copy->setVisible(!out);
         row.open->setVisible(!out);
+        row.disconnect->setVisible(input->source.call && input->source.call->connected);
         QString text;
         if (out) {
             const QString state =

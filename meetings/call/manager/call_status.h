@@ -1,6 +1,7 @@
 #pragma once
 // The Call Manager's status line (the Call ID and the relay's state, or the
-// direct address) and its rows of guest links, one per Video Call input.
+// direct address) and its rows of guest links, one per Video Call input,
+// each with the Disconnect of the input's card menu while it is connected.
 #include <QString>
 
 #include <map>
@@ -18,6 +19,7 @@ struct LinkRow {
     QLineEdit* link = nullptr;
     QPushButton* copy = nullptr;
     QPushButton* open = nullptr;
+    QPushButton* disconnect = nullptr;  // shown while the input's call is connected
 };
 using LinkRows = std::map<std::string, LinkRow>;
 

@@ -47,6 +47,11 @@ void openWindow()
     }
     auto* window = new Window(QStringLiteral("Call Manager"), 900, 560, MainWindow::instance(), true);
     window->setObjectName(QStringLiteral("callManager"));
+    // A window of its own, not a dialog of the main window: a window manager
+    // keeps a dialog above the window it belongs to, so the Call Manager
+    // came back over Cut and the Output monitor each time the main window
+    // was raised (as every closing dialog raises it).
+    window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Window);
     window->setSizeGripEnabled(true);
     theWindow() = window;
     QVBoxLayout* body = window->bodyLayout;

@@ -1,7 +1,9 @@
 #include "meetings/common/windows/setup_window.h"
 
 #include "meetings/common/meeting_module.h"
+#include "meetings/common/windows/error_line.h"
 #include "meetings/common/windows/module_ui.h"
+#include "ui/kit/labels.h"
 #include "ui/kit/settings_widgets.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/window.h"
@@ -53,7 +55,7 @@ void pasteLink(const ModuleUi& ui, const SetupForm& form)
 {
     const QString link = ui.texts.extractLink(QApplication::clipboard()->text());
     if (link.isEmpty()) {
-        form.error->setText(ui.texts.noClipboardLink);
+        showError(form.error, ui.texts.noClipboardLink);
         return;
     }
     form.link->setText(link);
@@ -125,11 +127,7 @@ QGridLayout* formGrid(ModuleUi& ui, SetupForm& form, QPushButton*& paste)
 
 QLabel* infoIcon(const ModuleUi& ui, const QString& text)
 {
-    auto* icon = new QLabel(QStringLiteral("\u24d8"));
-    icon->setToolTip(QStringLiteral("<p style='white-space:normal'>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
-    icon->setCursor(Qt::WhatsThisCursor);
-    icon->setStyleSheet(QStringLiteral("color:%1;font-size:15px;font-weight:700;").arg(ui.texts.accent));
-    return icon;
+    return infoMark(QColor(ui.texts.accent), text);
 }
 
 MeetingSetup readForm(const ModuleUi& ui, const SetupForm& form)
@@ -149,12 +147,13 @@ MeetingSetup readForm(const ModuleUi& ui, const SetupForm& form)
 
 bool checkSetup(const ModuleUi& ui, QLabel* error, const MeetingSetup& setup)
 {
-    if (ui.module.moduleInputs().empty()) {
-        error->setText(ui.texts.noModuleInput);
+    // The link first: what the user typed is answered before what is missing elsewhere.
+    if (setup.link.empty()) {
+        showError(error, ui.texts.noLink);
         return false;
     }
-    if (setup.link.empty()) {
-        error->setText(ui.texts.noLink);
+    if (ui.module.moduleInputs().empty()) {
+        showError(error, ui.texts.noModuleInput);
         return false;
     }
     return true;
@@ -199,6 +198,7 @@ void openSetup(ModuleUi& ui, const std::string& inputKey)
     layout->addLayout(formGrid(ui, form, paste));
     layout->addWidget(greyText(ui.texts.vpnNote));
     form.error = new QLabel;
+    form.error->setObjectName(QStringLiteral("setupError"));
     form.error->setWordWrap(true);
     form.error->setTextFormat(Qt::PlainText);  // it may quote what was pasted
     form.error->setStyleSheet(QStringLiteral("color:#B3261E;"));

@@ -43,9 +43,10 @@ void openSetup(ModuleUi& ui, const std::string& inputKey);
 // The setup the form shows: the link as extracted from the field (a text
 // without one gives ""), a blank name as "Kavren".
 MeetingSetup readForm(const ModuleUi& ui, const SetupForm& form);
-// False, with the reason in `error`, without a module input or a link.
+// False, with the reason in `error`, without a link (checked first) or a
+// module input.
 bool checkSetup(const ModuleUi& ui, QLabel* error, const MeetingSetup& setup);
-// "ⓘ" with `text` as a tool tip that wraps, in the module's accent.
+// The info mark with `text` as a tool tip that wraps, in the module's accent.
 QLabel* infoIcon(const ModuleUi& ui, const QString& text);
 
 }  // namespace kvn::meeting

@@ -1,13 +1,16 @@
 #include "meetings/zoom/windows/setup_window.h"
 
+#include "meetings/common/windows/error_line.h"
 #include "meetings/zoom/installer_window.h"
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/permission_texts.h"
+#include "meetings/zoom/plugin_install.h"
 #include "meetings/zoom/plugin_probe.h"
 #include "meetings/zoom/return_feed.h"
 #include "meetings/zoom/windows/invite_link.h"
 #include "meetings/zoom/zoom_account.h"
 #include "meetings/zoom/zoom_rest.h"
+#include "ui/kit/labels.h"
 #include "ui/kit/settings_widgets.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/window.h"
@@ -106,16 +109,17 @@ MeetingSetup readForm(const SetupForm& f)
     return s;
 }
 
-// The first rule the set-up breaks; empty when it can be stored.
+// The first rule the set-up breaks; empty when it can be stored. The
+// meeting first: what the user typed is answered before a missing input.
 QString invalid(const MeetingSetup& s)
 {
-    if (zoomInputKeys().empty())
-        return QStringLiteral("Add a Zoom input first.");
     if (s.type == "Join" && (s.id.size() < 9 || s.id.size() > 11))
         return QStringLiteral("The Meeting ID is 9 to 11 digits.");
     if (s.type == "Host" && s.hostId.empty())
         return QStringLiteral("Choose one of your meetings (Refresh), or schedule one on ") + zoomHostText() +
                QStringLiteral(".");
+    if (zoomInputKeys().empty())
+        return QStringLiteral("Add a Zoom input first.");
     return {};
 }
 
@@ -138,7 +142,7 @@ void listInto(SetupForm& f)
                                                                        const std::string& failure) {
         if (!box || !error || !hostMeeting)
             return;  // the window closed meanwhile
-        error->setText(QString::fromStdString(failure));
+        meeting::showError(error, QString::fromStdString(failure));
         const QString current = box->currentData().toString();
         box->clear();
         for (const HostedMeeting& m : meetings)
@@ -148,8 +152,8 @@ void listInto(SetupForm& f)
         if (const int at = box->findData(current); at >= 0)
             box->setCurrentIndex(at);
         if (failure.empty() && meetings.empty())
-            error->setText(QStringLiteral("No upcoming meetings: schedule one on ") + zoomHostText() +
-                           QStringLiteral(", then Refresh."));
+            meeting::showError(error, QStringLiteral("No upcoming meetings: schedule one on ") + zoomHostText() +
+                                          QStringLiteral(", then Refresh."));
         else if (failure.empty())
             hostMeeting->setChecked(true);
     });
@@ -193,11 +197,7 @@ QString pluginStatusText()
 
 QLabel* infoBadge(const QString& text)
 {
-    auto* badge = new QLabel(QStringLiteral("\u24d8"));
-    badge->setStyleSheet(QStringLiteral("color:#2D8CFF;font-size:15px;font-weight:700;"));
-    badge->setCursor(Qt::WhatsThisCursor);
-    badge->setToolTip(QStringLiteral("<p style='white-space:normal'>") + text.toHtmlEscaped() + QStringLiteral("</p>"));
-    return badge;
+    return infoMark(QColor(QStringLiteral("#2D8CFF")), text);
 }
 
 QLabel* hintLabel(const QString& text)
@@ -389,9 +389,16 @@ void openSetup(const std::string& inputKey)
                 showPlugin(caps);
         });
     f->error = plainLabel(QString());
+    f->error->setObjectName(QStringLiteral("setupError"));
     f->error->setWordWrap(true);
     f->error->setStyleSheet(QStringLiteral("color:#B3261E;"));
     layout->addWidget(f->error);
+    // An installation from any window: the row says what is installed now,
+    // and a refusal of before the installation is no longer the answer.
+    onPluginInstalled(window, [showPlugin, error = f->error](const PluginCaps& caps) {
+        showPlugin(caps);
+        error->clear();
+    });
 
     QPushButton* connect = window->addButton(QStringLiteral("Connect"), true, false);
     QPushButton* later = window->addButton(QStringLiteral("Save For Later"), false, false);
@@ -407,7 +414,7 @@ void openSetup(const std::string& inputKey)
     QObject::connect(paste, &QPushButton::clicked, window, [f] {
         QString id, passcode;
         if (!parseInviteLink(QGuiApplication::clipboard()->text(), id, passcode)) {
-            f->error->setText(QStringLiteral("No Zoom invite link on the clipboard."));
+            meeting::showError(f->error, QStringLiteral("No Zoom invite link on the clipboard."));
             return;
         }
         f->id->setText(id);
@@ -422,7 +429,7 @@ void openSetup(const std::string& inputKey)
     const auto store = [f, window](bool join) {
         const MeetingSetup setup = readForm(*f);
         if (const QString why = invalid(setup); !why.isEmpty()) {
-            f->error->setText(why);
+            meeting::showError(f->error, why);
             return;
         }
         saveSetup(setup, join);

@@ -17,7 +17,7 @@ void openSetup(const std::string& inputKey);
 
 QString loginStatusText();
 QString pluginStatusText();
-// "ⓘ" with `text` as its wrapping tool tip.
+// The info mark in Zoom's blue with `text` as its wrapping tool tip.
 QLabel* infoBadge(const QString& text);
 // A grey word-wrapped note.
 QLabel* hintLabel(const QString& text);

@@ -2,6 +2,7 @@
 // per connection goes): the peer's sections become tracks, the tracks'
 // descriptions become ours, the transport hears the peer's parameters once
 // both descriptions are set.
+#include "platform/rtc/h264_parameters.h"
 #include "platform/rtc/impl/certificate.h"
 #include "platform/rtc/impl/log.h"
 #include "platform/rtc/impl/peer_connection_impl.h"
@@ -46,11 +47,31 @@ Direction intersected(Direction ours, Direction allowed)
     return Direction::Inactive;
 }
 
+// Each H.264 payload type with the parameters its answer gives, or gone
+// when this side cannot take it (RFC 6184 section 8.2.2).
+void answerH264Formats(Description::Media& media)
+{
+    for (const int payloadType : media.payloadTypes()) {
+        Description::Media::RtpMap* map = media.rtpMap(payloadType);
+        if (!map || !isH264(*map))
+            continue;
+        if (const std::optional<std::string> answer = answerH264(*map)) {
+            map->fmtps.clear();
+            if (!answer->empty())
+                map->fmtps.push_back(*answer);
+        } else {
+            media.removeRtpMap(payloadType);
+        }
+    }
+}
+
 // The peer's section as this side sees it: the same codecs and extensions,
-// the direction turned round, none of the peer's sources or transport.
+// H.264 answered, the direction turned round, none of the peer's sources or
+// transport.
 Description::Media localView(const Description::Media& remote)
 {
     Description::Media media = remote;
+    answerH264Formats(media);
     media.clearTransport();
     media.clearSSRCs();
     for (const std::string& attribute : remote.attributes())

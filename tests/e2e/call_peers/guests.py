@@ -3,8 +3,14 @@
 files in WORK/guests/: the script writes go-<n>.json, this answers with
 done-<n>.json. Requests:
   {"do": "join", "guest": name, "password", "host": Host header,
-   "video": "video/H264" | "video/VP8" | null, "audio": bool,
-   "channel": bool, "colour": [r, g, b], "size": [w, h], "tone": Hz,
+   "video": "video/H264" | "video/VP8" | null, "profile": H.264's
+   profile-level-id to offer alone (default: every H.264 of aiortc),
+   "audio": bool | the one audio codec ("audio/PCMU"; true: Opus),
+   "audioFirst": bool (the audio section before the video),
+   "answerOnly": bool (the answer is read, not applied: a peer that
+   cannot take it still shows what the program wrote),
+   "channel": bool, "colour": [r, g, b], "size": [w, h], "moving": bool
+   (a white bar crossing the colour, 8 px a picture), "tone": Hz,
    "dropPercent": n, "source": address, "wait": bool, "relay": URL, "id"}
       posts an offer to /call/join (with "relay": to that plain-HTTP
       relay's /api/join for Call ID "id"); {"status", "body"}; with "wait"
@@ -59,14 +65,24 @@ guests = {}
 
 
 class SolidPicture(VideoStreamTrack):
-    def __init__(self, colour, size):
+    def __init__(self, colour, size, moving=False):
         super().__init__()
         self.picture = np.zeros((size[1], size[0], 3), np.uint8)
         self.picture[:, :] = colour
+        self.moving = moving
+        self.frames = 0
 
     async def recv(self):
         pts, time_base = await self.next_timestamp()
-        frame = av.VideoFrame.from_ndarray(self.picture, format="rgb24")
+        picture = self.picture
+        if self.moving:
+            # A white bar an eighth of the width wide, one step further each picture.
+            picture = self.picture.copy()
+            width = picture.shape[1]
+            left = (self.frames * 8) % width
+            picture[:, left:left + width // 8] = 255
+            self.frames += 1
+        frame = av.VideoFrame.from_ndarray(picture, format="rgb24")
         frame.pts = pts
         frame.time_base = time_base
         return frame
@@ -196,8 +212,9 @@ def received(guest):
             "tones": tone_levels(guest["sound"]), "seconds": guest["soundSamples"] / RATE}
 
 
-def prefer(transceiver, kind, mime):
-    codecs = [c for c in RTCRtpSender.getCapabilities(kind).codecs if c.mimeType == mime]
+def prefer(transceiver, kind, mime, profile=None):
+    codecs = [c for c in RTCRtpSender.getCapabilities(kind).codecs
+              if c.mimeType == mime and (profile is None or c.parameters.get("profile-level-id") == profile)]
     transceiver.setCodecPreferences(codecs)
 
 
@@ -248,16 +265,24 @@ async def join(request):
         @channel.on("message")
         def on_message(message):
             guest["messages"].append(message if isinstance(message, str) else "<binary>")
+    def add_audio():
+        audio = request.get("audio", True)
+        if audio:
+            prefer(pc.addTransceiver(Tone(request.get("tone", 1000)), direction="sendrecv"), "audio",
+                   audio if isinstance(audio, str) else "audio/opus")
+    if request.get("audioFirst"):
+        add_audio()
     if request.get("video", "video/H264"):
-        guest["picture"] = SolidPicture(request.get("colour", [0xC0, 0x30, 0x20]), request.get("size", [640, 360]))
+        guest["picture"] = SolidPicture(request.get("colour", [0xC0, 0x30, 0x20]), request.get("size", [640, 360]),
+                                        request.get("moving", False))
         sender = pc.addTransceiver(guest["picture"], direction="sendrecv")
         guest["sender"] = sender.sender
-        prefer(sender, "video", request.get("video", "video/H264"))
+        prefer(sender, "video", request.get("video", "video/H264"), request.get("profile"))
         if request.get("dropPercent"):
             guest["lossSsrc"] = sender.sender._ssrc
             loss[sender.sender._ssrc] = request["dropPercent"]
-    if request.get("audio", True):
-        prefer(pc.addTransceiver(Tone(request.get("tone", 1000)), direction="sendrecv"), "audio", "audio/opus")
+    if not request.get("audioFirst"):
+        add_audio()
     await pc.setLocalDescription(await pc.createOffer())
     body = {"password": request.get("password", ""), "name": request.get("name", name),
             "sdp": pc.localDescription.sdp}
@@ -274,7 +299,9 @@ async def join(request):
         reply = json.loads(answer["body"])
     except ValueError:
         reply = {}
-    if answer["status"] == 200 and reply.get("sdp"):
+    if answer["status"] == 200 and reply.get("sdp") and request.get("answerOnly"):
+        guest["id"] = reply.get("id")
+    elif answer["status"] == 200 and reply.get("sdp"):
         guest["id"] = reply.get("id")
         await pc.setRemoteDescription(RTCSessionDescription(sdp=reply["sdp"], type="answer"))
         if request.get("wait"):

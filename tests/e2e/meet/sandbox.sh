@@ -8,7 +8,9 @@
 # test CA (hashed, and in the bundle). The program checks every
 # certificate as usual: it trusts the fakes only because the CA is among
 # the system's certificates here. A fake of another service adds its names
-# to the table (docs/meetings-sandbox.md).
+# to the table (docs/meetings-sandbox.md). The Teams fake answers the
+# program's own Teams names too: outside the harness (scripts/fake-meetings.sh)
+# the program reads no host table.
 set -eu
 dir=$1
 # address  names
@@ -19,6 +21,7 @@ hosts_table='
 10.99.0.4 goloom.kavren.test
 10.99.0.5 api.zoom.test
 10.99.0.6 teams.kavren.test teamsorg.kavren.test alt.kavren.test conv.teams.kavren.test conv.teamsorg.kavren.test push.teams.kavren.test relay.teams.kavren.test
+10.99.0.6 teams.live.com teams.microsoft.com teams.cloud.microsoft api.flightproxy.teams.live.com api.flightproxy.teams.microsoft.com go.trouter.teams.microsoft.com worldaz.relay.teams.microsoft.com
 10.99.0.7 mtslink.kavren.test
 '
 names=$(echo "$hosts_table" | awk 'NF { for (i = 2; i <= NF; i++) print $i }')

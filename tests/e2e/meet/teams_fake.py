@@ -35,7 +35,10 @@
 # conversation request's call link NAME). Knobs: "acceptance": "noblob"
 # (an acceptance without blob), "mediaAnswer": "403" (refused with a
 # 1 KiB body), "call": "none" (the conversation request is answered and
-# nothing follows), "people": a run's own roster (see teams_media.people).
+# nothing follows), "people": a run's own roster (see teams_media.people),
+# "auto": true (the fake plays the script's part itself, for a meeting run
+# by hand, scripts/fake-meetings.sh: every push connection is greeted and
+# registered, every call admitted once it is in the lobby).
 import asyncio
 import base64
 import gzip
@@ -51,7 +54,8 @@ import teams_media
 
 work, cert, key = sys.argv[1], sys.argv[2], sys.argv[3]
 DEFAULTS = {"guest": "403", "visitor": "token", "acceptance": "", "mediaAnswer": "", "call": "", "people": None,
-            "tone": 440, "record": False}
+            "tone": 440, "record": False, "auto": False}
+SURL = "https://push.teams.kavren.test/surl"
 
 
 def note(entry):
@@ -143,8 +147,13 @@ async def conversation(request):
         call = None
     if knob("call") != "none":
         call = teams_media.Call(work, body, push, knob)
-        asyncio.ensure_future(call.accept())
+        asyncio.ensure_future(accept_and_admit(call) if knob("auto") else call.accept())
     return web.json_response({"links": {"leave": teams_media.CONV + "/leave"}}, status=201)
+
+
+async def accept_and_admit(call):
+    await call.accept()
+    await call.admit()
 
 
 async def acknowledged(request):
@@ -229,6 +238,9 @@ async def push_channel(request):
     number = len(connections)
     push_note({"conn": number, "event": "open", "t": time.time(), "query": list(request.query.items()),
                "headers": {k: v for k, v in request.headers.items()}})
+    if knob("auto"):
+        await socket.send_str("1::")
+        await socket.send_str('5:::' + json.dumps({"name": "trouter.connected", "args": [{"surl": SURL}]}))
     async for message in socket:
         if message.type == web.WSMsgType.TEXT:
             push_note({"conn": number, "event": "recv", "t": time.time(), "text": message.data})

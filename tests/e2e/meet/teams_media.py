@@ -5,7 +5,8 @@ service's SDP dialect) is translated by this file's own translator and
 answered by aiortc; the answer goes back in the dialect with an acceptance
 labelled "lobby". Admission (the "admit" command) is a renegotiation: aiortc
 offers the main leg, a 440 Hz tone, CAMERAS camera lines and one share line
-(H.264 only), and a negotiated dummy channel for the data line; the
+(H.264 only), and a negotiated dummy channel for the data line (the offer's
+blob also goes to WORK/teams-offer.ngc); the
 program's media answer is translated back and applied. Every leg's
 "main-channel" (opened by the program) meets a controller that acks "syn",
 sends heartbeats and speaker histories ("dsh"), obeys picture requests
@@ -162,10 +163,11 @@ DIRECTIONS = ("a=sendrecv", "a=sendonly", "a=recvonly", "a=inactive")
 TRANSPORT = ("a=ice-ufrag:", "a=ice-pwd:", "a=fingerprint:", "a=setup:")
 
 
-def standard(blob):
+def standard(blob, offer):
     """The program's dialect (its offer or answer) as standard SDP for aiortc.
     Its dummy candidate is left out. aiortc's H.264 is Constrained Baseline:
-    the High profile label is read as its baseline subset."""
+    the High profile the lobby offer takes is read as its baseline subset.
+    An answer is taken as it is: it answers aiortc's own profiles."""
     _, media = sections(blob)
     body, mids = [], []
     for lines in media:
@@ -188,7 +190,7 @@ def standard(blob):
             elif line.startswith("a=rtpmap:"):
                 body.append(line)
             elif line.startswith("a=fmtp:"):
-                body.append(line.replace("profile-level-id=64001f", "profile-level-id=42e01f"))
+                body.append(line.replace("profile-level-id=64001f", "profile-level-id=42e01f") if offer else line)
             elif line.startswith("a=rtcp-fb:") and "x-message" not in line:
                 head, _, tail = line[10:].partition(" ")
                 for pt in (p for p in pts if p not in rtx) if head == "*" else [head]:
@@ -342,7 +344,7 @@ class Call:
         blob = self.request["callInvitation"]["mediaContent"]["blob"]
         self.lobby = RTCPeerConnection()
         self.channels(self.lobby, "lobby")
-        await self.lobby.setRemoteDescription(RTCSessionDescription(standard(blob), "offer"))
+        await self.lobby.setRemoteDescription(RTCSessionDescription(standard(blob, True), "offer"))
         await self.lobby.setLocalDescription(await self.lobby.createAnswer())
         answer = dialect(self.lobby.localDescription.sdp, {}, {})
         if self.knob("acceptance") == "noblob":
@@ -381,9 +383,8 @@ class Call:
 
             @pc.on("track")
             def arrived(track):
-                # The program's answer also labels the lines it only
-                # receives on "sendrecv": record the sound and the first
-                # camera line, where its camera comes.
+                # Record the sound and the first camera line, where the
+                # program's camera comes (the only line its answer sends on).
                 line = next(t for t in pc.getTransceivers() if t.receiver.track is track)
                 if track.kind == "video" and line is not lines[0]:
                     return
@@ -400,12 +401,10 @@ class Call:
         lines = []
         for i in range(CAMERAS + 1):
             both = recording and i == 0
+            # Every line offers aiortc's H.264 profiles, Baseline and
+            # Constrained Baseline: the program answers each as offered.
             transceiver = pc.addTransceiver(Idle(), direction="sendrecv" if both else "sendonly")
-            # The line the program sends on offers aiortc's one H.264 its
-            # answer's profile maps to (the program sends the highest
-            # payload type it answers; a second H.264 would be dropped).
-            transceiver.setCodecPreferences([c for c in h264 if c.parameters.get("profile-level-id") != "42001f"]
-                                            if both else h264)
+            transceiver.setCodecPreferences(h264)
             lines.append(transceiver)
         pc.createDataChannel("dummy", negotiated=True, id=1000)
         await pc.setLocalDescription(await pc.createOffer())
@@ -426,6 +425,8 @@ class Call:
             if section[0].startswith("m=application"):
                 streams[value(section, "a=mid:")] = STREAM_DATA
         blob = dialect(pc.localDescription.sdp, labels, streams)
+        with open(os.path.join(self.work, "teams-offer.ngc"), "w") as f:
+            f.write(blob)
         body = {"mediaNegotiation": {"links": {"mediaAnswer": CONV + "/mediaAnswer"},
                                      "mediaContent": {"blob": blob, "newOffer": True}}}
         await self.push(self.links.get("mediaRenegotiation", ""), body)
@@ -433,7 +434,7 @@ class Call:
     async def answered(self, body):
         blob = body.get("mediaAnswer", {}).get("mediaContent", {}).get("blob", "")
         if self.main and blob:
-            await self.main.setRemoteDescription(RTCSessionDescription(standard(blob), "answer"))
+            await self.main.setRemoteDescription(RTCSessionDescription(standard(blob, False), "answer"))
             if self.recorder and self.taps and not self.ending:
                 await self.recorder.start()
 
