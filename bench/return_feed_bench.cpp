@@ -4,7 +4,8 @@
 //   pushed to a video sender, which keeps the newest) beside the same
 //   capture poll alone, the floor (the compositor swaps its read-back in),
 //   and beside the poll with one copy of each new picture; microseconds
-//   per frame, median and mean of the measured frames;
+//   per frame, median and mean of the measured frames, and the render
+//   thread's CPU in the hook (cpu_us, the mean);
 // - the return sound thread (10 ms rounds, blocks of 20 ms pushed to the
 //   session) beside a thread that only reads the same tap every 10 ms,
 //   both with the same writer standing in for the mix thread: CPU
@@ -30,6 +31,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -81,6 +83,14 @@ std::shared_ptr<VideoFrame> picture(int phase)
     return f;
 }
 
+// CPU microseconds the calling thread has used.
+double threadCpuUs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
 // Frames of a programme whose picture changes every frame; `hook` is timed
 // inside the compositor's hook at 50 frames a second.
 void renderFrames(benchmark::State& state, const std::function<void(Compositor&)>& install,
@@ -94,11 +104,13 @@ void renderFrames(benchmark::State& state, const std::function<void(Compositor&)
     }
     compositor.setOutputSize(kWidth, kHeight);
     install(compositor);
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     compositor.addFrameHook([&](std::int64_t frame, double) {
+        const double cpuBefore = threadCpuUs();
         const auto start = Clock::now();
         hook(frame, kFps);
         times.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+        cpu.push_back(threadCpuUs() - cpuBefore);
     });
     InputState cam;
     cam.key = "cam";
@@ -110,6 +122,7 @@ void renderFrames(benchmark::State& state, const std::function<void(Compositor&)
     const std::shared_ptr<VideoFrame> pictures[2] = {picture(0), picture(1)};
     for (auto _ : state) {
         times.clear();
+        cpu.clear();
         for (int f = 0; f < kWarmUp + kMeasured; ++f) {
             RenderPlan plan;
             plan.main.programme = "cam";
@@ -129,6 +142,11 @@ void renderFrames(benchmark::State& state, const std::function<void(Compositor&)
         state.counters["median_us"] = median;
         state.counters["mean_us"] = measured.empty() ? 0 : total / double(measured.size());
         state.counters["p95_us"] = measured.empty() ? 0 : measured[measured.size() * 95 / 100];
+        // The render thread's own CPU in the hook, whatever else shares its core.
+        double cpuTotal = 0;
+        for (std::size_t f = std::size_t(std::min<std::ptrdiff_t>(kWarmUp, std::ptrdiff_t(cpu.size()))); f < cpu.size(); ++f)
+            cpuTotal += cpu[f];
+        state.counters["cpu_us"] = measured.empty() ? 0 : cpuTotal / double(measured.size());
     }
 }
 
