@@ -2,6 +2,7 @@
 
 #include "app/client_address.h"
 #include "model/app_settings.h"
+#include "model/chosen_folders.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
 #include "model/text.h"
@@ -20,23 +21,24 @@ struct WayIn {
     CallOrigin origin;
     std::string_view name;
     LanRule lan;
-    bool login;  // the way in asks for the web login
+    bool login;    // the way in asks for the web login
+    bool outside;  // its callers may be other computers or accounts: no private files
 };
 
 constexpr WayIn kWaysIn[] = {
-    {CallOrigin::Local, "Kavren", LanRule::None, false},
-    {CallOrigin::Http, "HTTP", LanRule::Web, true},
-    {CallOrigin::WebPage, "web page", LanRule::Web, true},
-    {CallOrigin::Tcp, "TCP", LanRule::Tcp, false},
-    {CallOrigin::Osc, "OSC", LanRule::Web, false},
-    {CallOrigin::Macro, "macro", LanRule::None, false},
-    {CallOrigin::Scheduler, "scheduler", LanRule::None, false},
-    {CallOrigin::Rundown, "rundown", LanRule::None, false},
-    {CallOrigin::Script, "script", LanRule::None, false},
-    {CallOrigin::Deck, "button deck", LanRule::None, false},
-    {CallOrigin::Shortcut, "shortcut", LanRule::None, false},
-    {CallOrigin::Automation, "automation", LanRule::None, false},
-    {CallOrigin::Trigger, "input trigger", LanRule::None, false},
+    {CallOrigin::Local, "Kavren", LanRule::None, false, false},
+    {CallOrigin::Http, "HTTP", LanRule::Web, true, true},
+    {CallOrigin::WebPage, "web page", LanRule::Web, true, true},
+    {CallOrigin::Tcp, "TCP", LanRule::Tcp, false, true},
+    {CallOrigin::Osc, "OSC", LanRule::Web, false, true},
+    {CallOrigin::Macro, "macro", LanRule::None, false, false},
+    {CallOrigin::Scheduler, "scheduler", LanRule::None, false, false},
+    {CallOrigin::Rundown, "rundown", LanRule::None, false, false},
+    {CallOrigin::Script, "script", LanRule::None, false, false},
+    {CallOrigin::Deck, "button deck", LanRule::None, false, false},
+    {CallOrigin::Shortcut, "shortcut", LanRule::None, false, false},
+    {CallOrigin::Automation, "automation", LanRule::None, false, false},
+    {CallOrigin::Trigger, "input trigger", LanRule::None, false, false},
 };
 
 // Functions refused from outside while the web settings' enhanced security is on.
@@ -82,6 +84,16 @@ std::optional<std::string> peerRefusal(const Caller& source, const AppSettings& 
     return "Forbidden: " + shownText(source.peer) + " is not a LAN address";
 }
 
+std::optional<std::string> privateFileRefusal(const Caller& source, std::string_view file, std::string_view shown)
+{
+    const WayIn& way = wayIn(source.origin);
+    if (!way.outside || source.thisUser || !namesPrivateFile(file))
+        return std::nullopt;
+    return "Forbidden: " + shownText(shown) +
+           " lies in a hidden or private folder, which Kavren opens only for its own user on this computer, not from " +
+           std::string(way.name);
+}
+
 std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& source,
                                        const AppSettings& settings)
 {
@@ -95,8 +107,8 @@ std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& s
     const std::string name = call.function();
     if (name.starts_with("__") && !harness)
         return "Function not found: " + shownText(name);
-    if (const FunctionRegistration* function = functionRegistry().find(name);
-        function && function->reach == FunctionReach::LocalOnly)
+    const FunctionRegistration* function = functionRegistry().find(name);
+    if (function && function->reach == FunctionReach::LocalOnly)
         return shownText(function->name) + " runs only from Kavren's own window on this computer, not from " +
                std::string(way.name);
     if (settings.web.enhancedSecurity) {
@@ -105,6 +117,10 @@ std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& s
                         [&](std::string_view blocked) { return lower(blocked) == lowered; }))
             return std::string(kEnhancedSecurityText);
     }
+    if (function && function->filesRead && way.outside && !source.thisUser)
+        for (const std::string& file : function->filesRead(call))
+            if (std::optional<std::string> refused = privateFileRefusal(source, file, file))
+                return refused;
     return std::nullopt;
 }
 

@@ -6,8 +6,11 @@
 // Each way in is one row of a table (call_gate.cpp): the LAN rule it
 // follows and whether it has a login. Every outside call then meets the
 // same checks: the harness's internal "__" functions, the functions only
-// this computer's own controls may run (FunctionReach::LocalOnly) and the
-// enhanced-security list. Calls of the main window, its dialogs, the
+// this computer's own controls may run (FunctionReach::LocalOnly), the
+// enhanced-security list, and for the ways in that reach past this user
+// (the network's) the files a call would have an input read
+// (FunctionRegistration::filesRead): none in a private folder
+// (model/chosen_folders.h, inPrivateFolder). Calls of the main window, its dialogs, the
 // command palette and the test harness itself (CallOrigin::Local) pass.
 // Engine::execute(call, source) applies it; the network APIs ask it before
 // they hand a call over.
@@ -44,6 +47,9 @@ struct Caller {
     // The way in's own list of senders names the peer (OSC's allowedSenders):
     // that list takes the place of the LAN rule.
     bool peerListed = false;
+    // The peer is a program of this computer running as this program's own
+    // user, checked on its socket: it may name this user's private files.
+    bool thisUser = false;
 };
 
 // "HTTP", "OSC", "macro", ... for messages.
@@ -58,11 +64,21 @@ std::optional<std::string> peerRefusal(const Caller& source, const AppSettings& 
 // Why `call` may not run from `source`, as the text the caller answers;
 // nullopt when it may. In order: the way in's login and LAN rule, the
 // harness-only "__" functions ("Function not found: <name>"), the
-// LocalOnly functions, and the enhanced-security list ("Function not
-// available with enhanced security enabled"). GUI thread (it reads the
+// LocalOnly functions, the enhanced-security list ("Function not
+// available with enhanced security enabled"), and the files the call would
+// have an input read (privateFileRefusal). GUI thread (it reads the
 // function registry).
 std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& source,
                                        const AppSettings& settings);
+
+// Why `source` may not have an input read `file` (a path or an address,
+// model/chosen_folders.h, namesPrivateFile), naming it as `shown`: a file
+// in a private folder asked by a way in that reaches past this user and not
+// by this user's own program; nullopt when it may. callRefusal asks it of
+// every file a function's FilesRead names; a step that finds the file only
+// as it runs (a title's picture beside the title's file) asks it itself.
+// Any thread.
+std::optional<std::string> privateFileRefusal(const Caller& source, std::string_view file, std::string_view shown);
 
 // The harness sets this while it runs; the "__" functions are reachable
 // from outside only then. Any thread.

@@ -60,14 +60,41 @@ InputSource addInputSource(const std::string& type, const std::string& text)
     return source;
 }
 
-void addInputFunction(FunctionContext& c)
+struct NewInput {
+    std::string type;
+    InputSource source;
+};
+
+// The input a "word|text" Value asks for.
+NewInput newInputOf(const std::string& value)
 {
-    const std::size_t bar = c.value.find('|');
-    const std::string word = c.value.substr(0, bar);
-    const std::string path = bar == std::string::npos ? std::string() : c.value.substr(bar + 1);
+    const std::size_t bar = value.find('|');
+    const std::string word = value.substr(0, bar);
+    const std::string text = bar == std::string::npos ? std::string() : value.substr(bar + 1);
     const auto known = addInputTypes().find(lower(word));
     const std::string type = known == addInputTypes().end() ? "Video" : known->second;
-    const InputSource source = addInputSource(type, path);
+    return {type, addInputSource(type, text)};
+}
+
+// What the new input would read: its file, or its address as written and,
+// but for a page, as the media reader opens a relative one.
+std::vector<std::string> addInputFiles(const FunctionCall& call)
+{
+    const NewInput input = newInputOf(call.value());
+    std::vector<std::string> files;
+    if (input.source.path)
+        files.push_back(*input.source.path);
+    if (input.source.url) {
+        files.push_back(*input.source.url);
+        if (inputKind(input.type).role != InputRole::WebPage)
+            files.push_back(anchoredMediaPath(*input.source.url, QDir::currentPath()));
+    }
+    return files;
+}
+
+void addInputFunction(FunctionContext& c)
+{
+    const auto [type, source] = newInputOf(c.value);
     if (inputKind(type).role != InputRole::Placeholder) {  // a new placeholder fills none
         const std::vector<InputState>& inputs = c.engine.store().state.inputs;
         for (const InputState& input : inputs)
@@ -129,7 +156,7 @@ const bool inputManagementRegistered = registerFunctions(
          .run = resetInputFunction},
         {.name = "MoveInput", .params = kOnInputWithValue, .run = moveInputFunction},
         {.name = "CreateVirtualInput", .params = kOnInput, .run = createVirtualInputFunction},
-        {.name = "AddInput", .params = {FunctionParam::Value}, .run = addInputFunction},
+        {.name = "AddInput", .params = {FunctionParam::Value}, .run = addInputFunction, .filesRead = addInputFiles},
     });
 
 }  // namespace

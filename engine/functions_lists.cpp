@@ -110,7 +110,10 @@ const bool listFunctionsRegistered = [] {
     using enum FunctionParam;
     registerFunctions("Input",
                       {
-                          {.name = "ListAdd", .params = {Input, Value}, .run = onTarget(&listAdd)},
+                          {.name = "ListAdd",
+                           .params = {Input, Value},
+                           .run = onTarget(&listAdd),
+                           .filesRead = valueFileRead},
                           {.name = "ListRemove", .params = {Input, Value}, .run = onTarget(&listRemove)},
                           {.name = "ListRemoveAll", .params = {Input}, .run = onTarget(&listRemoveAll)},
                           {.name = "ListShuffle", .params = {Input}, .run = onTarget(&listShuffle)},

@@ -2,6 +2,7 @@
 // title input (its fields, presets, animation, ticker and countdown), which
 // the title source draws. On an input without a title state each of them
 // does nothing and succeeds.
+#include "app/call_gate.h"
 #include "engine/engine.h"
 #include "engine/frame_pacer.h"
 #include "engine/function_context.h"
@@ -11,10 +12,12 @@
 #include "engine/time_text.h"
 #include "engine/title_fields.h"
 #include "model/api_error.h"
+#include "model/media_path.h"
 #include "model/text.h"
 #include "model/store.h"
 #include "model/title_state.h"
 
+#include <QDir>
 #include <QTime>
 #include <QTimer>
 #include <algorithm>
@@ -92,8 +95,23 @@ void setVisible(FunctionContext& c, const std::string& key)
 
 // The first Image field whose name starts with the selected name (without
 // ".Source"); any Image field when none is selected.
+// A relative picture lies beside the title's file, which only the input
+// knows (a title named by its id: the working folder): a caller from
+// elsewhere names none in a private folder there.
+void refusePrivatePicture(const FunctionContext& c, const InputState& input)
+{
+    const QString written = QString::fromStdString(c.value).trimmed();
+    if (written.isEmpty() || !QDir::isRelativePath(written))
+        return;  // the gate judged it (valueAddressRead)
+    const QString picture = QDir::current().filePath(QString::fromStdString(titlePicturePath(input, c.value)));
+    if (std::optional<std::string> refused = privateFileRefusal(c.engine.caller(), picture.toStdString(), c.value))
+        throw ApiError(*refused);
+}
+
 void setImage(FunctionContext& c, const std::string& key)
 {
+    if (const InputState* input = c.engine.store().inputByKey(key))
+        refusePrivatePicture(c, *input);
     std::string selector = lower(c.call.param("SelectedName"));
     if (selector.size() > 7 && selector.ends_with(".source"))
         selector.resize(selector.size() - 7);
@@ -270,6 +288,12 @@ FunctionRegistration title(std::string name, TitleFunction function, FunctionPar
             .run = [function](FunctionContext& c) { runOnTitle(c, function); }};
 }
 
+FunctionRegistration withFiles(FunctionRegistration function, FilesRead files)
+{
+    function.filesRead = std::move(files);
+    return function;
+}
+
 // SetTextVisible… and SetImageVisible… with any ending, the listed On, Off
 // and toggle among them.
 bool handleVisibility(FunctionContext& c)
@@ -294,7 +318,8 @@ const bool titleFunctionsRegistered = [] {
                   "Set text of a Title field. Input, SelectedName (field) and Value required."),
             title("SetTextColour", &setColour, kField + kTitleValue),
             title("SetColor", &setColour, kField + kTitleValue),
-            title("SetImage", &setImage, kImageField),
+            // A relative picture is judged as it runs, beside the title's file.
+            withFiles(title("SetImage", &setImage, kImageField), valueAddressRead),
             title("SelectTitlePreset", &selectPreset, kTitleValue),
             title("NextTitlePreset", &stepPreset, kTitle),
             title("PreviousTitlePreset", &stepPreset, kTitle),

@@ -2,14 +2,22 @@
 
 #include "model/app_settings.h"
 #include "model/folders.h"
+#include "model/media_path.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
+#include "platform/runtime_folder.h"
+#include "platform/seal.h"
 
 #include <QDir>
-#include <nlohmann/json.hpp>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvn {
 
@@ -24,19 +32,82 @@ constexpr std::array<const char*, 12> kSystemFolders = {"/etc", "/proc", "/sys",
 
 QString absoluteClean(const QString& folder) { return QDir::cleanPath(QFileInfo(folder).absoluteFilePath()); }
 
-// Links followed where the path exists, so that a link into "/etc" is "/etc".
-QString resolved(const QString& folder)
+// Links followed as the kernel follows them, as far as the path goes: a
+// link into "/etc" is "/etc", so is a file not made yet below one and a
+// link to a file not made yet, and a ".." after a link leaves the folder the
+// link leads to. Nullopt past the kernel's 40 links, or past a few thousand
+// names in all (no path a reader may open has them): what cannot be judged
+// is refused, and a caller's path never costs more than that.
+std::optional<QString> resolved(const QString& folder)
 {
-    const QString canonical = QFileInfo(folder).canonicalFilePath();
-    return canonical.isEmpty() ? absoluteClean(folder) : canonical;
+    constexpr int kMostLinks = 40;
+    constexpr int kMostNames = 4096;
+    const QString path = QDir::isAbsolutePath(folder) ? folder : QDir::currentPath() + u'/' + folder;
+    QStringList pending = path.split(u'/', Qt::SkipEmptyParts);
+    QString done;  // "" is the root
+    int links = 0;
+    for (int names = 0; !pending.isEmpty(); ++names) {
+        if (names >= kMostNames)
+            return std::nullopt;
+        const QString name = pending.takeFirst();
+        if (name == u'.')
+            continue;
+        if (name == QLatin1String("..")) {
+            done.truncate(std::max<qsizetype>(done.lastIndexOf(u'/'), 0));
+            continue;
+        }
+        const QString next = done + u'/' + name;
+        const QByteArray native = QFile::encodeName(next);
+        struct stat info {};
+        if (::lstat(native.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            QByteArray target(PATH_MAX, '\0');
+            const ssize_t size = ::readlink(native.constData(), target.data(), std::size_t(target.size()));
+            if (size > 0) {
+                if (++links > kMostLinks)
+                    return std::nullopt;
+                const QString to = QFile::decodeName(target.left(qsizetype(size)));
+                if (to.startsWith(u'/'))
+                    done.clear();
+                pending = to.split(u'/', Qt::SkipEmptyParts) + pending;
+                continue;
+            }
+        }
+        done = next;
+    }
+    return done.isEmpty() ? QStringLiteral("/") : done;
+}
+
+// Whether the clean absolute `path` is `base` or lies below it.
+bool under(const QString& path, const QString& base)
+{
+    return path == base || path.startsWith(base.endsWith(u'/') ? base : base + u'/');
 }
 
 bool within(const QString& path, const QString& folder)
 {
     if (folder.isEmpty())
         return false;
-    const QString base = resolved(folder);
-    return path == base || path.startsWith(base.endsWith(u'/') ? base : base + u'/');
+    const std::optional<QString> base = resolved(folder);
+    return base && under(path, *base);
+}
+
+// The program's own folders: what they hold is the program's alone (the
+// seal key, settings, the browser profile, the call server's key, sockets).
+// The run-time folder is found once: finding it may wait on another
+// process's lock.
+QStringList programFolders()
+{
+    static const QString runtime = privateRuntimeFolder();
+    return {dataFolder(), QFileInfo(sealKeyPath()).absolutePath(), runtime};
+}
+
+// Whether a clean absolute path names a hidden folder or file below `base`
+// (the root when empty; the whole path when it is not below it).
+bool hiddenBelow(const QString& path, const QString& base)
+{
+    const QString tail = !base.isEmpty() && under(path, base) ? path.mid(base.size()) : path;
+    const QStringList names = tail.split(u'/', Qt::SkipEmptyParts);
+    return std::any_of(names.begin(), names.end(), [](const QString& name) { return name.startsWith(u'.'); });
 }
 
 }  // namespace
@@ -65,7 +136,10 @@ bool folderAllowed(const AppSettings& settings, const QString& folder)
 {
     if (folder.trimmed().isEmpty())
         return false;
-    const QString path = resolved(folder);
+    const std::optional<QString> resolvedPath = resolved(folder);
+    if (!resolvedPath)
+        return false;
+    const QString& path = *resolvedPath;
     if (within(path, dataFolder()) || within(path, QString::fromStdString(settings.recording.folder)))
         return true;
     const Json& ext = settings.ext.get();
@@ -79,9 +153,38 @@ bool folderAllowed(const AppSettings& settings, const QString& folder)
 
 bool inSystemFolder(const QString& absolutePath)
 {
-    const QString path = resolved(absolutePath);
-    return std::any_of(kSystemFolders.begin(), kSystemFolders.end(),
-                       [&](const char* folder) { return within(path, QString::fromLatin1(folder)); });
+    const std::optional<QString> path = resolved(absolutePath);
+    return !path || std::any_of(kSystemFolders.begin(), kSystemFolders.end(),
+                                [&](const char* folder) { return within(*path, QString::fromLatin1(folder)); });
+}
+
+bool inPrivateFolder(const QString& path, const QString& below)
+{
+    if (path.trimmed().isEmpty())
+        return false;
+    const QString base = below.isEmpty() ? QString() : resolved(below).value_or(QString());
+    const std::optional<QString> followed = resolved(path);
+    if (!followed)
+        return true;
+    const QString forms[] = {absoluteClean(path), *followed};
+    QStringList folders;
+    for (const QString& folder : programFolders())
+        if (!folder.isEmpty())
+            folders << absoluteClean(folder) << resolved(folder).value_or(absoluteClean(folder));
+    return std::any_of(std::begin(forms), std::end(forms), [&](const QString& form) {
+        if (hiddenBelow(form, base))
+            return true;
+        // A folder of the program that holds the page's own folder does not count below it.
+        return std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
+            return under(form, folder) && (base.isEmpty() || !under(base, folder));
+        });
+    });
+}
+
+bool namesPrivateFile(std::string_view pathOrAddress)
+{
+    const std::vector<QString> files = localFilesOf(pathOrAddress);
+    return std::any_of(files.begin(), files.end(), [](const QString& file) { return inPrivateFolder(file); });
 }
 
 }  // namespace kvn

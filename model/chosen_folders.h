@@ -3,9 +3,13 @@
 // the data folder, the recording folder, or a folder the user chose in this
 // program's own windows (a folder field, a folder dialog), which is kept in
 // the settings' ext "chosenFolders". A preset that names "/etc" gets none of
-// them. And the system folders, which no reader of a preset's paths enters
-// unless the preset itself lies there.
+// them. And the folders no reader enters for a path from outside: the system
+// folders, which no reader of a preset's paths enters unless the preset
+// itself lies there, and the private ones, whose files no input reads for a
+// caller from another computer or account, nor for a preset from elsewhere
+// until the user allows it.
 #include <QString>
+#include <string_view>
 
 namespace kvn {
 
@@ -22,7 +26,22 @@ bool folderAllowed(const AppSettings& settings, const QString& folder);
 
 // Whether an absolute path lies in a folder of the system ("/etc", "/proc",
 // "/sys", "/dev", "/boot", "/root", "/usr", "/bin", "/sbin", "/lib",
-// "/lib64", "/var"), or is one, links followed.
+// "/lib64", "/var"), or is one, links followed (past the kernel's 40 links:
+// treated as one).
 bool inSystemFolder(const QString& absolutePath);
+
+// Whether a path is private: in one of the program's own folders (the data
+// folder, the folder of the settings and the seal key, the run-time folder)
+// or a hidden one (a name that begins with "."), or is one. Judged on the
+// path as written with its ".." taken away, and again with every link
+// followed as far as the path exists, so that neither a link nor a folder
+// made later leads in; one that leads through more links than the kernel
+// follows is private too (no reader opens it). With `below` (a folder,
+// links followed), only what lies below it counts: a page's own folder may
+// be hidden, the folders under it may not. Any thread.
+bool inPrivateFolder(const QString& path, const QString& below = {});
+// Whether a path or an address names a file in a private folder, as its
+// readers take it (model/media_path.h, localFilesOf). Any thread.
+bool namesPrivateFile(std::string_view pathOrAddress);
 
 }  // namespace kvn

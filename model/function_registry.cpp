@@ -1,10 +1,23 @@
 #include "model/function_registry.h"
 
+#include "model/function_call.h"
+#include "model/media_path.h"
 #include "model/option_tables.h"
+#include "model/text.h"
 
+#include <QDir>
 #include <QtGlobal>
 
 namespace kvn {
+
+// As written and trimmed: the steps differ.
+std::vector<std::string> valueFileRead(const FunctionCall& call)
+{
+    const QString folder = QDir::currentPath();
+    return {anchoredMediaPath(call.value(), folder), anchoredMediaPath(std::string(trimmed(call.value())), folder)};
+}
+
+std::vector<std::string> valueAddressRead(const FunctionCall& call) { return {call.value()}; }
 
 std::string_view functionParamName(FunctionParam param)
 {
@@ -61,6 +74,7 @@ void FunctionRegistry::add(const std::string& group, std::vector<FunctionRegistr
                 taken.help = std::move(function.help);
             taken.role = FunctionRole::Listed;
             taken.reach = function.reach;
+            taken.filesRead = std::move(function.filesRead);
             function = std::move(taken);
         }
         functions_.add(std::move(function));

@@ -96,6 +96,18 @@ enum class FunctionReach : std::uint8_t {
     LocalOnly,  // only this computer's own window (main window, dialogs, the palette): never an outside call
 };
 
+// The files and file addresses a call would have an input read ("AddInput"'s
+// path, "BrowserNavigate"'s page), relative paths anchored as the step
+// anchors them: a caller from another computer or account may name none in
+// a private folder (app/call_gate.h).
+using FilesRead = std::function<std::vector<std::string>(const FunctionCall& call)>;
+// The FilesRead of a Value that is a file, a relative one in the program's
+// working folder ("ListAdd", "PrompterLoad"), and of one that is an address
+// or an absolute path ("BrowserNavigate": a file only as "file:…";
+// "SetImage", whose relative pictures its step judges).
+std::vector<std::string> valueFileRead(const FunctionCall& call);
+std::vector<std::string> valueAddressRead(const FunctionCall& call);
+
 struct FunctionRegistration {
     std::string name;            // as called and listed ("SetVolume")
     std::string category = {};   // where editors list it; empty: the group it is registered under
@@ -105,6 +117,7 @@ struct FunctionRegistration {
     CallStep runCall = {};       // ... or this one (below the engine)
     FunctionRole role = FunctionRole::Listed;
     FunctionReach reach = FunctionReach::Anywhere;
+    FilesRead filesRead = {};  // empty: the call reads no file it names
 };
 
 class FunctionRegistry {

@@ -2,6 +2,7 @@
 
 #include "model/bounded_file.h"
 #include "model/json_fields.h"
+#include "model/media_path.h"
 #include "model/preset_states.h"
 #include "model/presets.h"
 #include "model/program_trust.h"
@@ -130,7 +131,7 @@ std::string lastPresetText(const ProductionState& show, bool unsaved, const QStr
     return dumpJson(doc, 1);
 }
 
-ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder)
+ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder, const QString& folder)
 {
     Json doc;
     try {
@@ -155,11 +156,17 @@ ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder
 
     ReadPreset out;
     openShowSecrets(*showJson, &out.lostSecrets);
-    out.madeHere = madeHere(*showJson, fields::member(doc, kMakerMember));
+    out.madeHere = madeHere(*showJson, fields::member(doc, kMakerMember), folder);
     if (!statesFolder.isEmpty())
         takeStatesBack(*showJson, statesFolder);
     checkPluginStates(*showJson);
     from_json(*showJson, out.show);
+    // A relative media path in a preset names a file beside the preset, never
+    // one in the working folder of the program that opens it; and it is the
+    // file held when it lies in a private folder.
+    if (!folder.isEmpty())
+        for (InputState& input : out.show.inputs)
+            anchorInputPaths(input, folder);
     if (!out.madeHere)
         out.held = holdPrograms(out.show);
     const std::optional<Version> version = parseVersion(textMember(doc, "version"));

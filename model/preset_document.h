@@ -49,7 +49,9 @@ struct ReadPreset {
 };
 // Throws std::runtime_error for text that is no JSON object or no show; the
 // message never quotes the text.
-// `statesFolder` (the Last Preset's) brings back the states kept beside it.
-ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder = QString());
+// `statesFolder` (the Last Preset's) brings back the states kept beside it;
+// the relative media paths name files in `folder` (the preset's) when given.
+ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder = QString(),
+                              const QString& folder = QString());
 
 }  // namespace kvn

@@ -1,14 +1,10 @@
 #include "model/presets.h"
 
-#include "model/media_path.h"
-
 #include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/function_registry.h"
-#include "model/input_kinds.h"
 #include "model/later_reply.h"
 #include "model/last_preset_writer.h"
-#include "model/media_path.h"
 #include "model/preset_document.h"
 #include "model/preset_formats.h"
 #include "model/preset_host.h"
@@ -42,24 +38,10 @@ std::string readPresetFile(const QString& path)
     return readBoundedFile(path, kMaxPresetBytes).toStdString();
 }
 
-// A relative media path in a preset names a file beside the preset, never
-// one in the working folder of the program that opens it.
-void anchorPaths(ProductionState& show, const QString& folder)
-{
-    const auto anchor = [&](std::string& path) { path = anchoredMediaPath(path, folder); };
-    for (InputState& input : show.inputs) {
-        if (input.source.path && inputKind(input.type).addInputText == AddInputText::Path)
-            anchor(*input.source.path);
-        if (input.list)
-            for (ListItem& item : input.list->items)
-                anchor(item.path);
-    }
-}
-
 ReadPreset readPresetText(const QString& path, const std::string& text, bool isLast)
 {
     try {
-        return readPresetDocument(text, isLast ? statesFolderBeside(path) : QString());
+        return readPresetDocument(text, isLast ? statesFolderBeside(path) : QString(), QFileInfo(path).absolutePath());
     } catch (const std::runtime_error& e) {
         throw std::runtime_error("Unable to open " + pathText(path) + ": " + e.what());
     }
@@ -142,7 +124,6 @@ Presets::FileRead Presets::readFile(const QString& path, bool isLast, const Pres
     } else {
         text = isBundlePath(path) ? readBundle(path) : readPresetFile(path);
         read = readPresetText(path, text, isLast);
-        anchorPaths(read.show, QFileInfo(path).absolutePath());
     }
     // Whatever format read it: a show past the cap would stall the frame clock.
     if (read.show.inputs.size() > kMostShowInputs)

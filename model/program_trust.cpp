@@ -1,7 +1,9 @@
 #include "model/program_trust.h"
 
+#include "model/chosen_folders.h"
 #include "model/control_settings.h"
 #include "model/input_kinds.h"
+#include "model/media_path.h"
 #include "model/production_state.h"
 #include "model/settings_ext.h"
 #include "model/text.h"
@@ -33,8 +35,56 @@ const InputKind& kindOf(const Json& input) { return inputKind(textOf(memberOf(in
 
 bool startsProgram(const InputState& input) { return inputKind(input.type).startsProgram; }
 
-// Whether the input itself (its kind's program or its page) waits for the user.
-bool holdsItself(const InputState& input) { return startsProgram(input) || opensLocalPage(input); }
+// The files and addresses an input reads: its file, page or stream, its
+// pictures, its list's items and its title's pictures.
+std::vector<std::string> filesRead(const InputState& input)
+{
+    std::vector<std::string> files;
+    for (const std::optional<std::string>* text : {&input.source.path, &input.source.url})
+        if (*text)
+            files.push_back(**text);
+    if (input.source.files)
+        files.insert(files.end(), input.source.files->begin(), input.source.files->end());
+    if (input.list)
+        for (const ListItem& item : input.list->items)
+            files.push_back(item.path);
+    if (input.gt)
+        for (const TitleField& field : input.gt->fields)
+            if (field.type == "Image")
+                files.push_back(titlePicturePath(input, field.value));
+    return files;
+}
+
+// Those of them in a private folder.
+std::vector<std::string> privateFiles(const InputState& input)
+{
+    std::vector<std::string> found;
+    for (std::string& file : filesRead(input))
+        if (namesPrivateFile(file))
+            found.push_back(std::move(file));
+    return found;
+}
+
+// Whether the input itself (its kind's program, its page or a private file) waits for the user.
+bool holdsItself(const InputState& input)
+{
+    return startsProgram(input) || opensLocalPage(input) || readsPrivateFile(input);
+}
+
+// The private files of an input of a show's JSON, its relative paths taken
+// from `folder`; an input the show could not hold reads nothing.
+std::vector<std::string> privateFiles(const Json& inputJson, const QString& folder)
+{
+    InputState input;
+    try {
+        from_json(inputJson, input);
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (!folder.isEmpty())
+        anchorInputPaths(input, folder);
+    return privateFiles(input);
+}
 
 bool nonEmptyArray(const Json* value) { return value && value->is_array() && !value->empty(); }
 
@@ -93,6 +143,8 @@ std::string HeldItems::text() const
     std::vector<std::string> parts;
     addCount(parts, programs, "input that starts a program", "inputs that start programs");
     addCount(parts, pages, "Browser input showing a page from a file", "Browser inputs showing pages from files");
+    addCount(parts, files, "input reading a file in a hidden or private folder",
+             "inputs reading files in hidden or private folders");
     addCount(parts, plugins, "VST3 plug-in from outside your VST folders", "VST3 plug-ins from outside your VST folders");
     addCount(parts, triggers, "trigger", "triggers");
     addCount(parts, events, "Scheduler event", "Scheduler events");
@@ -118,7 +170,9 @@ bool opensLocalPage(const InputState& input)
            isLocalPageAddress(*input.source.path);
 }
 
-std::string programsDigest(const Json& show)
+bool readsPrivateFile(const InputState& input) { return !privateFiles(input).empty(); }
+
+std::string programsDigest(const Json& show, const QString& folder)
 {
     const Json* inputs = memberOf(show, "inputs");
     Json held = Json::array();
@@ -134,6 +188,8 @@ std::string programsDigest(const Json& show)
                 held.push_back({input.at("type"), source ? *source : Json()});
             if (kind.role == InputRole::WebPage && source && isLocalPageAddress(textOf(memberOf(*source, "path"))))
                 held.push_back(Json::array({"page", textOf(memberOf(*source, "path"))}));
+            if (const std::vector<std::string> files = privateFiles(input, folder); !files.empty())
+                held.push_back(Json::array({"files", files}));
             if (const Json* audio = memberOf(input, "audio"))
                 addSlots(memberOf(*audio, "plugins"), held);
             if (const Json* triggers = memberOf(input, "triggers"); nonEmptyArray(triggers))
@@ -160,15 +216,15 @@ std::string programsDigest(const Json& show)
 
 std::optional<std::string> makerMark(const Json& show)
 {
-    const std::string digest = programsDigest(show);
+    const std::string digest = programsDigest(show, {});
     if (digest.empty())
         return std::nullopt;
     return sealText(digest);
 }
 
-bool madeHere(const Json& show, const Json* mark)
+bool madeHere(const Json& show, const Json* mark, const QString& folder)
 {
-    const std::string digest = programsDigest(show);
+    const std::string digest = programsDigest(show, folder);
     if (digest.empty())
         return true;
     if (!mark || !mark->is_string() || !isSealedText(mark->get_ref<const std::string&>()))
@@ -212,8 +268,10 @@ HeldItems heldPrograms(const ProductionState& show)
     HeldItems held;
     for (const InputState& input : show.inputs) {
         // By kind: a held page stays a page whatever its address became.
-        if (input.programHeld)
-            ++(inputKind(input.type).role == InputRole::WebPage ? held.pages : held.programs);
+        if (input.programHeld) {
+            const InputKind& kind = inputKind(input.type);
+            ++(kind.role == InputRole::WebPage ? held.pages : kind.startsProgram ? held.programs : held.files);
+        }
         if (input.triggersHeld)
             held.triggers += int(input.triggers.size());
     }

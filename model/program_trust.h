@@ -46,13 +46,14 @@ std::string heldBecauseSentence();
 struct HeldItems {
     int programs = 0;    // inputs whose kind starts a program
     int pages = 0;       // Browser inputs showing a page from a file
+    int files = 0;       // other inputs reading a file in a private folder
     int plugins = 0;     // VST3 slots
     int triggers = 0;    // input triggers
     int events = 0;      // Scheduler events
     int activators = 0;  // MIDI activators of the show
     int shortcuts = 0;   // shortcuts of the show
 
-    int total() const { return programs + pages + plugins + triggers + events + activators + shortcuts; }
+    int total() const { return programs + pages + files + plugins + triggers + events + activators + shortcuts; }
     // "1 input that starts a program", "2 VST3 plug-ins from outside your
     // VST folders and 1 trigger"; empty when nothing is held.
     std::string text() const;
@@ -64,16 +65,21 @@ struct HeldItems {
 bool isLocalPageAddress(std::string_view address);
 // Whether an input opens such a page.
 bool opensLocalPage(const InputState& input);
+// Whether an input reads a file in a private folder: its file, page or
+// stream, a picture, a list item or a title's picture, by its absolute path
+// or file address (model/chosen_folders.h, namesPrivateFile). Any thread.
+bool readsPrivateFile(const InputState& input);
 
-// The digest (SHA-256, hex) of what a show's JSON would start, load or open;
+// The digest (SHA-256, hex) of what a show's JSON would start, load or open,
+// its relative paths read from `folder` (the preset's; empty: as written);
 // empty when nothing. Any thread.
-std::string programsDigest(const Json& show);
+std::string programsDigest(const Json& show, const QString& folder);
 // The mark of a show as saved: nullopt when it holds nothing of the kind or
 // no key can be had. Any thread.
 std::optional<std::string> makerMark(const Json& show);
 // Whether `mark` is this user's mark of exactly these (always true for a
-// show that holds none). Any thread.
-bool madeHere(const Json& show, const Json* mark);
+// show that holds none), the show read from `folder`. Any thread.
+bool madeHere(const Json& show, const Json* mark, const QString& folder = {});
 
 // Holds, releases or counts everything of the kind in a show.
 HeldItems holdPrograms(ProductionState& show);

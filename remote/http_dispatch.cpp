@@ -146,7 +146,11 @@ void HttpServer::serveApi(const httplib::Request& request, httplib::Response& re
     if (formBody(request))
         parseQuery(request.body, call);
     if (!call.function().empty()) {
-        const Caller source{.origin = CallOrigin::Http, .peer = request.remote_addr};
+        // This user's own programs may name this user's private files.
+        const Caller source{.origin = CallOrigin::Http,
+                            .peer = request.remote_addr,
+                            .thisUser = localClientIsThisUser(request.remote_addr, request.remote_port,
+                                                              request.local_addr, request.local_port)};
         HttpReply answer = runApiFunctionOnGui(call, source, &stopping_, kGuiWaitMs);
         if (answer.status != 503)
             response.set_header("Cache-Control", "no-store");

@@ -9,6 +9,7 @@
 #include "model/api_error.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
+#include "model/media_path.h"
 #include "model/replay_source.h"
 #include "model/store.h"
 #include "replay/camera_recorder.h"
@@ -16,6 +17,7 @@
 #include "replay/replay_engine_impl.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -700,6 +702,14 @@ std::vector<FunctionRegistration> ReplayEngine::functionRegistrations()
         add("ReplayRender" + w + "EventFly", "Render the fly-through of" + of + " again.", false);
         add("ReplayMove" + w + "Event", "Move" + of + " to the list Value (0-19).", true);
     }
+    for (FunctionRegistration& row : rows)
+        if (row.name == "ReplayImportClip")
+            row.filesRead = [](const FunctionCall& call) {
+                std::vector<std::string> files;
+                for (const std::string& path : replayImportPaths(call.value()))
+                    files.push_back(anchoredMediaPath(path, QDir::currentPath()));
+                return files;
+            };
     return rows;
 }
 

@@ -37,6 +37,7 @@ struct PromptRow {
     const char* help;
     bool readsValue;
     PromptStep run;
+    bool readsFile = false;  // Value is a file it reads
 };
 
 bool isPlaying(const PromptCall& c)
@@ -202,7 +203,7 @@ constexpr PromptRow kPromptFunctions[] = {
     {"PrompterPreviousSection", "Teleprompter: jump to the previous # section", false, previousSection},
     {"PrompterScroll", "Teleprompter: scroll by lines (Value = \u00b1 lines)", true, scroll},
     {"PrompterSetText", "Teleprompter: replace the script (Value = text, \\n for new lines)", true, setText},
-    {"PrompterLoad", "Teleprompter: load a .txt / .md script (Value = file path)", true, load},
+    {"PrompterLoad", "Teleprompter: load a .txt / .md script (Value = file path)", true, load, true},
     {"PrompterFontSize", "Teleprompter: font size in pixels at 1080p (Value = n or \u00b1n)", true, fontSize},
     {"PrompterMirror", "Teleprompter: mirror (Value = None, Horizontal, Vertical, Both or Toggle)", true, mirror},
     {"PrompterGoToSection", "Teleprompter: jump to a section (Value = number from 1 or heading text)", true,
@@ -263,7 +264,8 @@ std::vector<FunctionRegistration> prompterRegistrations(Prompters& prompters)
                         .params = params,
                         .run = [&prompters, name = std::string(row.name)](FunctionContext& context) {
                             prompterFunction(prompters, name, context.call);
-                        }});
+                        },
+                        .filesRead = row.readsFile ? FilesRead(valueFileRead) : FilesRead()});
     }
     return list;
 }

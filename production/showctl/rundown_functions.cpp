@@ -97,6 +97,9 @@ std::vector<FunctionRegistration> rundownFunctions(Rundown& rundown)
                                 reply->fail(*error);
                             };
                         });
+                    },
+                    .filesRead = [](const FunctionCall& call) {
+                        return std::vector<std::string>{csvPath(call.value())};
                     }});
     list.push_back({.name = "RundownExportCSV",
                     .help = "Export the rundown to a CSV file. Value = full path.",

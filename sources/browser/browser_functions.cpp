@@ -105,6 +105,7 @@ struct BrowserFunction {
     FunctionParams params;
     BrowserStep step;
     FunctionRole role = FunctionRole::Listed;
+    std::vector<std::string> (*filesRead)(const FunctionCall& call) = nullptr;  // the page it loads
 };
 
 constexpr FunctionParams kPage{FunctionParam::Input};
@@ -144,7 +145,8 @@ const BrowserFunction kBrowserFunctions[] = {
     {"BrowserNavigate", kPageValue,
      [](EngineHost& host, WebBrowserSource& source, const FunctionCall& call) {
          navigate(host, source, call.input(), call.value());
-     }},
+     },
+     FunctionRole::Listed, &valueAddressRead},
     {"BrowserReload", kPage,
      [](EngineHost&, WebBrowserSource& source, const FunctionCall&) {
          if (source.view())
@@ -172,7 +174,8 @@ std::vector<FunctionRegistration> browserFunctions(EngineHost& host)
                        .runCall = [&host, step = function.step](const FunctionCall& call) {
                            step(host, pageOf(host, call), call);
                        },
-                       .role = function.role});
+                       .role = function.role,
+                       .filesRead = function.filesRead ? FilesRead(function.filesRead) : FilesRead()});
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "sources/browser/local_page_fence.h"
 
 #include "app/log.h"
+#include "model/chosen_folders.h"
 #include "model/program_trust.h"
 
 #include <QFileInfo>
@@ -29,15 +30,15 @@ QUrl shownDocument(QUrl page)
     return page.adjusted(QUrl::RemoveFragment);
 }
 
-// Whether `file`, links followed, lies below `folder` and in no hidden folder there.
+// Whether `file`, links followed, lies below `folder` and in no private
+// folder there: no hidden one, none of the program's own.
 bool insideFolder(const QString& folder, const QString& file)
 {
     const QString root = QFileInfo(folder).canonicalFilePath();
     const QString real = QFileInfo(file).canonicalFilePath();
     if (root.isEmpty() || real.isEmpty() || !real.startsWith(QString(root + QLatin1Char('/'))))
         return false;
-    const QStringList below = real.mid(root.size() + 1).split(QLatin1Char('/'));
-    return std::none_of(below.begin(), below.end(), [](const QString& part) { return part.startsWith(QLatin1Char('.')); });
+    return !inPrivateFolder(real, root);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 // What a Browser page from a file may reach. A page the program shows from
 // a file (model/program_trust.h, isLocalPageAddress) loads only files of
-// its folder and the folders below it, never a hidden one ("…/.config/…"),
+// its folder and the folders below it, never a hidden one ("…/.config/…")
+// nor one of the program's own (model/chosen_folders.h, inPrivateFolder),
 // with every link followed, so it cannot read the user's other files (the
 // seal key that opens every sealed secret among them); and it reaches no
 // address off this computer: no fetch, form, picture, beacon, WebSocket or

@@ -1,10 +1,15 @@
 // The one gate of calls from outside the main window: every way in against
 // the login, the LAN rules, the harness-only functions, this computer's
-// own functions and the enhanced-security list.
+// own functions, the enhanced-security list and the private files.
 #include "app/call_gate.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
+#include "platform/seal.h"
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -19,11 +24,19 @@ protected:
     {
         functionRegistry().add("Gate test", {{.name = "GateTestHere",
                                               .runCall = [](const FunctionCall&) {},
-                                              .reach = FunctionReach::LocalOnly}});
+                                              .reach = FunctionReach::LocalOnly},
+                                             {.name = "GateTestPage",
+                                              .runCall = [](const FunctionCall&) {},
+                                              .filesRead = valueAddressRead},
+                                             {.name = "GateTestFile",
+                                              .runCall = [](const FunctionCall&) {},
+                                              .filesRead = valueFileRead}});
     }
     void TearDown() override
     {
         functionRegistry().remove("GateTestHere");
+        functionRegistry().remove("GateTestPage");
+        functionRegistry().remove("GateTestFile");
         setHarnessRunning(false);
     }
 
@@ -110,6 +123,52 @@ TEST_F(CallGate, LoginAndLanRulesOfTheNetworkWaysIn)
         settings.web.tcpLanOnly = c.tcpLanOnly;
         EXPECT_EQ(refusal(c.origin, "Cut", c.peer), c.expected) << callOriginName(c.origin) << " " << c.peer;
         EXPECT_EQ(peerRefusal(Caller{.origin = c.origin, .peer = c.peer}, settings).value_or("runs"), c.expected);
+    }
+}
+
+// A file or page in a private folder is refused to the ways in that reach
+// past this user, however the caller writes it; this user's own programs,
+// the main window and the show's own controls open it.
+TEST_F(CallGate, PrivateFilesAreRefusedToCallersFromElsewhere)
+{
+    const QString home = test::freshFolder("gate-files");
+    QDir().mkpath(home + "/graphics");
+    QDir().mkpath(QFileInfo(sealKeyPath()).absolutePath());
+    const std::string key = sealKeyPath().toStdString();
+    const std::string graphics = (home + "/graphics").toStdString();
+    const std::string folder = QDir::currentPath().toStdString();
+    const std::string ours = " lies in a hidden or private folder, which Kavren opens only for its own user on this "
+                             "computer, not from ";
+    const auto forbidden = [&](const std::string& file, const char* way) { return "Forbidden: " + file + ours + way; };
+    const struct {
+        CallOrigin origin;
+        bool thisUser;
+        const char* function;
+        std::string value;
+        std::string expected;
+    } cases[] = {
+        {CallOrigin::Http, false, "GateTestPage", "file://" + key, forbidden("file://" + key, "HTTP")},
+        {CallOrigin::Tcp, false, "GateTestPage", "file://localhost" + key, forbidden("file://localhost" + key, "TCP")},
+        {CallOrigin::Osc, false, "GateTestPage", "view-source:file://" + graphics + "/%2E%2E/.ssh/id_rsa",
+         forbidden("view-source:file://" + graphics + "/%2E%2E/.ssh/id_rsa", "OSC")},
+        {CallOrigin::WebPage, false, "GateTestFile", graphics + "/../.ssh/id_rsa",
+         forbidden(graphics + "/../.ssh/id_rsa", "web page")},
+        {CallOrigin::Http, false, "GateTestFile", "notes/.hidden/a.txt",
+         forbidden(folder + "/notes/.hidden/a.txt", "HTTP")},  // relative: in the working folder
+        {CallOrigin::Http, false, "GateTestPage", "file://" + graphics + "/lower-third.html", "runs"},
+        {CallOrigin::Http, false, "GateTestFile", graphics + "/clip.mp4", "runs"},
+        {CallOrigin::Http, false, "GateTestPage", "https://example.com/.config/page", "runs"},
+        {CallOrigin::Http, false, "GateTestPage", "notes/.hidden/a.txt", "runs"},  // an address: https://notes/…
+        {CallOrigin::Http, true, "GateTestPage", "file://" + key, "runs"},         // this user's own program
+        {CallOrigin::Local, false, "GateTestPage", "file://" + key, "runs"},
+        {CallOrigin::Macro, false, "GateTestFile", key, "runs"},
+        {CallOrigin::Trigger, false, "GateTestFile", key, "runs"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> refused =
+            callRefusal(makeFunctionCall(c.function, "", c.value),
+                        Caller{.origin = c.origin, .peer = "10.77.0.2", .thisUser = c.thisUser}, settings);
+        EXPECT_EQ(refused.value_or("runs"), c.expected) << callOriginName(c.origin) << " " << c.value;
     }
 }
 

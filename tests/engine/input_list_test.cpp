@@ -3,8 +3,11 @@
 #include "engine_fixture.h"
 #include "function_test_calls.h"
 
+#include "model/api_error.h"
+#include "model/folders.h"
 #include "model/input_defaults.h"
 #include "model/input_source.h"
+#include "support/test_env.h"
 
 #include <QSignalSpy>
 #include <climits>
@@ -355,6 +358,55 @@ TEST_F(InputFunctions, AddInputReadsTypeWordAndPath)
         EXPECT_EQ(added.title, c.title) << c.value;
         EXPECT_EQ(added.source.*c.field, c.text ? std::optional<std::string>(c.text) : std::nullopt) << c.value;
     }
+}
+
+// What a call from another computer would have an input read is judged
+// before anything changes: none of it in a private folder, whichever
+// function names it (a title's relative picture beside the title's file).
+TEST_F(InputFunctions, CallsFromElsewhereNameNoPrivateFile)
+{
+    const std::string home = freshFolder("private-calls").toStdString();
+    setDataFolderOverride(QString::fromStdString(home + "/data"));  // no dot in its path
+    const std::vector<std::string> keys = showOf("LT");
+    input(keys[0]).type = "List";
+    input(keys[1]).type = "Title";
+    input(keys[1]).source.path = home + "/show/lower.kavrtitle";
+    input(keys[1]).gt = TitleState{.fields = {TitleField{.name = "Logo", .type = "Image"}}};
+    const ProductionState before = store.state;
+    const Caller lan{.origin = CallOrigin::Http, .peer = "10.77.0.2"};
+    const struct {
+        const char* function;
+        std::string input, value;
+    } refused[] = {
+        {"AddInput", "", "Browser|file://localhost" + home + "/.config/Kavren/seal.key"},
+        {"AddInput", "", "Image|" + home + "/.cache/thumbnails/a.png"},
+        {"AddInput", "", "Title|" + home + "/show/../.titles/lower.gtzip"},
+        {"AddInput", "", "Stream|concat:" + home + "/.ssh/notes.txt"},
+        {"AddInput", "", "Stream|../../.ssh/notes.txt"},  // the media reader opens it in the working folder
+        {"ListAdd", "L", home + "/.ssh/notes.txt"},
+        {"SetImage", "T", "file://" + home + "/.ssh/picture.png"},
+        {"SetImage", "T", "../data/picture.png"},  // the data folder, beside the title's file
+    };
+    for (const auto& c : refused) {
+        FunctionCall call = makeFunctionCall(c.function, c.input, c.value);
+        call.params["SelectedName"] = "Logo";
+        try {
+            engine->execute(call, lan);
+            ADD_FAILURE() << c.function << " " << c.value << " ran";
+        } catch (const ApiError& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with("Forbidden: ")) << e.what();
+        }
+        EXPECT_TRUE(store.state == before) << c.function << " " << c.value << ": the show changed";
+    }
+    engine->execute(makeFunctionCall("AddInput", "", "Browser|file://" + home + "/show/lower.html"), lan);
+    EXPECT_EQ(store.state.inputs.size(), 3u) << "a page in an ordinary folder";
+    engine->execute(makeFunctionCall("ListAdd", "L", home + "/.ssh/notes.txt"));
+    EXPECT_EQ(input(keys[0]).list->items.size(), 1u) << "the main window's own call";
+    FunctionCall picture = makeFunctionCall("SetImage", "T", "pictures/logo.png");
+    picture.params["SelectedName"] = "Logo";
+    engine->execute(picture, lan);
+    EXPECT_EQ(input(keys[1]).gt->fields[0].value, "pictures/logo.png") << "a picture beside the title";
+    setDataFolderOverride({});
 }
 
 TEST_F(InputFunctions, AddInputFillsTheFirstFreePlaceholder)

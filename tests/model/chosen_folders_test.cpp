@@ -1,9 +1,12 @@
 // Where a folder a file names may be made: the data folder, the recording
-// folder, a folder the user chose here (links followed); and the system
-// folders no preset's path enters.
+// folder, a folder the user chose here (links followed); the system
+// folders no preset's path enters; and the private folders whose files no
+// input reads for a caller from elsewhere.
 #include "model/chosen_folders.h"
 #include "model/folders.h"
 #include "model/store.h"
+#include "platform/runtime_folder.h"
+#include "platform/seal.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -56,6 +59,72 @@ TEST(ChosenFolders, SystemFolders)
     for (QString path : {home, QString("/run/media/usb/clip.mp4"), QString("/mnt/share"), QString("/media/disk"),
                          QString("/etcetera"), QString("/home/user")})
         EXPECT_FALSE(inSystemFolder(path)) << path.toStdString();
+}
+
+TEST(ChosenFolders, PrivateFoldersLinksFollowed)
+{
+    const QString home = test::freshFolder("private");
+    setDataFolderOverride(home + "/data");  // a data folder without a dot in its path
+    const QString config = QFileInfo(sealKeyPath()).absolutePath();
+    const QString run = privateRuntimeFolder();
+    ASSERT_FALSE(run.isEmpty());
+    for (const QString& folder : {home + "/show/sub", home + "/.ssh/keys", config, home + "/.graphics/css"})
+        QDir().mkpath(folder);
+    QFile::link(config + "/seal.key", home + "/show/key");
+    QFile::link(run, home + "/show/run");
+    QFile::link(home + "/.ssh/keys", home + "/show/keys");
+    QFile::link(home + "/show", home + "/.graphics/show");
+    // chain0 leads to page.html through 41 links, one more than the kernel follows.
+    for (int i = 0; i <= 40; ++i)
+        QFile::link(i == 40 ? QString("page.html") : QString("chain%1").arg(i + 1),
+                    home + QString("/show/chain%1").arg(i));
+    const struct {
+        QString path;
+        bool isPrivate;
+        const char* what;
+    } cases[] = {
+        {home + "/show/page.html", false, "an ordinary folder"},
+        {home + "/show/sub/../page.html", false, "\"..\" within it"},
+        {home + "/show/../.ssh/id_rsa", true, "\"..\" into a hidden folder"},
+        {home + "/.ssh/id_rsa", true, "a hidden folder"},
+        {home + "/show/.env", true, "a hidden file"},
+        {config + "/seal.key", true, "the seal key"},
+        {home + "/show/key", true, "a link to the seal key"},
+        {home + "/show/run/zoom.pipe", true, "a link to the run-time folder, a file not made yet"},
+        {run + "/livelan/index.m3u8", true, "the run-time folder"},
+        {home + "/data/settings.json", true, "the data folder"},
+        {home + "/show/keys/../page.html", true, "\"..\" after a link leaves the folder it leads to"},
+        {home + "/.graphics/show/page.html", true, "through a hidden folder to an ordinary one"},
+        {"relative/.hidden/clip.mp4", true, "a relative path into a hidden folder"},
+        {home + "/show/chain1", false, "40 links"},
+        {home + "/show/chain0", true, "41 links: what no reader opens is not judged"},
+        {home + "/show" + QString("/sub/..").repeated(2100) + "/page.html", true, "more names than any path has"},
+        {"", false, "no path"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(inPrivateFolder(c.path), c.isPrivate) << c.what << ": " << c.path.toStdString();
+
+    // An address by every file it names, as its reader takes them.
+    const struct {
+        QString address;
+        bool isPrivate;
+    } addresses[] = {
+        {"file://localhost" + home + "/show/key", true},
+        {"concat:" + home + "/show/page.html|" + run + "/livelan/a.ts", true},
+        {"cache:file://" + home + "/show/page.html", false},
+        {"https://example.com" + config + "/seal.key", false},
+    };
+    for (const auto& a : addresses)
+        EXPECT_EQ(namesPrivateFile(a.address.toStdString()), a.isPrivate) << a.address.toStdString();
+
+    // Below a page's own folder, only what lies beneath it counts.
+    const QString graphics = home + "/.graphics";
+    EXPECT_FALSE(inPrivateFolder(graphics + "/css/page.css", graphics)) << "a hidden page folder's own files";
+    EXPECT_TRUE(inPrivateFolder(graphics + "/css/.cache/x", graphics)) << "a hidden folder below it";
+    EXPECT_TRUE(inPrivateFolder(home + "/data/browser/Cookies", home)) << "the program's own folder below it";
+    EXPECT_FALSE(inPrivateFolder(home + "/data/browser/page.css", home + "/data/browser"))
+        << "a folder of the program that holds the page's own";
+    setDataFolderOverride({});
 }
 
 }  // namespace kvn

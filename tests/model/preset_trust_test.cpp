@@ -178,6 +178,51 @@ TEST_F(PresetsTest, EverythingAPresetMadeElsewhereWouldRunIsHeldInOneRecord)
     }
 }
 
+// A preset from elsewhere that names a file in a private folder, by its
+// path, its page, a picture (a relative one beside its title's file), a
+// relative path or a list item, opens with
+// those inputs held; its other media plays. Allowed and saved here, the mark
+// covers them, and a file changed to a private one by hand is held again.
+TEST_F(PresetsTest, FilesInPrivateFoldersOfAPresetMadeElsewhereAreHeld)
+{
+    const std::string home = test::homeFolder().toStdString();
+    const auto withSource = [](const char* key, const char* type, const Json& source) {
+        return Json{{"key", key}, {"type", type}, {"title", key}, {"source", source}};
+    };
+    Json list = withSource("list", "List", Json::object());
+    list["list"] = {{"items", {{{"path", folder.toStdString() + "/clip.mp4"}}, {{"path", home + "/.ssh/clip.mp4"}}}}};
+    Json title = withSource("title", "Title", {{"path", folder.toStdString() + "/lower.gtzip"}});
+    title["gt"] = {
+        {"fields", {{{"name", "Logo"}, {"type", "Image"}, {"value", "file://" + home + "/.cache/logo.png"}}}}};
+    Json beside = withSource("beside", "Title", {{"path", "titles/lower.gtzip"}});
+    beside["gt"] = {{"fields", {{{"name", "Logo"}, {"type", "Image"}, {"value", "../../.private/logo.png"}}}}};
+    const Json show = {{"inputs",
+                        {withSource("still", "Image", {{"path", home + "/.config/Kavren/seal.key"}}),
+                         withSource("page", "Browser", {{"path", "file://localhost" + home + "/.ssh/id_rsa"}}),
+                         withSource("up", "Video", {{"path", "../.private/clip.mp4"}}),  // beside the preset: no
+                         list, title,
+                         withSource("media", "Video", {{"path", "clip.mp4"}}), beside}}};
+    const QString path = folder + "/elsewhere.kavr";
+    QDir().mkpath(folder + "/../.private");
+    ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(dumpJson({{"format", "Kavren-preset"}, {"state", show}}))));
+    const PresetOpened opened = presets.open(path, false);
+    EXPECT_EQ(opened.held, (HeldItems{.pages = 1, .files = 5}));
+    EXPECT_TRUE(opened.notice().starts_with("1 Browser input showing a page from a file and 5 inputs reading files "
+                                            "in hidden or private folders are held"))
+        << opened.notice();
+    EXPECT_EQ(heldOf(store.state), (std::vector<bool>{true, true, true, true, true, false, true}));
+
+    presets.allowHeldPrograms();
+    const QString mine = folder + "/mine.kavr";
+    presets.save(mine);
+    EXPECT_EQ(presets.open(mine, false).held.total(), 0) << "saved here: the mark covers them";
+    Json document = parseJson(text(mine).toStdString());
+    document["state"]["inputs"][5]["source"]["path"] = home + "/.ssh/clip.mp4";
+    ASSERT_TRUE(writeFile(mine, QByteArray::fromStdString(dumpJson(document))));
+    EXPECT_EQ(presets.open(mine, false).held, (HeldItems{.pages = 1, .files = 6}))
+        << "an ordinary file changed to a private one: the mark no longer matches";
+}
+
 TEST_F(PresetsTest, AnotherFormatsFileIsFromElsewhereUntilSavedHere)
 {
     const QString path = folder + "/show.testfmt";
