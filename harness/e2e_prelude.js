@@ -33,6 +33,22 @@ function waitFor(a, b, c) {
         kvn.sleep(50);
     }
 }
+// Runs `check` (expectations only: nothing it does may change the show)
+// every 50 ms until it passes, for a change the program makes at its own
+// pace (a window shown, a state written, a repaint); after ms (20000 unless
+// told) of sleep its last failure fails the script. Gives what `check` gave.
+function eventually(check, ms) {
+    var limit = ms === undefined ? 20000 : ms;
+    for (var slept = 0;; slept += 50) {
+        try {
+            return check();
+        } catch (e) {
+            if (slept >= limit)
+                throw new Error(e.message + " (still after " + limit + " ms)");
+        }
+        kvn.sleep(50);
+    }
+}
 // Waits until `n` frames were drawn since kvn.renderGapsStart(), at whatever
 // pace the machine draws them: it fails only when no frame is drawn for
 // `stallMs` (10000 unless told) of its sleep, as a stalled renderer would.
