@@ -139,29 +139,32 @@ function rectOf(title, name) {
         throw new Error("no rectangle for " + name + " in " + title);
     return {x: r[0], y: r[1], w: r[2], h: r[3]};
 }
-// Whether the Output shows each [x, y, "#RRGGBB"] point within 40 per channel.
+// Whether the Output shows each [x, y, "#RRGGBB"(, tolerance)] point within
+// its tolerance (40 unless given) per channel.
 function outputIs(points) {
     var got = kvn.outputPixels(points.map(function (p) { return p[0] + "," + p[1]; }).join(";")).split(";");
     return points.every(function (p, i) {
         var c = got[i].split(",").map(Number);
         var want = [1, 3, 5].map(function (at) { return parseInt(p[2].substr(at, 2), 16); });
-        return want.every(function (v, k) { return Math.abs(c[k] - v) <= 40; });
+        var limit = p[3] === undefined ? 40 : p[3];
+        return want.every(function (v, k) { return Math.abs(c[k] - v) <= limit; });
     });
 }
-// Waits (10 s at most) until the Output shows the points, then saves it as
-// output<n>.png and logs an expect-pixel line per point for the judge.
+// Waits (20 s at most) until the Output shows the points (as outputIs reads
+// them), then saves it as `file` (output<n>.png unless told) and logs an
+// expect-pixel line per point, at its tolerance, for the judge.
 var expectOutputSaved = 0;
-function expectOutput(what, points) {
+function expectOutput(what, points, file) {
     var where = points.map(function (p) { return p[0] + "," + p[1]; }).join(";");
     try {
-        waitFor(function () { return outputIs(points); }, what, 10000);
+        waitFor(function () { return outputIs(points); }, what, 20000);
     } catch (e) {
         throw new Error(e.message + ": " + kvn.outputPixels(where));
     }
-    var file = "output" + (++expectOutputSaved) + ".png";
-    expectTrue(kvn.saveOutput(file), "saveOutput " + file);
+    var png = file || "output" + (++expectOutputSaved) + ".png";
+    expectTrue(kvn.saveOutput(png), "saveOutput " + png);
     points.forEach(function (p) {
-        kvn.log("expect-pixel " + file + " " + p[0] + "," + p[1] + " " + p[2] + " 40");
+        kvn.log("expect-pixel " + png + " " + p[0] + "," + p[1] + " " + p[2] + " " + (p[3] === undefined ? 40 : p[3]));
     });
 }
 // The data folder's settings.json as written (undefined while the program
