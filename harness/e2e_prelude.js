@@ -180,6 +180,20 @@ function savedSettings() {
 function outputPixel(x, y) {
     return kvn.outputPixels(x + "," + y).split(",").map(Number);
 }
+// Waits (eventually) until each [row, column, text] cell of the rows
+// kvn.tableRows(title) reads (a table's, else a tree's top-level ones)
+// holds the text; a row is its index or the text of its first cell.
+function expectCells(title, cells, ms) {
+    eventually(function () {
+        var rows = kvn.tableRows(title).split("\n").map(function (r) { return r.replace(/^\*/, "").split(" \u00A6 "); });
+        cells.forEach(function (c) {
+            var row = typeof c[0] === "number" ? rows[c[0]] : rows.filter(function (r) { return r[0] === c[0]; })[0];
+            var got = row && row[c[1]];
+            expectTrue(got !== undefined && got.indexOf(c[2]) >= 0,
+                       title + ", row " + c[0] + ", column " + c[1] + ": " + got + ", not " + c[2]);
+        });
+    }, ms);
+}
 // The Scoreboard OCR status once the text recognition engine is probed
 // (beside the GUI thread, from start-up).
 function ocrStatus() {
@@ -262,6 +276,14 @@ function geometry(name) {
             out[kv[0]] = Number(kv[1]);
     });
     return out;
+}
+// Runs `step` (script text) once a window titled `title` is up, in the loop
+// of whichever modal window turns; without one in ms (20000 unless told),
+// `otherwise`. For a step in a window that opens on a later turn, in place
+// of later(ms, step) after a guess.
+function whenWindow(title, step, otherwise, ms) {
+    kvn.when("kvn.windows().split(\"|\").indexOf(" + JSON.stringify(title) + ") >= 0", step, otherwise || "",
+             ms === undefined ? 20000 : ms);
 }
 // Runs `body` inside a modal window that `open()` has the program show on a
 // later turn (a test hook that defers it), once a window titled `title`

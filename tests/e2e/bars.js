@@ -135,11 +135,6 @@ eventually(function () {
 // --- A still through the Save As dialog, after a cut to red.
 expectEqual(kvn.exec("Cut", red), "", "Cut to red");
 waitFor(function () { return outputIs([[160, 90, "#FF0000"]]); }, "red on the Output", 20000);
-// Runs `step` once a window titled `title` is up (in the loop of whichever
-// modal window turns); without one in 10 s, `otherwise`.
-function whenWindow(title, step, otherwise) {
-    kvn.when('kvn.windows().split("|").indexOf(' + JSON.stringify(title) + ") >= 0", step, otherwise || "", 10000);
-}
 function windowUp(title) { return kvn.windows().split("|").indexOf(title) >= 0; }
 // The snapshot button's Save As window answered with `name`; with `answer`,
 // the warning box ("Kavren") that follows once the write failed answered OK.

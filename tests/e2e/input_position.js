@@ -187,11 +187,6 @@ var label = rectOf(W, "positionLayerLabel");
 expectTrue(kvn.snapshotWindow(W, "edit.png"), "the Position tab on layer 3");
 kvn.log("expect-text edit.png " + [label.x, label.y, label.w, label.h].join(",") + " Layer 3: 4 White");
 
-// Runs `step` once a window titled `title` is up (in the loop of whichever
-// modal window turns); without one in 10 s, `otherwise`.
-function whenWindow(title, step, otherwise) {
-    kvn.when('kvn.windows().split("|").indexOf(' + JSON.stringify(title) + ") >= 0", step, otherwise || "", 10000);
-}
 // Types `path` and Return into the file window `title` once it is up.
 function typePathInto(title, path) {
     whenWindow(title, "kvn.typeInto(" + JSON.stringify(title) + ', "", ' + JSON.stringify(path) + ', "return")',

@@ -82,7 +82,7 @@ var colour = kvn.addInput("Colour", '{"colour":"#0000FF"}');
 expectEqual(kvn.exec("Cut", colour), "", "Cut to the colour");
 var C = windowOf(colour);
 function pickRed(current) {
-    kvn.later(800, 'kvn.typeInto("Color", ' + JSON.stringify(current) + ', "#ff0000", "return")');
+    whenWindow("Color", 'kvn.typeInto("Color", ' + JSON.stringify(current) + ', "#ff0000", "return")');
     var swatch = buttonsOfWidth(C, 60);
     expectEqual(swatch.length, 1, "the colour button");
     kvn.mouse(C, centre(swatch[0]).x, centre(swatch[0]).y, "click");

@@ -100,14 +100,14 @@ setStatus({recording: false});
 
 // --- Files handed over: an image, a missing file, an unsupported one, a preset ---
 // While the save question is open, the added image is cut and read back.
-kvn.later(1200, 'var img = JSON.parse(kvn.state()).inputs.filter(function (i) { return i.type === "Image"; })[0];'
+whenWindow("Kavren", 'var img = JSON.parse(kvn.state()).inputs.filter(function (i) { return i.type === "Image"; })[0];'
     + 'kvn.exec("Cut", img.key);'
     + 'waitFor(function () { var p = kvn.outputPixels("960,540").split(",").map(Number);'
     + ' return p[0] >= 230 && p[1] <= 25 && p[2] <= 25; }, "the image on the Output", 20000);'
     + 'var px = kvn.outputPixels("960,540").split(",").map(Number);'
     + 'if (px[0] < 230 || px[1] > 25 || px[2] > 25) throw new Error("the image is not red: " + px);'
     + 'kvn.log("image red " + px)');
-kvn.answerModal("Discard changes", 4000);
+kvn.answerModal("Discard changes", 25000);
 var opened = kvn.openFiles("red.png|missing.png|notes.xyz|SHOW.KAVR");
 expectEqual(opened, 2, "files opened");
 expectEqual(show().inputs.filter(function (i) { return i.type === "Image"; }).length, 1,
@@ -123,7 +123,7 @@ expectEqual(kvn.openFiles(""), 0, "an empty path");
 expectEqual(kvn.openFiles("show.kavr.bak"), 0, "a backup file is no preset");
 
 // --- New Preset ---
-kvn.later(400, 'kvn.pickCombo("New Preset", 0, 15); kvn.clickButton("New Preset", "OK")');
+whenWindow("New Preset", 'kvn.pickCombo("New Preset", 0, 15); kvn.clickButton("New Preset", "OK")');
 expectTrue(kvn.clickTip("", "New Preset"), "the New button");
 eventually(function () {
     expectEqual(JSON.parse(kvn.settings()).display.outputSize, "3412x1920", "the vertical size");
