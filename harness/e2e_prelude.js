@@ -68,6 +68,24 @@ function waitForFrames(n, what, stallMs) {
         }
     }
 }
+// The pictures the source of input `key` has delivered (its feed's serial).
+function sourcePictures(key) {
+    return JSON.parse(kvn.sourceStats(key)).serial || 0;
+}
+// The pictures the source of `key` delivers while `n` frames are drawn.
+function picturesOver(key, n) {
+    var from = sourcePictures(key);
+    kvn.renderGapsStart();
+    waitForFrames(n, n + " frames for the pictures of " + key);
+    return sourcePictures(key) - from;
+}
+// Waits until the pictures of a change are in: one since the count `since`
+// when given, then none while 10 frames are drawn (20 s at most).
+function picturesSettled(key, what, since) {
+    if (since !== undefined)
+        waitFor(function () { return sourcePictures(key) > since; }, "a new picture: " + what, 20000);
+    waitFor(function () { return picturesOver(key, 10) === 0; }, "the pictures drawn: " + what, 20000);
+}
 // The whole lines of a JSON-lines file a peer appends to, each parsed ([]
 // while there is no file); a line still being written waits for the next read.
 function jsonLines(path) {

@@ -24,21 +24,15 @@ eventually(function () {
     expectTrue(Math.abs(levels[0] - 0.126) < 0.01 && Math.abs(levels[1] - 0.126) < 0.01, "the tone's meters: " + kvn.meters());
 });
 waitFor(function () { return Math.max.apply(null, outputPixel(1047, 785)) > 60; }, "the 1 kHz band's bar", 20000);
-function picturesOver(n, what) {
-    var from = serial(viz);
-    kvn.renderGapsStart();
-    waitForFrames(n, what);
-    return serial(viz) - from;
-}
-picturesOver(25, "frames of the steady tone");
+picturesOver(viz, 25);
 expectEqual(kvn.saveOutput("bars.png"), true, "the output saved");
 // audio_visualizer.check.sh finds the tallest bar in bars.png with ffmpeg.
 
 // The meters' holds wait 1.5 s, then fall: once no picture comes over 10
 // frames, none comes over 25 more.
 run("TestSignalTone", tone, "None");
-waitFor(function () { return picturesOver(10, "frames after the tone") === 0; }, "the bars fallen", 30000);
-expectEqual(picturesOver(25, "frames once the bars have fallen"), 0, "no pictures once the bars have fallen");
+waitFor(function () { return picturesOver(viz, 10) === 0; }, "the bars fallen", 30000);
+expectEqual(picturesOver(viz, 25), 0, "no pictures once the bars have fallen");
 
 run("AudioVisualizerSource", viz, "bus b");
 expectEqual(inputOf(viz).source.params.source, "BusB", "'bus b' names bus B");

@@ -26,20 +26,10 @@ function peer(what) {
     kvn.writeFile("meet-control/" + control + "-" + what + ".req", "");
     waitFor(function () { return kvn.fileExists("meet-control/" + control + ".done"); }, what, 15000);
 }
-// The input's card pictures: read back once one came since `since` (the
-// serial before the change it shows, 0 unless given) and none over 10 frames.
-function pictures() { return JSON.parse(kvn.sourceStats(key)).serial || 0; }
-function cardDrawn(since) {
-    waitFor(function () { return pictures() > (since || 0); }, "the card drawn anew", 20000);
-    waitFor(function () {
-        var from = pictures();
-        kvn.renderGapsStart();
-        waitForFrames(10, "frames of the card");
-        return pictures() === from;
-    }, "the card's pictures drawn", 20000);
-}
+// The input's card, read back once its pictures since `since` (the count
+// before the change it shows, 0 unless given) are in.
 function cardReads(text, since) {
-    cardDrawn(since);
+    picturesSettled(key, "the card", since || 0);
     var answer = fromOutside("snapshot");
     kvn.log("expect-text " + answer + " 40,400,1200,100 " + text);
 }
@@ -79,7 +69,7 @@ cardReads("Connecting");
 expectEqual(kvn.exec("JitsiSelectParticipantByName", "", "Alice"), "", "JitsiSelectParticipantByName");
 waitFor(function () { return jitsi().inputs[0].params.participant === "Alice"; }, "the participant stored");
 
-var joined = pictures();
+var joined = sourcePictures(key);
 expectEqual(kvn.exec("JitsiLeaveMeeting"), "", "JitsiLeaveMeeting");
 var left = jitsi();
 expectEqual([left.state, left.error, left.participants], ["idle", "Disconnected", []], "left");
@@ -87,12 +77,12 @@ cardReads("Disconnected", joined);
 
 // A Kontur Talk space through the service: flagged in the document, its
 // brand on the input's not-connected card.
-var idle = pictures();
+var idle = sourcePictures(key);
 expectEqual(kvn.exec("JitsiJoinMeeting", "", "https://kavren.ktalk.ru/TalkRoom"), "", "a Kontur Talk room");
 waitFor(function () { var d = jitsi(); return d.ktalk === true && d.state === "joining"; },
         "Kontur Talk joining: " + kvn.route("jitsi"), 10000);
 expectEqual(jitsi().meeting, "TalkRoom", "the Kontur Talk room");
-cardDrawn(idle);
+picturesSettled(key, "the Kontur Talk card", idle);
 kvn.log("expect-text " + fromOutside("snapshot") + " 0,180,1280,190 Kontur Talk");
 expectEqual(kvn.exec("JitsiLeaveMeeting"), "", "leaving Kontur Talk");
 

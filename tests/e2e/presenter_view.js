@@ -53,13 +53,7 @@ judged("slide 3", [[nowAt[0], nowAt[1], "0000FF"], [nextAt[0], nextAt[1], "FFFF0
 var drawn = serial();
 expectEqual(kvn.inputMenu(pv, "Presenter View/Show the clock"), "Presenter View / Show the clock", "clock off");
 waitFor(function () { return input(pv).source.params.clock === false; }, "the clock param off");
-waitFor(function () { return serial() > drawn; }, "the picture without the clock", 20000);
-waitFor(function () {
-    var from = serial();
-    kvn.renderGapsStart();
-    waitForFrames(10, "frames without the clock");
-    return serial() === from;
-}, "the pictures without the clock drawn", 20000);
+picturesSettled(pv, "the view without the clock", drawn);
 var still = serial();
 kvn.sleep(2000);
 expectEqual(serial(), still, "no new picture in 2 s with the clock off");

@@ -154,24 +154,14 @@ waitFor(function () {
     return S && kvn.widgetTexts(S).indexOf("Phone remote: http://&lt;this computer&gt;:") >= 0;
 }, "the Teleprompter tab: " + kvn.windows());
 expectTrue(kvn.widgetTexts(S).indexOf("Script: " + locked) >= 0, "the tab's script status");
-// The source's pictures: a view is saved once none came over 10 frames.
-function pictures() { return JSON.parse(kvn.sourceStats(tp)).serial; }
-function settled(what) {
-    waitFor(function () {
-        var from = pictures();
-        kvn.renderGapsStart();
-        waitForFrames(10, what);
-        return pictures() === from;
-    }, what, 20000);
-}
+// A view is saved once the source's pictures of the change are in.
 expectEqual(kvn.exec("PrompterTop", tp), "", "PrompterTop");
-settled("the picture at the top");
+picturesSettled(tp, "the picture at the top");
 expectTrue(kvn.saveView("Input1", "size96.png"), "the picture at 96 px");
-var drawn = pictures();
+var drawn = sourcePictures(tp);
 expectTrue(kvn.typeInto(S, "96 px", "200", "return"), "size 200");
 waitFor(function () { return input(tp).source.params.size === 200; }, "size 200 in params");
-waitFor(function () { return pictures() > drawn; }, "a picture at 200 px", 20000);
-settled("the picture at 200 px");
+picturesSettled(tp, "the picture at 200 px", drawn);
 expectTrue(kvn.saveView("Input1", "size200.png"), "the picture at 200 px");
 
 // The Add Input page: an empty script is refused, talk.final.md titles the input.

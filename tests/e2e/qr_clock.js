@@ -15,20 +15,14 @@ function repeat(text, count) { var out = ""; for (var i = 0; i < count; ++i) out
 // QR Code on air, then its UTF-8 text, then the hidden render.
 var qr = kvn.addInput("QRCode", JSON.stringify({params: {text: "https://kavren.example/vote?id=42"}}));
 expectEqual(qr.length > 0, true, "a QR Code input");
-// The Output is saved once the source's picture since `before` is drawn.
-function pictures() { return JSON.parse(kvn.sourceStats(qr)).serial || 0; }
-function drawnSince(before, what) {
-    waitFor(function () { return pictures() > before; }, what, 20000);
-    kvn.renderGapsStart();
-    waitForFrames(3, "frames of " + what);
-}
+// The Output is saved once the source's pictures of the change are in.
 run("Cut", qr);
-drawnSince(0, "the URL's symbol");
+picturesSettled(qr, "the URL's symbol", 0);
 expectEqual(kvn.saveOutput("qr_url.png"), true, "the URL's output saved");
-var urlPictures = pictures();
+var urlPictures = sourcePictures(qr);
 run("QRCodeSetText", qr, "Grüße aus Köln");
 expectEqual(paramsOf(qr).text, "Grüße aus Köln", "the UTF-8 text stored");
-drawnSince(urlPictures, "the UTF-8 text's symbol");
+picturesSettled(qr, "the UTF-8 text's symbol", urlPictures);
 expectEqual(kvn.saveOutput("qr_utf8.png"), true, "the UTF-8 output saved");
 run("__QRRender", qr, "qr_render.png");
 expectEqual(kvn.fileExists("qr_render.png"), true, "the rendered file");

@@ -85,12 +85,7 @@ expectEqual(table.rows[0][1], "3", "the home score in the data source");
 expectEqual(scoreboard().home.score, 3, "the home score on the Scoreboard");
 // Saved once the Title's pictures of the value that reached the store are
 // drawn: none new over 10 frames.
-waitFor(function () {
-    var from = JSON.parse(kvn.sourceStats(title)).serial;
-    kvn.renderGapsStart();
-    waitForFrames(10, "frames of the Title");
-    return JSON.parse(kvn.sourceStats(title)).serial === from;
-}, "the Title's pictures drawn", 20000);
+picturesSettled(title, "the Title with the read value");
 expectTrue(kvn.saveOutput("title.png"), "the Output with the title");
 kvn.log("expect-text title.png 160,240,1600,240 3");
 kvn.log("expect-text title.png 160,640,1600,200 HOME3");

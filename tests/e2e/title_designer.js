@@ -50,14 +50,7 @@ expectEqual(added.type, "Title", "the new input's type");
 expectEqual(added.title, "news", "the new input's title");
 expectEqual(kvn.exec("Cut", added.key), "", "the new input to the Output");
 // Saved once its 600 ms transition-in is drawn: no new picture over 10 frames.
-function pictures() { return JSON.parse(kvn.sourceStats(added.key)).serial || 0; }
-waitFor(function () { return pictures() > 0; }, "the title's first picture", 20000);
-waitFor(function () {
-    var from = pictures();
-    kvn.renderGapsStart();
-    waitForFrames(10, "frames of the title");
-    return pictures() === from;
-}, "the title's transition-in drawn", 20000);
+picturesSettled(added.key, "the title's transition-in", 0);
 expectTrue(kvn.saveView(added.key, "news.png"), "the new input's view");
 
 // Keys: Ctrl+D on the canvas duplicates (Text2 above Text1), ten Right

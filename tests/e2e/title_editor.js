@@ -15,17 +15,9 @@ function editorOpen() { return kvn.windows().split("|").indexOf(W) >= 0; }
 // drawn: a new picture of the source since the last save (none for a
 // change it must not show), then none over 10 frames.
 var savedPictures = 0;
-function pictures() { return JSON.parse(kvn.sourceStats(key)).serial || 0; }
 function picture(png, unchanged) {
-    if (!unchanged)
-        waitFor(function () { return pictures() > savedPictures; }, "a new picture for " + png, 20000);
-    waitFor(function () {
-        var from = pictures();
-        kvn.renderGapsStart();
-        waitForFrames(10, "frames for " + png);
-        return pictures() === from;
-    }, "the pictures for " + png + " drawn", 20000);
-    savedPictures = pictures();
+    picturesSettled(key, png, unchanged ? undefined : savedPictures);
+    savedPictures = sourcePictures(key);
     expectTrue(kvn.saveOutput(png), "the output " + png);
 }
 var HEADLINE = "160,300,1600,160", SCORE = "160,620,1600,200";
@@ -51,7 +43,7 @@ kvn.openDialog("titleEditor");
 kvn.sleep(100);
 expectEqual(kvn.windows().split("|").filter(function (t) { return t === W; }).length, 1, "one editor");
 expectEqual(kvn.exec("Cut", key), "", "the title to the Output");
-savedPictures = pictures();
+savedPictures = sourcePictures(key);
 
 // --- Live on: one patch and the picture at once; Live off: the draft ---
 expectTrue(kvn.typeInto(W, "HEADLINE", "GOAL 2"), "typing into the text box");
