@@ -33,6 +33,22 @@ function waitFor(a, b, c) {
         kvn.sleep(50);
     }
 }
+// Runs `check` (expectations only: nothing it does may change the show)
+// every 50 ms until it passes, for a change the program makes at its own
+// pace (a window shown, a state written, a repaint); after ms (20000 unless
+// told) of sleep its last failure fails the script. Gives what `check` gave.
+function eventually(check, ms) {
+    var limit = ms === undefined ? 20000 : ms;
+    for (var slept = 0;; slept += 50) {
+        try {
+            return check();
+        } catch (e) {
+            if (slept >= limit)
+                throw new Error(e.message + " (still after " + limit + " ms)");
+        }
+        kvn.sleep(50);
+    }
+}
 // Waits until `n` frames were drawn since kvn.renderGapsStart(), at whatever
 // pace the machine draws them: it fails only when no frame is drawn for
 // `stallMs` (10000 unless told) of its sleep, as a stalled renderer would.
@@ -51,6 +67,24 @@ function waitForFrames(n, what, stallMs) {
             throw new Error("timed out: " + what + " (" + drawn + " of " + n + " frames, none drawn for " + limit + " ms)");
         }
     }
+}
+// The pictures the source of input `key` has delivered (its feed's serial).
+function sourcePictures(key) {
+    return JSON.parse(kvn.sourceStats(key)).serial || 0;
+}
+// The pictures the source of `key` delivers while `n` frames are drawn.
+function picturesOver(key, n) {
+    var from = sourcePictures(key);
+    kvn.renderGapsStart();
+    waitForFrames(n, n + " frames for the pictures of " + key);
+    return sourcePictures(key) - from;
+}
+// Waits until the pictures of a change are in: one since the count `since`
+// when given, then none while 10 frames are drawn (20 s at most).
+function picturesSettled(key, what, since) {
+    if (since !== undefined)
+        waitFor(function () { return sourcePictures(key) > since; }, "a new picture: " + what, 20000);
+    waitFor(function () { return picturesOver(key, 10) === 0; }, "the pictures drawn: " + what, 20000);
 }
 // The whole lines of a JSON-lines file a peer appends to, each parsed ([]
 // while there is no file); a line still being written waits for the next read.
@@ -123,29 +157,32 @@ function rectOf(title, name) {
         throw new Error("no rectangle for " + name + " in " + title);
     return {x: r[0], y: r[1], w: r[2], h: r[3]};
 }
-// Whether the Output shows each [x, y, "#RRGGBB"] point within 40 per channel.
+// Whether the Output shows each [x, y, "#RRGGBB"(, tolerance)] point within
+// its tolerance (40 unless given) per channel.
 function outputIs(points) {
     var got = kvn.outputPixels(points.map(function (p) { return p[0] + "," + p[1]; }).join(";")).split(";");
     return points.every(function (p, i) {
         var c = got[i].split(",").map(Number);
         var want = [1, 3, 5].map(function (at) { return parseInt(p[2].substr(at, 2), 16); });
-        return want.every(function (v, k) { return Math.abs(c[k] - v) <= 40; });
+        var limit = p[3] === undefined ? 40 : p[3];
+        return want.every(function (v, k) { return Math.abs(c[k] - v) <= limit; });
     });
 }
-// Waits (10 s at most) until the Output shows the points, then saves it as
-// output<n>.png and logs an expect-pixel line per point for the judge.
+// Waits (20 s at most) until the Output shows the points (as outputIs reads
+// them), then saves it as `file` (output<n>.png unless told) and logs an
+// expect-pixel line per point, at its tolerance, for the judge.
 var expectOutputSaved = 0;
-function expectOutput(what, points) {
+function expectOutput(what, points, file) {
     var where = points.map(function (p) { return p[0] + "," + p[1]; }).join(";");
     try {
-        waitFor(function () { return outputIs(points); }, what, 10000);
+        waitFor(function () { return outputIs(points); }, what, 20000);
     } catch (e) {
         throw new Error(e.message + ": " + kvn.outputPixels(where));
     }
-    var file = "output" + (++expectOutputSaved) + ".png";
-    expectTrue(kvn.saveOutput(file), "saveOutput " + file);
+    var png = file || "output" + (++expectOutputSaved) + ".png";
+    expectTrue(kvn.saveOutput(png), "saveOutput " + png);
     points.forEach(function (p) {
-        kvn.log("expect-pixel " + file + " " + p[0] + "," + p[1] + " " + p[2] + " 40");
+        kvn.log("expect-pixel " + png + " " + p[0] + "," + p[1] + " " + p[2] + " " + (p[3] === undefined ? 40 : p[3]));
     });
 }
 // The data folder's settings.json as written (undefined while the program
@@ -160,6 +197,20 @@ function savedSettings() {
 // The Output's pixel at (x, y) as [r, g, b], from kvn.outputPixels.
 function outputPixel(x, y) {
     return kvn.outputPixels(x + "," + y).split(",").map(Number);
+}
+// Waits (eventually) until each [row, column, text] cell of the rows
+// kvn.tableRows(title) reads (a table's, else a tree's top-level ones)
+// holds the text; a row is its index or the text of its first cell.
+function expectCells(title, cells, ms) {
+    eventually(function () {
+        var rows = kvn.tableRows(title).split("\n").map(function (r) { return r.replace(/^\*/, "").split(" \u00A6 "); });
+        cells.forEach(function (c) {
+            var row = typeof c[0] === "number" ? rows[c[0]] : rows.filter(function (r) { return r[0] === c[0]; })[0];
+            var got = row && row[c[1]];
+            expectTrue(got !== undefined && got.indexOf(c[2]) >= 0,
+                       title + ", row " + c[0] + ", column " + c[1] + ": " + got + ", not " + c[2]);
+        });
+    }, ms);
 }
 // The Scoreboard OCR status once the text recognition engine is probed
 // (beside the GUI thread, from start-up).
@@ -243,6 +294,14 @@ function geometry(name) {
             out[kv[0]] = Number(kv[1]);
     });
     return out;
+}
+// Runs `step` (script text) once a window titled `title` is up, in the loop
+// of whichever modal window turns; without one in ms (20000 unless told),
+// `otherwise`. For a step in a window that opens on a later turn, in place
+// of later(ms, step) after a guess.
+function whenWindow(title, step, otherwise, ms) {
+    kvn.when("kvn.windows().split(\"|\").indexOf(" + JSON.stringify(title) + ") >= 0", step, otherwise || "",
+             ms === undefined ? 20000 : ms);
 }
 // Runs `body` inside a modal window that `open()` has the program show on a
 // later turn (a test hook that defers it), once a window titled `title`

@@ -65,10 +65,23 @@ QString colourItems(const QImage& image, const QString& pointsArg)
     return items.join(QLatin1Char(';'));
 }
 
-void waitMs(int ms)
+// Serves events until the engine has ticked `ticks` times and `floorMs`
+// have passed, or `limitMs` have passed (an engine that no longer ticks).
+void waitForTicks(Engine& engine, int ticks, int floorMs, int limitMs)
 {
     QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    int seen = 0;
+    bool floorPassed = false;
+    QObject::connect(&engine, &Engine::frameRendered, &loop, [&] {
+        if (++seen >= ticks && floorPassed)
+            loop.quit();
+    });
+    QTimer::singleShot(floorMs, &loop, [&] {
+        floorPassed = true;
+        if (seen >= ticks)
+            loop.quit();
+    });
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
@@ -114,8 +127,10 @@ QString TestApi::windowPixels(const QString& title, const QString& pointsArg, co
 bool TestApi::saveView(const QString& source, const QString& png)
 {
     const ViewKind view = harness::viewForSource(engine_, source);
+    // The view is drawn from the plans of the ticks after it was asked for
+    // (a loaded machine ticks late); the read draws the newest plan first.
     engine_.views().useView(view);
-    waitMs(300);
+    waitForTicks(engine_, 2, 300, 20000);
     const bool saved = readView(engine_, view).save(png);
     engine_.views().releaseView(view);
     return saved;

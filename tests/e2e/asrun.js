@@ -40,10 +40,9 @@ kvn.patchInput(blue, '{"title":"Blue Cam"}');
 function switched(result, what, frames) {
     var before = JSON.parse(kvn.route("asrun")).length;
     expectEqual(result(), "", what);
-    waitFor(function () { return JSON.parse(kvn.route("asrun")).length > before; }, what + " in the event list");
+    waitFor(function () { return JSON.parse(kvn.route("asrun")).length > before; }, what + " in the event list", 20000);
     kvn.renderGapsStart();
-    waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= frames; }, frames + " frames after " + what,
-            20000);
+    waitForFrames(frames, frames + " frames after " + what);
 }
 switched(function () { return kvn.exec("Cut", red); }, "Cut to red", 5);
 switched(function () { return kvn.exec("Cut", green); }, "Cut to green", 5);
@@ -52,13 +51,14 @@ switched(function () { return kvn.execJson("Fade", JSON.stringify({Input: blue, 
 switched(function () { return kvn.exec("OverlayInput1In", red); }, "overlay 1 in", 5);
 switched(function () { return kvn.exec("FadeToBlack"); }, "fade to black", 20);
 switched(function () { return kvn.exec("FadeToBlack"); }, "fade from black", 20);
-expectEqual(kvn.exec("AddMarker", "", "intro"), "", "the marker");
 
-// The banner shows on the Output monitor only, for 2 s.
+// The banner shows on the Output monitor only, for 2 s of the wall clock:
+// the snapshot paints the monitors at once (a widget render), so it is
+// taken straight after the marker, and the second one once the 2 s are past.
 var views = rects(kvn.widgetRects("", "kvn::MonitorView")).filter(function (r) { return r.w > 300; });
 expectEqual(views.length, 2, "two monitors");
 views.sort(function (a, b) { return a.x - b.x; });
-kvn.sleep(200);
+expectEqual(kvn.exec("AddMarker", "", "intro"), "", "the marker");
 expectTrue(kvn.snapshotWindow("", "marker.png"), "the snapshot with the marker");
 kvn.log("marker-views marker.png " + [views[0].x, views[0].y, views[0].w, views[0].h].join(",") + " " +
         [views[1].x, views[1].y, views[1].w, views[1].h].join(","));

@@ -14,7 +14,9 @@ while (show().inputs.length > 0)
 var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 kvn.patchInput(red, '{"title":"Red Cam"}');
 expectEqual(kvn.exec("Cut", red), "", "Cut");
-kvn.sleep(300);
+waitFor(function () {
+    return JSON.parse(kvn.route("asrun")).some(function (e) { return e.kind === "Program" && e.title === "Red Cam"; });
+}, "the cut in the log", 20000);
 expectEqual(kvn.exec("AddMarker", "", "intro"), "", "first marker");
 expectEqual(kvn.exec("AddMarker", "", "outro"), "", "second marker");
 
@@ -28,18 +30,20 @@ kvn.openDialog("asRunLog");
 waitFor(function () { return titled(W).length === 1; }, 5000, "the As-Run Log window: " + kvn.windows());
 kvn.openDialog("asrun");
 kvn.openDialog("screenTime");
-kvn.sleep(300);
+eventually(function () {
+    expectEqual(kvn.widgetProperty(W, "asrunTabs", "currentIndex"), "1", "Screen Time opened its tab");
+});
 expectEqual(titled(W).length, 1, "still one As-Run Log window");
-expectEqual(kvn.widgetProperty(W, "asrunTabs", "currentIndex"), "1", "Screen Time opened its tab");
 // No recording yet: the whole session, with the start-up input (removed since, listed as logged) and Red Cam.
-var shares = kvn.tableRows(W).split("\n");
-expectTrue(shares.some(function (row) { return row.indexOf("1  Red Cam \u00A6 ") === 0; }),
-           "the screen-time rows: " + shares);
+eventually(function () {
+    var shares = kvn.tableRows(W).split("\n");
+    expectTrue(shares.some(function (row) { return row.indexOf("1  Red Cam \u00A6 ") === 0; }),
+               "the screen-time rows: " + shares);
+});
 kvn.openDialog("asRunLog");
-kvn.sleep(200);
-expectEqual(kvn.widgetProperty(W, "asrunTabs", "currentIndex"), "0", "the Log tab again");
+eventually(function () { expectEqual(kvn.widgetProperty(W, "asrunTabs", "currentIndex"), "0", "the Log tab again"); });
 kvn.openDialog("youtubeChapters");
-kvn.sleep(300);
+eventually(function () { expectEqual(titled("YouTube Chapters").length, 1, "the chapters dialog: " + kvn.windows()); });
 kvn.openDialog("youtubeChapters");
 kvn.sleep(300);
 expectEqual(titled("YouTube Chapters").length, 1, "one chapters dialog: " + kvn.windows());
@@ -51,8 +55,9 @@ expectTrue(kvn.click("YouTube Chapters", "Close"), "close the chapters");
 expectEqual(kvn.hook("setOutputsStatus", JSON.stringify({recording: true, recordingStart: 0})), "ok", "recording");
 kvn.activate(W);
 expectTrue(kvn.pickCombo(W, 0, 8), "the Marker filter");
-kvn.sleep(1200);
-expectTrue(kvn.widgetProperty(W, "asrunStatus", "text").indexOf("● REC") >= 0, "the REC status");
+eventually(function () {
+    expectTrue(kvn.widgetProperty(W, "asrunStatus", "text").indexOf("● REC") >= 0, "the REC status");
+});
 expectTrue(kvn.snapshotWindow(W, "window.png"), "the window's picture");
 var status = kvn.widgetRect(W, "asrunStatus").split(" ")[0].split(",").map(Number);
 kvn.log("expect-text window.png " + [status[0] - 4, status[1] - 2, status[2] + 8, status[3] + 4].join(",") + " REC");
@@ -65,10 +70,11 @@ kvn.log("expect-text window.png " + [table[0] + 380, table[1] + 42, 400, 20].joi
 kvn.mouse(W, table[0] + 200, table[1] + 54, "click");
 kvn.capturePopup("", 400, "Copy Selected Rows");
 expectTrue(kvn.click(W, "Export ▾"), "the Export menu");
-kvn.sleep(300);
-var copied = kvn.clipboard();
-expectTrue(copied.indexOf("\tMarker\t3 Red Cam\touto") < 0 && copied.indexOf("Marker\t") > 0 &&
-           copied.indexOf("outro") > 0 && copied.split("\n").length === 2, "the copied row: " + JSON.stringify(copied));
+eventually(function () {
+    var copied = kvn.clipboard();
+    expectTrue(copied.indexOf("\tMarker\t3 Red Cam\touto") < 0 && copied.indexOf("Marker\t") > 0 &&
+               copied.indexOf("outro") > 0 && copied.split("\n").length === 2, "the copied row: " + JSON.stringify(copied));
+});
 
 // --- Export through the file dialog: "Saved …" ---
 kvn.capturePopup("", 400, "Log (CSV)");

@@ -115,9 +115,9 @@ expectEqual(kvn.selectTab(six, "Plugins"), true, "the Plugins page");
 waitMs(200);
 const chain = () => input(key).audio.plugins;
 function addPlugin(item) {
-    kvn.later(400, 'probe.offered = kvn.widgetProperty("Add Plugin", "pluginChoice", "currentText");'
-                   + 'kvn.pickCombo("Add Plugin", 1, ' + item + ')');
-    kvn.answerModal("OK", 800);
+    whenWindow("Add Plugin", 'probe.offered = kvn.widgetProperty("Add Plugin", "pluginChoice", "currentText");'
+                             + 'kvn.pickCombo("Add Plugin", 1, ' + item + ')');
+    kvn.answerModal("OK", 25000);
     expectEqual(kvn.clickTip(six, "Add Plugin"), true, "Add Plugin");
 }
 addPlugin(0);
@@ -163,9 +163,9 @@ expectEqual(names(), "Kvn Test Delay-", "removed");
 
 // Without a list: "No VST3 plugins found" and OK disabled; Rescan's toast.
 kvn.hook("audiomixer.plugins", "off");
-kvn.later(400, 'probe.empty = [kvn.widgetProperty("Add Plugin", "pluginChoice", "currentText"),'
-               + 'kvn.widgetProperty("Add Plugin", "pluginOk", "enabled")].join("|")');
-kvn.answerModal("Cancel", 800);
+whenWindow("Add Plugin", 'probe.empty = [kvn.widgetProperty("Add Plugin", "pluginChoice", "currentText"),'
+                         + 'kvn.widgetProperty("Add Plugin", "pluginOk", "enabled")].join("|")');
+kvn.answerModal("Cancel", 25000);
 expectEqual(kvn.clickTip(six, "Add Plugin"), true, "Add Plugin without plug-ins");
 expectEqual(probe.empty, "No VST3 plugins found|false", "the dialog without plug-ins");
 expectEqual(chain().length, 1, "Cancel adds nothing");

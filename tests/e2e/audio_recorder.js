@@ -26,7 +26,11 @@ expectEqual(kvn.exec("StartAudioRecording"), "Unable to create the folder /proc/
 // The take the judge checks: 3 s of the 1 kHz tone at -18 dBFS on the master.
 recorder({tracks: master, folder: "take"});
 expectEqual(kvn.exec("AudioTestTone", "", "M,Tone"), "", "the test tone");
-kvn.sleep(300);
+// The take starts once the master carries the tone (-18 dBFS on its meters).
+eventually(function () {
+    var levels = kvn.meters().split(",").map(Number);
+    expectTrue(Math.abs(levels[0] - 0.1259) < 0.01 && Math.abs(levels[1] - 0.1259) < 0.01, "the tone's meters: " + kvn.meters());
+});
 const asked = Date.now();
 expectEqual(kvn.exec("StartAudioRecording"), "", "start");
 const began = Date.now();
@@ -51,11 +55,9 @@ function recorderOpen() {
     return kvn.windows().split("|").indexOf("Audio Recorder") >= 0;
 }
 expectEqual(kvn.exec("AudioRecorderShowHide"), "", "show");
-kvn.sleep(200);
-expectEqual(recorderOpen(), true, "the window after the first call");
+eventually(function () { expectEqual(recorderOpen(), true, "the window after the first call"); });
 expectEqual(kvn.exec("AudioRecorderShowHide"), "", "hide");
-kvn.sleep(200);
-expectEqual(recorderOpen(), false, "the window after the second call");
+eventually(function () { expectEqual(recorderOpen(), false, "the window after the second call"); });
 
 // A take the quit must finish.
 recorder({tracks: master.concat([{name: "Mic: A/B", source: "Bus A", inputs: [], enabled: true}]),

@@ -17,15 +17,22 @@ run("AudioOn", tone);
 run("TestSignalTone", tone, "1 kHz -18 dBFS");
 var viz = kvn.addInput("AudioVisualizer", JSON.stringify({params: {peaks: false}}));
 run("Cut", viz);
-kvn.sleep(2000);
+// Saved once the master carries the tone, the 1 kHz band's bar stands on
+// the Output and the bars have had some frames of the steady tone.
+eventually(function () {
+    var levels = kvn.meters().split(",").map(Number);
+    expectTrue(Math.abs(levels[0] - 0.126) < 0.01 && Math.abs(levels[1] - 0.126) < 0.01, "the tone's meters: " + kvn.meters());
+});
+waitFor(function () { return Math.max.apply(null, outputPixel(1047, 785)) > 60; }, "the 1 kHz band's bar", 20000);
+picturesOver(viz, 25);
 expectEqual(kvn.saveOutput("bars.png"), true, "the output saved");
 // audio_visualizer.check.sh finds the tallest bar in bars.png with ffmpeg.
 
+// The meters' holds wait 1.5 s, then fall: once no picture comes over 10
+// frames, none comes over 25 more.
 run("TestSignalTone", tone, "None");
-kvn.sleep(5000);   // the meters' holds wait 1.5 s, then fall
-var before = serial(viz);
-kvn.sleep(1000);
-expectEqual(serial(viz), before, "no pictures once the bars have fallen");
+waitFor(function () { return picturesOver(viz, 10) === 0; }, "the bars fallen", 30000);
+expectEqual(picturesOver(viz, 25), 0, "no pictures once the bars have fallen");
 
 run("AudioVisualizerSource", viz, "bus b");
 expectEqual(inputOf(viz).source.params.source, "BusB", "'bus b' names bus B");

@@ -47,12 +47,23 @@ kvn.openDialog("autoDirector");
 kvn.sleep(200);
 expectEqual(windowsTitled("Auto Director"), 1, "one Auto Director window after a second open");
 var barsRect = rectOf("Auto Director", "adRows");
+// The rows' pixels as the window paints them: each grab is taken once the
+// window has redrawn the rows with the new level (it refreshes on a timer).
+function rowsLook() {
+    var points = [];
+    for (var y = barsRect.y + 1; y < barsRect.y + barsRect.h; y += 3)
+        for (var x = barsRect.x + 1; x < barsRect.x + barsRect.w; x += 3)
+            points.push(x + "," + y);
+    return kvn.windowPixels("Auto Director", points.join(";"));
+}
+var idleLook = rowsLook();
 kvn.exec("Play", probe);
 waitFor(function () { return status().rows[0].level > -20; }, "the probe's level while off");
-kvn.sleep(150);  // two refreshes of the window
+waitFor(function () { return rowsLook() !== idleLook; }, "the loud probe's row drawn", 20000);
+var loudLook = rowsLook();
 expectTrue(kvn.snapshotWindow("Auto Director", "bars-loud.png"), "the grab with the probe loud");
 waitFor(function () { return status().rows[0].level < -100; }, "the probe's silence", 6000);
-kvn.sleep(150);
+waitFor(function () { return rowsLook() !== loudLook; }, "the quiet probe's row drawn", 20000);
 expectTrue(kvn.snapshotWindow("Auto Director", "bars-quiet.png"), "the grab with the probe quiet");
 kvn.log("bars-grabs bars-loud.png bars-quiet.png " + [barsRect.x, barsRect.y, barsRect.w, barsRect.h].join(","));
 expectEqual(status().active, false, "still off");
@@ -83,7 +94,18 @@ expectTrue(status().switches >= 2, "switches counted: " + status().switches);
 var views = rects(kvn.widgetRects("", "kvn::MonitorView")).filter(function (r) { return r.w > 300; });
 expectEqual(views.length, 2, "two monitors");
 views.sort(function (a, b) { return a.x - b.x; });
-kvn.sleep(200);
+// The badge's green (as the check counts it) in the Output view's top left corner.
+function badgeGreens(view) {
+    var points = [];
+    for (var y = view.y; y < view.y + 40; ++y)
+        for (var x = view.x; x < view.x + 90; ++x)
+            points.push(x + "," + y);
+    return kvn.windowPixels("", points.join(";")).split(";").filter(function (p) {
+        var c = p.split(",").map(Number);
+        return c[1] >= 80 && c[1] > c[0] + 50 && c[1] >= c[2];
+    }).length;
+}
+waitFor(function () { return badgeGreens(views[1]) >= 100; }, "the AUTO badge drawn", 20000);
 expectTrue(kvn.snapshotWindow("", "badge.png"), "the snapshot with the badge");
 kvn.log("badge-views badge.png " + [views[0].x, views[0].y, views[0].w, views[0].h].join(",") + " " +
         [views[1].x, views[1].y, views[1].w, views[1].h].join(","));

@@ -18,17 +18,24 @@ function button(tip) {
     expectEqual(found.length, 1, "one button '" + tip + "'");
     return found[0];
 }
-// The fill of a button, 3 px inside its top-left corner, in a window snapshot.
+// The fill of a button, 3 px inside its top-left corner, in a window
+// snapshot taken once the window paints it so (the button follows the
+// status on a later turn).
 var shots = 0;
 function expectFill(tip, colour) {
-    var r = button(tip);
+    var at = eventually(function () {
+        var r = button(tip);
+        var point = (r.x + 3) + "," + (r.y + 3);
+        var got = kvn.windowPixels("", point).split(",").map(Number);
+        expectTrue(nearHex(got, colour.substring(1), 12), "the fill of '" + tip + "': " + got + ", not " + colour);
+        return point;
+    });
     var png = "bar" + (++shots) + ".png";
     expectTrue(kvn.snapshotWindow("", png), "snapshot " + png);
-    kvn.log("expect-pixel " + png + " " + (r.x + 3) + "," + (r.y + 3) + " " + colour + " 12");
+    kvn.log("expect-pixel " + png + " " + at + " " + colour + " 12");
 }
 function setStatus(json) {
     expectEqual(kvn.hook("setOutputsStatus", json), "ok", "status " + json);
-    kvn.sleep(700);
 }
 var LIVE = "#8B0000", WARN = "#E8C000";
 
@@ -40,25 +47,24 @@ var blue = kvn.addInput("Colour", '{"colour":"#0000FF"}');
 var green = kvn.addInput("Colour", '{"colour":"#00FF00"}');
 kvn.patchInput(blue, '{"category":3}');
 expectEqual(kvn.exec("SavePreset", "", "bars.kavr"), "", "SavePreset");
-kvn.sleep(700);
 // The run's own home (an absolute path) holds the stills typed into the dialog.
 var folder = kvn.readFile("/proc/self/environ").split("\u0000").filter(function (v) {
     return v.indexOf("HOME=") === 0;
 })[0].substring(5);
 expectTrue(folder.charAt(0) === "/", "an absolute home: " + folder);
-expectEqual(mainTitle().indexOf("*"), -1, "saved");
+eventually(function () { expectEqual(mainTitle().indexOf("*"), -1, "saved"); });
 
 // --- Category squares: square 3 filters without marking the show unsaved.
 var sq = squares();
 expectEqual(sq.length, 7, "seven squares");
 expectEqual(kvn.mouse("", centre(sq[3]).x, centre(sq[3]).y, "click"), "kvn::CategorySquare", "click on square 3");
-kvn.sleep(700);
-expectEqual(show().ui.categoryFilter, 3, "filter 3");
-expectEqual(rects(kvn.widgetRects("", "kvn::InputCard")).length, 1, "only the category-3 card");
-expectEqual(mainTitle().indexOf("*"), -1, "still saved after filtering");
+eventually(function () {
+    expectEqual(show().ui.categoryFilter, 3, "filter 3");
+    expectEqual(rects(kvn.widgetRects("", "kvn::InputCard")).length, 1, "only the category-3 card");
+    expectEqual(mainTitle().indexOf("*"), -1, "still saved after filtering");
+});
 kvn.mouse("", centre(sq[0]).x, centre(sq[0]).y, "click");
-kvn.sleep(600);
-expectEqual(rects(kvn.widgetRects("", "kvn::InputCard")).length, 3, "every card again");
+eventually(function () { expectEqual(rects(kvn.widgetRects("", "kvn::InputCard")).length, 3, "every card again"); });
 
 // Double click: the Category Names dialog renames 2 to Guests; square 2 widens.
 expectEqual(sq[2].w, 22, "square 2 narrow");
@@ -82,9 +88,10 @@ expectFill("Start or stop Streaming", WARN);
 setStatus('{"streaming":[false,false],"streamingDown":[false,false],"srt":[true,false,true],"srtConnected":[false,false,true]}');
 expectFill("SRT Output 3 connected. Click to stop the SRT outputs", LIVE);
 kvn.updateState('{"ui":{"basic":true}}');
-kvn.sleep(600);
-expectEqual(kvn.tipButtons("", "Start or stop Recording"), "", "Basic mode hides the output group");
-expectEqual(rects(kvn.tipButtons("", "Tools")).length, 1, "the tools stay");
+eventually(function () {
+    expectEqual(kvn.tipButtons("", "Start or stop Recording"), "", "Basic mode hides the output group");
+    expectEqual(rects(kvn.tipButtons("", "Tools")).length, 1, "the tools stay");
+});
 kvn.updateState('{"ui":{"basic":false}}');
 setStatus('{"srt":[false,false,false],"srtConnected":[false,false,false],"recording":true}');
 
@@ -119,19 +126,15 @@ expectEqual(kvn.hook("setOutputsStatus", '{"pinned":false}'), "ok", "status unpi
 
 // NDI set up nowhere: the toast.
 kvn.clickTip("", "No NDI output is set up: click to choose them in Settings ▸ Outputs / NDI / OMT / SRT");
-kvn.sleep(300);
-expectTrue(kvn.windows().split("|").some(function (t) {
-    return t.indexOf("No NDI output is set up: turn NDI on for an output") === 0;
-}), "the NDI toast: " + kvn.windows());
+eventually(function () {
+    expectTrue(kvn.windows().split("|").some(function (t) {
+        return t.indexOf("No NDI output is set up: turn NDI on for an output") === 0;
+    }), "the NDI toast: " + kvn.windows());
+});
 
 // --- A still through the Save As dialog, after a cut to red.
 expectEqual(kvn.exec("Cut", red), "", "Cut to red");
-kvn.sleep(800);
-// Runs `step` once a window titled `title` is up (in the loop of whichever
-// modal window turns); without one in 10 s, `otherwise`.
-function whenWindow(title, step, otherwise) {
-    kvn.when('kvn.windows().split("|").indexOf(' + JSON.stringify(title) + ") >= 0", step, otherwise || "", 10000);
-}
+waitFor(function () { return outputIs([[160, 90, "#FF0000"]]); }, "red on the Output", 20000);
 function windowUp(title) { return kvn.windows().split("|").indexOf(title) >= 0; }
 // The snapshot button's Save As window answered with `name`; with `answer`,
 // the warning box ("Kavren") that follows once the write failed answered OK.
@@ -166,9 +169,10 @@ var before = show().inputs.length;
 kvn.capturePopup("addmenu.png", 500, "Colour Bars");
 var addInput = button("Add a new Input such as a Video, Camera or Image");
 kvn.mouse("", addInput.x + addInput.w + 5, centre(addInput).y, "click");
-kvn.sleep(600);
-expectEqual(show().inputs.length, before + 1, "an input added");
-expectEqual(show().inputs[before].type, "ColourBars", "a ColourBars input");
+eventually(function () {
+    expectEqual(show().inputs.length, before + 1, "an input added");
+    expectEqual(show().inputs[before].type, "ColourBars", "a ColourBars input");
+});
 
 // --- The Tools menu: Customize with nothing ticked, then Default.
 var layoutFile = "home/.config/Kavren/layout.ini";
@@ -206,18 +210,16 @@ kvn.patchInput(list, JSON.stringify({list: {items: [{path: "/media/a.mp4", enabl
                                                     {path: "/media/b.mp4", enabled: true},
                                                     {path: "/media/c.mp4", enabled: true}]},
                                      selectedIndex: 1}));
-kvn.sleep(600);
-kvn.clickTip("", "Show or hide the List input items");
-kvn.sleep(700);
-expectEqual(kvn.listItems(""), "    a.mp4|■  b.mp4|    c.mp4", "the items");
+waitFor(function () { return kvn.clickTip("", "Show or hide the List input items"); }, "the List items button", 20000);
+eventually(function () { expectEqual(kvn.listItems(""), "    a.mp4|■  b.mp4|    c.mp4", "the items"); });
 kvn.patchInput(list, '{"state":"Running"}');
-kvn.sleep(300);
-expectEqual(kvn.listItems("").split("|")[1], "▶  b.mp4", "playing");
+eventually(function () { expectEqual(kvn.listItems("").split("|")[1], "▶  b.mp4", "playing"); });
 var view = rects(kvn.widgetRects("", "QListWidget")).filter(function (r) { return r.w > 100; })[0];
 kvn.mouse("", view.x + 60, view.y + 8, "click");
 expectEqual(kvn.listItems("").split("|")[0].charAt(0), "*", "the first row current");
 kvn.clickTip("", "Remove the selected item");
-kvn.sleep(300);
-var items = show().inputs.filter(function (i) { return i.key === list; })[0].list.items;
-expectEqual(items.map(function (i) { return i.path; }).join(","), "/media/b.mp4,/media/c.mp4", "the first item removed");
+eventually(function () {
+    var items = show().inputs.filter(function (i) { return i.key === list; })[0].list.items;
+    expectEqual(items.map(function (i) { return i.path; }).join(","), "/media/b.mp4,/media/c.mp4", "the first item removed");
+});
 "ok";

@@ -113,8 +113,7 @@ var clear = kvn.addInput("Browser", JSON.stringify({path: base + "clear.html", b
 waitLoaded(clear, "the clear page");
 expectEqual(gets("clear.html"), 1, "GETs of the clear page");
 run("OverlayInput1In", clear);
-kvn.sleep(1500);
-waitOutput([0, 255, 0], 2000, "green under the transparent page");
+waitOutput([0, 255, 0], 20000, "green under the transparent page");
 
 // Style alone restyles the page at once, without loading it again.
 kvn.patchInput(clear, JSON.stringify({source: {browser: {width: 1280, height: 720, css: "body{background:#0000FF !important}"}}}));

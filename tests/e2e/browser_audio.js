@@ -56,8 +56,7 @@ run("BrowserScript", page, "addFrame()");
 // The iframe starts a page context of its own, seconds on a loaded machine.
 waitPeak(page, function (p) { return p > alone + 0.2; }, 30000, "the iframe's tone mixed in");
 run("BrowserScript", page, "removeFrame()");
-kvn.sleep(1500);
-waitPeak(page, function (p) { return p > 0.2 && p < 0.4; }, 6000, "the page's tone on its own again");
+waitPeak(page, function (p) { return p > 0.2 && p < 0.4; }, 20000, "the page's tone on its own again");
 // Media of another site without CORS cannot be tapped: one log line, however often it plays.
 run("RemoveInput", page);
 var other = kvn.addInput("Browser", JSON.stringify({path: base + "xorigin.html", browser: {width: 320, height: 180}}));

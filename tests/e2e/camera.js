@@ -9,13 +9,20 @@ function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }
 function judge(file, source, pixels) {
-    // The programme is judged once it shows the points (the snapshot is
-    // half its size); an input's own view has no such probe here.
-    if (source === "output")
-        waitFor(function () { return outputIs(pixels.map(function (p) { return [p[0] * 2, p[1] * 2, p[2]]; })); },
-                10000, "the programme shows " + JSON.stringify(pixels));
-    else
-        kvn.sleep(800);
+    // Judged once the program's own read-back of the view shows the points
+    // (the snapshot is half its size); an input's view is watched meanwhile.
+    var scaled = pixels.map(function (p) { return [p[0] * 2, p[1] * 2, p[2]]; });
+    if (source === "output") {
+        waitFor(function () { return outputIs(scaled); }, 20000, "the programme shows " + JSON.stringify(pixels));
+    } else {
+        var view = "Input" + source;
+        kvn.watchView(view, true);
+        waitFor(function () {
+            var got = kvn.viewPixels(view, scaled.map(function (p) { return p[0] + "," + p[1]; }).join(";")).split(";");
+            return scaled.every(function (p, i) { return nearHex(got[i].split(",").map(Number), p[2].substring(1), 40); });
+        }, 20000, "input " + source + " shows " + JSON.stringify(pixels));
+        kvn.watchView(view, false);
+    }
     expectEqual(kvn.hook("snapshot", "320|" + file + "|" + source), "ok", "snapshot of " + source);
     pixels.forEach(function (p) { kvn.log("expect-pixel " + file + " " + p[0] + "," + p[1] + " " + p[2] + " 14"); });
 }

@@ -24,22 +24,16 @@ var before = boxes();
 var keys = ["Cam A", "Cam B", "Cam C"].map(function (name) {
     return kvn.addInput("Camera", JSON.stringify({deviceLabel: name}));
 });
-var waited = Date.now();
-while (keys.some(function (k) { return input(k).error !== denied; }) && Date.now() - waited < 5000)
-    kvn.sleep(100);
-kvn.sleep(300);  // the box opens from the event loop
-keys.forEach(function (key, i) { expectEqual(input(key).error, denied, "input " + (i + 1)); });
-expectEqual(boxes() - before, 1, "message boxes");
+waitFor(function () { return keys.every(function (k) { return input(k).error === denied; }); }, "the denied errors", 20000);
+// The box opens from the event loop.
+eventually(function () { expectEqual(boxes() - before, 1, "message boxes"); });
 
 // A microphone denied too: its own error and a second box.
 expectEqual(kvn.hook("camera.permission", JSON.stringify({kind: "Microphone", status: "denied"})), "ok", "mic denied");
 var mic = kvn.addInput("AudioInput", JSON.stringify({audioDeviceLabel: "Test Tone Input"}));
-waited = Date.now();
-while (input(mic).error === undefined && Date.now() - waited < 5000)
-    kvn.sleep(100);
-kvn.sleep(300);
+waitFor(function () { return input(mic).error !== undefined; }, "the microphone's error", 20000);
 expectEqual(input(mic).error, "Microphone access denied (Settings \u25B8 Privacy \u25B8 Microphone)", "the microphone");
-expectEqual(boxes() - before, 2, "message boxes of both kinds");
+eventually(function () { expectEqual(boxes() - before, 2, "message boxes of both kinds"); });
 var log = kvn.readFile("data/logs/kavren.log");
 expectEqual(count(log, "Camera access denied\n"), 1, "warning lines");
 kvn.log("box texts: " + kvn.widgetTexts("Kavren"));

@@ -33,24 +33,23 @@ while (show().inputs.length > 0)
     expectEqual(kvn.exec("RemoveInput", show().inputs[0].key), "", "RemoveInput");
 var list = kvn.addInput("List", '{}');
 kvn.patchInput(list, '{"title":"Playlist","list":{"items":[{"path":"a.mp4"},{"path":"b.mp4"}],"shuffle":false}}');
-kvn.sleep(600);
-expectEqual(cards().length, 1, "one card");
+eventually(function () { expectEqual(cards().length, 1, "one card"); });
 
 // A right press on the picture opens the context menu; "Shuffle" turns shuffling on.
 var card = cards()[0];
 kvn.capturePopup("menu.png", 400, "Shuffle");
 expectEqual(kvn.mouse("", card.x + Math.floor(card.w / 2), card.y + 18 + 40, "right"), "kvn::MonitorView",
             "the right press lands on the picture");
-kvn.sleep(300);
-expectEqual(input(list).list.shuffle, true, "shuffle set by the menu");
+eventually(function () { expectEqual(input(list).list.shuffle, true, "shuffle set by the menu"); });
 
 // The settings button's right click: a virtual copy of the input.
 var gear = cardButton(card, "Configure various Input settings");
 kvn.capturePopup("", 400, "Create Virtual Input");
 kvn.mouse("", gear.x, gear.y, "right");
-kvn.sleep(500);
-expectEqual(show().inputs.length, 2, "a second input");
-expectEqual(show().inputs[1].virtualOf, list, "the copy shows the list");
+eventually(function () {
+    expectEqual(show().inputs.length, 2, "a second input");
+    expectEqual(show().inputs[1].virtualOf, list, "the copy shows the list");
+});
 
 // A snapshot that cannot be saved says why in a warning box.
 kvn.updateSettings('{"recording":{"folder":"/dev/null/stills"}}');
@@ -63,20 +62,19 @@ kvn.sleep(300);
 // the picture at the input's speed, and its release stops.
 var camera = kvn.addInput("Colour", '{"colour":"#2040C0"}');
 kvn.patchInput(camera, '{"title":"Camera","ptz":{"deviceType":"VISCA","speed":0.25}}');
-kvn.sleep(600);
-var cameraCard = cards()[2];
-var ptz = cardButton(cameraCard, "Show or hide the PTZ controls of this camera under the input");
+var ptz = eventually(function () {
+    return cardButton(cards()[2], "Show or hide the PTZ controls of this camera under the input");
+});
 kvn.mouse("", ptz.x, ptz.y, "click");
-kvn.sleep(500);
-cameraCard = cards()[2];
-var zoomIn = cardButton(cameraCard, "Zoom in");
+var zoomIn = eventually(function () { return cardButton(cards()[2], "Zoom in"); });
 kvn.hook("calls.record");
 expectEqual(kvn.mouse("", zoomIn.x, zoomIn.y, "press"), "kvn::Btn", "the press lands on the zoom button");
 kvn.sleep(200);
 kvn.mouse("", zoomIn.x, zoomIn.y, "release");
-kvn.sleep(300);
-expectEqual(kvn.hook("calls"), '[{"Function":"PTZZoomIn","Value":"0.25"},{"Function":"PTZZoomStop","Value":""}]',
-            "the pad's sends");
+eventually(function () {
+    expectEqual(kvn.hook("calls"), '[{"Function":"PTZZoomIn","Value":"0.25"},{"Function":"PTZZoomStop","Value":""}]',
+                "the pad's sends");
+});
 // Digital PTZ: 0.5 % a 33 ms step at speed 0.25 while held, none after the release.
 var zoom = input(camera).positionMain.zoom;
 var steps = Math.log(zoom) / Math.log(1.005);
@@ -86,46 +84,46 @@ expectEqual(input(camera).positionMain.zoom, zoom, "the zoom after the release")
 
 // The input preview: show-hide opens and closes it, show twice leaves one.
 expectEqual(kvn.exec("InputPreviewShowHide", camera), "", "InputPreviewShowHide");
-kvn.sleep(500);
-expectEqual(count(kvn.windows(), "Input Preview"), 1, "the preview opened");
+eventually(function () { expectEqual(count(kvn.windows(), "Input Preview"), 1, "the preview opened"); });
 expectEqual(kvn.exec("InputPreviewShowHide", camera), "", "InputPreviewShowHide again");
-kvn.sleep(500);
-expectEqual(count(kvn.windows(), "Input Preview"), 0, "the preview closed");
+eventually(function () { expectEqual(count(kvn.windows(), "Input Preview"), 0, "the preview closed"); });
 kvn.exec("InputPreviewShow", "Camera");
-kvn.sleep(300);
+eventually(function () { expectEqual(count(kvn.windows(), "Input Preview"), 1, "the preview shown"); });
 kvn.exec("InputPreviewShow", "3");
 kvn.sleep(500);
 expectEqual(count(kvn.windows(), "Input Preview"), 1, "one preview after two shows");
 expectEqual(kvn.exec("InputPreviewHide", camera), "", "InputPreviewHide");
-kvn.sleep(500);
-expectEqual(count(kvn.windows(), "Input Preview"), 0, "the preview hidden");
+eventually(function () { expectEqual(count(kvn.windows(), "Input Preview"), 0, "the preview hidden"); });
 expectEqual(kvn.exec("InputPreviewShow", "99"), "Input not found", "an input that does not exist");
 
 // The transition panel hides and shows again.
 expectTrue(kvn.widgetRect("", "kvn::TBar") !== "", "the T-bar is shown");
 expectEqual(kvn.exec("TransitionPanelShowHide"), "", "TransitionPanelShowHide");
-kvn.sleep(500);
-expectEqual(kvn.widgetRect("", "kvn::TBar"), "", "the T-bar is hidden");
-expectEqual(JSON.parse(kvn.settings()).options.transitionDisplay.visible, false, "the setting follows");
+eventually(function () {
+    expectEqual(kvn.widgetRect("", "kvn::TBar"), "", "the T-bar is hidden");
+    expectEqual(JSON.parse(kvn.settings()).options.transitionDisplay.visible, false, "the setting follows");
+});
 kvn.exec("TransitionPanelShowHide");
-kvn.sleep(500);
-expectTrue(kvn.widgetRect("", "kvn::TBar") !== "", "the T-bar is back");
-expectTrue(JSON.parse(kvn.functions()).some(function (f) {
-    return f.name === "TransitionPanelShowHide" && f.category === "General";
-}), "the catalogue lists TransitionPanelShowHide");
+eventually(function () {
+    expectTrue(kvn.widgetRect("", "kvn::TBar") !== "", "the T-bar is back");
+    expectTrue(JSON.parse(kvn.functions()).some(function (f) {
+        return f.name === "TransitionPanelShowHide" && f.category === "General";
+    }), "the catalogue lists TransitionPanelShowHide");
+});
 
 // The Audio Mixer panel shows, then hides.
 kvn.updateState('{"ui":{"audioMixerVisible":false}}');
-kvn.sleep(300);
-expectEqual(kvn.widgetRect("", "panelLine"), "", "no bottom panel at first");
+eventually(function () { expectEqual(kvn.widgetRect("", "panelLine"), "", "no bottom panel at first"); });
 expectEqual(kvn.exec("AudioMixerShowHide"), "", "AudioMixerShowHide");
-kvn.sleep(500);
-expectEqual(show().ui.audioMixerVisible, true, "the mixer is shown");
-expectTrue(kvn.widgetRect("", "panelLine") !== "", "the bottom panel is shown");
+eventually(function () {
+    expectEqual(show().ui.audioMixerVisible, true, "the mixer is shown");
+    expectTrue(kvn.widgetRect("", "panelLine") !== "", "the bottom panel is shown");
+});
 kvn.exec("AudioMixerShowHide");
-kvn.sleep(500);
-expectEqual(show().ui.audioMixerVisible, false, "the mixer is hidden");
-expectEqual(kvn.widgetRect("", "panelLine"), "", "the bottom panel is hidden");
+eventually(function () {
+    expectEqual(show().ui.audioMixerVisible, false, "the mixer is hidden");
+    expectEqual(kvn.widgetRect("", "panelLine"), "", "the bottom panel is hidden");
+});
 
 // The Call Manager opens without a call input too (its empty state says how to add one).
 expectEqual(kvn.exec("CallManagerShowHide"), "", "CallManagerShowHide without a call");

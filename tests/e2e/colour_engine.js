@@ -17,13 +17,18 @@ expectEqual(kvn.exec("ColourMatchOn", chart), "The input has no colour chart mat
 var before = outputPixel(120, 90);
 expectEqual(kvn.exec("ColourCorrectionLoad", chart, work + "/match.json"), "", "ColourCorrectionLoad");
 expectEqual(input(chart).colourCorrection.match.curves.length, 99, "the match record loaded");
+// A few frames after the Output changed, so that the saved read-back is one of the new state's.
+function framesDrawn(n) {
+    kvn.renderGapsStart();
+    waitForFrames(n, n + " frames drawn");
+}
 waitFor(function () { return outputPixel(120, 90).join() !== before.join(); }, "the corrected Output", 10000);
-kvn.sleep(200);
+framesDrawn(3);
 expectTrue(kvn.saveOutput("after.png"), "saveOutput after");
 
 expectEqual(kvn.exec("ColourMatchOff", chart), "", "ColourMatchOff");
 expectEqual(input(chart).colourCorrection.match.enabled, false, "the match off");
 waitFor(function () { return outputPixel(120, 90).join() === before.join(); }, "the Output as before", 10000);
-kvn.sleep(200);
+framesDrawn(3);
 expectTrue(kvn.saveOutput("off.png"), "saveOutput off");
 "ok";

@@ -32,18 +32,23 @@ var applied = match(cast, {apply: "x", verify: true});
 expectTrue(applied.applied, "applied");
 expectTrue(applied.gpuCpuMaxDiff <= 0.01, "gpuCpuMaxDiff " + applied.gpuCpuMaxDiff + " within 0.01");
 expectEqual(input(cast).colourCorrection.match.enabled, true, "the match stored and on");
+// A few frames after the Output changed, so that the saved read-back is one of the new state's.
+function framesDrawn(n) {
+    kvn.renderGapsStart();
+    waitForFrames(n, n + " frames drawn");
+}
 waitFor(function () { return outputPixel(140, 100).join() !== before.join(); }, "the corrected Output", 10000);
-kvn.sleep(200);
+framesDrawn(3);
 expectTrue(kvn.saveOutput("after.png"), "saveOutput after");
 var after = outputPixel(140, 100);
 
 expectEqual(kvn.exec("ColourMatchOff", cast), "", "ColourMatchOff");
 waitFor(function () { return outputPixel(140, 100).join() === before.join(); }, "the Output as before", 10000);
-kvn.sleep(200);
+framesDrawn(3);
 expectTrue(kvn.saveOutput("off.png"), "saveOutput off");
 expectEqual(kvn.exec("ColourMatchOn", cast), "", "ColourMatchOn");
 waitFor(function () { return outputPixel(140, 100).join() === after.join(); }, "the corrected Output again", 10000);
-kvn.sleep(200);
+framesDrawn(3);
 expectTrue(kvn.saveOutput("on.png"), "saveOutput on");
 
 // The same chart under another light, kept as a reference; the cast input matched to it.

@@ -5,10 +5,9 @@
 // top-right quarter.
 
 var steps = 0;
-// Waits (up to 15 s: a loaded machine may draw a 1080p frame a second) until
-// the program's own read-back of the output shows the step, so the snapshot
-// is not taken of a frame still on its way; the judge is the snapshot's
-// decoded pixels.
+// Whether the program's own read-back of the output shows the step, so the
+// snapshot is not taken of a frame still on its way; the judge is the
+// snapshot's decoded pixels.
 function shown(pixels) {
     var points = pixels.map(function (p) {
         var xy = p[0].split(",").map(Number);
@@ -22,12 +21,14 @@ function shown(pixels) {
     });
 }
 // Saves the output after the step and names what the judge must find in it.
+// A loaded machine may draw a 1080p frame a second: the deadlines only
+// bound a renderer that stalled.
 function expectOutput(what, pixels) {
-    var started = Date.now();
-    kvn.sleep(100);
-    while (!shown(pixels) && Date.now() - started < 15000)
-        kvn.sleep(200);
-    kvn.sleep(400);  // the snapshot's scaled capture is read back a few frames behind
+    waitFor(function () { return shown(pixels); }, "the output after " + what, 30000);
+    // The snapshot's scaled capture is read back a few frames behind: a
+    // loaded machine takes longer for them, so they are counted.
+    kvn.renderGapsStart();
+    waitForFrames(6, "six frames rendered after " + what);
     var file = "step" + (++steps) + ".jpg";
     expectEqual(kvn.hook("snapshot", "640|" + file + "|output"), "ok", "the snapshot after " + what);
     pixels.forEach(function (p) {
@@ -45,7 +46,8 @@ if (kvn.exec("Cut", red) === "Function not found: Cut") {
     expectEqual(kvn.exec("Cut", blue), "", "Cut");
     expectOutput("a cut to blue", [["320,180", "#0000FF"], ["20,340", "#0000FF"]]);
     expectEqual(kvn.execJson("Fade", '{"Input":"' + red + '","Duration":"400"}'), "", "Fade");
-    kvn.sleep(800);
+    // A fade switches the active input once its run ends.
+    waitFor(function () { return show().active === red; }, "the fade to end", 30000);
     expectOutput("a fade to red", [["320,180", "#FF0000"], ["20,20", "#FF0000"]]);
     kvn.patchInput(red, '{"layers":[{"input":"' + green + '","position":{"zoom":0.5,"panX":0.5,"panY":0.5}}]}');
     expectOutput("a layer on red", [["480,90", "#00FF00"], ["160,270", "#FF0000"], ["480,270", "#FF0000"]]);

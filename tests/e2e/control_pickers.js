@@ -72,11 +72,20 @@ expectEqual(cancelled, {cancelled: true}, "Cancel calls no callback");
 // read beside each button's label, inside its border.
 var colours = ["#333333", "#2DBE2D", "#1C7A1C", "#E53935", "#962420", "#FDD835", "#A08A20"];
 var value = hookModal("Select Value", "controls.selectValue", "AKAI APCmini Square LED|3", function () {
-    kvn.sleep(300);
+    var points = colours.map(function (colour, v) {
+        var r = rectOf("Select Value", "value" + v);
+        return (r.x + 6) + "," + Math.round(r.y + r.h / 2);
+    });
+    // Saved once the picker paints its colours.
+    eventually(function () {
+        var got = kvn.windowPixels("Select Value", points.join(";")).split(";");
+        colours.forEach(function (colour, v) {
+            expectTrue(nearHex(got[v].split(",").map(Number), colour.substring(1), 12), "value " + v + ": " + got[v]);
+        });
+    });
     expectTrue(kvn.snapshotWindow("Select Value", "picker.png"), "the picker's grab");
     colours.forEach(function (colour, v) {
-        var r = rectOf("Select Value", "value" + v);
-        kvn.log("expect-pixel picker.png " + (r.x + 6) + "," + Math.round(r.y + r.h / 2) + " " + colour + " 12");
+        kvn.log("expect-pixel picker.png " + points[v] + " " + colour + " 12");
     });
     expectTrue(kvn.clickButton("Select Value", "Cancel"), "Cancel");
 });

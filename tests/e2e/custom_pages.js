@@ -42,8 +42,7 @@ var card = rects(kvn.widgetRects("", "kvn::InputCard"))[input(tone.key).number -
 kvn.capturePopup("menu.png", 400, "");
 expectEqual(kvn.mouse("", card.x + Math.floor(card.w / 2), card.y + 58, "right"), "kvn::MonitorView",
             "the right press lands on the card's picture");
-kvn.sleep(600);
-expectTrue(kvn.fileExists("menu.png"), "the menu grabbed");
+eventually(function () { expectTrue(kvn.fileExists("menu.png"), "the menu grabbed"); });
 var knobs = [1, 2, 3, 4, 5, 6, 7].map(function (n) {
     return {name: "k" + n, type: "knob", min: 0, max: 10, default: 2.5};
 });
@@ -56,9 +55,11 @@ function value(name) { return custom().controls.filter(function (c) { return c.n
 expectEqual(kvn.inputMenu(key, "Custom Controls"), "Custom Controls…", "the card menu's first custom item");
 var title = "Custom Controls — ";
 waitFor(function () { return kvn.windows().indexOf(title) >= 0; }, "the panel window", 5000);
-kvn.sleep(300);
-var dials = rects(title, "kvn::custom::KnobW");
-expectEqual(dials.length, 7, "seven knobs");
+var dials = eventually(function () {
+    var knobs = rects(title, "kvn::custom::KnobW");
+    expectEqual(knobs.length, 7, "seven knobs");
+    return knobs;
+});
 expectEqual(dials.slice(1, 6).every(function (r) { return r.y === dials[0].y; }), true, "six knobs in the first row");
 expectTrue(dials[1].x > dials[0].x && dials[5].x > dials[4].x, "left to right");
 expectTrue(dials[6].y > dials[0].y && dials[6].x === dials[0].x, "the seventh under the first");

@@ -9,18 +9,22 @@ kvn.updateState(JSON.stringify({dataSources: [{
     tables: [{name: "old", columns: ["Name"], rows: [["Stale"]]}]
 }]}));
 kvn.updateSettings(JSON.stringify({options: {dataSourcesGlobal: true}}));
-kvn.sleep(1000);
 
-var saved = JSON.parse(kvn.readFile("data/settings.json")).ext.dataSources;
-expectEqual(saved.length, 1, "data sources in settings.json");
-expectEqual(saved[0].id, "g1", "the saved id");
-expectEqual(saved[0].url, "global.csv", "the saved address");
-expectEqual(saved[0].tables.length, 0, "tables in settings.json");
+// settings.json is written 400 ms after a change.
+eventually(function () {
+    var settings = savedSettings();
+    var saved = settings && settings.ext && settings.ext.dataSources;
+    expectEqual(saved && saved.length, 1, "data sources in settings.json");
+    expectEqual(saved[0].id, "g1", "the saved id");
+    expectEqual(saved[0].url, "global.csv", "the saved address");
+    expectEqual(saved[0].tables.length, 0, "tables in settings.json");
+});
 
 expectEqual(kvn.exec("OpenPreset", "", "other.kavr"), "", "opening the other preset");
-kvn.sleep(300);
-var sources = JSON.parse(kvn.state()).dataSources;
-expectEqual(sources.length, 1, "data sources after opening");
-expectEqual(sources[0].name, "Global", "the global data source");
-expectEqual(sources[0].tables[0].rows[0][0], "Loaded", "its table, loaded again");
+eventually(function () {
+    var sources = JSON.parse(kvn.state()).dataSources;
+    expectEqual(sources.length, 1, "data sources after opening");
+    expectEqual(sources[0].name, "Global", "the global data source");
+    expectEqual(sources[0].tables.length > 0 && sources[0].tables[0].rows[0][0], "Loaded", "its table, loaded again");
+});
 "datasources global ok";

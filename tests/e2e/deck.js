@@ -49,8 +49,11 @@ expectEqual(config.pages[0].buttons[17], {empty: true}, "the last button is empt
 expectEqual(kvn.exec("Cut", red), "", "red on Program");
 expectEqual(kvn.exec("PreviewInput", green), "", "green in Preview");
 expectReply("POST", "/deck/press?page=1&index=7", 200, '{"errors":[],"ok":true}');
-waitFor(function () { return show().active === green; }, 5000, "green on Program");
-kvn.sleep(200);
+waitFor(function () { return show().active === green; }, 20000, "green on Program");
+waitFor(function () { return outputIs([[320, 180, "#00FF00", 24]]); }, "green on the Output", 20000);
+// The snapshot's scaled capture is read back a few frames behind.
+kvn.renderGapsStart();
+waitForFrames(6, "frames of green");
 expectEqual(kvn.hook("snapshot", "640|cut.jpg|output"), "ok", "the Output snapshot");
 kvn.log("expect-pixel cut.jpg 320,180 #00FF00 24");
 
@@ -97,7 +100,11 @@ expectReply("POST", "/deck/press?page=1&index=1", 200,
             '{"errors":["Deck: buttons press each other too deeply"],"ok":false}');
 expectTrue(kvn.exec("DeckPress", "", "Loop").indexOf("Deck: buttons press each other too deeply") >= 0,
            "DeckPress by label");
-kvn.sleep(600);  // settings.json is written 400 ms after a change
+// settings.json is written 400 ms after a change.
+waitFor(function () {
+    var saved = savedSettings();
+    return saved && saved.ext.deck.pages[0].name === "Loop" && saved.ext.deck.pages[0].cols === 1;
+}, "settings.json with the Loop page", 20000);
 kvn.log("expect-jq data/settings.json .ext.deck.pages[0].name==\"Loop\" and .ext.deck.pages[0].cols==1");
 kvn.log("expect-jq data/settings.json .ext.deck.pages[0].buttons[0].fontSize==0");
 "ok";

@@ -13,8 +13,12 @@ function post(path) {
     kvn.hook("snapshotPng", "req-" + requests + "-" + name + ".png");
     return "resp-" + requests + ".txt";
 }
+// A button as settings.json holds it (written 400 ms after a change; an
+// empty one until the deck is in it).
 function storedButton(i) {
-    return JSON.parse(kvn.readFile("data/settings.json")).ext.deck.pages[0].buttons[i];
+    var saved = savedSettings();
+    var deck = saved && saved.ext && saved.ext.deck;
+    return deck ? deck.pages[0].buttons[i] : {actions: [{}]};
 }
 
 var port = JSON.parse(kvn.readFile("test-peers.json")).http.port;
@@ -43,15 +47,29 @@ function middle(i) { var c = cell(i); return [Math.round(c.x + c.w / 2), Math.ro
 // Tally: input 1 on Program fills its button red; input 2 in Preview gets a green border.
 waitFor(function () { return kvn.widgetProperty(W, "deckHint", "text") === "Page 1 of 1 · right-click a button to edit"; },
         5000, "the hint");
-kvn.sleep(250);  // the grid looks at tally every 100 ms
+// The grid looks at tally every 100 ms: saved once it paints these.
+var tally = [[at(cell(0), 12, ch - 10), "#B71C1C", 24], [at(cell(1), 2, ch / 2), "#22D022", 40],
+             [at(cell(1), 12, ch - 10), "#1A3C75", 24], [at(cell(3), 2, ch / 2), "#1A3C75", 40]];
+eventually(function () {
+    var got = kvn.windowPixels(W, tally.map(function (t) { return t[0]; }).join(";")).split(";");
+    tally.forEach(function (t, i) {
+        expectTrue(nearHex(got[i].split(",").map(Number), t[1].substring(1), t[2]), t[1] + " at " + t[0] + ": " + got[i]);
+    });
+});
 expectTrue(kvn.snapshotWindow(W, "tally.png"), "the window's picture");
-kvn.log("expect-pixel tally.png " + at(cell(0), 12, ch - 10) + " #B71C1C 24");
-kvn.log("expect-pixel tally.png " + at(cell(1), 2, ch / 2) + " #22D022 40");
-kvn.log("expect-pixel tally.png " + at(cell(1), 12, ch - 10) + " #1A3C75 24");
-kvn.log("expect-pixel tally.png " + at(cell(3), 2, ch / 2) + " #1A3C75 40");
-// A title is drawn as written, never as markup; the grid follows it within 100 ms.
+tally.forEach(function (t) { kvn.log("expect-pixel tally.png " + t[0] + " " + t[1] + " " + t[2]); });
+// A title is drawn as written, never as markup; the grid follows it within
+// 100 ms: saved once the button's lower half is drawn anew.
+function labelLook() {
+    var c = cell(1), points = [];
+    for (var y = Math.round(c.y + ch / 2); y < c.y + ch - 4; y += 2)
+        for (var x = Math.round(c.x) + 4; x < c.x + cw - 4; x += 2)
+            points.push(x + "," + y);
+    return kvn.windowPixels(W, points.join(";"));
+}
+var oldLabel = labelLook();
 kvn.patchInput(green, '{"title":"<b>x</b>"}');
-kvn.sleep(250);
+waitFor(function () { return labelLook() !== oldLabel; }, "the new title drawn", 20000);
 expectTrue(kvn.snapshotWindow(W, "label.png"), "the window with a markup title");
 kvn.log("expect-text label.png " + [Math.round(cell(1).x), Math.round(cell(1).y + ch / 2), Math.round(cw),
                                      Math.round(ch / 2 - 4)].join(",") + " <b>x</b>");

@@ -28,11 +28,13 @@ var snapshots = 0;
 function expectSnapshot(what, points) {
     var where = points.map(function (p) { return p[0] + "," + p[1]; }).join(";");
     try {
-        waitFor(function () { return outputIs(points); }, 10000, what);
+        waitFor(function () { return outputIs(points); }, 20000, what);
     } catch (e) {
         throw new Error(e.message + ": " + kvn.outputPixels(where));
     }
-    kvn.sleep(400);  // the snapshot's own read-back comes a few frames behind
+    // The snapshot's own read-back comes a few frames behind: they are counted.
+    kvn.renderGapsStart();
+    waitForFrames(6, "frames after " + what);
     var file = "snapshot" + (++snapshots) + ".jpg";
     expectEqual(kvn.hook("snapshot", "640|" + file + "|output"), "ok", "the snapshot " + what);
     points.forEach(function (p) {

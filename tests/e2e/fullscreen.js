@@ -36,12 +36,12 @@ expectEqual(fullscreenOn(), [false, false, false, false], "nothing open");
 
 // Display 1 is the primary: output 1 goes to the second monitor.
 expectEqual(kvn.exec("FullscreenOn", "", "1"), "", "FullscreenOn 1");
-waitFor(function () { return kvn.windows().indexOf("Kavren Fullscreen Output 1") >= 0; }, 5000, "the window");
+waitFor(function () { return kvn.windows().indexOf("Kavren Fullscreen Output 1") >= 0; }, 20000, "the window");
 expectEqual(fullscreenOn(), [true, false, false, false], "fullscreenOn");
 expectEqual(status().fullscreen, true, "fullscreen");
 if (kvn.hook("outputs.log").indexOf("Fullscreen 1: Output on display 2") < 0)
     throw new Error("no log line for the opened output: " + kvn.hook("outputs.log"));
-waitFor(function () { return Number(kvn.hook("outputs.compositorCount", "presented")) > 5; }, 10000, "presented frames");
+waitFor(function () { return Number(kvn.hook("outputs.compositorCount", "presented")) > 5; }, 20000, "presented frames");
 outside("grab-programme");
 var placed = geometry("programme");
 expectEqual([placed.X, placed.Y, placed.WIDTH, placed.HEIGHT], [1920, 0, 1920, 1080], "the window covers monitor 2");
@@ -56,9 +56,9 @@ function presented() { return Number(kvn.hook("outputs.compositorCount", "presen
 // is slow, so presents alone once let a grab see a picture from before.
 function presentedAfter(what) {
     kvn.renderGapsStart();
-    waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= 3; }, 10000, "frames drawn after " + what);
+    waitForFrames(3, "frames drawn after " + what);
     var before = presented();
-    waitFor(function () { return presented() > before + 3; }, 10000, "frames presented after " + what);
+    waitFor(function () { return presented() > before + 3; }, 20000, "frames presented after " + what);
 }
 expectEqual(kvn.exec("SetOutputFullscreen", "", "Preview"), "", "SetOutputFullscreen Preview");
 presentedAfter("the source's change");
@@ -75,7 +75,7 @@ kvn.log("expect-pixel levels.png " + centre + " #101010 3");
 
 // Escape in the window closes it.
 outside("escape");
-waitFor(function () { return !fullscreenOn()[0]; }, 5000, "Escape to close the window");
+waitFor(function () { return !fullscreenOn()[0]; }, 20000, "Escape to close the window");
 expectEqual(kvn.windows().indexOf("Kavren Fullscreen Output 1"), -1, "the window is gone");
 expectEqual(fullscreenOn(), [false, false, false, false], "closed by Escape");
 expectEqual(status().fullscreen, false, "none open");
@@ -96,10 +96,15 @@ var first = JSON.parse(kvn.state()).inputs[0];
 setFullscreen({display: "2", source: "MultiView"});
 expectEqual(kvn.exec("Fullscreen", "", "1"), "", "Fullscreen toggles output 1 on");
 expectEqual(fullscreenOn()[0], true, "the multiview is open");
-kvn.sleep(800);
+// The click is typed once the window is drawn and the X server shows it there.
+presentedAfter("the multiview's opening");
+outside("mapped-multiview");
+var shownAt = geometry("multiview");
+expectTrue(shownAt.X <= 2160 && 2160 < shownAt.X + shownAt.WIDTH && shownAt.Y <= 700 && 700 < shownAt.Y + shownAt.HEIGHT,
+           "the multiview's window under the click: " + JSON.stringify(shownAt));
 expectEqual(kvn.exec("PreviewInput", blue), "", "blue to preview");
 outside("click-2160-700");  // layout 0's third tile, the first slot's input
-waitFor(function () { return JSON.parse(kvn.state()).preview === first.key; }, 5000, "the clicked input on preview");
+waitFor(function () { return JSON.parse(kvn.state()).preview === first.key; }, 20000, "the clicked input on preview");
 expectEqual(kvn.exec("Fullscreen", "", "1"), "", "Fullscreen toggles output 1 off");
 expectEqual(fullscreenOn()[0], false, "toggled off");
 "fullscreen ok";

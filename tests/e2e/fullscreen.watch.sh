@@ -4,6 +4,8 @@
 # done-<action>.txt once it has acted from outside the program:
 #   grab-<name>: the whole screen into <name>.png (ffmpeg x11grab) and the
 #                full-screen window's geometry into <name>.geometry;
+#   mapped-<name>: once the window is viewable (15 s at most), its geometry
+#                into <name>.geometry (NONE=1 when it never is);
 #   escape:      the Escape key into the full-screen window (xdotool);
 #   click-<x>-<y>: a left click at that screen point (xdotool);
 #   key-<keysym>[-<n>]: that key into the full-screen window (xdotool); the
@@ -15,7 +17,7 @@
 title=${KVN_WATCH_TITLE:-Kavren Fullscreen Output 1}
 pattern=$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$title")
 size=$(xrandr --query | sed -n 's/.*current \([0-9]*\) x \([0-9]*\).*/\1x\2/p' | head -n 1)
-window() { xdotool search --name "^${pattern}\$" 2>/dev/null | head -n 1; }
+window() { xdotool search "$@" --name "^${pattern}\$" 2>/dev/null | head -n 1; }
 declare -A handled
 while true; do
     for request in go-*.png; do
@@ -35,6 +37,20 @@ while true; do
                 echo "NONE=1" >"$name.geometry"
             fi
             "${FFMPEG:-ffmpeg}" -loglevel error -y -f x11grab -video_size "$size" -i "$DISPLAY+0,0" -frames:v 1 "$name.png"
+            ;;
+        mapped-*)
+            name=${action#mapped-}
+            wid=
+            for _ in $(seq 150); do
+                wid=$(window --onlyvisible)
+                [ -n "$wid" ] && break
+                sleep 0.1
+            done
+            if [ -n "$wid" ]; then
+                xdotool getwindowgeometry --shell "$wid" >"$name.geometry"
+            else
+                echo "NONE=1" >"$name.geometry"
+            fi
             ;;
         escape)
             wid=$(window)

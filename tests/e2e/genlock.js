@@ -66,6 +66,5 @@ expectEqual(show().ext.genlock, deck, "the stored choice stays until the next on
 kvn.updateState(JSON.stringify({ext: {genlock: 5}}));
 expectEqual(kvn.exec("SavePreset", "", "number.kavr"), "", "SavePreset");
 expectEqual(kvn.exec("OpenPreset", "", "number.kavr"), "", "OpenPreset");
-kvn.sleep(200);
-expectEqual(genlock().input, "", "a number opens on the internal clock");
+eventually(function () { expectEqual(genlock().input, "", "a number opens on the internal clock"); });
 "genlock ok";

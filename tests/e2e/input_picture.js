@@ -41,9 +41,7 @@ waitFor(function () { return input(pink).colourAdjust.red < 0; }, "the balance s
 var adjust = input(pink).colourAdjust;
 expectTrue(near(adjust.red, -0.333, 0.005) && near(adjust.green, 0.333, 0.005) && near(adjust.blue, 0.333, 0.005),
            "the gains " + JSON.stringify(adjust));
-kvn.sleep(400);
-expectTrue(kvn.saveOutput("balanced.png"), "saveOutput");
-kvn.log("expect-pixel balanced.png 160,90 #858585 3");
+expectOutput("the balanced picture", [[160, 90, "#858585", 3]], "balanced.png");
 expectTrue(kvn.click(W, "16-235"), "16-235 under the stretch");
 waitFor(function () { return input(pink).colourAdjust.blackStretch === 16; }, "the stretch 16-235");
 adjust = input(pink).colourAdjust;
@@ -78,10 +76,7 @@ var picked = input(still).colourKey.colour;
 expectTrue(/^#[0-9A-F]{6}$/.test(picked), "an upper-case colour name: " + picked);
 var channels = [1, 3, 5].map(function (i) { return parseInt(picked.substr(i, 2), 16); });
 expectTrue(channels[0] <= 1 && channels[1] >= 254 && channels[2] <= 1, "the picked colour is the green: " + picked);
-kvn.sleep(500);
-expectTrue(kvn.saveOutput("keyed.png"), "saveOutput keyed");
-kvn.log("expect-pixel keyed.png 80,90 #000000 24");
-kvn.log("expect-pixel keyed.png 240,90 #FF0000 24");
+expectOutput("the keyed picture", [[80, 90, "#000000", 24], [240, 90, "#FF0000", 24]], "keyed.png");
 var keyedShow = saveShow("keyed.kavr");
 kvn.log("expect-jq " + keyedShow + ' [.state.inputs[] | select(.title == "Split") | .colourKey.enabled] == [true]');
 
@@ -91,14 +86,12 @@ expectTrue(kvn.selectTab(W, "Mask"), "the Mask tab");
 kvn.sleep(200);
 expectTrue(kvn.pickCombo(W, 0, 1), "Circle / Ellipse");
 waitFor(function () { return input(still).mask.shape === "Ellipse"; }, "the ellipse stored");
-kvn.sleep(500);
-expectTrue(kvn.saveOutput("mask.png"), "saveOutput mask");
-kvn.log("expect-pixel mask.png 4,4 #000000 24");
-kvn.log("expect-pixel mask.png 240,90 #FF0000 24");
+expectOutput("the mask picture", [[4, 4, "#000000", 24], [240, 90, "#FF0000", 24]], "mask.png");
 expectTrue(kvn.pickCombo(W, 0, 5), "Split: keep the left");
 waitFor(function () { return input(still).mask.shape === "SplitLeft"; }, "the split stored");
-kvn.sleep(200);
-expectTrue(kvn.widgetTexts(W).split("\n").some(function (l) { return /Angle/.test(l); }), "Angle shown");
+eventually(function () {
+    expectTrue(kvn.widgetTexts(W).split("\n").some(function (l) { return /Angle/.test(l); }), "Angle shown");
+});
 kvn.patchInput(still, '{"mask":{"shape":"None"}}');
 
 // --- Colour Correction: gain red 0.5 halves the red half's red.
@@ -106,9 +99,7 @@ expectTrue(kvn.selectTab(W, "Colour Correction"), "the Colour Correction tab");
 kvn.sleep(300);
 expectTrue(kvn.typeInto(W, "1.00", "0.5"), "gain red 0.5");
 waitFor(function () { return input(still).colourCorrection.gain[0] === 0.5; }, "gain red stored");
-kvn.sleep(500);
-expectTrue(kvn.saveOutput("gain.png"), "saveOutput gain");
-kvn.log("expect-pixel gain.png 240,90 #800000 4");
+expectOutput("the gain picture", [[240, 90, "#800000", 4]], "gain.png");
 var before = JSON.stringify(input(still).colourCorrection);
 var failure = kvn.exec("ColourCorrectionLoad", still, work + "/short-lift.json");
 expectTrue(/lift is not three numbers/.test(failure), "the short lift fails: " + failure);
@@ -146,10 +137,7 @@ waitFor(function () { return input(edge).effects.length === 1; }, "the blur adde
 expectEqual(input(edge).effects[0].type, "GaussianBlur", "the blur's type");
 waitFor(function () { return input(edge).width === 1920; }, "the still's width");
 kvn.patchInput(edge, JSON.stringify({effects: [{id: input(edge).effects[0].id, type: "GaussianBlur", strength: 0.5}]}));
-kvn.sleep(500);
-expectTrue(kvn.saveOutput("blur.png"), "saveOutput blur");
-kvn.log("expect-pixel blur.png 160,90 #808080 67");
-kvn.log("expect-pixel blur.png 20,90 #000000 24");
+expectOutput("the blur picture", [[160, 90, "#808080", 67], [20, 90, "#000000", 24]], "blur.png");
 // The Crop page: X1 at 480 of 1920 keeps the edge inside; at 1440 the edge
 // is outside the blurred part and stays sharp.
 var bar = rectOf(W, "QTabBar");
@@ -157,15 +145,10 @@ kvn.mouse(W, bar.x + Math.floor(bar.w * 3 / 4), bar.y + Math.floor(bar.h / 2), "
 kvn.sleep(200);
 expectTrue(kvn.typeInto(W, "0", "480"), "Crop X1 480");
 waitFor(function () { return input(edge).effects[0].crop.x1 === 0.25; }, "x1 0.25");
-kvn.sleep(400);
-expectTrue(kvn.saveOutput("crop-in.png"), "saveOutput crop-in");
-kvn.log("expect-pixel crop-in.png 160,90 #808080 67");
+expectOutput("the crop-in picture", [[160, 90, "#808080", 67]], "crop-in.png");
 expectTrue(kvn.typeInto(W, "480", "1440"), "Crop X1 1440");
 waitFor(function () { return input(edge).effects[0].crop.x1 === 0.75; }, "x1 0.75");
-kvn.sleep(400);
-expectTrue(kvn.saveOutput("crop-out.png"), "saveOutput crop-out");
-kvn.log("expect-pixel crop-out.png 156,90 #000000 24");
-kvn.log("expect-pixel crop-out.png 164,90 #FFFFFF 24");
+expectOutput("the crop-out picture", [[156, 90, "#000000", 24], [164, 90, "#FFFFFF", 24]], "crop-out.png");
 expectEqual(kvn.exec("RemoveInput", edge), "", "RemoveInput the edge");
 
 // --- A LUT through Browse turns red cyan; an Alpha Mask hides the right half.
@@ -191,18 +174,13 @@ function browseTo(path) {
 addEffect("LUT", 1);
 browseTo(work + "/invert.cube");
 waitFor(function () { return input(red).effects[0].file === work + "/invert.cube"; }, "the cube stored");
-kvn.sleep(500);
-expectTrue(kvn.saveOutput("lut.png"), "saveOutput lut");
-kvn.log("expect-pixel lut.png 160,90 #00FFFF 24");
+expectOutput("the lut picture", [[160, 90, "#00FFFF", 24]], "lut.png");
 expectTrue(kvn.clickTip(W, "Remove Effect"), "Remove Effect");
 waitFor(function () { return input(red).effects.length === 0; }, "the LUT removed");
 addEffect("Alpha Mask", 1);
 browseTo(work + "/left-white.png");
 waitFor(function () { return input(red).effects[0].file === work + "/left-white.png"; }, "the mask stored");
-kvn.sleep(500);
-expectTrue(kvn.saveOutput("alpha.png"), "saveOutput alpha");
-kvn.log("expect-pixel alpha.png 80,90 #FF0000 24");
-kvn.log("expect-pixel alpha.png 240,90 #000000 24");
+expectOutput("the alpha picture", [[80, 90, "#FF0000", 24], [240, 90, "#000000", 24]], "alpha.png");
 addEffect("Gaussian Blur", 2);
 addEffect("Gaussian Blur", 3);
 addEffect("Gaussian Blur", 4);
@@ -228,7 +206,5 @@ var second = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 expectEqual(kvn.exec("ColourCorrectionLoad", second, preset), "", "ColourCorrectionLoad");
 expectEqual(JSON.stringify(input(second).colourCorrection.gain), "[0.5,1,1]", "the second input's gain");
 expectEqual(kvn.exec("Cut", second), "", "Cut to the second");
-kvn.sleep(500);
-expectTrue(kvn.saveOutput("loaded.png"), "saveOutput loaded");
-kvn.log("expect-pixel loaded.png 160,90 #800000 4");
+expectOutput("the loaded picture", [[160, 90, "#800000", 4]], "loaded.png");
 "done";

@@ -33,8 +33,9 @@ expectOutput("the first state", [[84, 90, RED], [76, 90, BLACK], [236, 90, RED],
 kvn.openInputSettings(host, "Position");
 var W = "Input: 1 Host";
 waitFor(function () { return kvn.windows().split("|").indexOf(W) >= 0; }, "the Host window");
-kvn.sleep(300);
-expectEqual(kvn.widgetProperty(W, "positionPaste", "enabled"), "false", "Paste before any Copy");
+eventually(function () {
+    expectEqual(kvn.widgetProperty(W, "positionPaste", "enabled"), "false", "Paste before any Copy");
+});
 var box = rectOf(W, "positionBox");
 expectEqual(box.w + "x" + box.h, "224x126", "the box at the output's ratio");
 var c = {x: box.x + 112, y: box.y + 63};
@@ -81,17 +82,24 @@ var header = pictureIn(headerView);
 function guidePoints(r) {
     return [at(r, 1, 0.4), at(r, 0.75, 0.5)];
 }
-kvn.sleep(400);
-expectTrue(kvn.snapshotWindow("", "held-main.png"), "the main window while held");
-expectTrue(kvn.snapshotWindow(W, "held-header.png"), "the settings window while held");
-guidePoints(preview).forEach(function (p) { kvn.log("expect-pixel held-main.png " + p[0] + "," + p[1] + " " + YELLOW + " 40"); });
-guidePoints(header).forEach(function (p) { kvn.log("expect-pixel held-header.png " + p[0] + "," + p[1] + " " + YELLOW + " 40"); });
+// Saves the window `title` as `png` once it paints `colour` at each point
+// (the monitors repaint on a later frame), and names them for the judge.
+function snapshotShowing(title, png, points, colour) {
+    eventually(function () {
+        var got = kvn.windowPixels(title, points.map(function (p) { return p.join(","); }).join(";")).split(";");
+        got.forEach(function (g, i) {
+            expectTrue(nearHex(g.split(",").map(Number), colour.substring(1), 40),
+                       png + " at " + points[i] + ": " + g + ", not " + colour);
+        });
+    });
+    expectTrue(kvn.snapshotWindow(title, png), "the snapshot " + png);
+    points.forEach(function (p) { kvn.log("expect-pixel " + png + " " + p[0] + "," + p[1] + " " + colour + " 40"); });
+}
+snapshotShowing("", "held-main.png", guidePoints(preview), YELLOW);
+snapshotShowing(W, "held-header.png", guidePoints(header), YELLOW);
 kvn.mouse(W, c.x + 56, c.y, "release");
-kvn.sleep(400);
-expectTrue(kvn.snapshotWindow("", "released-main.png"), "the main window after release");
-expectTrue(kvn.snapshotWindow(W, "released-header.png"), "the settings window after release");
-guidePoints(preview).forEach(function (p) { kvn.log("expect-pixel released-main.png " + p[0] + "," + p[1] + " " + RED + " 40"); });
-guidePoints(header).forEach(function (p) { kvn.log("expect-pixel released-header.png " + p[0] + "," + p[1] + " " + RED + " 40"); });
+snapshotShowing("", "released-main.png", guidePoints(preview), RED);
+snapshotShowing(W, "released-header.png", guidePoints(header), RED);
 expectOutput("a quarter to the right", [[164, 90, RED], [156, 90, BLACK], [316, 90, RED], [240, 49, RED],
                                         [240, 41, BLACK]]);
 
@@ -129,8 +137,9 @@ kvn.log("expect-jq clip.txt (keys | length) == 12 and .zoom == 0.6 and .panX == 
 kvn.openInputSettings(green, "Position");
 var W2 = "Input: 2 Green";
 waitFor(function () { return kvn.windows().split("|").indexOf(W2) >= 0; }, "the Green window");
-kvn.sleep(300);
-expectEqual(kvn.widgetProperty(W2, "positionPaste", "enabled"), "true", "Paste after Copy");
+eventually(function () {
+    expectEqual(kvn.widgetProperty(W2, "positionPaste", "enabled"), "true", "Paste after Copy");
+});
 expectTrue(kvn.clickButton(W2, "Paste"), "Paste");
 waitFor(function () {
     return JSON.stringify(input(green).positionMain) === JSON.stringify(input(host).positionMain);
@@ -178,11 +187,6 @@ var label = rectOf(W, "positionLayerLabel");
 expectTrue(kvn.snapshotWindow(W, "edit.png"), "the Position tab on layer 3");
 kvn.log("expect-text edit.png " + [label.x, label.y, label.w, label.h].join(",") + " Layer 3: 4 White");
 
-// Runs `step` once a window titled `title` is up (in the loop of whichever
-// modal window turns); without one in 10 s, `otherwise`.
-function whenWindow(title, step, otherwise) {
-    kvn.when('kvn.windows().split("|").indexOf(' + JSON.stringify(title) + ") >= 0", step, otherwise || "", 10000);
-}
 // Types `path` and Return into the file window `title` once it is up.
 function typePathInto(title, path) {
     whenWindow(title, "kvn.typeInto(" + JSON.stringify(title) + ', "", ' + JSON.stringify(path) + ', "return")',

@@ -90,14 +90,18 @@ var squares = rects(kvn.widgetRects(W, "kvn::Btn")).filter(function (r) { return
 expectEqual(squares.length, 7, "seven category squares");
 kvn.mouse(W, centre(squares[1]).x, centre(squares[1]).y, "click");
 waitFor(function () { return input(clip).category === 1; }, "category 1");
-kvn.sleep(300);
 expectTrue(kvn.snapshotWindow(W, "window.png"), "window snapshot");
 var head = rectOf(W, "isHead");
 kvn.log("expect-text window.png " + [head.x, head.y, head.w, head.h].join(",") + " Cam A");
+// The main window is saved once its card paints category 1's stripe.
+var stripe = centre(rectOf("", "stripe"));
+eventually(function () {
+    var got = kvn.windowPixels("", stripe.x + "," + stripe.y).split(",").map(Number);
+    expectTrue(nearHex(got, "8B0000", 8), "the card's stripe: " + got);
+});
 expectTrue(kvn.snapshotWindow("", "main.png"), "main snapshot");
 var card = rects(kvn.widgetRects("", "kvn::InputCard"))[0];
 kvn.log("expect-text main.png " + [card.x, card.y, card.w, Math.min(card.h, 40)].join(",") + " Cam A");
-var stripe = centre(rectOf("", "stripe"));
 kvn.log("expect-pixel main.png " + stripe.x + "," + stripe.y + " #8B0000 8");
 
 // --- The media section with the clip on the Output.
@@ -137,7 +141,10 @@ var speed = (p1 - p0) / (t1 - t0);
 expectTrue(speed > 1.8 && speed < 2.2, "2x moves the position 2 s a second, not " + speed);
 expectTrue(kvn.clickTip(W, "Play / Pause"), "Pause");
 waitFor(function () { return input(clip).state !== "Running"; }, "paused");
-kvn.sleep(300);
+eventually(function () {
+    var got = kvn.windowPixels(W, centre(play).x + "," + centre(play).y).split(",").map(Number);
+    expectTrue(nearHex(got, "000000", 60), "the play triangle after the pause: " + got);
+});
 expectTrue(kvn.snapshotWindow(W, "paused.png"), "snapshot after the pause");
 // The play triangle covers the button's centre; the pause bars leave it light.
 kvn.log("expect-pixel paused.png " + centre(play).x + "," + centre(play).y + " #000000 60");

@@ -82,7 +82,7 @@ var colour = kvn.addInput("Colour", '{"colour":"#0000FF"}');
 expectEqual(kvn.exec("Cut", colour), "", "Cut to the colour");
 var C = windowOf(colour);
 function pickRed(current) {
-    kvn.later(800, 'kvn.typeInto("Color", ' + JSON.stringify(current) + ', "#ff0000", "return")');
+    whenWindow("Color", 'kvn.typeInto("Color", ' + JSON.stringify(current) + ', "#ff0000", "return")');
     var swatch = buttonsOfWidth(C, 60);
     expectEqual(swatch.length, 1, "the colour button");
     kvn.mouse(C, centre(swatch[0]).x, centre(swatch[0]).y, "click");
@@ -161,12 +161,13 @@ expectTrue(/QPushButton 'Reconnect guest'/.test(dump), "the reconnect button");
 expectEqual(kvn.widgetProperty(V, "callReconnect", "enabled"), "false", "reconnect disabled while nobody is connected");
 expectTrue(kvn.pickCombo(V, 3, 1), "Connect to Call");
 waitFor(function () { return input(call).source.call.tab === "Connect to Call"; }, "connect mode");
-kvn.sleep(200);
-dump = kvn.dumpWidgets(V, 12);
-["'Copy Guest Link'", "'Received from the guest'"].forEach(function (host) {
-    expectTrue(dump.indexOf(host) < 0, host + " hidden in connect mode");
+eventually(function () {
+    var shown = kvn.dumpWidgets(V, 12);
+    ["'Copy Guest Link'", "'Received from the guest'"].forEach(function (host) {
+        expectTrue(shown.indexOf(host) < 0, host + " hidden in connect mode");
+    });
+    expectEqual(kvn.widgetProperty(V, "callReconnect", "text"), "Reconnect", "the button renamed");
 });
-expectEqual(kvn.widgetProperty(V, "callReconnect", "text"), "Reconnect", "the button renamed");
 expectTrue(kvn.activate(V), "the call's window active");
 expectTrue(kvn.typeInto(V, input(call).source.call.connectId, " ab 12 cd ", "return"), "typing the Call ID");
 waitFor(function () { return input(call).source.call.connectId === "ab12cd"; }, "the Call ID without spaces");
@@ -236,7 +237,7 @@ expectEqual(pad.length, 11, "the move pad and the zoom buttons");
 var upKey = centre(pad[1]);
 kvn.hook("calls.record");
 kvn.mouse(Z, upKey.x, upKey.y, "press");
-kvn.sleep(300);
+kvn.sleep(300);  // held: the camera moves while the key is down
 expectEqual(JSON.stringify(calls()), JSON.stringify(["PTZMoveUp 0.3"]), "held: one move");
 kvn.mouse(Z, upKey.x, upKey.y, "release");
 expectEqual(JSON.stringify(calls()), JSON.stringify(["PTZMoveUp 0.3", "PTZMoveStop"]), "released: the stop");

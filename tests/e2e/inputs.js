@@ -10,7 +10,7 @@ function run(name, input, value) {
 function judge(file, source, pixels) {
     // Ten frames drawn since the change, however long a busy machine takes.
     kvn.renderGapsStart();
-    waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= 10; }, 20000, "ten frames drawn for " + file);
+    waitForFrames(10, "ten frames drawn for " + file);
     expectEqual(kvn.hook("snapshot", "320|" + file + "|" + source), "ok", "snapshot of " + source);
     pixels.forEach(function (p) { kvn.log("expect-pixel " + file + " " + p[0] + "," + p[1] + " " + p[2] + " 14"); });
 }
@@ -44,14 +44,13 @@ kinds.forEach(function (kind, i) {
     judge(kind.name + "-input.jpg", String(kind.number), kind.pixels);
     run("PreviewInput", String(kind.number));
     judge(kind.name + "-preview.jpg", "preview", kind.pixels);
-    if (i % 2 === 0) {
+    if (i % 2 === 0)
         run("Cut");
-    } else {
+    else
         expectEqual(kvn.execJson("Fade", '{"Duration":"300"}'), "", kind.name + ": Fade");
-        kvn.sleep(500);  // the fade's 300 ms
-    }
+    // A fade switches the active input once its run ends.
+    waitFor(function () { return JSON.parse(kvn.state()).active === made.key; }, kind.name + ": on air", 20000);
     judge(kind.name + "-programme.jpg", "output", kind.pixels);
-    expectEqual(JSON.parse(kvn.state()).active, made.key, kind.name + ": on air");
 });
 // Filling the placeholder kept its key and number.
 expectEqual(inputs()[0].key, placeholder.key, "the filled placeholder's key");

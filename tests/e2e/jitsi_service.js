@@ -26,8 +26,10 @@ function peer(what) {
     kvn.writeFile("meet-control/" + control + "-" + what + ".req", "");
     waitFor(function () { return kvn.fileExists("meet-control/" + control + ".done"); }, what, 15000);
 }
-function cardReads(text, file) {
-    kvn.sleep(800);  // the card drawn and read back
+// The input's card, read back once its pictures since `since` (the count
+// before the change it shows, 0 unless given) are in.
+function cardReads(text, since) {
+    picturesSettled(key, "the card", since || 0);
     var answer = fromOutside("snapshot");
     kvn.log("expect-text " + answer + " 40,400,1200,100 " + text);
 }
@@ -67,18 +69,20 @@ cardReads("Connecting");
 expectEqual(kvn.exec("JitsiSelectParticipantByName", "", "Alice"), "", "JitsiSelectParticipantByName");
 waitFor(function () { return jitsi().inputs[0].params.participant === "Alice"; }, "the participant stored");
 
+var joined = sourcePictures(key);
 expectEqual(kvn.exec("JitsiLeaveMeeting"), "", "JitsiLeaveMeeting");
 var left = jitsi();
 expectEqual([left.state, left.error, left.participants], ["idle", "Disconnected", []], "left");
-cardReads("Disconnected");
+cardReads("Disconnected", joined);
 
 // A Kontur Talk space through the service: flagged in the document, its
 // brand on the input's not-connected card.
+var idle = sourcePictures(key);
 expectEqual(kvn.exec("JitsiJoinMeeting", "", "https://kavren.ktalk.ru/TalkRoom"), "", "a Kontur Talk room");
 waitFor(function () { var d = jitsi(); return d.ktalk === true && d.state === "joining"; },
         "Kontur Talk joining: " + kvn.route("jitsi"), 10000);
 expectEqual(jitsi().meeting, "TalkRoom", "the Kontur Talk room");
-kvn.sleep(800);  // the card drawn and read back
+picturesSettled(key, "the Kontur Talk card", idle);
 kvn.log("expect-text " + fromOutside("snapshot") + " 0,180,1280,190 Kontur Talk");
 expectEqual(kvn.exec("JitsiLeaveMeeting"), "", "leaving Kontur Talk");
 

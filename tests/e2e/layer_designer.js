@@ -84,7 +84,11 @@ var from = {x: cx(336), y: cy(99)};
 kvn.mouse(W, from.x, from.y, "press");
 for (var step = 1; step <= 6; ++step)
     kvn.mouse(W, from.x - Math.round(step * (cx(176 + 3) - cx(0)) / 6), from.y, "move");
-kvn.sleep(150);
+// Saved once the window paints the guide.
+eventually(function () {
+    var got = kvn.windowPixels(W, Math.floor(fx) + "," + cy(300)).split(",").map(Number);
+    expectTrue(nearHex(got, "2EE06A", 40), "the green guide while held: " + got);
+});
 expectTrue(kvn.snapshotWindow(W, "held.png"), "the window while held");
 kvn.log("expect-pixel held.png " + Math.floor(fx) + "," + cy(300) + " #2EE06A 40");
 kvn.mouse(W, from.x - Math.round((cx(176 + 3) - cx(0))), from.y, "release");

@@ -59,12 +59,24 @@ waitFor(function () {
         cutAt = Date.now();
     return fns.indexOf("Cut") >= 0;
 }, "the macro's Cut");
-kvn.sleep(250);  // two polls of the window
 expectTrue(macroNamed("Show").running, "Show plays");
-expectTrue(kvn.snapshotWindow("Macros", "playing.png"), "the window while Show plays");
 var list = kvn.widgetRect("Macros", "macros.list").split(" ")[0].split(",").map(Number);
-// Row 2 (Show) of the list; row 1 is Macro 1, selected.
-kvn.log("macros-row playing.png " + [list[0] + 2, list[1] + 20, 120, 18].join(","));
+// Row 2 (Show) of the list; row 1 is Macro 1, selected. The window polls
+// the runners: it is saved once the row's text turns green, as the check
+// counts it.
+var row = [list[0] + 2, list[1] + 20, 120, 18];
+var rowPoints = [];
+for (var ry = row[1]; ry < row[1] + row[3]; ++ry)
+    for (var rx = row[0]; rx < row[0] + row[2]; ++rx)
+        rowPoints.push(rx + "," + ry);
+waitFor(function () {
+    return kvn.windowPixels("Macros", rowPoints.join(";")).split(";").filter(function (p) {
+        var c = p.split(",").map(Number);
+        return c[1] >= 70 && c[1] > c[0] + 40 && c[1] > c[2] + 40;
+    }).length > 5;
+}, "the playing macro's row green", 20000);
+expectTrue(kvn.snapshotWindow("Macros", "playing.png"), "the window while Show plays");
+kvn.log("macros-row playing.png " + row.join(","));
 var fadeAt = 0;
 waitFor(function () {
     var fns = JSON.parse(kvn.hook("calls")).map(function (c) { return c.Function; });
@@ -95,8 +107,7 @@ stored.macros.forEach(function (m) {
 kvn.updateSettings(JSON.stringify({ext: {macros: stored}}));
 waitFor(function () { return macroNamed("Self").steps === 1; }, "the Self step");
 expectEqual(kvn.exec("MacroPlay", "", "Self"), "", "MacroPlay Self");
-kvn.sleep(300);
-expectEqual(status().running, 1, "one runner while Self replays itself");
+eventually(function () { expectEqual(status().running, 1, "one runner while Self replays itself"); });
 expectTrue(macroNamed("Self").running, "Self still plays");
 expectEqual(kvn.exec("MacroStop", "", "Self"), "", "MacroStop Self");
 expectEqual(status().running, 0, "nothing plays after the stop");
@@ -153,5 +164,5 @@ waitFor(function () { return kvn.fileExists("home/Documents/Kavren Macros.json")
 kvn.closeWindows();
 kvn.capturePopup("tools.png", 500, "");
 kvn.openToolsMenu();
-kvn.sleep(900);
+waitFor(function () { return kvn.fileExists("tools.png"); }, "the Tools menu's picture", 20000);
 "ok";

@@ -41,8 +41,7 @@ var green = kvn.addInput("Colour", '{"colour":"#00FF00"}');
 kvn.patchInput(red, '{"title":"Red"}');
 kvn.patchInput(blue, '{"title":"Blue"}');
 kvn.patchInput(green, '{"title":"Green"}');
-kvn.sleep(600);
-expectEqual(cards().length, 3, "three cards");
+eventually(function () { expectEqual(cards().length, 3, "three cards"); });
 
 // The monitors: the two widest views; the Preview on the left.
 var views = rects(kvn.widgetRects("", "kvn::MonitorView")).filter(function (r) { return r.w > 300; });
@@ -54,86 +53,104 @@ var previewView = views[0], outputView = views[1];
 var card = cards()[1];
 var picture = {x: card.x + Math.floor(card.w / 2), y: card.y + 18 + 40};
 expectEqual(click(picture), "kvn::MonitorView", "the click lands on the picture");
-kvn.sleep(300);
-expectEqual(show().preview, blue, "blue on Preview");
+eventually(function () { expectEqual(show().preview, blue, "blue on Preview"); });
 
 // The T-bar to its middle holds a blend of both at the Output centre.
 kvn.exec("Cut", green);
-kvn.sleep(300);
-var tbar = rects(kvn.widgetRects("", "kvn::TBar"))[0];
-expectTrue(tbar !== undefined, "the T-bar is shown");
+var tbar = eventually(function () {
+    expectEqual(show().active, green, "green on air");
+    var shown = rects(kvn.widgetRects("", "kvn::TBar"))[0];
+    expectTrue(shown !== undefined, "the T-bar is shown");
+    return shown;
+});
 var y = tbar.y + Math.floor(tbar.h / 2);
 expectEqual(kvn.drag("", tbar.x + 12, y, tbar.x + Math.floor(tbar.w / 2), y), "kvn::TBar", "drag on the T-bar");
-kvn.sleep(400);
-var mid = kvn.outputPixels("960,540").split(",").map(Number);
-expectTrue(mid[1] > 60 && mid[1] < 200 && mid[2] > 60 && mid[2] < 200 && mid[0] < 20, "a blend at the middle: " + mid);
+eventually(function () {
+    var mid = kvn.outputPixels("960,540").split(",").map(Number);
+    expectTrue(mid[1] > 60 && mid[1] < 200 && mid[2] > 60 && mid[2] < 200 && mid[0] < 20, "a blend at the middle: " + mid);
+});
 expectEqual(show().active, green, "green still on air while held");
 // ... to its end it swaps Preview and Output.
 kvn.drag("", tbar.x + Math.floor(tbar.w / 2), y, tbar.x + tbar.w + 20, y);
-kvn.sleep(500);
-expectEqual(show().active, blue, "blue on air after the T-bar");
-expectEqual(show().preview, green, "green on Preview after the T-bar");
+eventually(function () {
+    expectEqual(show().active, blue, "blue on air after the T-bar");
+    expectEqual(show().preview, green, "green on Preview after the T-bar");
+});
 
 // The centre Cut swaps them back; FTB turns live and back.
 expectTrue(kvn.clickTip("", "Cut"), "the centre Cut");
-kvn.sleep(300);
-expectEqual(show().active, green, "the centre Cut put green on air");
+eventually(function () { expectEqual(show().active, green, "the centre Cut put green on air"); });
 var ftb = rects(kvn.tipButtons("", "Toggle fade to black on Output"))[0];
 click(centre(ftb));
-kvn.sleep(900);
-expectEqual(show().fadeToBlack, true, "fade to black on");
-expectEqual(kvn.widgetProperty("", "FTB", "live"), "true", "the FTB button is live");
+eventually(function () {
+    expectEqual(show().fadeToBlack, true, "fade to black on");
+    expectEqual(kvn.widgetProperty("", "FTB", "live"), "true", "the FTB button is live");
+});
 click(centre(ftb));
-kvn.sleep(900);
-expectEqual(show().fadeToBlack, false, "fade to black off");
-expectEqual(kvn.widgetProperty("", "FTB", "live"), "false", "the FTB button is no longer live");
+eventually(function () {
+    expectEqual(show().fadeToBlack, false, "fade to black off");
+    expectEqual(kvn.widgetProperty("", "FTB", "live"), "false", "the FTB button is no longer live");
+});
 
 // A right press on a header collapses the card; one on the collapsed card expands it.
 card = cards()[2];
 expectEqual(kvn.mouse("", card.x + 60, card.y + 8, "right") !== "", true, "right press on the header");
-kvn.sleep(400);
-expectEqual(input(green).collapsed, true, "collapsed in the state");
-card = cards()[2];
-expectEqual(card.w, 18, "a collapsed card is 18 px wide");
+card = eventually(function () {
+    expectEqual(input(green).collapsed, true, "collapsed in the state");
+    var collapsed = cards()[2];
+    expectEqual(collapsed.w, 18, "a collapsed card is 18 px wide");
+    return collapsed;
+});
 kvn.mouse("", card.x + 9, card.y + 40, "right");
-kvn.sleep(400);
-expectEqual(input(green).collapsed, false, "expanded again");
-expectEqual(cards()[2].w, 208, "full width again");
+eventually(function () {
+    expectEqual(input(green).collapsed, false, "expanded again");
+    expectEqual(cards()[2].w, 208, "full width again");
+});
 
 // Renaming an input changes its card title.
 expectEqual(kvn.exec("SetInputName", green, "Studio <b>Left</b>"), "", "SetInputName");
-kvn.sleep(400);
-expectTrue(kvn.widgetTexts("").indexOf("Studio <b>Left</b>") >= 0, "the card shows the new title as plain text");
+eventually(function () {
+    expectTrue(kvn.widgetTexts("").indexOf("Studio <b>Left</b>") >= 0, "the card shows the new title as plain text");
+});
 
 // Closing asks first when the settings want it; locked, nothing happens.
 kvn.updateSettings('{"options":{"confirmInputClose":true}}');
 kvn.updateState('{"ui":{"locked":true}}');
-kvn.sleep(300);
-expectEqual(rects(kvn.tipButtons("", "Close")).filter(function (r) { return inside(r, cards()[2]); }).length, 0,
-            "no close button while locked");
+eventually(function () {
+    expectEqual(rects(kvn.tipButtons("", "Close")).filter(function (r) { return inside(r, cards()[2]); }).length, 0,
+                "no close button while locked");
+});
 kvn.updateState('{"ui":{"locked":false}}');
-kvn.sleep(300);
-var close = cardButton(cards()[2], "Close");
+var close = eventually(function () { return cardButton(cards()[2], "Close"); });
 kvn.answerModal("Yes", 300);
 click(centre(close));
-kvn.sleep(600);
-expectEqual(input(green), null, "green closed");
-expectEqual(cards().length, 2, "two cards left");
+eventually(function () {
+    expectEqual(input(green), null, "green closed");
+    expectEqual(cards().length, 2, "two cards left");
+});
 
 // The final picture: blue on Preview by a click, red on air by its card's Cut.
 kvn.exec("PreviewInput", red);
-kvn.sleep(200);
+eventually(function () { expectEqual(show().preview, red, "red on Preview"); });
 click({x: cards()[1].x + 104, y: cards()[1].y + 18 + 40});
-kvn.sleep(300);
+eventually(function () { expectEqual(show().preview, blue, "blue on Preview by the click"); });
 click(centre(cardButton(cards()[0], "Switch this Input directly to Output")));
-kvn.sleep(500);
-expectEqual(show().active, red, "red on air by its card's Cut");
-expectEqual(show().preview, blue, "blue on Preview");
+eventually(function () {
+    expectEqual(show().active, red, "red on air by its card's Cut");
+    expectEqual(show().preview, blue, "blue on Preview");
+});
 
+// The run's snapshot of the window is judged at these points once the
+// window paints them so (the monitors take the switch on a later frame).
 var p = centre(previewView), o = centre(outputView);
-kvn.log("expect-pixel snapshot.png " + o.x + "," + o.y + " #FF0000 12");
-kvn.log("expect-pixel snapshot.png " + p.x + "," + p.y + " #0000FF 12");
 var redCard = cards()[0], blueCard = cards()[1];
-kvn.log("expect-pixel snapshot.png " + (redCard.x + 100) + "," + (redCard.y + 9) + " #006400 4");
-kvn.log("expect-pixel snapshot.png " + (blueCard.x + 100) + "," + (blueCard.y + 9) + " #FF8C00 4");
+var judged = [[o.x, o.y, "#FF0000", 12], [p.x, p.y, "#0000FF", 12],
+              [redCard.x + 100, redCard.y + 9, "#006400", 4], [blueCard.x + 100, blueCard.y + 9, "#FF8C00", 4]];
+eventually(function () {
+    var got = kvn.windowPixels("", judged.map(function (j) { return j[0] + "," + j[1]; }).join(";")).split(";");
+    judged.forEach(function (j, i) {
+        expectTrue(nearHex(got[i].split(",").map(Number), j[2].substring(1), j[3]), j[2] + " at " + j[0] + "," + j[1] + ": " + got[i]);
+    });
+});
+judged.forEach(function (j) { kvn.log("expect-pixel snapshot.png " + j[0] + "," + j[1] + " " + j[2] + " " + j[3]); });
 "main window ok";

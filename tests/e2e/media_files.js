@@ -32,7 +32,9 @@ function meter(key) {
     check(found !== null, "the input has a meter");
     return parseFloat(found[1]);
 }
+// Saved once the program's own read-back of the Output shows the colour.
 function saveOutput(png, colour, what) {
+    waitFor(function () { return outputIs([[960, 540, colour, 8]]); }, png + "'s " + colour, 20000);
     expectEqual(kvn.hook("snapshotPng", png), "ok", "saving " + png);
     kvn.log("expect-pixel " + png + " 960,540 " + colour + " 8");
 }
@@ -54,22 +56,21 @@ if (!kvn.fileExists(media + "red_green.mp4")) {
     // On air: red and the tone.
     expectEqual(kvn.exec("Cut", clip), "", "Cut");
     expectEqual(kvn.exec("Play", clip), "", "Play");
-    kvn.sleep(1200);
     saveOutput("red.png", "#FF0000");
-    expectNear(meter(clip), 0.1, 0.025, "the tone's meter");
+    eventually(function () { expectNear(meter(clip), 0.1, 0.025, "the tone's meter"); });
 
     // A seek into the second half: green and silence.
     kvn.exec("SetPosition", clip, "6000");
-    kvn.sleep(1500);
     saveOutput("green.png", "#008000");
-    check(meter(clip) < 0.005, "silence after the seek, got " + meter(clip));
-    check(input(clip).position >= 6000, "the position runs on from the seek");
+    eventually(function () {
+        check(meter(clip) < 0.005, "silence after the seek, got " + meter(clip));
+        check(input(clip).position >= 6000, "the position runs on from the seek");
+    });
 
     // Looping: past the end it starts again, red.
     kvn.exec("LoopOn", clip);
     kvn.exec("SetPosition", clip, "9400");
     waitFor(function () { var p = input(clip).position; return p > 200 && p < 4000; }, 4000, "the loop");
-    kvn.sleep(300);
     saveOutput("looped.png", "#FF0000");
     kvn.exec("LoopOff", clip);
 
@@ -92,7 +93,10 @@ if (!kvn.fileExists(media + "red_green.mp4")) {
     kvn.exec("SetPosition", clip, "4700");
     kvn.sleep(100);
     kvn.exec("Pause", clip);
-    kvn.sleep(500);
+    // Held once paused and a few frames on (the position is published at most every 66 ms).
+    waitFor(function () { return input(clip).state === "Paused"; }, "the pause", 20000);
+    kvn.renderGapsStart();
+    waitForFrames(5, "frames after the pause");
     var held = input(clip).position;
     saveOutput("paused1.png", "#FF0000");
     kvn.sleep(1200);
@@ -105,8 +109,7 @@ if (!kvn.fileExists(media + "red_green.mp4")) {
         var key = kvn.addInput("AudioFile", JSON.stringify({path: media + file}));
         waitFor(function () { return input(key).duration > 9000; }, 5000, file + "'s report");
         kvn.exec("Play", key);
-        kvn.sleep(1000);
-        expectNear(meter(key), 0.1, 0.025, file + "'s meter");
+        eventually(function () { expectNear(meter(key), 0.1, 0.025, file + "'s meter"); });
         kvn.exec("Pause", key);
     });
     // Sound that changes on the way (stereo at 48 kHz, then mono at 44.1 kHz)

@@ -124,7 +124,10 @@ waitFor(function () {
     return j.participants.some(function (p) { return p.name === "Alice" && p.talking; }) &&
            j.participants.some(function (p) { return p.name === "Bob" && p.share; });
 }, "Alice speaking, Bob sharing: " + kvn.route("jitsi"));
-kvn.sleep(400);  // one refresh of the Manager
+// The grab once a refresh of the Manager has written the states judged below.
+var states = [["Alice", 1, "On"], ["Alice", 2, "On"], ["Alice", 4, "Speaking"],
+              ["Bob", 1, "On"], ["Bob", 2, "On"], ["Bob", 3, "Sharing"]];
+expectCells(M, states);
 var rows = kvn.viewRows(M).split("|");
 var tree = rectOf(M, "QTreeWidget");
 kvn.snapshotWindow(M, "manager.png");
@@ -138,8 +141,7 @@ var cell = function (name, column, text) {
     kvn.log("expect-text manager.png " + box.join(",") + " " + text);
 };
 // The names are the view's own (viewRows); tesseract reads the states.
-[["Alice", 1, "On"], ["Alice", 2, "On"], ["Alice", 4, "Speaking"],
- ["Bob", 1, "On"], ["Bob", 2, "On"], ["Bob", 3, "Sharing"]].forEach(function (c) {
+states.forEach(function (c) {
     cell(c[0], c[1], c[2]);
 });
 kvn.log("expect-colour manager.png " + rowOf("Alice") + " #39C46A 12");

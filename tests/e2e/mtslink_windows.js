@@ -90,13 +90,15 @@ expectEqual(kvn.exec("MtsLinkManagerShowHide"), "", "again");
 waitFor(function () { return kvn.viewRows(M) === "p1|p2|p4|p3"; }, "the rows: " + kvn.viewRows(M));
 expectEqual(count(M), 1, "one MTS Link Manager: " + kvn.windows());
 has(kvn.widgetTexts(M), "  \u00b7  meeting 456", "the meeting piece");
-kvn.sleep(400);  // one refresh
+// The grab once a refresh of the Manager has written the states judged below.
+var states = [[0, 1, "On"], [0, 2, "On"], [0, 4, "Speaking"], [1, 1, "On"], [1, 3, "Sharing"], [2, 1, "Off"],
+              [2, 2, "Muted"], [3, 1, "Off"], [3, 3, "Sharing"]];
+expectCells(M, states);
 var tree = rectOf(M, "QTreeWidget");
 kvn.snapshotWindow(M, "manager.png");
 // Rows of 16 px under a header of 26 (the fixed test fonts).
 var rowY = function (n) { return tree.y + 26 + 16 * n; };
-[[0, 1, "On"], [0, 2, "On"], [0, 4, "Speaking"], [1, 1, "On"], [1, 3, "Sharing"], [2, 1, "Off"], [2, 2, "Muted"],
- [3, 1, "Off"], [3, 3, "Sharing"]].forEach(function (c) {
+states.forEach(function (c) {
     kvn.log("expect-text manager.png " + [tree.x + 198 + 100 * (c[1] - 1), rowY(c[0]) - 1, 104, 18].join(",") + " " + c[2]);
 });
 kvn.log("expect-text manager.png " + [tree.x + 498, tree.y, 104, 26].join(",") + " Speaking");
@@ -118,7 +120,7 @@ kvn.capturePopup("", 300, input(first).number + " " + input(first).title);
 kvn.mouse(M, tree.x + 40, rowY(0) + 8, "menu");
 waitFor(function () { return mts().inputs[0].params.participant === "p1"; }, "p1 on the first input");
 // The new input's number on its participant's row.
-kvn.sleep(400);  // one refresh
+expectCells(M, [[1, 5, String(input(added).number)]]);
 kvn.snapshotWindow(M, "manager-inputs.png");
 kvn.log("expect-text manager-inputs.png " + [tree.x + 596, rowY(1) - 1, 60, 18].join(",") + " " + input(added).number);
 

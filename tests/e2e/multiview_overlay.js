@@ -20,9 +20,11 @@ kvn.sleep(200);
 expectEqual(kvn.hook("multiview", "1"), "null", "nobody watches the multiview");
 
 kvn.watchView("MultiView", true);
-kvn.sleep(300);
-var o = overlay();
-expectEqual(o.layout, 0, "layout");
+var o = eventually(function () {
+    var drawn = overlay();
+    expectEqual(drawn && drawn.layout, 0, "layout");
+    return drawn;
+});
 expectEqual(views(o), ["preview", "output", green, red, blue, "", "", "", "", ""],
             "preview, output, the three slots, then inputs beyond the last: none");
 expectEqual(o.tiles[1].label, "1 Red", "the programme tile with headings Input");
@@ -68,12 +70,16 @@ kvn.log("expect-pixel mv_default.png 996,270 #C00000 8");
 kvn.log("expect-pixel mv_default.png 1800,20 #C00000 8");
 kvn.log("expect-pixel mv_default.png 1440,286 #FF0000 30");
 kvn.updateSettings(JSON.stringify({display: {outputColour: "#00ff00"}}));
-kvn.sleep(500);
-expectEqual(overlay().programColour, "#00ff00", "an output colour of the operator's");
+eventually(function () { expectEqual(overlay().programColour, "#00ff00", "an output colour of the operator's"); });
+// Saved once the multiview's frame and label bar are drawn in it.
+waitFor(function () {
+    return kvn.viewPixels("MultiView", "996,270;1800,20").split(";").every(function (p) {
+        return nearHex(p.split(",").map(Number), "00FF00", 8);
+    });
+}, "the multiview in the operator's colour", 20000);
 kvn.viewPixels("MultiView", "0,0", "mv_green.png");
 kvn.log("expect-pixel mv_green.png 996,270 #00FF00 8");
 kvn.log("expect-pixel mv_green.png 1800,20 #00FF00 8");
 kvn.watchView("MultiView", false);
-kvn.sleep(100);
-expectEqual(kvn.hook("multiview", "1"), "null", "nobody watches the multiview any more");
+eventually(function () { expectEqual(kvn.hook("multiview", "1"), "null", "nobody watches the multiview any more"); });
 "multiview overlay ok";

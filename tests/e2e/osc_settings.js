@@ -60,7 +60,14 @@ expectEqual(osc().allowedSenders, ["127.0.0.1", "192.168.0.0/16"], "stored sende
 waitFor(function () { return kvn.fileExists("listening.txt"); }, "ss -uln to show the port", 10000);
 
 var dot = rectOf("", "oscIndicator");
-kvn.sleep(300);  // past any traffic flash
+// Saved once the dot is painted in the colour judged (past any traffic flash).
+function dotShows(hex) {
+    eventually(function () {
+        var got = kvn.windowPixels("", (dot.x + 7) + "," + (dot.y + 8)).split(",").map(Number);
+        expectTrue(nearHex(got, hex, 40), "the OSC dot: " + got + ", not #" + hex);
+    });
+}
+dotShows("189618");
 expectTrue(kvn.snapshotWindow("", "green.png"), "the main window's picture");
 kvn.log("expect-pixel green.png " + (dot.x + 7) + "," + (dot.y + 8) + " #189618 40");
 
@@ -97,7 +104,7 @@ waitFor(function () {
 }, "the page's bind failure", 5000);
 expectTrue(kvn.clickButton(W, "Cancel"), "Cancel");
 waitFor(function () { return !settingsOpen(); }, "the window to close", 5000);
-kvn.sleep(300);
+dotShows("D01818");
 expectTrue(kvn.snapshotWindow("", "red.png"), "the main window's picture with the failure");
 kvn.log("expect-pixel red.png " + (dot.x + 7) + "," + (dot.y + 8) + " #D01818 40");
 "osc settings ok";

@@ -47,9 +47,7 @@ typeAndWait("cut 3", "Cut");
 expectEqual(kvn.exec("__PaletteKey", "", "Enter"), "", "Enter");
 waitFor(function () { return show().active === blue; }, 5000, "input 3 on Program");
 waitFor(function () { return query() === "(closed)"; }, 5000, "the palette closed");
-kvn.sleep(200);
-expectTrue(kvn.saveOutput("cut3.png"), "the Output");
-kvn.log("expect-pixel cut3.png 320,180 #0000FF 24");
+expectOutput("the Output", [[320, 180, "#0000FF", 24]], "cut3.png");
 expectEqual(recent()[0], {label: "Cut 3", p: {Function: "Cut", Input: "3"}, t: "fn"}, "the first recent action");
 
 // "fade 2 500": Fade with Input 2 and Duration 500.

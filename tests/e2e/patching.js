@@ -5,10 +5,12 @@ kvn.updateSettings('{"options":{"confirmExit":false},"recentPresets":["a.kavr"]}
 var settings = JSON.parse(kvn.settings());
 expectEqual(settings.options.confirmExit, false, "the patched option");
 expectEqual(settings.web.enabled, false, "a setting the patch left alone");
-kvn.sleep(800);  // settings.json follows 400 ms after a change
-var saved = JSON.parse(kvn.readFile("data/settings.json"));
-expectEqual(saved.options.confirmExit, false, "settings.json");
-expectEqual(saved.recentPresets.join(), "a.kavr", "settings.json");
+// settings.json follows 400 ms after a change.
+eventually(function () {
+    var saved = savedSettings();
+    expectEqual(saved && saved.options.confirmExit, false, "settings.json");
+    expectEqual(saved.recentPresets.join(), "a.kavr", "settings.json");
+});
 
 var key = kvn.addInput("Colour", '{"colour":"#00FF00"}');
 kvn.updateState('{"presetName":"Patched show","ui":{"locked":true}}');

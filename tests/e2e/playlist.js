@@ -40,7 +40,7 @@ var xmlWhileRunning = null;
 for (var i = 0; i < 3; ++i) {
     waitFor(function () { return show().active === keys[i]; }, 4000, "entry " + (i + 1) + " on air");
     seen.push(Date.now() - started);
-    kvn.sleep(200);
+    waitFor(function () { return outputIs([[320, 180, colours[i], 12]]); }, "entry " + (i + 1) + " on the Output", 20000);
     expectTrue(kvn.saveOutput("entry-" + (i + 1) + ".png"), "the Output of entry " + (i + 1));
     kvn.log("expect-pixel entry-" + (i + 1) + ".png 320,180 " + colours[i] + " 12");
     if (i === 1)

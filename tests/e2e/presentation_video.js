@@ -22,7 +22,13 @@ waitFor(function () {
 waitFor(function () { return input(deck).hasAudio === true; }, "the deck's sound, for its video", 5000);
 waitFor(function () { return meter(deck) > 0.02; }, "the video's tone on the input's meter", 10000);
 kvn.log("presentation meter: " + meter(deck));
+// The second picture once the video's rectangle shows another frame.
+var inside = [];
+for (var y = 300; y < 800; y += 50)
+    for (var x = 500; x < 1430; x += 50)
+        inside.push(x + "," + y);
+var atA = kvn.outputPixels(inside.join(";"));
 expectTrue(kvn.saveOutput("video-a.png"), "saveOutput a");
-kvn.sleep(600);
+waitFor(function () { return kvn.outputPixels(inside.join(";")) !== atA; }, "the video's next picture", 20000);
 expectTrue(kvn.saveOutput("video-b.png"), "saveOutput b");
 "ok";

@@ -49,14 +49,16 @@ judged("slide 3", [[nowAt[0], nowAt[1], "0000FF"], [nextAt[0], nextAt[1], "FFFF0
        [["25,10,50,60", "3 /"], ["55,10,60,60", "5"], ["970,110,920,80", "Costs fell"]]);
 
 // The clock: off, nothing new is delivered; on, a picture a second.
+// Each switch first draws its own picture: the counts start once it is in.
+var drawn = serial();
 expectEqual(kvn.inputMenu(pv, "Presenter View/Show the clock"), "Presenter View / Show the clock", "clock off");
 waitFor(function () { return input(pv).source.params.clock === false; }, "the clock param off");
-kvn.sleep(300);
+picturesSettled(pv, "the view without the clock", drawn);
 var still = serial();
 kvn.sleep(2000);
 expectEqual(serial(), still, "no new picture in 2 s with the clock off");
 expectEqual(kvn.inputMenu(pv, "Presenter View/Show the clock"), "Presenter View / Show the clock", "clock on");
-kvn.sleep(300);
+waitFor(function () { return serial() > still; }, "the picture with the clock", 20000);
 var ticking = serial();
 kvn.sleep(2500);
 var grown = serial() - ticking;

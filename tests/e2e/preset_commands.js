@@ -10,7 +10,6 @@ function inputOf(key) {
 }
 function setStatus(fields) {
     expectEqual(kvn.hook("setOutputsStatus", JSON.stringify(fields)), "ok", "the status hook");
-    kvn.sleep(600);  // one refresh pass at least
 }
 function mainTitle() {
     return kvn.windows().split("|").filter(function (t) { return t.indexOf("Kavren") === 0; })[0];
@@ -33,24 +32,31 @@ expectTrue(kvn.statusText().indexOf("<b>FPS:</b>") === 0, "the statistics line: 
 expectEqual(kvn.widgetProperty("", "statusFormat", "text"), "1080i50", "the format at PAL 50i");
 expectEqual(kvn.widgetProperty("", "statusRec", "text"), "", "no recording, no clock");
 
+// The status line follows on its next refresh pass.
 setStatus({recording: true, recordingStart: Date.now() - 3725000, srt: [true]});
-var rec = kvn.widgetProperty("", "statusRec", "text");
-expectTrue(/^REC 01:02:0[56]$/.test(rec), "the recording clock: " + rec);
-expectTrue(shown("Recording"), "REC is shown");
-expectTrue(shown("SRT Output 1 on, waiting for the connection"), "SRT waits for output 1");
+eventually(function () {
+    var rec = kvn.widgetProperty("", "statusRec", "text");
+    expectTrue(/^REC 01:02:0[56]$/.test(rec), "the recording clock: " + rec);
+    expectTrue(shown("Recording"), "REC is shown");
+    expectTrue(shown("SRT Output 1 on, waiting for the connection"), "SRT waits for output 1");
+});
 
 setStatus({streaming: [true, true], streamingDown: [false, true], streamingStart: Date.now() - 2000});
-var stream = kvn.widgetProperty("", "statusStream", "text");
-expectTrue(/^STREAM 00:00:0\d  NO CONNECTION$/.test(stream), "the stream clock: " + stream);
-expectTrue(kvn.widgetProperty("", "statusStream", "styleSheet").indexOf("#FFC000") >= 0, "the down colour");
-expectTrue(shown("Streaming: no connection on Stream 2, reconnecting"), "STREAM warns of stream 2");
+eventually(function () {
+    var stream = kvn.widgetProperty("", "statusStream", "text");
+    expectTrue(/^STREAM 00:00:0\d  NO CONNECTION$/.test(stream), "the stream clock: " + stream);
+    expectTrue(kvn.widgetProperty("", "statusStream", "styleSheet").indexOf("#FFC000") >= 0, "the down colour");
+    expectTrue(shown("Streaming: no connection on Stream 2, reconnecting"), "STREAM warns of stream 2");
+});
 setStatus({streamingDown: [false, false], srtConnected: [true]});
-expectEqual(kvn.widgetProperty("", "statusStream", "text").indexOf("NO CONNECTION"), -1, "reconnected");
-expectTrue(kvn.widgetProperty("", "statusStream", "styleSheet").indexOf("#FF6060") >= 0, "the red clock again");
-expectTrue(shown("SRT Output 1 connected"), "SRT connected");
-expectEqual(JSON.parse(kvn.outputsState()).srtConnected[0], true, "outputsState");
+eventually(function () {
+    expectEqual(kvn.widgetProperty("", "statusStream", "text").indexOf("NO CONNECTION"), -1, "reconnected");
+    expectTrue(kvn.widgetProperty("", "statusStream", "styleSheet").indexOf("#FF6060") >= 0, "the red clock again");
+    expectTrue(shown("SRT Output 1 connected"), "SRT connected");
+    expectEqual(JSON.parse(kvn.outputsState()).srtConnected[0], true, "outputsState");
+});
 setStatus({recording: false, streaming: [false, false], srt: [false], srtConnected: [false]});
-expectEqual(shown("Recording"), false, "REC hidden again");
+eventually(function () { expectEqual(shown("Recording"), false, "REC hidden again"); });
 
 // --- SOLO and Pause Inputs ---
 var soloTip = "Solo is on: only soloed audio is heard in the headphones. Click to turn every Solo off";
@@ -81,6 +87,7 @@ waitFor(function () { return !/ \*$/.test(mainTitle()); }, "the title lost the u
 
 kvn.addInput("Colour", '{"colour":"#FFFF00"}');
 setStatus({recording: true, recordingStart: Date.now()});
+waitFor(function () { return shown("Recording"); }, "REC shown before the quit", 20000);
 // Far apart, so that a slow machine still sees them in order.
 kvn.answerModal("Yes", 500);
 kvn.answerModal("Cancel", 2000);
@@ -93,12 +100,14 @@ setStatus({recording: false});
 
 // --- Files handed over: an image, a missing file, an unsupported one, a preset ---
 // While the save question is open, the added image is cut and read back.
-kvn.later(1200, 'var img = JSON.parse(kvn.state()).inputs.filter(function (i) { return i.type === "Image"; })[0];'
-    + 'kvn.exec("Cut", img.key); kvn.sleep(800);'
+whenWindow("Kavren", 'var img = JSON.parse(kvn.state()).inputs.filter(function (i) { return i.type === "Image"; })[0];'
+    + 'kvn.exec("Cut", img.key);'
+    + 'waitFor(function () { var p = kvn.outputPixels("960,540").split(",").map(Number);'
+    + ' return p[0] >= 230 && p[1] <= 25 && p[2] <= 25; }, "the image on the Output", 20000);'
     + 'var px = kvn.outputPixels("960,540").split(",").map(Number);'
     + 'if (px[0] < 230 || px[1] > 25 || px[2] > 25) throw new Error("the image is not red: " + px);'
     + 'kvn.log("image red " + px)');
-kvn.answerModal("Discard changes", 4000);
+kvn.answerModal("Discard changes", 25000);
 var opened = kvn.openFiles("red.png|missing.png|notes.xyz|SHOW.KAVR");
 expectEqual(opened, 2, "files opened");
 expectEqual(show().inputs.filter(function (i) { return i.type === "Image"; }).length, 1,
@@ -114,21 +123,23 @@ expectEqual(kvn.openFiles(""), 0, "an empty path");
 expectEqual(kvn.openFiles("show.kavr.bak"), 0, "a backup file is no preset");
 
 // --- New Preset ---
-kvn.later(400, 'kvn.pickCombo("New Preset", 0, 15); kvn.clickButton("New Preset", "OK")');
+whenWindow("New Preset", 'kvn.pickCombo("New Preset", 0, 15); kvn.clickButton("New Preset", "OK")');
 expectTrue(kvn.clickTip("", "New Preset"), "the New button");
-kvn.sleep(300);
-expectEqual(JSON.parse(kvn.settings()).display.outputSize, "3412x1920", "the vertical size");
-expectEqual(JSON.parse(kvn.settings()).display.frameRate, "PAL 25p", "the vertical rate");
-expectEqual(show().ui.safeArea, "Vertical 9:16", "the vertical guide");
-expectEqual(/ \*$/.test(mainTitle()), false, "a new preset is not unsaved: " + mainTitle());
+eventually(function () {
+    expectEqual(JSON.parse(kvn.settings()).display.outputSize, "3412x1920", "the vertical size");
+    expectEqual(JSON.parse(kvn.settings()).display.frameRate, "PAL 25p", "the vertical rate");
+    expectEqual(show().ui.safeArea, "Vertical 9:16", "the vertical guide");
+    expectEqual(/ \*$/.test(mainTitle()), false, "a new preset is not unsaved: " + mainTitle());
+});
 
 // --- Help: the bug report link ---
 kvn.captureUrls();
 kvn.capturePopup("", 300, "Report a Bug");
 expectTrue(kvn.clickTip("", "Help: What's New, updates, reporting a bug, Kavren support"), "the Help button");
-kvn.sleep(200);
-var urls = kvn.openedUrls();
-expectTrue(/#new&v=[0-9][0-9.]*&os=[^&]+$/.test(urls), "the bug report link: " + urls);
+eventually(function () {
+    var urls = kvn.openedUrls();
+    expectTrue(/#new&v=[0-9][0-9.]*&os=[^&]+$/.test(urls), "the bug report link: " + urls);
+});
 kvn.openDialog("noSuchDialog");
 expectTrue(kvn.windows().indexOf("noSuchDialog: coming in the next build") >= 0, "an unregistered dialog");
 "preset commands ok";

@@ -14,10 +14,11 @@ kvn.patchInput(key, '{"title":"Changed after saving"}');
 kvn.addInput("Colour");
 var count = JSON.parse(kvn.state()).inputs.length;
 expectEqual(kvn.exec("OpenPreset", "", "show.kavr"), "", "OpenPreset");
-kvn.sleep(100);
-expectEqual(inputOf(key).title, "Saved colour", "the saved input");
-expectEqual(inputOf(key).source.colour, "#3366FF", "the saved source");
-expectEqual(JSON.parse(kvn.state()).inputs.length, count - 1, "inputs after opening");
+eventually(function () {
+    expectEqual(inputOf(key).title, "Saved colour", "the saved input");
+    expectEqual(inputOf(key).source.colour, "#3366FF", "the saved source");
+    expectEqual(JSON.parse(kvn.state()).inputs.length, count - 1, "inputs after opening");
+});
 
 expectEqual(kvn.exec("SavePreset", "", "notes.txt").indexOf("Unable to save notes.txt: not a preset file"), 0,
             "saving to a file that is no preset");

@@ -127,7 +127,8 @@ kvn.exec("PrompterTop", tp);
 kvn.patchInput(tp, JSON.stringify({source: {params: {textColour: "#00FF00", bgColour: "#203040"}}}));
 expectEqual(kvn.exec("CutDirect", red), "", "the red programme");
 expectEqual(kvn.exec("OverlayInput1In", tp), "", "the teleprompter as overlay 1");
-kvn.sleep(800);
+waitFor(function () { return outputIs([[20, 1060, "#203040", 10], [1900, 20, "#203040", 10]]); },
+        "the teleprompter over the red programme", 20000);
 expectTrue(kvn.saveOutput(work + "/over-red.png"), "the output saved");
 kvn.log("expect-pixel over-red.png 20,1060 #203040 10");
 kvn.log("expect-pixel over-red.png 1900,20 #203040 10");

@@ -67,9 +67,10 @@ expectEqual(JSON.parse(kvn.hook("calls")), [], "typing runs no function");
 
 // A remote script while the editor has the keyboard focus: the editor stays.
 expectEqual(kvn.exec("PrompterSetText", tp, "# Remote\nfrom far away"), "", "PrompterSetText");
-kvn.sleep(400);
-expectEqual(input(tp).source.params.text, "# Remote\nfrom far away", "the show has the remote text");
-expectEqual(editorText(), "# Intro\nABC", "the focused editor keeps its text");
+eventually(function () {
+    expectEqual(input(tp).source.params.text, "# Remote\nfrom far away", "the show has the remote text");
+    expectEqual(editorText(), "# Intro\nABC", "the focused editor keeps its text");
+});
 // Escape hands the keys back to the window: Space then plays.
 expectTrue(kvn.key(W, "Escape"), "Escape in the editor");
 expectTrue(windowOpen(W), "the first Escape keeps the window");
@@ -86,7 +87,8 @@ expectTrue(kvn.click(W, "Mirrored (beam splitter glass)"), "mirroring off");
 expectTrue(kvn.click(W, "Show on Display"), "Show on Display");
 waitFor(function () { return windowOpen(D); }, "the display: " + kvn.windows());
 waitFor(function () { return kvn.widgetProperty(W, "prompterDisplay", "text") === "Close Display"; }, "Close Display");
-kvn.sleep(600);  // a few rendered frames
+kvn.renderGapsStart();
+waitForFrames(5, "frames on the display");
 // The pointer over the display's black left margin: a grab draws it unless it is hidden.
 outside("click-1964-540");
 outside("grab-plain");
@@ -98,9 +100,15 @@ expectEqual([placed.X, placed.Y, placed.WIDTH, placed.HEIGHT], [1920, 0, 1920, 1
 kvn.log("expect-text plain.png 1920,280,1920,150 Intro");
 kvn.log("expect-text plain.png 1920,420,1920,150 HELLO PROMPTER");
 // M on its physical key under a Russian layout (the key types a soft sign there).
+// The grab waits for the display to repaint flipped: its pixels across the
+// "HELLO PROMPTER" line change (the script stands still).
+var textRow = [];
+for (var x = 10; x < 1920; x += 20)
+    textRow.push(x + ",470", x + ",495", x + ",520");
+var plainRow = kvn.windowPixels(D, textRow.join(";"));
 outside("layout-ru");
 outside("key-Cyrillic_softsign");
-kvn.sleep(600);
+waitFor(function () { return kvn.windowPixels(D, textRow.join(";")) !== plainRow; }, "the display flipped by M", 20000);
 outside("grab-mirrored");
 outside("layout-us");
 // Escape closes it; opened again, it outlives the window.
@@ -133,8 +141,9 @@ kvn.when('kvn.widgetTexts(kvn.activeWindow()).indexOf("Unable to write") >= 0',
 kvn.answerModal("OK", 2900);
 kvn.answerModal("Save", 1200);
 expectTrue(kvn.click(W, "Save Script As..."), "Save Script As...");
-kvn.sleep(400);
-expectTrue((probe.warning || "").indexOf("Unable to write " + locked) >= 0, "the warning: " + probe.warning);
+eventually(function () {
+    expectTrue((probe.warning || "").indexOf("Unable to write " + locked) >= 0, "the warning: " + probe.warning);
+});
 expectEqual(input(tp).source.params.file, locked, "the file stays");
 
 // The settings tab: a font size edit reaches the parameters and the picture.
@@ -145,12 +154,14 @@ waitFor(function () {
     return S && kvn.widgetTexts(S).indexOf("Phone remote: http://&lt;this computer&gt;:") >= 0;
 }, "the Teleprompter tab: " + kvn.windows());
 expectTrue(kvn.widgetTexts(S).indexOf("Script: " + locked) >= 0, "the tab's script status");
+// A view is saved once the source's pictures of the change are in.
 expectEqual(kvn.exec("PrompterTop", tp), "", "PrompterTop");
-kvn.sleep(400);
+picturesSettled(tp, "the picture at the top");
 expectTrue(kvn.saveView("Input1", "size96.png"), "the picture at 96 px");
+var drawn = sourcePictures(tp);
 expectTrue(kvn.typeInto(S, "96 px", "200", "return"), "size 200");
 waitFor(function () { return input(tp).source.params.size === 200; }, "size 200 in params");
-kvn.sleep(600);
+picturesSettled(tp, "the picture at 200 px", drawn);
 expectTrue(kvn.saveView("Input1", "size200.png"), "the picture at 200 px");
 
 // The Add Input page: an empty script is refused, talk.final.md titles the input.
@@ -166,8 +177,9 @@ kvn.when('kvn.widgetTexts(kvn.activeWindow()).indexOf("Please enter") >= 0',
          'probe.empty = kvn.widgetTexts(kvn.activeWindow())', "", 600);
 kvn.answerModal("OK", 900);
 expectTrue(kvn.clickButton(A, "OK"), "OK");
-kvn.sleep(300);
-expectTrue((probe.empty || "").indexOf("Please enter or load a script.") >= 0, "the refusal: " + probe.empty);
+eventually(function () {
+    expectTrue((probe.empty || "").indexOf("Please enter or load a script.") >= 0, "the refusal: " + probe.empty);
+});
 kvn.when('kvn.windows().split("|").indexOf("Load Script") >= 0',
          'kvn.typeInto("Load Script", "", ' + JSON.stringify(work + "/talk.final.md") + ', "return")', "", 10000);
 expectTrue(kvn.click(A, "Load .txt / .md..."), "Load .txt / .md...");

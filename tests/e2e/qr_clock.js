@@ -15,12 +15,14 @@ function repeat(text, count) { var out = ""; for (var i = 0; i < count; ++i) out
 // QR Code on air, then its UTF-8 text, then the hidden render.
 var qr = kvn.addInput("QRCode", JSON.stringify({params: {text: "https://kavren.example/vote?id=42"}}));
 expectEqual(qr.length > 0, true, "a QR Code input");
+// The Output is saved once the source's pictures of the change are in.
 run("Cut", qr);
-kvn.sleep(1200);
+picturesSettled(qr, "the URL's symbol", 0);
 expectEqual(kvn.saveOutput("qr_url.png"), true, "the URL's output saved");
+var urlPictures = sourcePictures(qr);
 run("QRCodeSetText", qr, "Grüße aus Köln");
 expectEqual(paramsOf(qr).text, "Grüße aus Köln", "the UTF-8 text stored");
-kvn.sleep(1200);
+picturesSettled(qr, "the UTF-8 text's symbol", urlPictures);
 expectEqual(kvn.saveOutput("qr_utf8.png"), true, "the UTF-8 output saved");
 run("__QRRender", qr, "qr_render.png");
 expectEqual(kvn.fileExists("qr_render.png"), true, "the rendered file");
@@ -55,8 +57,7 @@ kvn.sleep(300);
 run("ClockSet", countdown, "0:02");
 run("ClockStart", countdown);
 var started = Date.now();
-kvn.sleep(100);
-expectEqual(inputOf(countdown).state, "Running", "the countdown runs");
+eventually(function () { expectEqual(inputOf(countdown).state, "Running", "the countdown runs"); });
 var fired = -1;
 while (Date.now() - started < 6000) {
     var run_ = paramsOf(watch).run;

@@ -25,7 +25,12 @@ kvn.updateSettings(JSON.stringify({
 var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 expectEqual(kvn.exec("Cut", red), "", "the cut to red");
 expectEqual(kvn.exec("AudioTestTone", "", "Master,Tone"), "", "the master tone");
-kvn.sleep(500);
+// The take starts once the Output is red and the master carries the tone.
+waitFor(function () { return outputIs([[320, 180, "#FF0000", 8]]); }, "red on the Output", 20000);
+eventually(function () {
+    var levels = kvn.meters().split(",").map(Number);
+    expectTrue(Math.abs(levels[0] - 0.1259) < 0.01 && Math.abs(levels[1] - 0.1259) < 0.01, "the tone's meters: " + kvn.meters());
+});
 
 expectEqual(JSON.stringify(recordingFlags()), "[false,false]", "flags before the start");
 expectEqual(kvn.exec("StartRecording"), "", "the start");

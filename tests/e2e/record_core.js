@@ -7,7 +7,7 @@ kvn.updateSettings('{"display": {"outputSize": "640x360", "frameRate": "NTSC 29.
 var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 var blue = kvn.addInput("Colour", '{"colour":"#0000FF"}');
 expectEqual(kvn.exec("Cut", red), "", "the cut to red");
-kvn.sleep(500);
+waitFor(function () { return outputIs([[320, 180, "#FF0000", 8]]); }, "red on the Output", 20000);
 
 var session = {
     kind: "record", index: 0, name: "Recording", file: "record.mp4", audioSource: "Master",

@@ -141,8 +141,15 @@ waitFor(function () { return rows(C).length === 2; }, "both events again");
 // Its MultiView: channel A (red camera 1) and channel B (blue camera 2).
 expectTrue(kvn.click(C, "Monitors"), "Monitors");
 waitFor(function () { return rects(C, "kvn::MonitorView").length === 4; }, "tiles A, B and two cameras");
-kvn.sleep(1500);
 var tiles = rects(C, "kvn::MonitorView").sort(function (a, b) { return a.x - b.x || a.y - b.y; });
+// Saved once the window paints both channels' pictures.
+eventually(function () {
+    var got = kvn.windowPixels(C, [0, 1].map(function (i) {
+        return Math.round(tiles[i].x + tiles[i].w / 2) + "," + Math.round(tiles[i].y + tiles[i].h / 2);
+    }).join(";")).split(";");
+    expectTrue(nearHex(got[0].split(",").map(Number), "C03020", 40) && nearHex(got[1].split(",").map(Number), "2040C0", 40),
+               "channels A and B: " + got);
+});
 expectTrue(kvn.snapshotWindow(C, "multiview.png"), "the MultiView's picture");
 pixel("multiview.png", tiles[0].x + tiles[0].w / 2, tiles[0].y + tiles[0].h / 2, "#C03020", 40);
 pixel("multiview.png", tiles[1].x + tiles[1].w / 2, tiles[1].y + tiles[1].h / 2, "#2040C0", 40);

@@ -5,10 +5,9 @@
 // env: KVN_RHI=rhi-gl
 
 var steps = 0;
-// Waits (up to 15 s: a loaded machine may draw a 1080p frame a second) until
-// the program's own read-back of the output shows the step, so the snapshot
-// is not taken of a frame still on its way; the judge is the snapshot's
-// decoded pixels.
+// Whether the program's own read-back of the output shows the step, so the
+// snapshot is not taken of a frame still on its way; the judge is the
+// snapshot's decoded pixels.
 function shown(pixels) {
     var got = kvn.outputPixels(pixels.map(function (p) {
         return p[0].split(",").map(function (v) { return Number(v) * 3; }).join(",");
@@ -19,13 +18,14 @@ function shown(pixels) {
     });
 }
 // Saves the output after the step and names what the judge must find in it.
+// A loaded machine may draw a 1080p frame a second: the deadlines only
+// bound a renderer that stalled.
 function expectOutput(what, pixels) {
-    for (var started = Date.now(); !shown(pixels) && Date.now() - started < 15000;)
-        kvn.sleep(200);
+    waitFor(function () { return shown(pixels); }, "the output after " + what, 30000);
     // The snapshot's scaled capture is read back a few frames behind: a
     // loaded machine takes longer for them, so they are counted.
     kvn.renderGapsStart();
-    waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= 6; }, "six frames rendered", 15000);
+    waitForFrames(6, "six frames rendered after " + what);
     var file = "step" + (++steps) + ".jpg";
     expectEqual(kvn.hook("snapshot", "640|" + file + "|output"), "ok", "the snapshot after " + what);
     pixels.forEach(function (p) {
@@ -39,12 +39,15 @@ expectEqual(kvn.exec("Cut", red), "", "Cut");
 expectOutput("a cut to red", [["630,350", "#FF0000"]]);
 expectEqual(kvn.exec("Cut", blue), "", "Cut");
 expectOutput("a cut to blue", [["10,350", "#0000FF"]]);
+// A fade switches the active input once its run ends.
+function faded(what) {
+    waitFor(function () { return JSON.parse(kvn.state()).active === red; }, what + " to end", 30000);
+}
 expectEqual(kvn.execJson("Fade", '{"Input":"' + red + '","Duration":"1500"}'), "", "a slow Fade");
-kvn.sleep(2000);
+faded("the slow fade");
 expectOutput("the slow fade's end", [["320,180", "#FF0000"]]);
 expectEqual(kvn.exec("Cut", blue), "", "Cut back to blue");
 expectEqual(kvn.execJson("Fade", '{"Input":"' + red + '","Duration":"400"}'), "", "Fade");
-kvn.sleep(800);
+faded("the fade");
 expectOutput("a fade to red", [["630,10", "#FF0000"]]);
-expectEqual(JSON.parse(kvn.state()).active, red, "the active input");
 "rhi back end ok";

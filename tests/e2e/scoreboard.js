@@ -67,8 +67,7 @@ var football = state();
 expectEqual([football.sport, football.clock.text, football.clock.down, football.clock.running],
             ["Football", "00:00", false, false], "Football after SOCCER");
 run("ScoreboardClockStart");
-kvn.sleep(300);
-expectTrue(state().clock.ms > 200, "the football clock counts up");
+eventually(function () { expectTrue(state().clock.ms > 200, "the football clock counts up"); });
 run("ScoreboardClockStop");
 
 // Tennis: a deuce game, then games to 6-6 and a tie-break won 8-6.

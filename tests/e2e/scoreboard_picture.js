@@ -7,18 +7,22 @@ var work = kvn.readFile("work-folder.txt");
 kvn.updateState(JSON.stringify({inputs: []}));
 var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 var board = kvn.addInput("Scoreboard", "{}");
-waitFor(function () { var p = input(board).source.params; return p && p.home; }, "the scoreboard's defaults");
+waitFor(function () { var p = input(board).source.params; return p && p.home; }, "the scoreboard's defaults", 20000);
 
+// The serial of the source's pictures before the latest look.
+var looked = 0;
 function look(sport, layout, extra) {
+    looked = serial();
     kvn.exec("ScoreboardSetSport", board, sport);
     var params = {font: "DejaVu Sans", layout: layout, anim: "None"};
     for (var name in extra)
         params[name] = extra[name];
     kvn.patchInput(board, JSON.stringify({source: {params: params}}));
 }
+// Saved once the look's pictures are in: a new one, then none over 5 frames.
 function save(png) {
-    var serial = JSON.parse(kvn.sourceStats(board)).serial;
-    waitFor(function () { return JSON.parse(kvn.sourceStats(board)).serial > serial; }, "a new picture for " + png);
+    waitFor(function () { return serial() > looked; }, "a new picture for " + png, 20000);
+    waitFor(function () { return picturesOver(5) === 0; }, "the pictures for " + png + " drawn", 20000);
     expectTrue(kvn.saveView("Input" + input(board).number, png), "the view saved as " + png);
     kvn.log("scoreboard-box " + png);
 }
@@ -35,14 +39,16 @@ save("full.png");
 // The scores are read by the check (tesseract reads these large digits at half size).
 kvn.log("expect-text full.png 260,242,1400,40 1STQUARTER");
 
-// Delivered pictures: none while nothing changes, one per score change without animation.
-var still = JSON.parse(kvn.sourceStats(board)).serial;
-kvn.sleep(1500);
-expectEqual(JSON.parse(kvn.sourceStats(board)).serial, still, "pictures of a stopped scoreboard");
+// Delivered pictures, counted over frames the compositor renders (a loaded
+// machine renders them later): none while nothing changes, once the last
+// change's pictures are in, and one per score change without animation.
+waitFor(function () { return picturesOver(5) === 0; }, "the full board's pictures drawn", 20000);
+var still = serial();
+expectEqual(picturesOver(30), 0, "pictures of a stopped scoreboard over 30 frames");
 kvn.exec("ScoreboardHomeAdd", board, "1");
-waitFor(function () { return JSON.parse(kvn.sourceStats(board)).serial > still; }, "the picture of the new score");
-kvn.sleep(1000);
-expectEqual(JSON.parse(kvn.sourceStats(board)).serial, still + 1, "pictures of one score change without animation");
+waitFor(function () { return serial() > still; }, "the picture of the new score", 20000);
+picturesOver(25);
+expectEqual(serial(), still + 1, "pictures of one score change without animation, 25 frames on");
 
 // "Flip" draws every frame for 1100 ms after a change, then nothing; a
 // clock in tenths once a tenth. The scoreboards' clock is held and moved on
@@ -57,7 +63,7 @@ function picturesOver(n) {
     kvn.frameGapsStart();
     kvn.renderGapsStart();
     var from = serial();
-    waitFor(function () { return Number(kvn.renderGaps().split(",")[1]) >= n; }, n + " frames rendered", 10000);
+    waitForFrames(n, n + " frames rendered");
     var pictures = serial() - from;
     ticksOver = Number(kvn.frameGaps().split(",")[1]);
     return pictures;
@@ -66,11 +72,11 @@ function picturesOver(n) {
 kvn.hook("presenter.scoreClock", "hold");
 moveClock(1200);
 kvn.patchInput(board, JSON.stringify({source: {params: {anim: "Flip"}}}));
-waitFor(function () { return picturesOver(5) === 0; }, "the Flip setting drawn");
+waitFor(function () { return picturesOver(5) === 0; }, "the Flip setting drawn", 20000);
 var unflipped = serial();
 kvn.exec("ScoreboardHomeAdd", board, "1");
 // The flip starts at the source's first picture of the new score.
-waitFor(function () { return serial() > unflipped; }, "the flip's first picture");
+waitFor(function () { return serial() > unflipped; }, "the flip's first picture", 20000);
 moveClock(500);
 // A picture a tick (a loaded machine's worker draws fewer) however long the
 // clock stands; when the count starts, the worker may still be drawing one
@@ -87,14 +93,14 @@ kvn.exec("ScoreboardClockSet", board, "0:30");
 kvn.exec("ScoreboardClockStart", board);
 // The set time's and the start's pictures are drawn by the source's worker,
 // later on a loaded machine: once they are in, a held clock draws no more.
-waitFor(function () { return picturesOver(5) === 0; }, "the started clock's pictures drawn");
+waitFor(function () { return picturesOver(5) === 0; }, "the started clock's pictures drawn", 20000);
 expectEqual(picturesOver(10), 0, "pictures of a started clock held still");
 // Half a tenth first, so that each step lands inside the next tenth.
 moveClock(50);
 var first = serial();
 for (var tenth = 1; tenth <= 20; ++tenth) {
     moveClock(100);
-    waitFor(function () { return serial() >= first + tenth; }, "the picture of tenth " + tenth);
+    waitFor(function () { return serial() >= first + tenth; }, "the picture of tenth " + tenth, 20000);
 }
 expectEqual(picturesOver(10), 0, "pictures between two tenths");
 expectEqual(serial() - first, 20, "pictures of a clock in tenths over 2 s");
@@ -106,7 +112,7 @@ look("Basketball", "Bug", {showExtras: false});
 kvn.exec("CutDirect", red);
 kvn.exec("OverlayInput1In", board);
 // The overlay is in once the graphic's red box shows over the programme.
-waitFor(function () { return outputIs([[20, 20, "#FF0000"], [70, 112, "#C62828"]]); }, "the scoreboard over red", 10000);
+waitFor(function () { return outputIs([[20, 20, "#FF0000"], [70, 112, "#C62828"]]); }, "the scoreboard over red", 20000);
 expectTrue(kvn.saveOutput("over-red.png"), "the output saved");
 kvn.log("expect-pixel over-red.png 20,20 #FF0000 8");
 kvn.log("expect-pixel over-red.png 1000,600 #FF0000 8");

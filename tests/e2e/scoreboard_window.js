@@ -86,7 +86,8 @@ expectEqual(kvn.widgetProperty(W, "scoreHomeSecond", "text"), "", "+2 hidden (no
 var goal = rectOf(W, "scoreHomeFirst"), minus = rectOf(W, "scoreHomeLast");
 expectEqual(minus.w, goal.w, "the −1 button spans the row like Goal  +1");
 expectTrue(minus.y > goal.y, "−1 under Goal  +1");
-kvn.sleep(600);  // a few rendered frames in the preview
+kvn.renderGapsStart();
+waitForFrames(5, "a few rendered frames in the preview");
 expectTrue(kvn.snapshotWindow(W, "football.png"), "the window's picture");
 kvn.log("expect-text football.png " + [goal.x, goal.y, goal.w, goal.h].join(",") + " Goal +1");
 // tesseract reads the salmon "−1" as "—l" or nothing: its colour tells it instead.

@@ -83,8 +83,9 @@ var table = sources[0].tables[0];
 expectEqual(table.columns, ["Clock", "Home", "Board"], "its columns");
 expectEqual(table.rows[0][1], "3", "the home score in the data source");
 expectEqual(scoreboard().home.score, 3, "the home score on the Scoreboard");
-// Some frames after the value reached the store.
-kvn.sleep(400);
+// Saved once the Title's pictures of the value that reached the store are
+// drawn: none new over 10 frames.
+picturesSettled(title, "the Title with the read value");
 expectTrue(kvn.saveOutput("title.png"), "the Output with the title");
 kvn.log("expect-text title.png 160,240,1600,240 3");
 kvn.log("expect-text title.png 160,640,1600,200 HOME3");

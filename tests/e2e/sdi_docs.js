@@ -121,7 +121,8 @@ expectTrue(/^\d\d:\d\d:\d\d:\d\d$/.test(clock) && Math.abs(frames(sdiClock) - fr
            "the Output row holds the clock: " + clock + " / " + sdiClock);
 waitFor(function () { return titleText().substring(0, 7) === "10:00:0"; }, 3000, "the title's field: " + titleText());
 expectEqual(kvn.exec("Cut", T), "", "the title on the Output");
-kvn.sleep(300);
+kvn.renderGapsStart();
+waitForFrames(5, "frames of the title on the Output");
 expectTrue(kvn.saveView("Output", "title.png"), "the title's view");
 kvn.log("expect-text title.png 40,120,560,120 10:00:0");  // the layer on the 640x360 Output
 

@@ -105,8 +105,8 @@ var sources = combo("outputSource1").items;
 if (sources.indexOf("Mix 2 - Studio") < 0)
     throw new Error("no Mix item among " + sources.join(", "));
 copySettings("before-cancel.json");
-kvn.later(800, "kvn.hook('settings.pick', 'Output Settings|outputSource|Input3');" +
-               "kvn.click('Output Settings', 'Enable SRT'); kvn.clickButton('Output Settings', 'OK')");
+whenWindow("Output Settings", "kvn.hook('settings.pick', 'Output Settings|outputSource|Input3');" +
+                              "kvn.click('Output Settings', 'Enable SRT'); kvn.clickButton('Output Settings', 'OK')");
 expectOk(kvn.hook("settings.clickNamed", W + "|outputSettings2"), "Output 2's gear");
 expectEqual(combo("outputSource2").current, "3 " + JSON.parse(kvn.state()).inputs[2].title, "the copy's source");
 closeSettings("Cancel");
@@ -116,16 +116,16 @@ copySettings("after-cancel.json");
 var peers = JSON.parse(kvn.readFile("peers.json"));
 kvn.openSettings("outputs");
 // The SRT fields take typing only while "Enable SRT" is ticked.
-kvn.later(800, "kvn.click('Output Settings', 'Enable SRT');" +
-               "kvn.hook('settings.type', 'Output Settings|srtHostname|192.0.2.1');" +
-               "kvn.hook('settings.type', 'Output Settings|srtPassphrase|e2e-Pass-42');" +
-               "kvn.click('Output Settings', 'Enable SRT'); kvn.clickButton('Output Settings', 'OK')");
+whenWindow("Output Settings", "kvn.click('Output Settings', 'Enable SRT');" +
+                              "kvn.hook('settings.type', 'Output Settings|srtHostname|192.0.2.1');" +
+                              "kvn.hook('settings.type', 'Output Settings|srtPassphrase|e2e-Pass-42');" +
+                              "kvn.click('Output Settings', 'Enable SRT'); kvn.clickButton('Output Settings', 'OK')");
 expectOk(kvn.hook("settings.clickNamed", W + "|outputSettings3"), "Output 3's gear");
-kvn.later(800, "kvn.hook('settings.pick', 'Output Settings|outputSource|Input2');" +
-               "kvn.click('Output Settings', 'Enable SRT');" +
-               "kvn.hook('settings.type', 'Output Settings|srtHostname|127.0.0.1');" +
-               "kvn.typeInto('Output Settings', '10000', '" + peers.srt.port + "', 'tab');" +
-               "kvn.clickButton('Output Settings', 'OK')");
+whenWindow("Output Settings", "kvn.hook('settings.pick', 'Output Settings|outputSource|Input2');" +
+                              "kvn.click('Output Settings', 'Enable SRT');" +
+                              "kvn.hook('settings.type', 'Output Settings|srtHostname|127.0.0.1');" +
+                              "kvn.typeInto('Output Settings', '10000', '" + peers.srt.port + "', 'tab');" +
+                              "kvn.clickButton('Output Settings', 'OK')");
 expectOk(kvn.hook("settings.clickNamed", W + "|outputSettings2"), "Output 2's gear");
 closeSettings("OK");
 var slot = stored().outputs.slots[1];
@@ -141,7 +141,8 @@ copySettings("srt.json");
 
 // --- Customise Layout of MultiView 1: "3 x 3" with inputs 1 to 9 ---
 kvn.openSettings("outputs");
-kvn.later(800, "kvn.clickTip('Customise Layout', '3 x 3'); kvn.clickButton('Customise Layout', 'OK')");
+whenWindow("Customise Layout - MultiView 1",
+           "kvn.clickTip('Customise Layout', '3 x 3'); kvn.clickButton('Customise Layout', 'OK')");
 expectEqual(kvn.click(W, "Customise Layout"), true, "Customise Layout");
 closeSettings("OK");
 expectEqual(stored().outputs.multiView[0].slots.slice(0, 9).map(function (s) { return s.source; }),

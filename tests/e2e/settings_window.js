@@ -24,13 +24,12 @@ function stored() {
 // buttons are looked for in every window of that title.
 function closeWindow(button) {
     expectTrue(kvn.clickButton(W, button), button);
-    kvn.sleep(200);
-    expectEqual(settingsWindows(), 0, "the window closed by " + button);
+    eventually(function () { expectEqual(settingsWindows(), 0, "the window closed by " + button); });
 }
 // Clicks a footer button whose file dialog gets `name` typed into it; the
 // file is then read or written on a worker.
 function throughFileDialog(button, dialog, current, name) {
-    kvn.later(800, "kvn.typeInto('" + dialog + "', '" + current + "', '" + name + "', 'return')");
+    whenWindow(dialog, "kvn.typeInto('" + dialog + "', '" + current + "', '" + name + "', 'return')");
     expectTrue(kvn.clickButton(W, button), button);
     waitFor(function () { return kvn.windows().split("|").indexOf(dialog) < 0; }, dialog + " closed");
 }

@@ -74,14 +74,14 @@ expectEqual(kvn.clickButton(W, "Stop"), true, "Stream 1's Stop");
 waitFor(function () { return kvn.hook("outputs.log").indexOf("Stream 1 finished") >= 0; }, 10000, "the stream ends");
 
 // --- Profiles: a second one added and deleted leaves one ---
-kvn.later(600, 'kvn.typeInto("Profile", "", "Second", "return")');
+whenWindow("Profile", 'kvn.typeInto("Profile", "", "Second", "return")');
 expectEqual(kvn.clickButton(W, "Add"), true, "Add");
 expectEqual(prop("streamProfile", "currentText"), "Second", "the new profile shown");
 kvn.answerModal("&Yes", 600);
 expectEqual(kvn.clickButton(W, "Delete"), true, "Delete");
 expectEqual(prop("streamProfile", "currentText"), "Main", "the profile before it");
 expectEqual(prop("streamProfile", "count"), "1", "one profile left");
-kvn.later(600, 'kvn.clickButton("Kavren", "OK")');
+whenWindow("Kavren", 'kvn.clickButton("Kavren", "OK")');
 expectEqual(kvn.clickButton(W, "Delete"), true, "Delete of the last profile");
 
 // --- Stream 2 to Twitch, then Save and Close ---

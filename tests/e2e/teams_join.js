@@ -115,7 +115,8 @@ expectEqual([teams().state, teams().error, teams().text], ["idle", "Disconnected
 // Meanwhile: the card on the programme, the ground and the label.
 expectEqual(kvn.exec("PreviewInput", first), "", "PreviewInput");
 expectEqual(kvn.exec("Cut"), "", "Cut");
-kvn.sleep(800);
+// The snapshot (1280 wide) is taken once the Output shows the card's ground.
+waitFor(function () { return outputIs([[30, 30, "#1F1F22", 12], [1890, 1050, "#1F1F22", 12]]); }, "the card on the Output", 20000);
 expectEqual(kvn.hook("snapshot", "1280|card.jpg|output"), "ok", "the programme's snapshot");
 kvn.log("expect-pixel card.jpg 20,20 #1F1F22 12");
 kvn.log("expect-pixel card.jpg 1260,700 #1F1F22 12");

@@ -117,14 +117,16 @@ expectEqual(kvn.exec("TeamsManagerShowHide"), "", "again");
 waitFor(function () { return kvn.viewRows(M) === "p1|<b>p2</b>|p3"; }, "the rows: " + kvn.viewRows(M));
 expectEqual(count(M), 1, "one Teams Manager");
 has(kvn.widgetTexts(M), "  \u00b7  meeting 4242", "the meeting piece");
-kvn.sleep(400);  // one refresh
+// The grab once a refresh of the Manager has written the states judged below.
+var states = [[0, 1, "On"], [0, 2, "On"], [0, 4, "Speaking"], [1, 1, "Off"], [1, 2, "Muted"], [2, 1, "On"],
+              [2, 2, "On"], [2, 3, "Sharing"]];
+expectCells(M, states);
 var tree = rectOf(M, "QTreeWidget");
 kvn.snapshotWindow(M, "manager.png");
 // Rows of 16 px under a header of 26 (the fixed test fonts); both inputs
 // follow the first participant.
 var rowY = function (n) { return tree.y + 26 + 16 * n; };
-[[0, 1, "On"], [0, 2, "On"], [0, 4, "Speaking"], [1, 1, "Off"], [1, 2, "Muted"], [2, 1, "On"],
- [2, 2, "On"], [2, 3, "Sharing"]].forEach(function (c) {
+states.forEach(function (c) {
     kvn.log("expect-text manager.png " + [tree.x + 198 + 100 * (c[1] - 1), rowY(c[0]) - 1, 104, 18].join(",") + " " + c[2]);
 });
 kvn.log("expect-text manager.png " + [tree.x + 498, tree.y, 104, 26].join(",") + " Speaking");
@@ -148,7 +150,7 @@ kvn.capturePopup("", 300, input(first).number + " " + input(first).title);
 kvn.mouse(M, tree.x + 40, rowY(0) + 8, "menu");
 waitFor(function () { return teams().inputs[0].params.participant === "p1"; }, "p1 on the first input");
 // The new input's number on its participant's row.
-kvn.sleep(400);  // one refresh
+expectCells(M, [[2, 5, String(input(p3).number)]]);
 kvn.snapshotWindow(M, "manager-inputs.png");
 kvn.log("expect-text manager-inputs.png " + [tree.x + 596, rowY(2) - 1, 60, 18].join(",") + " " + input(p3).number);
 

@@ -20,11 +20,8 @@ expectEqual(key.length > 0, true, "a Test Signal input");
 run("TestSignalPattern", key, "ebu 75");
 expectEqual(inputOf(key).source.params.pattern, "EBU Bars 75%", "the pattern 'ebu 75' names");
 run("Cut", key);
-kvn.sleep(1000);
-expectEqual(kvn.saveOutput("ebu75.png"), true, "the output saved");
-["#FFFFFF", "#BFBF00", "#00BFBF", "#00BF00", "#BF00BF", "#BF0000", "#0000BF", "#000000"].forEach(function (colour, i) {
-    kvn.log("expect-pixel ebu75.png " + (120 + 240 * i) + ",540 " + colour + " 10");
-});
+expectOutput("the EBU bars on air", ["#FFFFFF", "#BFBF00", "#00BFBF", "#00BF00", "#BF00BF", "#BF0000", "#0000BF", "#000000"]
+    .map(function (colour, i) { return [120 + 240 * i, 540, colour, 10]; }), "ebu75.png");
 
 var patterns = "SMPTE Bars, HD Bars (RP 219), EBU Bars 100%, EBU Bars 75%, PLUGE, Grey Ramp, Colour Ramps, " +
     "Zone Plate, Crosshatch, Checkerboard, Moving Box, Scrolling Bars, AV Sync, Solid Colour";
@@ -36,19 +33,20 @@ expectEqual(kvn.exec("TestSignalPattern", colour, "bars"), "Input is not a Test 
 
 expectEqual(inputOf(key).hasAudio, false, "no sound before a tone");
 run("TestSignalTone", key, "1khz");
-kvn.sleep(50);
-expectEqual(inputOf(key).hasAudio, true, "the tone brings the input into the mix");
-kvn.sleep(1500);
-levels(kvn.channelMeters(key, 2)).forEach(function (level, side) { expectNear(level, 0.126, 0.005, "-18 dBFS, channel " + side); });
-levels(kvn.meters()).forEach(function (level, side) { expectNear(level, 0.126, 0.005, "-18 dBFS on the master, side " + side); });
+eventually(function () { expectEqual(inputOf(key).hasAudio, true, "the tone brings the input into the mix"); });
+eventually(function () {
+    levels(kvn.channelMeters(key, 2)).forEach(function (level, side) { expectNear(level, 0.126, 0.005, "-18 dBFS, channel " + side); });
+    levels(kvn.meters()).forEach(function (level, side) { expectNear(level, 0.126, 0.005, "-18 dBFS on the master, side " + side); });
+});
 
 run("TestSignalTone", key, "-20");
-kvn.sleep(1500);
-levels(kvn.meters()).forEach(function (level, side) { expectNear(level, 0.100, 0.005, "-20 dBFS on the master, side " + side); });
+eventually(function () {
+    levels(kvn.meters()).forEach(function (level, side) { expectNear(level, 0.100, 0.005, "-20 dBFS on the master, side " + side); });
+});
 
 run("TestSignalTone", key, "None");
-kvn.sleep(50);
-expectEqual(inputOf(key).hasAudio, false, "None takes the input out of the mix");
-kvn.sleep(2000);
-levels(kvn.meters()).forEach(function (level, side) { expectNear(level, 0, 0.005, "silence on the master, side " + side); });
+eventually(function () { expectEqual(inputOf(key).hasAudio, false, "None takes the input out of the mix"); });
+eventually(function () {
+    levels(kvn.meters()).forEach(function (level, side) { expectNear(level, 0, 0.005, "silence on the master, side " + side); });
+});
 "ok";

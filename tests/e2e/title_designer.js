@@ -49,7 +49,8 @@ var added = show().inputs[2];
 expectEqual(added.type, "Title", "the new input's type");
 expectEqual(added.title, "news", "the new input's title");
 expectEqual(kvn.exec("Cut", added.key), "", "the new input to the Output");
-kvn.sleep(1000);  // its 600 ms transition-in
+// Saved once its 600 ms transition-in is drawn: no new picture over 10 frames.
+picturesSettled(added.key, "the title's transition-in", 0);
 expectTrue(kvn.saveView(added.key, "news.png"), "the new input's view");
 
 // Keys: Ctrl+D on the canvas duplicates (Text2 above Text1), ten Right

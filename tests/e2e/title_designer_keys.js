@@ -41,7 +41,7 @@ var c = rectOf(W, "tdCanvas");
 kvn.resizeWindow(W, size[0] + 1000 - c.w, size[1] + 600 - c.h);
 c = rectOf(W, "tdCanvas");
 expectEqual(c.w + "x" + c.h, "1000x600", "the canvas size");
-kvn.sleep(300);  // a paint at the new size
+eventually(function () { expectTrue(kvn.widgetTexts(W).indexOf("Zoom 51%") >= 0, "the zoom shown: " + kvn.widgetTexts(W)); });
 expectTrue(kvn.snapshotWindow(W, "canvas.png"), "the window");
 var st = rectOf(W, "tdStatus");
 kvn.log("expect-text canvas.png " + (st.x + st.w - 100) + "," + st.y + ",100," + st.h + " Zoom 51%");

@@ -11,9 +11,13 @@ var W = "Title Editor: Score board";
 var key = kvn.addInput("Title", JSON.stringify({path: "e2e-score"}));
 function field(name) { return input(key).gt.fields.filter(function (f) { return f.name === name; })[0]; }
 function editorOpen() { return kvn.windows().split("|").indexOf(W) >= 0; }
-// The output (the title input) some frames after a change reached the store.
-function picture(png) {
-    kvn.sleep(400);
+// The output (the title input) once the change that reached the store is
+// drawn: a new picture of the source since the last save (none for a
+// change it must not show), then none over 10 frames.
+var savedPictures = 0;
+function picture(png, unchanged) {
+    picturesSettled(key, png, unchanged ? undefined : savedPictures);
+    savedPictures = sourcePictures(key);
     expectTrue(kvn.saveOutput(png), "the output " + png);
 }
 var HEADLINE = "160,300,1600,160", SCORE = "160,620,1600,200";
@@ -39,6 +43,7 @@ kvn.openDialog("titleEditor");
 kvn.sleep(100);
 expectEqual(kvn.windows().split("|").filter(function (t) { return t === W; }).length, 1, "one editor");
 expectEqual(kvn.exec("Cut", key), "", "the title to the Output");
+savedPictures = sourcePictures(key);
 
 // --- Live on: one patch and the picture at once; Live off: the draft ---
 expectTrue(kvn.typeInto(W, "HEADLINE", "GOAL 2"), "typing into the text box");
@@ -48,7 +53,7 @@ kvn.log("expect-text live.png " + HEADLINE + " GOAL2");
 expectTrue(kvn.click(W, "Live"), "Live off");
 expectTrue(kvn.typeInto(W, "GOAL 2", "GOAL 3"), "typing with Live off");
 expectEqual(field("Headline.Text").value, "GOAL 2", "Live off keeps the input");
-picture("draft.png");
+picture("draft.png", true);
 kvn.log("expect-text draft.png " + HEADLINE + " GOAL2");
 expectTrue(kvn.click(W, "Update"), "Update");
 expectEqual(field("Headline.Text").value, "GOAL 3", "Update writes the draft");

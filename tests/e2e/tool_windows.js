@@ -68,8 +68,6 @@ waitFor(function () { return openWindows(title) === 1; }, 2000, "the SlideShow w
 // The folder is listed beside the GUI thread.
 waitFor(function () { return kvn.listItems(title).replace("*", "") === "p1.png|p2.png|p3.png|p4.png|p5.png"; }, 5000,
         "the thumbnails' names");
-kvn.sleep(2500);  // the thumbnail run (a pool of two readers; slow under load)
-check(kvn.snapshotWindow(title, "slides.png"), "the window's picture");
 var list = kvn.widgetRect(title, "QListWidget").split(",").map(Number);
 // Icons of 144 x 81 at the top of cells of 164 x 112, as many cells a row as
 // fit; the first one is selected (tinted), the third unreadable (black).
@@ -78,6 +76,15 @@ function cell(i) {
     return [list[0] + 1 + 164 * (i % perRow) + 82, list[1] + 1 + 112 * Math.floor(i / perRow) + 44];
 }
 var colours = [null, "#00FF00", "#000000", "#FFFF00", "#FFFFFF"];
+// The thumbnails are read by a pool of two readers (slow under load): the
+// window is saved once it paints them.
+eventually(function () {
+    var got = kvn.windowPixels(title, [1, 2, 3, 4].map(function (i) { return cell(i).join(","); }).join(";")).split(";");
+    [1, 2, 3, 4].forEach(function (i, k) {
+        check(nearHex(got[k].split(",").map(Number), colours[i].substring(1), 24), "thumbnail " + (i + 1) + ": " + got[k]);
+    });
+});
+check(kvn.snapshotWindow(title, "slides.png"), "the window's picture");
 for (var i = 1; i < 5; ++i)
     kvn.log("expect-pixel slides.png " + cell(i).join(",") + " " + colours[i] + " 24");
 

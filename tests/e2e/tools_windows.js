@@ -164,10 +164,14 @@ expectEqual(kvn.widgetRects(P, "ShortcutTile").split(";").length, 1, "no tile fo
 var tile = rect(P, "ShortcutTile");
 kvn.mouse(P, tile.x + 70, tile.y + 43, "click");
 waitFor(function () { return show().active === red; }, 3000, "the tile's cut");
-kvn.sleep(400);  // past the click's flash
 expectTrue(kvn.saveView("Output", "output.png"), "the Output's picture");
 kvn.log("expect-pixel output.png 320,180 #FF0000 12");
-expectTrue(kvn.snapshotWindow(P, "shortcuts.png"), "the Shortcuts grab");
+// Saved once the tile is past the click's flash and shows the Output's colour.
 var colour = JSON.parse(kvn.settings()).display.outputColour;
+eventually(function () {
+    var got = kvn.windowPixels(P, (tile.x + 120) + "," + (tile.y + 45)).split(",").map(Number);
+    expectTrue(nearHex(got, colour.substring(1), 12), "the tile's tally: " + got + ", not " + colour);
+});
+expectTrue(kvn.snapshotWindow(P, "shortcuts.png"), "the Shortcuts grab");
 kvn.log("expect-pixel shortcuts.png " + (tile.x + 120) + "," + (tile.y + 45) + " " + colour + " 12");
 kvn.log("expect-text shortcuts.png " + tile.x + "," + tile.y + ",70,22 Cut");

@@ -26,10 +26,10 @@ kvn.exec("Cut", kvn.addInput("Colour", '{"colour":"#FF0000"}'));
 // Types `text` over the file name field showing `shown`, leaves the focus
 // there, and clicks OK.
 function typeThenOk(shown, text) {
-    kvn.later(800, 'if (!kvn.typeInto("' + S + '", ' + JSON.stringify(shown) + ', ' + JSON.stringify(text) +
-              ', "stay")) kvn.log("[later] ERROR no file name field showing ' + shown + '");' +
-              'else if (kvn.focusClass("' + S + '").indexOf("QLineEdit") !== 0) kvn.log("[later] ERROR the focus left the field");' +
-              'if (!kvn.clickButton("' + S + '", "OK")) kvn.log("[later] ERROR no OK")');
+    whenWindow(S, 'if (!kvn.typeInto("' + S + '", ' + JSON.stringify(shown) + ', ' + JSON.stringify(text) +
+               ', "stay")) kvn.log("[later] ERROR no file name field showing ' + shown + '");' +
+               'else if (kvn.focusClass("' + S + '").indexOf("QLineEdit") !== 0) kvn.log("[later] ERROR the focus left the field");' +
+               'if (!kvn.clickButton("' + S + '", "OK")) kvn.log("[later] ERROR no OK")');
     kvn.openDialog("recordingSetup");
 }
 

@@ -4,13 +4,13 @@
 const title = "What's New in Kavren";
 kvn.openDialog("whatsNew");
 kvn.openDialog("whatsNew");
-kvn.sleep(500);
-const texts = kvn.widgetTexts(title);
-expectEqual(texts.indexOf("Kavren 1.0.39") >= 0 && texts.indexOf("What changed in each version") >= 0, true,
-            "the header: " + texts);
+eventually(function () {
+    const texts = kvn.widgetTexts(title);
+    expectEqual(texts.indexOf("Kavren 1.0.39") >= 0 && texts.indexOf("What changed in each version") >= 0, true,
+                "the header: " + texts);
+});
 expectEqual(kvn.windows().split("|").filter(t => t === title).length, 1, "one window");
 expectEqual(kvn.updateAvailable(), "", "nothing offered");
 expectEqual(kvn.clickButton(title, "Close"), true, "Close");
-kvn.sleep(300);
-expectEqual(kvn.widgetTexts(title), "", "closed");
+eventually(function () { expectEqual(kvn.widgetTexts(title), "", "closed"); });
 "ok";

@@ -91,12 +91,13 @@ await_kind dim 6 "$second" "after the second program was killed"
 
 feed third 1920x1080 "#0000FF" || exit 1
 third=$(lines)
-for _ in $(seq 100); do
+for _ in $(seq 400); do
     "$reader" list | grep -q "Kavren Video 1: sender live, 1920x1080" && break
     sleep 0.05
 done
 "$reader" list | grep -q "Kavren Video 1: sender live, 1920x1080" || fail "the third program does not feed 1920x1080"
-sleep 1
+# The reader's pictures beside the 1920x1080 sender, which it must not take.
+await_kind dim 6 "$third" "beside the 1920x1080 sender"
 kill -KILL "$fed"
 kill -TERM "$reading"
 wait "$reading" 2>/dev/null

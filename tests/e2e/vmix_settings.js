@@ -48,7 +48,7 @@ expectEqual(kvn.readFile("work-folder.txt"), work, "the other file is untouched"
 // through its save dialog to a .config name.
 var W = "Settings";
 function throughFileDialog(button, dialog, current, name) {
-    kvn.later(800, "kvn.typeInto('" + dialog + "', '" + current + "', '" + name + "', 'return')");
+    whenWindow(dialog, "kvn.typeInto('" + dialog + "', '" + current + "', '" + name + "', 'return')");
     expectTrue(kvn.clickButton(W, button), button);
     kvn.sleep(300);
 }

@@ -77,11 +77,11 @@ kvn.openAudioSettings(key);
 waitFor(() => kvn.windows().split("|").indexOf(title) >= 0, 3000, "the window");
 expectEqual(kvn.selectTab(title, "Plugins"), true, "the Plugins page");
 var offered = [];
-kvn.later(400, 'for (var i = 0; i < Number(kvn.widgetProperty("Add Plugin", "pluginChoice", "count")); ++i) {'
-               + ' kvn.pickCombo("Add Plugin", 1, i);'
-               + ' offered.push(kvn.widgetProperty("Add Plugin", "pluginChoice", "currentText")); }'
-               + ' kvn.pickCombo("Add Plugin", 1, 0);');
-kvn.answerModal("OK", 900);
+whenWindow("Add Plugin", 'for (var i = 0; i < Number(kvn.widgetProperty("Add Plugin", "pluginChoice", "count")); ++i) {'
+                         + ' kvn.pickCombo("Add Plugin", 1, i);'
+                         + ' offered.push(kvn.widgetProperty("Add Plugin", "pluginChoice", "currentText")); }'
+                         + ' kvn.pickCombo("Add Plugin", 1, 0);');
+kvn.answerModal("OK", 25000);
 expectEqual(kvn.clickTip(title, "Add Plugin"), true, "Add Plugin");
 waitFor(() => input(key).audio.plugins.length === 1, 3000, "the added plug-in");
 expectEqual(offered, ["KvnGain (Kavren Tests)", "ZamEQ2 (Damien Zammit)"], "the plug-ins offered");

@@ -48,9 +48,14 @@ waitFor(function () { return show().overlays[0].phase === "on"; }, "overlay 1 on
 var overlays = show().overlays;
 overlays[8] = {input: nine, phase: "on", progress: 0};
 kvn.updateState(JSON.stringify({overlays: overlays}));
-kvn.sleep(200);
+// Read-backs a few frames apart, at whatever pace the machine draws them.
+function framesOn(n, what) {
+    kvn.renderGapsStart();
+    waitForFrames(n, what);
+}
+framesOn(3, "frames with overlay 9");
 expectTrue(kvn.saveOutput("live-1.png"), "a live read-back");
-kvn.sleep(250);
+framesOn(5, "frames of the moving signal");
 expectTrue(kvn.saveOutput("live-2.png"), "a later live read-back");
 
 run("FreezeOutput");
@@ -64,9 +69,9 @@ expectEqual(frozen.previousInput, signal, "the signal remembered");
 expectEqual(frozen.overlays, [{channel: 1, input: box}], "overlay 1 taken off");
 expectEqual(show().overlays[0].phase, "off", "overlay 1 off air");
 expectEqual(show().overlays[8].phase, "on", "overlay 9 stays");
-kvn.sleep(100);
+framesOn(3, "frames of the freeze");
 expectTrue(kvn.saveOutput("frozen-1.png"), "a frozen read-back");
-kvn.sleep(300);
+framesOn(8, "frames while frozen");
 expectTrue(kvn.saveOutput("frozen-2.png"), "a later frozen read-back");
 kvn.log("expect-pixel frozen-1.png 960,540 #FF0000 8");  // the box is in the picture, not on air
 
@@ -80,7 +85,7 @@ if (ph > out.h) {
     pw = Math.round(out.h * 16 / 9);
 }
 var picture = {x: out.x + Math.floor((out.w - pw) / 2), y: out.y + Math.floor((out.h - ph) / 2), w: pw, h: ph};
-kvn.sleep(200);
+framesOn(2, "frames of the frozen monitor");
 expectTrue(kvn.snapshotWindow("", "main.png"), "the main window's picture");
 kvn.log("expect-text main.png " + [picture.x + picture.w - 118, picture.y + 8, 110, 24].join(",") + " FROZEN");
 
@@ -92,7 +97,7 @@ expectEqual(freezeState().frozen, false, "no longer frozen");
 run("FreezeOutputToggle");
 waitFor(function () { return freezeState().frozen; }, "frozen by the toggle");
 expectEqual(show().overlays[0].phase, "off", "overlay 1 off again");
-kvn.sleep(100);
+framesOn(3, "frames of the second freeze");
 expectTrue(kvn.saveOutput("toggled.png"), "the read-back of the second freeze");  // beside its freeze picture
 run("FreezeOutputToggle");
 expectEqual(show().active, signal, "the toggle cut back");

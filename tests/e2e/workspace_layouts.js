@@ -41,7 +41,8 @@ var three = newest().key;
 expectEqual(kvn.exec("Cut", three), "", "Cut to the three");
 // Read back at once, a layered input made in this turn showed without its
 // layers for as long as the reads went on (reported); a frame's pause first.
-kvn.sleep(100);
+kvn.renderGapsStart();
+waitForFrames(2, "frames of the three");
 expectOutput("Split 3", [[55, 90, RED], [160, 90, GREEN], [265, 90, BLUE], [160, 4, FILL]]);
 var cycle = [
     ["Double PiP", [[160, 60, RED], [50, 147, GREEN], [270, 147, BLUE]]],
@@ -56,7 +57,7 @@ cycle.forEach(function (step) {
 expectEqual(call("LayoutPrevious", {Input: three, Duration: "0"}), "", "LayoutPrevious");
 expectOutput("back to Presentation", cycle[2][1]);
 
-// --- LayoutSwap with a duration: both moving at about 150 ms, swapped by 700 ms.
+// --- LayoutSwap with a duration: both seen on their way, then swapped.
 expectEqual(kvn.exec("Cut", grid.key), "", "Cut to the grid again");
 expectOutput("the grid again", QUADRANTS);
 function panX(layer) {
@@ -64,13 +65,14 @@ function panX(layer) {
 }
 var start0 = panX(0), start1 = panX(1);
 expectEqual(call("LayoutSwap", {Input: grid.key, Value: "1,2", Duration: "600"}), "", "LayoutSwap");
-kvn.sleep(150);
-var mid0 = panX(0), mid1 = panX(1);
-expectTrue(mid0 > start0 + 0.01 && mid0 < start1 - 0.01, "layer 1 on its way: " + mid0);
-expectTrue(mid1 < start1 - 0.01 && mid1 > start0 + 0.01, "layer 2 on its way: " + mid1);
-kvn.sleep(550);
+// Both layers are seen on their way, once the swap's ticks move them.
+eventually(function () {
+    var mid0 = panX(0), mid1 = panX(1);
+    expectTrue(mid0 > start0 + 0.01 && mid0 < start1 - 0.01, "layer 1 on its way: " + mid0);
+    expectTrue(mid1 < start1 - 0.01 && mid1 > start0 + 0.01, "layer 2 on its way: " + mid1);
+});
 waitFor(function () { return Math.abs(panX(0) - start1) < 1e-9 && Math.abs(panX(1) - start0) < 1e-9; },
-        "swapped: " + panX(0) + ", " + panX(1));
+        "swapped: " + panX(0) + ", " + panX(1), 20000);
 expectOutput("red and green swapped", [[84, 49, GREEN], [236, 49, RED], [84, 131, BLUE], [236, 131, WHITE]]);
 
 // SwapLayerAnimated swaps them back in 300 ms; SetLayerAnimated brings White into layer 1.

@@ -40,14 +40,15 @@ expectEqual([twoShot.layers[0].input, twoShot.layers[1].input], [roles[0].key, r
 expectEqual([pip.layers[0].input, pip.layers[1].input], [roles[1].key, roles[0].key], "the PiP's boxes");
 
 run("Cut", roles[0].key);
-kvn.sleep(300);
+// Saved once the Output shows the placeholder's gradient corner.
+waitFor(function () { return outputIs([[10, 10, "#276197", 12]]); }, "the placeholder on air", 20000);
 expectTrue(kvn.saveOutput("interviewer.png"), "the placeholder on air");
 kvn.log("expect-text interviewer.png 0,237,1920,324 INTERVIEWER");
 kvn.log("expect-text interviewer.png 480,669,960,87 PLACEHOLDER");
 // Near the top-left corner the gradient starts at the colour made 25% lighter: #1F4E79 → #276197.
 kvn.log("expect-pixel interviewer.png 10,10 #276197 12");
 run("Cut", roles[1].key);
-kvn.sleep(300);
+waitFor(function () { return outputIs([[10, 10, "#993A3A", 12]]); }, "the Guest slate on air", 20000);
 expectTrue(kvn.saveOutput("guest-slate.png"), "the Guest slate");
 kvn.log("expect-pixel guest-slate.png 10,10 #993A3A 12");  // #7A2E2E made 25% lighter
 
@@ -92,7 +93,7 @@ waitFor(function () { return kvn.windows().split("|").indexOf(RW) >= 0; }, "the 
 expectTrue(kvn.pickCombo(RW, 0, 4), "Colour");
 expectTrue(kvn.click(RW, "Keep the input name"), "the name not kept");
 // The colour box runs its own loop: red typed into its HTML field, then Enter.
-kvn.later(500, 'expectTrue(kvn.typeInto("Colour", "#000000", "#ff0000", "return"), "red in the colour box")');
+whenWindow("Colour", 'expectTrue(kvn.typeInto("Colour", "#000000", "#ff0000", "return"), "red in the colour box")');
 expectTrue(kvn.clickButton(RW, "OK"), "OK");
 expectEqual([input(wide.key).type, input(wide.key).title, input(wide.key).source.colour], ["Colour", "Colour #FF0000", "#FF0000"],
             "the title follows the colour");
