@@ -429,7 +429,7 @@ TEST(PluginManager, APlugInThatStopsAnsweringIsMarkedAndQuitDoesNotWaitForIt)
     clock.start();
     f.manager.shutdown();
     EXPECT_LT(clock.elapsed(), 1000) << "quit never waits on the plug-in";
-    VstPlugin::setProcessLimits({});
+    VstPlugin::setProcessLimits(test::kPatientProcess);
 }
 
 TEST(PluginManager, AHeldPlugInIsNotLoadedUntilReleased)

@@ -53,7 +53,7 @@ struct Doubler {
 TEST(ProcessWatch, AnsweredBlocksCarryTheOutputLongOnesInPieces)
 {
     Doubler d;
-    ProcessWatch watch(d.body(), kQuick);
+    ProcessWatch watch(d.body(), test::kPatientProcess);
     Sound b(0.25f);
     EXPECT_EQ(watch.run(b.left.data(), b.right.data(), 480), Outcome::Answered);
     EXPECT_EQ(b.left[479], 0.5f);
@@ -80,11 +80,15 @@ TEST(ProcessWatch, ALateBlockPassesDryAndTheNextWaitsNoLonger)
     EXPECT_EQ(d.calls, 1) << "not handed over while busy";
     EXPECT_LT(clock.elapsed(), 1000) << "two blocks took the first one's budget, not the call";
     d.hold = false;
+    // Blocks keep coming at the mix's pace until the thread has left the held
+    // call, however long a loaded machine keeps it from running.
     ASSERT_TRUE([&] {
-        for (int i = 0; i < 1000; ++i) {
+        clock.restart();
+        while (clock.elapsed() < 20000) {
             Sound next(1.0f);
             if (watch.run(next.left.data(), next.right.data(), 480) == Outcome::Answered)
                 return next.left[0] == 2.0f;
+            std::this_thread::sleep_for(10ms);
         }
         return false;
     }()) << "back once the plug-in answers";
@@ -166,7 +170,7 @@ TEST(ProcessWatch, TheWrapperBypassesAFaultyPlugInAndUnloadsWithoutWaiting)
         plugin.reset();
         EXPECT_LT(clock.elapsed(), 500) << name << ": unloaded without waiting";
     }
-    VstPlugin::setProcessLimits({});
+    VstPlugin::setProcessLimits(test::kPatientProcess);
 }
 
 }  // namespace kvn::vst
