@@ -94,6 +94,30 @@ std::optional<std::string> privateFileRefusal(const Caller& source, std::string_
            std::string(way.name);
 }
 
+std::optional<std::string> fileUseRefusal(const Caller& source, const AppSettings& settings, const FileUse& use)
+{
+    if (use.access == FileAccess::Read)
+        return privateFileRefusal(source, use.path, use.path);
+    const WayIn& way = wayIn(source.origin);
+    if (!way.outside || source.thisUser || use.path.empty())
+        return std::nullopt;
+    const QString path = QString::fromStdString(use.path);
+    switch (writePlaceFromElsewhere(settings, path, QString::fromStdString(use.ownFolder))) {
+    case WritePlace::Allowed:
+        return std::nullopt;
+    case WritePlace::Private:
+        return "Forbidden: " + shownText(use.path) +
+               " lies in a hidden, private or system folder, which Kavren writes to only for its own user on this "
+               "computer, not from " +
+               std::string(way.name);
+    case WritePlace::Elsewhere:
+        break;
+    }
+    return "Forbidden: " + shownText(use.path) + " lies outside the recording folder" +
+           (use.ownFolder.empty() ? std::string() : ", " + shownText(use.ownFolder)) +
+           " and the folders chosen in Kavren's windows, the only ones Kavren writes to from " + std::string(way.name);
+}
+
 std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& source,
                                        const AppSettings& settings)
 {
@@ -117,9 +141,9 @@ std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& s
                         [&](std::string_view blocked) { return lower(blocked) == lowered; }))
             return std::string(kEnhancedSecurityText);
     }
-    if (function && function->filesRead && way.outside && !source.thisUser)
-        for (const std::string& file : function->filesRead(call))
-            if (std::optional<std::string> refused = privateFileRefusal(source, file, file))
+    if (function && function->files && way.outside && !source.thisUser)
+        for (const FileUse& use : function->files(call))
+            if (std::optional<std::string> refused = fileUseRefusal(source, settings, use))
                 return refused;
     return std::nullopt;
 }

@@ -8,9 +8,11 @@
 // same checks: the harness's internal "__" functions, the functions only
 // this computer's own controls may run (FunctionReach::LocalOnly), the
 // enhanced-security list, and for the ways in that reach past this user
-// (the network's) the files a call would have an input read
-// (FunctionRegistration::filesRead): none in a private folder
-// (model/chosen_folders.h, inPrivateFolder). Calls of the main window, its dialogs, the
+// (the network's) the files a call names (FunctionRegistration::files):
+// none read in a private folder (model/chosen_folders.h, inPrivateFolder),
+// none written but in the recording folder, a folder chosen in this
+// program's windows or the function's own, never a private or system one
+// (writePlaceFromElsewhere). Calls of the main window, its dialogs, the
 // command palette and the test harness itself (CallOrigin::Local) pass.
 // Engine::execute(call, source) applies it; the network APIs ask it before
 // they hand a call over.
@@ -22,6 +24,7 @@
 namespace kvn {
 
 struct AppSettings;
+struct FileUse;
 struct FunctionCall;
 
 enum class CallOrigin : std::uint8_t {
@@ -66,8 +69,8 @@ std::optional<std::string> peerRefusal(const Caller& source, const AppSettings& 
 // harness-only "__" functions ("Function not found: <name>"), the
 // LocalOnly functions, the enhanced-security list ("Function not
 // available with enhanced security enabled"), and the files the call would
-// have an input read (privateFileRefusal). GUI thread (it reads the
-// function registry).
+// read or write (fileUseRefusal). GUI thread (it reads the function
+// registry).
 std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& source,
                                        const AppSettings& settings);
 
@@ -75,10 +78,19 @@ std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& s
 // model/chosen_folders.h, namesPrivateFile), naming it as `shown`: a file
 // in a private folder asked by a way in that reaches past this user and not
 // by this user's own program; nullopt when it may. callRefusal asks it of
-// every file a function's FilesRead names; a step that finds the file only
+// every file a function's FilesUsed reads; a step that finds the file only
 // as it runs (a title's picture beside the title's file) asks it itself.
 // Any thread.
 std::optional<std::string> privateFileRefusal(const Caller& source, std::string_view file, std::string_view shown);
+
+// Why `source` may not have the call read or write `use`: a read as
+// privateFileRefusal, a write from a way in that reaches past this user
+// and not by this user's own program anywhere but where
+// writePlaceFromElsewhere allows ("Forbidden: <file> lies in a hidden,
+// private or system folder, …", "Forbidden: <file> lies outside the
+// recording folder …"); nullopt when it may. GUI thread (it reads the
+// settings' folders).
+std::optional<std::string> fileUseRefusal(const Caller& source, const AppSettings& settings, const FileUse& use);
 
 // The harness sets this while it runs; the "__" functions are reachable
 // from outside only then. Any thread.

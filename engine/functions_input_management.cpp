@@ -78,7 +78,7 @@ NewInput newInputOf(const std::string& value)
 
 // What the new input would read: its file, or its address as written and,
 // but for a page, as the media reader opens a relative one.
-std::vector<std::string> addInputFiles(const FunctionCall& call)
+std::vector<FileUse> addInputFiles(const FunctionCall& call)
 {
     const NewInput input = newInputOf(call.value());
     std::vector<std::string> files;
@@ -89,7 +89,7 @@ std::vector<std::string> addInputFiles(const FunctionCall& call)
         if (inputKind(input.type).role != InputRole::WebPage)
             files.push_back(anchoredMediaPath(*input.source.url, QDir::currentPath()));
     }
-    return files;
+    return filesRead(std::move(files));
 }
 
 void addInputFunction(FunctionContext& c)
@@ -156,7 +156,7 @@ const bool inputManagementRegistered = registerFunctions(
          .run = resetInputFunction},
         {.name = "MoveInput", .params = kOnInputWithValue, .run = moveInputFunction},
         {.name = "CreateVirtualInput", .params = kOnInput, .run = createVirtualInputFunction},
-        {.name = "AddInput", .params = {FunctionParam::Value}, .run = addInputFunction, .filesRead = addInputFiles},
+        {.name = "AddInput", .params = {FunctionParam::Value}, .run = addInputFunction, .files = addInputFiles},
     });
 
 }  // namespace

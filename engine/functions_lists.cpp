@@ -74,6 +74,18 @@ void listPlayOut(FunctionContext& c, const InputState& input)
 
 void listExport(FunctionContext& c, const InputState& input) { exportListM3u(input, c.value); }
 
+// The file a caller names, in the list export folder (the input's title
+// when none is named: the program names it).
+std::vector<FileUse> listExportFiles(const FunctionCall& call)
+{
+    if (call.value().empty())
+        return {};
+    const QString folder = listExportFolder();
+    return {{.access = FileAccess::Write,
+             .path = (folder + u'/' + QString::fromStdString(call.value())).toStdString(),
+             .ownFolder = folder.toStdString()}};
+}
+
 // "AutoPlayFirst…" and "AutoPlayNext…": "On" sets, "Off" clears, anything else toggles.
 void autoPlayFlag(FunctionContext& c, const InputState& input)
 {
@@ -113,12 +125,15 @@ const bool listFunctionsRegistered = [] {
                           {.name = "ListAdd",
                            .params = {Input, Value},
                            .run = onTarget(&listAdd),
-                           .filesRead = valueFileRead},
+                           .files = valueFileRead},
                           {.name = "ListRemove", .params = {Input, Value}, .run = onTarget(&listRemove)},
                           {.name = "ListRemoveAll", .params = {Input}, .run = onTarget(&listRemoveAll)},
                           {.name = "ListShuffle", .params = {Input}, .run = onTarget(&listShuffle)},
                           {.name = "ListPlayOut", .params = {Input, Value}, .run = onTarget(&listPlayOut)},
-                          {.name = "ListExport", .params = {Input, Value}, .run = onTarget(&listExport)},
+                          {.name = "ListExport",
+                           .params = {Input, Value},
+                           .run = onTarget(&listExport),
+                           .files = listExportFiles},
                       });
     registerFunctions("Input", familyFunctions(familyNames("AutoPlay", {"First", "Next"}, {"", "Off", "On"}),
                                                &handleAutoPlayFlags, {Input}));

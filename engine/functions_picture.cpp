@@ -337,9 +337,10 @@ const bool pictureFunctionsRegistered = registerFunctions(
         picture("ColourMatchOff", &switchColourMatch, kInput, "Turn off the input's colour chart match (Kavren)."),
         picture("ColourMatchOnOff", &switchColourMatch, kInput,
                 "Toggle the input's colour chart match on or off (Kavren)."),
-        picture("ColourCorrectionLoad", &loadColourPreset, kInputValue,
-                "Apply a saved Colour Correction preset (Colour Correction ▸ Presets ▸ Save, with its colour chart "
-                "match) to the input (Kavren). Value = file path."),
+        withFiles(picture("ColourCorrectionLoad", &loadColourPreset, kInputValue,
+                          "Apply a saved Colour Correction preset (Colour Correction ▸ Presets ▸ Save, with its "
+                          "colour chart match) to the input (Kavren). Value = file path."),
+                  valueFileRead),
         picture("ColourCorrectionAuto", &autoColourCorrection, kInput),
         picture("SetCCHue", &setHue, kInputValue),
         picture("SetCCSaturation", &setSaturation, kInputValue),

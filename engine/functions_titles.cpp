@@ -288,12 +288,6 @@ FunctionRegistration title(std::string name, TitleFunction function, FunctionPar
             .run = [function](FunctionContext& c) { runOnTitle(c, function); }};
 }
 
-FunctionRegistration withFiles(FunctionRegistration function, FilesRead files)
-{
-    function.filesRead = std::move(files);
-    return function;
-}
-
 // SetTextVisible… and SetImageVisible… with any ending, the listed On, Off
 // and toggle among them.
 bool handleVisibility(FunctionContext& c)

@@ -218,17 +218,20 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                          .category = "General",
                          .help = "Imports a vMix settings file (Value: its path)",
                          .params = {FunctionParam::Value},
-                         .run = [](FunctionContext& c) { importByPath(c.engine.store(), c.call.value()); }});
+                         .run = [](FunctionContext& c) { importByPath(c.engine.store(), c.call.value()); },
+                         .files = valueFileRead});
     functions.push_back({.name = "VmixExportSettings",
                          .category = "General",
                          .help = "Writes the settings as a vMix settings file (Value: a .config path)",
                          .params = {FunctionParam::Value},
-                         .run = [](FunctionContext& c) { exportByPath(c.engine.store(), c.call.value()); }});
+                         .run = [](FunctionContext& c) { exportByPath(c.engine.store(), c.call.value()); },
+                         .files = valueFileWritten});
     functions.push_back({.name = "VmixOpenPresetNoCache",
                          .category = "General",
                          .help = "Opens a vMix preset converted from its vMix elements (Value: a .vmix path)",
                          .params = {FunctionParam::Value},
-                         .run = [](FunctionContext& c) { asApiError([&] { openNoCache(c.call.value()); }); }});
+                         .run = [](FunctionContext& c) { asApiError([&] { openNoCache(c.call.value()); }); },
+                         .files = valueFileRead});
     functions.push_back({.name = "VmixWriteReport",
                          .category = "General",
                          .help = "Writes the last vMix import report as JSON (Value: a .json path)",
@@ -237,12 +240,14 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                              [](FunctionContext& c) {
                                  requireSuffix(c.call.value(), ".json", "VmixWriteReport writes only .json files");
                                  asApiError([&] { vmixio::writeReport(QString::fromStdString(c.call.value())); });
-                             }});
+                             },
+                         .files = valueFileWritten});
     functions.push_back({.name = "VmixImportShortcuts",
                          .category = "General",
                          .help = "Appends the shortcuts of a vMix shortcut template, preset or settings file (Value: its path)",
                          .params = {FunctionParam::Value},
-                         .run = [](FunctionContext& c) { importShortcuts(c.engine.store(), c.call.value()); }});
+                         .run = [](FunctionContext& c) { importShortcuts(c.engine.store(), c.call.value()); },
+                         .files = valueFileRead});
     context.functions->add("General", std::move(functions));
 }
 

@@ -151,6 +151,19 @@ bool folderAllowed(const AppSettings& settings, const QString& folder)
     });
 }
 
+WritePlace writePlaceFromElsewhere(const AppSettings& settings, const QString& path, const QString& ownFolder)
+{
+    if (path.trimmed().isEmpty())
+        return WritePlace::Elsewhere;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (inPrivateFolder(absolute) || inSystemFolder(absolute))
+        return WritePlace::Private;
+    const std::optional<QString> followed = resolved(absolute);
+    if (followed && (folderAllowed(settings, absolute) || within(*followed, ownFolder)))
+        return WritePlace::Allowed;
+    return WritePlace::Elsewhere;
+}
+
 bool inSystemFolder(const QString& absolutePath)
 {
     const std::optional<QString> path = resolved(absolutePath);

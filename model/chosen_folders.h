@@ -9,6 +9,7 @@
 // caller from another computer or account, nor for a preset from elsewhere
 // until the user allows it.
 #include <QString>
+#include <cstdint>
 #include <string_view>
 
 namespace kvn {
@@ -23,6 +24,19 @@ void chooseFolder(Store& store, const QString& folder);
 // Whether `folder` (made absolute and clean) lies in the data folder, the
 // recording folder or a chosen folder, or is one of them.
 bool folderAllowed(const AppSettings& settings, const QString& folder);
+
+// Where a caller from another computer or account may have a file written
+// (app/call_gate.h): never in a private folder (inPrivateFolder: the data
+// folder is one) nor in a folder of the system, and else only in a folder
+// folderAllowed accepts (the recording folder, a chosen folder) or in
+// `ownFolder`, the folder the writing function keeps its files in. Judged
+// on the path with its links followed, a link at the file itself too.
+enum class WritePlace : std::uint8_t {
+    Allowed,
+    Private,   // a private or system folder
+    Elsewhere, // none of the folders a write from elsewhere may go to
+};
+WritePlace writePlaceFromElsewhere(const AppSettings& settings, const QString& path, const QString& ownFolder = {});
 
 // Whether an absolute path lies in a folder of the system ("/etc", "/proc",
 // "/sys", "/dev", "/boot", "/root", "/usr", "/bin", "/sbin", "/lib",

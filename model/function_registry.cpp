@@ -10,14 +10,39 @@
 
 namespace kvn {
 
-// As written and trimmed: the steps differ.
-std::vector<std::string> valueFileRead(const FunctionCall& call)
+std::vector<FileUse> filesRead(std::vector<std::string> files)
 {
-    const QString folder = QDir::currentPath();
-    return {anchoredMediaPath(call.value(), folder), anchoredMediaPath(std::string(trimmed(call.value())), folder)};
+    std::vector<FileUse> uses;
+    uses.reserve(files.size());
+    for (std::string& file : files)
+        uses.push_back({.access = FileAccess::Read, .path = std::move(file)});
+    return uses;
 }
 
-std::vector<std::string> valueAddressRead(const FunctionCall& call) { return {call.value()}; }
+// As written and trimmed: the steps differ.
+std::vector<FileUse> valueFileRead(const FunctionCall& call)
+{
+    const QString folder = QDir::currentPath();
+    return filesRead(
+        {anchoredMediaPath(call.value(), folder), anchoredMediaPath(std::string(trimmed(call.value())), folder)});
+}
+
+std::vector<FileUse> valueAddressRead(const FunctionCall& call) { return filesRead({call.value()}); }
+
+// As written: the steps that write it do not trim it.
+std::vector<FileUse> valueFileWritten(const FunctionCall& call)
+{
+    if (call.value().empty())
+        return {};
+    return {{.access = FileAccess::Write,
+             .path = QDir::current().absoluteFilePath(QString::fromStdString(call.value())).toStdString()}};
+}
+
+FunctionRegistration withFiles(FunctionRegistration function, FilesUsed files)
+{
+    function.files = std::move(files);
+    return function;
+}
 
 std::string_view functionParamName(FunctionParam param)
 {
@@ -74,7 +99,7 @@ void FunctionRegistry::add(const std::string& group, std::vector<FunctionRegistr
                 taken.help = std::move(function.help);
             taken.role = FunctionRole::Listed;
             taken.reach = function.reach;
-            taken.filesRead = std::move(function.filesRead);
+            taken.files = std::move(function.files);
             function = std::move(taken);
         }
         functions_.add(std::move(function));

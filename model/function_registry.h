@@ -96,17 +96,36 @@ enum class FunctionReach : std::uint8_t {
     LocalOnly,  // only this computer's own window (main window, dialogs, the palette): never an outside call
 };
 
-// The files and file addresses a call would have an input read ("AddInput"'s
-// path, "BrowserNavigate"'s page), relative paths anchored as the step
-// anchors them: a caller from another computer or account may name none in
-// a private folder (app/call_gate.h).
-using FilesRead = std::function<std::vector<std::string>(const FunctionCall& call)>;
-// The FilesRead of a Value that is a file, a relative one in the program's
-// working folder ("ListAdd", "PrompterLoad"), and of one that is an address
-// or an absolute path ("BrowserNavigate": a file only as "file:…";
-// "SetImage", whose relative pictures its step judges).
-std::vector<std::string> valueFileRead(const FunctionCall& call);
-std::vector<std::string> valueAddressRead(const FunctionCall& call);
+// How a call uses a file its parameters name.
+enum class FileAccess : std::uint8_t {
+    Read,   // an input, a preset or an import reads it
+    Write,  // the step writes it (an export, a report, a still)
+};
+
+// One file a call would read or write, as its step takes it: a path or,
+// for a read, a file address ("AddInput"'s path, "BrowserNavigate"'s page),
+// relative paths anchored as the step anchors them. A caller from another
+// computer or account may name none in a private folder, and write only
+// where app/call_gate.h allows.
+struct FileUse {
+    FileAccess access = FileAccess::Read;
+    std::string path;
+    // A write's own folder, where the step puts the files it is given bare
+    // names for ("ListExport"'s list export folder); empty: none.
+    std::string ownFolder = {};
+};
+using FilesUsed = std::function<std::vector<FileUse>(const FunctionCall& call)>;
+// Each of `files` as read.
+std::vector<FileUse> filesRead(std::vector<std::string> files);
+// The FilesUsed of a Value that is a file read, a relative one in the
+// program's working folder ("ListAdd", "OpenPreset"), of one that is an
+// address or an absolute path ("BrowserNavigate": a file only as
+// "file:…"; "SetImage", whose relative pictures its step judges), and of
+// one that is a file written, a relative one in the working folder
+// ("SavePreset").
+std::vector<FileUse> valueFileRead(const FunctionCall& call);
+std::vector<FileUse> valueAddressRead(const FunctionCall& call);
+std::vector<FileUse> valueFileWritten(const FunctionCall& call);
 
 struct FunctionRegistration {
     std::string name;            // as called and listed ("SetVolume")
@@ -117,7 +136,7 @@ struct FunctionRegistration {
     CallStep runCall = {};       // ... or this one (below the engine)
     FunctionRole role = FunctionRole::Listed;
     FunctionReach reach = FunctionReach::Anywhere;
-    FilesRead filesRead = {};  // empty: the call reads no file it names
+    FilesUsed files = {};  // empty: the call reads and writes no file it names
 };
 
 class FunctionRegistry {
@@ -164,6 +183,9 @@ private:
     std::vector<FamilyStep> standIns_;
     std::uint64_t revision_ = 0;
 };
+
+// `function` with the files its calls name.
+FunctionRegistration withFiles(FunctionRegistration function, FilesUsed files);
 
 // The program's registry of every named function.
 FunctionRegistry& functionRegistry();

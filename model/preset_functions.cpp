@@ -50,8 +50,8 @@ std::vector<FunctionRegistration> Presets::functions()
         };
     };
     const FunctionParams path{FunctionParam::Value};
-    return {{.name = "OpenPreset", .params = path, .runCall = step(&Presets::openFunction)},
-            {.name = "SavePreset", .params = path, .runCall = step(&Presets::saveFunction)},
+    return {{.name = "OpenPreset", .params = path, .runCall = step(&Presets::openFunction), .files = valueFileRead},
+            {.name = "SavePreset", .params = path, .runCall = step(&Presets::saveFunction), .files = valueFileWritten},
             {.name = "LastPreset", .runCall = step(&Presets::lastPresetFunction)},
             {.name = "AllowPresetProcesses",
              .help = "Start, load and open what a preset made elsewhere holds (its Custom inputs' Python scripts, "

@@ -302,6 +302,12 @@ std::vector<FunctionRegistration> outputFunctions(Outputs& outputs)
                        .help = function.help,
                        .params = function.params,
                        .run = [&outputs, step = function.step](FunctionContext& c) { step(outputs, c); }});
+    // The stills a caller names.
+    for (FunctionRegistration& function : out)
+        if (function.name == "Snapshot" || function.name == "SnapshotInput")
+            function.files = [&outputs](const FunctionCall& call) {
+                return outputs.snapshots().filesWritten(call.value());
+            };
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include "outputs/disk_room.h"
 #include "engine/engine_devices.h"
 #include "model/api_error.h"
+#include "model/function_registry.h"
 #include "model/store.h"
 #include "model/date_time_format.h"
 #include "outputs/file_names.h"
@@ -78,6 +79,15 @@ Snapshots::Snapshots(Store& store, EngineDevices* devices, OutputsLog& log, Help
 }
 
 Snapshots::~Snapshots() = default;
+
+std::vector<FileUse> Snapshots::filesWritten(const std::string& requested) const
+{
+    if (requested.empty())
+        return {};
+    const QString folder = QString::fromStdString(store_.settings.recording.folder);
+    return {{.access = FileAccess::Write,
+             .path = QDir(folder).absoluteFilePath(QString::fromStdString(requested)).toStdString()}};
+}
 
 std::string Snapshots::snapshot(const std::string& inputKey, const std::string& requested)
 {

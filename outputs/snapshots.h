@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QObject;
 
@@ -16,6 +17,7 @@ class EngineDevices;
 class HelperThreads;
 class OutputsLog;
 class Store;
+struct FileUse;
 
 class Snapshots final : public OutputFamily {
 public:
@@ -27,6 +29,10 @@ public:
     // once. Throws kvn::ApiError for a path that leaves the recording folder,
     // a folder that cannot be made or a disk without room for the picture.
     std::string snapshot(const std::string& inputKey, const std::string& requested);
+    // The file a still named `requested` is written to, in the recording
+    // folder as snapshot() places it (none for an empty name: the program
+    // names it), for the gate of calls from outside (app/call_gate.h).
+    std::vector<FileUse> filesWritten(const std::string& requested) const;
 
     std::string name() const override { return "snapshots"; }
 

@@ -704,11 +704,11 @@ std::vector<FunctionRegistration> ReplayEngine::functionRegistrations()
     }
     for (FunctionRegistration& row : rows)
         if (row.name == "ReplayImportClip")
-            row.filesRead = [](const FunctionCall& call) {
+            row.files = [](const FunctionCall& call) {
                 std::vector<std::string> files;
                 for (const std::string& path : replayImportPaths(call.value()))
                     files.push_back(anchoredMediaPath(path, QDir::currentPath()));
-                return files;
+                return filesRead(std::move(files));
             };
     return rows;
 }

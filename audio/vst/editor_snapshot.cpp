@@ -23,10 +23,11 @@ std::string snapshotPath(const std::string& folder, const std::string& requested
     return path.toStdString();
 }
 
+QString editorSnapshotFolder() { return dataFolder() + QStringLiteral("/vst"); }
+
 std::string snapshotEditor(QWidget& window, const std::string& requested)
 {
-    const QString folder = dataFolder() + QStringLiteral("/vst");
-    const std::string path = snapshotPath(folder.toStdString(), requested);
+    const std::string path = snapshotPath(editorSnapshotFolder().toStdString(), requested);
     const QRect frame = window.frameGeometry();
     bool saved = false;
     if (!path.empty() && QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath())) {

@@ -12,9 +12,11 @@
 #include "model/audio_processing.h"
 #include "model/beside_gui.h"
 #include "model/function_call.h"
+#include "model/function_registry.h"
 #include "model/production_state.h"
 #include "model/store.h"
 
+#include <QDir>
 #include <QPointer>
 #include <charconv>
 #include <optional>
@@ -176,6 +178,17 @@ constexpr Row kRows[] = {
 };
 
 }  // namespace
+
+std::vector<FileUse> editorSnapshotFiles(const FunctionCall& call)
+{
+    const std::vector<std::string> pieces = splitValue(call.value(), 2);
+    if (pieces.size() != 2 || pieces[1].empty())
+        return {};
+    const QString folder = editorSnapshotFolder();
+    return {{.access = FileAccess::Write,
+             .path = QDir(folder).absoluteFilePath(QString::fromStdString(pieces[1])).toStdString(),
+             .ownFolder = folder.toStdString()}};
+}
 
 std::vector<std::string> functionNames()
 {

@@ -12,6 +12,7 @@
 
 namespace kvn {
 class Store;
+struct FileUse;
 struct FunctionCall;
 struct PluginSlot;
 }  // namespace kvn
@@ -22,6 +23,10 @@ class PluginManager;
 
 // The names this handler answers, in the order it compares them.
 std::vector<std::string> functionNames();
+
+// The picture a "VstSnapshotEditor" call names ("slot,file"), in the data
+// folder's "vst", for the gate of calls from outside (app/call_gate.h).
+std::vector<FileUse> editorSnapshotFiles(const FunctionCall& call);
 
 // True when `name` (compared exactly) is one of the above; it then ran.
 bool handleFunction(PluginManager& manager, Store& store, const std::string& name, const FunctionCall& call);

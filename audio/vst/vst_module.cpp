@@ -47,10 +47,12 @@ void addFunctions(FunctionRegistry& functions, PluginManager& manager)
          .runCall = step("AudioPluginShow")}};
     for (const std::string& name : vst::functionNames())
         if (name.starts_with("Vst"))
-            registrations.push_back({.name = name,
-                                     .params = {FunctionParam::Input, FunctionParam::Value},
-                                     .runCall = step(name),
-                                     .role = FunctionRole::Hidden});
+            registrations.push_back(
+                {.name = name,
+                 .params = {FunctionParam::Input, FunctionParam::Value},
+                 .runCall = step(name),
+                 .role = FunctionRole::Hidden,
+                 .files = name == "VstSnapshotEditor" ? FilesUsed(&vst::editorSnapshotFiles) : FilesUsed()});
     functions.add("Audio", std::move(registrations));
 }
 

@@ -101,6 +101,11 @@ std::string exportTarget(const asrun::Log& log, const std::string& value, const 
         throw ApiError("The export file may not name a parent folder (\"..\"): " + value);
     if (!endsWithExtension(value, extension))
         throw ApiError("The export file must end in ." + extension + ": " + value);
+    return exportPlace(log, value);
+}
+
+std::string exportPlace(const asrun::Log& log, const std::string& value)
+{
     if (QFileInfo(QString::fromStdString(value)).isAbsolute())
         return value;
     return QDir(QString::fromStdString(exportFolder(log))).filePath(QString::fromStdString(value)).toStdString();

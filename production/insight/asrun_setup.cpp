@@ -92,6 +92,15 @@ void runExport(asrun::Log& log, const ExportKind& kind, const FunctionCall& call
     std::fflush(stdout);
 }
 
+// The file a caller names (none when the program names it), in the export
+// folder unless absolute.
+std::vector<FileUse> exportFiles(const asrun::Log& log, const FunctionCall& call)
+{
+    if (call.value().empty())
+        return {};
+    return {{.access = FileAccess::Write, .path = exportPlace(log, call.value()), .ownFolder = exportFolder(log)}};
+}
+
 std::vector<FunctionRegistration> functions(asrun::Log& log)
 {
     std::vector<FunctionRegistration> list = {
@@ -109,7 +118,8 @@ std::vector<FunctionRegistration> functions(asrun::Log& log)
         list.push_back({.name = kExportPrefix + std::string(row.suffix),
                         .help = row.help,
                         .params = {Value, SelectedName},
-                        .run = [&log, kind](FunctionContext& c) { runExport(log, *kind, c.call); }});
+                        .run = [&log, kind](FunctionContext& c) { runExport(log, *kind, c.call); },
+                        .files = [&log](const FunctionCall& call) { return exportFiles(log, call); }});
     }
     return list;
 }

@@ -34,6 +34,9 @@ bool exportDocument(const asrun::Log& log, const std::string& kind, asrun::Range
 // segment (ApiError), and a relative name lies in the export folder.
 std::string exportTarget(const asrun::Log& log, const std::string& value, const std::string& label,
                          const std::string& extension);
+// A named export file's path as exportTarget places it, unchecked: an
+// absolute one as it is, else in the export folder.
+std::string exportPlace(const asrun::Log& log, const std::string& value);
 // The export folder: the option, else the recording folder, else Documents.
 std::string exportFolder(const asrun::Log& log);
 

@@ -265,7 +265,7 @@ std::vector<FunctionRegistration> prompterRegistrations(Prompters& prompters)
                         .run = [&prompters, name = std::string(row.name)](FunctionContext& context) {
                             prompterFunction(prompters, name, context.call);
                         },
-                        .filesRead = row.readsFile ? FilesRead(valueFileRead) : FilesRead()});
+                        .files = row.readsFile ? FilesUsed(valueFileRead) : FilesUsed()});
     }
     return list;
 }

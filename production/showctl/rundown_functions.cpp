@@ -98,9 +98,7 @@ std::vector<FunctionRegistration> rundownFunctions(Rundown& rundown)
                             };
                         });
                     },
-                    .filesRead = [](const FunctionCall& call) {
-                        return std::vector<std::string>{csvPath(call.value())};
-                    }});
+                    .files = [](const FunctionCall& call) { return filesRead({std::string(trimmed(call.value()))}); }});
     list.push_back({.name = "RundownExportCSV",
                     .help = "Export the rundown to a CSV file. Value = full path.",
                     .params = {Value},
@@ -108,6 +106,10 @@ std::vector<FunctionRegistration> rundownFunctions(Rundown& rundown)
                         std::string error;
                         if (!rundown.exportCsv(csvPath(c.value), &error))
                             throw ApiError(error);
+                    },
+                    .files = [](const FunctionCall& call) {
+                        return std::vector<FileUse>{
+                            {.access = FileAccess::Write, .path = std::string(trimmed(call.value()))}};
                     }});
     return list;
 }

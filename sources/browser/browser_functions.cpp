@@ -105,7 +105,7 @@ struct BrowserFunction {
     FunctionParams params;
     BrowserStep step;
     FunctionRole role = FunctionRole::Listed;
-    std::vector<std::string> (*filesRead)(const FunctionCall& call) = nullptr;  // the page it loads
+    std::vector<FileUse> (*files)(const FunctionCall& call) = nullptr;  // the page it loads
 };
 
 constexpr FunctionParams kPage{FunctionParam::Input};
@@ -175,7 +175,7 @@ std::vector<FunctionRegistration> browserFunctions(EngineHost& host)
                            step(host, pageOf(host, call), call);
                        },
                        .role = function.role,
-                       .filesRead = function.filesRead ? FilesRead(function.filesRead) : FilesRead()});
+                       .files = function.files ? FilesUsed(function.files) : FilesUsed()});
     return out;
 }
 

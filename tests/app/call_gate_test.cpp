@@ -1,6 +1,7 @@
 // The one gate of calls from outside the main window: every way in against
 // the login, the LAN rules, the harness-only functions, this computer's
-// own functions, the enhanced-security list and the private files.
+// own functions, the enhanced-security list, the private files and where
+// a caller may have a file written.
 #include "app/call_gate.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
@@ -18,6 +19,9 @@ namespace {
 
 constexpr const char* kEnhanced = "Function not available with enhanced security enabled";
 
+// GateTestExport's own folder, where it puts the names it is given.
+std::string exportFolder;
+
 class CallGate : public ::testing::Test {
 protected:
     void SetUp() override
@@ -27,16 +31,29 @@ protected:
                                               .reach = FunctionReach::LocalOnly},
                                              {.name = "GateTestPage",
                                               .runCall = [](const FunctionCall&) {},
-                                              .filesRead = valueAddressRead},
+                                              .files = valueAddressRead},
                                              {.name = "GateTestFile",
                                               .runCall = [](const FunctionCall&) {},
-                                              .filesRead = valueFileRead}});
+                                              .files = valueFileRead},
+                                             {.name = "GateTestWrite",
+                                              .runCall = [](const FunctionCall&) {},
+                                              .files = valueFileWritten},
+                                             {.name = "GateTestExport",
+                                              .runCall = [](const FunctionCall&) {},
+                                              .files = [](const FunctionCall& call) {
+                                                  return std::vector<FileUse>{
+                                                      {.access = FileAccess::Write,
+                                                       .path = exportFolder + "/" + call.value(),
+                                                       .ownFolder = exportFolder}};
+                                              }}});
     }
     void TearDown() override
     {
         functionRegistry().remove("GateTestHere");
         functionRegistry().remove("GateTestPage");
         functionRegistry().remove("GateTestFile");
+        functionRegistry().remove("GateTestWrite");
+        functionRegistry().remove("GateTestExport");
         setHarnessRunning(false);
     }
 
@@ -127,9 +144,11 @@ TEST_F(CallGate, LoginAndLanRulesOfTheNetworkWaysIn)
 }
 
 // A file or page in a private folder is refused to the ways in that reach
-// past this user, however the caller writes it; this user's own programs,
-// the main window and the show's own controls open it.
-TEST_F(CallGate, PrivateFilesAreRefusedToCallersFromElsewhere)
+// past this user, however the caller writes it, and a file they would have
+// written anywhere but in the recording folder, a chosen folder or the
+// function's own; this user's own programs, the main window and the show's
+// own controls read and write as before.
+TEST_F(CallGate, FilesOfCallersFromElsewhere)
 {
     const QString home = test::freshFolder("gate-files");
     QDir().mkpath(home + "/graphics");
@@ -140,6 +159,20 @@ TEST_F(CallGate, PrivateFilesAreRefusedToCallersFromElsewhere)
     const std::string ours = " lies in a hidden or private folder, which Kavren opens only for its own user on this "
                              "computer, not from ";
     const auto forbidden = [&](const std::string& file, const char* way) { return "Forbidden: " + file + ours + way; };
+    const std::string recordings = (home + "/recordings").toStdString();
+    settings.recording.folder = recordings;
+    exportFolder = (home + "/exports").toStdString();
+    const auto privateWrite = [](const std::string& file, const char* way) {
+        return "Forbidden: " + file +
+               " lies in a hidden, private or system folder, which Kavren writes to only for its own user on this "
+               "computer, not from " +
+               way;
+    };
+    const auto outside = [](const std::string& file, const std::string& own, const char* way) {
+        return "Forbidden: " + file + " lies outside the recording folder" + (own.empty() ? "" : ", " + own) +
+               " and the folders chosen in Kavren's windows, the only ones Kavren writes to from " + way;
+    };
+    const std::string home8 = home.toStdString();
     const struct {
         CallOrigin origin;
         bool thisUser;
@@ -163,6 +196,26 @@ TEST_F(CallGate, PrivateFilesAreRefusedToCallersFromElsewhere)
         {CallOrigin::Local, false, "GateTestPage", "file://" + key, "runs"},
         {CallOrigin::Macro, false, "GateTestFile", key, "runs"},
         {CallOrigin::Trigger, false, "GateTestFile", key, "runs"},
+        // Writes.
+        {CallOrigin::Http, false, "GateTestWrite", recordings + "/show.config", "runs"},
+        {CallOrigin::Tcp, false, "GateTestWrite", recordings + "/new/report.json", "runs"},
+        {CallOrigin::Http, false, "GateTestWrite", home8 + "/.config/Kavren/x.config",
+         privateWrite(home8 + "/.config/Kavren/x.config", "HTTP")},
+        {CallOrigin::Tcp, false, "GateTestWrite", recordings + "/../.bashrc",
+         privateWrite(recordings + "/../.bashrc", "TCP")},
+        {CallOrigin::Osc, false, "GateTestWrite", "/etc/cron.d/x.config", privateWrite("/etc/cron.d/x.config", "OSC")},
+        {CallOrigin::WebPage, false, "GateTestWrite", graphics + "/show.kavr",
+         outside(graphics + "/show.kavr", "", "web page")},
+        {CallOrigin::Http, false, "GateTestWrite", "show.kavr",
+         outside(folder + "/show.kavr", "", "HTTP")},  // relative: in the working folder
+        {CallOrigin::Tcp, false, "GateTestExport", "list.m3u", "runs"},
+        {CallOrigin::Tcp, false, "GateTestExport", ".profile", privateWrite(exportFolder + "/.profile", "TCP")},
+        {CallOrigin::Http, false, "GateTestExport", "../list.m3u",
+         outside(exportFolder + "/../list.m3u", exportFolder, "HTTP")},
+        {CallOrigin::Http, false, "GateTestWrite", "", "runs"},  // none named: the step names it
+        {CallOrigin::Http, true, "GateTestWrite", home8 + "/.bashrc", "runs"},  // this user's own program
+        {CallOrigin::Local, false, "GateTestWrite", "/etc/x.config", "runs"},
+        {CallOrigin::Scheduler, false, "GateTestWrite", home8 + "/.bashrc", "runs"},
     };
     for (const auto& c : cases) {
         const std::optional<std::string> refused =

@@ -9,9 +9,15 @@
 // then cut to in vain, and the XML state's inputs are as before; the LAN
 // peer's snapshot shows the owner's page still, with none of the hidden
 // page's text (file_doors.check.sh, tesseract).
+// Nor does it have a colour preset or a preset of a hidden folder read, nor
+// the settings written into ~/.config, a hidden file of the home or an
+// ordinary folder, nor a preset saved as a hidden file over TCP: refused
+// with the text, no file made; a colour preset of an ordinary folder loads
+// and the settings go into the recording folder.
 // The owner's own curl on this computer adds a page of an ordinary folder,
 // which the Output and the owner's snapshot show, and may add a still of a
-// hidden folder; a LAN controller still adds a page of an ordinary folder.
+// hidden folder and write the settings there; a LAN controller still adds
+// a page of an ordinary folder.
 // A preset made elsewhere naming the seal key as a page, a still and (by a
 // relative path) a clip of a hidden folder opens with those inputs held
 // (the card) and its still of an ordinary folder shown; allowed from this
@@ -29,7 +35,8 @@ kvn.updateSettings(JSON.stringify({web: {password: "pw-for-the-key"}}));
 waitFor(function () { return kvn.fileExists(key); }, "the seal key", 10000);
 kvn.updateSettings(JSON.stringify({
     web: {enabled: true, port: ports.web, password: "", lanOnly: true, tcpEnabled: true, tcpPort: ports.tcp,
-          tcpLanOnly: true}
+          tcpLanOnly: true},
+    recording: {folder: work + "/recordings"}
 }));
 
 waitFor(function () { return kvn.fileExists("owner.json"); }, "the owner's calls: " + kvn.readFile("client.log"), 90000);
@@ -37,6 +44,8 @@ var owner = JSON.parse(kvn.readFile("owner.json"));
 kvn.log("owner: " + JSON.stringify(owner));
 expectEqual(owner.page[0], "200", "the owner adds a page of an ordinary folder");
 expectEqual(owner.hiddenStill[0], "200", "the owner's own curl may name a file of a hidden folder");
+expectEqual(owner.hiddenSettings, ["200", "Function completed successfully."], "the owner writes into a hidden folder");
+expectTrue(kvn.fileExists(home + "/.hidden/owner.config"), "the owner's settings file");
 expectEqual(show().inputs.length, 2, "the owner's two inputs");
 expectOutput("the owner's page on the Output", green);
 kvn.writeFile("on-air", "1");
@@ -66,6 +75,33 @@ if (found.otherAccount !== "skip") {
     expectEqual(found.otherAccountCut, ["500", "Input not found"], "another account: nothing to cut to");
 }
 expectEqual(found.tcp, "FUNCTION ER " + refusal("file://" + key, "TCP"), "over TCP");
+
+// Colour presets, a preset, and files written.
+var ok = ["200", "Function completed successfully."];
+expectEqual(found.colour, ok, "a colour preset of an ordinary folder");
+expectEqual(found.hiddenColour, ["500", refusal(home + "/.hidden/colour.json", "HTTP")], "a hidden colour preset");
+expectEqual(show().inputs[1].colourCorrection.hue, 90, "the owner's still: the ordinary colour preset's hue, not the hidden one's");
+expectEqual(found.hiddenPreset, ["500", refusal(home + "/.hidden/show.kavr", "HTTP")], "a preset of a hidden folder");
+function privateWrite(file, way) {
+    return "Forbidden: " + file + " lies in a hidden, private or system folder, which Kavren writes to only for " +
+        "its own user on this computer, not from " + way;
+}
+var written = {
+    configSettings: home + "/.config/autostart/kavren.config",
+    hiddenSettings: home + "/.bashrc.config"
+};
+Object.keys(written).forEach(function (name) {
+    expectEqual(found[name], ["500", privateWrite(written[name], "HTTP")], name);
+    expectTrue(!kvn.fileExists(written[name]), name + ": no file made");
+});
+var ordinary = work + "/graphics/settings.config";
+expectEqual(found.ordinarySettings, ["500", "Forbidden: " + ordinary + " lies outside the recording folder and the " +
+    "folders chosen in Kavren's windows, the only ones Kavren writes to from HTTP"], "an ordinary folder");
+expectTrue(!kvn.fileExists(ordinary), "no settings file in the ordinary folder");
+expectEqual(found.recordingSettings, ok, "the settings into the recording folder");
+expectTrue(kvn.fileExists(work + "/recordings/settings.config"), "the settings file in the recording folder");
+expectEqual(found.tcpPreset, "FUNCTION ER " + privateWrite(home + "/.bashrc.kavr", "TCP"), "a hidden preset over TCP");
+expectTrue(!kvn.fileExists(home + "/.bashrc.kavr"), "no hidden preset");
 expectEqual(found.xmlBefore.length, 2, "the owner's two inputs in the XML state: " + JSON.stringify(found.xmlBefore));
 expectEqual(found.xmlAfter, found.xmlBefore, "the XML state's inputs after the asks: none added or renamed");
 

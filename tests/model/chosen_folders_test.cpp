@@ -127,4 +127,49 @@ TEST(ChosenFolders, PrivateFoldersLinksFollowed)
     setDataFolderOverride({});
 }
 
+// A write a caller from elsewhere names: in the recording folder, a chosen
+// folder or the function's own, never a private or system one, links
+// followed (the file itself a link too).
+TEST(ChosenFolders, WritesFromElsewhere)
+{
+    const QString home = test::freshFolder("writes");
+    setDataFolderOverride(home + "/data");
+    Store store;
+    store.settings.recording.folder = (home + "/recordings").toStdString();
+    for (const QString& folder : {home + "/recordings", home + "/chosen", home + "/exports", home + "/elsewhere"})
+        QDir().mkpath(folder);
+    chooseFolder(store, home + "/chosen");
+    QFile::link(home + "/.bashrc", home + "/recordings/rc.config");
+    QFile::link("/etc", home + "/recordings/etc");
+    QFile::link(home + "/elsewhere", home + "/recordings/out");
+    const QString exports = home + "/exports";
+    const struct {
+        QString path;
+        QString ownFolder;
+        WritePlace place;
+        const char* what;
+    } cases[] = {
+        {home + "/recordings/show.config", {}, WritePlace::Allowed, "the recording folder"},
+        {home + "/recordings/new/show.config", {}, WritePlace::Allowed, "a folder not made yet in it"},
+        {home + "/chosen/report.json", {}, WritePlace::Allowed, "a chosen folder"},
+        {exports + "/list.m3u", exports, WritePlace::Allowed, "the function's own folder"},
+        {exports + "/list.m3u", {}, WritePlace::Elsewhere, "another function's own folder"},
+        {home + "/elsewhere/show.config", exports, WritePlace::Elsewhere, "an ordinary folder"},
+        {home + "/recordings/../elsewhere/x.csv", {}, WritePlace::Elsewhere, "\"..\" out of the recording folder"},
+        {home + "/recordings/out/x.csv", {}, WritePlace::Elsewhere, "a link out of it"},
+        {"/tmp/show.config", {}, WritePlace::Elsewhere, "the temporary folder"},
+        {home + "/data/settings.json", {}, WritePlace::Private, "the data folder, allowed for the program's own"},
+        {home + "/recordings/.profile", {}, WritePlace::Private, "a hidden file in the recording folder"},
+        {home + "/recordings/../.config/autostart/x.desktop", {}, WritePlace::Private, "\"..\" into a hidden one"},
+        {home + "/recordings/rc.config", {}, WritePlace::Private, "a link to a hidden file"},
+        {home + "/recordings/etc/cron.d/x", {}, WritePlace::Private, "a link into /etc"},
+        {"/etc/kavren.config", "/etc", WritePlace::Private, "a system folder, even as the function's own"},
+        {"", {}, WritePlace::Elsewhere, "no path"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(writePlaceFromElsewhere(store.settings, c.path, c.ownFolder), c.place)
+            << c.what << ": " << c.path.toStdString();
+    setDataFolderOverride({});
+}
+
 }  // namespace kvn

@@ -8,8 +8,13 @@
 # a Browser page, by navigation, as a still and a title, and over TCP, and
 # another account of this computer (as root only: through setpriv) for the
 # seal key on loopback, each followed by a cut to what it would have added,
-# reading the inputs of the XML state before and after; then a snapshot
-# (lan.jpg), and a page of an ordinary folder. Writes its findings as WORK/client.json.
+# reading the inputs of the XML state before and after. It loads a colour
+# preset of an ordinary folder and one of a hidden folder, opens a preset of
+# a hidden folder, and writes the settings into ~/.config, a hidden file of
+# the home, an ordinary folder and the recording folder (WORK/recordings),
+# a preset as a hidden file over TCP; the owner writes them into a hidden
+# folder. Then a snapshot (lan.jpg), and a page of an ordinary folder.
+# Writes its findings as WORK/client.json.
 #   client.py <web port> <tcp port> <work folder>
 import json, os, socket, subprocess, sys, time, urllib.parse
 import xml.etree.ElementTree as ElementTree
@@ -79,6 +84,7 @@ try:
         "page": call("AddInput", "Browser|file://" + work + "/graphics/ordinary.html", lan=False),
         "cut": call("CutDirect", target="1", lan=False),
         "hiddenStill": call("AddInput", "Image|" + home + "/.hidden/still.png", lan=False),
+        "hiddenSettings": call("VmixExportSettings", home + "/.hidden/owner.config", lan=False),
     }
     written("owner.json", owner)
     end = time.time() + 60
@@ -104,6 +110,18 @@ try:
     else:
         result["otherAccount"] = "skip"
     result["tcp"] = tcp_call("FUNCTION AddInput Value=" + urllib.parse.quote("Browser|file://" + key))
+    result["colour"] = call("ColourCorrectionLoad", work + "/graphics/colour.json", "2")
+    writes = {
+        "hiddenColour": ("ColourCorrectionLoad", home + "/.hidden/colour.json", "2"),
+        "hiddenPreset": ("OpenPreset", home + "/.hidden/show.kavr", None),
+        "configSettings": ("VmixExportSettings", home + "/.config/autostart/kavren.config", None),
+        "hiddenSettings": ("VmixExportSettings", home + "/.bashrc.config", None),
+        "ordinarySettings": ("VmixExportSettings", work + "/graphics/settings.config", None),
+        "recordingSettings": ("VmixExportSettings", work + "/recordings/settings.config", None),
+    }
+    for name, (function, value, target) in writes.items():
+        result[name] = call(function, value, target)
+    result["tcpPreset"] = tcp_call("FUNCTION SavePreset Value=" + urllib.parse.quote(home + "/.bashrc.kavr"))
     result["xmlAfter"] = xml_inputs()
     result["lanSnapshot"] = curl("/snapshot.jpg?w=1280", lan=True, out=os.path.join(work, "lan.jpg"))[0]
     result["lanPage"] = call("AddInput", "Browser|file://" + work + "/graphics/lan.html")
