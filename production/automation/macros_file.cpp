@@ -88,7 +88,7 @@ Json macroJson(const Macro& macro)
     Json steps = Json::array();
     for (const MacroStep& step : macro.steps)
         steps.push_back(stepJson(step));
-    return {{"id", macro.id}, {"loop", macro.loop}, {"name", macro.name}, {"steps", steps}};
+    return {{"id", macro.id}, {"loop", macro.loop}, {"name", macro.name}, {"steps", std::move(steps)}};
 }
 
 Macro macroFromJson(const Json& object)

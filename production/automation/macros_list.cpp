@@ -29,7 +29,7 @@ Json storedForm(const std::vector<Macro>& macros)
     Json list = Json::array();
     for (const Macro& macro : macros)
         list.push_back(macroJson(macro));
-    return {{"macros", list}};
+    return {{"macros", std::move(list)}};
 }
 
 }  // namespace
