@@ -25,9 +25,10 @@ BUILD_TYPE ?=
 CMAKE_ARGS ?=
 
 # Most e2e runs wait on real-time steps (a take of a few seconds, a peer's
-# answer): one used a fourth of a core over its run, so twice as many tests
-# as cores keep the cores busy. The timed runs still run alone (RUN_SERIAL).
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+# answer): one used a fourth of a core over its run. On two cores beside a
+# CPU hog three tests a core ran the suite in 24.5 minutes, two a core in
+# 27.4. The timed runs still run alone (RUN_SERIAL).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 3 )))
 
 ifeq ($(SANITIZE),1)
 BUILD_DIR ?= build-asan
