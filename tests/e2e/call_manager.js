@@ -7,17 +7,6 @@
 // it; the card menu's entries open it, choose the return audio and the
 // guest's bit rate, and "Disconnect" hangs up only a connected call.
 var W = "Call Manager";
-var requests = 0;
-function guests(request) {
-    var n = ++requests;
-    kvn.writeFile("guests/go-" + n + ".json", JSON.stringify(request));
-    var done = "guests/done-" + n + ".json";
-    waitFor(function () { return kvn.fileExists(done); }, "the guests' answer to " + request.do, 40000);
-    var answer = JSON.parse(kvn.readFile(done));
-    if (answer.error)
-        throw new Error("the guests failed " + request.do + ": " + answer.error + "\n" + kvn.readFile("guests.log"));
-    return answer;
-}
 function chats() {
     return guests({do: "messages", guest: "ada"}).messages.filter(function (m) { return m.indexOf('"chat"') >= 0; });
 }

@@ -4,17 +4,6 @@
 // guest (call_peers/guests.py) sends a solid #C03020 picture at 640x360
 // with a 1 kHz tone; a second one drops 5 % of its video packets before
 // sending them, and the program's NACKs bring them back.
-var requests = 0;
-function guests(request) {
-    var n = ++requests;
-    kvn.writeFile("guests/go-" + n + ".json", JSON.stringify(request));
-    var done = "guests/done-" + n + ".json";
-    waitFor(function () { return kvn.fileExists(done); }, "the guests' answer to " + request.do, 40000);
-    var answer = JSON.parse(kvn.readFile(done));
-    if (answer.error)
-        throw new Error("the guests failed " + request.do + ": " + answer.error + "\n" + kvn.readFile("guests.log"));
-    return answer;
-}
 function logText() { return kvn.readFile("data/logs/kavren.log"); }
 function near(pixel, hex, tolerance) { return nearHex(pixel.split(",").map(Number), hex, tolerance); }
 function showsColour(key, hex) {

@@ -8,17 +8,6 @@
 // "id"; a 500 shows "offline: maintenance — retrying" and a poll 3 s later;
 // with callCloud off nothing more is sent.
 var RELAY = "http://127.0.0.1:8090";
-var requests = 0;
-function guests(request) {
-    var n = ++requests;
-    kvn.writeFile("guests/go-" + n + ".json", JSON.stringify(request));
-    var done = "guests/done-" + n + ".json";
-    waitFor(function () { return kvn.fileExists(done); }, "the guests' answer to " + request.do, 40000);
-    var answer = JSON.parse(kvn.readFile(done));
-    if (answer.error)
-        throw new Error("the guests failed " + request.do + ": " + answer.error + "\n" + kvn.readFile("guests.log"));
-    return answer;
-}
 // The requests to `path` (all without one) as they arrived, or as they were answered.
 function relayed(path, answered) {
     if (!kvn.fileExists("relay/requests.jsonl"))

@@ -7,17 +7,6 @@
 // message on opening and after a new guest bit rate (not after a new
 // return view); chat between two guests under the sender's name, cut to
 // whole characters within 1000 bytes, never back to its sender; "away".
-var requests = 0;
-function guests(request) {
-    var n = ++requests;
-    kvn.writeFile("guests/go-" + n + ".json", JSON.stringify(request));
-    var done = "guests/done-" + n + ".json";
-    waitFor(function () { return kvn.fileExists(done); }, "the guests' answer to " + request.do, 40000);
-    var answer = JSON.parse(kvn.readFile(done));
-    if (answer.error)
-        throw new Error("the guests failed " + request.do + ": " + answer.error + "\n" + kvn.readFile("guests.log"));
-    return answer;
-}
 function logText() { return kvn.readFile("data/logs/kavren.log"); }
 function received(guest) { return guests({do: "received", guest: guest}); }
 function messages(guest) { return guests({do: "messages", guest: guest}).messages; }
