@@ -17,28 +17,40 @@ namespace {
 // Which LAN-only setting a way in follows.
 enum class LanRule : std::uint8_t { None, Web, Tcp };
 
+// Which files the calls of a way in may name.
+enum class FileReach : std::uint8_t {
+    Any,        // the program's own window and the harness
+    NoPrivate,  // stored actions: none in a private or system folder
+    Outside,    // callers that may be other computers or accounts: none
+                // private, and written only where writePlaceFromElsewhere allows
+};
+
 struct WayIn {
     CallOrigin origin;
     std::string_view name;
     LanRule lan;
-    bool login;    // the way in asks for the web login
-    bool outside;  // its callers may be other computers or accounts: no private files
+    bool login;  // the way in asks for the web login
+    FileReach files;
 };
 
+// Stored actions (macros, events, segments, scripts, buttons, shortcuts,
+// triggers) may have been written by a caller from outside, through the
+// API's imports and edits: run later, their steps still name no private
+// file, so that they carry no outside caller past the gate.
 constexpr WayIn kWaysIn[] = {
-    {CallOrigin::Local, "Kavren", LanRule::None, false, false},
-    {CallOrigin::Http, "HTTP", LanRule::Web, true, true},
-    {CallOrigin::WebPage, "web page", LanRule::Web, true, true},
-    {CallOrigin::Tcp, "TCP", LanRule::Tcp, false, true},
-    {CallOrigin::Osc, "OSC", LanRule::Web, false, true},
-    {CallOrigin::Macro, "macro", LanRule::None, false, false},
-    {CallOrigin::Scheduler, "scheduler", LanRule::None, false, false},
-    {CallOrigin::Rundown, "rundown", LanRule::None, false, false},
-    {CallOrigin::Script, "script", LanRule::None, false, false},
-    {CallOrigin::Deck, "button deck", LanRule::None, false, false},
-    {CallOrigin::Shortcut, "shortcut", LanRule::None, false, false},
-    {CallOrigin::Automation, "automation", LanRule::None, false, false},
-    {CallOrigin::Trigger, "input trigger", LanRule::None, false, false},
+    {CallOrigin::Local, "Kavren", LanRule::None, false, FileReach::Any},
+    {CallOrigin::Http, "HTTP", LanRule::Web, true, FileReach::Outside},
+    {CallOrigin::WebPage, "web page", LanRule::Web, true, FileReach::Outside},
+    {CallOrigin::Tcp, "TCP", LanRule::Tcp, false, FileReach::Outside},
+    {CallOrigin::Osc, "OSC", LanRule::Web, false, FileReach::Outside},
+    {CallOrigin::Macro, "macro", LanRule::None, false, FileReach::NoPrivate},
+    {CallOrigin::Scheduler, "scheduler", LanRule::None, false, FileReach::NoPrivate},
+    {CallOrigin::Rundown, "rundown", LanRule::None, false, FileReach::NoPrivate},
+    {CallOrigin::Script, "script", LanRule::None, false, FileReach::NoPrivate},
+    {CallOrigin::Deck, "button deck", LanRule::None, false, FileReach::NoPrivate},
+    {CallOrigin::Shortcut, "shortcut", LanRule::None, false, FileReach::NoPrivate},
+    {CallOrigin::Automation, "automation", LanRule::None, false, FileReach::NoPrivate},
+    {CallOrigin::Trigger, "input trigger", LanRule::None, false, FileReach::NoPrivate},
 };
 
 // Functions refused from outside while the web settings' enhanced security is on.
@@ -87,7 +99,7 @@ std::optional<std::string> peerRefusal(const Caller& source, const AppSettings& 
 std::optional<std::string> privateFileRefusal(const Caller& source, std::string_view file, std::string_view shown)
 {
     const WayIn& way = wayIn(source.origin);
-    if (!way.outside || source.thisUser || !namesPrivateFile(file))
+    if (way.files == FileReach::Any || source.thisUser || !namesPrivateFile(file))
         return std::nullopt;
     return "Forbidden: " + shownText(shown) +
            " lies in a hidden or private folder, which Kavren opens only for its own user on this computer, not from " +
@@ -99,7 +111,7 @@ std::optional<std::string> fileUseRefusal(const Caller& source, const AppSetting
     if (use.access == FileAccess::Read)
         return privateFileRefusal(source, use.path, use.path);
     const WayIn& way = wayIn(source.origin);
-    if (!way.outside || source.thisUser || use.path.empty())
+    if (way.files == FileReach::Any || source.thisUser || use.path.empty())
         return std::nullopt;
     const QString path = QString::fromStdString(use.path);
     switch (writePlaceFromElsewhere(settings, path, QString::fromStdString(use.ownFolder))) {
@@ -111,6 +123,8 @@ std::optional<std::string> fileUseRefusal(const Caller& source, const AppSetting
                "computer, not from " +
                std::string(way.name);
     case WritePlace::Elsewhere:
+        if (way.files == FileReach::NoPrivate)
+            return std::nullopt;  // a stored action writes where its user chose
         break;
     }
     return "Forbidden: " + shownText(use.path) + " lies outside the recording folder" +
@@ -141,7 +155,7 @@ std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& s
                         [&](std::string_view blocked) { return lower(blocked) == lowered; }))
             return std::string(kEnhancedSecurityText);
     }
-    if (function && function->files && way.outside && !source.thisUser)
+    if (function && function->files && way.files != FileReach::Any && !source.thisUser)
         for (const FileUse& use : function->files(call))
             if (std::optional<std::string> refused = fileUseRefusal(source, settings, use))
                 return refused;

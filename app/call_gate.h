@@ -12,7 +12,10 @@
 // none read in a private folder (model/chosen_folders.h, inPrivateFolder),
 // none written but in the recording folder, a folder chosen in this
 // program's windows or the function's own, never a private or system one
-// (writePlaceFromElsewhere). Calls of the main window, its dialogs, the
+// (writePlaceFromElsewhere). Stored actions (macros, the scheduler, the
+// rundown, scripts, the button deck, shortcuts, the automation, triggers),
+// which an outside caller may have written, name no private file either,
+// nor write into a system folder. Calls of the main window, its dialogs, the
 // command palette and the test harness itself (CallOrigin::Local) pass.
 // Engine::execute(call, source) applies it; the network APIs ask it before
 // they hand a call over.

@@ -194,8 +194,10 @@ TEST_F(CallGate, FilesOfCallersFromElsewhere)
         {CallOrigin::Http, false, "GateTestPage", "notes/.hidden/a.txt", "runs"},  // an address: https://notes/…
         {CallOrigin::Http, true, "GateTestPage", "file://" + key, "runs"},         // this user's own program
         {CallOrigin::Local, false, "GateTestPage", "file://" + key, "runs"},
-        {CallOrigin::Macro, false, "GateTestFile", key, "runs"},
-        {CallOrigin::Trigger, false, "GateTestFile", key, "runs"},
+        // Stored actions, which an outside caller may have written.
+        {CallOrigin::Macro, false, "GateTestFile", key, forbidden(key, "macro")},
+        {CallOrigin::Trigger, false, "GateTestPage", "file://" + key, forbidden("file://" + key, "input trigger")},
+        {CallOrigin::Script, false, "GateTestFile", graphics + "/clip.mp4", "runs"},
         // Writes.
         {CallOrigin::Http, false, "GateTestWrite", recordings + "/show.config", "runs"},
         {CallOrigin::Tcp, false, "GateTestWrite", recordings + "/new/report.json", "runs"},
@@ -215,7 +217,8 @@ TEST_F(CallGate, FilesOfCallersFromElsewhere)
         {CallOrigin::Http, false, "GateTestWrite", "", "runs"},  // none named: the step names it
         {CallOrigin::Http, true, "GateTestWrite", home8 + "/.bashrc", "runs"},  // this user's own program
         {CallOrigin::Local, false, "GateTestWrite", "/etc/x.config", "runs"},
-        {CallOrigin::Scheduler, false, "GateTestWrite", home8 + "/.bashrc", "runs"},
+        {CallOrigin::Scheduler, false, "GateTestWrite", home8 + "/.bashrc", privateWrite(home8 + "/.bashrc", "scheduler")},
+        {CallOrigin::Macro, false, "GateTestWrite", graphics + "/show.kavr", "runs"},  // where its user chose
     };
     for (const auto& c : cases) {
         const std::optional<std::string> refused =

@@ -17,7 +17,8 @@
 // The owner's own curl on this computer adds a page of an ordinary folder,
 // which the Output and the owner's snapshot show, and may add a still of a
 // hidden folder and write the settings there; a LAN controller still adds
-// a page of an ordinary folder.
+// a page of an ordinary folder, and a macro it brings and plays asks for
+// the seal key in vain (refused as from a macro), then adds that page.
 // A preset made elsewhere naming the seal key as a page, a still and (by a
 // relative path) a clip of a hidden folder opens with those inputs held
 // (the card) and its still of an ordinary folder shown; allowed from this
@@ -115,8 +116,16 @@ expectEqual(found.lanSnapshot, "200", "the LAN's snapshot");
 // Nothing of the show was lost or changed, and a LAN controller's page of an
 // ordinary folder shows.
 expectEqual(found.lanPage, ["200", "Function completed successfully."], "a LAN page of an ordinary folder");
+// The LAN's macro: its first step refused as the LAN's own call was, its
+// second (the ordinary page again) run.
+expectEqual(found.macroImport[0], "200", "the LAN's macro imported: " + found.macroImport[1]);
+expectEqual(found.macroPlay, ["200", "Function completed successfully."], "the LAN's macro played");
+waitFor(function () { return show().inputs.length === 4; }, "the macro's second step", 30000);
 var inputs = show().inputs;
-expectEqual(inputs.length, 3, "the owner's two inputs and the LAN's page");
+expectTrue(inputs.every(function (i) { return i.source.path !== "file://" + key; }), "no input of the seal key");
+expectTrue(kvn.readFile("data/logs/kavren.log").indexOf(refusal("file://" + key, "macro")) >= 0,
+           "the macro's step refused in the log");
+expectEqual(inputs.length, 4, "the owner's two inputs, the LAN's page and its macro's");
 expectEqual(inputs[0].source.path, "file://" + work + "/graphics/ordinary.html", "the owner's page as it was");
 expectTrue(outputIs(green), "the owner's page still on the Output");
 waitFor(function () {

@@ -13,7 +13,8 @@
 # a hidden folder, and writes the settings into ~/.config, a hidden file of
 # the home, an ordinary folder and the recording folder (WORK/recordings),
 # a preset as a hidden file over TCP; the owner writes them into a hidden
-# folder. Then a snapshot (lan.jpg), and a page of an ordinary folder.
+# folder. Then a snapshot (lan.jpg), a page of an ordinary folder, and a
+# macro it imports and plays that asks for the seal key, then that page.
 # Writes its findings as WORK/client.json.
 #   client.py <web port> <tcp port> <work folder>
 import json, os, socket, subprocess, sys, time, urllib.parse
@@ -36,6 +37,15 @@ def curl(path, lan, out=None, other=False):
         args += ["--interface", lan_address]
     done = subprocess.run(args + ["http://%s:%d%s" % (program if lan else "127.0.0.1", web, path)],
                           capture_output=True, text=True)
+    body, _, status = done.stdout.rpartition("\n")
+    return [status, body]
+
+
+def post(path, document):
+    """[status, body] of a JSON POST from the LAN peer."""
+    done = subprocess.run(["curl", "-s", "-m", "20", "-w", "\n%{http_code}", "--interface", lan_address,
+                           "-H", "Content-Type: application/json", "--data-binary", json.dumps(document),
+                           "http://%s:%d%s" % (program, web, path)], capture_output=True, text=True)
     body, _, status = done.stdout.rpartition("\n")
     return [status, body]
 
@@ -125,6 +135,13 @@ try:
     result["xmlAfter"] = xml_inputs()
     result["lanSnapshot"] = curl("/snapshot.jpg?w=1280", lan=True, out=os.path.join(work, "lan.jpg"))[0]
     result["lanPage"] = call("AddInput", "Browser|file://" + work + "/graphics/lan.html")
+    # A macro the LAN brings and plays: its steps name no private file
+    # either; its second one, the ordinary page again, shows that it ran.
+    macro = {"macros": [{"name": "Doors", "steps": [
+        {"fn": "AddInput", "value": "Browser|file://" + key},
+        {"fn": "AddInput", "value": "Browser|file://" + work + "/graphics/lan.html"}]}]}
+    result["macroImport"] = post("/automation/macros", macro)
+    result["macroPlay"] = call("MacroPlay", "Doors")
 except Exception as e:  # noqa: BLE001 - told to the script, which fails on it
     result["exception"] = repr(e)
 written("client.json", result)
