@@ -55,11 +55,13 @@ protected:
             GTEST_SKIP() << "no PulseAudio server can run here: pulseaudio or parec is not installed";
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");  // private to this test process
         server_.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList args{"--daemonize=no", "--exit-idle-time=-1", "-n",          "--use-pid-file=no",
-                         "--log-target=stderr", "--load=module-native-protocol-unix"};
+        QStringList args{"--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no", "--log-target=stderr"};
+        // The server loads its modules in order: the sink before the socket,
+        // so that a client that finds the socket finds the sink too.
         if (withSink_)
             args << "--load=module-null-sink sink_name=kvn_test rate=48000 channels=2 "
                     "sink_properties=\"device.description='Kavren Test Sink'\"";
+        args << "--load=module-native-protocol-unix";
         server_.start("pulseaudio", args);
         const bool up = server_.waitForStarted(5000) && waitFor([&] {
             return server_.state() != QProcess::Running || QFile::exists(runtime + "/pulse/native");
