@@ -1,4 +1,5 @@
 // netns:
+// time-limit: 240
 // No caller from the LAN has an input read a file of this user's private
 // folders (file_doors.peers.sh, file_doors/client.py), with no web password,
 // the default: the seal key (which opens every sealed secret) and a page of
@@ -18,7 +19,7 @@
 // which the Output and the owner's snapshot show, and may add a still of a
 // hidden folder and write the settings there; a LAN controller still adds
 // a page of an ordinary folder, and a macro it brings and plays asks for
-// the seal key in vain (refused as from a macro), then adds that page.
+// the seal key in vain (refused as from a macro), then adds a colour.
 // A preset made elsewhere naming the seal key as a page, a still and (by a
 // relative path) a clip of a hidden folder opens with those inputs held
 // (the card) and its still of an ordinary folder shown; allowed from this
@@ -117,7 +118,7 @@ expectEqual(found.lanSnapshot, "200", "the LAN's snapshot");
 // ordinary folder shows.
 expectEqual(found.lanPage, ["200", "Function completed successfully."], "a LAN page of an ordinary folder");
 // The LAN's macro: its first step refused as the LAN's own call was, its
-// second (the ordinary page again) run.
+// second (a colour) run.
 expectEqual(found.macroImport[0], "200", "the LAN's macro imported: " + found.macroImport[1]);
 expectEqual(found.macroPlay, ["200", "Function completed successfully."], "the LAN's macro played");
 waitFor(function () { return show().inputs.length === 4; }, "the macro's second step", 30000);
@@ -125,7 +126,8 @@ var inputs = show().inputs;
 expectTrue(inputs.every(function (i) { return i.source.path !== "file://" + key; }), "no input of the seal key");
 expectTrue(kvn.readFile("data/logs/kavren.log").indexOf(refusal("file://" + key, "macro")) >= 0,
            "the macro's step refused in the log");
-expectEqual(inputs.length, 4, "the owner's two inputs, the LAN's page and its macro's");
+expectEqual(inputs.length, 4, "the owner's two inputs, the LAN's page and its macro's colour");
+expectEqual(inputs[3].type, "Colour", "the macro's colour");
 expectEqual(inputs[0].source.path, "file://" + work + "/graphics/ordinary.html", "the owner's page as it was");
 expectTrue(outputIs(green), "the owner's page still on the Output");
 waitFor(function () {

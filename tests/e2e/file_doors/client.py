@@ -14,7 +14,7 @@
 # the home, an ordinary folder and the recording folder (WORK/recordings),
 # a preset as a hidden file over TCP; the owner writes them into a hidden
 # folder. Then a snapshot (lan.jpg), a page of an ordinary folder, and a
-# macro it imports and plays that asks for the seal key, then that page.
+# macro it imports and plays that asks for the seal key, then a colour.
 # Writes its findings as WORK/client.json.
 #   client.py <web port> <tcp port> <work folder>
 import json, os, socket, subprocess, sys, time, urllib.parse
@@ -136,10 +136,10 @@ try:
     result["lanSnapshot"] = curl("/snapshot.jpg?w=1280", lan=True, out=os.path.join(work, "lan.jpg"))[0]
     result["lanPage"] = call("AddInput", "Browser|file://" + work + "/graphics/lan.html")
     # A macro the LAN brings and plays: its steps name no private file
-    # either; its second one, the ordinary page again, shows that it ran.
+    # either; its second one, a colour, shows that it ran.
     macro = {"macros": [{"name": "Doors", "steps": [
         {"fn": "AddInput", "value": "Browser|file://" + key},
-        {"fn": "AddInput", "value": "Browser|file://" + work + "/graphics/lan.html"}]}]}
+        {"fn": "AddInput", "value": "Colour|#0000FF"}]}]}
     result["macroImport"] = post("/automation/macros", macro)
     result["macroPlay"] = call("MacroPlay", "Doors")
 except Exception as e:  # noqa: BLE001 - told to the script, which fails on it
