@@ -1,6 +1,9 @@
-#include "remote/utf8_text.h"
+#include "model/utf8_text.h"
 
-namespace kvn::net {
+#include <cstdint>
+#include <cstring>
+
+namespace kvn {
 
 namespace {
 
@@ -52,6 +55,15 @@ bool isValidUtf8(std::string_view text)
 {
     size_t bad = 0;
     for (size_t i = 0; i < text.size();) {
+        // Runs of ASCII eight bytes at a time: long values are mostly ASCII.
+        std::uint64_t word = 0;
+        if (i + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         const size_t n = sequenceAt(text, i, bad);
         if (n == 0)
             return false;
@@ -80,4 +92,4 @@ std::string validUtf8(std::string_view text)
     return out;
 }
 
-}  // namespace kvn::net
+}  // namespace kvn
