@@ -1,5 +1,7 @@
 #include "remote/xml_values.h"
 
+#include "model/utf8_text.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -7,6 +9,12 @@ namespace kvn::net {
 
 void appendEscaped(std::string& out, std::string_view text)
 {
+    // Whatever reached the model unchecked, the document stays well-formed.
+    std::string repaired;
+    if (!isValidUtf8(text)) {
+        repaired = validUtf8(text);
+        text = repaired;
+    }
     size_t run = 0;  // start of the bytes copied as they are
     const auto flush = [&](size_t end) { out.append(text, run, end - run); };
     for (size_t i = 0; i < text.size(); ++i) {
@@ -18,6 +26,14 @@ void appendEscaped(std::string& out, std::string_view text)
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
         default:
+            // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are no XML characters either.
+            if (c == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+                (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+                flush(i);
+                i += 2;
+                run = i + 1;
+                continue;
+            }
             if (c >= 32 || c == '\t' || c == '\n' || c == '\r')
                 continue;
         }
