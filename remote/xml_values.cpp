@@ -9,16 +9,22 @@ namespace kvn::net {
 
 void appendEscaped(std::string& out, std::string_view text)
 {
-    // Whatever reached the model unchecked, the document stays well-formed.
-    std::string repaired;
-    if (!isValidUtf8(text)) {
-        repaired = validUtf8(text);
-        text = repaired;
-    }
+    const size_t start = out.size();
+    bool checked = false;  // the rest is known to be UTF-8
     size_t run = 0;  // start of the bytes copied as they are
     const auto flush = [&](size_t end) { out.append(text, run, end - run); };
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
+        // Whatever reached the model unchecked, the document stays
+        // well-formed; ASCII alone needs no check.
+        if (c >= 0x80 && !checked) {
+            checked = true;
+            if (!isValidUtf8(text.substr(i))) {
+                out.resize(start);
+                appendEscaped(out, validUtf8(text));
+                return;
+            }
+        }
         const char* entity = nullptr;
         switch (c) {
         case '"': entity = "&quot;"; break;
