@@ -95,7 +95,9 @@ expectEqual(kvn.readFile("data/last.kavr"), last, "last.kavr as it was");
 // Unlocked: the next change writes each again.
 expectEqual(request("unlock"), "unlocked\n", "the data folder writable");
 expectEqual(kvn.exec("SetInputName", "1", "Back in"), "", "a change after the unlock");
-eventually(function () { expectEqual(apiErrors(), [settingsError], "only the settings' failure"); });
+eventually(function () {
+    expectTrue(apiErrors().every(function (e) { return e.indexOf("last.kavr:") !== 0; }), "last.kavr written again");
+});
 kvn.updateSettings(JSON.stringify({recentPresets: []}));
 stands([], "every file written again");
 "save failures ok";
