@@ -8,8 +8,10 @@
 namespace kvn {
 
 // The address the view loads for an input's path: "about:blank" for empty
-// text and for the engine's crashing or hanging debug pages, "https://" in
-// front of a bare host and path, anything else trimmed and unchanged.
+// text, for an address the address reader refuses (model/input_address.h:
+// white space or a control character at an end or in its scheme, never
+// trimmed) and for the engine's crashing or hanging debug pages, "https://"
+// in front of a bare host and path, anything else unchanged.
 QString normaliseBrowserUrl(const QString& text);
 
 // `css` escaped for a JavaScript template literal: backslashes doubled,

@@ -14,7 +14,10 @@ TEST(BrowserUrl, FollowsTheAddressRules)
         {"", "about:blank"},
         {"  ", "about:blank"},
         {"example.com/news", "https://example.com/news"},
-        {"  example.com  ", "https://example.com"},
+        {"  example.com  ", "about:blank"},  // white space at an end is refused, never trimmed
+        {"\xC2\xA0" "file:///home/u/.ssh/id_rsa", "about:blank"},
+        {"\vfile:///home/u/.ssh/id_rsa", "about:blank"},
+        {"fi\tle:///home/u/.ssh/id_rsa", "about:blank"},
         {"http://127.0.0.1:8080/a.html", "http://127.0.0.1:8080/a.html"},
         {"about:blank", "about:blank"},
         {"data:text/html,<p>x</p>", "data:text/html,<p>x</p>"},

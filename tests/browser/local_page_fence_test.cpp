@@ -58,7 +58,7 @@ TEST(LocalPageFence, APageFromAFileKeepsToItsFolder)
         EXPECT_EQ(localPageAllows(page, c.request), c.allowed) << c.what;
 
     const QUrl hidden = QUrl::fromLocalFile(touched(root + "/show/.page.html"));
-    EXPECT_TRUE(localPageAllows(hidden, hidden)) << "a page the program loaded is its own, whatever its name";
+    EXPECT_FALSE(localPageAllows(hidden, hidden)) << "a page's own document is judged as any file of its folder";
     const QUrl shown("view-source:" + page.toString());
     EXPECT_TRUE(localPageAllows(shown, page)) << "the source of a page shows the page";
     EXPECT_FALSE(localPageAllows(shown, QUrl("http://127.0.0.1:9/")));
@@ -73,7 +73,8 @@ TEST(LocalPageFence, APageFromAFileKeepsToItsFolder)
 
 TEST(LocalPageFence, WhichAddressesShowAPageFromAFile)
 {
-    for (const char* local : {"file:///tmp/a.html", "FILE:///tmp/a.html", " file:a.html", "view-source:file:///etc/x"})
+    for (const char* local : {"file:///tmp/a.html", "FILE:///tmp/a.html", " file:a.html", "view-source:file:///etc/x",
+                              "\nfile:///tmp/a.html", "\xC2\xA0" "file:///tmp/a.html", "https://a.example/\v"})
         EXPECT_TRUE(isLocalPageAddress(local)) << local;
     for (const char* remote : {"https://example.com/file:", "example.com", "/tmp/a.html", "about:blank", ""})
         EXPECT_FALSE(isLocalPageAddress(remote)) << remote;
