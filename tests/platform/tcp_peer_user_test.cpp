@@ -55,7 +55,9 @@ struct Loopback {
     }
 };
 
-TEST(TcpPeerUser, AConnectionOfThisProcessIsThisUsers)
+// A client inside this process is this user's socket, but no program the
+// user runs: not "this user".
+TEST(TcpPeerUser, AConnectionOfThisProcessIsNoOtherProgramOfThisUser)
 {
     Loopback server;
     const int client = Loopback::connectTo(server.port);
@@ -64,7 +66,10 @@ TEST(TcpPeerUser, AConnectionOfThisProcessIsThisUsers)
     std::string peer, local;
     const int connection = server.accept(ends, peer, local);
     EXPECT_EQ(tcpPeerUser(ends), geteuid());
-    EXPECT_TRUE(tcpPeerIsThisUser(ends));
+    const std::optional<TcpPeer> found = tcpPeer(ends);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(socketOfThisProcess(found->inode));
+    EXPECT_FALSE(tcpPeerIsThisUser(ends));
 
     TcpEnds wrong = ends;
     wrong.peerPort = ends.peerPort == 65535 ? 1 : ends.peerPort + 1;  // a socket that is not there
@@ -79,6 +84,38 @@ TEST(TcpPeerUser, AConnectionOfThisProcessIsThisUsers)
     ::close(client);
     EXPECT_EQ(tcpPeerUser(ends), std::nullopt);
     ::close(connection);
+}
+
+// Another process of this user is this user's; one of another account
+// that account's, not ours.
+TEST(TcpPeerUser, AnotherProcessOfThisUserIsThisUser)
+{
+    Loopback server;
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte = 0;
+        const int client = Loopback::connectTo(server.port);
+        (void)!::write(ready[1], &byte, 1);
+        (void)!::read(done[0], &byte, 1);  // holds the connection until told
+        _exit(client >= 0 ? 0 : 3);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    TcpEnds ends;
+    std::string peer, local;
+    const int connection = server.accept(ends, peer, local);
+    EXPECT_TRUE(tcpPeerIsThisUser(ends));
+    (void)!::write(done[1], &byte, 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ::close(connection);
+    for (const int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
 }
 
 // Another account's process on this computer is that account, not ours.
