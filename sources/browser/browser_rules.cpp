@@ -47,6 +47,13 @@ QString normaliseBrowserUrl(const QString& text)
     return text;
 }
 
+QString normaliseBrowserUrl(std::string_view text)
+{
+    if (readInputAddress(text).refused())
+        return QStringLiteral("about:blank");
+    return normaliseBrowserUrl(QString::fromUtf8(text.data(), qsizetype(text.size())));
+}
+
 QString escapeCssForTemplate(const QString& css)
 {
     QString out = css;

@@ -2,6 +2,7 @@
 // The pure rules of the browser input: which address a page loads, how
 // custom CSS reaches the page as literal text, and how long a recovery waits.
 #include <QString>
+#include <string_view>
 #include <cstdint>
 #include <deque>
 
@@ -13,6 +14,9 @@ namespace kvn {
 // trimmed) and for the engine's crashing or hanging debug pages, "https://"
 // in front of a bare host and path, anything else unchanged.
 QString normaliseBrowserUrl(const QString& text);
+// The same of an input's UTF-8 path as stored, judged before Qt's decoding
+// drops a U+FEFF at its start.
+QString normaliseBrowserUrl(std::string_view text);
 
 // `css` escaped for a JavaScript template literal: backslashes doubled,
 // backticks and "${" escaped, so the text stays literal style text.

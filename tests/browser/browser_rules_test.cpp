@@ -31,8 +31,12 @@ TEST(BrowserUrl, FollowsTheAddressRules)
         {"chrome://gpu", "chrome://gpu"},
         {"ABOUT:blank", "https://ABOUT:blank"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(normaliseBrowserUrl(QString::fromUtf8(c.path)), QString::fromUtf8(c.loads)) << c.path;
+        EXPECT_EQ(normaliseBrowserUrl(std::string_view(c.path)), QString::fromUtf8(c.loads)) << c.path;
+    }
+    // Qt's decoding of a stored path drops a U+FEFF at its start: the stored text is judged.
+    EXPECT_EQ(normaliseBrowserUrl(std::string_view("\xEF\xBB\xBF" "file:///tmp/page.html")), QString("about:blank"));
 }
 
 TEST(BrowserCss, EscapesForATemplateLiteral)
