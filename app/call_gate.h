@@ -53,8 +53,10 @@ struct Caller {
     // The way in's own list of senders names the peer (OSC's allowedSenders):
     // that list takes the place of the LAN rule.
     bool peerListed = false;
-    // The peer is a program of this computer running as this program's own
-    // user, checked on its socket: it may name this user's private files.
+    // The peer is another program of this computer running as this
+    // program's own user, checked on its socket (none of this process's
+    // own: a Browser input's engine calls from in here): it may name this
+    // user's private files.
     bool thisUser = false;
 };
 
