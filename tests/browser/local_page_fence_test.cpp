@@ -2,6 +2,7 @@
 // hidden folder, nothing a link leads to outside, nothing off the computer;
 // pages from the network as before, but no file.
 #include "model/program_trust.h"
+#include "platform/seal.h"
 #include "sources/browser/local_page_fence.h"
 #include "support/test_env.h"
 
@@ -63,6 +64,12 @@ TEST(LocalPageFence, APageFromAFileKeepsToItsFolder)
     EXPECT_TRUE(localPageAllows(shown, page)) << "the source of a page shows the page";
     EXPECT_FALSE(localPageAllows(shown, QUrl("http://127.0.0.1:9/")));
     EXPECT_FALSE(localPageAllows(shown, file("/notes/notes.txt")));
+
+    // A page in the program's own folder reads nothing there, itself included.
+    const QString config = QFileInfo(sealKeyPath()).absolutePath();
+    const QUrl settingsPage = QUrl::fromLocalFile(touched(config + "/app.ini"));
+    EXPECT_FALSE(localPageAllows(settingsPage, QUrl::fromLocalFile(touched(config + "/notes.txt")))) << "a file beside it";
+    EXPECT_FALSE(localPageAllows(settingsPage, settingsPage)) << "its own document";
 
     const QUrl remote("https://example.com/page");
     EXPECT_TRUE(localPageAllows(remote, QUrl("https://cdn.example.net/a.js"))) << "a page from the network as before";
