@@ -25,14 +25,6 @@ constexpr const char* kDefaultStun = "stun:stun.kavren.net:3478";
 
 }  // namespace
 
-unsigned random32()
-{
-    static std::mutex mutex;
-    static std::mt19937 generator{std::random_device{}()};
-    std::lock_guard lock(mutex);
-    return generator();
-}
-
 std::shared_ptr<Session> Session::create(std::string inputKey, std::uint64_t connectionId, MediaSpec settings,
                                          SessionCallbacks callbacks, CallNet net)
 {

@@ -15,6 +15,7 @@
 #include "meetings/call/media_counters.h"
 #include "meetings/call/media_settings.h"
 #include "meetings/call/return_picture.h"
+#include "meetings/media/picture_encoder.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -39,12 +40,12 @@ class Track;
 
 namespace kvn::telemost {
 class AudioReceiver;
+class SendFeedback;
 }
 
 namespace kvn::call {
 
 class NackRequester;
-class SendFeedback;
 class VideoReceiver;
 
 struct SessionCallbacks {
@@ -105,7 +106,9 @@ public:
     void onPictureLossIndication();
     // Render thread: the newest return picture for the encoder (one not yet
     // taken is replaced); never waits for the encoder.
-    void pushReturnPicture(const ReturnPicture& picture);
+    // The picture's buffer goes into the slot and `picture` takes back the
+    // slot's former one to fill next: no copy, no allocation.
+    void pushReturnPicture(ReturnPicture& picture);
     // The return encoder's name ("" until one opened).
     std::string encoderName() const;
 
@@ -126,6 +129,7 @@ private:
     bool requestKeyframe(bool force);
     bool sendKeyframeRequest();
     void returnVideoLoop();
+    telemost::PictureEncoder::Events encoderEvents();
     void returnAudioLoop();
 
     const std::string inputKey_;
@@ -144,7 +148,7 @@ private:
     std::shared_ptr<rtc::Track> audioTrack_;
     std::shared_ptr<rtc::DataChannel> control_;
     std::shared_ptr<NackRequester> nackRequester_;
-    std::shared_ptr<SendFeedback> sendFeedback_;
+    std::shared_ptr<telemost::SendFeedback> sendFeedback_;
     std::shared_ptr<AudioTap> returnTap_;
     std::atomic<bool> tapChanged_{false};
 

@@ -216,8 +216,8 @@ void Jitsi::openMedia(const Xml& jingle, std::vector<Content> contents, const st
         demux_ = std::make_shared<Demux>(routes_.get());
         {
             std::lock_guard lock(senderMutex_);
-            videoSender_ = std::make_unique<telemost::VideoSender>();
-            audioSender_ = std::make_unique<telemost::AudioSender>();
+            videoSender_ = std::make_unique<telemost::VideoSender>("Jitsi");
+            audioSender_ = std::make_unique<telemost::AudioSender>("Jitsi");
             videoSender_->targetKbps.store(videoKbps_);
             videoSender_->fps.store(videoFps_);
             videoSender_->sending.store(sendVideo_);

@@ -350,7 +350,7 @@ void Jitsi::setWantedViews(const std::map<std::string, int>& wanted)
     sendConstraints();
 }
 
-void Jitsi::pushReturnVideo(const telemost::Nv12Picture& picture)
+void Jitsi::pushReturnVideo(telemost::Nv12Picture& picture)
 {
     std::lock_guard lock(senderMutex_);
     if (videoSender_)

@@ -121,10 +121,10 @@ void ProbeSession::takeTrack(const std::shared_ptr<rtc::Track>& track)
     std::lock_guard lock(mutex_);
     if (weSend) {
         if (video && !videoSender_) {
-            videoSender_ = std::make_unique<VideoSender>();
+            videoSender_ = std::make_unique<VideoSender>("Media probe");
             media.addSSRC(videoSender_->ssrc, "kavren", "kavren", "kavren-video");
         } else if (!video && !audioSender_) {
-            audioSender_ = std::make_unique<AudioSender>();
+            audioSender_ = std::make_unique<AudioSender>("Media probe");
             media.addSSRC(audioSender_->ssrc, "kavren", "kavren", "kavren-audio");
         }
     }

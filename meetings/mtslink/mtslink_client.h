@@ -141,7 +141,7 @@ public:
     void setTargets(const std::map<std::string, int>& targets);
     void setVideoParams(int kbps, int fps);
     void pushAudio(const float* samples, size_t frames);
-    void pushVideo(const telemost::Nv12Picture& picture);
+    void pushVideo(telemost::Nv12Picture& picture);
     // Diagnostics for the state document: state, route, peer, slots, screens.
     Json stats() const;
 

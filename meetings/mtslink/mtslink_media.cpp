@@ -130,7 +130,7 @@ void MtsLink::buildTracks()
         switch (row.use) {
         case TrackUse::AudioSend: {
             std::lock_guard lock(senderMutex_);
-            audioSender_ = std::make_unique<telemost::AudioSender>();
+            audioSender_ = std::make_unique<telemost::AudioSender>("MTS Link");
             audioSender_->sending = sendAudio_;
             media.addSSRC(audioSender_->ssrc, "kavren", "kavren", "kavren-audio");
             auto track = pc_->addTrack(std::move(media));
@@ -170,7 +170,7 @@ void MtsLink::buildTracks()
         }
         case TrackUse::VideoSend: {
             std::lock_guard lock(senderMutex_);
-            videoSender_ = std::make_unique<telemost::VideoSender>(clock_);
+            videoSender_ = std::make_unique<telemost::VideoSender>("MTS Link", clock_);
             videoSender_->targetKbps = videoKbps_;
             videoSender_->fps = videoFps_;
             videoSender_->sending = sendVideo_;
@@ -387,7 +387,7 @@ void MtsLink::pushAudio(const float* samples, size_t frames)
         audioSender_->push(samples, frames);
 }
 
-void MtsLink::pushVideo(const telemost::Nv12Picture& picture)
+void MtsLink::pushVideo(telemost::Nv12Picture& picture)
 {
     std::lock_guard lock(senderMutex_);
     if (videoSender_)

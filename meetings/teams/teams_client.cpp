@@ -249,7 +249,7 @@ void Teams::sendAudio(const float* samples, size_t frames)
         audioSender_->push(samples, frames);
 }
 
-void Teams::sendVideo(const telemost::Nv12Picture& picture)
+void Teams::sendVideo(telemost::Nv12Picture& picture)
 {
     std::lock_guard lock(senderMutex_);
     if (videoSender_)

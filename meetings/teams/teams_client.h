@@ -106,7 +106,7 @@ public:
 
     // Any thread: the return feed, dropped while no sender exists.
     void sendAudio(const float* samples, size_t frames);
-    void sendVideo(const telemost::Nv12Picture& picture);
+    void sendVideo(telemost::Nv12Picture& picture);
 
     void setSending(bool video, bool audio);
     void setSendLimits(int kbps, int fps);

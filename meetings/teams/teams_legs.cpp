@@ -242,8 +242,8 @@ void Teams::buildAnsweringLeg(const OfferPlan& plan, const std::string& offer, c
                 videoSender_->stop();
             if (audioSender_)
                 audioSender_->stop();
-            videoSender_ = std::make_shared<telemost::VideoSender>();
-            audioSender_ = std::make_shared<telemost::AudioSender>();
+            videoSender_ = std::make_shared<telemost::VideoSender>("Teams");
+            audioSender_ = std::make_shared<telemost::AudioSender>("Teams");
             videoSender_->targetKbps = kbps_;
             videoSender_->fps = fps_;
             videoSender_->sending = sendVideo_;

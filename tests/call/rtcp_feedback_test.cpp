@@ -170,22 +170,22 @@ TEST(CallSendFeedback, ReportsAboutUsAndRemb)
                         1, 2, 3, 4};
     compound.insert(compound.end(), remb.begin(), remb.end());
     feedback.read(compound.data(), compound.size(), 777);
-    EXPECT_EQ(feedback.fractionLost(), 51);
-    EXPECT_EQ(feedback.reportTimeUs(), 777);
-    EXPECT_EQ(feedback.rembBps(), 2000000u);
+    EXPECT_EQ(feedback.fractionLost.load(), 51);
+    EXPECT_EQ(feedback.reportUs.load(), 777);
+    EXPECT_EQ(feedback.rembBps.load(), 2000000u);
     // A packet that lies about its length ends the walk: the REMB behind it is not read.
     SendFeedback lied(0x01020304);
     Bytes bad = receiverReport(0x01020304, 9);
     bad[3] = 60;
     bad.insert(bad.end(), remb.begin(), remb.end());
     lied.read(bad.data(), bad.size(), 1);
-    EXPECT_EQ(lied.reportTimeUs(), 0);
-    EXPECT_EQ(lied.rembBps(), 0u);
+    EXPECT_EQ(lied.reportUs.load(), 0);
+    EXPECT_EQ(lied.rembBps.load(), 0u);
     // A report count past the packet reads only whole blocks.
     Bytes counted = receiverReport(0x01020304, 12);
     counted[0] = 0x83;
     lied.read(counted.data(), counted.size(), 5);
-    EXPECT_EQ(lied.fractionLost(), 12);
+    EXPECT_EQ(lied.fractionLost.load(), 12);
 }
 
 }  // namespace
