@@ -100,6 +100,8 @@ const int* coefficientsFor(int colourSpace)
 
 }  // namespace
 
+int untaggedColourSpace(int height) { return height < 720 ? 601 : 709; }
+
 int frameColourSpace(const AVFrame& picture)
 {
     switch (picture.colorspace) {
@@ -112,7 +114,7 @@ int frameColourSpace(const AVFrame& picture)
     case AVCOL_SPC_BT2020_CL:
         return 2020;
     default:
-        return picture.height < 720 ? 601 : 709;
+        return untaggedColourSpace(picture.height);
     }
 }
 

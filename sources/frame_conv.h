@@ -18,8 +18,10 @@ namespace kvn {
 
 class HardwareFallback;
 
-// 709, 601 or 2020 for a decoded picture; untagged pictures below 720 lines
-// count as 601.
+// The colour of a picture that says nothing of it: BT.709 at 720 lines or
+// more, BT.601 below. The one rule, whatever brings the picture.
+int untaggedColourSpace(int height);
+// 709, 601 or 2020 for a decoded picture: its tag, else the rule above.
 int frameColourSpace(const AVFrame& picture);
 // Full range: tagged so, or one of the YUVJ formats.
 bool frameFullRange(const AVFrame& picture);
