@@ -7,6 +7,7 @@ done-<n>.json. Requests:
    profile-level-id to offer alone (default: every H.264 of aiortc),
    "audio": bool | the one audio codec ("audio/PCMU"; true: Opus),
    "audioFirst": bool (the audio section before the video),
+   "file": a video file whose first picture, as decoded, is sent instead,
    "answerOnly": bool (the answer is read, not applied: a peer that
    cannot take it still shows what the program wrote),
    "channel": bool, "colour": [r, g, b], "size": [w, h], "moving": bool
@@ -83,6 +84,24 @@ class SolidPicture(VideoStreamTrack):
             picture[:, left:left + width // 8] = 255
             self.frames += 1
         frame = av.VideoFrame.from_ndarray(picture, format="rgb24")
+        frame.pts = pts
+        frame.time_base = time_base
+        return frame
+
+
+class FilePicture(VideoStreamTrack):
+    """The first picture of a file, as decoded (its size, its planes
+    untouched), again and again."""
+    def __init__(self, path):
+        super().__init__()
+        with av.open(path) as container:
+            decoded = next(container.decode(video=0))
+        self.planes = decoded.to_ndarray()
+        self.format = decoded.format.name
+
+    async def recv(self):
+        pts, time_base = await self.next_timestamp()
+        frame = av.VideoFrame.from_ndarray(self.planes, format=self.format)
         frame.pts = pts
         frame.time_base = time_base
         return frame
@@ -273,8 +292,11 @@ async def join(request):
     if request.get("audioFirst"):
         add_audio()
     if request.get("video", "video/H264"):
-        guest["picture"] = SolidPicture(request.get("colour", [0xC0, 0x30, 0x20]), request.get("size", [640, 360]),
-                                        request.get("moving", False))
+        if request.get("file"):
+            guest["picture"] = FilePicture(request["file"])
+        else:
+            guest["picture"] = SolidPicture(request.get("colour", [0xC0, 0x30, 0x20]), request.get("size", [640, 360]),
+                                            request.get("moving", False))
         sender = pc.addTransceiver(guest["picture"], direction="sendrecv")
         guest["sender"] = sender.sender
         prefer(sender, "video", request.get("video", "video/H264"), request.get("profile"))
