@@ -10,6 +10,7 @@
 // beside the code it replaced; that tree's transport read every header
 // twice more, which is left out of its figure.
 #include "bench/h264_rtp_stream.h"
+#include "bench/keyframe_hooks.h"
 #include "meetings/call/media_counters.h"
 #include "meetings/call/nack_requester.h"
 #include "meetings/call/video_receiver.h"
@@ -99,16 +100,6 @@ void asDecrypted(Message& message)
     }
 }
 
-// The key-frame request hook, in the form the tree's receiver takes.
-template <typename Hooks>
-void answerKeyframeRequests(Hooks& hooks)
-{
-    if constexpr (std::is_invocable_v<decltype(hooks.requestKeyframe), bool>)
-        hooks.requestKeyframe = [](bool) { return true; };
-    else
-        hooks.requestKeyframe = [] { return true; };
-}
-
 // The track's packets to the call's receive queue, kept for the receive
 // thread's part: as the tree's track hands them on.
 template <typename Track>
@@ -159,7 +150,7 @@ std::pair<double, double> onePass(const std::vector<std::vector<std::uint8_t>>& 
 
     call::MediaCounters counters;
     call::VideoReceiver::Hooks hooks;
-    answerKeyframeRequests(hooks);
+    bench::answerKeyframeRequests(hooks);
     hooks.deliver = [](FramePtr) {};
     call::VideoReceiver receiver(counters, hooks);
     receiver.setPayloadType(102);

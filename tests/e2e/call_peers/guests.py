@@ -42,7 +42,6 @@ import json
 import os
 import random
 import socket
-import ssl
 import sys
 import time
 
@@ -54,6 +53,7 @@ import aiortc.rtcdtlstransport as dtls
 from aiortc import RTCPeerConnection, RTCRtpSender, RTCSessionDescription
 from aiortc.mediastreams import AudioStreamTrack, VideoStreamTrack
 from aiortc.rtp import is_rtcp
+from request_files import next_request, post_https, write_answer
 
 WORK, ADDRESS, PORT = sys.argv[1], sys.argv[2], int(sys.argv[3])
 FOLDER = os.path.join(WORK, "guests")
@@ -248,22 +248,7 @@ def post_relay(relay, body, timeout=40):
 
 
 def post(path, body, host=None, source=None, timeout=30):
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
-    context.check_hostname = False
-    context.verify_mode = ssl.CERT_NONE
-    connection = http.client.HTTPSConnection(ADDRESS, PORT, context=context, timeout=timeout,
-                                             source_address=(source, 0) if source else None)
-    data = body.encode() if isinstance(body, str) else body
-    connection.putrequest("POST", path, skip_host=True, skip_accept_encoding=True)
-    connection.putheader("Host", host or "%s:%d" % (ADDRESS, PORT))
-    connection.putheader("Content-Type", "application/json")
-    connection.putheader("Content-Length", str(len(data)))
-    connection.endheaders()
-    connection.send(data)
-    response = connection.getresponse()
-    answer = {"status": response.status, "body": response.read().decode("utf-8", "replace")}
-    connection.close()
-    return answer
+    return post_https(ADDRESS, PORT, path, body, host, source, timeout)
 
 
 async def join(request):
@@ -383,20 +368,15 @@ async def main():
     os.makedirs(FOLDER, exist_ok=True)
     n = 1
     while True:
-        path = os.path.join(FOLDER, "go-%d.json" % n)
-        if not os.path.exists(path):
+        request = next_request(FOLDER, n)
+        if request is None:
             await asyncio.sleep(0.03)
             continue
-        with open(path) as f:
-            request = json.load(f)
         try:
             answer = await serve(request)
         except Exception as error:  # the script shows it
             answer = {"error": "%s: %s" % (type(error).__name__, error)}
-        done = os.path.join(FOLDER, "done-%d.json" % n)
-        with open(done + ".tmp", "w") as f:
-            json.dump(answer, f)
-        os.replace(done + ".tmp", done)
+        write_answer(FOLDER, n, answer)
         n += 1
 
 
