@@ -89,21 +89,28 @@ Order ordering(call::MediaCounters& counters, telemost::FrameAssembler& assemble
 
 // The packet as the transport hands it on: with its header read (once) in
 // a tree whose messages carry it.
+template <typename Header>
+auto recordOf(const Header& header, const std::uint8_t* data) -> decltype(rtpRecord(header, data))
+{
+    return rtpRecord(header, data);
+}
+
 template <typename Message>
 void asDecrypted(Message& message)
 {
     if constexpr (requires { message.rtp; }) {
-        rtc::RtpHeader header;
+        using Header = std::conditional_t<sizeof(Message) != 0, rtc::RtpHeader, void>;  // the tree's, when it has one
+        Header header;
         const auto* data = reinterpret_cast<const std::uint8_t*>(message.data());
         if (rtc::readRtpHeader(data, message.size(), header) && rtc::rtpPaddingFits(data, message.size(), header.headerLength))
-            message.rtp = rtc::rtpRecord(header, data);
+            message.rtp = recordOf(header, data);
     }
 }
 
 // The track's packets to the call's receive queue, kept for the receive
 // thread's part: as the tree's track hands them on.
-template <typename Track>
-void queueTo(Track& track, call::VideoReceiver& receiver, std::vector<rtc::message_ptr>& kept)
+template <typename Track, typename Receiver>
+void queueTo(Track& track, Receiver& receiver, std::vector<rtc::message_ptr>& kept)
 {
     if constexpr (requires { track.onPacket(nullptr); })
         track.onPacket([&](const rtc::message_ptr& packet) {
