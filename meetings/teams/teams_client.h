@@ -45,6 +45,7 @@ struct Nv12Picture;
 }
 
 namespace kvn::rtc {
+class Description;
 class PeerConnection;
 class Track;
 }
@@ -253,8 +254,8 @@ private:
     // after a route probe.
     std::unique_ptr<CallMedia> call_;
     void buildOfferingLeg();
-    void buildAnsweringLeg(const OfferPlan& plan, const std::string& offer, const QString& answerUrl,
-                           const std::string& legId);
+    void buildAnsweringLeg(const OfferPlan& plan, const rtc::Description& service, const std::string& offer,
+                           const QString& answerUrl, const std::string& legId);
     // The main leg's track handler: our senders on the lines they serve.
     void onMainTrack(const std::shared_ptr<rtc::Track>& track, int opus, int h264, const std::string& videoMid);
     // Frames and sound from the main leg's receivers (their threads).
