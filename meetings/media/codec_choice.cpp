@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 namespace kvn::telemost {
 
@@ -15,9 +14,9 @@ bool among(const std::vector<std::string>& names, const std::string& name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-bool modeOneH264(const rtc::Description::Media::RtpMap& map, bool bare)
+bool takesH264(const rtc::Description::Media::RtpMap& map, CodecChoice::H264 modes)
 {
-    if (bare && map.fmtps.empty())
+    if (modes == CodecChoice::H264::Any || (modes == CodecChoice::H264::ModeOneOrBare && map.fmtps.empty()))
         return true;
     const std::optional<rtc::H264Parameters> parameters = rtc::readH264Parameters(map);
     return parameters && parameters->packetizationMode == 1;
@@ -45,8 +44,15 @@ int rtxAssociation(const rtc::Description::Media& media, int payloadType)
         std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });
         const size_t at = lowered.find("apt=");
-        if (at != std::string::npos && at + 4 < lowered.size() && std::isdigit(static_cast<unsigned char>(lowered[at + 4])))
-            return std::atoi(lowered.c_str() + at + 4);
+        if (at == std::string::npos)
+            continue;
+        int repaired = -1;
+        for (size_t i = at + 4; i < lowered.size() && std::isdigit(static_cast<unsigned char>(lowered[i])); ++i) {
+            repaired = (repaired < 0 ? 0 : repaired) * 10 + (lowered[i] - '0');
+            if (repaired > 127)
+                return -1;
+        }
+        return repaired;
     }
     return -1;
 }
@@ -57,7 +63,7 @@ std::vector<int> chooseCodecs(const rtc::Description::Media& media, const CodecC
     for (const int type : media.payloadTypes()) {
         const rtc::Description::Media::RtpMap* map = media.rtpMap(type);
         const std::string name = codecNameOf(media, type);
-        if (map && among(choice.codecs, name) && (name != "h264" || modeOneH264(*map, choice.bareH264)))
+        if (map && among(choice.codecs, name) && (name != "h264" || takesH264(*map, choice.h264)))
             kept.push_back(type);
     }
     if (choice.firstOnly && kept.size() > 1)

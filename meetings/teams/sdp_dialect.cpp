@@ -27,8 +27,9 @@ constexpr char kVendorDomain[] = "microsoft.com";
 constexpr char kDataMedia[] = "x-data";
 
 const telemost::CodecChoice kAudioChoice{
-    .codecs = {"opus", "h264"}, .firstOnly = true, .extras = {"cn", "g722", "pcmu", "pcma", "telephone-event"}, .bareH264 = true};
-const telemost::CodecChoice kVideoChoice{.codecs = {"opus", "h264"}, .bareH264 = true};
+    .codecs = {"opus", "h264"}, .firstOnly = true, .extras = {"cn", "g722", "pcmu", "pcma", "telephone-event"},
+    .h264 = telemost::CodecChoice::H264::ModeOneOrBare};
+const telemost::CodecChoice kVideoChoice{.codecs = {"opus", "h264"}, .h264 = telemost::CodecChoice::H264::ModeOneOrBare};
 
 constexpr char kStandardHead[] = "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=msid-semantic: WMS *\r\n";
 constexpr char kVideoFeedback[] =
@@ -284,26 +285,9 @@ std::string dialectH264(const Media::RtpMap& map)
     return own.empty() ? std::string(kH264Limits) : own + ";" + kH264Limits;
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    if (from.empty())
-        return;
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
 }  // namespace
 
-int SdpSection::aptOf(int payloadType) const
-{
-    const auto it = fmtp.find(payloadType);
-    if (it == fmtp.end())
-        return -1;
-    const size_t at = it->second.find("apt=");
-    if (at == std::string::npos)
-        return -1;
-    return int(leadingNumber(it->second, at + 4));
-}
+int SdpSection::aptOf(int payloadType) const { return rtp ? telemost::rtxAssociation(*rtp, payloadType) : -1; }
 
 std::vector<SdpSection> sectionsOf(const rtc::Description& description)
 {
@@ -549,37 +533,6 @@ void renameMid(rtc::Description& description, const std::string& oldMid, const s
     std::vector<std::string> mids = description.bundleMids();
     std::replace(mids.begin(), mids.end(), oldMid, newMid);
     description.setBundleMids(std::move(mids));
-}
-
-std::string renameMid(const std::string& text, const std::string& oldMid, const std::string& newMid)
-{
-    std::string out = text;
-    replaceAll(out, "a=mid:" + oldMid + "\r\n", "a=mid:" + newMid + "\r\n");
-    // The first BUNDLE line, split at single spaces (empty fields kept).
-    size_t start = 0;
-    while (start < out.size() && out.compare(start, 14, "a=group:BUNDLE") != 0) {
-        start = out.find('\n', start);
-        start = start == std::string::npos ? out.size() : start + 1;
-    }
-    if (start >= out.size())
-        return out;
-    size_t end = out.find('\n', start);
-    end = end == std::string::npos ? out.size() : end;
-    if (end > start && out[end - 1] == '\r')
-        --end;
-    const std::string line = out.substr(start, end - start);
-    std::string renamed;
-    for (size_t at = 0;;) {
-        const size_t space = line.find(' ', at);
-        const std::string field = line.substr(at, space == std::string::npos ? std::string::npos : space - at);
-        renamed += field == oldMid ? newMid : field;
-        if (space == std::string::npos)
-            break;
-        renamed += ' ';
-        at = space + 1;
-    }
-    replaceAll(out, line + "\r\n", renamed + "\r\n");
-    return out;
 }
 
 }  // namespace kvn::teams

@@ -72,7 +72,5 @@ std::string toTeamsSdp(const std::string& local, const std::map<std::string, std
                        const std::map<std::string, std::uint32_t>& sendSsrcByMid);
 // The description's `oldMid` named `newMid` (its section and the BUNDLE).
 void renameMid(rtc::Description& description, const std::string& oldMid, const std::string& newMid);
-// The same on a dialect text.
-std::string renameMid(const std::string& text, const std::string& oldMid, const std::string& newMid);
 
 }  // namespace kvn::teams

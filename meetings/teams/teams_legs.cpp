@@ -135,7 +135,10 @@ void Teams::buildOfferingLeg()
         if (!description)
             throw std::runtime_error("no local description");
         local = description->generateSdp();
-        offer = renameMid(toTeams(*description, kLobbyLabels, {"1", "2"}, {}), "data", "3");
+        // The data section is "3" on the wire.
+        rtc::Description wire = *description;
+        renameMid(wire, "data", "3");
+        offer = toTeams(wire, kLobbyLabels, {"1", "2"}, {});
     } catch (const std::exception& error) {
         fail(std::string("The media connection could not be prepared: ") + error.what());
         return;

@@ -113,7 +113,9 @@ TEST(TeamsDialect, LocalOfferInTheDialect)
 {
     const std::map<std::string, std::string> labels{
         {"0", "main-audio"}, {"1", "main-video"}, {"2", "applicationsharing-video"}, {"data", "data"}};
-    const std::string out = renameMid(toTeamsSdp(fixture("local_offer.sdp"), labels, {"1", "2"}, {}), "data", "3");
+    rtc::Description local(fixture("local_offer.sdp"));
+    renameMid(local, "data", "3");
+    const std::string out = toTeams(local, labels, {"1", "2"}, {});
     const Lines lines = linesOf(out);
     ASSERT_GE(lines.size(), 8u);
     EXPECT_TRUE(lines[1].rfind("o=- ", 0) == 0 && lines[1].find(" 2 IN IP4 127.0.0.1") != std::string::npos) << lines[1];
@@ -288,12 +290,15 @@ TEST(TeamsDialect, CandidateFilter)
 
 TEST(TeamsDialect, RenameMid)
 {
-    const std::string in = "a=group:BUNDLE 0 data  datax\r\nm=application\r\na=mid:data\r\na=label:data\r\n"
-                           "m=audio\r\na=mid:datax\r\n";
-    EXPECT_EQ(renameMid(in, "data", "3"),
-              "a=group:BUNDLE 0 3  datax\r\nm=application\r\na=mid:3\r\na=label:data\r\nm=audio\r\na=mid:datax\r\n");
-    EXPECT_EQ(renameMid("a=mid:3\r\n", "3", "33"), "a=mid:33\r\n") << "the new text is not renamed again";
-    EXPECT_EQ(renameMid("a=mid:3\r\n", "x", "y"), "a=mid:3\r\n");
+    rtc::Description description("v=0\r\na=group:BUNDLE 0 data datax\r\nm=application 9 UDP/DTLS/SCTP x\r\na=mid:data\r\n"
+                                 "a=label:data\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:datax\r\n");
+    renameMid(description, "data", "3");
+    EXPECT_EQ(description.bundleMids(), (std::vector<std::string>{"0", "3", "datax"}));
+    EXPECT_TRUE(description.hasMid("3"));
+    EXPECT_TRUE(description.hasMid("datax")) << "a mid that merely begins with it stays";
+    EXPECT_EQ(description.entryByMid("3")->attributes(), std::vector<std::string>{"label:data"});
+    renameMid(description, "x", "y");
+    EXPECT_EQ(description.bundleMids(), (std::vector<std::string>{"0", "3", "datax"}));
 }
 
 // The layer's one reader reads the dialect: odd values read as the
