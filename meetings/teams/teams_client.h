@@ -191,11 +191,11 @@ public:
     int tokenTimeoutMs = 20000;  // the token request's transfer limit (tests shorten it)
 
 private:
-    using Finished = std::function<void(const meet::HttpsAnswer& answer)>;
+    using Finished = std::function<void(const meeting::HttpsAnswer& answer)>;
     // Sends over HTTPS only, reads at most 16 MiB, `read`s it beside the
     // GUI thread, and calls `done` once unless the attempt changed or the
     // client is gone.
-    void send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, meet::HttpsRead read,
+    void send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, meeting::HttpsRead read,
               Finished done);
     // error: the transport's text, empty when the transfer itself went well.
     void onTokenReply(const GuestToken& guest, const QString& error);
