@@ -33,12 +33,13 @@ struct AudioTap;
 
 namespace kvn::rtc {
 class DataChannel;
+struct Message;
 class PeerConnection;
 class Track;
 }  // namespace kvn::rtc
 
 namespace kvn::telemost {
-class OpusDecoder;
+class AudioReceiver;
 class SendFeedback;
 }
 
@@ -124,7 +125,7 @@ private:
     void setupAudio(const std::shared_ptr<rtc::Track>& track);
     void startWorkers();
     void onVideoTrackOpen();
-    void onAudioPacket(const std::byte* data, std::size_t size);
+    void onAudioPacket(const std::shared_ptr<rtc::Message>& packet);
     bool requestKeyframe(bool force);
     bool sendKeyframeRequest();
     void returnVideoLoop();
@@ -166,8 +167,7 @@ private:
 
     MediaCounters counters_;
     std::unique_ptr<VideoReceiver> video_;  // the decode and presentation threads' state
-    std::mutex audioMutex_;
-    std::unique_ptr<telemost::OpusDecoder> audioDecoder_;
+    std::shared_ptr<telemost::AudioReceiver> audio_;  // made by setupAudio, stopped by close
     std::atomic<float> audioPeak_{0.0f};
 
     std::mutex encoderMutex_;

@@ -220,7 +220,7 @@ void Jitsi::openMedia(const Xml& jingle, std::vector<Content> contents, const st
             audioSender_->sending.store(sendAudio_);
             demux_->setFeedbackSsrc(videoSender_->ssrc);
         }
-        pc_->setMediaHandler(demux_);
+        pc_->setRtpRoutes(demux_);
         pc_->onStateChange([this](rtc::PeerConnection::State state) { postMediaState(MediaState(int(state))); });
         pc_->onLocalDescription([this](rtc::Description description) { postLocalDescription(description); });
         pc_->onTrack([this, nick = nick_.toStdString(), opus, vp8](std::shared_ptr<rtc::Track> track) {

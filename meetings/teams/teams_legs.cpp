@@ -118,7 +118,7 @@ void Teams::buildOfferingLeg()
     try {
         leg.peer = makePeerConnection();
         leg.demux = std::make_shared<Demux>(&call_->slots);
-        leg.peer->setMediaHandler(leg.demux);
+        leg.peer->setRtpRoutes(leg.demux);
         rtc::Description::Audio audio("0", rtc::Description::Direction::RecvOnly);
         audio.addOpusCodec(kOpus, std::string(kLobbyOpusParams));
         leg.tracks.push_back(leg.peer->addTrack(audio));
@@ -233,7 +233,7 @@ void Teams::buildAnsweringLeg(const OfferPlan& plan, const rtc::Description& ser
         if (oldAudio)
             oldAudio->stop();
 
-        leg.peer->setMediaHandler(leg.demux);
+        leg.peer->setRtpRoutes(leg.demux);
         QPointer<Teams> self(this);
         const std::uint64_t stamp = generation_.load();
         leg.peer->onStateChange([self, stamp](rtc::PeerConnection::State state) {

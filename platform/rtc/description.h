@@ -62,6 +62,11 @@ public:
         // A removed section is written with port 0: rejected in an answer.
         bool isRemoved() const { return removed_; }
         void markRemoved() { removed_ = true; }
+        // Offered with port 0 and a=bundle-only inside the BUNDLE group (RFC
+        // 8843 section 6): a live section that takes the bundle's transport
+        // (written so again); a port-0 section outside the group stays removed.
+        bool isBundleOnly() const { return bundleOnly_ && !removed_; }
+        void setBundleOnly(bool only) { bundleOnly_ = only; }
 
         // Attributes the description does not read itself ("msid:...",
         // "rid:...", "ssrc-group:...", "rtcp-rsize"), without "a=".
@@ -104,6 +109,7 @@ public:
         std::string mid_;
         Direction direction_ = Direction::Unknown;
         bool removed_ = false;
+        bool bundleOnly_ = false;
         std::vector<std::string> attributes_;
         std::map<int, ExtMap> extMaps_;
         std::optional<std::string> iceUfrag_;

@@ -94,6 +94,34 @@ const std::vector<Step>& steps()
         {"address masker", {"passphrase", "streamid"},
          std::regex(R"re([=!]=\s*"(passphrase|streamid)"|\{\s*"passphrase"\s*,)re"), {},
          {"model/address_secrets.cpp"}},
+        // What the receive side tells a sender (receiver reports of a
+        // stream, NACKs, PLIs, REMB) is written by one element, whatever
+        // receives: rtc::RtcpReceivingSession (an empty report is no
+        // stream's: a keep-alive may write one).
+        {"receive feedback", {"writePli", "writeNack", "writeRemb", "writeReceiverReport"},
+         std::regex(R"(\bwrite(Pli|Nack|Remb)\s*\(|\bwriteReceiverReport\s*\([^;]*\{\s*\w)"), {},
+         {"platform/rtc/rtcp_receiving_session.cpp", "platform/rtc/rtcp_packets.cpp", "platform/rtc/rtcp_packets.h"}},
+        // A sequence number placed within half a cycle of the highest, a
+        // signed 16-bit distance taken by hand, or wraps counted by hand.
+        {"sequence unwrapper", {"0x8000", "int16_t", "cycles"},
+         std::regex(R"([<>]=?\s*\w+\s*[-+]\s*0x8000\b|\bint16_t\s*\(\s*uint16_t\s*\(|\bcycles\w*\s*\+=|\+\+\s*cycles\w*)"),
+         {}, {"platform/rtc/sequence_numbers.cpp", "platform/rtc/sequence_numbers.h"}},
+        // Where a received RTP packet goes, looked up by its SSRC: the
+        // connection's router; a service gives it a table (rtc::RtpRoutes).
+        {"RTP router", {"ssrc"}, std::regex(R"(\.(find|count)\(\s*header\.ssrc\s*\)|\[\s*header\.ssrc\s*\])"), {},
+         {"platform/rtc/impl/media_router.cpp"}},
+        // Received Opus: the one audio receiver's decoder.
+        {"audio receiver", {"OpusDecoder", "AV_CODEC_ID_OPUS"},
+         std::regex(R"(make_(unique|shared)\s*<\s*(\w+::)*OpusDecoder\s*>|avcodec_find_decoder\s*\(\s*AV_CODEC_ID_OPUS)"), {},
+         {"meetings/media/audio_receiver.cpp", "meetings/media/opus_decoder.cpp"}},
+        // The colour of a picture without tags, by its height or its
+        // missing tag: one rule for files, calls, meetings and devices.
+        {"colour rule", {"AVCOL_SPC", "601", "709"},
+         std::regex(R"(colorspace\s*==\s*AVCOL_SPC_(UNSPECIFIED|BT709)\b|\bheight\s*(<=?|>=?)\s*(576|720)\s*\?\s*(601|709)\b)"),
+         {}, {"sources/frame_conv.cpp"}},
+        // The table of standard rates a received picture rate snaps to.
+        {"rate snapper", {"29.97"}, std::regex(R"(\b29\.97\s*,\s*30\b)"), {"meetings"},
+         {"meetings/common/participant_source.cpp"}},
     };
     return table;
 }

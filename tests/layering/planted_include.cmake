@@ -52,6 +52,19 @@ set(plants
     "meetings/teams/sdp_dialect.cpp#|#static bool planted(const std::string& line) { return line.compare(0, 9, \"a=rtpmap:\") == 0@ }#|#meetings/teams/sdp_dialect.cpp:3: a second SDP reader"
     "meetings/teams/offer_plan.cpp#|#static bool planted(const std::string& fmtp) { return fmtp.find(\"apt=\") != std::string::npos@ }#|#meetings/teams/offer_plan.cpp:3: a second payload chooser"
     "outputs/stream_targets.cpp#|#static bool planted(const std::string& key) { return key == \"passphrase\" || key == \"streamid\"@ }#|#outputs/stream_targets.cpp:3: a second address masker"
+    # Second receive-side elements, in the forms of the copies there were
+    # (a PLI written beside the feedback, NACKs from a second place, five
+    # unwrappers, a demultiplexer's own routing, the calls' own Opus
+    # decoder, two colour rules, two tables of rates).
+    "meetings/media/video_receiver.cpp#|#static const auto planted = kvn::rtc::writePli(1, 2)@#|#meetings/media/video_receiver.cpp:3: a second receive feedback"
+    "meetings/call/nack_requester.cpp#|#static const auto planted = kvn::rtc::writeNack(1, 2, {})@#|#meetings/call/nack_requester.cpp:3: a second receive feedback"
+    "meetings/media/reorder_buffer.cpp#|#static long planted(long n, long h) { return n < h - 0x8000 ? n + 0x10000 : n@ }#|#meetings/media/reorder_buffer.cpp:3: a second sequence unwrapper"
+    "meetings/media/recv_feedback.cpp#|#static int planted(unsigned short a, unsigned short b) { return int16_t(uint16_t(a - b))@ }#|#meetings/media/recv_feedback.cpp:3: a second sequence unwrapper"
+    "meetings/common/rtp_demux.cpp#|#static bool planted(const std::map<unsigned, int>& bySsrc, const kvn::rtc::RtpHeader& header) { return bySsrc.count(header.ssrc) > 0@ }#|#meetings/common/rtp_demux.cpp:3: a second RTP router"
+    "meetings/call/session.cpp#|#static auto planted = std::make_unique<kvn::telemost::OpusDecoder>()@#|#meetings/call/session.cpp:3: a second audio receiver"
+    "meetings/call/decoded_frame.cpp#|#static int planted(const AVFrame* p) { return p->colorspace == AVCOL_SPC_BT709 ? 709 : 601@ }#|#meetings/call/decoded_frame.cpp:3: a second colour rule"
+    "meetings/zoom/picture_blocks.cpp#|#static int planted(int height) { return height >= 720 ? 709 : 601@ }#|#meetings/zoom/picture_blocks.cpp:3: a second colour rule"
+    "meetings/call/guest_source.cpp#|#static const double planted[] = {23.976, 24, 25, 29.97, 30, 48, 50, 59.94, 60}@#|#meetings/call/guest_source.cpp:3: a second rate snapper"
 )
 
 # The copy: the top-level list and every folder it adds that holds a library

@@ -1,41 +1,45 @@
-#include "meetings/media/nack_list.h"
+#include "platform/rtc/nack_list.h"
 
-#include <algorithm>
-
-namespace kvn::telemost {
+namespace kvn::rtc {
 namespace {
 
 constexpr int64_t kGiveUpUs = 400000;
 constexpr int64_t kResendUs = 60000;
 constexpr int kMaxSends = 3;
-constexpr int kMaxRepairableJump = 150;
+constexpr int64_t kMaxRepairableJump = 150;
 
 }  // namespace
 
 void NackList::arrived(uint16_t sequence, int64_t nowUs)
 {
-    if (!started_) {
-        started_ = true;
-        highest_ = sequence;
+    if (!numbers_.started()) {
+        numbers_.unwrap(sequence);
         return;
     }
-    const int ahead = int16_t(uint16_t(sequence - highest_));
-    if (ahead < 1) {
-        missing_.erase(sequence);  // late, repeated or retransmitted
+    const int64_t highest = numbers_.highest();
+    const int64_t at = numbers_.place(sequence);
+    if (at <= highest) {
+        missing_.erase(at);  // late, repeated or retransmitted
         return;
     }
-    if (ahead <= kMaxRepairableJump) {
-        for (uint16_t n = uint16_t(highest_ + 1); n != sequence; ++n)
+    if (at - highest <= kMaxRepairableJump) {
+        for (int64_t n = highest + 1; n < at; ++n)
             missing_[n] = Missing{nowUs, 0, 0};
     } else {
         missing_.clear();
     }
-    highest_ = sequence;
+    numbers_.unwrap(sequence);
+}
+
+void NackList::found(uint16_t sequence)
+{
+    if (numbers_.started())
+        missing_.erase(numbers_.place(sequence));
 }
 
 void NackList::clear()
 {
-    started_ = false;
+    numbers_.reset();
     missing_.clear();
 }
 
@@ -49,17 +53,13 @@ std::vector<uint16_t> NackList::due(int64_t nowUs)
             continue;
         }
         if (entry.sends == 0 || nowUs - entry.lastSentUs >= kResendUs) {
-            ask.push_back(it->first);
+            ask.push_back(uint16_t(it->first));  // in order of their places: oldest first
             entry.lastSentUs = nowUs;
             ++entry.sends;
         }
         ++it;
     }
-    // Oldest first: by how far each lies behind the highest, across the wrap.
-    std::sort(ask.begin(), ask.end(), [this](uint16_t a, uint16_t b) {
-        return int16_t(uint16_t(a - highest_)) < int16_t(uint16_t(b - highest_));
-    });
     return ask;
 }
 
-}  // namespace kvn::telemost
+}  // namespace kvn::rtc
