@@ -143,7 +143,7 @@ void ProbeSession::takeTrack(const std::shared_ptr<rtc::Track>& track)
         // hold both for ever.
         const Received* owner = received.get();
         received->video = std::make_shared<VideoReceiver>(
-            "probe-" + mid, [this, owner](const std::string&, uint64_t, AVFrame* frame) {
+            "Media probe", "probe-" + mid, [this, owner](const std::string&, uint64_t, AVFrame* frame) {
                 pictures_.keep(owner->ssrc.load(), frame);
             });
         received->video->configure(receiving, [weakTrack](const std::vector<uint8_t>& rtcp) {

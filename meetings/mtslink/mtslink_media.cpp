@@ -159,7 +159,7 @@ void MtsLink::buildTracks()
         case TrackUse::VideoSlot: {
             auto track = pc_->addTrack(std::move(media));
             auto receiver = std::make_shared<telemost::VideoReceiver>(
-                row.mid, [this](const std::string& mid, std::uint64_t generation, AVFrame* frame) {
+                "MTS Link", row.mid, [this](const std::string& mid, std::uint64_t generation, AVFrame* frame) {
                     routePicture(mid, generation, frame);
                 },
                 clock_);

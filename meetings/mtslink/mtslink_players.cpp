@@ -23,7 +23,7 @@ void MtsLink::openPlayer(const std::string& stream, const std::string& owner)
         addReceiveVideoCodecs(media);
         player.track = player.connection->addTrack(std::move(media));
         player.receiver = std::make_shared<telemost::VideoReceiver>(
-            "screen",
+            "MTS Link", "screen",
             [this, owner](const std::string&, std::uint64_t, AVFrame* frame) {
                 if (callbacks_.onVideo)
                     callbacks_.onVideo(owner, true, frame);

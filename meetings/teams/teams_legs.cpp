@@ -211,7 +211,7 @@ void Teams::buildAnsweringLeg(const OfferPlan& plan, const rtc::Description& ser
         const std::weak_ptr<Demux> demux = leg.demux;
         for (VideoSlot& slot : slots) {
             slot.receiver = std::make_shared<telemost::VideoReceiver>(
-                slot.mid, [this](const std::string& mid, std::uint64_t generation, AVFrame* frame) {
+                "Teams", slot.mid, [this](const std::string& mid, std::uint64_t generation, AVFrame* frame) {
                     onSlotFrame(mid, generation, frame);
                 });
             slot.receiver->configure(call_->videoPayloads, Demux::rtcpSender(demux));
