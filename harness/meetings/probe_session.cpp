@@ -1,9 +1,9 @@
-#include "meetings/media/probe_session.h"
+#include "harness/meetings/probe_session.h"
 
 #include "meetings/media/audio_receiver.h"
 #include "meetings/media/audio_sender.h"
 #include "meetings/media/playout_mixer.h"
-#include "meetings/media/probe_stats.h"
+#include "harness/meetings/probe_stats.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/media/video_sender.h"
 #include "platform/rtc/rtc.h"

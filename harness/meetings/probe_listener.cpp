@@ -1,4 +1,4 @@
-#include "meetings/media/probe_listener.h"
+#include "harness/meetings/probe_listener.h"
 
 #include "meetings/media/video_receiver.h"
 #include "platform/rtc/rtp_packets.h"
