@@ -6,7 +6,7 @@
 #include "platform/rtc/rtp_packets.h"
 #include "platform/rtc/track.h"
 
-namespace kvn::meet {
+namespace kvn::meeting {
 
 namespace {
 
@@ -91,4 +91,4 @@ void RtpDemux::routed()
     }
 }
 
-}  // namespace kvn::meet
+}  // namespace kvn::meeting

@@ -32,7 +32,7 @@ class MediaClock;
 class VideoReceiver;
 }
 
-namespace kvn::meet {
+namespace kvn::meeting {
 
 class RtpDemux : public rtc::RtpRoutes {
 public:
@@ -81,4 +81,4 @@ private:
     std::uint32_t mediaSsrc_ = 0;
 };
 
-}  // namespace kvn::meet
+}  // namespace kvn::meeting

@@ -29,7 +29,13 @@ rtc::message_callback rtcpTo(const VideoReceiver::RtcpSender& sendRtcp)
 }  // namespace
 
 VideoReceiver::VideoReceiver(std::string name, FrameCallback onFrame, std::shared_ptr<MediaClock> clock)
-    : name_(std::move(name)), onFrame_(std::move(onFrame)), clock_(std::move(clock)),
+    : VideoReceiver("Media", std::move(name), std::move(onFrame), std::move(clock))
+{
+}
+
+VideoReceiver::VideoReceiver(std::string service, std::string name, FrameCallback onFrame,
+                             std::shared_ptr<MediaClock> clock)
+    : service_(std::move(service)), name_(std::move(name)), onFrame_(std::move(onFrame)), clock_(std::move(clock)),
       chain_(name_, kDecoderThreads, counts_,
              {.sendKeyframeRequest = [this] { return sendKeyframeRequest(); },
               .deliver = [this](AVFrame* picture, uint64_t generation) { onFrame_(name_, generation, picture); },
@@ -39,7 +45,8 @@ VideoReceiver::VideoReceiver(std::string name, FrameCallback onFrame, std::share
                           setCodec(codec);
                       else
                           qWarning().noquote()
-                              << QStringLiteral("Telemost: no decoder for %1").arg(QString::fromStdString(codec));
+                              << QStringLiteral("%1: no decoder for %2")
+                                     .arg(QString::fromStdString(service_), QString::fromStdString(codec));
                   }},
              clock_)
 {

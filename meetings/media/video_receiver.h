@@ -64,6 +64,9 @@ public:
 
     // Starts both threads (std::system_error when one cannot start).
     // Make it with std::make_shared.
+    // `service` names the meeting service in the log ("Teams").
+    VideoReceiver(std::string service, std::string name, FrameCallback onFrame,
+                  std::shared_ptr<MediaClock> clock = steadyClock());
     VideoReceiver(std::string name, FrameCallback onFrame, std::shared_ptr<MediaClock> clock = steadyClock());
     ~VideoReceiver();
     VideoReceiver(const VideoReceiver&) = delete;
@@ -92,6 +95,7 @@ private:
     bool sendKeyframeRequest();
     void setCodec(const std::string& codec);
 
+    const std::string service_;
     const std::string name_;
     const FrameCallback onFrame_;
     const std::shared_ptr<MediaClock> clock_;

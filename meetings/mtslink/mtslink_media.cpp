@@ -159,7 +159,7 @@ void MtsLink::buildTracks()
         case TrackUse::VideoSlot: {
             auto track = pc_->addTrack(std::move(media));
             auto receiver = std::make_shared<telemost::VideoReceiver>(
-                row.mid, [this](const std::string& mid, std::uint64_t generation, AVFrame* frame) {
+                "MTS Link", row.mid, [this](const std::string& mid, std::uint64_t generation, AVFrame* frame) {
                     routePicture(mid, generation, frame);
                 },
                 clock_);
@@ -234,7 +234,7 @@ void MtsLink::postOffer()
         fail("The media connection could not be prepared: no local description");
         return;
     }
-    const std::string offer = mungeOffer(local->generateSdp());
+    const std::string offer = mungeOffer(*local).generateSdp();
     dumpFile("offer.sdp", offer);
     callSdp(Call::MediaJoin, eventSessionId_, {}, QByteArray::fromStdString(offer), proxyPort(),
             [this](int status, const QByteArray& body, ParsedAnswer* answer) {
@@ -251,10 +251,9 @@ void MtsLink::postOffer()
 void MtsLink::applyAnswer(const QByteArray& body, ParsedAnswer& parsed)
 {
     dumpFile("answer.sdp", body);
-    const MediaAnswer& answer = parsed.answer;
-    if (!answer.target.empty())
-        dumpFile("target", answer.target);
-    mediaPeerId_ = answer.peerId;
+    if (!parsed.target.empty())
+        dumpFile("target", parsed.target);
+    mediaPeerId_ = parsed.peerId;
     try {
         if (!parsed.description)
             throw std::invalid_argument(parsed.error);

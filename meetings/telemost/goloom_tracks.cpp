@@ -39,7 +39,7 @@ void Goloom::onSubscriberTrack(const std::shared_ptr<rtc::Track>& track)
         if (!receiver) {
             // The receiver's threads outlive no session: resetMedia stops them.
             receiver = std::make_shared<VideoReceiver>(
-                mid, [this](const std::string& name, uint64_t generation, AVFrame* frame) {
+                "Telemost", mid, [this](const std::string& name, uint64_t generation, AVFrame* frame) {
                     deliverPicture(name, generation, frame);
                 });
         }

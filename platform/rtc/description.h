@@ -277,6 +277,8 @@ public:
 
     // The o= line's session id (random when the text had none).
     const std::string& sessionId() const { return sessionId_; }
+    // The first s= line's name as read ("-" from most peers); written as "-".
+    const std::string& sessionName() const { return sessionName_; }
 
     // Lines of the text that were not "x=..." and were skipped.
     int skippedLines() const { return skippedLines_; }
@@ -294,6 +296,7 @@ private:
     Type type_ = Type::Unspec;
     Role role_ = Role::ActPass;
     std::string sessionId_;
+    std::string sessionName_;
     uint64_t sessionVersion_ = 0;
     bool iceLite_ = false;
     std::vector<std::string> bundleMids_;

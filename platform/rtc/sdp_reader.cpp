@@ -69,6 +69,7 @@ struct SdpReader {
     Description::Application* application = nullptr;  // entry, when it is a data section
     Description::Direction sessionDirection = Description::Direction::Unknown;
     bool bundleSeen = false;
+    bool sessionNameSeen = false;
     // Format parameters and feedback of payload types whose rtpmap is not read yet.
     std::map<int, std::vector<std::string>> pendingFmtps;
     std::map<int, std::vector<std::string>> pendingFeedback;
@@ -229,6 +230,12 @@ void SdpReader::line(std::string_view text)
         }
         break;
     }
+    case 's':
+        if (!entry && !sessionNameSeen) {
+            d.sessionName_ = std::string(value);
+            sessionNameSeen = true;
+        }
+        break;
     case 'b':
         if (media && value.rfind("AS:", 0) == 0)
             readNumber(value.substr(3), media->bitrate_);
@@ -584,7 +591,7 @@ void SdpReader::maxMessageSize(SdpReader& r, std::string_view v)
 
 Description::Description(const std::string& sdp, Type type, Role role) : type_(type), role_(role)
 {
-    SdpReader reader{*this, nullptr, nullptr, nullptr, Direction::Unknown, false, {}, {}};
+    SdpReader reader{*this, nullptr, nullptr, nullptr, Direction::Unknown, false, false, {}, {}};
     reader.read(sdp);
     if (sessionId_.empty()) {
         std::random_device random;

@@ -38,6 +38,20 @@ set(plants
     # Second readers of H.264's parameters, in the forms of the copies there were.
     "meetings/media/payload_map.cpp#|#static bool planted(const std::string& p) { return p.find(\"packetization-mode=1\") != std::string::npos@ }#|#meetings/media/payload_map.cpp:3: a second H.264 fmtp reader"
     "meetings/teams/offer_plan.cpp#|#static bool planted(const std::string& name) { return name == \"profile-level-id\"@ }#|#meetings/teams/offer_plan.cpp:3: a second H.264 fmtp reader"
+    # The send side, in the forms of the copies there were: the calls' own
+    # encoder, Opus, rate, key frames, feedback, picture and random source;
+    # Teams' and MTS Link's line readers, Teams' chooser, the outputs' masker.
+    "meetings/call/return_encoder.cpp#|#static void planted(AVCodecContext* c, int fps) { c->gop_size = 10 * fps@ }#|#meetings/call/return_encoder.cpp:3: a second return video encoder"
+    "meetings/media/audio_sender.cpp#|#static const AVCodec* planted() { return avcodec_find_encoder_by_name(\"libopus\")@ }#|#meetings/media/audio_sender.cpp:3: a second Opus encoder"
+    "meetings/call/session_return.cpp#|#static int planted(int target) { return target * 11 / 10 + 1@ }#|#meetings/call/session_return.cpp:3: a second send rate controller"
+    "meetings/media/video_sender.cpp#|#static void planted(AVFrame* frame) { frame->pict_type = AV_PICTURE_TYPE_I@ }#|#meetings/media/video_sender.cpp:3: a second key-frame gate"
+    "meetings/call/stats_line.cpp#|#static auto planted(const kvn::rtc::RtcpView& p) { return kvn::rtc::readReportBlocks(p)@ }#|#meetings/call/stats_line.cpp:3: a second send feedback keeper"
+    "meetings/call/return_feed.h#|#struct Planted { std::vector<std::uint8_t> pixels@ int width@ }@#|#meetings/call/return_feed.h:3: a second NV12 picture"
+    "meetings/call/session.cpp#|#static std::mt19937 planted{std::random_device{}()}@#|#meetings/call/session.cpp:3: a second random source"
+    "meetings/mtslink/mtslink_sdp.cpp#|#static bool planted(const std::string& line) { return line.rfind(\"a=candidate:\", 0) == 0@ }#|#meetings/mtslink/mtslink_sdp.cpp:3: a second SDP reader"
+    "meetings/teams/sdp_dialect.cpp#|#static bool planted(const std::string& line) { return line.compare(0, 9, \"a=rtpmap:\") == 0@ }#|#meetings/teams/sdp_dialect.cpp:3: a second SDP reader"
+    "meetings/teams/offer_plan.cpp#|#static bool planted(const std::string& fmtp) { return fmtp.find(\"apt=\") != std::string::npos@ }#|#meetings/teams/offer_plan.cpp:3: a second payload chooser"
+    "outputs/stream_targets.cpp#|#static bool planted(const std::string& key) { return key == \"passphrase\" || key == \"streamid\"@ }#|#outputs/stream_targets.cpp:3: a second address masker"
     # Second receive-side elements, in the forms of the copies there were
     # (a PLI written beside the feedback, NACKs from a second place, five
     # unwrappers, a demultiplexer's own routing, the calls' own Opus

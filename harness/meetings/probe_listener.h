@@ -4,7 +4,7 @@
 // video receiver and sends its RTCP back to where the stream came from.
 // Harness only (the hook "meetings.media").
 #include "meetings/media/payload_map.h"
-#include "meetings/media/probe_pictures.h"
+#include "harness/meetings/probe_pictures.h"
 
 #include <atomic>
 #include <cstdint>

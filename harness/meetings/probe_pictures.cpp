@@ -1,4 +1,4 @@
-#include "meetings/media/probe_pictures.h"
+#include "harness/meetings/probe_pictures.h"
 
 extern "C" {
 #include <libavutil/frame.h>

@@ -1,4 +1,4 @@
-#include "meetings/media/probe_stats.h"
+#include "harness/meetings/probe_stats.h"
 
 #include "meetings/media/recv_feedback.h"
 #include "meetings/media/video_receiver.h"

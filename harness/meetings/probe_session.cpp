@@ -1,9 +1,9 @@
-#include "meetings/media/probe_session.h"
+#include "harness/meetings/probe_session.h"
 
 #include "meetings/media/audio_receiver.h"
 #include "meetings/media/audio_sender.h"
 #include "meetings/media/playout_mixer.h"
-#include "meetings/media/probe_stats.h"
+#include "harness/meetings/probe_stats.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/media/video_sender.h"
 #include "platform/rtc/rtc.h"
@@ -143,7 +143,7 @@ void ProbeSession::takeTrack(const std::shared_ptr<rtc::Track>& track)
         // hold both for ever.
         const Received* owner = received.get();
         received->video = std::make_shared<VideoReceiver>(
-            "probe-" + mid, [this, owner](const std::string&, uint64_t, AVFrame* frame) {
+            "Media probe", "probe-" + mid, [this, owner](const std::string&, uint64_t, AVFrame* frame) {
                 pictures_.keep(owner->ssrc.load(), frame);
             });
         received->video->configure(receiving, [weakTrack](const std::vector<uint8_t>& rtcp) {

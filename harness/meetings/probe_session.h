@@ -5,7 +5,7 @@
 // section this side sends gets a video sender (VP8, else H.264) fed a
 // picture of one colour at 30 a second, or an audio sender fed a 1 kHz
 // sine. Harness only (the hook "meetings.media").
-#include "meetings/media/probe_pictures.h"
+#include "harness/meetings/probe_pictures.h"
 
 #include <atomic>
 #include <cstdint>

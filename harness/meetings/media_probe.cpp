@@ -18,11 +18,11 @@
 //   {"op":"close"}
 // Each answers "" or an error text, "answer" the SDP, "stats" its document.
 #include "app/test_hooks.h"
-#include "meetings/media/probe_files.h"
-#include "meetings/media/probe_listener.h"
-#include "meetings/media/probe_pictures.h"
-#include "meetings/media/probe_session.h"
-#include "meetings/media/probe_stats.h"
+#include "harness/meetings/probe_files.h"
+#include "harness/meetings/probe_listener.h"
+#include "harness/meetings/probe_pictures.h"
+#include "harness/meetings/probe_session.h"
+#include "harness/meetings/probe_stats.h"
 #include "meetings/media/video_receiver.h"
 #include "model/json.h"
 

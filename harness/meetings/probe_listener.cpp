@@ -1,4 +1,4 @@
-#include "meetings/media/probe_listener.h"
+#include "harness/meetings/probe_listener.h"
 
 #include "meetings/media/video_receiver.h"
 #include "platform/rtc/rtp_packets.h"
@@ -97,7 +97,7 @@ void ProbeListener::route(const uint8_t* data, size_t length, const sockaddr_in&
         } else if (payloads_.codecs.count(info.payloadType) && streams_.size() < kMaxStreams) {
             const uint32_t ssrc = info.ssrc;
             receiver = std::make_shared<VideoReceiver>(
-                "probe-" + std::to_string(ssrc),
+                "Media probe", "probe-" + std::to_string(ssrc),
                 [this, ssrc](const std::string&, uint64_t, AVFrame* frame) { pictures_.keep(ssrc, frame); });
             const int fd = socket_;
             receiver->configure(payloads_, [fd, from](const std::vector<uint8_t>& rtcp) {

@@ -1,4 +1,4 @@
-#include "meetings/media/probe_files.h"
+#include "harness/meetings/probe_files.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
