@@ -61,4 +61,14 @@ bool confirmQuestion(const QString& text, const QString& title)
     return box.exec() == QMessageBox::Yes;
 }
 
+void askQuestion(const QString& text, const QString& title, std::function<void(bool yes)> answered)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, mainWindow());
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [answered = std::move(answered)](int result) { answered(result == QMessageBox::Yes); });
+    box->open();
+}
+
 }  // namespace kvn
