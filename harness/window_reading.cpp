@@ -348,6 +348,20 @@ QString TestApi::tipButtons(const QString& title, const QString& tip)
     return entries.join(QLatin1Char(';'));
 }
 
+QString TestApi::textButtons(const QString& title, const QString& text)
+{
+    QWidget* window = findWindow(title);
+    if (!window)
+        return {};
+    QStringList entries;
+    for (QWidget* widget : descendants(window)) {
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (button && button->isVisible() && QString(button->text()).remove(QLatin1Char('&')) == text)
+            entries.append(rectText(widget) + QLatin1Char(' ') + ancestorPath(widget, window));
+    }
+    return entries.join(QLatin1Char(';'));
+}
+
 bool TestApi::snapshotWindow(const QString& title, const QString& png)
 {
     QWidget* window = findWindow(title);
