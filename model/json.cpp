@@ -93,6 +93,11 @@ Json& JsonValue::editObject()
     return value;
 }
 
+bool JsonValue::is(const Watch& watched) const
+{
+    return value_ && !watched.expired() && !watched.owner_before(value_) && !value_.owner_before(watched);
+}
+
 bool operator==(const JsonValue& a, const JsonValue& b)
 {
     return a.value_ == b.value_ || a.get() == b.get();

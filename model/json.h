@@ -37,6 +37,13 @@ public:
 
     friend bool operator==(const JsonValue& a, const JsonValue& b);
 
+    // A watch on this very value that does not share it (so edits stay in
+    // place): whether a value is still the one watched, not a copy nor a
+    // value unshared by an edit since. O(1).
+    using Watch = std::weak_ptr<const Json>;
+    Watch watch() const { return value_; }
+    bool is(const Watch& watched) const;
+
 private:
     std::shared_ptr<Json> value_;
 };
