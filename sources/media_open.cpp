@@ -6,6 +6,7 @@
 #include "audio/audio_ring.h"
 #include "platform/cpu_times.h"
 #include "platform/thread_qos.h"
+#include "sources/frame_size_limit.h"
 #include "sources/srt_input.h"
 #include "sources/url_redaction.h"
 
@@ -273,11 +274,15 @@ bool MediaReader::open()
             return false;
         }
     }
+    forgetRefusedFrameSize();
     const int opened = avformat_open_input(&format_, path_.c_str(), demuxer, &options);
     av_dict_free(&options);
     if (opened < 0) {
         close();
-        report(errorReport("Unable to open: " + avErrorText(opened)));
+        // A header naming a picture no check takes fails with a code of
+        // another cause ("Device or resource busy" for a Y4M): the size is the one.
+        const std::optional<FrameSize> refused = refusedFrameSize();
+        report(errorReport("Unable to open: " + (refused ? pastFrameLimitText(*refused) : avErrorText(opened))));
         return false;
     }
     if (path_.rfind("srt://", 0) == 0) {
@@ -308,6 +313,14 @@ bool MediaReader::open()
         audioIndex_ = std::max(av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0), -1);
     if (videoIndex_ >= 0 && attachedPicture(*format_->streams[videoIndex_]))
         videoIndex_ = -1;  // cover art is no video
+    if (videoIndex_ >= 0) {
+        const AVCodecParameters& par = *format_->streams[videoIndex_]->codecpar;
+        if (const FrameSize size{par.width, par.height}; pastFrameLimit(size)) {
+            report(errorReport("Unable to open: " + pastFrameLimitText(size)));
+            close();
+            return false;
+        }
+    }
 
     if (videoIndex_ >= 0 && !(video_ = openVideoDecoder(format_->streams[videoIndex_])))
         videoIndex_ = -1;
