@@ -38,10 +38,12 @@ struct Hold {
     bool held = false;
 };
 
+// Never destroyed, like the pool: a reader may still wait on it as the
+// program ends.
 Hold& hold()
 {
-    static Hold instance;
-    return instance;
+    static Hold* instance = new Hold;
+    return *instance;
 }
 
 void waitWhileHeld()
@@ -84,7 +86,11 @@ void onReader(std::function<void()> work)
     });
 }
 
-void waitForReaders() { readers().waitForDone(); }
+void waitForReaders()
+{
+    holdReaders(false);  // a test's hold never keeps the program from quitting
+    readers().waitForDone();
+}
 
 void holdReaders(bool held)
 {

@@ -23,7 +23,8 @@ void onReader(std::function<void()> work);
 void waitForReaders();
 
 // For tests: while held, readers start no new work (what runs goes on), so
-// that a caller's wait for a read can be seen to run out. Any thread.
+// that a caller's wait for a read can be seen to run out; waitForReaders
+// lets them go. Any thread.
 void holdReaders(bool held);
 
 }  // namespace kvn

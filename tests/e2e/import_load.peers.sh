@@ -3,12 +3,8 @@
 # program held to them, a CPU hog of one busy thread on each from the
 # script's WORK/load-start on (stress-ng at the normal priority, as other
 # work there), the /api judge of api_poller.sh (WORK/api-times.txt, each
-# answer's time and the program's own) and a caller standing for a phone
-# or a control desk: for each request file the script writes
-# (WORK/ask-<n>: "post <body file>" to /automation/macros, or "get
-# <query>" to /api), its status, seconds and body in WORK/answer-<n>, sent
-# 0.3 s after the file appears so that the script's own write is out of the
-# way. Port and cores in WORK/test-peers.json.
+# answer's time and the program's own) and the caller of http_caller.sh
+# (WORK/ask-<n>, WORK/answer-<n>). Port and cores in WORK/test-peers.json.
 #   import_load.peers.sh start|stop        (in WORK)
 set -u
 work=$(pwd)
@@ -27,6 +23,7 @@ command -v stress-ng >/dev/null || { echo "no stress-ng (scripts/debian-test-pac
 command -v taskset >/dev/null || { echo "no taskset (util-linux)" >&2; exit 1; }
 . "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/api_poller.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/http_caller.sh"
 port=$(free_port)
 cores=$(two_cores)
 echo "{\"http\": {\"port\": $port}, \"cores\": \"$cores\"}" >"$work/test-peers.json"
@@ -35,23 +32,5 @@ setsid bash -c "while [ ! -e '$work/load-start' ]; do sleep 0.1; done
 echo $! >"$dir/hog.pid"
 hold_program_to "$cores" "$work" "$dir/pin.pid"
 start_api_poller "$port" "$work/api-times.txt" "$work/program-pid.txt"
-(
-    renice -n -10 -p "$BASHPID" >/dev/null 2>&1
-    n=1
-    while :; do
-        while [ ! -e "$work/ask-$n" ]; do sleep 0.05; done
-        sleep 0.3
-        read -r kind what <"$work/ask-$n"
-        if [ "$kind" = post ]; then
-            curl -s -m 60 -o "$dir/body-$n" -w '%{http_code} %{time_total} ' -H 'Content-Type: application/json' \
-                -H 'Expect:' --data-binary @"$work/$what" "http://127.0.0.1:$port/automation/macros" >"$dir/answer-$n"
-        else
-            curl -s -m 60 -o "$dir/body-$n" -w '%{http_code} %{time_total} ' "http://127.0.0.1:$port/api?$what" >"$dir/answer-$n"
-        fi
-        cat "$dir/body-$n" >>"$dir/answer-$n"
-        mv "$dir/answer-$n" "$work/answer-$n"
-        n=$((n + 1))
-    done
-) </dev/null >/dev/null 2>&1 &
-echo $! >"$dir/caller.pid"
+start_http_caller "$port"
 echo "HTTP port $port; the program and a CPU hog on cores $cores"
