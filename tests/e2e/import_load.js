@@ -23,17 +23,24 @@ waitFor(function () { return kvn.fileExists("api-times.txt"); }, "the first /api
 kvn.writeFile("load-start", "now");
 kvn.sleep(1000);  // the hog under way
 
+function log() { return kvn.readFile("data/logs/kavren.log"); }
 var cpus = allowedCpus(), asked = 0, windows = [], skipped = [];
 // One request of the caller, judged from its sending to a second after its
-// answer: the fewest frame clock ticks in any second of it.
+// answer (and after its outcome, where an open outlasts the caller's wait
+// on a busy machine and the answer is "Still opening"): the fewest frame
+// clock ticks in any second of it.
 function ask(request, what) {
     ++asked;
     kvn.writeFile("ask-" + asked, request);  // the caller sends 0.3 s after
     kvn.sleep(100);
     var from = apiAnswers() + 1, before = cpuTicks(cpus, "peers/hog.pid"), started = Date.now();
+    var logFrom = log().length;
+    function since() { return log().substring(logFrom); }
     kvn.frameGapsStart();
     waitFor(function () { return kvn.fileExists("answer-" + asked); }, what, 60000);
     var answered = Date.now();
+    if (/^202 /.test(kvn.readFile("answer-" + asked)))
+        waitFor(function () { return /API: OpenPreset (done|failed)/.test(since()); }, what + ": its outcome", 120000);
     kvn.sleep(1000);
     var ticks = kvn.frameGapsList(-1).split(" ").map(function (item) { return Number(item.split("+")[0]); });
     var after = cpuTicks(cpus, "peers/hog.pid"), span = (Date.now() - started) / 1000;
@@ -45,14 +52,19 @@ function ask(request, what) {
     }
     var others = ((after.busy - before.busy) - (after.own - before.own)) / (span * 100 * cpus.length);
     var answer = kvn.readFile("answer-" + asked);
+    var late = /API: OpenPreset (done|failed: (.*))/.exec(since());
+    if (/^202 /.test(answer))  // the outcome as the log tells it, in the answer's form
+        answer = late[2] ? "500 late " + late[2] : "200 late Function completed successfully.";
     kvn.log(what + ": " + answer.substring(0, 160) + "; answered in " + ((answered - started) / 1000).toFixed(2) +
             " s; fewest ticks in a second " + fewest + " of " + ticks.length + " in " + span.toFixed(1) + " s; own " +
             kvn.frameGapsOwn() + "; gaps " + kvn.frameGapsList(40) + "; other work " + (others * 100).toFixed(0) + " %");
-    windows.push(from + " " + apiAnswers() + " " + what.replace(/ /g, "_"));
-    // Beside more than the hog the figure says nothing of the program.
-    if (fewest < 45 && others > 0.2)
+    // Beside more than the hog the figures say nothing of the program: its
+    // ticks and /api's answers (import_load.check.sh) are not judged then.
+    var busy = others > 0.2;
+    windows.push(from + " " + apiAnswers() + " " + what.replace(/ /g, "_") + (busy ? " busy" : ""));
+    if (busy && fewest < 45)
         skipped.push(what + ": " + fewest + " ticks in a second, other work " + (others * 100).toFixed(0) + " %");
-    else
+    else if (!busy)
         expectTrue(fewest >= 45, what + ": only " + fewest + " ticks in a second");
     return answer;
 }
@@ -80,7 +92,7 @@ before = status("VmRSS");
 answer = ask("get Function=OpenPreset&Value=" + encodeURIComponent(work + "/dense.vmix"), "the open past the element cap");
 peak = status("VmHWM") - before;
 kvn.log("the refusal took " + peak.toFixed(0) + " MB at its peak");
-expectEqual(answer.replace(/^500 [0-9.]+ /, ""), "Unable to open " + work +
+expectEqual(answer.replace(/^500 ([0-9.]+|late) /, ""), "Unable to open " + work +
             "/dense.vmix: the file holds more than 1000000 XML elements", "refused with the cap");
 expectTrue(peak <= 20 * fileMb("dense.vmix"), "the refusal's peak memory: " + peak.toFixed(0) + " MB");
 

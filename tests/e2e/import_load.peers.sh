@@ -27,9 +27,14 @@ command -v taskset >/dev/null || { echo "no taskset (util-linux)" >&2; exit 1; }
 port=$(free_port)
 cores=$(two_cores)
 echo "{\"http\": {\"port\": $port}, \"cores\": \"$cores\"}" >"$work/test-peers.json"
-setsid bash -c "while [ ! -e '$work/load-start' ]; do sleep 0.1; done
-    exec taskset -c '$cores' stress-ng --cpu 2 --cpu-method loop --timeout 150s --quiet" </dev/null >/dev/null 2>&1 &
-echo $! >"$dir/hog.pid"
+# The hog stays in the runner's session, as the program (under_load.peers.sh
+# says why), in a process group of its own that "stop" ends.
+(
+    set -m
+    bash -c "while [ ! -e '$work/load-start' ]; do sleep 0.1; done
+        exec taskset -c '$cores' stress-ng --cpu 2 --cpu-method loop --timeout 150s --quiet" </dev/null >/dev/null 2>&1 &
+    echo $! >"$dir/hog.pid"
+)
 hold_program_to "$cores" "$work" "$dir/pin.pid"
 start_api_poller "$port" "$work/api-times.txt" "$work/program-pid.txt"
 start_http_caller "$port"
