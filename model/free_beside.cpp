@@ -2,6 +2,9 @@
 
 #include "model/beside_gui.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -13,20 +16,45 @@ namespace {
 
 constexpr auto kWorkSlice = std::chrono::milliseconds(1);
 constexpr auto kPause = std::chrono::milliseconds(2);
+// Values taken apart between two looks at the clock.
+constexpr int kValuesAtOnce = 256;
 
-// The document's values down to `levels` below it, moved out; what holds
-// them is freed here (its own blocks: an array's buffer, an object's nodes).
-void piecesOf(Json value, int levels, std::vector<Json>& pieces)
+// Freeing this many values costs the GUI thread a frame's worth.
+constexpr std::size_t kLargeValues = 4096;
+
+bool holdsAtLeast(const Json& value, std::size_t most)
 {
-    if (levels == 0 || !value.is_structured() || value.empty()) {
-        pieces.push_back(std::move(value));
-        return;
+    std::vector<const Json*> open{&value};
+    std::size_t seen = 0;
+    while (!open.empty()) {
+        const Json* at = open.back();
+        open.pop_back();
+        if (!at->is_structured())
+            continue;
+        seen += at->size();
+        if (seen >= most)
+            return true;
+        for (const Json& child : *at)
+            open.push_back(&child);
     }
-    for (Json& child : value)
-        piecesOf(std::move(child), levels - 1, pieces);
+    return false;
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void releaseOffGui(Json& value)
+{
+    if (onGuiThread() && holdsAtLeast(value, kLargeValues))
+        freeBeside(std::move(value));
 }
 
 }  // namespace
+
+void freeLargeValuesBeside() { setJsonValueRelease(&releaseOffGui); }
 
 void freeGradually(std::function<bool()> freeOne)
 {
@@ -45,11 +73,21 @@ void freeBeside(Json document)
 {
     if (!document.is_structured())
         return;
-    auto held = std::make_shared<Json>(std::move(document));
-    onReader([held] {
-        std::vector<Json> pieces;
-        piecesOf(std::move(*held), 2, pieces);
-        freeBeside(std::move(pieces));
+    // Taken apart from the top: each container is freed once its values
+    // that hold blocks of their own are moved out, so no step frees more
+    // than one container's nodes.
+    auto open = std::make_shared<std::vector<Json>>();
+    open->push_back(std::move(document));
+    freeGradually([open] {
+        for (int n = 0; n < kValuesAtOnce && !open->empty(); ++n) {
+            Json value = std::move(open->back());
+            open->pop_back();
+            if (value.is_structured())
+                for (Json& child : value)
+                    if (child.is_structured() || child.is_string())
+                        open->push_back(std::move(child));
+        }
+        return !open->empty();
     });
 }
 

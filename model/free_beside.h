@@ -29,7 +29,12 @@ template <class T> void freeBeside(std::vector<T> items)
     });
 }
 
-// A document, the members and elements of its first two levels one by one.
+// A document, taken apart container by container.
 void freeBeside(Json document);
+
+// From now on a JsonValue (model/json.h) holding thousands of values that
+// the GUI thread lets go last (the settings' ext replaced by an import, a
+// module's large document) is freed beside it. Once, at start-up.
+void freeLargeValuesBeside();
 
 }  // namespace kvn

@@ -48,6 +48,12 @@ private:
     std::shared_ptr<Json> value_;
 };
 
+// Called with a JsonValue's value as its last holder lets it go, before it
+// is freed; it may move the value out to free it elsewhere. None unless
+// set (model/free_beside.h sets one at start-up). Any thread.
+using JsonValueRelease = void (*)(Json& value);
+void setJsonValueRelease(JsonValueRelease release);
+
 // Deepest nesting the one JSON reader accepts; deeper documents are
 // refused while they are read, before any of them is built.
 inline constexpr int kMaxJsonDepth = 512;

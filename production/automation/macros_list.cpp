@@ -108,10 +108,12 @@ void Macros::save()
     // and this list must then find them the same.
     stored = JsonValue(object);
     storedHoldsIds_ = true;
+    Json replaced;
     store().patchSettings([&](AppSettings& settings) {
-        settings.ext.editObject()[kExtKey] = std::move(object);
+        replaced = std::exchange(settings.ext.editObject()[kExtKey], std::move(object));
         extWatch_ = settings.ext.watch();
     });
+    freeBeside(std::move(replaced));
 }
 
 Macro* Macros::findById(const std::string& id)

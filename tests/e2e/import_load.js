@@ -1,7 +1,8 @@
 // Large imports and opens on two cores beside a CPU hog of one busy thread
 // on each (import_load.peers.sh), asked over HTTP by a caller outside: a
 // macros import of 99,000 steps, one refused as past what settings.json
-// keeps, a vendor preset of 59 MB within its element cap (it opens, its
+// keeps, a vendor settings file beside them, a vendor preset of 59 MB
+// within its element cap (it opens, its
 // peak memory within 20 times its size) and one of 59 MB past it (refused
 // with the cap, at once). Through each, and a second after its answer, the
 // frame clock keeps 45 ticks in every second; import_load.check.sh judges
@@ -75,6 +76,12 @@ answer = ask("post more-macros.json", "the import past the share");
 expectTrue(answer.indexOf("400 ") === 0 &&
            answer.indexOf("The macros would hold 101000 steps: settings.json keeps at most 100000") > 0,
            "refused by the share: " + answer);
+
+// Settings imported while the macros are kept: the settings the import
+// replaces (the macros' stored form among them) go beside the GUI thread.
+answer = ask("get Function=VmixImportSettings&Value=" + encodeURIComponent(work + "/vendor.config"),
+             "the settings import beside the macros");
+expectTrue(answer.indexOf("200 ") === 0, "the settings imported: " + answer);
 
 var open = "Function=OpenPreset&Value=" + encodeURIComponent(work + "/wide.vmix");
 kvn.hook("resetPeakMemory", "");

@@ -2,8 +2,8 @@
 # Large imports within their caps and past them, for import_load.js: a
 # macros file of 99,000 steps (4.6 MB), a vendor preset of 59 MB holding a
 # million small elements (within the element cap: it opens), one of 59 MB
-# holding 4.2 million (past it: refused), and a macros body that passes
-# what settings.json keeps once the first is in.
+# holding 4.2 million (past it: refused), a macros body that passes what
+# settings.json keeps once the first is in, and a vendor settings file.
 set -eu
 python3 - <<'PY'
 import json
@@ -30,4 +30,5 @@ preset("wide.vmix", 920000, ' W="' + "x" * 38 + '%07d"')
 preset("dense.vmix", 4200000, "")
 PY
 printf '%s' "$WORK" >work-folder.txt
+printf '<?xml version="1.0" encoding="utf-8"?>\r\n<configuration><userSettings><vMix.My.MySettings>\r\n<setting name="SomethingElse" serializeAs="String"><value>kept</value></setting>\r\n</vMix.My.MySettings></userSettings></configuration>\r\n' >vendor.config
 stat -c '%s %n' wide.vmix dense.vmix >sizes.txt
