@@ -18,11 +18,9 @@ go-<n>.json, this answers with done-<n>.json. Requests:
   {"do": "close", "guest"}
   webrtcbin_guest.py WORK ADDRESS PORT
 """
-import http.client
 import json
 import os
 import re
-import ssl
 import sys
 import threading
 import time
@@ -32,6 +30,7 @@ gi.require_version("Gst", "1.0")
 gi.require_version("GstWebRTC", "1.0")
 gi.require_version("GstSdp", "1.0")
 from gi.repository import GLib, Gst, GstSdp, GstWebRTC  # noqa: E402
+from request_files import next_request, post_https, write_answer  # noqa: E402
 
 WORK, ADDRESS, PORT = sys.argv[1], sys.argv[2], int(sys.argv[3])
 FOLDER = os.path.join(WORK, "guests")
@@ -39,16 +38,8 @@ Gst.init(None)
 guests = {}
 
 
-def post(path, body, timeout=30):
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
-    context.check_hostname = False
-    context.verify_mode = ssl.CERT_NONE
-    connection = http.client.HTTPSConnection(ADDRESS, PORT, context=context, timeout=timeout)
-    connection.request("POST", path, body, {"Content-Type": "application/json"})
-    response = connection.getresponse()
-    answer = {"status": response.status, "body": response.read().decode("utf-8", "replace")}
-    connection.close()
-    return answer
+def post(path, body):
+    return post_https(ADDRESS, PORT, path, body)
 
 
 def wait_promise(call):
@@ -232,20 +223,15 @@ def main():
     os.makedirs(FOLDER, exist_ok=True)
     n = 1
     while True:
-        path = os.path.join(FOLDER, "go-%d.json" % n)
-        if not os.path.exists(path):
+        request = next_request(FOLDER, n)
+        if request is None:
             time.sleep(0.03)
             continue
-        with open(path) as f:
-            request = json.load(f)
         try:
             answer = serve(request)
         except Exception as error:  # the script shows it
             answer = {"error": "%s: %s" % (type(error).__name__, error)}
-        done = os.path.join(FOLDER, "done-%d.json" % n)
-        with open(done + ".tmp", "w") as f:
-            json.dump(answer, f)
-        os.replace(done + ".tmp", done)
+        write_answer(FOLDER, n, answer)
         n += 1
 
 

@@ -1,6 +1,9 @@
-#include "remote/utf8_text.h"
+#include "model/utf8_text.h"
 
-namespace kvn::net {
+#include <cstdint>
+#include <cstring>
+
+namespace kvn {
 
 namespace {
 
@@ -46,38 +49,52 @@ size_t sequenceAt(std::string_view s, size_t i, size_t& bad)
     return length;
 }
 
+// Where the first ill-formed sequence at or after `from` starts (the size
+// when there is none), with `bad` the length of its maximal subpart.
+size_t wellFormedUpTo(std::string_view text, size_t from, size_t& bad)
+{
+    for (size_t i = from; i < text.size();) {
+        // Runs of ASCII eight bytes at a time: long values are mostly ASCII.
+        std::uint64_t word = 0;
+        if (i + sizeof word <= text.size()) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
+        const size_t n = sequenceAt(text, i, bad);
+        if (n == 0)
+            return i;
+        i += n;
+    }
+    return text.size();
+}
+
 }  // namespace
 
 bool isValidUtf8(std::string_view text)
 {
     size_t bad = 0;
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = sequenceAt(text, i, bad);
-        if (n == 0)
-            return false;
-        i += n;
-    }
-    return true;
+    return wellFormedUpTo(text, 0, bad) == text.size();
 }
 
 std::string validUtf8(std::string_view text)
 {
-    if (isValidUtf8(text))
+    size_t bad = 0;
+    size_t at = wellFormedUpTo(text, 0, bad);
+    if (at == text.size())
         return std::string(text);
     std::string out;
     out.reserve(text.size() + 8);
-    size_t bad = 0;
-    for (size_t i = 0; i < text.size();) {
-        const size_t n = sequenceAt(text, i, bad);
-        if (n == 0) {
-            out += kReplacement;
-            i += bad;
-        } else {
-            out.append(text, i, n);
-            i += n;
-        }
+    for (size_t from = 0; from < text.size(); at = wellFormedUpTo(text, from, bad)) {
+        out.append(text, from, at - from);  // the well-formed run before it
+        if (at == text.size())
+            break;
+        out += kReplacement;
+        from = at + bad;
     }
     return out;
 }
 
-}  // namespace kvn::net
+}  // namespace kvn
