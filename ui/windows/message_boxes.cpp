@@ -54,11 +54,25 @@ void warnOnFailure(const std::function<void()>& action, const QString& title)
     }
 }
 
-bool confirmQuestion(const QString& text, const QString& title)
+bool confirmQuestion(const QString& text, const QString& title) { return Question(text, title).ask(); }
+
+Question::Question(const QString& text, const QString& title)
+    : box_(std::make_unique<QMessageBox>(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                                         mainWindow()))
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, mainWindow());
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+    box_->setTextFormat(Qt::PlainText);
 }
+
+Question::~Question() = default;
+
+bool Question::ask() { return box_->exec() == QMessageBox::Yes; }
+
+void Question::withdraw()
+{
+    if (box_->isVisible())
+        box_->done(QMessageBox::No);
+}
+
+bool Question::isOpen() const { return box_->isVisible(); }
 
 }  // namespace kvn

@@ -5,7 +5,9 @@
 // their text as plain text. GUI thread only; the boxes run a nested loop.
 #include <QString>
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace kvn {
@@ -17,6 +19,27 @@ void showToast(const QString& text, int ms);
 void showWarning(const QString& text, const QString& title);
 // True only when the user chose Yes.
 bool confirmQuestion(const QString& text, const QString& title);
+
+// The yes/no question of confirmQuestion, which the program may take back
+// while it is open: the thing asked about went away meanwhile.
+class Question {
+public:
+    Question(const QString& text, const QString& title);
+    ~Question();
+    Question(const Question&) = delete;
+    Question& operator=(const Question&) = delete;
+
+    // Runs it modally: true only when the user chose Yes; a question taken
+    // back answers false.
+    bool ask();
+    // Closes the open question as a No; from a handler its nested loop runs.
+    void withdraw();
+    bool isOpen() const;
+
+private:
+    std::unique_ptr<QMessageBox> box_;
+};
+
 // Runs what a button or a menu entry asked for: a refusal it throws (a
 // full show, say) is shown as a warning with its text, never left to end
 // the program in the event loop.
