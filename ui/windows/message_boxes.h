@@ -3,9 +3,11 @@
 // bottom of the main window that goes by itself), a warning box and a yes/no
 // question. The text comes first, the window title second. All three show
 // their text as plain text. GUI thread only; the boxes run a nested loop.
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMessageBox;
 class QWidget;
@@ -15,7 +17,13 @@ namespace kvn {
 // The main window (the first top-level QMainWindow), or null before one exists.
 QWidget* mainWindow();
 
+// Toasts shown while others are up stack upwards above them, none covering
+// another; each keeps its place until it goes.
 void showToast(const QString& text, int ms);
+// Where a toast of `size` goes: centred, its top 90 px above the bottom of
+// `reference` (the main window, or the screen before there is one), moved
+// up past each of the `shown` toasts' rectangles it would meet.
+QRect toastPlace(const QRect& reference, const QSize& size, const std::vector<QRect>& shown);
 void showWarning(const QString& text, const QString& title);
 // True only when the user chose Yes.
 bool confirmQuestion(const QString& text, const QString& title);
