@@ -102,6 +102,8 @@ void checkAlerts(const Store& store, double now, float masterPeak, double frameR
     std::string alert;
     if (alerts.ftb && show.fadeToBlack)
         rule = alert = "FADE TO BLACK";
+    else if (!store.saveReports.failures().empty())  // a crash now may lose the show or the settings
+        rule = alert = "NOT SAVED";
     else if (quiet)
         rule = alert = "LOW VOLUME";
     else if (outputs.recording && outputs.recordingDropped > 0)
