@@ -75,6 +75,11 @@ public:
     // an endless description, shows its error instead of holding the input.
     static constexpr std::int64_t kStreamOpenUs = 8000000;
     static constexpr std::int64_t kStreamSilenceUs = 5000000;
+    // What is read ahead of a loop's next pass: a few pictures and the
+    // sound that goes with them, enough to bridge a busy moment of the
+    // media thread at the restart.
+    static constexpr int kNextPassPictures = 4;
+    static constexpr std::int64_t kNextPassSoundUs = 200000;
 
     explicit MediaReader(MediaSource& source);
     ~MediaReader();
@@ -124,6 +129,12 @@ private:
     void queueSound(std::vector<float> samples, std::int64_t frames, std::int64_t pts);
     void takeSeek();
     void endOfInput();
+    void startNextPass();
+    void readNextPass();
+    bool nextPassFull() const;
+    void followLoop();
+    void followLoopLocked();
+    void noteEnded();
     void drain();
     void logVideoInfo(const AVFrame& picture);
     std::int64_t frameTimeUs(const AVFrame& frame, int streamIndex) const;
@@ -161,6 +172,11 @@ private:
     bool attempted_ = false;
     bool endOfInput_ = false;
     bool readEnded_ = false;
+    // Reading the start of a loop's next pass into its own queues (the
+    // file's end found with the loop on), and whether that read reached the
+    // end again (a clip shorter than what is read ahead).
+    bool prerolling_ = false;
+    bool nextPassEnded_ = false;
     bool infoLogged_ = false;
     std::int64_t generation_ = 0;
     std::int64_t lastOpenAttempt_ = 0;
