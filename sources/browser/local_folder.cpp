@@ -94,7 +94,9 @@ std::shared_ptr<const LocalFolder> LocalFolder::open(const QString& path, QStrin
     const QByteArray name = path.toLocal8Bit();
     Fd fd(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) {
-        *why = errorText(errno);
+        const int error = errno;
+        struct stat link {};
+        *why = lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode) ? errorText(ELOOP) : errorText(error);
         return nullptr;
     }
     struct stat st {};
