@@ -1,6 +1,7 @@
 // Pages from files: the folder they are held to and what of it they read,
 // the address they are loaded by, the head each document gets, and what a
 // page of either profile may request.
+#include "model/program_trust.h"
 #include "sources/browser/local_folder.h"
 #include "sources/browser/local_page_handler.h"
 #include "sources/browser/local_page_scheme.h"
@@ -137,6 +138,14 @@ TEST(LocalPageScheme, MapsAFileAddressOntoItsFolder)
     EXPECT_EQ(localPageFolder(host), held) << "known while held";
     held.reset();
     EXPECT_EQ(localPageFolder(host), nullptr) << "and no longer";
+}
+
+TEST(LocalPageScheme, WhichAddressesShowAPageFromAFile)
+{
+    for (const char* local : {"file:///tmp/a.html", "FILE:///tmp/a.html", " file:a.html", "view-source:file:///etc/x"})
+        EXPECT_TRUE(isLocalPageAddress(local)) << local;
+    for (const char* remote : {"https://example.com/file:", "example.com", "/tmp/a.html", "about:blank", ""})
+        EXPECT_FALSE(isLocalPageAddress(remote)) << remote;
 }
 
 TEST(LocalPageHandler, PutsTheHeadBeforeAnythingOfThePage)
