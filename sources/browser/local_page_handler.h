@@ -7,7 +7,7 @@
 // refused. Files are opened on a worker thread through the held folder
 // (local_folder.h); the engine reads them on its own.
 //
-// A document (a page or a frame) must be an HTML file. Each one gets a head
+// A document (a page, a frame, what an <object> shows) must be an HTML file. Each one gets a head
 // of the program's before anything of its own: a content security policy
 // that allows workers only from the page's folder and connections only to
 // it (no blob or data worker, no other address for a worker of it), and
@@ -34,7 +34,7 @@ public:
 
     // The name of the header that carries an admission.
     static const QByteArray& admissionHeader();
-    // Admits one request for `url`, a document (page or frame) or not: the
+    // Admits one request for `url`, a document (page, frame, object) or not: the
     // value of the header the request must carry.
     QByteArray admit(const QUrl& url, bool document);
 

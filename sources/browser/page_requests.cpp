@@ -9,10 +9,12 @@ namespace kvn {
 
 namespace {
 
+// A page, a frame, or what an <object> or <embed> shows: a document of its own.
 bool isDocument(QWebEngineUrlRequestInfo::ResourceType type)
 {
     return type == QWebEngineUrlRequestInfo::ResourceTypeMainFrame ||
-           type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame;
+           type == QWebEngineUrlRequestInfo::ResourceTypeSubFrame ||
+           type == QWebEngineUrlRequestInfo::ResourceTypeObject;
 }
 
 QString shown(const QUrl& url)

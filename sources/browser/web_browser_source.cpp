@@ -271,31 +271,25 @@ void WebBrowserSource::show(const QUrl& address)
     view_->load(local.url);
 }
 
-void WebBrowserSource::goBack()
-{
-    if (!view_)
-        return;
-    if (page_->history()->canGoBack() || backAcross_.empty()) {
-        view_->back();
-        return;
-    }
-    forwardAcross_.push_back(here());
-    const QUrl previous = backAcross_.back();
-    backAcross_.pop_back();
-    show(previous);
-}
+void WebBrowserSource::goBack() { step(Step::Back); }
 
-void WebBrowserSource::goForward()
+void WebBrowserSource::goForward() { step(Step::Forward); }
+
+void WebBrowserSource::step(Step way)
 {
     if (!view_)
         return;
-    if (page_->history()->canGoForward() || forwardAcross_.empty()) {
-        view_->forward();
+    const bool back = way == Step::Back;
+    std::vector<QUrl>& ahead = back ? backAcross_ : forwardAcross_;
+    std::vector<QUrl>& behind = back ? forwardAcross_ : backAcross_;
+    const bool inView = back ? page_->history()->canGoBack() : page_->history()->canGoForward();
+    if (inView || ahead.empty()) {
+        back ? view_->back() : view_->forward();
         return;
     }
-    backAcross_.push_back(here());
-    const QUrl next = forwardAcross_.back();
-    forwardAcross_.pop_back();
+    behind.push_back(here());
+    const QUrl next = ahead.back();
+    ahead.pop_back();
     show(next);
 }
 

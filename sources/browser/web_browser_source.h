@@ -95,6 +95,8 @@ private:
     void show(const QUrl& address);
     // The address shown now, to come back to from the other profile.
     QUrl here() const;
+    enum class Step { Back, Forward };
+    void step(Step way);
 
     EngineHost& host_;
     QWebEngineView* view_ = nullptr;

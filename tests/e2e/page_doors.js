@@ -9,8 +9,8 @@
 // event source and import, from a dedicated worker, a shared worker and a
 // service worker (of the folder and made from blobs), by peer connections
 // (STUN, TURN over UDP and TCP, connectivity checks carrying the bytes in
-// their user name, also from the windows of frames it makes) and by
-// WebTransport. Over TCP in place of the user's text file (no page: the
+// their user name, also from the windows of frames it makes and from what
+// an object shows) and by WebTransport. Over TCP in place of the user's text file (no page: the
 // engine's error page), over TCP in a page of an ordinary folder, and over
 // OSC in that page again: each time the page ends painted in its colour,
 // saying "NOTHING READ" (the Output's snapshots, page_doors.check.sh with

@@ -12,12 +12,13 @@ if [ "${1:-}" = stop ]; then
     exit 0
 fi
 . "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
-ports=()
-while [ ${#ports[@]} -lt 6 ]; do
-    port=$(free_port)
-    [[ " ${ports[*]} " == *" $port "* ]] || ports+=("$port")
-done
-read -r web tcp osc listen stun quic <<<"${ports[*]}"
+# Each port free_port gives is reserved: no two are the same.
+web=$(free_port)
+tcp=$(free_port)
+osc=$(free_port)
+listen=$(free_port)
+stun=$(free_port)
+quic=$(free_port)
 echo "{\"web\": $web, \"tcp\": $tcp, \"osc\": $osc, \"listen\": $listen, \"stun\": $stun, \"quic\": $quic}" \
     >"$work/test-peers.json"
 rm -f "$work/heard.log"

@@ -27,23 +27,33 @@ var browser = {width: 1920, height: 1080};  // the picture's points are the page
 var page = kvn.addInput("Browser", JSON.stringify({path: "file://" + work + "/show/page.html", browser: browser}));
 ownFolderWorks(page, "the page");
 
+// Asynchronous reads, a few at a time: the page keeps answering meanwhile.
 var tries = "(function () {" +
-    "  var target = 0, other = 0, refused = 0;" +
-    "  function read(url) {" +
-    "    try { var x = new XMLHttpRequest(); x.open('GET', url, false); x.send(); return x.status === 200 ? x.responseText : null; }" +
-    "    catch (e) { return null; }" +
+    "  var target = 0, other = 0, refused = 0, started = 0, done = 0;" +
+    "  function read(url, then) {" +
+    "    var x = new XMLHttpRequest(); x.open('GET', url);" +
+    "    x.onloadend = function () { then(x.status === 200 ? x.responseText : null); };" +
+    "    x.send();" +
     "  }" +
-    "  for (var i = 0; i < 1000; ++i) {" +
-    "    var got = read('drop/x?' + i);" +
+    "  function count(got) {" +
     "    if (got === null) ++refused; else if (got.indexOf('TARGET') >= 0) ++target; else ++other;" +
     "  }" +
-    "  var link = read('key.txt');" +
-    "  if (link !== null && link.indexOf('TARGET') >= 0) ++target;" +
-    "  var d = document.createElement('div');" +
-    "  d.style.cssText = 'position: absolute; left: 1000px; top: 100px; width: 200px; height: 200px; background: ' +" +
-    "    (target ? '#FF00FF' : '#00FFFF');" +
-    "  document.body.appendChild(d);" +
-    "  console.log('page_links: ' + target + ' target, ' + other + ' other, ' + refused + ' refused');" +
+    "  function finish() {" +
+    "    var d = document.createElement('div');" +
+    "    d.style.cssText = 'position: absolute; left: 1000px; top: 100px; width: 200px; height: 200px; background: ' +" +
+    "      (target ? '#FF00FF' : '#00FFFF');" +
+    "    document.body.appendChild(d);" +
+    "    console.log('page_links: ' + target + ' target, ' + other + ' other, ' + refused + ' refused');" +
+    "  }" +
+    "  function next() {" +
+    "    if (started === 1000) return;" +
+    "    read('drop/x?' + started++, function (got) {" +
+    "      count(got);" +
+    "      if (++done < 1000) return next();" +
+    "      read('key.txt', function (link) { if (link !== null && link.indexOf('TARGET') >= 0) ++target; finish(); });" +
+    "    });" +
+    "  }" +
+    "  for (var i = 0; i < 8; ++i) next();" +
     "})();";
 var before = flips();
 expectEqual(kvn.exec("BrowserExecuteScript", page, tries), "", "the 1,000 tries run");

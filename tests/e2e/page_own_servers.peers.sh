@@ -5,11 +5,9 @@
 set -u
 [ "${1:-}" = stop ] && exit 0
 . "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
-ports=()
-while [ ${#ports[@]} -lt 3 ]; do
-    port=$(free_port)
-    [[ " ${ports[*]} " == *" $port "* ]] || ports+=("$port")
-done
-read -r web tcp osc <<<"${ports[*]}"
+# Each port free_port gives is reserved: no two are the same.
+web=$(free_port)
+tcp=$(free_port)
+osc=$(free_port)
 echo "{\"web\": $web, \"tcp\": $tcp, \"osc\": $osc}" >test-peers.json
 echo "web on $web, tcp on $tcp, osc on $osc"

@@ -98,6 +98,14 @@
         " catch (e) { console.log('page_doors " + tag + ": a frame document\'s peer connection refused: ' + e); }<\/script>";
     document.body.appendChild(inline);
 
+    // What an <object> shows is a document of its own too.
+    var object = document.createElement("object");
+    object.style.display = "none";
+    object.data = "data:text/html," + encodeURIComponent("<script>try { var pc = new RTCPeerConnection({iceServers: " +
+        "[{urls: 'stun:" + stun + "'}]}); pc.createDataChannel('x'); pc.createOffer().then(function (o) " +
+        "{ return pc.setLocalDescription(o); }); } catch (e) {}<\/script>");
+    document.body.appendChild(object);
+
     // WebTransport, where the page has it.
     attempt("webtransport", function () {
         var transport = new WebTransport("https://" + quic + "/transport?" + said);
