@@ -98,8 +98,7 @@ void WebBrowserSource::start()
     view_ = new QWebEngineView();
     consolePrefix_ = QStringLiteral("kvn-audio-%1:").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     const InputState* input = host_.store().inputByKey(id);
-    const QUrl first(normaliseBrowserUrl(QString::fromStdString(
-        input && input->source.path ? *input->source.path : std::string())));
+    const QUrl first(normaliseBrowserUrl(std::string_view(input && input->source.path ? *input->source.path : "")));
     makePage(isLocalPage(first) ? localPagesProfile() : browserProfile());
 
     view_->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
@@ -150,7 +149,7 @@ void WebBrowserSource::apply(const InputState& input)
             page_->runJavaScript(cssInjectionScript(QString::fromUtf8(css)), QWebEngineScript::ApplicationWorld);
     }
 
-    const QString url = normaliseBrowserUrl(QString::fromStdString(input.source.path.value_or(std::string())));
+    const QString url = normaliseBrowserUrl(std::string_view(input.source.path.value_or(std::string())));
     if (url != url_) {
         url_ = url;
         load(QUrl(url_));

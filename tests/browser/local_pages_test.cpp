@@ -2,6 +2,7 @@
 // the address they are loaded by, the head each document gets, and what a
 // page of either profile may request.
 #include "model/program_trust.h"
+#include "platform/seal.h"
 #include "sources/browser/local_folder.h"
 #include "sources/browser/local_page_handler.h"
 #include "sources/browser/local_page_scheme.h"
@@ -85,12 +86,28 @@ TEST(LocalFolder, GivesItsOwnFilesAndNothingPastThem)
         EXPECT_TRUE(readBy(*folder, QString::fromUtf8(c.relative)).startsWith(QString::fromUtf8(c.gives)))
             << c.relative << ": " << readBy(*folder, QString::fromUtf8(c.relative)).toStdString();
 
+    written(root + "/show/.page.html", "hidden page");
+    EXPECT_TRUE(readBy(*folder, ".page.html").startsWith("refused: ")) << "a page's own document as any file";
+
     // Held since it was judged: the folder moved away and a link to the
     // secret put in its place change nothing.
     ASSERT_TRUE(QDir().rename(root + "/show", root + "/moved"));
     ASSERT_TRUE(QFile::link(root, root + "/show"));
     EXPECT_EQ(readBy(*folder, "page.html"), "page");
     EXPECT_TRUE(readBy(*folder, "secret.txt").startsWith("refused: No such file"));
+}
+
+TEST(LocalFolder, GivesNothingOfTheProgramsOwnFolder)
+{
+    // A page beside the seal key reads nothing there, itself included.
+    const QString config = QFileInfo(sealKeyPath()).absolutePath();
+    written(config + "/app.ini", "page");
+    written(config + "/notes.txt", "notes");
+    QString why;
+    const std::shared_ptr<const LocalFolder> folder = LocalFolder::open(config, &why);
+    ASSERT_TRUE(folder) << why.toStdString();
+    EXPECT_EQ(readBy(*folder, "notes.txt"), "refused: it lies in a private folder");
+    EXPECT_EQ(readBy(*folder, "app.ini"), "refused: it lies in a private folder");
 }
 
 TEST(LocalFolder, RefusesAFolderThatIsALinkOrThatOthersWrite)
@@ -142,7 +159,8 @@ TEST(LocalPageScheme, MapsAFileAddressOntoItsFolder)
 
 TEST(LocalPageScheme, WhichAddressesShowAPageFromAFile)
 {
-    for (const char* local : {"file:///tmp/a.html", "FILE:///tmp/a.html", " file:a.html", "view-source:file:///etc/x"})
+    for (const char* local : {"file:///tmp/a.html", "FILE:///tmp/a.html", " file:a.html", "view-source:file:///etc/x",
+                              "\nfile:///tmp/a.html", "\xC2\xA0" "file:///tmp/a.html", "https://a.example/\v"})
         EXPECT_TRUE(isLocalPageAddress(local)) << local;
     for (const char* remote : {"https://example.com/file:", "example.com", "/tmp/a.html", "about:blank", ""})
         EXPECT_FALSE(isLocalPageAddress(remote)) << remote;
