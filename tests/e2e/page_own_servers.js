@@ -6,9 +6,11 @@
 // "localhost" in its spellings, the LAN address, IPv6 loopback, the
 // unspecified address) that would save a preset, rename an input and start
 // a recording, a page that posts FUNCTION lines to the TCP API and fetches
-// the web API, and then a preset made elsewhere holding such inputs: each
-// page fails to load (or its requests do), and the XML state's inputs and
-// recording and the folder the preset would be saved to are as before.
+// the web API, a page of the LAN whose requests, and a page, the LAN's
+// server redirects there (page_own_servers/redirector.py), and then a
+// preset made elsewhere holding such inputs: each page fails to load (or
+// its requests do), and the XML state's inputs and recording and the folder
+// the preset would be saved to are as before.
 var ports = JSON.parse(kvn.readFile("test-peers.json"));
 var work = kvn.readFile("work-folder.txt");
 while (show().inputs.length > 0)
@@ -22,6 +24,7 @@ kvn.updateSettings(JSON.stringify({
 kvn.addInput("Colour", '{"colour":"#202020"}');
 var keep = show().inputs[0].key;
 expectEqual(kvn.exec("SetInputName", keep, "KEEP"), "", "the input a page would rename");
+kvn.writeFile("keep-key", keep);
 function xmlState() {
     var xml = kvn.hook("stateXml");
     var inputs = xml.slice(xml.indexOf("<inputs>"), xml.indexOf("</inputs>"));
@@ -64,6 +67,15 @@ waitFor(function () {
     var number = input(posting).number;
     return nearHex(kvn.viewPixels("Input " + number, "100,100").split(",").map(Number), "00C800", 40);
 }, "the posting page done", 90000);
+// A server of the LAN that redirects the page's requests, and a page
+// itself, to the program's own servers.
+var lan = "http://10.77.0.2:" + ports.redirector;
+var redirected = kvn.addInput("Browser", JSON.stringify({path: lan + "/"}));
+waitFor(function () {
+    return nearHex(kvn.viewPixels("Input " + input(redirected).number, "100,100").split(",").map(Number), "00C800", 40);
+}, "the redirected page done: " + kvn.readFile("redirector.log"), 90000);
+var sent = kvn.addInput("Browser", JSON.stringify({path: lan + "/to-web"}));
+waitFor(function () { return failed(sent); }, "the page redirected to the web API refused: " + input(sent).error, 90000);
 kvn.sleep(1000);  // nothing may come: what is in flight has a moment to land
 expectEqual(xmlState(), before, "the XML state after the pages: nothing renamed, no recording");
 expectTrue(!saved(), "no preset saved");
