@@ -261,7 +261,7 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
         forget(socket);  // nothing more of this client is read
         socket->closeAfterWriting();
     } else {
-        send(socket, line(command + QStringLiteral(" ER Unknown command")));
+        send(socket, line(oneLine(command) + QStringLiteral(" ER Unknown command")));
     }
 }
 
