@@ -12,6 +12,7 @@
 #include "model/store.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -28,6 +29,17 @@ constexpr std::string_view kFunctionPrefix = "/kvn/function/";
 constexpr std::string_view kReadOnly[] = {"/kvn/ping", "/kvn/state"};
 constexpr const char* kInputProperties[] = {"volume", "mute",  "solo", "balance", "preview", "cut",
                                             "fade",   "quickplay", "play", "pause", "restart"};
+
+// A number as a whole number's text: rounded or cut toward zero; one past
+// int64's range, or no number at all, as the argument's own text (which
+// names no input and no duration).
+std::string wholeText(double x, bool rounded, const OscArg& arg)
+{
+    const double whole = rounded ? std::round(x) : std::trunc(x);
+    if (!(std::fabs(whole) < 9.2e18))
+        return argPlainText(arg);
+    return std::to_string(std::int64_t(whole));
+}
 
 std::string fixed(double x, int decimals)
 {
@@ -96,7 +108,7 @@ bool argBool(const std::vector<OscArg>& args, std::size_t index, bool current)
 std::string argInputText(const OscArg& arg)
 {
     if (argIsNumeric(arg))
-        return std::to_string(std::int64_t(std::round(argNumber(arg, 0))));
+        return wholeText(argNumber(arg, 0), true, arg);
     return argPlainText(arg);
 }
 
@@ -123,11 +135,17 @@ std::string lowerText(std::string s)
     return s;
 }
 
-int leadingInt(const std::string& part) { return std::atoi(part.c_str()); }
+// The leading decimal number of an address part ("3" of "3rd"), 0 without
+// one; past int's range it reads as its end of the range.
+int leadingInt(const std::string& part)
+{
+    const long n = std::strtol(part.c_str(), nullptr, 10);
+    return int(std::clamp<long>(n, INT_MIN, INT_MAX));
+}
 
 [[noreturn]] void fail(const std::string& text) { throw ApiError(text); }
 
-std::string truncatedMs(const OscArg& arg) { return std::to_string(std::int64_t(std::trunc(osc::argNumber(arg, 500)))); }
+std::string truncatedMs(const OscArg& arg) { return osc::wholeText(osc::argNumber(arg, 500), false, arg); }
 
 // "Start"/"Stop" + name unless the wanted state is already there; the toggle without an argument.
 std::optional<FunctionCall> onOff(const std::vector<OscArg>& args, bool running, const std::string& name)
