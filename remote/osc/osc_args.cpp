@@ -282,6 +282,9 @@ std::optional<OscSendValue> readSendValue(std::string_view value, std::string* e
         return refusal(error, "OSCSend: the OSC address must start with /");
     const std::size_t end = wordEnd(value, at);
     out.message.address = value.substr(at, end - at);
+    // An OSC string ends at its first NUL: the address sent would be another.
+    if (out.message.address.find('\0') != std::string::npos)
+        return refusal(error, "OSCSend: the OSC address holds a NUL");
     std::string typing;
     out.message.args = parseArgs(value.substr(end), &typing);
     if (!typing.empty())
