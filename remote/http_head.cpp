@@ -1,5 +1,7 @@
 #include "remote/http_head.h"
 
+#include "model/text.h"
+
 #include <algorithm>
 
 namespace kvn::net {
@@ -28,22 +30,7 @@ bool valueByte(unsigned char c) { return c == '\t' || (c >= 0x20 && c != 0x7F); 
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
+bool sameName(std::string_view a, std::string_view b) { return equalsIgnoreCase(a, b); }
 
 HeadRead refused(std::string text)
 {

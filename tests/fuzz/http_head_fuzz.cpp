@@ -5,6 +5,7 @@
 // reads, and the chunked body behind it frames alike whether it comes whole
 // or a byte at a time.
 #include "fuzz_check.h"
+#include "model/text.h"
 #include "remote/http_head.h"
 
 #include <cstdint>
@@ -19,21 +20,11 @@ using kvn::net::RequestHead;
 
 constexpr std::size_t kMax = 8192;
 
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if ((a[i] | 0x20) != (b[i] | 0x20))
-            return false;
-    return true;
-}
-
 int fieldsNamed(const RequestHead& head, std::string_view name)
 {
     int n = 0;
     for (const kvn::net::HeadField& field : head.fields)
-        n += sameName(field.name, name);
+        n += kvn::equalsIgnoreCase(field.name, name);
     return n;
 }
 

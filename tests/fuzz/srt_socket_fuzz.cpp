@@ -8,6 +8,7 @@
 #include "fuzz_check.h"
 #include "outputs/stream_targets.h"
 #include "platform/srt_socket.h"
+#include "tests/support/free_udp_port.h"
 
 #include <arpa/inet.h>
 #include <cstdint>
@@ -19,19 +20,6 @@
 namespace {
 
 int basePort = 0;
-
-int freeUdpPort()
-{
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
 
 void sendDatagrams(int port, const std::uint8_t* data, std::size_t size)
 {
@@ -54,7 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     if (!kvn::SrtSocket::available())
         std::abort();  // no libsrt: nothing to fuzz
-    basePort = freeUdpPort();
+    basePort = kvn::test::freeUdpPort();
     return 0;
 }
 

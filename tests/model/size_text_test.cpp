@@ -17,7 +17,8 @@ TEST(SizeText, ReadsTwoNumbersAroundAnX)
         {"1280x720", true, 1280, 720},
         {" \t+1920x 1080p", true, 1920, 1080},  // blanks before each number, the rest not read
         {"-5x-6", true, -5, -6},
-        {"2147483647x-2147483648", true, 2147483647, -2147483648},
+        {"2147483647x-2147483647", true, 2147483647, -2147483647},
+        {"1x-2147483648", false, 0, 0},
         {"2147483648x1", false, 0, 0},
         {"1x99999999999999999999", false, 0, 0},
         {"1280 x720", false, 0, 0},
