@@ -5,6 +5,7 @@
 #include "model/chosen_folders.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
+#include "model/input_address.h"
 #include "model/text.h"
 
 #include <algorithm>
@@ -84,6 +85,8 @@ bool lanOnly(LanRule rule, const AppSettings& settings)
 
 std::string_view callOriginName(CallOrigin origin) { return wayIn(origin).name; }
 
+bool pastThisUser(const Caller& source) { return source.origin != CallOrigin::Local && !source.thisUser; }
+
 void setHarnessRunning(bool running) { harness = running; }
 
 bool harnessRunning() { return harness; }
@@ -98,6 +101,8 @@ std::optional<std::string> peerRefusal(const Caller& source, const AppSettings& 
 
 std::optional<std::string> privateFileRefusal(const Caller& source, std::string_view file, std::string_view shown)
 {
+    if (InputAddress read = readInputAddress(file); read.refused())
+        return std::move(read.refusal);
     const WayIn& way = wayIn(source.origin);
     if (way.files == FileReach::Any || source.thisUser || !namesPrivateFile(file))
         return std::nullopt;

@@ -53,10 +53,19 @@ struct Caller {
     // The way in's own list of senders names the peer (OSC's allowedSenders):
     // that list takes the place of the LAN rule.
     bool peerListed = false;
-    // The peer is a program of this computer running as this program's own
-    // user, checked on its socket: it may name this user's private files.
+    // The peer is another program of this computer running as this
+    // program's own user, checked on its socket (none of this process's
+    // own: a Browser input's engine calls from in here): it may name this
+    // user's private files.
     bool thisUser = false;
 };
+
+// Whether a call may have come from past this user: anything but Kavren's
+// own window (CallOrigin::Local) and this user's own program on this
+// computer (Caller::thisUser); a stored action too, which a caller from
+// elsewhere may have written. What such a call exports leaves passwords
+// and sealed secrets out.
+bool pastThisUser(const Caller& source);
 
 // "HTTP", "OSC", "macro", ... for messages.
 std::string_view callOriginName(CallOrigin origin);
@@ -78,9 +87,11 @@ std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& s
                                        const AppSettings& settings);
 
 // Why `source` may not have an input read `file` (a path or an address,
-// model/chosen_folders.h, namesPrivateFile), naming it as `shown`: a file
-// in a private folder asked by a way in that reaches past this user and not
-// by this user's own program; nullopt when it may. callRefusal asks it of
+// model/chosen_folders.h, namesPrivateFile), naming it as `shown`: an
+// address the address reader refuses, from any way in, with the reader's
+// text (model/input_address.h); a file in a private folder asked by a way
+// in that reaches past this user and not by this user's own program;
+// nullopt when it may. callRefusal asks it of
 // every file a function's FilesUsed reads; a step that finds the file only
 // as it runs (a title's picture beside the title's file) asks it itself.
 // Any thread.

@@ -22,11 +22,16 @@
 //     stand-ins do (engine/functions_stand_ins.cpp).
 // Any other name fails with "Function not found: " and the name as sent
 // (control characters shown as \xNN).
+// A registered function that names a file it reads (FunctionRegistration::
+// files) fails, whoever called it, when the address reader refuses one
+// (model/input_address.h: white space or a control character at an end
+// or in its scheme), with the reader's text.
 #include "engine/engine.h"
 #include "engine/function_context.h"
 
 #include "model/api_error.h"
 #include "model/function_registry.h"
+#include "model/input_address.h"
 #include "model/input_state.h"
 #include "model/text.h"
 
@@ -65,6 +70,13 @@ std::string Engine::executeImpl(const FunctionCall& call)
                             .value = call.value(),
                             .inputKey = resolved ? resolved->key : std::string()};
     if (function) {
+        // Every caller's, the main window's too: an address a step would
+        // read is refused as the address reader refuses it, not trimmed.
+        if (function->files)
+            for (const FileUse& use : function->files(call))
+                if (use.access == FileAccess::Read)
+                    if (InputAddress read = readInputAddress(use.path); read.refused())
+                        throw ApiError(std::move(read.refusal));
         if (function->run)
             function->run(context);
         else

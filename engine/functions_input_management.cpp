@@ -63,6 +63,7 @@ InputSource addInputSource(const std::string& type, const std::string& text)
 struct NewInput {
     std::string type;
     InputSource source;
+    std::string text;  // the Value after its "|", as written
 };
 
 // The input a "word|text" Value asks for.
@@ -73,17 +74,20 @@ NewInput newInputOf(const std::string& value)
     const std::string text = bar == std::string::npos ? std::string() : value.substr(bar + 1);
     const auto known = addInputTypes().find(lower(word));
     const std::string type = known == addInputTypes().end() ? "Video" : known->second;
-    return {type, addInputSource(type, text)};
+    return {type, addInputSource(type, text), text};
 }
 
-// What the new input would read: its file, or its address as written and,
-// but for a page, as the media reader opens a relative one.
+// What the new input would read: its file as written and anchored, or its
+// address as written and, but for a page, as the media reader opens a
+// relative one.
 std::vector<FileUse> addInputFiles(const FunctionCall& call)
 {
     const NewInput input = newInputOf(call.value());
     std::vector<std::string> files;
-    if (input.source.path)
+    if (input.source.path) {
+        files.push_back(input.text);
         files.push_back(*input.source.path);
+    }
     if (input.source.url) {
         files.push_back(*input.source.url);
         if (inputKind(input.type).role != InputRole::WebPage)
@@ -94,7 +98,7 @@ std::vector<FileUse> addInputFiles(const FunctionCall& call)
 
 void addInputFunction(FunctionContext& c)
 {
-    const auto [type, source] = newInputOf(c.value);
+    [[maybe_unused]] const auto [type, source, written] = newInputOf(c.value);
     if (inputKind(type).role != InputRole::Placeholder) {  // a new placeholder fills none
         const std::vector<InputState>& inputs = c.engine.store().state.inputs;
         for (const InputState& input : inputs)

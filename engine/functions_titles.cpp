@@ -100,7 +100,7 @@ void setVisible(FunctionContext& c, const std::string& key)
 // elsewhere names none in a private folder there.
 void refusePrivatePicture(const FunctionContext& c, const InputState& input)
 {
-    const QString written = QString::fromStdString(c.value).trimmed();
+    const QString written = QString::fromStdString(c.value);
     if (written.isEmpty() || !QDir::isRelativePath(written))
         return;  // the gate judged it (valueAddressRead)
     const QString picture = QDir::current().filePath(QString::fromStdString(titlePicturePath(input, c.value)));

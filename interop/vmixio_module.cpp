@@ -2,6 +2,7 @@
 // report window, its settings file as a Settings-window format, its
 // shortcut sources as a shortcut importer, and the named functions that
 // import, export, open and report by path.
+#include "app/call_gate.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/shortcut_importers.h"
@@ -92,13 +93,18 @@ SettingsFileExport exportFromWindow(const Store& store) {
     };
 }
 
-void exportByPath(const Store& store, const std::string& path) {
+// A caller from past this user (the LAN, another account, a stored action)
+// gets the file without the web password: its element is written empty,
+// whatever the kept file of the last import says.
+void exportByPath(const Store& store, const std::string& path, const Caller& caller) {
     // A caller on the network names the path: only a settings file of this
     // kind may be written, never another of the user's files.
     if (!QString::fromStdString(path).endsWith(QStringLiteral(".config"), Qt::CaseInsensitive))
         throw ApiError("VmixExportSettings writes only .config files");
     const vmixio::TransitionSlots slots = store.state.transitions;
-    asApiError([&] { vmixio::exportSettings(QString::fromStdString(path), store.settings, &slots); });
+    AppSettings settings = store.settings;
+    if (pastThisUser(caller)) settings.web.password.clear();
+    asApiError([&] { vmixio::exportSettings(QString::fromStdString(path), settings, &slots); });
 }
 
 // The file's shortcuts after the live ones; a file without any, or one
@@ -224,7 +230,7 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                          .category = "General",
                          .help = "Writes the settings as a vMix settings file (Value: a .config path)",
                          .params = {FunctionParam::Value},
-                         .run = [](FunctionContext& c) { exportByPath(c.engine.store(), c.call.value()); },
+                         .run = [](FunctionContext& c) { exportByPath(c.engine.store(), c.call.value(), c.engine.caller()); },
                          .files = valueFileWritten});
     functions.push_back({.name = "VmixOpenPresetNoCache",
                          .category = "General",

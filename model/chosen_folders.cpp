@@ -2,7 +2,7 @@
 
 #include "model/app_settings.h"
 #include "model/folders.h"
-#include "model/media_path.h"
+#include "model/input_address.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
 #include "platform/runtime_folder.h"
@@ -185,18 +185,19 @@ bool inPrivateFolder(const QString& path, const QString& below)
         if (!folder.isEmpty())
             folders << absoluteClean(folder) << resolved(folder).value_or(absoluteClean(folder));
     return std::any_of(std::begin(forms), std::end(forms), [&](const QString& form) {
-        if (hiddenBelow(form, base))
-            return true;
-        // A folder of the program that holds the page's own folder does not count below it.
-        return std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
-            return under(form, folder) && (base.isEmpty() || !under(base, folder));
-        });
+        // A folder of the program counts even where it holds the page's
+        // own folder: a page beside the seal key reads nothing there.
+        return hiddenBelow(form, base) ||
+               std::any_of(folders.begin(), folders.end(), [&](const QString& folder) { return under(form, folder); });
     });
 }
 
 bool namesPrivateFile(std::string_view pathOrAddress)
 {
-    const std::vector<QString> files = localFilesOf(pathOrAddress);
+    const InputAddress read = readInputAddress(pathOrAddress);
+    if (read.refused())
+        return true;
+    const std::vector<QString>& files = read.files;
     return std::any_of(files.begin(), files.end(), [](const QString& file) { return inPrivateFolder(file); });
 }
 

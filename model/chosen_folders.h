@@ -55,7 +55,9 @@ bool inSystemFolder(const QString& absolutePath);
 // be hidden, the folders under it may not. Any thread.
 bool inPrivateFolder(const QString& path, const QString& below = {});
 // Whether a path or an address names a file in a private folder, as its
-// readers take it (model/media_path.h, localFilesOf). Any thread.
+// readers take it (model/input_address.h, readInputAddress); an address
+// the reader refuses counts as one (what it names is not judged). Any
+// thread.
 bool namesPrivateFile(std::string_view pathOrAddress);
 
 }  // namespace kvn

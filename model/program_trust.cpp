@@ -2,11 +2,11 @@
 
 #include "model/chosen_folders.h"
 #include "model/control_settings.h"
+#include "model/input_address.h"
 #include "model/input_kinds.h"
 #include "model/media_path.h"
 #include "model/production_state.h"
 #include "model/settings_ext.h"
-#include "model/text.h"
 #include "platform/seal.h"
 
 #include <QCryptographicHash>
@@ -158,10 +158,8 @@ std::string HeldItems::text() const
 
 bool isLocalPageAddress(std::string_view address)
 {
-    std::string text = lower(trimmed(address));
-    while (text.starts_with("view-source:"))
-        text = std::string(trimmed(text.substr(12)));
-    return text.starts_with("file:");
+    const InputAddress read = readInputAddress(address);
+    return read.refused() || read.isFilePage();
 }
 
 bool opensLocalPage(const InputState& input)

@@ -61,7 +61,9 @@ struct HeldItems {
 };
 
 // Whether a Browser address shows a page from a file ("file:…", also under
-// "view-source:"), the way the page loads it. Any thread.
+// "view-source:"), the way the page loads it (model/input_address.h,
+// readInputAddress); an address the reader refuses counts as one (what it
+// would show is not known). Any thread.
 bool isLocalPageAddress(std::string_view address);
 // Whether an input opens such a page.
 bool opensLocalPage(const InputState& input);

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cstring>
+#include <dirent.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
@@ -9,6 +10,7 @@
 #include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -84,7 +86,7 @@ bool ownedMatch(const inet_diag_msg& found, const Request& asked)
 
 }  // namespace
 
-std::optional<uid_t> tcpPeerUser(const TcpEnds& ends)
+std::optional<TcpPeer> tcpPeer(const TcpEnds& ends)
 {
     const Address peer = parse(ends.peerAddress);
     const Address local = parse(ends.localAddress);
@@ -99,7 +101,7 @@ std::optional<uid_t> tcpPeerUser(const TcpEnds& ends)
     const Request request = requestFor(peer, ends.peerPort, local, ends.localPort);
     sockaddr_nl kernel {};
     kernel.nl_family = AF_NETLINK;
-    std::optional<uid_t> user;
+    std::optional<TcpPeer> peerSocket;
     if (::sendto(link, &request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel) ==
         ssize_t(sizeof request)) {
         // One answer: the socket's record, or an error message when there is none.
@@ -111,17 +113,41 @@ std::optional<uid_t> tcpPeerUser(const TcpEnds& ends)
             header->nlmsg_len <= std::size_t(got)) {
             const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(header));
             if (ownedMatch(*found, request))
-                user = found->idiag_uid;
+                peerSocket = TcpPeer{.user = found->idiag_uid, .inode = ino_t(found->idiag_inode)};
         }
     }
     ::close(link);
-    return user;
+    return peerSocket;
+}
+
+std::optional<uid_t> tcpPeerUser(const TcpEnds& ends)
+{
+    const std::optional<TcpPeer> peer = tcpPeer(ends);
+    return peer ? std::optional<uid_t>(peer->user) : std::nullopt;
+}
+
+bool socketOfThisProcess(ino_t inode)
+{
+    DIR* folder = ::opendir("/proc/self/fd");
+    if (!folder)
+        return true;  // not known: not waived
+    bool found = false;
+    while (const dirent* entry = ::readdir(folder)) {
+        struct stat info {};
+        if (entry->d_name[0] != '.' && ::fstatat(::dirfd(folder), entry->d_name, &info, 0) == 0 &&
+            S_ISSOCK(info.st_mode) && info.st_ino == inode) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(folder);
+    return found;
 }
 
 bool tcpPeerIsThisUser(const TcpEnds& ends)
 {
-    const std::optional<uid_t> user = tcpPeerUser(ends);
-    return user && *user == geteuid();
+    const std::optional<TcpPeer> peer = tcpPeer(ends);
+    return peer && peer->user == geteuid() && !socketOfThisProcess(peer->inode);
 }
 
 }  // namespace kvn

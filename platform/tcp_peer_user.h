@@ -4,7 +4,8 @@
 // kernel (sock_diag) by the connection's four addresses. A socket that has
 // no owner any more (closed, in TIME_WAIT: the kernel reports those as
 // uid 0) or that is not found gives none. Any thread; one netlink
-// exchange with the kernel, never a wait on the network.
+// exchange with the kernel, never a wait on the network, and a look at this
+// process's own descriptors.
 #include <optional>
 #include <string_view>
 #include <sys/types.h>
@@ -18,9 +19,23 @@ struct TcpEnds {
     int localPort = 0;
 };
 
+// The peer's socket as the kernel reports it: its owner and its inode.
+struct TcpPeer {
+    uid_t user = 0;
+    ino_t inode = 0;
+};
+std::optional<TcpPeer> tcpPeer(const TcpEnds& ends);
 std::optional<uid_t> tcpPeerUser(const TcpEnds& ends);
 
-// The peer runs as this process's own (effective) user.
+// Whether a socket (by its inode) is one of this process's own open
+// descriptors (/proc/self/fd).
+bool socketOfThisProcess(ino_t inode);
+
+// The peer is another program of this process's own (effective) user: its
+// socket is that user's and not one of this process's own. A client inside
+// the program (a Browser input's engine, whose network service runs in
+// this process, or any other in-process client) is no program the user
+// runs: it is judged as a caller from elsewhere.
 bool tcpPeerIsThisUser(const TcpEnds& ends);
 
 }  // namespace kvn

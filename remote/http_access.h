@@ -37,10 +37,13 @@ std::string pageName(std::string_view segment);
 // they read) listed as open.
 bool loginWaived(const WebSettings& settings, const PathForms& path, bool thisUsersProcess);
 
-// Whether the client of a connection is a process of the program's own user
-// on this computer: a loopback peer whose socket that user owns (any other
-// local account needs the login like a LAN client). Asked of the kernel
-// only for loopback clients. Worker thread.
+// Whether the client of a connection is another process of the program's
+// own user on this computer: a loopback peer whose socket that user owns and
+// that is none of this process's own (any other local account, and a client
+// inside the program such as a Browser input's engine, needs the login like
+// a LAN client; platform/tcp_peer_user.h). Asked of the kernel only for
+// loopback clients. Beside the GUI thread (the web server's workers, the TCP
+// API's reader).
 bool localClientIsThisUser(std::string_view clientAddress, int clientPort, std::string_view localAddress,
                            int localPort);
 

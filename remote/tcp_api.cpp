@@ -1,5 +1,6 @@
 #include "remote/tcp_api.h"
 
+#include "model/beside_gui.h"
 #include "model/function_call.h"
 #include "remote/api_backend.h"
 #include "remote/api_function.h"
@@ -109,6 +110,8 @@ void TcpApi::onNewConnection(qintptr descriptor)
         return;
     }
     clients_[socket] = Client{.socket = socket};
+    if (isLoopbackClient(socket->peerAddress().toString().toStdString()))
+        judgePeer(socket);
     connect(socket, &TcpLink::received, this, [this, socket](const QByteArray& bytes) { onReceived(socket, bytes); });
     connect(socket, &TcpLink::closed, this, [this, socket] { onDisconnected(socket); });
     // Control surfaces take their first read as the greeting and drop it
@@ -119,11 +122,45 @@ void TcpApi::onNewConnection(qintptr descriptor)
     socket->holdLaterWrites(kGreetingAloneMs);
 }
 
+// A client on this computer is this user's own program, as the web
+// server's login waiver finds it (http_access.h, localClientIsThisUser),
+// or is judged as the LAN: another account, or a client inside the
+// program. Asked beside the GUI thread; its lines wait for the answer.
+void TcpApi::judgePeer(TcpLink* socket)
+{
+    clients_[socket].judged = false;
+    socket->keepOpen(true);
+    const std::string peer = socket->peerAddress().toString().toStdString();
+    const std::string local = socket->localAddress().toString().toStdString();
+    besideGui([api = QPointer<TcpApi>(this), to = QPointer<TcpLink>(socket), peer, peerPort = int(socket->peerPort()),
+               local, localPort = int(socket->localPort())]() -> GuiStep {
+        const bool thisUser = localClientIsThisUser(peer, peerPort, local, localPort);
+        return [api, to, thisUser] {
+            if (!api || !to)
+                return;
+            const auto client = api->clients_.find(to.data());
+            if (client == api->clients_.end() || client->second.judged)
+                return;
+            client->second.judged = true;
+            client->second.thisUser = thisUser;
+            api->onReceived(to.data(), {});
+            if (to)
+                to->keepOpen(false);
+        };
+    });
+}
+
 void TcpApi::onReceived(TcpLink* socket, const QByteArray& bytes)
 {
     const auto found = clients_.find(socket);
     if (found == clients_.end())
         return;
+    if (!found->second.judged) {
+        found->second.buffer += bytes;
+        if (found->second.buffer.size() > kMaxLine)
+            socket->abort();
+        return;
+    }
     QByteArray data = found->second.buffer + bytes;
     found->second.buffer.clear();
     qsizetype start = 0;
@@ -192,7 +229,9 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
         FunctionCall call = makeFunctionCall((split < 0 ? argument : argument.left(split)).toStdString());
         if (split >= 0)
             parseQuery(argument.mid(split + 1).trimmed().toStdString(), call);
-        const Caller source{.origin = CallOrigin::Tcp, .peer = socket->peerAddress().toString().toStdString()};
+        const Caller source{.origin = CallOrigin::Tcp,
+                            .peer = socket->peerAddress().toString().toStdString(),
+                            .thisUser = client.thisUser};
         std::shared_ptr<LaterReply> later;
         const HttpReply reply = runApiFunction(call, source, later);
         const auto answer = [this](TcpLink* to, const HttpReply& r) {

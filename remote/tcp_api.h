@@ -4,6 +4,10 @@
 // lines ending in CR LF, tally and activator pushes to subscribers. The
 // listener and every client live on the GUI thread, so commands run there
 // directly. There is no login: only the LAN-only option limits who connects.
+// A client on this computer that runs as the program's own user (and not
+// inside the program) may name this user's private files as the web API's
+// does; another account, or a client inside the program, is judged as the
+// LAN (app/call_gate.h, Caller::thisUser).
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -50,9 +54,12 @@ private:
         bool tally = false;
         bool acts = false;
         bool dropping = false;  // not reading: its abort is queued
+        bool judged = true;     // false while the kernel is asked whose program it is
+        bool thisUser = false;  // this user's own program on this computer
     };
 
     void onNewConnection(qintptr descriptor);
+    void judgePeer(TcpLink* socket);
     void onReceived(TcpLink* socket, const QByteArray& bytes);
     void onDisconnected(TcpLink* socket);
     void dispatch(TcpLink* socket, const QString& line);

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <tuple>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -17,13 +18,17 @@ namespace kvn::net {
 namespace {
 constexpr qsizetype kReadChunk = 65536;  // per readiness: other clients get their turn
 
-QHostAddress peerOf(int descriptor)
+// One end of the connection: the peer's (getpeername) or ours (getsockname).
+template <class Ask> std::pair<QHostAddress, quint16> endOf(int descriptor, Ask ask)
 {
     sockaddr_storage address{};
     socklen_t size = sizeof address;
-    if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+    if (ask(descriptor, reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return {};
-    return QHostAddress(reinterpret_cast<const sockaddr*>(&address));
+    const QHostAddress host(reinterpret_cast<const sockaddr*>(&address));
+    const auto* v4 = reinterpret_cast<const sockaddr_in*>(&address);
+    const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&address);
+    return {host, ntohs(address.ss_family == AF_INET6 ? v6->sin6_port : v4->sin_port)};
 }
 }  // namespace
 
@@ -32,7 +37,8 @@ TcpLink::TcpLink(qintptr descriptor, QObject* parent) : QObject(parent), descrip
     ::fcntl(descriptor_, F_SETFL, ::fcntl(descriptor_, F_GETFL) | O_NONBLOCK);
     const int on = 1;
     ::setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    peer_ = peerOf(descriptor_);
+    std::tie(peer_, peerPort_) = endOf(descriptor_, ::getpeername);
+    std::tie(local_, localPort_) = endOf(descriptor_, ::getsockname);
     readable_ = new QSocketNotifier(descriptor_, QSocketNotifier::Read, this);
     writable_ = new QSocketNotifier(descriptor_, QSocketNotifier::Write, this);
     writable_->setEnabled(false);
@@ -48,7 +54,7 @@ TcpLink::~TcpLink()
 
 void TcpLink::write(const QByteArray& bytes)
 {
-    if (!isOpen() || closing_)
+    if (!isOpen() || (closing_ && !keptOpen_))
         return;
     if (holdMs_ >= 0) {
         held_ += bytes;
@@ -86,7 +92,14 @@ void TcpLink::closeAfterWriting()
         return;
     closing_ = true;
     readable_->setEnabled(false);
-    if (bytesToWrite() == 0)
+    if (bytesToWrite() == 0 && !keptOpen_)
+        finish();
+}
+
+void TcpLink::keepOpen(bool keep)
+{
+    keptOpen_ = keep;
+    if (!keep && closing_ && isOpen() && bytesToWrite() == 0 && !writable_->isEnabled())
         finish();
 }
 
@@ -144,7 +157,7 @@ void TcpLink::sendSome()
         }
         return;
     }
-    if (closing_)
+    if (closing_ && !keptOpen_)
         finish();
 }
 

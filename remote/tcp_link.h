@@ -21,6 +21,9 @@ public:
     ~TcpLink() override;  // closes at once
 
     QHostAddress peerAddress() const { return peer_; }
+    quint16 peerPort() const { return peerPort_; }
+    QHostAddress localAddress() const { return local_; }
+    quint16 localPort() const { return localPort_; }
     bool isOpen() const { return descriptor_ >= 0; }
 
     // Queues the bytes and sends what the system takes now; the rest goes
@@ -32,6 +35,10 @@ public:
     qint64 bytesToWrite() const { return qint64(unsent_.size()) - sent_ + held_.size(); }
     // What is queued goes out, then the link closes; nothing more is read.
     void closeAfterWriting();
+    // While kept open, a close after writing (the peer's end of sending
+    // among them) waits, and writes still queue: what the peer is owed is
+    // not known yet.
+    void keepOpen(bool keep);
     // Closes now; queued bytes are dropped.
     void abort();
 
@@ -47,6 +54,9 @@ private:
 
     int descriptor_ = -1;
     QHostAddress peer_;
+    quint16 peerPort_ = 0;
+    QHostAddress local_;
+    quint16 localPort_ = 0;
     QSocketNotifier* readable_ = nullptr;
     QSocketNotifier* writable_ = nullptr;
     QByteArray unsent_;
@@ -55,6 +65,7 @@ private:
     int holdMs_ = -1;  // >= 0 while holding; the wait starts once unsent_ is sent
     bool holdTimed_ = false;
     bool closing_ = false;
+    bool keptOpen_ = false;
 };
 
 }  // namespace kvn::net

@@ -1,32 +1,39 @@
 #include "remote/waiting_connections.h"
 
 #include <algorithm>
+#include <string_view>
 #include <sys/socket.h>
 #include <utility>
 
 namespace kvn::net {
 
-void WaitingConnections::endOldest(std::deque<Entry>& queue)
+void WaitingConnections::endOne(std::deque<Entry>& queue)
 {
-    const End end = std::move(queue.front().end);
-    queue.pop_front();
+    std::map<std::string_view, std::size_t> counts;
+    std::size_t most = 0;
+    for (const Entry& entry : queue)
+        most = std::max(most, ++counts[entry.member]);
+    const auto oldest = std::find_if(queue.begin(), queue.end(),
+                                     [&](const Entry& entry) { return counts[entry.member] == most; });
+    const End end = std::move(oldest->end);
+    queue.erase(oldest);
     --total_;
     if (end)
         end();
 }
 
-std::uint64_t WaitingConnections::enter(const std::string& client, End end)
+std::uint64_t WaitingConnections::enter(const std::string& client, End end, const std::string& member)
 {
     std::lock_guard lock(mutex_);
     std::deque<Entry>& queue = byClient_[client];
     while (maxPerClient_ > 0 && queue.size() >= maxPerClient_)
-        endOldest(queue);
+        endOne(queue);
     while (maxTotal_ > 0 && total_ >= maxTotal_) {
         const auto busiest = std::max_element(byClient_.begin(), byClient_.end(),
                                               [](const auto& a, const auto& b) { return a.second.size() < b.second.size(); });
-        endOldest(busiest->second);
+        endOne(busiest->second);
     }
-    queue.push_back({next_, std::move(end)});
+    queue.push_back({next_, std::move(end), member});
     ++total_;
     return next_++;
 }

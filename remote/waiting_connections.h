@@ -1,11 +1,14 @@
 #pragma once
 // The connections of a server still sending their request (head or body),
 // by client (an address, or a block of addresses), oldest first. A
-// connection beyond its client's cap ends that client's oldest waiting
-// one, and one beyond the cap of all ends the oldest of the client that has
-// the most waiting; so slow senders from one client, or from many, hold at
-// most the caps while newer clients get in. The web server counts by
-// address, the call server by /24 and /64 (client_address.h). Any thread.
+// connection beyond its client's cap ends one of that client's waiting
+// ones, and one beyond the cap of all one of the client that has the most
+// waiting; so slow senders from one client, or from many, hold at most the
+// caps while newer clients get in. Within a client that is a block, the
+// one ended is the oldest of the address that has the most waiting there:
+// a crowd of slow sockets from one address ends its own, never a guest of
+// the same block with one connection. The web server counts by address,
+// the call server by /24 and /64 (client_address.h). Any thread.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -27,8 +30,9 @@ public:
     {
     }
 
-    // Registers a connection of `client`; returns its ticket for leave.
-    std::uint64_t enter(const std::string& client, End end);
+    // Registers a connection of `client` (from the address `member` of it,
+    // when the client is a block); returns its ticket for leave.
+    std::uint64_t enter(const std::string& client, End end, const std::string& member = {});
     // The same for a socket that ends by being shut down (its reader sees
     // the end and closes it).
     std::uint64_t enter(const std::string& client, int socket);
@@ -41,8 +45,10 @@ private:
     struct Entry {
         std::uint64_t ticket;
         End end;
+        std::string member;
     };
-    void endOldest(std::deque<Entry>& queue);  // mutex held
+    // Ends the oldest of the busiest member of a client's queue; mutex held.
+    void endOne(std::deque<Entry>& queue);
 
     std::size_t maxPerClient_;
     std::size_t maxTotal_;

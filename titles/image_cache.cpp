@@ -2,6 +2,7 @@
 
 #include "app/bounded_reply.h"
 #include "model/beside_gui.h"
+#include "model/input_address.h"
 #include "titles/draw_ctx.h"
 
 #include <QCoreApplication>
@@ -195,7 +196,11 @@ int imageGeneration() { return generation().load(); }
 
 QString resolveImagePath(const QString& source, const QString& dir)
 {
-    const QString s = source.trimmed();
+    // Read as written: a picture the address reader refuses (white space or
+    // a control character at an end or in its scheme) is none, never trimmed.
+    const QString& s = source;
+    if (!s.isEmpty() && readInputAddress(s.toStdString()).refused())
+        return {};
     if (s.isEmpty() || isWeb(s))
         return s;
     if (s.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))

@@ -23,7 +23,8 @@ struct ImageEntry {
 
 // The picture of `source` at about `target`, or null when there is none (yet).
 QImage loadImage(const QString& source, const QString& dir, QSize target);
-// Web addresses unchanged; "file://" to a path; relative paths joined to dir.
+// Web addresses unchanged; "file://" to a path; relative paths joined to dir;
+// empty for what the address reader refuses (model/input_address.h).
 QString resolveImagePath(const QString& source, const QString& dir);
 bool isSvg(const QString& path, const QByteArray& bytes);
 // Grows whenever a picture arrives or a file changes.

@@ -153,10 +153,11 @@ void ConnectionHost::adopt(qintptr descriptor, quint64 generation, std::shared_p
     const quint64 id = nextId_++;
     const std::string group = net::clientGroup(peer.toStdString());
     // A crowd of slow sockets from one block, or from many, ends its own
-    // oldest: a guest from elsewhere always gets in.
-    const std::uint64_t ticket = config->waiting->enter(group, [this, id] {
-        QMetaObject::invokeMethod(this, [this, id] { evict(id); }, Qt::QueuedConnection);
-    });
+    // oldest: a guest from elsewhere always gets in, and so does one of the
+    // crowd's own block from an address of its own.
+    const std::uint64_t ticket = config->waiting->enter(
+        group, [this, id] { QMetaObject::invokeMethod(this, [this, id] { evict(id); }, Qt::QueuedConnection); },
+        peer.toStdString());
     {
         std::lock_guard lock(link_->mutex);
         ++link_->accepted;

@@ -98,7 +98,7 @@ std::vector<FunctionRegistration> rundownFunctions(Rundown& rundown)
                             };
                         });
                     },
-                    .files = [](const FunctionCall& call) { return filesRead({std::string(trimmed(call.value()))}); }});
+                    .files = [](const FunctionCall& call) { return filesRead({call.value()}); }});
     list.push_back({.name = "RundownExportCSV",
                     .help = "Export the rundown to a CSV file. Value = full path.",
                     .params = {Value},

@@ -34,7 +34,7 @@ void navigate(EngineHost& host, WebBrowserSource& source, const std::string& ref
         },
         true);
     if (source.view()) {
-        source.setUrl(normaliseBrowserUrl(QString::fromStdString(value)));
+        source.setUrl(normaliseBrowserUrl(std::string_view(value)));
         source.load(QUrl(source.url()));
     }
 }

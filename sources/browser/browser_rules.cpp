@@ -1,5 +1,7 @@
 #include "sources/browser/browser_rules.h"
 
+#include "model/input_address.h"
+
 #include <QUrl>
 #include <algorithm>
 
@@ -30,17 +32,26 @@ bool isDangerousChromeHost(const QString& host)
 
 QString normaliseBrowserUrl(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    // Read as the preset hold and the private-file rule read it: what they
+    // refuse (white space or a control at an end or in the scheme) shows
+    // nothing here either, never a trimmed page.
+    if (text.isEmpty() || readInputAddress(text.toStdString()).refused())
         return QStringLiteral("about:blank");
-    const QUrl url(trimmed);
+    const QUrl url(text);
     if (url.scheme() == QLatin1String("chrome") &&
         isDangerousChromeHost(url.host(QUrl::FullyDecoded).toLower()))
         return QStringLiteral("about:blank");
-    if (!trimmed.contains(QLatin1String("://")) && !trimmed.startsWith(QLatin1String("about:")) &&
-        !trimmed.startsWith(QLatin1String("data:")) && !trimmed.startsWith(QLatin1String("file:")))
-        return QStringLiteral("https://") + trimmed;
-    return trimmed;
+    if (!text.contains(QLatin1String("://")) && !text.startsWith(QLatin1String("about:")) &&
+        !text.startsWith(QLatin1String("data:")) && !text.startsWith(QLatin1String("file:")))
+        return QStringLiteral("https://") + text;
+    return text;
+}
+
+QString normaliseBrowserUrl(std::string_view text)
+{
+    if (readInputAddress(text).refused())
+        return QStringLiteral("about:blank");
+    return normaliseBrowserUrl(QString::fromUtf8(text.data(), qsizetype(text.size())));
 }
 
 QString escapeCssForTemplate(const QString& css)

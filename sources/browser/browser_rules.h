@@ -2,15 +2,21 @@
 // The pure rules of the browser input: which address a page loads, how
 // custom CSS reaches the page as literal text, and how long a recovery waits.
 #include <QString>
+#include <string_view>
 #include <cstdint>
 #include <deque>
 
 namespace kvn {
 
 // The address the view loads for an input's path: "about:blank" for empty
-// text and for the engine's crashing or hanging debug pages, "https://" in
-// front of a bare host and path, anything else trimmed and unchanged.
+// text, for an address the address reader refuses (model/input_address.h:
+// white space or a control character at an end or in its scheme, never
+// trimmed) and for the engine's crashing or hanging debug pages, "https://"
+// in front of a bare host and path, anything else unchanged.
 QString normaliseBrowserUrl(const QString& text);
+// The same of an input's UTF-8 path as stored, judged before Qt's decoding
+// drops a U+FEFF at its start.
+QString normaliseBrowserUrl(std::string_view text);
 
 // `css` escaped for a JavaScript template literal: backslashes doubled,
 // backticks and "${" escaped, so the text stays literal style text.

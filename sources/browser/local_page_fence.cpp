@@ -46,11 +46,14 @@ bool insideFolder(const QString& folder, const QString& file)
 bool localPageAllows(const QUrl& page, const QUrl& request)
 {
     const QUrl shown = shownDocument(page);
-    if (request.adjusted(QUrl::RemoveFragment) == shown)
+    const bool local = isLocalPage(page);
+    // A page from a file is judged as every file it loads, its own document
+    // too: a page beside the seal key shows nothing.
+    if (!local && request.adjusted(QUrl::RemoveFragment) == shown)
         return true;
     const QString scheme = request.scheme().toLower();
     const bool file = scheme == QLatin1String("file");
-    if (!isLocalPage(page))
+    if (!local)
         return !file;
     if (inPage(scheme))
         return true;

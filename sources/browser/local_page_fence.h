@@ -27,7 +27,8 @@
 namespace kvn {
 
 // The rule on its own: whether the page the program loaded from `page` may
-// load `request` (the page itself always).
+// load `request`: a page from the network itself always, a page from a file
+// itself as any file of its folder.
 bool localPageAllows(const QUrl& page, const QUrl& request);
 
 class LocalPageFence final : public QWebEngineUrlRequestInterceptor {

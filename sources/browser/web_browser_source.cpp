@@ -241,7 +241,7 @@ void WebBrowserSource::apply(const InputState& input)
         }
     }
 
-    const QString url = normaliseBrowserUrl(QString::fromStdString(input.source.path.value_or(std::string())));
+    const QString url = normaliseBrowserUrl(std::string_view(input.source.path.value_or(std::string())));
     if (url != url_) {
         url_ = url;
         load(QUrl(url_));

@@ -14,7 +14,10 @@ TEST(BrowserUrl, FollowsTheAddressRules)
         {"", "about:blank"},
         {"  ", "about:blank"},
         {"example.com/news", "https://example.com/news"},
-        {"  example.com  ", "https://example.com"},
+        {"  example.com  ", "about:blank"},  // white space at an end is refused, never trimmed
+        {"\xC2\xA0" "file:///home/u/.ssh/id_rsa", "about:blank"},
+        {"\vfile:///home/u/.ssh/id_rsa", "about:blank"},
+        {"fi\tle:///home/u/.ssh/id_rsa", "about:blank"},
         {"http://127.0.0.1:8080/a.html", "http://127.0.0.1:8080/a.html"},
         {"about:blank", "about:blank"},
         {"data:text/html,<p>x</p>", "data:text/html,<p>x</p>"},
@@ -28,8 +31,12 @@ TEST(BrowserUrl, FollowsTheAddressRules)
         {"chrome://gpu", "chrome://gpu"},
         {"ABOUT:blank", "https://ABOUT:blank"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(normaliseBrowserUrl(QString::fromUtf8(c.path)), QString::fromUtf8(c.loads)) << c.path;
+        EXPECT_EQ(normaliseBrowserUrl(std::string_view(c.path)), QString::fromUtf8(c.loads)) << c.path;
+    }
+    // Qt's decoding of a stored path drops a U+FEFF at its start: the stored text is judged.
+    EXPECT_EQ(normaliseBrowserUrl(std::string_view("\xEF\xBB\xBF" "file:///tmp/page.html")), QString("about:blank"));
 }
 
 TEST(BrowserCss, EscapesForATemplateLiteral)

@@ -2,6 +2,7 @@
 // hidden folder, nothing a link leads to outside, nothing off the computer;
 // pages from the network as before, but no file.
 #include "model/program_trust.h"
+#include "platform/seal.h"
 #include "sources/browser/local_page_fence.h"
 #include "support/test_env.h"
 
@@ -58,11 +59,17 @@ TEST(LocalPageFence, APageFromAFileKeepsToItsFolder)
         EXPECT_EQ(localPageAllows(page, c.request), c.allowed) << c.what;
 
     const QUrl hidden = QUrl::fromLocalFile(touched(root + "/show/.page.html"));
-    EXPECT_TRUE(localPageAllows(hidden, hidden)) << "a page the program loaded is its own, whatever its name";
+    EXPECT_FALSE(localPageAllows(hidden, hidden)) << "a page's own document is judged as any file of its folder";
     const QUrl shown("view-source:" + page.toString());
     EXPECT_TRUE(localPageAllows(shown, page)) << "the source of a page shows the page";
     EXPECT_FALSE(localPageAllows(shown, QUrl("http://127.0.0.1:9/")));
     EXPECT_FALSE(localPageAllows(shown, file("/notes/notes.txt")));
+
+    // A page in the program's own folder reads nothing there, itself included.
+    const QString config = QFileInfo(sealKeyPath()).absolutePath();
+    const QUrl settingsPage = QUrl::fromLocalFile(touched(config + "/app.ini"));
+    EXPECT_FALSE(localPageAllows(settingsPage, QUrl::fromLocalFile(touched(config + "/notes.txt")))) << "a file beside it";
+    EXPECT_FALSE(localPageAllows(settingsPage, settingsPage)) << "its own document";
 
     const QUrl remote("https://example.com/page");
     EXPECT_TRUE(localPageAllows(remote, QUrl("https://cdn.example.net/a.js"))) << "a page from the network as before";
@@ -73,7 +80,8 @@ TEST(LocalPageFence, APageFromAFileKeepsToItsFolder)
 
 TEST(LocalPageFence, WhichAddressesShowAPageFromAFile)
 {
-    for (const char* local : {"file:///tmp/a.html", "FILE:///tmp/a.html", " file:a.html", "view-source:file:///etc/x"})
+    for (const char* local : {"file:///tmp/a.html", "FILE:///tmp/a.html", " file:a.html", "view-source:file:///etc/x",
+                              "\nfile:///tmp/a.html", "\xC2\xA0" "file:///tmp/a.html", "https://a.example/\v"})
         EXPECT_TRUE(isLocalPageAddress(local)) << local;
     for (const char* remote : {"https://example.com/file:", "example.com", "/tmp/a.html", "about:blank", ""})
         EXPECT_FALSE(isLocalPageAddress(remote)) << remote;

@@ -113,6 +113,7 @@ TEST(ChosenFolders, PrivateFoldersLinksFollowed)
         {"concat:" + home + "/show/page.html|" + run + "/livelan/a.ts", true},
         {"cache:file://" + home + "/show/page.html", false},
         {"https://example.com" + config + "/seal.key", false},
+        {QString::fromUtf8("\u00A0file://") + home + "/show/page.html", true},  // refused: not judged
     };
     for (const auto& a : addresses)
         EXPECT_EQ(namesPrivateFile(a.address.toStdString()), a.isPrivate) << a.address.toStdString();
@@ -122,8 +123,9 @@ TEST(ChosenFolders, PrivateFoldersLinksFollowed)
     EXPECT_FALSE(inPrivateFolder(graphics + "/css/page.css", graphics)) << "a hidden page folder's own files";
     EXPECT_TRUE(inPrivateFolder(graphics + "/css/.cache/x", graphics)) << "a hidden folder below it";
     EXPECT_TRUE(inPrivateFolder(home + "/data/browser/Cookies", home)) << "the program's own folder below it";
-    EXPECT_FALSE(inPrivateFolder(home + "/data/browser/page.css", home + "/data/browser"))
+    EXPECT_TRUE(inPrivateFolder(home + "/data/browser/page.css", home + "/data/browser"))
         << "a folder of the program that holds the page's own";
+    EXPECT_TRUE(inPrivateFolder(config + "/seal.key", config)) << "beside a page in the seal key's folder";
     setDataFolderOverride({});
 }
 

@@ -50,10 +50,10 @@ TEST(MediaPath, TheLocalFilesAnAddressNames)
         {"file:///home/u/show/%2E%2E/.ssh/id_rsa", {"/home/u/show/../.ssh/id_rsa"}},
         {"file:///home/u/a%20b.html?x#y", {"/home/u/a b.html"}},
         {"file:\\\\\\home\\u\\.ssh\\id_rsa", {"/home/u/.ssh/id_rsa"}},
-        {" \tfi\tle:///home/u/.ssh/id_rsa\n", {"/home/u/.ssh/id_rsa"}},
+        {" \tfi\tle:///home/u/.ssh/id_rsa\n", {}},  // refused, never trimmed (namesPrivateFile)
         {"view-source:file:///home/u/.ssh/id_rsa", {"/home/u/.ssh/id_rsa"}},
         {"concat:/home/u/a.ts|/home/u/.ssh/b.ts", {"/home/u/a.ts", "/home/u/.ssh/b.ts"}},
-        {"concat:a.ts| file:../.ssh/b.ts", {here + "/a.ts", "/../.ssh/b.ts", here + "/../.ssh/b.ts"}},
+        {"concat:a.ts|file:../.ssh/b.ts", {here + "/a.ts", "/../.ssh/b.ts", here + "/../.ssh/b.ts"}},
         {"subfile,,start,0,end,0,,:/home/u/.ssh/notes.txt", {"/home/u/.ssh/notes.txt"}},
         {"cache:file:///home/u/.ssh/x", {"/home/u/.ssh/x"}},
         {"cache:.ssh/x", {here + "/.ssh/x"}},  // the media reader opens it in its working folder

@@ -1,6 +1,7 @@
 #include "platform/tcp_peer_user.h"
 
 #include <arpa/inet.h>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <string>
@@ -55,7 +56,9 @@ struct Loopback {
     }
 };
 
-TEST(TcpPeerUser, AConnectionOfThisProcessIsThisUsers)
+// A client inside this process is this user's socket, but no program the
+// user runs: not "this user".
+TEST(TcpPeerUser, AConnectionOfThisProcessIsNoOtherProgramOfThisUser)
 {
     Loopback server;
     const int client = Loopback::connectTo(server.port);
@@ -64,7 +67,10 @@ TEST(TcpPeerUser, AConnectionOfThisProcessIsThisUsers)
     std::string peer, local;
     const int connection = server.accept(ends, peer, local);
     EXPECT_EQ(tcpPeerUser(ends), geteuid());
-    EXPECT_TRUE(tcpPeerIsThisUser(ends));
+    const std::optional<TcpPeer> found = tcpPeer(ends);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(socketOfThisProcess(found->inode));
+    EXPECT_FALSE(tcpPeerIsThisUser(ends));
 
     TcpEnds wrong = ends;
     wrong.peerPort = ends.peerPort == 65535 ? 1 : ends.peerPort + 1;  // a socket that is not there
@@ -81,41 +87,45 @@ TEST(TcpPeerUser, AConnectionOfThisProcessIsThisUsers)
     ::close(connection);
 }
 
-// Another account's process on this computer is that account, not ours.
-TEST(TcpPeerUser, AnotherAccountsConnectionIsTheirs)
+// Another process of this computer: one of this user is this user's
+// program; one of another account (as root only) that account's, not ours.
+TEST(TcpPeerUser, AnotherProcessIsItsOwnersProgram)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "connecting as another account needs root";
-    Loopback server;
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    for (const uid_t user : {geteuid(), uid_t(4242)}) {
+        if (user != geteuid() && geteuid() != 0) {
+            std::printf("another account not tried: connecting as one needs root\n");
+            continue;
+        }
+        Loopback server;
+        int ready[2], done[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            char byte = 0;
+            if (user != geteuid() && (::setgid(user) != 0 || ::setuid(user) != 0))
+                _exit(2);
+            const int client = Loopback::connectTo(server.port);
+            (void)!::write(ready[1], &byte, 1);
+            (void)!::read(done[0], &byte, 1);  // holds the connection until told
+            _exit(client >= 0 ? 0 : 3);
+        }
         char byte = 0;
-        if (::setgid(4242) != 0 || ::setuid(4242) != 0)
-            _exit(2);
-        const int client = Loopback::connectTo(server.port);
-        (void)!::write(ready[1], &byte, 1);
-        (void)!::read(done[0], &byte, 1);  // holds the connection until told
-        ::close(client);
-        _exit(client >= 0 ? 0 : 3);
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        TcpEnds ends;
+        std::string peer, local;
+        const int connection = server.accept(ends, peer, local);
+        EXPECT_EQ(tcpPeerUser(ends), user);
+        EXPECT_EQ(tcpPeerIsThisUser(ends), user == geteuid()) << user;
+        (void)!::write(done[1], &byte, 1);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        ::close(connection);
+        for (const int fd : {ready[0], ready[1], done[0], done[1]})
+            ::close(fd);
     }
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    TcpEnds ends;
-    std::string peer, local;
-    const int connection = server.accept(ends, peer, local);
-    EXPECT_EQ(tcpPeerUser(ends), uid_t(4242));
-    EXPECT_FALSE(tcpPeerIsThisUser(ends));
-    (void)!::write(done[1], &byte, 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    ::close(connection);
-    for (const int fd : {ready[0], ready[1], done[0], done[1]})
-        ::close(fd);
 }
 
 }  // namespace

@@ -315,5 +315,35 @@ TEST(WaitingConnectionsTest, TheCapOfAllEndsTheOldestOfTheBusiestAddress)
     EXPECT_FALSE(a3.ended()) << "a connection that has its request is not ended";
 }
 
+// A block's cap ends the busiest address's oldest: a crowd from one
+// address of a /24, however fast it reconnects, never ends a guest of the
+// same /24 with a connection of its own.
+TEST(WaitingConnectionsTest, ABlocksCapEndsTheCrowdNotItsNeighbour)
+{
+    WaitingConnections waiting(4, 0);
+    std::vector<int> ended;
+    const auto enter = [&](const char* address, int id) {
+        return waiting.enter("10.0.0.0/24", [&ended, id] { ended.push_back(id); }, address);
+    };
+    enter("10.0.0.2", 1);
+    enter("10.0.0.9", 100);  // the guest, between the crowd's
+    for (int id = 2; id <= 40; ++id)
+        enter("10.0.0.2", id);
+    EXPECT_EQ(ended.size(), 37u);
+    EXPECT_TRUE(std::find(ended.begin(), ended.end(), 100) == ended.end()) << "the guest was ended";
+    EXPECT_EQ(ended.front(), 1) << "the crowd's oldest goes first";
+    enter("10.0.0.3", 200);
+    EXPECT_EQ(ended.back(), 38) << "still the crowd's";
+
+    // Every address at one, or none named: the oldest goes.
+    for (const bool named : {true, false}) {
+        WaitingConnections even(2, 0);
+        std::vector<int> gone;
+        for (int id = 1; id <= 3; ++id)
+            even.enter("b", [&gone, id] { gone.push_back(id); }, named ? std::to_string(id) : std::string());
+        EXPECT_EQ(gone, std::vector<int>{1}) << named;
+    }
+}
+
 }  // namespace
 }  // namespace kvn::net

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -60,6 +61,23 @@ protected:
     {
         const int port = server.port();
         return whileServing([&] { return answerOf(httplib::Client("127.0.0.1", port).Get(path, headers)); });
+    }
+
+    // The status a GET gets from another program of this user on this
+    // computer (curl): the local waiver's client, where a client inside
+    // this process (get) is judged as one from elsewhere.
+    int statusForAnotherProgram(const std::string& path, const httplib::Headers& headers = {})
+    {
+        const std::string url = "http://127.0.0.1:" + std::to_string(server.port()) + path;
+        return whileServing([&] {
+            QStringList arguments{"-s", "-o", "/dev/null", "-w", "%{http_code}", "-m", "20"};
+            for (const auto& [name, value] : headers)
+                arguments << "-H" << QString::fromStdString(name + ": " + value);
+            QProcess curl;
+            curl.start("curl", arguments << QString::fromStdString(url));
+            curl.waitForFinished(30000);
+            return curl.readAllStandardOutput().toInt();
+        });
     }
 
     Answer send(const std::string& method, const std::string& path, const std::string& body = {},
@@ -262,9 +280,11 @@ TEST_F(HttpServerTest, LoginWithBasicCredentials)
     EXPECT_EQ(preflight.header("Access-Control-Allow-Headers"), "Content-Type, Authorization");
     EXPECT_EQ(preflight.header("Access-Control-Max-Age"), "86400");
 
-    settings.allowLocal = true;  // loopback clients pass again
+    settings.allowLocal = true;  // this user's programs pass again
     server.updateSettings(settings);
-    EXPECT_EQ(get("/statejson").status, 200);
+    EXPECT_EQ(statusForAnotherProgram("/statejson"), 200);
+    EXPECT_EQ(get("/statejson").status, 401) << "a client inside the program is no program of this user's";
+    EXPECT_EQ(get("/api?Function=Cut").status, 401);
     EXPECT_TRUE(program.calls.empty());
 }
 
@@ -322,11 +342,12 @@ TEST_F(HttpServerTest, OtherSitesPagesAreRefused)
 TEST_F(HttpServerTest, WaiversGoByTheNormalisedPathAndHost)
 {
     settings.password = "secret";
-    server.updateSettings(settings);  // loopback clients need no login...
-    EXPECT_EQ(get("/index.html").status, 200);
+    server.updateSettings(settings);  // this user's programs need no login...
+    EXPECT_EQ(statusForAnotherProgram("/index.html"), 200);
     const Answer rebound = get("/index.html", {{"Host", "evil.example:" + std::to_string(server.port())}});
     EXPECT_EQ(rebound.status, 403);  // ... unless they came by a rebound name
-    EXPECT_EQ(get("/index.html", {{"Host", "localhost"}}).status, 200);
+    EXPECT_EQ(statusForAnotherProgram("/index.html", {{"Host", "evil.example:" + std::to_string(server.port())}}), 403);
+    EXPECT_EQ(statusForAnotherProgram("/index.html", {{"Host", "localhost"}}), 200);
 
     settings.allowLocal = false;
     server.updateSettings(settings);

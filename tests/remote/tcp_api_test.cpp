@@ -4,6 +4,7 @@
 #include "server_test_support.h"
 
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QTcpSocket>
 #include <arpa/inet.h>
 #include <atomic>
@@ -107,6 +108,27 @@ TEST_F(TcpApiTest, FunctionsWithParametersAndFailures)
     program.failWith = "Input not\r\nfound";
     client->send("FUNCTION Cut Input=9\n");
     EXPECT_EQ(client->line(), "FUNCTION ER Input not  found");
+}
+
+// Another program of this user on this computer may name this user's
+// files, as the web API's local waiver finds it; a client inside the
+// program (here the test's own socket) is judged as one from elsewhere.
+TEST_F(TcpApiTest, OnlyAnotherProgramOfThisUserCallsAsThisUser)
+{
+    auto client = connect();
+    client->send("FUNCTION Cut\n");
+    EXPECT_EQ(client->line(), "FUNCTION OK Completed");
+    ASSERT_EQ(program.callers.size(), 1u);
+    EXPECT_FALSE(program.callers[0].thisUser);
+    EXPECT_EQ(program.callers[0].origin, CallOrigin::Tcp);
+
+    QProcess shell;
+    shell.start("bash", {"-c", QStringLiteral("exec 3<>/dev/tcp/127.0.0.1/%1; printf 'FUNCTION Cut\\r\\n' >&3; "
+                                              "head -n 2 <&3").arg(api.port())});
+    ASSERT_TRUE(serveUntil([&] { return shell.state() == QProcess::NotRunning; }));
+    EXPECT_TRUE(shell.readAllStandardOutput().contains("FUNCTION OK Completed"));
+    ASSERT_EQ(program.callers.size(), 2u);
+    EXPECT_TRUE(program.callers[1].thisUser);
 }
 
 TEST_F(TcpApiTest, XmlCountsBytesAndXmlTextEvaluates)

@@ -265,7 +265,7 @@ TEST(TitlePictures, FilesSvgsAndMissingOnes)
     EXPECT_TRUE(loadImage(QStringLiteral("broken.svg"), dir, {}).isNull());
     EXPECT_TRUE(loadImage(QStringLiteral("missing.png"), dir, {}).isNull());
     EXPECT_EQ(resolveImagePath(QStringLiteral("file:///x/y.png"), dir), QStringLiteral("/x/y.png"));
-    EXPECT_EQ(resolveImagePath(QStringLiteral(" /abs.png "), dir), QStringLiteral("/abs.png"));
+    EXPECT_EQ(resolveImagePath(QStringLiteral(" /abs.png "), dir), QString()) << "refused, never trimmed";
 
     Json picture = {{"type", "image"}, {"src", "red.png"}, {"x", 0}, {"y", 0}, {"w", 80}, {"h", 40}, {"delay", 0}};
     QImage uniform = draw(docOf(picture), 192, 108, 1, dir);

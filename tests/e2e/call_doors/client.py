@@ -6,13 +6,38 @@
 #  - a crowd of 256 sockets from 8 addresses (32 each, in 8 /24 blocks)
 #    that begin a TLS record and send nothing more, then a guest from a
 #    ninth address that fetches the guest page over HTTPS: how long it took
-#    while the crowd held its sockets, and when the server closed them.
+#    while the crowd held its sockets, and when the server closed them;
+#  - a crowd of one address that opens slow sockets as fast as it can, and
+#    a guest of the same /24 from another address fetching 32 pages: how
+#    many it got.
 # Writes its findings as WORK/client.json.
 #   client.py <program address> <call port> <work folder>
 import json, os, re, select, socket, ssl, subprocess, sys, time
 
 host, port, work = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 result = {}
+
+# The fast crowd: slow sockets from 10.77.1.2, each a begun TLS record, at
+# most 64 held; says "churning" once 64 are open and, ended, how many it made.
+CHURN = """
+import signal, socket, sys
+host, port = sys.argv[1], int(sys.argv[2])
+held, made, running = [], 0, [True]
+signal.signal(signal.SIGTERM, lambda *_: running.__setitem__(0, False))
+while running[0]:
+    try:
+        s = socket.create_connection((host, port), timeout=5, source_address=("10.77.1.2", 0))
+        s.sendall(b"\\x16\\x03\\x01")
+        held.append(s)
+        made += 1
+        if made == 64:
+            print("churning", flush=True)
+    except OSError:
+        pass
+    while len(held) > 64:
+        held.pop(0).close()
+print(made, flush=True)
+"""
 
 
 def guest_page(source, timeout=10):
@@ -109,6 +134,22 @@ try:
     result["crowdLastClosedS"] = max(closed) if closed else None
     for s in left:
         s.close()
+
+    # A crowd of one address (10.77.1.2) that opens slow sockets as fast as
+    # it can, in a process of its own, and a guest of the same /24
+    # (10.77.1.3) asking 32 times meanwhile.
+    churn = subprocess.Popen([sys.executable, "-c", CHURN, host, str(port)], stdout=subprocess.PIPE, text=True)
+    assert churn.stdout.readline().strip() == "churning"
+    answers = []
+    for _ in range(32):
+        try:
+            answers.append(guest_page("10.77.1.3")[0])
+        except OSError as e:
+            answers.append(repr(e))
+    churn.terminate()
+    churned = int(churn.communicate(timeout=20)[0].strip() or 0)
+    result["neighbour"] = {"answered": answers.count("HTTP/1.1 200 OK"), "churned": churned,
+                           "other": [a for a in answers if a != "HTTP/1.1 200 OK"][:3]}
 except Exception as e:  # the judge reports whatever went wrong
     result["exception"] = repr(e)
 out = os.path.join(work, "client.json")
