@@ -16,16 +16,16 @@ namespace {
 
 using kvn::fuzz::check;
 
-void checkSpec(const kvn::call::MediaSpec& spec, bool guestAsked)
+void checkMedia(const kvn::call::MediaSpec& media, bool guestAsked)
 {
-    for (const int width : {spec.returnWidth, spec.guestWidth})
+    for (const int width : {media.returnWidth, media.guestWidth})
         check(width >= 160 && width <= 3840 && width % 2 == 0);
-    for (const int height : {spec.returnHeight, spec.guestHeight})
+    for (const int height : {media.returnHeight, media.guestHeight})
         check(height >= 90 && height <= 2160 && height % 2 == 0);
-    for (const int fps : {spec.returnFps, spec.guestFps})
+    for (const int fps : {media.returnFps, media.guestFps})
         check(fps >= 1 && fps <= 60);
-    check(spec.returnKbps >= 50 && spec.returnKbps <= 20000);
-    check(spec.guestKbps == 0 || (guestAsked && spec.guestKbps >= 50 && spec.guestKbps <= 20000));
+    check(media.returnKbps >= 50 && media.returnKbps <= 20000);
+    check(media.guestKbps == 0 || (guestAsked && media.guestKbps >= 50 && media.guestKbps <= 20000));
 }
 
 }  // namespace
@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;  // the preset reader refuses the record
         }
     }
-    checkSpec(kvn::call::mediaSpecFor(call), true);
+    checkMedia(kvn::call::mediaSpecFor(call), true);
     const auto host = j.find("host");
     const std::string hostSettings = host == j.end() ? std::string() : kvn::dumpJson(*host);
-    checkSpec(kvn::call::clientMediaFor(call, hostSettings), false);
+    checkMedia(kvn::call::clientMediaFor(call, hostSettings), false);
     return 0;
 }
