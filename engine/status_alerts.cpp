@@ -97,6 +97,8 @@ void checkAlerts(const Store& store, double now, float masterPeak, double frameR
     std::string alert;
     if (alerts.ftb && show.fadeToBlack)
         alert = "FADE TO BLACK";
+    else if (!store.saveReports.failures().empty())  // a crash now may lose the show or the settings
+        alert = "NOT SAVED";
     else if (quiet)
         alert = "LOW VOLUME";
     else if (overload)

@@ -14,7 +14,8 @@ class Store;
 // beeps when a new one starts. GUI thread.
 void checkAlerts(const Store& store, double now, float masterPeak, double frameRate);
 
-// The current alert ("FADE TO BLACK", "LOW VOLUME", "CPU OVERLOAD",
+// The current alert ("FADE TO BLACK", "NOT SAVED" while a save failure
+// stands (model/save_reports.h), "LOW VOLUME", "CPU OVERLOAD",
 // "GPU OVERLOAD", "NO RECORDING"), empty when none. GUI thread.
 std::string currentAlert();
 

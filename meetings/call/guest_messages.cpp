@@ -1,7 +1,7 @@
 #include "meetings/call/guest_messages.h"
 
 #include "meetings/call/utf8_cut.h"
-#include "remote/utf8_text.h"
+#include "model/utf8_text.h"
 
 #include <QList>
 #include <QString>
@@ -49,7 +49,7 @@ std::string joinField(const Json& request, const char* key)
 
 std::string guestName(const std::string& raw)
 {
-    QString name = QString::fromStdString(net::validUtf8(raw)).trimmed();
+    QString name = QString::fromStdString(validUtf8(raw)).trimmed();
     // Cut by characters, not UTF-16 units: a pair is never split.
     const QList<uint> characters = name.toUcs4();
     if (characters.size() > qsizetype(kNameCharacters))

@@ -1,7 +1,7 @@
 #include "meetings/call/http_message.h"
 
+#include "model/utf8_text.h"
 #include "remote/http_head.h"
-#include "remote/utf8_text.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -222,7 +222,7 @@ StaticFile staticFilePath(const QString& webRoot, const QByteArray& decodedPath)
 QByteArray errorJson(const std::string& text)
 {
     nlohmann::ordered_json body;
-    body["error"] = net::validUtf8(text);
+    body["error"] = validUtf8(text);
     body["ok"] = false;
     return QByteArray::fromStdString(body.dump());
 }

@@ -66,19 +66,19 @@ Abort CallService::networkPost(const std::string& url, const std::string& body, 
         tls.setCaCertificates({callee});
         request.setSslConfiguration(tls);
     }
-    QNetworkReply* reply = meet::sendCappedHttps(
-        *network_, this, request, "POST", QByteArray::fromStdString(body), "Kavren Call", meet::readJson,
-        [done = std::move(done)](const meet::HttpsAnswer& answer) {
+    QNetworkReply* reply = meeting::sendCappedHttps(
+        *network_, this, request, "POST", QByteArray::fromStdString(body), "Kavren Call", meeting::readJson,
+        [done = std::move(done)](const meeting::HttpsAnswer& answer) {
             HttpExchange exchange;
             exchange.status = answer.status;
             exchange.bytes = answer.body;
             exchange.json = answer.json;
             exchange.failed = !answer.error.isEmpty();
-            exchange.canceled = answer.transport && answer.error == QLatin1String(meet::kNoAnswerInTime);
+            exchange.canceled = answer.transport && answer.error == QLatin1String(meeting::kNoAnswerInTime);
             exchange.networkError = answer.error.toStdString();
             done(std::move(exchange));
         },
-        callee.isNull() ? meet::Schemes::HttpOrHttps : meet::Schemes::HttpsOnly);
+        callee.isNull() ? meeting::Schemes::HttpOrHttps : meeting::Schemes::HttpsOnly);
     if (!reply)
         return [] {};
     if (!callee.isNull()) {

@@ -83,6 +83,26 @@ TEST_F(StatusAlert, NoRecordingUntilARecordingRuns)
     EXPECT_EQ(currentAlert(), "");
 }
 
+TEST_F(StatusAlert, NotSavedWhileASaveFailureStands)
+{
+    store.settings.alerts.noRecording = true;
+    store.settings.alerts.ftb = true;
+    store.saveReports.failed(SavedDocument::LastPreset, "Unable to save /data/last.kavr: Permission denied");
+    checkAlerts(100);
+    EXPECT_EQ(currentAlert(), "NOT SAVED");
+    store.state.fadeToBlack = true;
+    checkAlerts(120);
+    EXPECT_EQ(currentAlert(), "FADE TO BLACK");
+    store.state.fadeToBlack = false;
+    store.saveReports.failed(SavedDocument::Settings, "Unable to save /data/settings.json: No space left on device");
+    store.saveReports.succeeded(SavedDocument::LastPreset);
+    checkAlerts(140);
+    EXPECT_EQ(currentAlert(), "NOT SAVED") << "settings.json still failed";
+    store.saveReports.succeeded(SavedDocument::Settings);
+    checkAlerts(160);
+    EXPECT_EQ(currentAlert(), "NO RECORDING");
+}
+
 TEST(LoadSampler, LoadsBetweenTwoSamples)
 {
     const auto sample = [](double wall, double process, double total, double busy, bool machine = true) {
