@@ -2,14 +2,16 @@
 // (runs of packets as rtp_runs.h reads them, each record's step saying
 // what the peer does with its packet): raw bytes, or RTP and RTCP the peer
 // protected with the keys DTLS gave both ends, sorted and unprotected by
-// the transport's demultiplexer.
+// the transport's demultiplexer, DTLS records on to a DTLS end.
 // Nothing may crash; raw bytes never pass as media; a protected packet
 // comes out as it went in, its header record that of the clear packet,
-// and one sent twice is dropped the second time. Whether a well-formed
+// and one sent twice is dropped the second time; a DTLS peer whose
+// certificate matches no fingerprint never connects. Whether a well-formed
 // packet passes is judged where the replay window cannot refuse it: the
 // first of its SSRC, or the next sequence number after one that passed.
 #include "fuzz_check.h"
 #include "platform/rtc/impl/datagram_demux.h"
+#include "platform/rtc/impl/dtls_transport.h"
 #include "platform/rtc/impl/srtp_session.h"
 #include "platform/rtc/rtcp_packets.h"
 #include "platform/rtc/rtp_packets.h"
@@ -67,6 +69,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // window moved in a way not followed here.
     std::map<uint32_t, std::optional<uint16_t>> passed;
     std::vector<uint8_t> last;  // the last datagram that came out as media
+    // DTLS records go to the connection's DTLS end, the server here, which
+    // expects a certificate no peer of this input has.
+    bool connected = false;
+    DtlsTransport::Events events;
+    events.send = [](const uint8_t*, size_t) {};
+    events.armTimer = [](std::chrono::milliseconds) {};
+    events.connected = [&](std::optional<DtlsTransport::Keys>) { connected = true; };
+    events.failed = [](const std::string&) {};
+    events.applicationData = [](const uint8_t*, size_t) {};
+    events.closed = [] {};
+    CertificateFingerprint expected;
+    expected.algorithm = CertificateFingerprint::Algorithm::Sha256;
+    expected.value = "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF";
+    DtlsTransport dtls(DtlsTransport::Role::Server, {expected}, 1200, std::move(events));
+    dtls.start();
     kvn::fuzz::forEachPacket(data, size, [&](const std::uint8_t* packet, std::size_t length, int step) {
         // The step says what the peer does with the packet: 0 protects it as
         // its second byte sorts it, 3 as RTP whatever it is, 1 sends it as it
@@ -86,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Demuxed raw = demuxDatagram(&inbound, clear.data(), clear.size(), counters);
             check(raw.kind != Demuxed::Kind::Media);
             check((raw.kind == Demuxed::Kind::Dtls) == (kind == PacketKind::Dtls));
+            if (raw.kind == Demuxed::Kind::Dtls)
+                dtls.receive(clear.data(), clear.size());
             return;
         }
         const bool rtcp = mode == 0 && kind == PacketKind::Rtcp;
@@ -128,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!rtcp)
             checkRecord(*out.message, clear);
     });
+    check(!connected);
     // Before DTLS gave keys nothing passes.
     DemuxCounters early;
     if (size > 0)

@@ -10,7 +10,8 @@ media server's messages (tests/e2e/meet/telemost_fake.py, its subscriber
 offer made by aiortc), what the e2e scripts ask the test hooks, DCEP as
 aiortc opens a channel, and the captured RTP and RTCP of e2e.meeting_rtp
 (the seeds of receive_feedback/, seeds_from_capture.py) for the datagram
-targets. Each target's inputs in the form its fuzz target reads.
+targets, with the ClientHello of OpenSSL's DTLS client. Each target's
+inputs in the form its fuzz target reads.
 """
 import argparse
 import asyncio
@@ -179,6 +180,26 @@ def data_channels(out):
           b"\x00" + struct.pack(">HH", 16, 16) + record(2, 50, dcep_open) + record(2, 51, text))
 
 
+def dtls_hello():
+    """The first datagram of OpenSSL's DTLS 1.2 client (aiortc's DTLS is
+    OpenSSL's): its ClientHello, caught on a socket of this script."""
+    import socket
+    import subprocess
+    catch = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    catch.bind(("127.0.0.1", 0))
+    catch.settimeout(10)
+    client = subprocess.Popen(["openssl", "s_client", "-dtls1_2", "-connect", "127.0.0.1:%d" % catch.getsockname()[1],
+                               "-use_srtp", "SRTP_AES128_CM_SHA1_80"], stdin=subprocess.PIPE,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        hello, _ = catch.recvfrom(65536)
+    finally:
+        client.kill()
+        client.wait()
+        catch.close()
+    return hello
+
+
 def datagrams(out, captured):
     """The captured RTP and RTCP as the peer protects and sends them (step
     0), with a datagram sent twice and some raw; and through the probe
@@ -189,6 +210,8 @@ def datagrams(out, captured):
             sent[2:2] = [(2, b""), (1, sent[1][1])]
         write(os.path.join(out, "datagram_demux"), "capture-%d" % n, as_run(sent))
         write(os.path.join(out, "probe_listener"), "capture-%d" % n, as_run([(i % 4, p) for i, (_, p) in enumerate(run)]))
+    hello = dtls_hello()
+    write(os.path.join(out, "datagram_demux"), "dtls_hello", as_run([(1, hello), (0, captured[0][0][1]), (1, hello)]))
 
 
 def hooks(out):
