@@ -7,6 +7,7 @@
 #include "meetings/media/audio_sender.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/media/video_sender.h"
+#include "model/json.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
@@ -94,7 +95,7 @@ void MtsLink::onSwitchers(const Json& message)
         return;
     if (traceLevel() > 0)
         qInfo().noquote() << "MTS Link: slots"
-                          << QString::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace)
+                          << QString::fromStdString(dumpJson(message)
                                                         .substr(0, static_cast<size_t>(traceLevel())));
     applyTargets();
     if (callbacks_.onParticipants)

@@ -42,7 +42,7 @@ constexpr std::array<std::string_view, 4> kPrefixes = {"AutoDirector", "Ducking"
 
 HttpReply json(const Json& value, int status = 200)
 {
-    return {status, "application/json", value.dump(-1, ' ', false, Json::error_handler_t::replace)};
+    return {status, "application/json", dumpJson(value)};
 }
 
 HttpReply error(const std::string& text) { return json(Json{{"error", text}}, 400); }
