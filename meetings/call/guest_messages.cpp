@@ -1,6 +1,7 @@
 #include "meetings/call/guest_messages.h"
 
 #include "meetings/call/utf8_cut.h"
+#include "model/json.h"
 #include "model/utf8_text.h"
 
 #include <QList>
@@ -25,7 +26,7 @@ const Json* memberOf(const Json& object, const char* key)
     return found == object.end() ? nullptr : &*found;
 }
 
-std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string compact(const Json& value) { return dumpJson(value); }
 
 // A join field: strings as they are, integers in decimal, other numbers cut
 // toward zero; anything else empty.
@@ -142,6 +143,47 @@ std::optional<std::vector<IceServer>> relayIceServers(const Json& answer)
     for (const Json& server : *ice)
         servers.push_back({memberText(server, "url"), memberText(server, "username"), memberText(server, "credential")});
     return servers;
+}
+
+bool answerIsOk(const Json& body)
+{
+    const Json* ok = memberOf(body, "ok");
+    return ok && ok->is_boolean() && ok->get<bool>();
+}
+
+std::string postError(bool failed, const Json& body, const std::string& networkError)
+{
+    if (!failed)
+        return {};
+    std::string error = memberText(body, "error");
+    return error.empty() ? networkError : error;
+}
+
+std::optional<std::string> registeredCallId(int status, const Json& body)
+{
+    if (status != 200 || !answerIsOk(body))
+        return std::nullopt;
+    std::string id = memberText(body, "id");
+    if (id.empty())
+        return std::nullopt;
+    return id;
+}
+
+RelayPoll readRelayPoll(int status, const Json& body)
+{
+    RelayPoll poll;
+    if ((status == 403 || status == 404) && memberOf(body, "error")) {
+        poll.kind = RelayPoll::Kind::Refused;
+        poll.refusal = memberText(body, "error");
+        return poll;
+    }
+    if (status != 200 || !answerIsOk(body))
+        return poll;
+    poll.kind = RelayPoll::Kind::Online;
+    poll.ice = relayIceServers(body);
+    if (const Json* messages = memberOf(body, "messages"); messages && messages->is_array())
+        poll.messages.assign(messages->begin(), messages->end());
+    return poll;
 }
 
 }  // namespace kvn::call

@@ -184,6 +184,8 @@ TEST(MediaFile, BadFilesReportOnceAndAreNotRetried)
         {mediaFile("empty.mp4"), "Unable to open: "},
         {mediaFile("text.mp4"), "Unable to open: "},
         {mediaFile("subtitles_only.mkv"), "No playable audio or video stream"},
+        {mediaFile("huge.y4m"), "Unable to open: frame size 100000x100000 is past the limit"},
+        {mediaFile("wide.y4m"), "Unable to open: frame size 17000x16 is past the limit"},
         {"", "No media selected"},
     };
     for (const auto& c : cases) {
@@ -271,6 +273,8 @@ TEST(MediaFile, LoopingPastTheEndStartsAgain)
     m.tickFor(300);
     EXPECT_TRUE(near(m.centre(), 255, 0, 0, 8)) << std::hex << m.centre() << " at " << std::dec << m.source->position();
     EXPECT_EQ(m.completed, 0);
+    EXPECT_EQ(m.source->state().adoptedGeneration, m.source->state().generation)
+        << "the pass read ahead of the end was taken over, no seek waited for";
 }
 
 TEST(MediaFile, ASeekPastTheEndShowsTheLastPictureAndPlayStartsAgain)
