@@ -17,12 +17,6 @@ done
 tcp=$(grep -l '^VERSION OK' cmd-*.txt | head -n1)
 [ -n "$tcp" ] || fail "the TCP line gave no greeting"
 grep -q '<vmix>\|<kavren>' "$tcp" || grep -q 'XML [0-9]' "$tcp" || fail "the TCP line gave no state"
-folder=$(cat take-folder.txt)
-take=$(find "$folder" -maxdepth 1 -type f -name '*.mp4' | head -n1)
-[ -n "$take" ] || fail "no take in $folder"
-# Beside its pictures and sound a take carries its start timecode (a data track).
-streams=$("$FFPROBE" -v error -show_entries stream=codec_type -of csv=p=0 "$take" | grep -vx data | sort | tr '\n' ' ')
-[ "$streams" = "audio video " ] || fail "$take holds: $streams"
-duration=$("$FFPROBE" -v error -show_entries format=duration -of csv=p=0 "$take")
-awk -v d="$duration" 'BEGIN { exit !(d >= 1 && d <= 6) }' || fail "$take lasts $duration s"
+. "$(dirname "$0")/readme_take.sh"
+duration=$(readme_take 1 6) || exit 1
 echo "readme_commands: $n commands, a take of $duration s"
