@@ -2,6 +2,7 @@
 
 #include "meetings/media/encoder_options.h"
 #include "meetings/media/video_encoder.h"
+#include "platform/cpu_set.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -79,7 +80,7 @@ AVCodecContext* contextFor(const AVCodec* codec, int width, int height, int fps,
     c->color_trc = AVCOL_TRC_BT709;
     c->colorspace = AVCOL_SPC_BT709;
     c->color_range = AVCOL_RANGE_MPEG;
-    c->thread_count = 0;
+    c->thread_count = codecThreads();
     c->pix_fmt = listsNv12(codec) ? AV_PIX_FMT_NV12 : AV_PIX_FMT_YUV420P;
     return c;
 }
