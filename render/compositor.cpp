@@ -102,6 +102,8 @@ std::int64_t Compositor::frameMomentNs() const { return impl_->frameMoment; }
 
 std::uint64_t Compositor::contentGeneration() const { return impl_->renderer.frame().contentGeneration(); }
 
+std::uint64_t Compositor::viewContentStamp(const ViewKind& view) { return impl_->renderer.views().contentStamp(view); }
+
 std::int64_t Compositor::droppedFrames(const std::string& key) { return impl_->renderer.drops().dropped(key); }
 
 std::int64_t Compositor::timingDrops(const std::string& key) { return impl_->renderer.drops().timingDrops(key); }
