@@ -30,4 +30,14 @@ std::vector<ExternalRendererDevice> ExternalRendererRegistry::devices()
     return all;
 }
 
+const char* rendererHealthColour(RendererHealth health, bool lightGround)
+{
+    switch (health) {
+    case RendererHealth::Amber: return lightGround ? "#B06E00" : "#E0A030";
+    case RendererHealth::Red: return lightGround ? "#C62828" : "#FF5252";
+    case RendererHealth::Good: break;
+    }
+    return lightGround ? "#0A7A0A" : "#39C46A";
+}
+
 }  // namespace kvn

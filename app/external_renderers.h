@@ -19,6 +19,12 @@ struct ExternalRendererDevice {
     bool keying = false;             // it takes a key (an alpha channel) beside the fill
 };
 
+// How a running output plays: well, in trouble now and then, or badly.
+enum class RendererHealth { Good, Amber, Red };
+// Its colour on a dark ground ("#39C46A", "#E0A030", "#FF5252") or a light
+// one ("#0A7A0A", "#B06E00", "#C62828").
+const char* rendererHealthColour(RendererHealth health, bool lightGround);
+
 struct ExternalRendererProvider {
     std::string name;
     std::function<std::vector<ExternalRendererDevice>()> list;  // the devices present now; may be empty
@@ -27,6 +33,7 @@ struct ExternalRendererProvider {
     std::function<bool(int output, const ExternalOutput& settings, std::string& error)> start;
     std::function<void(int output)> stop;
     std::function<std::string(int output)> status;
+    std::function<RendererHealth(int output)> health;  // empty: Good
     std::function<std::string()> statusJson;
 };
 

@@ -41,7 +41,7 @@ HttpReply textReply(int status, std::string body)
 
 HttpReply jsonReply(const Json& value, int status)
 {
-    return HttpReply{.status = status, .contentType = "application/json", .body = value.dump()};
+    return HttpReply{.status = status, .contentType = "application/json", .body = dumpJson(value)};
 }
 
 }  // namespace kvn

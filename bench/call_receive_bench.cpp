@@ -65,10 +65,7 @@ std::uint64_t receiveAll(const bench::H264RtpStream& s)
     const telemost::PayloadMap payloads{{{102, "h264"}}, {}};
     telemost::ReorderBuffer reorder(
         "bench", counters,
-        [&](const std::vector<std::uint8_t>& bytes) {
-            if (const auto header = call::parseRtpHeader(bytes.data(), bytes.size()))
-                assembler.add(*header, telemost::VideoCodec::H264);
-        },
+        [&](const telemost::RtpInfo& header) { assembler.add(header, telemost::VideoCodec::H264); },
         nullptr);
     std::int64_t t = 0;
     for (const std::vector<std::uint8_t>& packet : s.rtp)

@@ -141,7 +141,7 @@ std::size_t encodeAll(const Pictures& p)
     };
     for (const std::vector<std::uint8_t>& frame : p.frames) {
         picture.pixels = frame;  // the encoder slot's copy
-        if (!call::fillEncoderFrame(encoder, picture))
+        if (!telemost::fillEncoderFrame(encoder, picture))
             continue;
         encoder.frame->pts = pts;
         encoder.frame->pict_type = AV_PICTURE_TYPE_NONE;

@@ -4,6 +4,7 @@
 // Beside it the floor: the same batch with only the SSRC read and looked
 // up in a map of the same 50 receivers. The receivers are stopped, so what
 // is measured is the routing, not their decoding.
+#include "tests/support/routed_batch.h"
 #include "meetings/jitsi/demux.h"
 #include "meetings/media/video_receiver.h"
 #include "rtp_builder.h"
@@ -70,7 +71,7 @@ void BM_Demux(benchmark::State& state)
     const rtc::message_callback none = [](rtc::message_ptr) {};
     for (auto _ : state) {
         rtc::message_vector batch = batchOf(packets, sequence);
-        demux->incoming(batch, none);
+        kvn::test::routeBatch(*demux, batch);
         benchmark::DoNotOptimize(batch.size());
     }
     state.SetItemsProcessed(state.iterations() * kBatch);

@@ -55,11 +55,7 @@ void ReorderAndAssemble(benchmark::State& state)
         FrameAssembler assembler([&](const FrameAssembler::Units&, bool, bool, uint32_t) { ++pictures; });
         ReorderBuffer order(
             "bench", counts,
-            [&](const std::vector<uint8_t>& packet) {
-                RtpInfo info;
-                if (parseRtp(packet.data(), packet.size(), info))
-                    assembler.add(info, VideoCodec::Vp8);
-            },
+            [&](const RtpInfo& info) { assembler.add(info, VideoCodec::Vp8); },
             nullptr);
         int64_t now = 1000000;
         for (const std::vector<uint8_t>& packet : packets)

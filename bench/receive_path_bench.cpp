@@ -10,6 +10,7 @@
 // figure beside the code it replaced.
 #include "bench/cpu_time.h"
 #include "bench/h264_rtp_stream.h"
+#include "bench/keyframe_hooks.h"
 #include "meetings/call/media_counters.h"
 #include "meetings/call/video_receiver.h"
 #include "meetings/media/video_receiver.h"
@@ -59,23 +60,12 @@ bool waitUntil(const std::function<bool()>& done)
     return done();
 }
 
-// The key-frame request hook, in the form the tree's receiver takes (a
-// forced flag in earlier ones).
-template <typename Hooks>
-void answerKeyframeRequests(Hooks& hooks)
-{
-    if constexpr (std::is_invocable_v<decltype(hooks.requestKeyframe), bool>)
-        hooks.requestKeyframe = [](bool) { return true; };
-    else
-        hooks.requestKeyframe = [] { return true; };
-}
-
 // CPU seconds of a call's receiver taking every packet until all pictures are decoded.
 double callReceiver(const std::vector<std::vector<std::uint8_t>>& rtp, int pictures)
 {
     call::MediaCounters counters;
     call::VideoReceiver::Hooks hooks;
-    answerKeyframeRequests(hooks);
+    bench::answerKeyframeRequests(hooks);
     hooks.deliver = [](FramePtr frame) { benchmark::DoNotOptimize(frame.get()); };
     const double before = cpuSeconds(RUSAGE_SELF);
     {

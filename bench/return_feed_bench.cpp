@@ -55,7 +55,7 @@ struct BenchSession : meeting::NullSession {
     std::atomic<std::size_t> frames{0};
     std::atomic<int> pictures{0};
 
-    void pushReturnVideo(const telemost::Nv12Picture& picture) override
+    void pushReturnVideo(telemost::Nv12Picture& picture) override
     {
         ++pictures;
         video.push(picture);

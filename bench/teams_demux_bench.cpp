@@ -2,6 +2,7 @@
 // slot, the longest search) beside the floor: reading the SSRC and
 // handing the packet to the same receiver directly. The receivers are
 // stopped, so decoding is not measured here.
+#include "tests/support/routed_batch.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/teams/teams_demux.h"
 
@@ -44,7 +45,7 @@ void DemuxIncoming(benchmark::State& state)
     rtc::message_vector batch;
     for (auto _ : state) {
         batch.assign(1, last);
-        demux->incoming(batch, nullptr);
+        kvn::test::routeBatch(*demux, batch);
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -33,7 +33,7 @@ struct Roster : meeting::MeetingSession {
     void setVideoRate(int, int) override {}
     void setSending(bool, bool) override {}
     void setWantedViews(const meeting::WantedViews&) override {}
-    void pushReturnVideo(const telemost::Nv12Picture&) override {}
+    void pushReturnVideo(telemost::Nv12Picture&) override {}
     void pushReturnAudio(const float*, size_t) override {}
     Json mediaStats() const override { return Json::object(); }
     void setDirect(bool) override {}

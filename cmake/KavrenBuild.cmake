@@ -240,6 +240,27 @@ function(kvn_add_library folder)
     kvn_precompile(${target})
 endfunction()
 
+# A call or meeting service: a library (kvn_add_library's arguments) that
+# registers itself, so nothing outside its folder lists it: the program
+# links every registered service (kvn_link_services), and tests/ adds the
+# folder of the service's name when there is one.
+function(kvn_add_service folder)
+    kvn_add_library(${folder} ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY KVN_SERVICES ${folder})
+endfunction()
+
+# Links `program` with every registered service once all folders are read
+# (the services' folders come after the program's).
+function(kvn_link_services program)
+    cmake_language(EVAL CODE
+        "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL kvn_link_registered_services [[${program}]])")
+endfunction()
+
+function(kvn_link_registered_services program)
+    get_property(services GLOBAL PROPERTY KVN_SERVICES)
+    kvn_link_libraries(${program} ${services})
+endfunction()
+
 # A library whose files keep helpers of the same name in their unnamed
 # namespaces: its files in two unity files, the ones named SECOND in the
 # second, those named ALONE compiled on their own (names relative to the

@@ -19,7 +19,10 @@ if(EXISTS "${OUT}" AND NOT EXISTS "${OUT}.failed" AND NOT "${PROGRAM}" IS_NEWER_
 endif()
 file(REMOVE "${OUT}.failed")
 
-execute_process(COMMAND ${LAUNCHER} "${PROGRAM}" --gtest_list_tests
+# The listing draws nothing: Qt's offscreen platform lists a GUI program's
+# tests where no X display is (`ctest -N` on a headless machine), while
+# the tests themselves run on the platform the launcher pins.
+execute_process(COMMAND ${LAUNCHER} ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "${PROGRAM}" --gtest_list_tests
     OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result TIMEOUT 60)
 if(NOT result EQUAL 0)
     # A program that cannot even list its tests still gets a test: the

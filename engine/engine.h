@@ -115,7 +115,8 @@ public:
 
     // Runs a named function: its registration, then the families, then the
     // stand-in families (engine/function_dispatch.cpp); else "Function not
-    // found: <name>". Throws
+    // found: <name>". Ill-formed UTF-8 in the call's names and texts is
+    // replaced first (model/utf8_text.h), whatever road it came by. Throws
     // kvn::ApiError (or another std::exception) with the caller's text;
     // returns the result text (often empty). Calls nested deeper than 32
     // fail. Only outermost calls reach the observers. GUI thread.

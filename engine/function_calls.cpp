@@ -1,6 +1,7 @@
 // Running named functions: every call that reaches the program runs here,
-// on the GUI thread, through the dispatcher (engine/function_dispatch.cpp);
-// only the outermost call of a nest reaches the function-call observers.
+// on the GUI thread, through the dispatcher (engine/function_dispatch.cpp),
+// its texts made well-formed UTF-8 first; only the outermost call of a nest
+// reaches the function-call observers.
 // Also the steps every function shares: the mix, the input and the input
 // patch a call names.
 #include "engine/audio_mix.h"
@@ -54,8 +55,12 @@ PresetHost& Engine::presetHost()
 }
 
 // GUI thread.
-std::string Engine::execute(const FunctionCall& call)
+std::string Engine::execute(const FunctionCall& incoming)
 {
+    // Every road into a function passes here, so no step (and no observer:
+    // a recorded macro, the as-run log) ever holds a text a save cannot write.
+    FunctionCall repaired;
+    const FunctionCall& call = withValidUtf8(incoming, repaired);
     // A call made by a call from outside is judged as that one was.
     if (callDepth_ > 0 && source_.origin != CallOrigin::Local)
         if (std::optional<std::string> refused = callRefusal(call, source_, store_->settings))

@@ -18,6 +18,7 @@ constexpr double kSilentDb = -100.0;
 
 struct AlertState {
     std::string text;
+    std::string rule;  // the rule that chose the text
     double quietSince = 0;
     double overloadSince = 0;
 };
@@ -94,20 +95,31 @@ void checkAlerts(const Store& store, double now, float masterPeak, double frameR
         state.overloadSince = 0;
     }
 
+    // A rule's text may carry a running count; it beeps when the rule
+    // starts to apply, not at each new count.
+    const OutputsStatus& outputs = show.outputsStatus;
+    std::string rule;
     std::string alert;
     if (alerts.ftb && show.fadeToBlack)
-        alert = "FADE TO BLACK";
+        rule = alert = "FADE TO BLACK";
+    else if (!store.saveReports.failures().empty())  // a crash now may lose the show or the settings
+        rule = alert = "NOT SAVED";
     else if (quiet)
-        alert = "LOW VOLUME";
+        rule = alert = "LOW VOLUME";
+    else if (outputs.recording && outputs.recordingDropped > 0)
+        rule = "REC", alert = "REC: " + std::to_string(outputs.recordingDropped) + " DROPPED";
+    else if (outputs.streamingDropped > 0)
+        rule = "STREAM", alert = "STREAM: " + std::to_string(outputs.streamingDropped) + " DROPPED";
     else if (overload)
-        alert = show.cpuTotal > kOverloadPercent ? "CPU OVERLOAD" : "GPU OVERLOAD";
-    else if (alerts.noRecording && !show.outputsStatus.recording)
-        alert = "NO RECORDING";
+        rule = alert = show.cpuTotal > kOverloadPercent ? "CPU OVERLOAD" : "GPU OVERLOAD";
+    else if (alerts.noRecording && !outputs.recording)
+        rule = alert = "NO RECORDING";
 
-    if (alert == state.text)
-        return;
     state.text = alert;
-    if (!alert.empty() && store.settings.audio.notificationSounds)
+    if (rule == state.rule)
+        return;
+    state.rule = rule;
+    if (!rule.empty() && store.settings.audio.notificationSounds)
         beep();
 }
 

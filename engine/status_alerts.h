@@ -14,8 +14,10 @@ class Store;
 // beeps when a new one starts. GUI thread.
 void checkAlerts(const Store& store, double now, float masterPeak, double frameRate);
 
-// The current alert ("FADE TO BLACK", "LOW VOLUME", "CPU OVERLOAD",
-// "GPU OVERLOAD", "NO RECORDING"), empty when none. GUI thread.
+// The current alert ("FADE TO BLACK", "NOT SAVED" while a save failure
+// stands (model/save_reports.h), "LOW VOLUME", "REC: 12 DROPPED" and
+// "STREAM: 12 DROPPED" while a recording or the streams lose frames, "CPU
+// OVERLOAD", "GPU OVERLOAD", "NO RECORDING"), empty when none. GUI thread.
 std::string currentAlert();
 
 // One reading of the load sampler.

@@ -15,7 +15,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -97,13 +101,41 @@ QAction* findAction(const QList<QAction*>& actions, const QString& text)
     return nullptr;
 }
 
+// Beside the picture "<png without .png>.json": the menu's rectangle and
+// each entry's, on the screen, as the operator's pointer meets them.
+void saveMenuGeometry(const QMenu& menu, const QString& png)
+{
+    QJsonArray items;
+    for (QAction* action : menu.actions()) {
+        const QRect r(menu.mapToGlobal(menu.actionGeometry(action).topLeft()), menu.actionGeometry(action).size());
+        items.append(QJsonObject{{"text", action->isSeparator() ? QStringLiteral("--") : action->text()},
+                                 {"enabled", action->isEnabled()},
+                                 {"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}});
+    }
+    const QRect g = menu.geometry();
+    QJsonObject doc{{"x", g.x()}, {"y", g.y()}, {"w", g.width()}, {"h", g.height()}, {"items", items}};
+    // The main window's client area on the screen: where a script's points lie.
+    for (const QWidget* window : QApplication::topLevelWidgets())
+        if (window->inherits("QMainWindow") && window->isVisible()) {
+            const QRect w = window->geometry();
+            doc.insert(QStringLiteral("window"), QJsonObject{{"x", w.x()}, {"y", w.y()}, {"w", w.width()}, {"h", w.height()}});
+            break;
+        }
+    QFile file(png.endsWith(QLatin1String(".png")) ? png.chopped(4) + QStringLiteral(".json") : png + QStringLiteral(".json"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(doc).toJson(QJsonDocument::Compact));
+}
+
 void capturePopupNow(const QString& png, const QString& action)
 {
     QWidget* popup = QApplication::activePopupWidget();
     if (!popup)
         return;
-    if (!png.isEmpty())
+    if (!png.isEmpty()) {
         harness::widgetImage(popup).save(png);
+        if (const auto* menu = qobject_cast<const QMenu*>(popup))
+            saveMenuGeometry(*menu, png);
+    }
     QPointer<QAction> chosen = action.isEmpty() ? nullptr : findAction(popup->actions(), action);
     harness::printLine(QStringLiteral("[popup] %1 %2").arg(png, chosen ? chosen->text() : QStringLiteral("-")));
     popup->close();

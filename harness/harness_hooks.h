@@ -2,8 +2,9 @@
 // The harness's own test hooks that read or drive the running program:
 // "multiview" (multiview_probe.cpp), "calls.record" and "calls"
 // (call_recorder.cpp), "avSyncStart" and "avSyncResult" (av_sync_probe.cpp),
-// "setOutputsStatus" (tool_drivers.cpp), "keyProbe" (key_probe.cpp) and
-// "rtc.echo" (rtc_echo.cpp, a WebRTC peer that echoes what it hears). The
+// "setOutputsStatus" (tool_drivers.cpp), "shortcutBytes" (raw_texts.cpp),
+// "keyProbe" (key_probe.cpp) and "rtc.echo" (rtc_echo.cpp, a WebRTC peer
+// that echoes what it hears). The
 // module "harness" adds them to its context's hooks over the context's
 // engine; a test of the script object adds them to hooks of its own. GUI
 // thread.
@@ -21,6 +22,7 @@ void addMultiviewProbe(TestHookRegistry& hooks, Engine& engine);
 void addCallRecorder(TestHookRegistry& hooks, EngineHooks& engineHooks);
 void addAvSyncProbe(TestHookRegistry& hooks, Engine& engine);
 void addOutputsStatusDriver(TestHookRegistry& hooks, Store& store);
+void addRawTextDriver(TestHookRegistry& hooks, Store& store);
 void addKeyProbe(TestHookRegistry& hooks);
 void addRtcEcho(TestHookRegistry& hooks);
 

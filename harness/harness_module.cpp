@@ -21,6 +21,7 @@ void harness::addHarnessHooks(const ModuleContext& context)
     addMultiviewProbe(context.testHooks, *context.engine);
     addAvSyncProbe(context.testHooks, *context.engine);
     addOutputsStatusDriver(context.testHooks, context.engine->store());
+    addRawTextDriver(context.testHooks, context.engine->store());
 }
 
 }  // namespace kvn

@@ -65,7 +65,10 @@ public:
     // The answers armed by answerModal and not given yet.
     Q_INVOKABLE int modalAnswersLeft();
     // After `delayMs`, and once a menu is up (waiting for it up to 10 s),
-    // saves it as `png` (unless empty), closes it and triggers `action`.
+    // saves it as `png` (unless empty; a menu's rectangle and its entries'
+    // on the screen, with their texts and enabled states, and the main
+    // window's client area as "window", go beside it as JSON, .png replaced
+    // by .json), closes it and triggers `action`.
     Q_INVOKABLE void capturePopup(const QString& png, int delayMs, const QString& action = QString());
     Q_INVOKABLE void requestQuit(const QString& how);
     Q_INVOKABLE void log(const QString& s);

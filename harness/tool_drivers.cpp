@@ -82,6 +82,10 @@ const StatusField<bool> kFlags[] = {{"recording", &OutputsStatus::recording},   
                                     {"playList", &OutputsStatus::playList}};
 const StatusField<double> kTimes[] = {{"recordingStart", &OutputsStatus::recordingStart},
                                       {"streamingStart", &OutputsStatus::streamingStart}};
+const StatusField<std::int64_t> kCounts[] = {{"recordingFrames", &OutputsStatus::recordingFrames},
+                                            {"recordingDropped", &OutputsStatus::recordingDropped},
+                                            {"streamingFrames", &OutputsStatus::streamingFrames},
+                                            {"streamingDropped", &OutputsStatus::streamingDropped}};
 const StatusField<std::vector<bool>> kLists[] = {
     {"streaming", &OutputsStatus::streaming}, {"streamingDown", &OutputsStatus::streamingDown},
     {"srt", &OutputsStatus::srt},             {"srtConnected", &OutputsStatus::srtConnected},
@@ -96,6 +100,9 @@ void readStatus(const Json& patch, OutputsStatus& status)
     for (const auto& field : kTimes)
         if (patch.contains(field.name))
             status.*field.member = patch.at(field.name).get<double>();
+    for (const auto& field : kCounts)
+        if (patch.contains(field.name))
+            status.*field.member = patch.at(field.name).get<std::int64_t>();
     for (const auto& field : kLists) {
         if (!patch.contains(field.name))
             continue;

@@ -381,6 +381,8 @@ QString TestApi::inputMenu(const QString& key, const QString& path)
     if (!item)
         return {};
     const std::string inputKey = key.toStdString();
+    if (!enabledFor(*item, *input))
+        return item->title + QStringLiteral(" (disabled)");  // shown, but it cannot be chosen
     if (parts.size() == 1) {
         const QString title = item->title;
         if (item->action)

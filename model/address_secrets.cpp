@@ -9,8 +9,6 @@ namespace kvn {
 
 namespace {
 
-constexpr std::string_view kMask = "***";
-
 // Calls `each` with every query item of the address (the fragment is not
 // the query); what it gives back stands in the item's place.
 template <class Each> std::string forEachQueryItem(std::string_view address, Each each)
@@ -35,8 +33,8 @@ template <class Each> std::string forEachQueryItem(std::string_view address, Eac
     return out;
 }
 
-// "user:password@" in the authority becomes "user:***@".
-std::string maskUserPassword(std::string masked)
+// "user:password@" in the authority becomes "user:<mask>@".
+std::string maskUserPassword(std::string masked, std::string_view kMask)
 {
     const std::size_t scheme = masked.find("://");
     if (scheme == std::string::npos)
@@ -49,6 +47,23 @@ std::string maskUserPassword(std::string masked)
     if (colon < at)
         masked.replace(colon + 1, at - colon - 1, kMask);
     return masked;
+}
+
+// Every "//" with user information after it ("//user:password@", no "/"
+// or "@" inside) becomes "//".
+std::string dropUserInfo(std::string_view address)
+{
+    std::string out;
+    std::size_t done = 0;
+    for (std::size_t at = address.find("//"); at != std::string_view::npos; at = address.find("//", at + 2)) {
+        const std::size_t end = address.find_first_of("/@", at + 2);
+        if (end == std::string_view::npos || address[end] != '@')
+            continue;
+        out += address.substr(done, at + 2 - done);
+        done = end + 1;
+        at = end - 1;
+    }
+    return out + std::string(address.substr(done));
 }
 
 }  // namespace
@@ -72,14 +87,16 @@ bool hasSecretQueryItem(std::string_view address, QuerySecrets which)
     return found;
 }
 
-std::string maskAddressSecrets(std::string_view address, QuerySecrets which)
+std::string maskAddressSecrets(std::string_view address, QuerySecrets which, const AddressMask& mask)
 {
-    return maskUserPassword(forEachQueryItem(address, [which](std::string_view item) {
+    const std::string withoutUser = mask.dropUserInfo ? dropUserInfo(address) : std::string(address);
+    std::string masked = forEachQueryItem(withoutUser, [which, &mask](std::string_view item) {
         const std::size_t eq = item.find('=');
         return eq != std::string_view::npos && secretQueryItem(item, which)
-                   ? std::string(item.substr(0, eq + 1)) + std::string(kMask)
+                   ? std::string(item.substr(0, eq + 1)) + std::string(mask.text)
                    : std::string(item);
-    }));
+    });
+    return mask.dropUserInfo ? masked : maskUserPassword(std::move(masked), mask.text);
 }
 
 }  // namespace kvn

@@ -24,4 +24,9 @@ struct FunctionCall {
 FunctionCall makeFunctionCall(std::string_view function, std::string_view input = {},
                               std::string_view value = {});
 
+// `call` with ill-formed UTF-8 in its names and texts replaced
+// (model/utf8_text.h): `call` itself when it is well-formed, else `repaired`
+// filled with the repair. The engine runs every call through it.
+const FunctionCall& withValidUtf8(const FunctionCall& call, FunctionCall& repaired);
+
 }  // namespace kvn

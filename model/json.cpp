@@ -1,5 +1,8 @@
 #include "model/json.h"
 
+#include "model/utf8_text.h"
+
+#include <QtGlobal>
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <stdexcept>
@@ -146,9 +149,70 @@ std::size_t jsonEscapedSize(std::string_view text)
     return size;
 }
 
+namespace {
+
+// nlohmann's code for a text that is not UTF-8 while it dumps.
+constexpr int kInvalidUtf8Error = 316;
+
+// Repairs every text of `value` (member names too) that is not UTF-8, and
+// logs where: the first few places by their JSON pointer, then a count.
+void repairTexts(Json& value)
+{
+    constexpr int kPlacesLogged = 8;
+    int repaired = 0;
+    const auto note = [&repaired](const std::string& where) {
+        if (++repaired <= kPlacesLogged)
+            qWarning("json: the text at \"%s\" is not UTF-8: written with U+FFFD in place of its bad bytes",
+                     validUtf8(where).c_str());
+    };
+    std::vector<std::pair<Json*, std::string>> open{{&value, std::string()}};
+    while (!open.empty()) {
+        auto [at, where] = std::move(open.back());
+        open.pop_back();
+        if (at->is_string()) {
+            std::string& text = at->get_ref<std::string&>();
+            if (!isValidUtf8(text)) {
+                text = validUtf8(text);
+                note(where);
+            }
+        } else if (at->is_object()) {
+            // Names are the map's keys: a bad one is put back under its repair
+            // (a later member wins when two repair alike).
+            std::vector<std::string> bad;
+            for (auto it = at->begin(); it != at->end(); ++it)
+                if (!isValidUtf8(it.key()))
+                    bad.push_back(it.key());
+            for (const std::string& name : bad) {
+                Json member = std::move((*at)[name]);
+                at->erase(name);
+                (*at)[validUtf8(name)] = std::move(member);
+                note(where + "/" + name);
+            }
+            for (auto it = at->begin(); it != at->end(); ++it)
+                open.emplace_back(&it.value(), where + "/" + it.key());
+        } else if (at->is_array()) {
+            for (std::size_t i = 0; i < at->size(); ++i)
+                open.emplace_back(&(*at)[i], where + "/" + std::to_string(i));
+        }
+    }
+    if (repaired > kPlacesLogged)
+        qWarning("json: %d texts in all were not UTF-8 and are written repaired", repaired);
+}
+
+}  // namespace
+
 std::string dumpJson(const Json& value, int indent)
 {
-    return value.dump(indent, ' ', /*ensure_ascii*/ false, Json::error_handler_t::strict);
+    try {
+        return value.dump(indent, ' ', /*ensure_ascii*/ false, Json::error_handler_t::strict);
+    } catch (const Json::type_error& e) {
+        if (e.id != kInvalidUtf8Error)
+            throw;
+    }
+    // One bad text never keeps the rest of a document from being written.
+    Json copy = value;
+    repairTexts(copy);
+    return copy.dump(indent, ' ', /*ensure_ascii*/ false, Json::error_handler_t::strict);
 }
 
 }  // namespace kvn

@@ -66,7 +66,9 @@ int jsonDepth(const Json& value);
 std::size_t jsonEscapedSize(std::string_view text);
 
 // Serialises with `indent` spaces (-1: compact), members in byte order,
-// non-ASCII as UTF-8. Invalid UTF-8 in a text throws.
+// non-ASCII as UTF-8. A text (or member name) that is not UTF-8 is written
+// repaired (model/utf8_text.h), with a log line naming where it was, and the
+// rest of the document as it is.
 std::string dumpJson(const Json& value, int indent = -1);
 
 }  // namespace kvn

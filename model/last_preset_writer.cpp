@@ -34,7 +34,7 @@ struct LastPresetWriter::Impl {
             result.written = writePrivateFile(job.path, QByteArray::fromStdString(text), &result.error);
             if (result.written)
                 dropStatesBut(names, states);  // the states the file no longer names
-        } catch (const std::exception& e) {  // a text of the show that is not UTF-8
+        } catch (const std::exception& e) {  // a plug-in state that cannot be kept beside it
             result.error = QString::fromUtf8(e.what());
         }
         return result;

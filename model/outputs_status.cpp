@@ -3,6 +3,8 @@
 #include "model/json_fields.h"
 #include "model/outputs_status_pin.h"
 
+#include <cstdio>
+
 namespace kvn {
 
 bool& outputsStatusPinned()
@@ -17,6 +19,19 @@ void to_json(Json& j, const OutputsStatus& r)
     KVN_FOR_EACH(KVN_WRITE_MEMBER, recording, recordingStart, external, streaming, streamingStart, multiCorder,
                  playList, playListIndex, fullscreen, srt, streamingDown, srtConnected, ndiOff, omtOff,
                  fullscreenOn)
+}
+
+std::string droppedFramesText(std::int64_t dropped, std::int64_t frames)
+{
+    const double share = frames > 0 ? 100.0 * double(dropped) / double(frames) : 0.0;
+    char shown[32];
+    if (share >= 10)
+        std::snprintf(shown, sizeof shown, "%.0f", share);
+    else if (share >= 0.1)
+        std::snprintf(shown, sizeof shown, "%.1f", share);
+    else
+        std::snprintf(shown, sizeof shown, "<0.1");
+    return std::to_string(dropped) + " of " + std::to_string(frames) + " frames dropped (" + shown + " %)";
 }
 
 }  // namespace kvn

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/json.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,9 +28,21 @@ struct OutputsStatus {
     bool ndiOff = false;
     bool omtOff = false;
     std::vector<bool> fullscreenOn = std::vector<bool>(4);
+    // The running take's frames, and those of them without a picture of
+    // their own (repeated or left out) as the outputs log counts them, once
+    // the take has lost frames beyond its files' ends (else 0): Recording
+    // and Recording 2 together, the streams together; 0 while none runs.
+    std::int64_t recordingFrames = 0;
+    std::int64_t recordingDropped = 0;
+    std::int64_t streamingFrames = 0;
+    std::int64_t streamingDropped = 0;
 
     bool operator==(const OutputsStatus&) const = default;
 };
+
+// "22626 of 31853 frames dropped (71 %)": the share whole from 10 %, with
+// one decimal below, "<0.1 %" under that.
+std::string droppedFramesText(std::int64_t dropped, std::int64_t frames);
 
 // The outputs query's answer: everything but the recording error and the
 // virtual cameras. There is no reader.

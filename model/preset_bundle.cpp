@@ -148,7 +148,7 @@ void Presets::writeBundleOf(const ProductionState& show, const QString& path)
     std::string text;
     try {
         text = dumpJson(doc);
-    } catch (const std::exception& e) {  // a text of the show that is not UTF-8
+    } catch (const std::exception& e) {  // no document could be made of the show
         error = e.what();
         fail();
     }

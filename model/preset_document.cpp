@@ -138,7 +138,10 @@ ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder
         doc = parseJson(text);
     } catch (const Json::parse_error& e) {
         // The parser's own message quotes the text near the fault.
-        throw std::runtime_error("not valid JSON (at byte " + std::to_string(e.byte) + ")");
+        const std::string at = "(at byte " + std::to_string(e.byte) + ")";
+        if (std::string_view(e.what()).find("ill-formed UTF-8") != std::string_view::npos)
+            throw std::runtime_error("a text of it is not UTF-8 " + at);
+        throw std::runtime_error("not valid JSON " + at);
     } catch (const Json::exception&) {  // a number no double holds ("1e400")
         throw std::runtime_error("not valid JSON (a number out of range)");
     }

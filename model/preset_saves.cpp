@@ -80,9 +80,11 @@ void Presets::writeBeside(const QString& path, bool adopt, Writer write, Saved d
             owner,
             [owner, path, adopt, revision, generation, error, after, done] {
                 if (!error.empty()) {
+                    owner->store_.saveReports.failed(SavedDocument::Preset, error);
                     done(&error);
                     return;
                 }
+                owner->store_.saveReports.succeeded(SavedDocument::Preset);
                 if (after)
                     after();
                 // A show opened meanwhile is not the one in the file.

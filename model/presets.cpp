@@ -264,15 +264,21 @@ bool Presets::isBundlePath(const QString& path) { return path.endsWith(".kavrz",
 
 void Presets::save(const QString& path)
 {
-    if (isBundlePath(path))
-        writeBundleOf(store_.state, path);
-    else if (const PresetFormat* format = findPresetFormat(path)) {
-        if (GuiStep step = format->writer()(path, store_.state))
-            step();
-        if (vouchesFor(store_.state))
-            trustFile(store_, fileFingerprint(path), QFileInfo(path).fileName().toStdString());
-    } else
-        writeDocumentFile(store_.state, path);
+    try {
+        if (isBundlePath(path))
+            writeBundleOf(store_.state, path);
+        else if (const PresetFormat* format = findPresetFormat(path)) {
+            if (GuiStep step = format->writer()(path, store_.state))
+                step();
+            if (vouchesFor(store_.state))
+                trustFile(store_, fileFingerprint(path), QFileInfo(path).fileName().toStdString());
+        } else
+            writeDocumentFile(store_.state, path);
+    } catch (const std::exception& e) {
+        store_.saveReports.failed(SavedDocument::Preset, e.what());
+        throw;
+    }
+    store_.saveReports.succeeded(SavedDocument::Preset);
     saved(path, store_.revision());
 }
 
@@ -283,7 +289,7 @@ void Presets::writeDocumentFile(const ProductionState& show, const QString& path
     try {
         removeStaleTemporaries(path);
         written = writePrivateFile(path, QByteArray::fromStdString(document(show)), &error);
-    } catch (const std::exception& e) {  // a text of the show that is not UTF-8
+    } catch (const std::exception& e) {  // no document could be made of the show
         error = e.what();
     }
     if (!written) {
@@ -358,6 +364,7 @@ void Presets::lastWritten(const LastWrite& result)
         lastSavedRevision_ = std::max(lastSavedRevision_, result.revision);
     else
         qWarning("last.kavr: not written: %s", qPrintable(result.error));
+    reportLast(result.written ? nullptr : &result.error);
     // A later show may still be waiting; the last report frees the queue,
     // and after a failure the next change queues the show again.
     if (result.ticket == queuedTicket_)
@@ -384,10 +391,21 @@ bool Presets::writeLast()
     if (!written) {
         // The revision still differs, so the next change arms the autosave again.
         qWarning("last.kavr: not written: %s", qPrintable(error));
+        reportLast(&error);
         return false;
     }
     lastSavedRevision_ = store_.revision();
+    reportLast(nullptr);
     return true;
+}
+
+void Presets::reportLast(const QString* error)
+{
+    if (error)
+        store_.saveReports.failed(SavedDocument::LastPreset,
+                                  ("Unable to save " + lastPath() + ": " + *error).toStdString());
+    else
+        store_.saveReports.succeeded(SavedDocument::LastPreset);
 }
 
 ProductionState Presets::lastShow() const

@@ -178,6 +178,8 @@ private:
     // `evenIfWritten` for the periodic rewrite of values a revision misses.
     void queueLastWrite(bool evenIfWritten);
     void lastWritten(const LastWrite& result);
+    // Tells the store's save reports how a write of last.kavr went (null: written).
+    void reportLast(const QString* error);
     // The show as last.kavr keeps it: the held inputs in their places.
     ProductionState lastShow() const;
     void openFunction(const FunctionCall& call);

@@ -190,7 +190,7 @@ SettingsRead readSettingsFile(const QString& path, const std::string& documentsF
     readSealedSettingsDocument(doc, settings);  // a root that is not an object reads as {}
     try {
         sealPlainSecrets(path, std::move(doc));
-    } catch (const std::exception& e) {  // a text that is not UTF-8 cannot be written back
+    } catch (const std::exception& e) {
         qWarning("settings.json: secrets in the clear not sealed: %s", e.what());
     }
     settings.normalize(documentsFolder);
@@ -215,9 +215,9 @@ bool writeSettingsFile(const QString& path, const AppSettings& settings, QString
         return fail(QString("the settings nest deeper than %1 levels; the file on disk is kept").arg(kMaxJsonDepth));
     std::string text;
     try {
-        text = dumpJson(*doc, 2);
+        text = dumpJson(*doc, 2);  // a text that is not UTF-8 is written repaired
     } catch (const std::exception& e) {
-        return fail(QString("a text is not valid UTF-8 (%1)").arg(e.what()));
+        return fail(QString::fromUtf8(e.what()));
     }
     if (qint64(text.size()) > kMaxSettingsFileBytes)
         return fail(QString("the settings would take %1 bytes, more than the %2 their reader takes; the file on "

@@ -78,16 +78,33 @@ SettingsRead Store::load()
     return result;
 }
 
+namespace {
+
+bool writeReported(const QString& path, const AppSettings& settings, SaveReports& reports)
+{
+    QString error;
+    if (!writeSettingsFile(path, settings, &error)) {
+        reports.failed(SavedDocument::Settings, ("Unable to save " + path + ": " + error).toStdString());
+        return false;
+    }
+    reports.succeeded(SavedDocument::Settings);
+    return true;
+}
+
+}  // namespace
+
 bool Store::save()
 {
     saveTimer_.stop();
     writer_->waitForDone();
-    return writeSettingsFile(settingsPath(), settings);
+    return writeReported(settingsPath(), settings, saveReports);
 }
 
 void Store::saveBeside()
 {
-    writer_->start([copy = settings, path = settingsPath()] { writeSettingsFile(path, copy); });
+    writer_->start([copy = settings, path = settingsPath(), reports = &saveReports] {
+        writeReported(path, copy, *reports);
+    });
 }
 
 QString Store::settingsPath() { return dataFolder() + "/settings.json"; }

@@ -6,6 +6,7 @@
 // patchRunState, which the tick announces itself.
 #include "model/app_settings.h"
 #include "model/production_state.h"
+#include "model/save_reports.h"
 #include "model/settings_file.h"
 
 #include <QObject>
@@ -34,6 +35,8 @@ public:
     // them across event-loop turns, and change them only through the patches.
     ProductionState state;
     AppSettings settings;
+    // The saves of both (and of the presets) that failed and stand.
+    SaveReports saveReports;
 
     // Runs `edit` on the show. A structural edit (one a preset saves) adds one
     // to the revision and marks the show unsaved; a value edit (run state:
@@ -64,8 +67,8 @@ public:
     // selected streaming profile into the show.
     SettingsRead load();
     // Writes settings.json now, after any write the writer still has
-    // (atomic, 0600); failures are logged and the settings stay in memory
-    // for the next save.
+    // (atomic, 0600); failures are logged and reported (saveReports) and the
+    // settings stay in memory for the next save.
     bool save();
     // The data folder + "/settings.json" (the folder is created).
     static QString settingsPath();

@@ -58,8 +58,9 @@ public:
     // Writes the family's fields of the production's output status into
     // `status`, which holds the current values.
     virtual void writeStatus(OutputsStatus& status) const { (void)status; }
-    // Every 500 ms: the family's lost and regained links become notices.
-    // True when a field it writes into the status changed.
+    // Every 500 ms, before the façade brings the output status in step (its
+    // running counts move on): the family's lost and regained links become
+    // notices. True when a field it writes into the status changed.
     virtual bool checkConnections() { return false; }
     // After a settings change, before running sessions follow their sources.
     virtual void settingsChanged() {}

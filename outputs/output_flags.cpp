@@ -38,8 +38,15 @@ void Outputs::refreshFlags()
         entry.family->writeStatus(next);
     if (next == now)
         return;
+    // The trace follows the flags; the frame counts move on every turn.
+    OutputsStatus flagsBefore = now;
+    flagsBefore.recordingFrames = next.recordingFrames;
+    flagsBefore.recordingDropped = next.recordingDropped;
+    flagsBefore.streamingFrames = next.streamingFrames;
+    flagsBefore.streamingDropped = next.streamingDropped;
+    const bool flagsChanged = !(flagsBefore == next);
     store.patch([&next](ProductionState& state) { state.outputsStatus = next; }, false);
-    if (statsTimer_.isActive()) {
+    if (flagsChanged && statsTimer_.isActive()) {
         std::printf("[outputs-state] recording=%d streaming=%s down=%s srt=%s srtConnected=%s external=%d "
                     "multiCorder=%d\n",
                     int(next.recording), flagText(next.streaming).c_str(), flagText(next.streamingDown).c_str(),

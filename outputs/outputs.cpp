@@ -256,11 +256,11 @@ void Outputs::sessionFinished(const std::string& id)
 
 void Outputs::checkConnections()
 {
-    bool changed = false;
     for (const FamilyEntry& entry : families_)
-        changed = entry.family->checkConnections() || changed;
-    if (changed)
-        refreshFlags();
+        entry.family->checkConnections();
+    // Every turn, not only on a lost or regained link: the running takes'
+    // frame counts go on (nothing is written when nothing changed).
+    refreshFlags();
 }
 
 bool Outputs::hasSession(const std::string& kind, int index) const

@@ -109,7 +109,8 @@ public:
     void stopAll(bool wait);
     // Brings the production's output status fields in step with the families.
     void refreshFlags();
-    // Every 500 ms: the families' lost and regained links become notices.
+    // Every 500 ms: the families' lost and regained links become notices,
+    // and the output status follows the running takes' frame counts.
     void checkConnections();
     // After a settings change: running sessions whose source now shows
     // another view move to that view's pictures without a restart.

@@ -90,6 +90,7 @@ void Recordings::start()
     if (recording.folder.empty() || !QDir().mkpath(QString::fromStdString(recording.folder)))
         throw ApiError("Unable to create the recording folder " + recording.folder);
     const std::vector<RecorderSettings> recorders = recordersOrDefault(recording);
+    take_.begin(enc::epochMs());
     startRecorder(recorders[0], 0);
     if (recorders.size() > 1 && recorders[1].enabled)
         startRecorder(recorders[1], 1);
@@ -301,6 +302,11 @@ void Recordings::writeStatus(OutputsStatus& status) const
         };
         status.recordingStart = std::min(startOf(OutputKind::Recording2), startOf(OutputKind::Recording));
     }
+    // The count shows once the take has lost frames of its own: a file's
+    // ends repeat its first and last pictures in every take.
+    const FrameTally take = status.recording ? take_.now(parts_.sessions) : FrameTally{};
+    status.recordingFrames = take.frames;
+    status.recordingDropped = take.lost() ? take.dropped : 0;
 }
 
 bool Recordings::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int)
@@ -317,6 +323,11 @@ bool Recordings::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const 
 
 void Recordings::sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats)
 {
+    // The figures a lossy take ends with stay on the screen a while: the
+    // bar's count went with the recording.
+    if (FrameTally take; take_.finished(entry, stats, parts_.sessions, take) && take.lost())
+        requestToast(QString::fromStdString("Recording stopped: " + droppedFramesText(take.dropped, take.frames)),
+                     10000);
     // A recording stopped before its encoder took a picture leaves a file no
     // player opens: say so rather than let the report pass for success.
     if (!isRecorder(entry.kind) || parts_.sessions.captureOf(entry).empty() || stats.frames != 0 || !stats.error.empty())

@@ -5,6 +5,7 @@
 // fails throws kvn::ApiError.
 #include "outputs/output_family.h"
 #include "outputs/output_sessions.h"
+#include "outputs/take_losses.h"
 
 #include <QTimer>
 #include <functional>
@@ -40,12 +41,14 @@ public:
     std::string name() const override { return "recordings"; }
     std::vector<OutputKind> kinds() const override;
     void stopAll() override;
-    // `recording`, and `recordingStart` when a recording runs without one.
+    // `recording`, `recordingStart` when a recording runs without one, and
+    // the take's frames and dropped frames so far.
     void writeStatus(OutputsStatus& status) const override;
     // The failure is the production's recording error; once neither
     // Recording nor Recording 2 runs, the splits and the WAV recording end.
     bool sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int tag) override;
-    // A recording that ends before its encoder took a picture is reported as an error.
+    // A recording that ends before its encoder took a picture is reported as
+    // an error; a take that lost frames says how many once its last file ends.
     void sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats) override;
 
 private:
@@ -55,6 +58,7 @@ private:
     SessionFamilyParts parts_;
     QTimer splitTimers_[2];  // "New File Every" of Recording and Recording 2
     int splitMinuteMs_ = 60000;
+    TakeLosses take_{{OutputKind::Recording, OutputKind::Recording2}};
 };
 
 }  // namespace kvn

@@ -1,4 +1,5 @@
 #include "outputs/stream_targets.h"
+#include "model/address_secrets.h"
 #include "model/streaming_presets.h"
 #include "model/streaming_settings.h"
 #include "model/text.h"
@@ -13,7 +14,7 @@ namespace kvn {
 
 namespace {
 
-constexpr const char* kMaskedValue = "****";
+constexpr std::string_view kMaskedValue = "****";
 
 // The server address without trailing "/" (the service's when empty).
 std::string baseAddress(const StreamingDestination& destination)
@@ -24,50 +25,8 @@ std::string baseAddress(const StreamingDestination& destination)
     return base;
 }
 
-// "scheme://user:password@rest" without "user:password@".
-std::string withoutUserInfo(const std::string& url)
-{
-    std::string out;
-    std::size_t done = 0;
-    for (std::size_t at = url.find("//"); at != std::string::npos; at = url.find("//", at + 2)) {
-        std::size_t end = at + 2;
-        while (end < url.size() && url[end] != '/' && url[end] != '@')
-            ++end;
-        if (end < url.size() && url[end] == '@') {
-            out += url.substr(done, at + 2 - done);
-            done = end + 1;
-            at = end - 1;
-        }
-    }
-    return out + url.substr(done);
-}
-
-// The values of "passphrase" and "streamid" query items (any letter case) masked.
-std::string withoutQuerySecrets(const std::string& url)
-{
-    const std::size_t query = url.find('?');
-    if (query == std::string::npos)
-        return url;
-    std::string out = url.substr(0, query + 1);
-    std::size_t start = query + 1;
-    while (start <= url.size()) {
-        std::size_t end = url.find('&', start);
-        if (end == std::string::npos)
-            end = url.size();
-        const std::string item = url.substr(start, end - start);
-        const std::size_t eq = item.find('=');
-        const std::string key = lower(item.substr(0, eq));
-        if (eq != std::string::npos && (key == "passphrase" || key == "streamid"))
-            out += item.substr(0, eq + 1) + kMaskedValue;
-        else
-            out += item;
-        if (end == url.size())
-            break;
-        out += '&';
-        start = end + 1;
-    }
-    return out;
-}
+// What the outputs show: the key's mask, user information taken out.
+constexpr AddressMask kShown{.text = kMaskedValue, .dropUserInfo = true};
 
 }  // namespace
 
@@ -108,9 +67,9 @@ std::string streamUrl(const StreamingDestination& d)
 std::string displayUrl(const StreamingDestination& d, const std::string& url)
 {
     if (!d.key.empty())
-        return withoutQuerySecrets(withoutUserInfo(baseAddress(d))) + "/****";
+        return maskAddressSecrets(baseAddress(d), QuerySecrets::Stream, kShown) + "/" + std::string(kMaskedValue);
     // A key typed into the address itself stands where an RTMP stream name does.
-    return withoutQuerySecrets(withoutUserInfo(maskRtmpStreamName(url)));
+    return maskAddressSecrets(maskRtmpStreamName(url), QuerySecrets::Stream, kShown);
 }
 
 StreamQuality streamQuality(const std::vector<StreamingDestination>& destinations, int i,

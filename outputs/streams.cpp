@@ -3,6 +3,7 @@
 #include "app/startup_hooks.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
+#include "model/outputs_status.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "model/streaming_settings.h"
@@ -124,6 +125,8 @@ void Streams::start(std::optional<int> index)
     bool anyRunning = false;
     for (std::size_t i = 0; i < destinations.size(); ++i)
         anyRunning = anyRunning || isStreaming(int(i));
+    if (parts_.sessions.ofKind(OutputKind::Stream).empty() && parts_.sessions.ofKind(OutputKind::LiveLan).empty())
+        take_.begin(enc::epochMs());
     const RateFraction rate = rateFraction(videoFormatRate(settings.display.frameRate));
     const PictureSize programme = parseSize(settings.display.outputSize, 1920, 1080);
 
@@ -374,6 +377,11 @@ void Streams::writeStatus(OutputsStatus& status) const
     status.streamingDown.assign(status.streaming.size(), false);
     for (std::size_t i = 0; i < status.streamingDown.size() && i < links_.streamDown.size(); ++i)
         status.streamingDown[i] = status.streaming[i] && links_.streamDown[i];
+    // The count shows once the take has lost frames of its own: a file's
+    // ends repeat its first and last pictures in every take.
+    const FrameTally take = any ? take_.now(parts_.sessions) : FrameTally{};
+    status.streamingFrames = take.frames;
+    status.streamingDropped = take.lost() ? take.dropped : 0;
 }
 
 bool Streams::checkConnections()
@@ -410,6 +418,13 @@ bool Streams::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std
         entry->streamSinks.erase(sink);
     }
     return true;
+}
+
+void Streams::sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats)
+{
+    if (FrameTally take; take_.finished(entry, stats, parts_.sessions, take) && take.lost())
+        requestToast(QString::fromStdString("Streaming stopped: " + droppedFramesText(take.dropped, take.frames)),
+                     10000);
 }
 
 }  // namespace kvn

@@ -7,6 +7,7 @@
 #include "outputs/connection_watch.h"
 #include "outputs/output_family.h"
 #include "outputs/output_sessions.h"
+#include "outputs/take_losses.h"
 
 #include <functional>
 #include <optional>
@@ -33,15 +34,19 @@ public:
 
     std::string name() const override { return "streams"; }
     std::vector<OutputKind> kinds() const override { return {OutputKind::Stream, OutputKind::LiveLan}; }
-    // `streaming`, `streamingStart` when streaming begins, `streamingDown`.
+    // `streaming`, `streamingStart` when streaming begins, `streamingDown`,
+    // and the frames and dropped frames of the streams since then.
     void writeStatus(OutputsStatus& status) const override;
     bool checkConnections() override;
     // One destination of several failing is dropped alone; the others go on.
     bool sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int tag) override;
+    // Streams that lost frames say how many once the last one ends.
+    void sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats) override;
 
 private:
     SessionFamilyParts parts_;
     StreamLinkWatch links_;
+    TakeLosses take_{{OutputKind::Stream, OutputKind::LiveLan}};
 };
 
 }  // namespace kvn

@@ -4,6 +4,7 @@
 // pictures and a few engine facts. The engine sets it once at start-up;
 // tests set fakes. Every field may be unset: the API then answers as a
 // program without that part would. Used on the GUI thread only.
+#include "model/save_reports.h"
 #include "remote/meter_reader.h"
 
 #include <QObject>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kvn {
 class Compositor;
@@ -67,6 +69,8 @@ struct ApiBackend {
     std::function<bool(const std::string& key, SourceStatus& out)> fillKey;
     // The status line of the replay fly-through worker.
     std::function<std::string()> flyWorkerStatus;
+    // The saves that failed and stand (model/save_reports.h). Unset: none.
+    std::function<std::vector<SaveFailure>()> saveFailures;
 };
 
 void setApiBackend(ApiBackend backend);

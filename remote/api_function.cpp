@@ -5,7 +5,6 @@
 #include "model/function_call.h"
 #include "remote/api_backend.h"
 #include "remote/gui_handoff.h"
-#include "remote/utf8_text.h"
 
 #include <QtGlobal>
 #include <exception>
@@ -13,20 +12,6 @@
 namespace kvn::net {
 
 namespace {
-
-// The call with ill-formed UTF-8 replaced in its keys and values; a copy only
-// when something needs replacing.
-const FunctionCall& withValidUtf8(const FunctionCall& call, FunctionCall& repaired)
-{
-    bool valid = true;
-    for (const auto& [key, value] : call.params)
-        valid = valid && isValidUtf8(key) && isValidUtf8(value);
-    if (valid)
-        return call;
-    for (const auto& [key, value] : call.params)
-        repaired.params[validUtf8(key)] = validUtf8(value);
-    return repaired;
-}
 
 std::string execute(const FunctionCall& call, const Caller& source)
 {
@@ -37,10 +22,10 @@ std::string execute(const FunctionCall& call, const Caller& source)
 
 }  // namespace
 
-HttpReply runApiFunction(const FunctionCall& incoming, const Caller& source)
+HttpReply runApiFunction(const FunctionCall& call, const Caller& source)
 {
     std::shared_ptr<LaterReply> later;
-    HttpReply reply = runApiFunction(incoming, source, later);
+    HttpReply reply = runApiFunction(call, source, later);
     if (later)
         later->then([](const LaterReply::Outcome& outcome) {
             if (!outcome.ok)
@@ -56,11 +41,9 @@ HttpReply laterReplyOf(const LaterReply::Outcome& outcome)
     return textReply(200, outcome.text.empty() ? "Function completed successfully." : outcome.text);
 }
 
-HttpReply runApiFunction(const FunctionCall& incoming, const Caller& source, std::shared_ptr<LaterReply>& later)
+HttpReply runApiFunction(const FunctionCall& call, const Caller& source, std::shared_ptr<LaterReply>& later)
 {
     LaterScope scope;
-    FunctionCall repaired;
-    const FunctionCall& call = withValidUtf8(incoming, repaired);
     if (std::optional<std::string> refused = callRefusal(call, source, currentSettings()))
         return textReply(500, std::move(*refused));
     try {

@@ -27,8 +27,8 @@ using Reply = HttpReply;
 // text when the function throws a std::exception. Refused with 500 without
 // running when the call gate refuses it (app/call_gate.h: the LAN rule, the
 // harness-only "__" functions, functions of this computer's own window
-// alone, "ScriptStartDynamic" under enhanced security). Ill-formed UTF-8
-// in the call's texts is replaced first. GUI thread.
+// alone, "ScriptStartDynamic" under enhanced security). The engine replaces
+// ill-formed UTF-8 in the call's texts, as for every other road. GUI thread.
 HttpReply runApiFunction(const FunctionCall& call, const Caller& source);
 // The same for a caller that is told a later answer itself: a call whose
 // step answers later (model/later_reply.h) replies 200 at once and leaves

@@ -61,6 +61,7 @@ net::ApiBackend controlApiBackend(Engine& engine)
             return source && source->statusDetail(out);
         },
         .flyWorkerStatus = [] { return flyWorkerStatus(); },
+        .saveFailures = [&store] { return store.saveReports.failures(); },
     };
 }
 

@@ -2,7 +2,7 @@
 
 #include "model/text.h"
 #include "model/function_call.h"
-#include "remote/utf8_text.h"
+#include "model/utf8_text.h"
 
 #include <cctype>
 #include <map>

@@ -146,6 +146,11 @@ public:
         x_.leaf("version", kVersion);
         x_.leaf("edition", kEdition);
         x_.leafEscaped("preset", show_.presetPath.value_or(std::string()));
+        for (const SaveFailure& failure : time_.saveFailures) {
+            x_.open("saveError").attr("document", savedDocumentName(failure.document)).endOpen();
+            x_.escaped(failure.text);
+            x_.end("saveError");
+        }
         x_.start("inputs");
         for (const InputState& input : show_.inputs)
             writeInput(input);
@@ -430,8 +435,9 @@ private:
 XmlStateTime XmlStateTime::now()
 {
     const QDateTime now = QDateTime::currentDateTime();
+    const ApiBackend& backend = apiBackend();
     return {double(now.toMSecsSinceEpoch()), now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString(),
-            apiBackend().meters};
+            backend.meters, backend.saveFailures ? backend.saveFailures() : std::vector<SaveFailure>()};
 }
 
 std::string stateXml(const ProductionState& show, const AppSettings& settings, const XmlStateTime& time)

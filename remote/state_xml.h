@@ -2,9 +2,11 @@
 // The XML state document: the whole running production as one XML text
 // (root "vmix", no declaration, no line breaks) that control surfaces, tally
 // lights, web controllers and scripts read. Built fresh for every request.
+#include "model/save_reports.h"
 #include "remote/meter_reader.h"
 
 #include <string>
+#include <vector>
 
 namespace kvn {
 struct AppSettings;
@@ -21,8 +23,10 @@ struct XmlStateTime {
     double epochMs = 0;     // wall clock, ms since 1970 UTC: the recording duration
     std::string localTime;  // local "yyyy-MM-ddTHH:mm:ss.zzz": the replay timecodes
     MeterReader meters{};   // unset: every meter at 0
+    // The saves that failed and stand, one "saveError" element each.
+    std::vector<SaveFailure> saveFailures;
 
-    // Now, with the API backend's meters. GUI thread.
+    // Now, with the API backend's meters and save failures. GUI thread.
     static XmlStateTime now();
 };
 

@@ -1,5 +1,7 @@
 #include "remote/xml_values.h"
 
+#include "model/utf8_text.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -7,10 +9,22 @@ namespace kvn::net {
 
 void appendEscaped(std::string& out, std::string_view text)
 {
+    const size_t start = out.size();
+    bool checked = false;  // the rest is known to be UTF-8
     size_t run = 0;  // start of the bytes copied as they are
     const auto flush = [&](size_t end) { out.append(text, run, end - run); };
     for (size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
+        // Whatever reached the model unchecked, the document stays
+        // well-formed; ASCII alone needs no check.
+        if (c >= 0x80 && !checked) {
+            checked = true;
+            if (!isValidUtf8(text.substr(i))) {
+                out.resize(start);
+                appendEscaped(out, validUtf8(text));
+                return;
+            }
+        }
         const char* entity = nullptr;
         switch (c) {
         case '"': entity = "&quot;"; break;
@@ -18,6 +32,14 @@ void appendEscaped(std::string& out, std::string_view text)
         case '<': entity = "&lt;"; break;
         case '>': entity = "&gt;"; break;
         default:
+            // U+FFFE and U+FFFF (EF BF BE, EF BF BF) are no XML characters either.
+            if (c == 0xEF && i + 2 < text.size() && text[i + 1] == '\xBF' &&
+                (text[i + 2] == '\xBE' || text[i + 2] == '\xBF')) {
+                flush(i);
+                i += 2;
+                run = i + 1;
+                continue;
+            }
             if (c >= 32 || c == '\t' || c == '\n' || c == '\r')
                 continue;
         }

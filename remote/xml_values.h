@@ -7,8 +7,9 @@
 namespace kvn::net {
 
 // Appends `text` with '"', '&', '<' and '>' as entities and the control bytes
-// other than tab, line feed and carriage return dropped; every other byte
-// (UTF-8 included) as it is. The apostrophe stays.
+// other than tab, line feed and carriage return dropped, as are U+FFFE and
+// U+FFFF; ill-formed UTF-8 is repaired (model/utf8_text.h); every other byte
+// as it is. The apostrophe stays.
 void appendEscaped(std::string& out, std::string_view text);
 
 // A number with `digits` significant digits: "0" for zero, infinities and

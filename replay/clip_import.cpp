@@ -4,6 +4,7 @@
 #include "platform/cpu_set.h"
 #include "replay/audio_recorder.h"
 #include "replay/camera_recorder.h"
+#include "sources/frame_conv.h"
 #include "sources/resampler_fit.h"
 
 #include <algorithm>
@@ -72,14 +73,11 @@ AVPixelFormat scalerFormat(int format)
     }
 }
 
-// The colour matrix a source picture is read with.
+// The colour matrix a source picture is read with: the one rule of
+// decoded pictures (sources/frame_conv.h).
 int sourceMatrix(const AVFrame* frame)
 {
-    if (frame->colorspace == AVCOL_SPC_BT470BG || frame->colorspace == AVCOL_SPC_SMPTE170M)
-        return SWS_CS_ITU601;
-    if (frame->colorspace == AVCOL_SPC_UNSPECIFIED && frame->height <= 576)
-        return SWS_CS_ITU601;
-    return SWS_CS_ITU709;
+    return frameColourSpace(*frame) == 601 ? SWS_CS_ITU601 : SWS_CS_ITU709;
 }
 
 // One file's FFmpeg state, released in one place.

@@ -100,6 +100,8 @@ const int* coefficientsFor(int colourSpace)
 
 }  // namespace
 
+int untaggedColourSpace(int height) { return height < 720 ? 601 : 709; }
+
 int frameColourSpace(const AVFrame& picture)
 {
     switch (picture.colorspace) {
@@ -112,7 +114,7 @@ int frameColourSpace(const AVFrame& picture)
     case AVCOL_SPC_BT2020_CL:
         return 2020;
     default:
-        return picture.height < 720 ? 601 : 709;
+        return untaggedColourSpace(picture.height);
     }
 }
 
@@ -177,8 +179,10 @@ FrameConv::~FrameConv()
     av_frame_free(&transfer_);
 }
 
-FramePtr FrameConv::convert(const AVFrame& picture)
+std::shared_ptr<VideoFrame> FrameConv::convert(const AVFrame& picture)
 {
+    if (picture.width <= 0 || picture.height <= 0)
+        return {};
     const auto source = AVPixelFormat(picture.format);
     if (picture.linesize[0] >= 0) {
         for (const DirectFormat& direct : kDirectFormats)
@@ -222,6 +226,8 @@ FramePtr FrameConv::convert(const AVFrame& picture)
     }
     std::shared_ptr<VideoFrame> frame =
         VideoFrame::allocate(target == AV_PIX_FMT_NV12 ? Nv12 : Rgba, picture.width, picture.height);
+    if (!frame || !frame->planes[0])
+        return {};
     frame->fullRange = fullRange;
     frame->colourSpace = colourSpace;
     sws_scale(main_, picture.data, picture.linesize, 0, picture.height, frame->planes, frame->strides);

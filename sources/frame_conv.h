@@ -1,9 +1,12 @@
 #pragma once
-// Decoded FFmpeg pictures as VideoFrame records the compositor uploads. A
-// media thread owns one FrameConv: layouts the compositor takes are wrapped
-// without copying (the frame keeps a reference to the decoder's picture);
-// everything else goes through libswscale to Nv12, or Rgba when the picture
-// has alpha. Not thread-safe: one media thread only.
+// Decoded FFmpeg pictures as VideoFrame records the compositor uploads: the
+// one converter of decoded pictures, for files, guest calls and meetings
+// alike. A media thread owns one FrameConv: layouts the compositor takes
+// are wrapped without copying (the frame keeps a reference to the decoder's
+// picture); everything else goes through libswscale to Nv12, or Rgba when
+// the picture has alpha. The colour rule is one too: the stream's tags when
+// it has them; untagged, BT.709 at 720 lines or more and BT.601 below. Not
+// thread-safe: one media thread only.
 #include "sources/video_frame.h"
 
 #include <memory>
@@ -15,8 +18,10 @@ namespace kvn {
 
 class HardwareFallback;
 
-// 709, 601 or 2020 for a decoded picture; untagged pictures below 720 lines
-// count as 601.
+// The colour of a picture that says nothing of it: BT.709 at 720 lines or
+// more, BT.601 below. The one rule, whatever brings the picture.
+int untaggedColourSpace(int height);
+// 709, 601 or 2020 for a decoded picture: its tag, else the rule above.
 int frameColourSpace(const AVFrame& picture);
 // Full range: tagged so, or one of the YUVJ formats.
 bool frameFullRange(const AVFrame& picture);
@@ -33,7 +38,7 @@ public:
     FrameConv& operator=(const FrameConv&) = delete;
 
     // Empty when the scaler cannot be set up.
-    FramePtr convert(const AVFrame& picture);
+    std::shared_ptr<VideoFrame> convert(const AVFrame& picture);
     // Exactly width × height Rgba.
     FramePtr convertScaled(const AVFrame& picture, int width, int height);
 

@@ -23,6 +23,11 @@ bool appliesTo(const InputMenuRegistry::Item& item, const InputState& input)
 
 }  // namespace
 
+bool enabledFor(const InputMenuItem& item, const InputState& input)
+{
+    return !item.enabledFor || item.enabledFor(input);
+}
+
 InputMenuRegistry& InputMenuRegistry::instance()
 {
     static InputMenuRegistry items;
@@ -45,16 +50,20 @@ void InputMenuRegistry::addTrailingItems(QMenu* menu, const InputState& input) c
         if (first && !menu->actions().isEmpty())
             menu->addSeparator();
         first = false;
+        QAction* entry = nullptr;
         if (item.buildMenu) {
-            item.buildMenu(menu->addMenu(item.title), input.key);
+            QMenu* sub = menu->addMenu(item.title);
+            item.buildMenu(sub, input.key);
+            entry = sub->menuAction();
         } else {
-            QAction* entry = menu->addAction(item.title);
+            entry = menu->addAction(item.title);
             QObject::connect(entry, &QAction::triggered, entry,
                              [action = item.action, key = input.key] {
                                  if (action)
                                      action(key);
                              });
         }
+        entry->setEnabled(enabledFor(item, input));
     }
 }
 

@@ -21,7 +21,14 @@ struct InputMenuItem {
     std::function<void(const std::string&)> action;    // used when buildMenu is empty
     std::function<void(QMenu*, const std::string&)> buildMenu;
     bool inCardMenu = false;  // actions go straight into the card's menu
+    // Empty = always. An entry that a state of the input (a call up, a
+    // meeting joined) makes pointless stays in its place, disabled: the
+    // entries below it never move under the operator's pointer.
+    std::function<bool(const InputState&)> enabledFor;
 };
+
+// Whether the item can be chosen for the input now.
+bool enabledFor(const InputMenuItem& item, const InputState& input);
 
 // Items are named by their title (UTF-8).
 inline std::string registryName(const InputMenuItem& item) { return item.title.toStdString(); }

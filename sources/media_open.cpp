@@ -138,6 +138,8 @@ void MediaReader::close()
 {
     freePending();
     readEnded_ = false;
+    prerolling_ = false;
+    nextPassEnded_ = false;
     avcodec_free_context(&video_);
     avcodec_free_context(&audio_);
     swr_free(&resampler_);

@@ -287,7 +287,11 @@ void MediaSource::tick(double, const InputState& input)
 
     s.wake.notify_all();
     const bool atMarkOut = markOutReached(s.options.markIn, s.options.markOut, clock);
-    const bool atEnd = exhausted && (s.ended || (s.loop && allHandedOut(s)));
+    // A loop goes back as soon as its last picture is shown, even a few
+    // milliseconds before that picture's time: the next pass starts where
+    // the picture's span ends whichever tick saw it, so the tick after it
+    // shows the first picture again rather than the last one twice.
+    const bool atEnd = (exhausted && s.ended) || (s.loop && allHandedOut(s));
     if (!s.playing || !(atMarkOut || atEnd))
         return;
     if (s.loop) {
@@ -358,6 +362,14 @@ void MediaSource::seekFrom(double ms, std::int64_t resumeAt, std::int64_t loopEn
     // Microseconds must stay far inside 64 bits; NaN counts as the start.
     const double limitMs = 1e13;
     const std::int64_t target = std::int64_t(std::clamp(std::isnan(ms) ? 0.0 : ms, 0.0, limitMs) * 1000);
+    if (resumeAt != kNoTime && takeNextPass(target, resumeAt, loopEndUs)) {
+        s.endHandled = false;
+        s.ended = false;
+        if (const std::shared_ptr<AudioRing> ring = std::atomic_load(&audio); ring && !keepSound)
+            ring->clear();
+        s.wake.notify_all();
+        return;
+    }
     {
         std::lock_guard lock(s.mutex);
         s.basePosition = target;
@@ -379,6 +391,31 @@ void MediaSource::seekFrom(double ms, std::int64_t resumeAt, std::int64_t loopEn
     if (const std::shared_ptr<AudioRing> ring = std::atomic_load(&audio); ring && !keepSound)
         ring->clear();
     s.wake.notify_all();
+}
+
+bool MediaSource::takeNextPass(std::int64_t target, std::int64_t resumeAt, std::int64_t loopEndUs)
+{
+    State& s = *state_;
+    std::lock_guard lock(s.mutex);
+    if (s.nextPassGeneration != s.generation.load() || s.nextPassFrom != target || s.seekRequested.load())
+        return false;
+    s.basePosition = target;
+    s.baseWallTime = s.now();
+    s.clockHeld = true;
+    s.resumeAt = resumeAt;
+    s.loopEndUs = loopEndUs;
+    ++s.generation;
+    s.adoptedGeneration = s.generation.load();
+    s.videoQueue = std::move(s.nextPassPictures);
+    s.audioQueue = std::move(s.nextPassSound);
+    s.nextPassPictures.clear();
+    s.nextPassSound.clear();
+    s.nextPassGeneration = -1;
+    s.unheardSound.clear();
+    s.writtenSoundEnd = kNoTime;
+    s.lastShownPts = kNoTime;
+    releaseClockHold();
+    return true;
 }
 
 void MediaSource::restart() { seek(std::max(state_->options.markIn, 0.0)); }

@@ -109,6 +109,7 @@ void MediaReader::pass()
         }
     }
 
+    followLoop();
     if (s_.seekRequested.load() &&
         !seekDeferred({.targetPending = heldTarget_ != kNoTime,
                        .hasVideo = videoIndex_ >= 0,
@@ -120,6 +121,10 @@ void MediaReader::pass()
     source_.pumpAudio();
     if (isStream()) {
         readPacket(false);
+        return;
+    }
+    if (prerolling_) {
+        readNextPass();
         return;
     }
 
@@ -149,9 +154,7 @@ void MediaReader::pass()
             return;
         }
         std::unique_lock lock(s_.mutex);
-        if (endOfInput_ && s_.audioQueue.empty() &&
-            (s_.videoQueue.empty() || (s_.videoQueue.size() == 1 && s_.videoQueue.front().pts == s_.lastShownPts)))
-            s_.ended = true;
+        noteEnded();
         if (!s_.stop.load())
             s_.wake.wait_for(lock, std::chrono::milliseconds(5));
     } else if (!pending_.empty()) {
@@ -299,6 +302,7 @@ void MediaReader::onPicture(AVFrame* picture)
         return;
     }
 
+    followLoop();
     std::int64_t pts = frameTimeUs(*picture, videoIndex_);
     const bool oldPosition = s_.generation.load() != generation_;
     const bool beforeTarget = heldTarget_ != kNoTime && pts != kNoTime && pts + pictureDuration_ / 2 < heldTarget_;
@@ -314,15 +318,20 @@ void MediaReader::onPicture(AVFrame* picture)
     if (!frame)
         return;
     std::lock_guard lock(s_.mutex);
+    followLoopLocked();
     if (s_.generation.load() != generation_)
         return;
+    auto& queue = prerolling_ ? s_.nextPassPictures : s_.videoQueue;
     if (pts == kNoTime)
-        pts = !s_.videoQueue.empty() ? s_.videoQueue.back().pts + pictureDuration_ : std::max<std::int64_t>(heldTarget_, 0);
-    s_.videoQueue.push_back({std::move(frame), pts});
+        pts = !queue.empty() ? queue.back().pts + pictureDuration_ : std::max<std::int64_t>(heldTarget_, 0);
+    queue.push_back({std::move(frame), pts});
     heldTarget_ = kNoTime;
     heldReachedTarget_ = false;
     av_frame_unref(held_);
-    source_.releaseClockHold();
+    if (prerolling_)
+        s_.nextPassGeneration = generation_;  // a loop may take it over now
+    else
+        source_.releaseClockHold();
 }
 
 void MediaReader::onSound(AVFrame* frame, int track)
@@ -410,20 +419,25 @@ void MediaReader::queueSound(std::vector<float> samples, std::int64_t frames, st
     if (heldTarget_ != kNoTime && pts != kNoTime && pts + soundUs(frames) < heldTarget_ - MediaSource::State::kSoundLateUs)
         return;  // ends well before the seek target
     std::lock_guard lock(s_.mutex);
+    followLoopLocked();
     if (s_.generation.load() != generation_)
         return;
+    auto& queue = prerolling_ ? s_.nextPassSound : s_.audioQueue;
     if (pts == kNoTime) {
-        if (!s_.audioQueue.empty()) {
-            const QueuedSound& last = s_.audioQueue.back();
+        if (!queue.empty()) {
+            const QueuedSound& last = queue.back();
             pts = last.pts + soundUs(std::int64_t(last.samples.size()) / std::max(s_.channels.load(), 1));
         } else {
-            pts = s_.basePosition;
+            pts = prerolling_ ? s_.nextPassFrom : s_.basePosition.load();
         }
     }
-    s_.audioQueue.push_back({std::move(samples), pts});
+    queue.push_back({std::move(samples), pts});
     if (videoIndex_ < 0) {
         heldTarget_ = kNoTime;
-        source_.releaseClockHold();
+        if (prerolling_)
+            s_.nextPassGeneration = generation_;
+        else
+            source_.releaseClockHold();
     }
 }
 
@@ -459,9 +473,14 @@ void MediaReader::takeSeek()
     s_.ended = false;
     freePending();
     readEnded_ = false;
+    prerolling_ = false;
+    nextPassEnded_ = false;
     std::lock_guard lock(s_.mutex);
     s_.videoQueue.clear();
     s_.audioQueue.clear();
+    s_.nextPassPictures.clear();
+    s_.nextPassSound.clear();
+    s_.nextPassGeneration = -1;
     s_.lastShownPts = kNoTime;
     heldTarget_ = target;
     packetsSinceSeek_ = 0;
@@ -489,6 +508,10 @@ void MediaReader::drain()
 void MediaReader::endOfInput()
 {
     drain();
+    if (prerolling_) {
+        nextPassEnded_ = true;  // what is read ahead is the whole clip
+        return;
+    }
     if (isStream()) {
         report(errorReport("Stream disconnected, reconnecting\u2026"));
         close();
@@ -508,13 +531,113 @@ void MediaReader::endOfInput()
     av_frame_unref(held_);
     heldTarget_ = kNoTime;
     heldReachedTarget_ = false;
-    std::lock_guard lock(s_.mutex);
-    if (s_.generation.load() != generation_)
+    {
+        std::lock_guard lock(s_.mutex);
+        if (s_.generation.load() != generation_)
+            return;
+        if (last)
+            s_.videoQueue.push_back({std::move(last), lastPts});
+        s_.inputEndGeneration = generation_;
+        source_.releaseClockHold();
+    }
+    if (s_.loop.load())
+        startNextPass();
+}
+
+// A loop's next pass is read from its mark-in while the last pictures of
+// this one are still shown: the restart then waits on no seek and no
+// decoder, which on a busy machine could come a frame late and pass the
+// first picture over.
+void MediaReader::startNextPass()
+{
+    if (!format_ || (videoIndex_ < 0 && audioIndex_ < 0))
         return;
-    if (last)
-        s_.videoQueue.push_back({std::move(last), lastPts});
-    s_.inputEndGeneration = generation_;
-    source_.releaseClockHold();
+    const std::int64_t from = std::int64_t(std::clamp(std::max(s_.options.markIn, 0.0), 0.0, 1e13) * 1000);
+    if (av_seek_frame(format_, -1, from + startTime_, AVSEEK_FLAG_BACKWARD) < 0)
+        return;
+    if (video_)
+        avcodec_flush_buffers(video_);
+    if (audio_)
+        avcodec_flush_buffers(audio_);
+    for (Track& t : tracks_) {
+        avcodec_flush_buffers(t.decoder);
+        t.fifo.clear();
+    }
+    mainFifo_.clear();
+    mainFifoStart_ = kNoTime;
+    heldTarget_ = from;
+    heldReachedTarget_ = false;
+    packetsSinceSeek_ = 0;
+    prerolling_ = true;
+    nextPassEnded_ = false;
+    std::lock_guard lock(s_.mutex);
+    s_.nextPassPictures.clear();
+    s_.nextPassSound.clear();
+    s_.nextPassFrom = from;
+    s_.nextPassGeneration = -1;
+}
+
+bool MediaReader::nextPassFull() const
+{
+    const auto& pictures = s_.nextPassPictures;
+    const auto& sound = s_.nextPassSound;
+    if (pictures.size() >= std::size_t(kQueuedPictures))
+        return true;
+    const int channels = std::max(s_.channels.load(), 1);
+    const std::int64_t soundSpan =
+        sound.empty() ? 0
+                      : sound.back().pts + soundUs(std::int64_t(sound.back().samples.size()) / channels) - sound.front().pts;
+    const bool picturesEnough = videoIndex_ < 0 || pictures.size() >= std::size_t(kNextPassPictures);
+    const bool soundEnough = audioIndex_ < 0 || soundSpan >= kNextPassSoundUs;
+    return (picturesEnough && soundEnough) || soundSpan >= kSoundReadAheadUs;
+}
+
+void MediaReader::readNextPass()
+{
+    {
+        std::unique_lock lock(s_.mutex);
+        followLoopLocked();
+        noteEnded();
+        if (!prerolling_)
+            return;
+        if (nextPassEnded_ || nextPassFull()) {
+            if (!s_.stop.load())
+                s_.wake.wait_for(lock, std::chrono::milliseconds(5));
+            return;
+        }
+    }
+    readPacket(false);
+}
+
+// A loop took over the next pass read ahead: reading goes on from where
+// it stands, in the loop's generation.
+void MediaReader::followLoop()
+{
+    if (!prerolling_)
+        return;
+    std::lock_guard lock(s_.mutex);
+    followLoopLocked();
+}
+
+void MediaReader::followLoopLocked()
+{
+    const std::int64_t generation = s_.generation.load();
+    if (!prerolling_ || generation == generation_ || s_.adoptedGeneration.load() != generation)
+        return;
+    generation_ = generation;
+    prerolling_ = false;
+    // A clip read ahead to its end finds that end again in this pass.
+    endOfInput_ = false;
+    nextPassEnded_ = false;
+    readEnded_ = false;
+}
+
+// The mutex held: the input's end is reached and all of it handed out.
+void MediaReader::noteEnded()
+{
+    if (endOfInput_ && s_.audioQueue.empty() &&
+        (s_.videoQueue.empty() || (s_.videoQueue.size() == 1 && s_.videoQueue.front().pts == s_.lastShownPts)))
+        s_.ended = true;
 }
 
 void MediaReader::logVideoInfo(const AVFrame& picture)

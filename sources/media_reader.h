@@ -68,6 +68,11 @@ public:
     static constexpr int kSeekPatiencePackets = 600;
     static constexpr int kTrackWaitFrames = 24000;
     static constexpr std::int64_t kLinkUpdateUs = 999999;  // link figures at most once a second
+    // What is read ahead of a loop's next pass: a few pictures and the
+    // sound that goes with them, enough to bridge a busy moment of the
+    // media thread at the restart.
+    static constexpr int kNextPassPictures = 4;
+    static constexpr std::int64_t kNextPassSoundUs = 200000;
 
     explicit MediaReader(MediaSource& source);
     ~MediaReader();
@@ -114,6 +119,12 @@ private:
     void queueSound(std::vector<float> samples, std::int64_t frames, std::int64_t pts);
     void takeSeek();
     void endOfInput();
+    void startNextPass();
+    void readNextPass();
+    bool nextPassFull() const;
+    void followLoop();
+    void followLoopLocked();
+    void noteEnded();
     void drain();
     void logVideoInfo(const AVFrame& picture);
     std::int64_t frameTimeUs(const AVFrame& frame, int streamIndex) const;
@@ -151,6 +162,11 @@ private:
     bool attempted_ = false;
     bool endOfInput_ = false;
     bool readEnded_ = false;
+    // Reading the start of a loop's next pass into its own queues (the
+    // file's end found with the loop on), and whether that read reached the
+    // end again (a clip shorter than what is read ahead).
+    bool prerolling_ = false;
+    bool nextPassEnded_ = false;
     bool infoLogged_ = false;
     std::int64_t generation_ = 0;
     std::int64_t lastOpenAttempt_ = 0;

@@ -57,8 +57,9 @@ public:
     void pumpAudio();
     // Closes the current media and opens `path` (lists).
     void switchTo(const std::string& path, bool play);
-    // Media thread, the mutex held: the first picture after a seek is
-    // queued, so the held clock runs (a loop's from where the end falls).
+    // The mutex held: the first picture after a seek is queued (media
+    // thread), or a loop took over its next pass (the source's thread), so
+    // the held clock runs (a loop's from where the end falls).
     void releaseClockHold();
 
     struct State;
@@ -70,6 +71,9 @@ private:
     // else both are the state's "no time". `keepSound`: the ring's sound
     // is the clip's last, played out before the next pass (a sound file's loop).
     void seekFrom(double ms, std::int64_t resumeAt, std::int64_t loopEndUs, bool keepSound);
+    // A loop's restart from what the media thread read ahead of the next
+    // pass, when it holds the start at `target`: no seek to wait for.
+    bool takeNextPass(std::int64_t target, std::int64_t resumeAt, std::int64_t loopEndUs);
     void threadMain();
 
     std::unique_ptr<State> state_;

@@ -2,11 +2,11 @@
 // What a MediaSource's media thread, the GUI thread and the render thread
 // share (private to the media source files and their tests).
 //
-// `mutex` guards the three queues, unheardSound, currentPath, lastShownPts,
-// writtenSoundEnd, decoderInfo, the live-queue counters and every rise of
-// `generation`; it is held only for queue and member work, never while
-// demuxing, decoding or delivering. The clock members and flags are atomics
-// read without it. endHandled and the falls-behind watch belong to the GUI
+// `mutex` guards the three queues and the next pass's, unheardSound,
+// currentPath, lastShownPts, writtenSoundEnd, decoderInfo, the live-queue
+// counters and every rise of `generation`; it is held only for queue and
+// member work, never while demuxing, decoding or delivering. The clock
+// members and flags are atomics read without it. endHandled and the falls-behind watch belong to the GUI
 // thread.
 #include "sources/media_source.h"
 #include "sources/video_frame.h"
@@ -87,6 +87,16 @@ struct MediaSource::State {
     // the mark-in and the position near `loopEndUs`. kNoTime: no loop waits.
     std::atomic<std::int64_t> resumeAt{kNoTime};
     std::atomic<std::int64_t> loopEndUs{kNoTime};
+
+    // The start of a loop's next pass, read ahead by the media thread once
+    // the file's end is found (from `nextPassFrom`, for `nextPassGeneration`),
+    // so the pass starts on time however busy the machine; a loop takes it
+    // over in place of a seek (`adoptedGeneration`: the generation it began).
+    std::deque<QueuedPicture> nextPassPictures;
+    std::deque<QueuedSound> nextPassSound;
+    std::int64_t nextPassFrom = kNoTime;
+    std::int64_t nextPassGeneration = -1;
+    std::atomic<std::int64_t> adoptedGeneration{-1};
 
     std::atomic<bool> ended{false};
     // The generation whose file the media thread has read and decoded to

@@ -9,6 +9,10 @@
 #include "ui/monitor/input_preview.h"
 #include "ui/windows/message_boxes.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <nlohmann/json.hpp>
+
 namespace kvn {
 
 namespace {
@@ -35,6 +39,19 @@ void kvn_module_init_uikit(const ModuleContext& context)
     context.testHooks.add({"showToast", [](const std::string& text) {
                                showToast(QString::fromStdString(text), 2500);
                                return std::string();
+                           }});
+    // The toasts on the screen, oldest first: [{"text", "x", "y", "w", "h"}] in screen pixels.
+    context.testHooks.add({"toasts", [](const std::string&) {
+                               nlohmann::json list = nlohmann::json::array();
+                               for (QWidget* widget : QApplication::topLevelWidgets()) {
+                                   auto* toast = qobject_cast<QLabel*>(widget);
+                                   if (!toast || toast->objectName() != QLatin1String("toast") || !toast->isVisible())
+                                       continue;
+                                   const QRect r = toast->geometry();
+                                   list.push_back({{"text", toast->text().toStdString()},
+                                                   {"x", r.x()}, {"y", r.y()}, {"w", r.width()}, {"h", r.height()}});
+                               }
+                               return list.dump();
                            }});
 }
 

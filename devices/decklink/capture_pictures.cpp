@@ -1,6 +1,7 @@
 #include "devices/decklink/capture_pictures.h"
 
 #include "platform/decklink/api.h"
+#include "sources/frame_conv.h"
 #include "sources/recycled_allocator.h"
 
 #include <cstring>
@@ -35,7 +36,7 @@ int minimumRowBytes(PixelFormat format, int width)
     return 0;
 }
 
-int colourSpaceForHeight(int height) { return height <= 576 ? 601 : 709; }
+int colourSpaceForHeight(int height) { return untaggedColourSpace(height); }
 
 void v210RowToUyvy(const std::uint8_t* source, std::uint8_t* destination, int width)
 {

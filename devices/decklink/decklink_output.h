@@ -18,12 +18,21 @@ namespace decklink {
 
 class Runner;
 
-// "<device> <mode> — <n> frames, <n> dropped, ≈<ms> ms render→card"; empty when output n does not run.
+// "<device> <mode> — <n> frames, <n> repeated, <n> dropped, <n> late, ≈<ms>
+// ms render→card"; empty when output n does not run.
 std::string outputStatusText(int n);
+// Amber while more than 1 % of the output's slots of the last ten seconds
+// repeated a frame or showed one late, red above 10 %.
+RendererHealth playoutHealth(const Runner& runner);
+// Output n's, Good when it does not run.
+RendererHealth outputHealth(int n);
+// "good", "amber", "red".
+const char* healthName(RendererHealth health);
 // ", ≈<ms> ms render→card" as the runner measured it last; empty before
 // its first frame went to the card.
 QString renderToCardText(const Runner& runner);
-// {"frames", "dropped", "late", "packets"} of a running output; null otherwise.
+// {"frames", "repeated", "dropped", "late", "packets", "troubleShare",
+// "health"} of a running output; null otherwise.
 Json outputCardJson(int n);
 // What may use a device: the show's DeckLink inputs (in order) and the
 // running outputs. Taken on the GUI thread; a copy is read from any thread.

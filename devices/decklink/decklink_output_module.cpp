@@ -57,6 +57,9 @@ std::string outputsHook(const std::string&)
                             {"frames", runner.frames()},
                             {"dropped", runner.dropped()},
                             {"late", runner.late()},
+                            {"repeated", runner.repeated()},
+                            {"troubleShare", runner.recentTroubleShare()},
+                            {"health", decklink::healthName(decklink::playoutHealth(runner))},
                             {"packets", runner.packets()},
                             {"renderToCardMs", runner.renderToCardMs()},
                             {"synchronous", runner.synchronous()},
@@ -127,6 +130,7 @@ ExternalRendererProvider deckLinkRenderer(Store& store)
     };
     provider.stop = &decklink::stopOutput;
     provider.status = &decklink::outputStatusText;
+    provider.health = &decklink::outputHealth;
     return provider;
 }
 

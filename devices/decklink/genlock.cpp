@@ -150,9 +150,9 @@ void releaseMissingGenlock(Engine& engine)
         engine.pacer().setGenlockInput({});
 }
 
-bool genlockCandidate(Engine& engine, const InputState& input)
+bool genlockMenuShown(Engine& engine, const InputState& input)
 {
-    return input.key != engine.pacer().genlockInput() && offeredForGenlock(GenlockOffer::InputMenu, input.type);
+    return offeredForGenlock(GenlockOffer::InputMenu, input.type) || input.key == engine.pacer().genlockInput();
 }
 
 std::vector<FunctionRegistration> genlockFunctionRegistrations()
@@ -167,16 +167,25 @@ std::vector<FunctionRegistration> genlockFunctionRegistrations()
 void addGenlockMenuItems(InputMenuRegistry& menus, Engine& engine)
 {
     Engine* target = &engine;
+    // Both entries on every input that can pace the output, the one that
+    // does not apply disabled: a click where the other one was never undoes it.
+    const auto shown = [target](const InputState& input) { return genlockMenuShown(*target, input); };
     menus.add({.title = QStringLiteral("Genlock Output to This Input"),
-               .appliesTo = [target](const InputState& input) { return genlockCandidate(*target, input); },
+               .appliesTo = shown,
                .action = [target](const std::string& key) { setGenlock(*target, key); },
                .buildMenu = {},
-               .inCardMenu = false});
+               .inCardMenu = false,
+               .enabledFor = [target](const InputState& input) {
+                   return input.key != target->pacer().genlockInput();
+               }});
     menus.add({.title = QStringLiteral("Release Genlock (Internal Clock)"),
-               .appliesTo = [target](const InputState& input) { return input.key == target->pacer().genlockInput(); },
+               .appliesTo = shown,
                .action = [target](const std::string&) { setGenlock(*target, {}); },
                .buildMenu = {},
-               .inCardMenu = false});
+               .inCardMenu = false,
+               .enabledFor = [target](const InputState& input) {
+                   return input.key == target->pacer().genlockInput();
+               }});
 }
 
 }  // namespace kvn::decklink

@@ -42,8 +42,9 @@ void setGenlock(Engine& engine, const std::string& key);
 void restoreGenlock(Engine& engine);
 // After every change of the store: a genlock input that went gives the internal clock.
 void releaseMissingGenlock(Engine& engine);
-// The input may be offered "Genlock Output to This Input".
-bool genlockCandidate(Engine& engine, const InputState& input);
+// The input's menu holds the two genlock entries: it can pace the output,
+// or it does.
+bool genlockMenuShown(Engine& engine, const InputState& input);
 
 // "SetGenlockInput" (group "Output").
 std::vector<FunctionRegistration> genlockFunctionRegistrations();

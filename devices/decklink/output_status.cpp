@@ -18,17 +18,46 @@ QString renderToCardText(const Runner& runner)
     return QStringLiteral(", \u2248%1 ms render\u2192card").arg(runner.renderToCardMs(), 0, 'f', 1);
 }
 
+namespace {
+constexpr double kAmberShare = 0.01;
+constexpr double kRedShare = 0.10;
+}  // namespace
+
 std::string outputStatusText(int n)
 {
     const Runner* runner = runningOutput(n);
     if (!runner)
         return {};
-    return QStringLiteral("%1 %2 \u2014 %3 frames, %4 dropped%5")
+    return QStringLiteral("%1 %2 \u2014 %3 frames, %4 repeated, %5 dropped, %6 late%7")
         .arg(runner->deviceName(), runner->modeName())
         .arg(runner->frames())
+        .arg(runner->repeated())
         .arg(runner->dropped())
+        .arg(runner->late())
         .arg(renderToCardText(*runner))
         .toStdString();
+}
+
+RendererHealth playoutHealth(const Runner& runner)
+{
+    const double share = runner.recentTroubleShare();
+    return share > kRedShare ? RendererHealth::Red : share > kAmberShare ? RendererHealth::Amber : RendererHealth::Good;
+}
+
+RendererHealth outputHealth(int n)
+{
+    const Runner* runner = runningOutput(n);
+    return runner ? playoutHealth(*runner) : RendererHealth::Good;
+}
+
+const char* healthName(RendererHealth health)
+{
+    switch (health) {
+    case RendererHealth::Amber: return "amber";
+    case RendererHealth::Red: return "red";
+    case RendererHealth::Good: break;
+    }
+    return "good";
 }
 
 Json outputCardJson(int n)
@@ -37,9 +66,12 @@ Json outputCardJson(int n)
     if (!runner)
         return nullptr;
     return Json{{"frames", std::uint64_t(runner->frames())},
+                {"repeated", std::uint64_t(runner->repeated())},
                 {"dropped", std::uint64_t(runner->dropped())},
                 {"late", std::uint64_t(runner->late())},
-                {"packets", std::uint64_t(runner->packets())}};
+                {"packets", std::uint64_t(runner->packets())},
+                {"troubleShare", runner->recentTroubleShare()},
+                {"health", healthName(playoutHealth(*runner))}};
 }
 
 DeviceUsers deviceUsers(const std::vector<InputState>& inputs)

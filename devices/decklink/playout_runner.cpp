@@ -27,6 +27,8 @@ constexpr std::int64_t kAudioRate = 48000;
 constexpr auto kPictureWait = std::chrono::milliseconds(200);
 constexpr int kLateStreak = 3;
 constexpr double kLeadStep = 0.5;
+constexpr double kTroubleSampleMs = 1000;
+constexpr double kTroubleWindowMs = 10000;
 
 const char* completionName(CompletionResult result)
 {
@@ -239,8 +241,31 @@ void Runner::present(std::vector<std::uint8_t>& picture, double renderedAt)
     else if (!presentScheduled(frame.get(), ahead))
         return;
     // Before the count: whoever sees the frame counted sees its latency.
-    renderToCard_ = ahead * frameMs_ + std::max(0.0, host_.nowMs() - renderedAt);
+    const double now = host_.nowMs();
+    renderToCard_ = ahead * frameMs_ + std::max(0.0, now - renderedAt);
+    if (synchronous_) {
+        // The card showed the last frame again for every period that
+        // passed without one.
+        if (lastShownMs_ > 0)
+            repeated_ += std::max<std::int64_t>(0, std::llround((now - lastShownMs_) / frameMs_) - 1);
+        lastShownMs_ = now;
+    }
     ++frames_;
+    sampleTrouble(now);
+}
+
+void Runner::sampleTrouble(double nowMs)
+{
+    if (!troubleWindow_.empty() && nowMs - troubleWindow_.back().atMs < kTroubleSampleMs)
+        return;
+    const std::int64_t repeated = repeated_.load();
+    troubleWindow_.push_back({nowMs, frames_.load() + repeated, repeated + late_.load()});
+    while (troubleWindow_.size() > 1 && nowMs - troubleWindow_.front().atMs > kTroubleWindowMs)
+        troubleWindow_.pop_front();
+    const TroubleSample& first = troubleWindow_.front();
+    const TroubleSample& last = troubleWindow_.back();
+    const std::int64_t slots = last.slots - first.slots;
+    troubleShare_ = slots > 0 ? std::min(1.0, double(last.trouble - first.trouble) / double(slots)) : 0.0;
 }
 
 void Runner::presentSynchronous(IDeckLinkMutableVideoFrame* frame)
@@ -373,6 +398,10 @@ void Runner::skipTo(std::int64_t target, std::int64_t cardFrame)
 {
     if (target <= nextSlot_)
         return;
+    // The card holds its last frame over the slots given up (before the
+    // first picture, the preroll's black: nothing was on air yet).
+    if (frames_ > 0)
+        repeated_ += target - nextSlot_;
     nextAudioBlock_ = std::max(nextAudioBlock_, cardFrame + 1);
     if (tap_)
         while (nextAudioBlock_ < target)

@@ -25,6 +25,7 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,13 @@ public:
     std::int64_t frames() const { return frames_.load(); }
     std::int64_t dropped() const { return dropped_.load(); }
     std::int64_t late() const { return late_.load(); }
+    // Slots the card played its last frame again because no new picture
+    // had come for them: slots left behind on the timeline, or in
+    // synchronous mode frame periods that passed without a frame.
+    std::int64_t repeated() const { return repeated_.load(); }
+    // Of the slots of about the last ten seconds, the share (0 to 1) that
+    // repeated a frame or showed one late.
+    double recentTroubleShare() const { return troubleShare_.load(); }
     std::int64_t packets() const { return packets_.load(); }
     // Of the last frame handed to the card: from its picture's rendering to
     // its slot on the card's timeline (the read-back, the conversion and the
@@ -130,6 +138,8 @@ private:
     void skipTo(std::int64_t target, std::int64_t cardFrame);
     void fillAudio(int sampleFrames, bool silent);
     void logEvent(const char* text, double ahead);
+    // After a frame went to the card: the trouble share's window moves on.
+    void sampleTrouble(double nowMs);
     // The card frames (output_frames.cpp): a free pool frame, one filled
     // with black, a picture copied or converted into one, and the frame as
     // the card gets it (itself, or an HDR wrapper around it).
@@ -207,6 +217,14 @@ private:
     std::vector<std::vector<std::uint8_t>> woven_;  // read-backs paired into frames, reused
     std::int64_t readBackMisses_ = 0;
     int eventCount_ = 0;
+    double lastShownMs_ = 0;  // synchronous mode: when the last frame went
+    // Once a second: {time, slots (frames and repeats), repeats and late frames}.
+    struct TroubleSample {
+        double atMs;
+        std::int64_t slots;
+        std::int64_t trouble;
+    };
+    std::deque<TroubleSample> troubleWindow_;
     std::mutex completionMutex_;
     std::map<IDeckLinkVideoFrame*, std::uint64_t> completions_;  // completionMutex_
     std::mutex poolMutex_;
@@ -223,6 +241,8 @@ private:
     std::atomic<std::int64_t> frames_{0};
     std::atomic<std::int64_t> dropped_{0};
     std::atomic<std::int64_t> late_{0};
+    std::atomic<std::int64_t> repeated_{0};
+    std::atomic<double> troubleShare_{0};
     std::atomic<std::int64_t> packets_{0};
     std::atomic<double> renderToCard_{0};
 };

@@ -1,6 +1,8 @@
 #pragma once
 // The ICE side of a new call session: its STUN and TURN servers and the
 // UDP port ICE should use.
+#include "platform/rtc/random.h"
+
 #include <string>
 #include <vector>
 
@@ -17,7 +19,7 @@ struct CallNet {
     int port = 0;                       // the call port for a direct guest; 0 or less: any
 };
 
-// The process's random source (mt19937 seeded once from the system, under a mutex).
-unsigned random32();
+// The process's random source for SSRCs and timestamp bases.
+using rtc::random32;
 
 }  // namespace kvn::call

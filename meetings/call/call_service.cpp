@@ -10,7 +10,7 @@
 #include "model/input_state.h"
 #include "meetings/call/certificate.h"
 #include "meetings/call/return_feed.h"
-#include "remote/utf8_text.h"
+#include "model/utf8_text.h"
 #include "model/folders.h"
 #include "model/store.h"
 
@@ -202,7 +202,7 @@ void CallService::broadcastChat(const std::string& from, const std::string& text
 {
     // Keys sorted ("from", "text", "type"), characters as UTF-8; a text cut
     // inside a character is repaired first, so the dump cannot throw.
-    const nlohmann::json message{{"type", "chat"}, {"from", net::validUtf8(from)}, {"text", net::validUtf8(text)}};
+    const nlohmann::json message{{"type", "chat"}, {"from", validUtf8(from)}, {"text", validUtf8(text)}};
     const std::string compact = message.dump();
     for (const auto& [key, entry] : sessions_)
         if (entry.connected && entry.id != excludeId && entry.session)

@@ -4,12 +4,14 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "model/text.h"
+#include "platform/rtc/description.h"
 
 #include <QRandomGenerator>
 #include <QUrl>
 #include <QUrlQuery>
 #include <cctype>
 #include <cstdio>
+#include <variant>
 
 namespace kvn::call {
 
@@ -100,19 +102,23 @@ std::string normalisedFingerprint(std::string_view text)
 std::string keepDialledCandidates(const std::string& sdp, const std::string& url)
 {
     const QUrl dialled(QString::fromStdString(url));
-    const std::string pattern =
-        " " + dialled.host().toStdString() + " " + std::to_string(dialled.port(kDefaultCallPort)) + " typ ";
-    std::string kept;
-    std::size_t start = 0;
-    while (start < sdp.size()) {
-        const std::size_t feed = sdp.find('\n', start);
-        const std::size_t end = feed == std::string::npos ? sdp.size() : feed + 1;
-        const std::string_view line(sdp.data() + start, end - start);
-        if (!line.starts_with("a=candidate:") || line.find(pattern) != std::string_view::npos)
-            kept.append(line);
-        start = end;
+    const std::string host = dialled.host().toStdString();
+    const int port = dialled.port(kDefaultCallPort);
+    try {
+        rtc::Description description(sdp);
+        for (int i = 0; i < description.mediaCount(); ++i) {
+            rtc::Description::Entry& entry =
+                *std::visit([](auto* e) -> rtc::Description::Entry* { return e; }, description.media(i));
+            std::vector<rtc::Candidate> candidates = entry.candidates();
+            entry.clearCandidates();
+            for (rtc::Candidate& candidate : candidates)
+                if (candidate.address() == host && candidate.port() == port)
+                    entry.addCandidate(std::move(candidate));
+        }
+        return description.generateSdp();
+    } catch (const std::invalid_argument&) {
+        return sdp;  // the session's own reading says why
     }
-    return kept;
 }
 
 std::string makeCallToken()

@@ -1,7 +1,9 @@
 #pragma once
-// Decoded pictures as the call input's frames: 4:2:0 planar and NV12
+// Decoded pictures as the call input's frames, by the one converter of
+// decoded pictures (sources/frame_conv.h): the layouts the compositor takes
 // wrapped without a copy (the decoder's picture lives as long as the
-// frame), every other format through a cached scaler into NV12.
+// frame), every other one converted, the colour as the stream tags it and
+// untagged by its height (BT.709 from 720 lines, BT.601 below).
 #include "sources/source.h"
 
 #include <memory>
@@ -15,6 +17,7 @@ class ScalerCache;
 // The picture as a frame; empty when it cannot be had.
 FramePtr toFrame(const AVFrame* picture, ScalerCache& scalers);
 
+// The converter of one presentation thread.
 class ScalerCache {
 public:
     ScalerCache();

@@ -227,7 +227,15 @@ void CallService::answerGuest(std::uint64_t id)
     std::vector<std::string> addresses;
     for (const QString& address : entry->rewriteAddresses)
         addresses.push_back(address.toStdString());
-    sdp = addAddressCandidates(sdp, addresses, entry->rewritePort);
+    if (!addresses.empty() && entry->rewritePort > 0) {
+        try {
+            rtc::Description answer(sdp, rtc::Description::Type::Answer);
+            addAddressCandidates(answer, addresses, entry->rewritePort);
+            sdp = answer.generateSdp();
+        } catch (const std::invalid_argument&) {
+            // our own answer always reads; nothing to add to one that does not
+        }
+    }
     if (std::getenv("KVN_CALL_DEBUG"))
         logInfo(QStringLiteral("Kavren Call: answer\n") + QString::fromStdString(sdp));
     nlohmann::ordered_json answer;

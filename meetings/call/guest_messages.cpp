@@ -1,7 +1,7 @@
 #include "meetings/call/guest_messages.h"
 
 #include "meetings/call/utf8_cut.h"
-#include "remote/utf8_text.h"
+#include "model/utf8_text.h"
 
 #include <QList>
 #include <QString>
@@ -49,7 +49,7 @@ std::string joinField(const Json& request, const char* key)
 
 std::string guestName(const std::string& raw)
 {
-    QString name = QString::fromStdString(net::validUtf8(raw)).trimmed();
+    QString name = QString::fromStdString(validUtf8(raw)).trimmed();
     // Cut by characters, not UTF-16 units: a pair is never split.
     const QList<uint> characters = name.toUcs4();
     if (characters.size() > qsizetype(kNameCharacters))
@@ -142,6 +142,47 @@ std::optional<std::vector<IceServer>> relayIceServers(const Json& answer)
     for (const Json& server : *ice)
         servers.push_back({memberText(server, "url"), memberText(server, "username"), memberText(server, "credential")});
     return servers;
+}
+
+bool answerIsOk(const Json& body)
+{
+    const Json* ok = memberOf(body, "ok");
+    return ok && ok->is_boolean() && ok->get<bool>();
+}
+
+std::string postError(bool failed, const Json& body, const std::string& networkError)
+{
+    if (!failed)
+        return {};
+    std::string error = memberText(body, "error");
+    return error.empty() ? networkError : error;
+}
+
+std::optional<std::string> registeredCallId(int status, const Json& body)
+{
+    if (status != 200 || !answerIsOk(body))
+        return std::nullopt;
+    std::string id = memberText(body, "id");
+    if (id.empty())
+        return std::nullopt;
+    return id;
+}
+
+RelayPoll readRelayPoll(int status, const Json& body)
+{
+    RelayPoll poll;
+    if ((status == 403 || status == 404) && memberOf(body, "error")) {
+        poll.kind = RelayPoll::Kind::Refused;
+        poll.refusal = memberText(body, "error");
+        return poll;
+    }
+    if (status != 200 || !answerIsOk(body))
+        return poll;
+    poll.kind = RelayPoll::Kind::Online;
+    poll.ice = relayIceServers(body);
+    if (const Json* messages = memberOf(body, "messages"); messages && messages->is_array())
+        poll.messages.assign(messages->begin(), messages->end());
+    return poll;
 }
 
 }  // namespace kvn::call

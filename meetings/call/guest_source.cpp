@@ -16,13 +16,6 @@ namespace kvn::call {
 
 namespace {
 
-constexpr int kRingFrames = 48000;
-constexpr std::uint64_t kLowWater = 480;     // 10 ms
-constexpr std::uint64_t kPrefill = 1920;     // 40 ms
-constexpr std::int64_t kRateWindowMs = 2000;
-constexpr std::size_t kRateSamples = 20;
-constexpr double kStandardRates[] = {23.976, 24, 25, 29.97, 30, 48, 50, 59.94, 60};
-
 struct GuestEntry {
     GuestSource* source = nullptr;
     std::uint64_t sessionId = 0;
@@ -45,12 +38,6 @@ std::int64_t steadyMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-const float* silence()
-{
-    static const std::vector<float> zeros(kPrefill * 2, 0.0f);
-    return zeros.data();
 }
 
 }  // namespace
@@ -85,27 +72,17 @@ GuestFormat configuredGuestFormat(const InputState& input)
     return format;
 }
 
-double snapFrameRate(double measured)
+namespace {
+
+meeting::ParticipantSource::Format startOf(const GuestFormat& format)
 {
-    double best = 0, bestDistance = 0.04;
-    for (const double rate : kStandardRates) {
-        const double distance = std::abs(measured - rate) / rate;
-        if (distance < bestDistance) {
-            best = rate;
-            bestDistance = distance;
-        }
-    }
-    return best > 0 ? best : std::round(measured);
+    return {format.width, format.height, format.fps};
 }
 
-GuestSource::GuestSource(const InputState& input) : Source(input)
+}  // namespace
+
+GuestSource::GuestSource(const InputState& input) : ParticipantSource(input, startOf(configuredGuestFormat(input)))
 {
-    const GuestFormat format = configuredGuestFormat(input);
-    configuredWidth_ = format.width;
-    configuredHeight_ = format.height;
-    configuredRate_ = format.fps;
-    if (!std::atomic_load(&audio))
-        ensureAudioRing(2, kRingFrames);
     deliver(guestPlaceholder());
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
@@ -122,84 +99,38 @@ GuestSource::~GuestSource()
         if (found->second.sessionId == 0)
             r.entries.erase(found);
     }
-    arrivals_.clear();
 }
 
 void GuestSource::start()
 {
     std::lock_guard lock(registry().mutex);
     if (!hasGuestVideo_)
-        reportConfigured();
+        reportStart();
 }
 
 void GuestSource::apply(const InputState& input)
 {
-    const GuestFormat format = configuredGuestFormat(input);
+    const Format format = startOf(configuredGuestFormat(input));
     std::lock_guard lock(registry().mutex);
-    if (format.width == configuredWidth_ && format.height == configuredHeight_ && format.fps == configuredRate_)
+    if (format == startFormat())
         return;
-    configuredWidth_ = format.width;
-    configuredHeight_ = format.height;
-    configuredRate_ = format.fps;
+    setStartFormat(format);
     if (!hasGuestVideo_)
-        reportConfigured();
-}
-
-std::shared_ptr<AudioRing> GuestSource::ring() const { return std::atomic_load(&audio); }
-
-void GuestSource::reportFormat(int width, int height, double fps)
-{
-    SourceInfo info;
-    info.width = width;
-    info.height = height;
-    info.fps = fps;
-    report(info);
-}
-
-void GuestSource::reportConfigured()
-{
-    reportedWidth_ = configuredWidth_;
-    reportedHeight_ = configuredHeight_;
-    reportedRate_ = configuredRate_;
-    reportFormat(configuredWidth_, configuredHeight_, configuredRate_);
+        reportStart();
 }
 
 void GuestSource::showPlaceholder()
 {
-    deliver(guestPlaceholder());
+    showStill(guestPlaceholder());
     hasGuestVideo_ = false;
-    arrivals_.clear();
-    reportConfigured();
 }
 
 void GuestSource::takePicture(const FramePtr& picture, std::int64_t nowMs)
 {
     if (!picture)
         return;
-    if (!hasGuestVideo_) {
-        hasGuestVideo_ = true;
-        reportedRate_ = 0;
-    }
-    const bool sizeChanged = picture->width != reportedWidth_ || picture->height != reportedHeight_;
-    deliver(picture);
-    arrivals_.push_back(nowMs);
-    while (arrivals_.size() > 2 && nowMs - arrivals_.front() > kRateWindowMs)
-        arrivals_.pop_front();
-    double rate = 0;
-    if (arrivals_.size() >= kRateSamples && arrivals_.front() < nowMs) {
-        const double measured = (arrivals_.size() - 1) * 1000.0 / static_cast<double>(nowMs - arrivals_.front());
-        if (measured > 0)
-            rate = snapFrameRate(measured);
-    }
-    const bool rateChanged = rate > 0 && std::abs(rate - reportedRate_) > 0.01 && nowMs - lastReportMs_ > 1000;
-    if (!sizeChanged && !rateChanged)
-        return;
-    reportedWidth_ = picture->width;
-    reportedHeight_ = picture->height;
-    if (rate > 0)
-        reportedRate_ = rate;
-    lastReportMs_ = nowMs;
-    reportFormat(picture->width, picture->height, reportedRate_ > 0 ? reportedRate_ : configuredRate_);
+    hasGuestVideo_ = true;
+    showFrame(picture, nowMs);
 }
 
 void bindGuestInput(const std::string& key, std::uint64_t sessionId, bool keepPicture)
@@ -248,15 +179,8 @@ void writeGuestAudio(const std::string& key, std::uint64_t sessionId, const floa
         frames <= 0)
         return;
     found->second.audioFrames += frames;
-    if (!found->second.source)
-        return;
-    const std::shared_ptr<AudioRing> ring = found->second.source->ring();
-    if (!ring)
-        return;
-    const std::uint64_t held = ring->available();
-    if (held < kLowWater)
-        ring->write(silence(), kPrefill - held);
-    ring->write(samples, static_cast<std::uint64_t>(frames));
+    if (found->second.source)
+        found->second.source->pushMeetingAudio(samples, static_cast<std::size_t>(frames));
 }
 
 void guestCounters(const std::string& key, std::int64_t* pictures, std::int64_t* audioFrames)

@@ -9,10 +9,9 @@
 // fields; every function here takes it for its whole run. Pictures come from
 // a session's presentation thread, sound from the network thread that
 // decodes it, binding from the GUI thread.
-#include "sources/source.h"
+#include "meetings/common/participant_source.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 namespace kvn {
@@ -21,33 +20,23 @@ struct InputState;
 
 namespace kvn::call {
 
-class GuestSource : public Source {
+// A participant source (meetings/common/participant_source.h: the one
+// picture hand-off, rate snapper and sound prefill) that starts at the
+// format configured for the guest and shows a placeholder between guests.
+class GuestSource : public meeting::ParticipantSource {
 public:
     explicit GuestSource(const InputState& input);
     ~GuestSource() override;
 
-    bool isLive() override { return true; }
     void start() override;
     void apply(const InputState& input) override;
 
     // Under the registry mutex (the registry's steps call them).
     void takePicture(const FramePtr& picture, std::int64_t nowMs);
     void showPlaceholder();
-    std::shared_ptr<AudioRing> ring() const;
 
 private:
-    void reportConfigured();
-    void reportFormat(int width, int height, double fps);
-
-    int configuredWidth_ = 1280;
-    int configuredHeight_ = 720;
-    double configuredRate_ = 30.0;
-    int reportedWidth_ = 0;
-    int reportedHeight_ = 0;
-    double reportedRate_ = 0;
-    std::int64_t lastReportMs_ = 0;
     bool hasGuestVideo_ = false;
-    std::deque<std::int64_t> arrivals_;
 };
 
 // The size and rate expected of the guest: guestResolution "WxH" when both
@@ -58,9 +47,6 @@ struct GuestFormat {
     double fps = 30.0;
 };
 GuestFormat configuredGuestFormat(const InputState& input);
-
-// The standard rate within 4 % of `measured` (23.976 … 60), else it rounded.
-double snapFrameRate(double measured);
 
 // Binds a session id to the input (its counters start again), or unbinds
 // it with 0: with `keepPicture` the input keeps the last guest picture,

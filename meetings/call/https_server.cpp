@@ -2,7 +2,7 @@
 
 #include "meetings/call/http_message.h"
 #include "app/client_address.h"
-#include "remote/utf8_text.h"
+#include "model/utf8_text.h"
 #include "remote/waiting_connections.h"
 
 #include <QDir>
@@ -494,7 +494,7 @@ void HttpsServer::dispatchPost(const HttpRequest& request, const std::shared_ptr
     } catch (const std::exception& error) {
         nlohmann::ordered_json body;
         body["ok"] = false;
-        body["error"] = net::validUtf8(error.what());
+        body["error"] = validUtf8(error.what());
         reply->sendJson(500, QByteArray::fromStdString(body.dump()));
     }
 }

@@ -1,25 +1,12 @@
 #include "meetings/call/nack_requester.h"
 
 #include "meetings/call/call_net.h"
-#include "platform/rtc/rtcp_packets.h"
-#include "platform/rtc/rtp_packets.h"
+#include "platform/rtc/rtcp_receiving_session.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <string>
 
 namespace kvn::call {
-
-namespace {
-
-std::int64_t steadyUs()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
 
 int testLossPercent()
 {
@@ -34,48 +21,14 @@ int testLossPercent()
     return percent;
 }
 
-std::vector<std::uint16_t> NackRequester::observe(std::uint16_t sequence, std::uint32_t ssrc, std::int64_t nowUs)
+NackRequester::NackRequester(std::shared_ptr<const rtc::RtcpReceivingSession> feedback, int lossPercent)
+    : feedback_(std::move(feedback)), lossPercent_(lossPercent)
 {
-    std::lock_guard lock(mutex_);
-    arrived(sequence, ssrc, nowUs);
-    return missing_.due(nowUs);
 }
 
-void NackRequester::arrived(std::uint16_t sequence, std::uint32_t ssrc, std::int64_t nowUs)
+std::uint64_t NackRequester::requested() const
 {
-    // Numbers are the stream's: another SSRC (a sender that started over)
-    // starts the list again.
-    if (ssrc != mediaSsrc_)
-        missing_.clear();
-    mediaSsrc_ = ssrc;
-    missing_.arrived(sequence, nowUs);
-}
-
-void NackRequester::incoming(rtc::message_vector& messages, const rtc::message_callback& send)
-{
-    const std::int64_t now = steadyUs();
-    std::vector<std::uint16_t> ask;
-    std::uint32_t ssrc = 0;
-    {
-        std::lock_guard lock(mutex_);
-        for (const rtc::message_ptr& message : messages) {
-            if (!message || message->type != rtc::Message::Binary || message->size() <= 11)
-                continue;
-            const auto* bytes = reinterpret_cast<const std::uint8_t*>(message->data());
-            rtc::RtpHeader header;
-            // RTCP packet types 200..207 share the byte with marker and payload type.
-            if (rtc::classifyPacket(bytes, message->size()) != rtc::PacketKind::Rtp ||
-                !rtc::readRtpHeader(bytes, message->size(), header))
-                continue;
-            arrived(header.sequence, header.ssrc, now);
-        }
-        ask = missing_.due(now);
-        ssrc = mediaSsrc_;
-    }
-    if (ask.empty() || ssrc == 0)
-        return;
-    requested_ += ask.size();
-    send(rtc::controlMessage(rtc::writeNack(ssrc, ssrc, rtc::packNacks(ask))));
+    return feedback_ ? std::uint64_t(feedback_->nacked()) : 0;
 }
 
 void NackRequester::outgoing(rtc::message_vector& messages, const rtc::message_callback&)

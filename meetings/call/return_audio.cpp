@@ -2,16 +2,6 @@
 
 #include "audio/audio_tap.h"
 #include "audio/return_tap.h"
-#include "meetings/media/encoder_options.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/dict.h>
-}
-
-#include <algorithm>
-#include <cmath>
 
 namespace kvn::call {
 
@@ -19,10 +9,6 @@ namespace {
 
 constexpr std::size_t kMostWaiting = 9600;  // 200 ms
 constexpr std::size_t kKeptWaiting = 1920;  // 40 ms
-constexpr int kSampleRate = 48000;
-constexpr int kBitRate = 96000;
-
-std::int16_t toS16(float sample) { return std::int16_t(std::lround(std::clamp(sample, -1.0f, 1.0f) * 32767.0f)); }
 
 }  // namespace
 
@@ -33,99 +19,6 @@ void drainReturnTap(AudioTap& tap, ReturnTapPass& pass, std::vector<float>& pend
     pass.run(tap.ring, [&](const float* samples, std::size_t frames) {
         pending.insert(pending.end(), samples, samples + 2 * frames);
     });
-}
-
-ReturnAudioEncoder::~ReturnAudioEncoder()
-{
-    avcodec_free_context(&context_);
-    av_frame_free(&frame_);
-    av_packet_free(&packet_);
-}
-
-bool ReturnAudioEncoder::open()
-{
-    const AVCodec* codec = avcodec_find_encoder_by_name("libopus");
-    const bool own = !codec;
-    if (own)
-        codec = avcodec_find_encoder(AV_CODEC_ID_OPUS);
-    if (!codec || !(context_ = avcodec_alloc_context3(codec)))
-        return false;
-    if (own)
-        context_->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
-    context_->sample_rate = kSampleRate;
-    av_channel_layout_default(&context_->ch_layout, 2);
-    context_->bit_rate = kBitRate;
-    context_->sample_fmt = codecTakesSampleFormat(codec, AV_SAMPLE_FMT_FLT)    ? AV_SAMPLE_FMT_FLT
-                           : codecTakesSampleFormat(codec, AV_SAMPLE_FMT_FLTP) ? AV_SAMPLE_FMT_FLTP
-                                                                               : AV_SAMPLE_FMT_S16;
-    AVDictionary* options = nullptr;
-    if (!own)
-        applyEncoderOptions(context_, {{"application", "audio"}, {"frame_duration", "20"}}, &options);
-    const int opened = avcodec_open2(context_, codec, &options);
-    av_dict_free(&options);
-    if (opened < 0)
-        return false;
-    frameSize_ = context_->frame_size > 0 ? context_->frame_size : 960;
-    frame_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
-    if (!frame_ || !packet_)
-        return false;
-    frame_->format = context_->sample_fmt;
-    frame_->sample_rate = kSampleRate;
-    frame_->nb_samples = frameSize_;
-    av_channel_layout_copy(&frame_->ch_layout, &context_->ch_layout);
-    if (av_frame_get_buffer(frame_, 0) < 0)
-        return false;
-    name_ = codec->name;
-    return true;
-}
-
-void ReturnAudioEncoder::fill(const float* samples)
-{
-    const int n = frameSize_;
-    switch (context_->sample_fmt) {
-    case AV_SAMPLE_FMT_FLT:
-        std::copy(samples, samples + 2 * n, reinterpret_cast<float*>(frame_->data[0]));
-        break;
-    case AV_SAMPLE_FMT_FLTP:
-        for (int i = 0; i < n; ++i) {
-            reinterpret_cast<float*>(frame_->data[0])[i] = samples[2 * i];
-            reinterpret_cast<float*>(frame_->data[1])[i] = samples[2 * i + 1];
-        }
-        break;
-    default:
-        for (int i = 0; i < 2 * n; ++i)
-            reinterpret_cast<std::int16_t*>(frame_->data[0])[i] = toS16(samples[i]);
-        break;
-    }
-}
-
-void ReturnAudioEncoder::drain(const PacketSink& packet)
-{
-    while (avcodec_receive_packet(context_, packet_) >= 0) {
-        if (packet)
-            packet(packet_->data, packet_->size);
-        av_packet_unref(packet_);
-    }
-}
-
-void ReturnAudioEncoder::encode(const float* samples, std::int64_t pts, const PacketSink& packet)
-{
-    if (!context_ || av_frame_make_writable(frame_) < 0)
-        return;
-    fill(samples);
-    frame_->pts = pts;
-    if (avcodec_send_frame(context_, frame_) < 0)
-        return;
-    drain(packet);
-}
-
-void ReturnAudioEncoder::flush()
-{
-    if (!context_)
-        return;
-    if (avcodec_send_frame(context_, nullptr) >= 0)
-        drain(nullptr);
 }
 
 }  // namespace kvn::call

@@ -122,7 +122,7 @@ void ReturnFeed::onFrame(std::int64_t, double fps)
             if (nowMs - state.lastBlackMs < kBlackEveryMs)
                 continue;
             fillBlack(state.picture, entry.width, entry.height);
-            state.picture.timeUs = std::int64_t(now);
+            state.picture.timestampUs = std::int64_t(now);
             entry.session->pushReturnPicture(state.picture);
             state.lastBlackMs = nowMs;
             continue;
@@ -138,7 +138,7 @@ void ReturnFeed::onFrame(std::int64_t, double fps)
             continue;
         state.picture.width = std::max(entry.width & ~1, 2);
         state.picture.height = std::max(entry.height & ~1, 2);
-        state.picture.timeUs = std::int64_t(stamp);
+        state.picture.timestampUs = std::int64_t(stamp);
         entry.session->pushReturnPicture(state.picture);
     }
 }

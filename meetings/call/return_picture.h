@@ -1,16 +1,10 @@
 #pragma once
-// One return picture as a call's encoder takes it.
-#include <cstdint>
-#include <vector>
+// One return picture as a call's encoder takes it: the media layer's NV12
+// picture (meetings/media/nv12_picture.h), stamped on the steady clock.
+#include "meetings/media/nv12_picture.h"
 
 namespace kvn::call {
 
-// NV12: a full luma plane, then the interleaved half-size chroma.
-struct ReturnPicture {
-    std::vector<std::uint8_t> pixels;
-    int width = 0;
-    int height = 0;
-    std::int64_t timeUs = 0;  // steady clock
-};
+using ReturnPicture = telemost::Nv12Picture;
 
 }  // namespace kvn::call

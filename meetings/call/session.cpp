@@ -4,11 +4,10 @@
 #include "audio/audio_tap.h"
 #include "meetings/call/guest_source.h"
 #include "meetings/call/nack_requester.h"
-#include "meetings/call/rtp_header.h"
 #include "meetings/call/send_feedback.h"
 #include "meetings/call/session_sdp.h"
 #include "meetings/call/video_receiver.h"
-#include "meetings/media/opus_decoder.h"
+#include "meetings/media/audio_receiver.h"
 #include "platform/denormals.h"
 #include "platform/rtc/rtc.h"
 #include "platform/thread_qos.h"
@@ -25,14 +24,6 @@ namespace {
 constexpr const char* kDefaultStun = "stun:stun.kavren.net:3478";
 
 }  // namespace
-
-unsigned random32()
-{
-    static std::mutex mutex;
-    static std::mt19937 generator{std::random_device{}()};
-    std::lock_guard lock(mutex);
-    return generator();
-}
 
 std::shared_ptr<Session> Session::create(std::string inputKey, std::uint64_t connectionId, MediaSpec settings,
                                          SessionCallbacks callbacks, CallNet net)
@@ -275,11 +266,12 @@ void Session::setupVideo(const std::shared_ptr<rtc::Track>& track)
     videoPayloadType_ = payloadType;
     video_->setPayloadType(payloadType);
 
-    // The chain: RTCP receiving session first; the NACK requester last, so
-    // it sees received RTP before anyone and drops test losses only after
-    // the NACK responder has kept them.
-    auto nack = std::make_shared<NackRequester>();
-    track->setMediaHandler(std::make_shared<rtc::RtcpReceivingSession>());
+    // The chain: the receive feedback first (reports, NACKs, PLI, REMB);
+    // the NACK requester last, so it drops test losses only after the NACK
+    // responder has kept them.
+    auto receiving = std::make_shared<rtc::RtcpReceivingSession>(rtc::RtcpReceivingSession::Settings{.nacks = true});
+    auto nack = std::make_shared<NackRequester>(receiving);
+    track->setMediaHandler(receiving);
     std::shared_ptr<SendFeedback> feedback;
     if (sendVideo_) {
         auto config = std::make_shared<rtc::RtpPacketizationConfig>(videoSsrc_, "kavren",
@@ -299,13 +291,11 @@ void Session::setupVideo(const std::shared_ptr<rtc::Track>& track)
     track->chainMediaHandler(nack);
 
     std::weak_ptr<Session> weak = weak_from_this();
-    track->onMessage(
-        [weak](rtc::binary packet) {
-            auto self = weak.lock();
-            if (self && !self->closed_)
-                self->video_->queueVideoPacket(std::move(packet));
-        },
-        nullptr);
+    track->onPacket([weak](const rtc::message_ptr& packet) {
+        auto self = weak.lock();
+        if (self && !self->closed_)
+            self->video_->queueVideoPacket(packet);
+    });
     track->onOpen([weak] {
         if (auto self = weak.lock(); self && !self->closed_)
             self->onVideoTrackOpen();
@@ -345,15 +335,25 @@ void Session::setupAudio(const std::shared_ptr<rtc::Track>& track)
         track->chainMediaHandler(std::make_shared<rtc::OpusRtpPacketizer>(config));
         track->chainMediaHandler(std::make_shared<rtc::RtcpSrReporter>(config));
     }
+    // The guest's sound: the one audio receiver, its decoded blocks into
+    // the input (under the registry's rule of session ids).
+    auto audio = std::make_shared<telemost::AudioReceiver>(
+        "call", [this](const std::string&, const float* samples, std::size_t frames) {
+            float peak = audioPeak_.load();
+            for (std::size_t i = 0; i < frames * 2; ++i)
+                peak = std::max(peak, std::abs(samples[i]));
+            audioPeak_ = peak;
+            writeGuestAudio(inputKey_, connectionId_, samples, static_cast<int>(frames));
+        });
+    audio->configure({{{payloadType, "opus"}}, {}});
     std::weak_ptr<Session> weak = weak_from_this();
-    track->onMessage(
-        [weak](rtc::binary packet) {
-            auto self = weak.lock();
-            if (self && !self->closed_)
-                self->onAudioPacket(packet.data(), packet.size());
-        },
-        nullptr);
+    track->onPacket([weak](const rtc::message_ptr& packet) {
+        auto self = weak.lock();
+        if (self && !self->closed_)
+            self->onAudioPacket(packet);
+    });
     std::lock_guard lock(connectionMutex_);
+    audio_ = std::move(audio);
     audioTrack_ = track;
 }
 
@@ -414,28 +414,17 @@ void Session::onVideoTrackOpen()
     }
 }
 
-void Session::onAudioPacket(const std::byte* data, std::size_t size)
+void Session::onAudioPacket(const rtc::message_ptr& packet)
 {
-    const std::optional<RtpHeader> header = parseRtpHeader(reinterpret_cast<const std::uint8_t*>(data), size);
-    if (!header || header->payloadType != audioPayloadType_ || header->payloadLength == 0)
+    std::shared_ptr<telemost::AudioReceiver> audio;
+    {
+        std::lock_guard lock(connectionMutex_);
+        audio = audio_;
+    }
+    if (!audio)
         return;
-    ++counters_.audioPackets;
-    // The guest's sound is decoded here, on the network thread that delivers it.
-    thread_local const bool flushing = [] {
-        flushDenormalsToZero();
-        return true;
-    }();
-    (void)flushing;
-    std::lock_guard lock(audioMutex_);
-    if (!audioDecoder_)
-        audioDecoder_ = std::make_unique<telemost::OpusDecoder>();
-    audioDecoder_->decode(header->payload, header->payloadLength, [this](const float* samples, std::size_t frames) {
-        float peak = audioPeak_.load();
-        for (std::size_t i = 0; i < frames * 2; ++i)
-            peak = std::max(peak, std::abs(samples[i]));
-        audioPeak_ = peak;
-        writeGuestAudio(inputKey_, connectionId_, samples, static_cast<int>(frames));
-    });
+    audio->push(packet);
+    counters_.audioPackets = std::uint64_t(audio->packets());
 }
 
 void Session::close()
@@ -480,8 +469,13 @@ void Session::close()
     } catch (const std::exception& error) {
         logWarning(QStringLiteral("Kavren Call: close: ") + QString::fromUtf8(error.what()));
     }
-    std::lock_guard lock(audioMutex_);
-    audioDecoder_.reset();
+    std::shared_ptr<telemost::AudioReceiver> audioReceiver;
+    {
+        std::lock_guard lock(connectionMutex_);
+        audioReceiver = std::move(audio_);
+    }
+    if (audioReceiver)
+        audioReceiver->stop();
 }
 
 }  // namespace kvn::call

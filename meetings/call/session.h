@@ -15,6 +15,7 @@
 #include "meetings/call/media_counters.h"
 #include "meetings/call/media_settings.h"
 #include "meetings/call/return_picture.h"
+#include "meetings/media/picture_encoder.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -32,18 +33,19 @@ struct AudioTap;
 
 namespace kvn::rtc {
 class DataChannel;
+struct Message;
 class PeerConnection;
 class Track;
 }  // namespace kvn::rtc
 
 namespace kvn::telemost {
-class OpusDecoder;
+class AudioReceiver;
+class SendFeedback;
 }
 
 namespace kvn::call {
 
 class NackRequester;
-class SendFeedback;
 class VideoReceiver;
 
 struct SessionCallbacks {
@@ -104,7 +106,9 @@ public:
     void onPictureLossIndication();
     // Render thread: the newest return picture for the encoder (one not yet
     // taken is replaced); never waits for the encoder.
-    void pushReturnPicture(const ReturnPicture& picture);
+    // The picture's buffer goes into the slot and `picture` takes back the
+    // slot's former one to fill next: no copy, no allocation.
+    void pushReturnPicture(ReturnPicture& picture);
     // The return encoder's name ("" until one opened).
     std::string encoderName() const;
 
@@ -121,10 +125,11 @@ private:
     void setupAudio(const std::shared_ptr<rtc::Track>& track);
     void startWorkers();
     void onVideoTrackOpen();
-    void onAudioPacket(const std::byte* data, std::size_t size);
+    void onAudioPacket(const std::shared_ptr<rtc::Message>& packet);
     bool requestKeyframe(bool force);
     bool sendKeyframeRequest();
     void returnVideoLoop();
+    telemost::PictureEncoder::Events encoderEvents();
     void returnAudioLoop();
 
     const std::string inputKey_;
@@ -143,7 +148,7 @@ private:
     std::shared_ptr<rtc::Track> audioTrack_;
     std::shared_ptr<rtc::DataChannel> control_;
     std::shared_ptr<NackRequester> nackRequester_;
-    std::shared_ptr<SendFeedback> sendFeedback_;
+    std::shared_ptr<telemost::SendFeedback> sendFeedback_;
     std::shared_ptr<AudioTap> returnTap_;
     std::atomic<bool> tapChanged_{false};
 
@@ -162,8 +167,7 @@ private:
 
     MediaCounters counters_;
     std::unique_ptr<VideoReceiver> video_;  // the decode and presentation threads' state
-    std::mutex audioMutex_;
-    std::unique_ptr<telemost::OpusDecoder> audioDecoder_;
+    std::shared_ptr<telemost::AudioReceiver> audio_;  // made by setupAudio, stopped by close
     std::atomic<float> audioPeak_{0.0f};
 
     std::mutex encoderMutex_;

@@ -10,11 +10,8 @@
 #include "meetings/call/return_encoder.h"
 #include "meetings/call/send_feedback.h"
 #include "meetings/common/return_path.h"
+#include "meetings/media/opus_encoder.h"
 #include "platform/rtc/track.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 #include <chrono>
 
@@ -42,14 +39,11 @@ bool sendOn(rtc::Track& track, const std::uint8_t* data, int size, std::uint32_t
 
 }  // namespace
 
-void Session::pushReturnPicture(const ReturnPicture& picture)
+void Session::pushReturnPicture(ReturnPicture& picture)
 {
     {
         std::lock_guard lock(encoderMutex_);
-        returnSlot_.pixels.assign(picture.pixels.begin(), picture.pixels.end());
-        returnSlot_.width = picture.width;
-        returnSlot_.height = picture.height;
-        returnSlot_.timeUs = picture.timeUs;
+        std::swap(returnSlot_, picture);  // the caller keeps the slot's former buffer to fill next
         returnPending_ = true;
     }
     ++counters_.picturesOffered;
@@ -62,14 +56,30 @@ std::string Session::encoderName() const
     return encoderName_;
 }
 
+telemost::PictureEncoder::Events Session::encoderEvents()
+{
+    telemost::PictureEncoder::Events events;
+    events.opened = [this](const EncoderState& encoder) {
+        {
+            std::lock_guard lock(settingsMutex_);
+            encoderName_ = encoder.name;
+        }
+        counters_.encoderWidth = encoder.width;
+        counters_.encoderHeight = encoder.height;
+        counters_.encoderKbps = encoder.kbps;
+    };
+    events.rateChanged = [this](int kbps) { counters_.encoderKbps = kbps; };
+    events.failed = [](const std::string& error) {
+        logWarning(QStringLiteral("Kavren Call: return video encoder: ") + QString::fromStdString(error));
+    };
+    return events;
+}
+
 void Session::returnVideoLoop()
 {
-    EncoderState encoder;
-    ReturnRate rate;
-    ReturnPicture picture;
-    std::int64_t firstPictureUs = -1, lastOpenUs = 0, lastForcedKeyUs = 0;
-    const std::uint32_t timestampBase = random32();
-    std::string lastError;
+    telemost::PictureEncoder encoder({kCallRateRules, kCallKeySpacingUs}, random32(), &openH264Encoder,
+                                     encoderEvents());
+    ReturnPicture picture;  // the thread's own buffer, swapped with the slot's
     while (true) {
         {
             std::unique_lock lock(encoderMutex_);
@@ -92,73 +102,21 @@ void Session::returnVideoLoop()
         }
         if (!track || !maySend || !track->isOpen() || picture.width < 16 || picture.height < 16)
             continue;
-        const std::int64_t now = steadyNowUs();
         const MediaSpec wanted = settings();
-        const bool operatorChanged = rate.step(now, wanted.returnKbps,
-                                               feedback ? feedback->reportTimeUs() : rate.lastReportUs,
-                                               feedback ? feedback->fractionLost() : 0);
-        counters_.lossPercent = rate.lossPercent;
-
-        switch (encoderAction(encoder.shape(), picture.width, picture.height, wanted.returnFps, rate.targetKbps,
-                              rate.configuredKbps, operatorChanged, now, lastOpenUs)) {
-        case EncoderAction::Keep:
-            break;
-        case EncoderAction::LiveRate:
-            setLiveRate(encoder, rate.targetKbps);
-            counters_.encoderKbps = rate.targetKbps;
-            break;
-        case EncoderAction::Reopen: {
-            lastOpenUs = now;
-            std::string error;
-            if (!openH264Encoder(encoder, picture.width, picture.height, wanted.returnFps, rate.targetKbps, error)) {
-                if (error != lastError)
-                    logWarning(QStringLiteral("Kavren Call: return video encoder: ") + QString::fromStdString(error));
-                lastError = error;
-                continue;
-            }
-            {
-                std::lock_guard lock(settingsMutex_);
-                encoderName_ = encoder.name;
-            }
-            counters_.encoderWidth = encoder.width;
-            counters_.encoderHeight = encoder.height;
-            counters_.encoderKbps = encoder.kbps;
-            forceKeyFrame_ = true;
-            break;
-        }
-        }
-
-        if (firstPictureUs < 0)
-            firstPictureUs = picture.timeUs;
-        std::int64_t pts = (picture.timeUs - firstPictureUs) * 9 / 100;
-        if (pts <= encoder.lastPts)
-            pts = encoder.lastPts + 1;
-        encoder.lastPts = pts;
-        if (!fillEncoderFrame(encoder, picture))
-            continue;
-        encoder.frame->pts = pts;
-        const bool key = forceKeyNow(forceKeyFrame_.load(), now, lastForcedKeyUs);
-        if (key)
-            forceKeyFrame_ = false;
-        encoder.frame->pict_type = key ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
-        if (avcodec_send_frame(encoder.context, encoder.frame) < 0) {
-            encoder.close();  // the next picture opens it again
-            continue;
-        }
-        while (avcodec_receive_packet(encoder.context, encoder.packet) >= 0) {
-            const auto timestamp = std::uint32_t(timestampBase + std::uint32_t(encoder.packet->pts));
-            if (sendOn(*track, encoder.packet->data, encoder.packet->size, timestamp)) {
-                ++counters_.videoFramesSent;
-                counters_.videoBytesSent += std::uint64_t(encoder.packet->size);
-            }
-            av_packet_unref(encoder.packet);
-        }
+        encoder.encode(picture, steadyNowUs(), wanted.returnKbps, wanted.returnFps, feedback.get(), forceKeyFrame_,
+                       [&](const std::uint8_t* data, std::size_t size, std::uint32_t timestamp) {
+                           if (sendOn(*track, data, int(size), timestamp)) {
+                               ++counters_.videoFramesSent;
+                               counters_.videoBytesSent += std::uint64_t(size);
+                           }
+                       });
+        counters_.lossPercent = encoder.lossPercent();
     }
 }
 
 void Session::returnAudioLoop()
 {
-    ReturnAudioEncoder encoder;
+    telemost::OpusEncoder encoder;
     if (!encoder.open()) {
         logWarning(QStringLiteral("Kavren Call: no Opus encoder — the guest receives no return audio"));
         return;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
+#include <variant>
 
 namespace kvn::call {
 
@@ -29,13 +31,6 @@ bool keptExtension(const std::string& uri)
         return true;
     return std::any_of(std::begin(kKeptExtensions), std::end(kKeptExtensions),
                        [&](const char* kept) { return uri == kept; });
-}
-
-// Whether the m= line starting at `at` has the port 0.
-bool rejectedSection(const std::string& sdp, std::size_t at)
-{
-    const std::size_t space = sdp.find(' ', at);
-    return space < sdp.find('\n', at) && sdp.compare(space, 3, " 0 ") == 0;
 }
 
 }  // namespace
@@ -67,33 +62,35 @@ void pruneMedia(rtc::Description::Media& media, int payloadType)
             media.removeAttribute(attribute);
 }
 
-std::string addAddressCandidates(const std::string& sdp, const std::vector<std::string>& addresses, int port)
+void addAddressCandidates(rtc::Description& answer, const std::vector<std::string>& addresses, int port)
 {
+    if (addresses.empty() || port <= 0)
+        return;
     // The first section not rejected: a peer reads no candidate of a port-0 one.
-    std::size_t first = sdp.find("\nm=");
-    while (first != std::string::npos && rejectedSection(sdp, first + 1))
-        first = sdp.find("\nm=", first + 1);
-    if (sdp.size() < 3 || first == std::string::npos || addresses.empty() || port <= 0)
-        return sdp;
-    const std::size_t next = sdp.find("\nm=", first + 1);
-    const std::size_t sectionEnd = next == std::string::npos ? sdp.size() : next + 1;
-    const std::size_t marker = sdp.find("a=end-of-candidates", first);
-    const std::size_t insertAt = marker != std::string::npos && marker < sectionEnd ? marker : sectionEnd;
-    const std::string portText = std::to_string(port);
-    std::string lines;
+    rtc::Description::Entry* first = nullptr;
+    for (int i = 0; i < answer.mediaCount() && !first; ++i)
+        std::visit(
+            [&](auto* entry) {
+                if (!entry->isRejected())
+                    first = entry;
+            },
+            answer.media(i));
+    if (!first)
+        return;
+    const std::vector<rtc::Candidate> present = answer.candidates();
     int n = 0;
     for (const std::string& address : addresses) {
-        if (sdp.find(" " + address + " " + portText + " typ ") != std::string::npos)
+        if (std::any_of(present.begin(), present.end(), [&](const rtc::Candidate& candidate) {
+                return candidate.address() == address && candidate.port() == port;
+            }))
             continue;
-        lines += "a=candidate:kvn" + std::to_string(++n) + " 1 UDP 1694498815 " + address + " " + portText +
-                 " typ srflx raddr 0.0.0.0 rport 0\r\n";
+        try {
+            first->addCandidate(rtc::Candidate("candidate:kvn" + std::to_string(++n) + " 1 UDP 1694498815 " + address +
+                                               " " + std::to_string(port) + " typ srflx raddr 0.0.0.0 rport 0"));
+        } catch (const std::invalid_argument&) {
+            // not an address a candidate can name
+        }
     }
-    std::string out = sdp;
-    // After a last section without a closing newline, the lines start on one of their own.
-    if (insertAt == out.size() && !out.empty() && out.back() != '\n' && !lines.empty())
-        lines = "\r\n" + lines;
-    out.insert(insertAt, lines);
-    return out;
 }
 
 }  // namespace kvn::call

@@ -22,11 +22,11 @@ int pickOpus(const rtc::Description::Media& media);
 // ssrc-group attributes.
 void pruneMedia(rtc::Description::Media& media, int payloadType);
 
-// The SDP with one server-reflexive candidate line per address on `port`
-// ("a=candidate:kvn<n> 1 UDP 1694498815 <address> <port> typ srflx raddr
-// 0.0.0.0 rport 0") in the first media section not rejected (port 0), before its
-// a=end-of-candidates; an address already a candidate on that port is left out.
-std::string addAddressCandidates(const std::string& sdp, const std::vector<std::string>& addresses, int port);
+// One server-reflexive candidate per address on `port` ("candidate:kvn<n> 1
+// UDP 1694498815 <address> <port> typ srflx raddr 0.0.0.0 rport 0") in the
+// first media section not rejected (port 0); an address already a
+// candidate on that port is left out.
+void addAddressCandidates(rtc::Description& answer, const std::vector<std::string>& addresses, int port);
 
 inline constexpr const char* kOpusFormat = "minptime=10;useinbandfec=1;stereo=1;sprop-stereo=1";
 

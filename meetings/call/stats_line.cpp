@@ -40,7 +40,7 @@ std::string Session::statsLine() const
                   ull(c.tooLatePackets), ull(c.videoFramesSent), ull(c.picturesOffered),
                   static_cast<double>(c.videoBytesSent.load()) / 1024.0, encoder.c_str(), c.encoderWidth.load(),
                   c.encoderHeight.load(), c.encoderKbps.load(), c.lossPercent.load(),
-                  ull(feedback ? feedback->rembBps() / 1000 : 0), ull(c.pliReceived), ull(c.audioPackets),
+                  ull(feedback ? feedback->rembBps.load() / 1000 : 0), ull(c.pliReceived), ull(c.audioPackets),
                   peak > 0 ? 20.0 * std::log10(peak) : -999.0, static_cast<double>(audioFrames) / 48000.0,
                   ull(c.audioPacketsSent));
     return line;

@@ -1,7 +1,7 @@
 #pragma once
 // A text cut to a byte limit without ending inside a character: the JSON
 // serialiser throws on a cut one. (Ill-formed text from outside is repaired
-// with kvn::net::validUtf8.)
+// with kvn::validUtf8.)
 #include <string_view>
 
 namespace kvn::call {

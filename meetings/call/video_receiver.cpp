@@ -28,6 +28,12 @@ VideoReceiver::~VideoReceiver() = default;
 
 void VideoReceiver::setPayloadType(int payloadType) { chain_.setPayloads({{{payloadType, "h264"}}, {}}); }
 
+void VideoReceiver::queueVideoPacket(const rtc::message_ptr& packet)
+{
+    if (packet && packet->type == rtc::Message::Binary)
+        chain_.queuePacket(reinterpret_cast<const std::uint8_t*>(packet->data()), packet->size(), packet->rtp);
+}
+
 void VideoReceiver::queueVideoPacket(rtc::binary packet)
 {
     chain_.queuePacket(reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size());

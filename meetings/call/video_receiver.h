@@ -38,7 +38,9 @@ public:
     ~VideoReceiver();
 
     void setPayloadType(int payloadType);
-    // The network thread.
+    // The network thread: a packet as the track's chain leaves it, its
+    // header the one the transport read.
+    void queueVideoPacket(const rtc::message_ptr& packet);
     void queueVideoPacket(rtc::binary packet);
     // At most every 300 ms unless forced; true when a request went out.
     bool requestKeyframe(bool force) { return chain_.requestKeyframe(force); }

@@ -12,7 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
-namespace kvn::meet {
+namespace kvn::meeting {
 
 namespace {
 
@@ -118,4 +118,4 @@ QNetworkReply* sendCappedHttps(QNetworkAccessManager& network, QObject* context,
     return reply;
 }
 
-}  // namespace kvn::meet
+}  // namespace kvn::meeting

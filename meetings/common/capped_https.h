@@ -21,7 +21,7 @@ class QNetworkReply;
 class QNetworkRequest;
 class QObject;
 
-namespace kvn::meet {
+namespace kvn::meeting {
 
 // Longest answer read; a longer one is cut off and reads as none.
 inline constexpr qint64 kMostAnswerBytes = 16 * 1024 * 1024;
@@ -70,4 +70,4 @@ QNetworkReply* sendCappedHttps(QNetworkAccessManager& network, QObject* context,
                                const QByteArray& verb, const QByteArray& body, const char* service, HttpsRead read,
                                HttpsDone done, Schemes schemes = Schemes::HttpsOnly, HttpsLimits limits = {});
 
-}  // namespace kvn::meet
+}  // namespace kvn::meeting

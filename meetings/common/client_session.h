@@ -111,7 +111,7 @@ public:
             heights[key] = size.height;
         (client_->*Names::setHeights)(heights);
     }
-    void pushReturnVideo(const telemost::Nv12Picture& picture) override { (client_->*Names::pushVideo)(picture); }
+    void pushReturnVideo(telemost::Nv12Picture& picture) override { (client_->*Names::pushVideo)(picture); }
     void pushReturnAudio(const float* samples, size_t frames) override
     {
         (client_->*Names::pushAudio)(samples, frames);

@@ -101,9 +101,9 @@ private:
     BindingRegistry& registry_;
 };
 
-// A decoded picture as a frame: 4:2:0 planar wrapped without a copy (the
-// AVFrame kept alive by the frame), anything else converted to NV12 (a
-// scaler cached per thread); null when it cannot be converted.
+// A decoded picture as a frame, by the one converter of decoded pictures
+// (sources/frame_conv.h, one per thread): the layouts the compositor takes
+// wrapped without a copy, anything else converted; null when it cannot be.
 FramePtr toFrame(const AVFrame* frame);
 
 }  // namespace kvn::meeting

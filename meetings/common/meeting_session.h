@@ -83,7 +83,9 @@ public:
     virtual void setVideoRate(int kbps, int fps) = 0;
     virtual void setSending(bool video, bool audio) = 0;
     virtual void setWantedViews(const WantedViews& wanted) = 0;
-    virtual void pushReturnVideo(const telemost::Nv12Picture& picture) = 0;  // render thread
+    // Render thread: the picture's buffer goes to the sender; `picture` may
+    // take back a spent one to fill next.
+    virtual void pushReturnVideo(telemost::Nv12Picture& picture) = 0;
     virtual void pushReturnAudio(const float* samples, size_t frames) = 0;  // sound thread
     virtual Json mediaStats() const = 0;
     // Keep the media off a VPN default route (read at the join).

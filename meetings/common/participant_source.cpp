@@ -11,14 +11,11 @@ namespace kvn::meeting {
 
 namespace {
 
-constexpr double kStandardRates[] = {15, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60};
+constexpr double kStandardRates[] = {15, 23.976, 24, 25, 29.97, 30, 48, 50, 59.94, 60};
 constexpr double kSnapTolerance = 0.04;
 constexpr std::size_t kLeastArrivals = 20;
 constexpr std::int64_t kArrivalWindowMs = 2000;
 constexpr std::int64_t kRateReportGapMs = 1000;
-constexpr int kStartWidth = 1280;
-constexpr int kStartHeight = 720;
-constexpr double kDefaultRate = 30;
 // A ring with less than 10 ms waiting is topped up to 40 ms before a block.
 constexpr std::uint64_t kLowWater = 480;
 constexpr std::uint64_t kPrefill = 1920;
@@ -41,7 +38,7 @@ double snapRate(double measured)
     return best != 0 ? best : std::round(measured);
 }
 
-ParticipantSource::ParticipantSource(const InputState& input) : Source(input)
+ParticipantSource::ParticipantSource(const InputState& input, Format start) : Source(input), start_(start)
 {
     if (!std::atomic_load(&audio))
         std::atomic_store(&audio, std::make_shared<AudioRing>(2, kParticipantRingFrames));
@@ -49,15 +46,21 @@ ParticipantSource::ParticipantSource(const InputState& input) : Source(input)
 
 ParticipantSource::~ParticipantSource() { arrivals_.clear(); }
 
-void ParticipantSource::start()
+void ParticipantSource::start() { reportStart(); }
+
+void ParticipantSource::reportStart()
 {
-    reportedWidth_ = kStartWidth;
-    reportedHeight_ = kStartHeight;
-    SourceInfo info;
-    info.width = kStartWidth;
-    info.height = kStartHeight;
-    info.fps = kDefaultRate;
-    report(info);
+    reportedWidth_ = start_.width;
+    reportedHeight_ = start_.height;
+    rate_ = 0;
+    sendReport(start_.width, start_.height);
+}
+
+void ParticipantSource::showStill(FramePtr still)
+{
+    deliver(std::move(still));
+    arrivals_.clear();
+    reportStart();
 }
 
 void ParticipantSource::sendReport(int width, int height)
@@ -65,7 +68,7 @@ void ParticipantSource::sendReport(int width, int height)
     SourceInfo info;
     info.width = width;
     info.height = height;
-    info.fps = rate_ > 0 ? rate_ : kDefaultRate;
+    info.fps = rate_ > 0 ? rate_ : start_.fps;
     report(info);
 }
 

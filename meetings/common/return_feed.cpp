@@ -4,7 +4,7 @@
 #include "audio/return_tap.h"
 #include "engine/return_view.h"
 #include "meetings/common/meeting_session.h"
-#include "meetings/media/video_encoder.h"
+#include "meetings/media/nv12_picture.h"
 #include "sources/source.h"
 
 #include <QObject>
@@ -50,18 +50,15 @@ void ReturnTarget::onFrame(const ReturnPorts& ports, double fps)
     if (!active_ || !session_)
         return;
     credit_.earn(kMostPerSecond, fps);
-    if (!capture_.poll(ports, captureName, view_, kReturnWidth, kReturnHeight, ReturnFit::Shape, buffer_) ||
-        !credit_.spend() || !capture_.whole(buffer_))
-        return;
-    const int width = capture_.width();
-    const int height = capture_.height();
-    const std::size_t bytes = std::size_t(width) * std::size_t(height) * 3 / 2;
-    // The one copy, into a picture kept from frame to frame: no allocation
-    // (and no fresh pages to fault in) once it has its size.
+    // The compositor swaps its read-back into the picture, and the session
+    // swaps the picture into its sender's slot, handing back a spent
+    // buffer: no copy and no allocation on this thread.
     telemost::Nv12Picture& picture = *picture_;
-    picture.pixels.assign(buffer_.begin(), buffer_.begin() + std::ptrdiff_t(bytes));
-    picture.width = width;
-    picture.height = height;
+    if (!capture_.poll(ports, captureName, view_, kReturnWidth, kReturnHeight, ReturnFit::Shape, picture.pixels) ||
+        !credit_.spend() || !capture_.whole(picture.pixels))
+        return;
+    picture.width = capture_.width();
+    picture.height = capture_.height();
     picture.timestampUs = Source::steadyUs();
     session_->pushReturnVideo(picture);
 }

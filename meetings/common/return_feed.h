@@ -66,8 +66,7 @@ private:
     MeetingSession* session_ = nullptr;
     ReturnCapture capture_;
     ReturnCredit credit_;
-    std::vector<std::uint8_t> buffer_;             // the capture's read-back (swapped in)
-    std::unique_ptr<telemost::Nv12Picture> picture_;  // what the session is handed
+    std::unique_ptr<telemost::Nv12Picture> picture_;  // the capture's read-back, handed to the session
 };
 
 // The return size of a production of `width` x `height`: fitted into

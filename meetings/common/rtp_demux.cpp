@@ -6,7 +6,7 @@
 #include "platform/rtc/rtp_packets.h"
 #include "platform/rtc/track.h"
 
-namespace kvn::meet {
+namespace kvn::meeting {
 
 namespace {
 
@@ -41,51 +41,39 @@ std::function<void(const std::vector<std::uint8_t>&)> RtpDemux::rtcpSender(std::
     };
 }
 
-void RtpDemux::incoming(rtc::message_vector& messages, const rtc::message_callback&)
+bool RtpDemux::take(std::uint32_t ssrc, const rtc::message_ptr& packet, const rtc::RtpHeader& header)
 {
     const std::int64_t nowUs = clock_->nowUs();
-    std::vector<bool> consumed(messages.size(), false);
-    bool gone = false;
-    for (std::size_t i = 0; i < messages.size(); ++i) {
-        const rtc::message_ptr& message = messages[i];
-        if (!message || message->type != rtc::Message::Binary)
-            continue;
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(message->data());
-        rtc::RtpHeader header;
-        if (!rtc::readRtpHeader(bytes, message->size(), header))
-            continue;
-        Route route;
-        {
-            std::lock_guard lock(lock_);
-            if (!match(header.ssrc, route)) {
-                gone = true;
-                break;
-            }
-            twcc.record(bytes, message->size(), twccExtension(), nowUs);
-            ++packets;
-            if (route.mediaSsrc != 0)
-                mediaSsrc_ = route.mediaSsrc;
-            if (!route.video && !route.audio)
-                ++unknown;
-        }
-        // Decoding never runs under a lock.
-        if (route.video)
-            route.video->push(bytes, message->size());
-        else if (route.audio)
-            route.audio->push(bytes, message->size());  // ignored once stopped
-        consumed[i] = true;
+    Route route;
+    {
+        std::lock_guard lock(lock_);
+        detached_ = !match(ssrc, route);
+        if (detached_)
+            return false;  // the session is gone: the packet passes on untouched
+        twcc.record(header, twccExtension(), nowUs);
+        ++packets;
+        if (route.mediaSsrc != 0)
+            mediaSsrc_ = route.mediaSsrc;
+        if (!route.video && !route.audio)
+            ++unknown;
     }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < messages.size(); ++i)
-        if (!consumed[i])
-            messages[kept++] = std::move(messages[i]);
-    messages.resize(kept);
-    if (gone)
-        return;
+    // Decoding never runs under a lock.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(packet->data());
+    if (route.video)
+        route.video->push(header, bytes, packet->size());
+    else if (route.audio)
+        route.audio->push(header, bytes, packet->size());  // ignored once stopped
+    return true;
+}
 
+void RtpDemux::routed()
+{
+    const std::int64_t nowUs = clock_->nowUs();
     std::shared_ptr<rtc::Track> track;
     {
         std::lock_guard lock(lock_);
+        if (detached_)
+            return;
         if (nowUs - lastFeedbackUs_ >= kFeedbackGapUs) {
             lastFeedbackUs_ = nowUs;
             std::vector<std::uint8_t> feedback;
@@ -98,9 +86,9 @@ void RtpDemux::incoming(rtc::message_vector& messages, const rtc::message_callba
         try {
             track->requestBitrate(0);
         } catch (...) {
-            // a closing track: the queue waits for the next batch
+            // a closing track: the queue waits for the next packet
         }
     }
 }
 
-}  // namespace kvn::meet
+}  // namespace kvn::meeting

@@ -1,19 +1,20 @@
 #pragma once
-// A meeting connection's media handler for services that send every remote
+// A meeting connection's own routes for services that send every remote
 // stream over one connection and change the set of streams while the
-// meeting runs, so incoming RTP skips the per-track dispatch: each batch is
-// seen here first, its RTP goes by SSRC to the receiver the session's own
-// table names (match), every packet is recorded for transport-wide
-// feedback (at most every 50 ms), and the RTCP the program makes waits on
-// the pump until a batch finds the RTCP track open.
+// meeting runs, so incoming RTP skips the per-track dispatch: the
+// connection's one router (the WebRTC layer's) hands each RTP packet here
+// first, with the header the transport read; it goes by SSRC to the
+// receiver the session's own table names (match), every packet is recorded
+// for transport-wide feedback (at most every 50 ms), and the RTCP the
+// program makes waits on the pump until a packet finds the RTCP track open.
 //
-// Threads: incoming runs on the connection's receive thread; match and
-// twccExtension run there under the demultiplexer's lock. Lock order: the
-// demultiplexer's lock, then whatever match takes; the pump's lock is never
-// held with it while sending.
+// Threads: take and routed run on the connection's receive thread; match
+// and twccExtension run there under the demultiplexer's lock. Lock order:
+// the demultiplexer's lock, then whatever match takes; the pump's lock is
+// never held with it while sending.
 #include "meetings/media/recv_feedback.h"
 #include "meetings/media/rtcp_pump.h"
-#include "platform/rtc/media_handler.h"
+#include "platform/rtc/rtp_routes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -31,9 +32,9 @@ class MediaClock;
 class VideoReceiver;
 }
 
-namespace kvn::meet {
+namespace kvn::meeting {
 
-class RtpDemux : public rtc::MediaHandler {
+class RtpDemux : public rtc::RtpRoutes {
 public:
     // Where one packet goes; neither receiver: nobody's (counted as unknown).
     struct Route {
@@ -44,7 +45,9 @@ public:
 
     ~RtpDemux() override;
 
-    void incoming(rtc::message_vector& messages, const rtc::message_callback& send) override;
+    bool take(std::uint32_t ssrc, const rtc::message_ptr& packet, const rtc::RtpHeader& header) override;
+    // The feedback when due, and the pump's flush.
+    void routed() override;
     // The sender SSRC written into the feedback.
     void setFeedbackSsrc(std::uint32_t ssrc);
     std::uint32_t feedbackSsrc();
@@ -73,8 +76,9 @@ protected:
 private:
     const std::shared_ptr<telemost::MediaClock> clock_;
     std::int64_t lastFeedbackUs_ = 0;
+    bool detached_ = false;  // the session was gone at the last packet
     std::uint32_t feedbackSsrc_ = 1;
     std::uint32_t mediaSsrc_ = 0;
 };
 
-}  // namespace kvn::meet
+}  // namespace kvn::meeting

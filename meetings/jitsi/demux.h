@@ -32,7 +32,7 @@ struct MediaRoutes {
     std::atomic<int> twccId{0};  // the transport-wide sequence extension's id; 0: none
 };
 
-class Jitsi::Demux : public meet::RtpDemux {
+class Jitsi::Demux : public meeting::RtpDemux {
 public:
     // Make it with std::make_shared; `clock` is the steady clock unless a
     // test steps one.

@@ -8,6 +8,7 @@
 #include "meetings/jitsi/xmpp.h"
 #include "meetings/media/audio_receiver.h"
 #include "meetings/media/audio_sender.h"
+#include "meetings/media/codec_choice.h"
 #include "meetings/media/playout_mixer.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/media/video_sender.h"
@@ -63,25 +64,20 @@ QString bridgeAddress(const Content& video)
 
 telemost::PayloadMap payloadTable(const Content& content)
 {
+    // The content's payload types as a section, for the media layer's one choice.
+    static const telemost::CodecChoice kTaken{.codecs = {"vp8", "vp9", "h264", "opus"},
+                                              .h264 = telemost::CodecChoice::H264::Any};
+    rtc::Description::Media section(content.name.toStdString(), content.name.toStdString());
+    for (const PayloadType& payload : content.payloads)
+        section.addRtpMap({payload.id, payload.name.toStdString(), payload.clockrate,
+                           payload.channels > 0 ? std::to_string(payload.channels) : std::string(), {},
+                           {payload.params.toStdString()}});
     telemost::PayloadMap table;
-    for (const PayloadType& payload : content.payloads) {
-        const std::string name = payload.name.toLower().toStdString();
-        if (name == "vp8" || name == "vp9" || name == "h264" || name == "opus")
-            table.codecs[payload.id] = name;
-    }
-    for (const PayloadType& payload : content.payloads) {
-        if (payload.name.toLower() != QLatin1String("rtx"))
-            continue;
-        int repaired = 0;
-        const int at = payload.params.indexOf(QLatin1String("apt="));
-        if (at >= 0) {
-            int i = at + 4;
-            // Payload types end at 127: a longer number repairs none.
-            while (i < payload.params.size() && payload.params[i].isDigit() && repaired <= 127)
-                repaired = repaired * 10 + payload.params[i++].digitValue();
-        }
-        if (table.codecs.count(repaired))
-            table.rtx[payload.id] = repaired;
+    for (const int type : telemost::chooseCodecs(section, kTaken)) {
+        if (const std::string name = telemost::codecNameOf(section, type); name == "rtx")
+            table.rtx[type] = telemost::rtxAssociation(section, type);
+        else
+            table.codecs[type] = name;
     }
     return table;
 }
@@ -216,15 +212,15 @@ void Jitsi::openMedia(const Xml& jingle, std::vector<Content> contents, const st
         demux_ = std::make_shared<Demux>(routes_.get());
         {
             std::lock_guard lock(senderMutex_);
-            videoSender_ = std::make_unique<telemost::VideoSender>();
-            audioSender_ = std::make_unique<telemost::AudioSender>();
+            videoSender_ = std::make_unique<telemost::VideoSender>("Jitsi");
+            audioSender_ = std::make_unique<telemost::AudioSender>("Jitsi");
             videoSender_->targetKbps.store(videoKbps_);
             videoSender_->fps.store(videoFps_);
             videoSender_->sending.store(sendVideo_);
             audioSender_->sending.store(sendAudio_);
             demux_->setFeedbackSsrc(videoSender_->ssrc);
         }
-        pc_->setMediaHandler(demux_);
+        pc_->setRtpRoutes(demux_);
         pc_->onStateChange([this](rtc::PeerConnection::State state) { postMediaState(MediaState(int(state))); });
         pc_->onLocalDescription([this](rtc::Description description) { postLocalDescription(description); });
         pc_->onTrack([this, nick = nick_.toStdString(), opus, vp8](std::shared_ptr<rtc::Track> track) {

@@ -99,7 +99,7 @@ public:
     void setWantedViews(const std::map<std::string, int>& wanted);
     // The return feed, to the senders while a media session runs (render
     // and sound threads).
-    void pushReturnVideo(const telemost::Nv12Picture& picture);
+    void pushReturnVideo(telemost::Nv12Picture& picture);
     void pushReturnAudio(const float* samples, size_t frames);
 
     // Receivers made per session at most; signalling naming more is

@@ -79,8 +79,8 @@ const QString& anonymousSecret()
 // An answer as the steps read it: the status (0 when none came whole, in
 // time and within kMaxAnswerBytes), the error then, the body; `json` when
 // the step's read parsed it.
-using Answer = meet::HttpsAnswer;
-using Read = meet::HttpsRead;
+using Answer = meeting::HttpsAnswer;
+using Read = meeting::HttpsRead;
 
 // A member that must be a string when present; false when it is of another type.
 bool stringMember(const Json& object, const char* key, QString& out)
@@ -97,10 +97,10 @@ bool stringMember(const Json& object, const char* key, QString& out)
 // Sends a step's request; once its answer is in, `read` takes it beside the
 // GUI thread, then `handle` gets it on the GUI thread while `context` lives.
 void ask(QNetworkAccessManager& network, QObject* context, const QNetworkRequest& request, const QByteArray& verb,
-         const QByteArray& body, Read read, meet::HttpsDone handle)
+         const QByteArray& body, Read read, meeting::HttpsDone handle)
 {
-    meet::sendCappedHttps(network, context, request, verb, body, "Jitsi", std::move(read), std::move(handle),
-                          meet::Schemes::HttpsOnly, {.maxBytes = kMaxAnswerBytes, .wholeMs = kWholeAnswerMs});
+    meeting::sendCappedHttps(network, context, request, verb, body, "Jitsi", std::move(read), std::move(handle),
+                          meeting::Schemes::HttpsOnly, {.maxBytes = kMaxAnswerBytes, .wholeMs = kWholeAnswerMs});
 }
 
 void onRoom(const Answer& answer, JoinInfo info, const QString& token, const ResolveDone& done)
@@ -148,7 +148,7 @@ void onGuestSession(QNetworkAccessManager& network, const Answer& answer, JoinIn
     }
     info.anonymousId = anonymousId;
     ask(network, context, apiRequest(info.host, QStringLiteral("api/rooms/") + info.room, token), "GET", {},
-        meet::readJson, [info, token, done](const Answer& a) { onRoom(a, info, token, done); });
+        meeting::readJson, [info, token, done](const Answer& a) { onRoom(a, info, token, done); });
 }
 
 // The config.js text is read beside the GUI thread: `read` fills `found`.
@@ -288,7 +288,7 @@ void resolveLink(QNetworkAccessManager& network, const QString& link, const QStr
                     {"name", name.isEmpty() ? std::string("Kavren") : name.toStdString()}};
     QPointer<QNetworkAccessManager> manager(&network);
     ask(network, context, apiRequest(info.host, QStringLiteral("api/authorize/session")), "POST",
-        QByteArray::fromStdString(dumpJson(body)), meet::readJson, [manager, info, context, done](const Answer& a) {
+        QByteArray::fromStdString(dumpJson(body)), meeting::readJson, [manager, info, context, done](const Answer& a) {
         if (manager)
             onGuestSession(*manager, a, info, context, done);
     });

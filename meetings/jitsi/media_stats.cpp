@@ -4,6 +4,7 @@
 #include "meetings/jitsi/jitsi_session.h"
 #include "meetings/media/audio_receiver.h"
 #include "meetings/media/audio_sender.h"
+#include "meetings/media/media_figures.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/media/video_sender.h"
 
@@ -31,21 +32,12 @@ Json Jitsi::mediaStats() const
             const telemost::VideoReceiver::Stats s = receiver->stats();
             const auto entry = videoEntries_.find(ssrc);
             const bool known = entry != videoEntries_.end();
-            video.push_back({{"ssrc", ssrc},
-                             {"peer", known ? entry->second.owner : std::string()},
-                             {"sharing", known && entry->second.desktop},
-                             {"active", known && entry->second.active},
-                             {"codec", s.codec},
-                             {"width", s.width},
-                             {"height", s.height},
-                             {"packets", s.packets},
-                             {"bytes", s.bytes},
-                             {"frames", s.frames},
-                             {"shown", s.shown},
-                             {"damaged", s.damaged},
-                             {"plis", s.plis},
-                             {"recovered", s.recovered},
-                             {"rtx", s.rtx}});
+            Json one = telemost::receiverFigures(s);
+            one.update({{"ssrc", ssrc},
+                        {"peer", known ? entry->second.owner : std::string()},
+                        {"sharing", known && entry->second.desktop},
+                        {"active", known && entry->second.active}});
+            video.push_back(std::move(one));
         }
         for (const auto& [ssrc, receiver] : routes_->audioReceivers) {
             const auto owner = audioOwners_.find(ssrc);
@@ -59,17 +51,11 @@ Json Jitsi::mediaStats() const
     // The senders are made and destroyed on this thread: read without their lock.
     if (videoSender_) {
         const telemost::VideoSender::Stats s = videoSender_->stats();
-        out["send"] = {{"video", sendVideo_},
-                       {"audio", sendAudio_},
-                       {"frames", s.frames},
-                       {"bytes", s.bytes},
-                       {"plis", s.plis},
-                       {"width", s.width},
-                       {"height", s.height},
-                       {"kbps", s.kbps},
-                       {"loss", s.loss},
-                       {"encoder", s.encoder},
-                       {"audioPackets", audioSender_ ? audioSender_->packetsSent.load() : 0}};
+        Json send = telemost::senderFigures(s);
+        send.update({{"video", sendVideo_},
+                     {"audio", sendAudio_},
+                     {"audioPackets", audioSender_ ? audioSender_->packetsSent.load() : 0}});
+        out["send"] = std::move(send);
     }
     return out;
 }

@@ -242,7 +242,7 @@ void Jitsi::mapVideo(std::uint32_t ssrc, std::uint32_t rtx, const std::string& o
     auto& receiver = routes_->videoReceivers[ssrc];
     if (!receiver) {
         receiver = std::make_shared<telemost::VideoReceiver>(
-            std::to_string(ssrc), [this, ssrc](const std::string&, std::uint64_t generation, AVFrame* frame) {
+            "Jitsi", std::to_string(ssrc), [this, ssrc](const std::string&, std::uint64_t generation, AVFrame* frame) {
                 onVideoDecoded(ssrc, generation, frame);
             });
         receiver->configure(videoPayloads_, Demux::rtcpSender(demux_));
@@ -350,7 +350,7 @@ void Jitsi::setWantedViews(const std::map<std::string, int>& wanted)
     sendConstraints();
 }
 
-void Jitsi::pushReturnVideo(const telemost::Nv12Picture& picture)
+void Jitsi::pushReturnVideo(telemost::Nv12Picture& picture)
 {
     std::lock_guard lock(senderMutex_);
     if (videoSender_)

@@ -3,6 +3,7 @@
 #include "meetings/media/opus_decoder.h"
 #include "meetings/media/recv_feedback.h"
 #include "meetings/media/track_release.h"
+#include "platform/denormals.h"
 #include "platform/rtc/track.h"
 
 #include <utility>
@@ -22,12 +23,10 @@ void AudioReceiver::attach(std::shared_ptr<rtc::Track> track)
     track->setDescription(std::move(media));
     track->setMediaHandler(std::make_shared<RecvFeedback>(payloads, false));
     std::weak_ptr<AudioReceiver> weak = weak_from_this();
-    track->onMessage(
-        [weak](rtc::binary data) {
-            if (auto self = weak.lock())
-                self->push(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-        },
-        nullptr);
+    track->onPacket([weak](const rtc::message_ptr& packet) {
+        if (auto self = weak.lock())
+            self->push(packet);
+    });
     std::shared_ptr<rtc::Track> previous;
     {
         std::lock_guard lock(mutex_);
@@ -46,10 +45,28 @@ void AudioReceiver::configure(PayloadMap payloads)
 
 void AudioReceiver::push(const uint8_t* data, size_t length)
 {
-    std::lock_guard lock(mutex_);
     RtpInfo info;
-    if (stopped_.load() || !parseRtp(data, length, info) || !payloads_.codecs.count(info.payloadType) ||
-        info.payloadLength == 0)
+    if (parseRtp(data, length, info))
+        push(info, data, length);
+}
+
+void AudioReceiver::push(const rtc::message_ptr& packet)
+{
+    RtpInfo info;
+    if (packet && packet->type == rtc::Message::Binary && rtc::readRtp(*packet, info))
+        push(info, reinterpret_cast<const uint8_t*>(packet->data()), packet->size());
+}
+
+void AudioReceiver::push(const RtpInfo& info, const uint8_t*, size_t)
+{
+    // The sound is decoded on the thread that delivers it.
+    thread_local const bool flushing = [] {
+        flushDenormalsToZero();
+        return true;
+    }();
+    (void)flushing;
+    std::lock_guard lock(mutex_);
+    if (stopped_.load() || !payloads_.codecs.count(info.payloadType) || info.payloadLength == 0)
         return;
     ++packets_;
     if (!decoder_)

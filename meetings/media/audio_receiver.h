@@ -1,11 +1,14 @@
 #pragma once
-// One remote Opus stream of a meeting: RTP in, FFmpeg's Opus decoder, the
-// sound converted to 48 kHz interleaved stereo float and handed to onAudio
-// packet by packet, on the thread that delivered the packet (with the
-// receiver's lock held: onAudio must not call back into it). Fed attached
-// to a track (receiver reports and REMB through a RecvFeedback held by the
-// track, no NACK) or configured with a payload map and pushed to.
+// One remote Opus stream: RTP in, FFmpeg's Opus decoder, the sound
+// converted to 48 kHz interleaved stereo float and handed to onAudio packet
+// by packet, on the thread that delivered the packet (with the receiver's
+// lock held: onAudio must not call back into it). The one audio receiver of
+// the meetings and the guest calls. Fed attached to a track (receiver
+// reports and REMB through a RecvFeedback held by the track, no NACK),
+// configured with a payload map and pushed to, or fed the packets of a
+// track whose chain the owner made (push of the message).
 #include "meetings/media/payload_map.h"
+#include "platform/rtc/message.h"
 
 #include <atomic>
 #include <cstddef>
@@ -34,9 +37,13 @@ public:
     AudioReceiver& operator=(const AudioReceiver&) = delete;
 
     void attach(std::shared_ptr<rtc::Track> track);
+    // A packet as a track's chain leaves it (RTCP passes by).
+    void push(const rtc::message_ptr& packet);
     void configure(PayloadMap payloads);
     // One RTP packet; decoded and handed on before it returns.
     void push(const uint8_t* data, size_t length);
+    // The same with the header read where it came in (nothing reads it again).
+    void push(const RtpInfo& header, const uint8_t* data, size_t length);
     // Once; packets after it are ignored.
     void stop();
 

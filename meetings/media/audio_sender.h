@@ -5,6 +5,7 @@
 // else FFmpeg's own encoder) and hands each packet to the track, whose
 // chain packetizes it and sends sender reports. Muted, it keeps its timing
 // and sends encoded silence.
+#include "meetings/media/opus_encoder.h"
 #include "meetings/media/sender_thread.h"
 
 #include <atomic>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace kvn::rtc {
@@ -25,12 +27,10 @@ namespace kvn::telemost {
 // The sender's queue rule: past 48,000 floats (half a second) only the
 // newest 3,840 (40 ms) stay; then the new frames are appended.
 void appendBounded(std::deque<float>& queue, const float* samples, size_t frames);
-// A float sample as signed 16-bit: clamped to -1..1, rounded.
-int16_t toS16(float sample);
-
 class AudioSender {
 public:
-    AudioSender();
+    // `service` names the meeting service in the log ("Teams").
+    explicit AudioSender(std::string service = "Media");
     ~AudioSender();
     AudioSender(const AudioSender&) = delete;
     AudioSender& operator=(const AudioSender&) = delete;
@@ -51,6 +51,7 @@ public:
 private:
     void encodeLoop();
 
+    const std::string service_;
     std::mutex trackMutex_;
     std::shared_ptr<rtc::Track> track_;
     std::mutex queueMutex_;

@@ -1,37 +1,13 @@
 #include "meetings/media/payload_map.h"
 
-#include "platform/rtc/h264_parameters.h"
+#include "meetings/media/codec_choice.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 #include <string_view>
 #include <vector>
 
 namespace kvn::telemost {
 namespace {
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-// Every fmtp text in lower case, each followed by ";".
-std::string parameterText(const rtc::Description::Media::RtpMap& map)
-{
-    std::string text;
-    for (const std::string& fmtp : map.fmtps)
-        text += lowered(fmtp) + ";";
-    return text;
-}
-
-// H.264 the depacketizer takes: packetization mode 1 (single units, STAP-A, FU-A).
-bool receivableH264(const rtc::Description::Media::RtpMap& map)
-{
-    const std::optional<rtc::H264Parameters> parameters = rtc::readH264Parameters(map);
-    return parameters && parameters->packetizationMode == 1;
-}
 
 // The header extensions the receivers keep: the send time and the mid.
 const std::vector<std::string>& keptExtensions()
@@ -47,31 +23,15 @@ constexpr std::string_view kDroppedAttributes[] = {"rid:", "simulcast:", "msid:"
 
 PayloadMap choosePayloads(rtc::Description::Media& media, bool video)
 {
+    static const CodecChoice kVideo{.codecs = {"vp8", "vp9", "h264"}};
+    static const CodecChoice kAudio{.codecs = {"opus"}};
     PayloadMap map;
-    std::map<int, int> rtxCandidates;
-    for (int type : media.payloadTypes()) {
-        const rtc::Description::Media::RtpMap* rtpMap = media.rtpMap(type);
-        if (!rtpMap)
-            continue;
-        const std::string name = lowered(rtpMap->format);
-        const std::string parameters = parameterText(*rtpMap);
-        if (video) {
-            if (name == "vp8" || name == "vp9")
-                map.codecs[type] = name;
-            else if (name == "h264" && receivableH264(*rtpMap))
-                map.codecs[type] = name;
-            else if (name == "rtx" && parameters.size() > 3) {
-                const size_t at = parameters.find("apt=");
-                if (at != std::string::npos)
-                    rtxCandidates[type] = std::atoi(parameters.c_str() + at + 4);
-            }
-        } else if (name == "opus") {
+    for (const int type : chooseCodecs(media, video ? kVideo : kAudio)) {
+        if (const std::string name = codecNameOf(media, type); name == "rtx")
+            map.rtx[type] = rtxAssociation(media, type);
+        else
             map.codecs[type] = name;
-        }
     }
-    for (const auto& [type, associated] : rtxCandidates)
-        if (map.codecs.count(associated))
-            map.rtx[type] = associated;
 
     for (int type : media.payloadTypes()) {
         if (!map.codecs.count(type) && !map.rtx.count(type)) {

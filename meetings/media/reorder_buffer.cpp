@@ -14,7 +14,8 @@ ReorderBuffer::ReorderBuffer(std::string name, VideoCounts& counts, HandOn handO
 void ReorderBuffer::restart()
 {
     buffer_.clear();
-    nextSeq_ = highestSeq_ = -1;
+    nextSeq_ = -1;
+    numbers_.reset();
     gapSince_ = 0;
 }
 
@@ -39,32 +40,27 @@ int64_t ReorderBuffer::gapLimitUs() const
     return std::clamp<int64_t>(int64_t(30000 + 1.5 * lateWait_), 60000, 300000);
 }
 
-int64_t ReorderBuffer::extend(uint16_t sequence) const
-{
-    int64_t extended = (highestSeq_ & ~int64_t(0xFFFF)) | sequence;
-    if (extended < highestSeq_ - 0x8000)
-        extended += 0x10000;
-    else if (extended > highestSeq_ + 0x8000)
-        extended -= 0x10000;
-    return extended;
-}
-
 // RFC 4588: the packet a retransmission carries (the SSRC stays the
 // retransmission stream's).
-bool ReorderBuffer::restoreRetransmission(std::vector<uint8_t>& bytes, RtpInfo& info, int associated)
+bool ReorderBuffer::restoreRetransmission(Held& packet, int associated)
 {
     std::vector<uint8_t> original;
-    if (!rtc::rtxOriginal(info, bytes.data(), associated, original))
+    const RtpInfo rtx = rtc::rtpHeader(packet.header, packet.bytes.data());
+    if (!rtc::rtxOriginal(rtx, packet.bytes.data(), associated, original))
+        return false;
+    RtpInfo restored;
+    if (!parseRtp(original.data(), original.size(), restored))
         return false;
     ++counts_.rtxPackets;
-    bytes = std::move(original);
-    return parseRtp(bytes.data(), bytes.size(), info);
+    packet.header = rtc::rtpRecord(restored, original.data());
+    packet.bytes = std::move(original);
+    return true;
 }
 
-void ReorderBuffer::handOn(const std::vector<uint8_t>& packet)
+void ReorderBuffer::handOn(const Held& packet)
 {
     ++nextSeq_;
-    handOn_(packet);
+    handOn_(rtc::rtpHeader(packet.header, packet.bytes.data()));
 }
 
 void ReorderBuffer::add(std::vector<uint8_t> bytes, int64_t arrivalUs, const PayloadMap& payloads)
@@ -72,35 +68,46 @@ void ReorderBuffer::add(std::vector<uint8_t> bytes, int64_t arrivalUs, const Pay
     RtpInfo info;
     if (!parseRtp(bytes.data(), bytes.size(), info))
         return;
-    if (auto rtx = payloads.rtx.find(info.payloadType); rtx != payloads.rtx.end()) {
-        if (!restoreRetransmission(bytes, info, rtx->second))
+    const rtc::RtpRecord header = rtc::rtpRecord(info, bytes.data());
+    add(std::move(bytes), header, arrivalUs, payloads);
+}
+
+void ReorderBuffer::add(std::vector<uint8_t> bytes, const rtc::RtpRecord& header, int64_t arrivalUs,
+                        const PayloadMap& payloads)
+{
+    Held packet{arrivalUs, std::move(bytes), header};
+    if (!packet.header.read() || packet.header.headerLength + packet.header.payloadLength > packet.bytes.size())
+        return;
+    if (auto rtx = payloads.rtx.find(packet.header.payloadType); rtx != payloads.rtx.end()) {
+        if (!restoreRetransmission(packet, rtx->second))
             return;
     } else {
-        if (!payloads.codecs.count(info.payloadType))
+        if (!payloads.codecs.count(packet.header.payloadType))
             return;  // RTCP on the track lands here too
-        if (lastSsrc_ != 0 && info.ssrc != lastSsrc_)
+        if (lastSsrc_ != 0 && packet.header.ssrc != lastSsrc_)
             startOver();
-        lastSsrc_ = info.ssrc;
+        lastSsrc_ = packet.header.ssrc;
     }
     const int64_t count = int64_t(++counts_.videoPackets);
-    counts_.payloadBytes += info.payloadLength;
-    dumpRtp(name_, info, count);
+    counts_.payloadBytes += packet.header.payloadLength;
+    dumpRtp(name_, rtc::rtpHeader(packet.header, packet.bytes.data()), count);
 
+    const uint16_t sequence = packet.header.sequence;
     int64_t number = 0;
-    const int64_t previousHighest = highestSeq_;
-    if (highestSeq_ < 0) {
-        number = int64_t(info.sequence) | 0x40000;
-        nextSeq_ = highestSeq_ = number;
+    const int64_t previousHighest = numbers_.highest();
+    if (!numbers_.started()) {
+        number = numbers_.unwrap(sequence);
+        nextSeq_ = number;
     } else {
-        number = extend(info.sequence);
+        number = numbers_.place(sequence);
         if (number < nextSeq_ - kRestartDistance) {
             // Numbers started over far below: waiting for them to come
             // round again would stall the stream for a whole cycle.
             startOver();
-            number = int64_t(info.sequence) | 0x40000;
-            nextSeq_ = highestSeq_ = number;
+            number = numbers_.unwrap(sequence);
+            nextSeq_ = number;
         } else {
-            highestSeq_ = std::max(highestSeq_, number);
+            numbers_.unwrap(sequence);
         }
     }
     if (number < nextSeq_) {
@@ -109,12 +116,12 @@ void ReorderBuffer::add(std::vector<uint8_t> bytes, int64_t arrivalUs, const Pay
     }
     if (buffer_.empty() && number == nextSeq_) {
         // In order with nothing waiting (so no gap either): straight on.
-        handOn(bytes);
+        handOn(packet);
         return;
     }
     if (buffer_.count(number))
         return;  // a duplicate
-    buffer_.emplace(number, Held{arrivalUs, std::move(bytes)});
+    buffer_.emplace(number, std::move(packet));
     if (number == nextSeq_ && gapSince_ != 0) {
         ++counts_.recoveredPackets;
         lateWait_ = std::max(lateWait_, double(arrivalUs - gapSince_));
@@ -134,7 +141,7 @@ void ReorderBuffer::drain(int64_t nowUs)
         if (lowest->first == nextSeq_) {
             const Held held = std::move(lowest->second);
             buffer_.erase(lowest);
-            handOn(held.bytes);
+            handOn(held);
             continue;
         }
         if (lowest->first < nextSeq_) {

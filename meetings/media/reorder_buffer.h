@@ -9,6 +9,7 @@
 // program.
 #include "meetings/media/payload_map.h"
 #include "meetings/media/video_counts.h"
+#include "platform/rtc/sequence_numbers.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,7 +21,8 @@ namespace kvn::telemost {
 
 class ReorderBuffer {
 public:
-    using HandOn = std::function<void(const std::vector<uint8_t>& packet)>;
+    // A packet in order: its header over its bytes, valid during the call.
+    using HandOn = std::function<void(const RtpInfo& packet)>;
     // The stream behind the receiver changed (another SSRC, or a sender
     // that started its numbers again): assembly starts over at a key frame.
     using Restarted = std::function<void()>;
@@ -39,7 +41,10 @@ public:
     // Once per round of the receive thread, before its packets (and once
     // when the thread starts): the estimate falls by 10 ms a second.
     void beginRound(int64_t nowUs);
-    // One packet as it arrived; then what is in order is handed on.
+    // One packet as it arrived, its header read already (once, where it
+    // came in); then what is in order is handed on.
+    void add(std::vector<uint8_t> bytes, const rtc::RtpRecord& header, int64_t arrivalUs, const PayloadMap& payloads);
+    // The same for a packet whose header is read here.
     void add(std::vector<uint8_t> bytes, int64_t arrivalUs, const PayloadMap& payloads);
     // Hands on what is in order, or given up at `nowUs`.
     void drain(int64_t nowUs);
@@ -50,15 +55,15 @@ public:
     size_t buffered() const { return buffer_.size(); }
 
 private:
-    bool restoreRetransmission(std::vector<uint8_t>& bytes, RtpInfo& info, int associated);
-    void handOn(const std::vector<uint8_t>& packet);
-    int64_t extend(uint16_t sequence) const;
-    void startOver();
-
     struct Held {
         int64_t arrivalUs = 0;
         std::vector<uint8_t> bytes;
+        rtc::RtpRecord header;
     };
+
+    bool restoreRetransmission(Held& packet, int associated);
+    void handOn(const Held& packet);
+    void startOver();
 
     std::string name_;
     VideoCounts& counts_;
@@ -66,7 +71,7 @@ private:
     Restarted restarted_;
     std::map<int64_t, Held> buffer_;
     int64_t nextSeq_ = -1;
-    int64_t highestSeq_ = -1;
+    rtc::SequenceUnwrapper numbers_{4};  // the highest number seen
     int64_t gapSince_ = 0;
     double lateWait_ = 80000;
     int64_t lastRoundUs_ = -1;

@@ -2,8 +2,6 @@
 
 #include "platform/rtc/rtcp_packets.h"
 
-#include <mutex>
-#include <random>
 #include <vector>
 
 namespace kvn::telemost {
@@ -42,24 +40,23 @@ SendFeedback::SendFeedback(uint32_t ssrc, std::shared_ptr<MediaClock> clock) : s
 
 SendFeedback::~SendFeedback() = default;
 
-void SendFeedback::incoming(rtc::message_vector& messages, const rtc::message_callback&)
+void SendFeedback::keep(const SendReport& report, int64_t nowUs)
 {
-    // REMB is not this sender's business: its rate follows the loss alone.
-    if (const SendReport report = readSendReports(messages, ssrc); report.fractionLost) {
+    if (report.fractionLost) {
         fractionLost = *report.fractionLost;
-        reportUs = clock_->nowUs();
+        reportUs = nowUs;
     }
+    if (report.rembBps)
+        rembBps = *report.rembBps;
 }
 
-uint32_t randomSsrc()
+void SendFeedback::read(const uint8_t* data, size_t size, int64_t nowUs) { keep(readSendReport(data, size, ssrc), nowUs); }
+
+void SendFeedback::incoming(rtc::message_vector& messages, const rtc::message_callback&)
 {
-    static std::mutex mutex;
-    static std::mt19937 generator = [] {
-        std::random_device device;
-        return std::mt19937(device());
-    }();
-    std::lock_guard lock(mutex);
-    return uint32_t(generator());
+    const SendReport report = readSendReports(messages, ssrc);
+    if (report.fractionLost || report.rembBps)
+        keep(report, clock_->nowUs());
 }
 
 }  // namespace kvn::telemost

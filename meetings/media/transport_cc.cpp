@@ -11,10 +11,9 @@ namespace {
 
 // The transport-wide number in the packet's header extension `id`
 // (RFC 8285, one- or two-byte elements), if it has one.
-std::optional<uint16_t> transportSequence(const uint8_t* p, size_t length, int id)
+std::optional<uint16_t> transportSequence(const rtc::RtpHeader& header, int id)
 {
-    rtc::RtpHeader header;
-    if (length <= 15 || !(p[0] & 0x10) || id <= 0 || !rtc::readRtpHeader(p, length, header))
+    if (id <= 0 || !header.extension)
         return std::nullopt;
     const std::optional<std::string_view> value = rtc::rtpExtension(header, id);
     if (!value || value->size() < 2)
@@ -24,23 +23,13 @@ std::optional<uint16_t> transportSequence(const uint8_t* p, size_t length, int i
 
 }  // namespace
 
-void TransportCc::record(const uint8_t* packet, size_t length, int extensionId, int64_t arrivalUs)
+void TransportCc::record(const rtc::RtpHeader& header, int extensionId, int64_t arrivalUs)
 {
-    const std::optional<uint16_t> sequence = transportSequence(packet, length, extensionId);
+    const std::optional<uint16_t> sequence = transportSequence(header, extensionId);
     if (!sequence)
         return;
     std::lock_guard lock(mutex_);
-    int64_t number = 0;
-    if (maxSeq_ < 0) {
-        number = int64_t(*sequence) | 0x10000;
-    } else {
-        number = (maxSeq_ & ~int64_t(0xFFFF)) | *sequence;
-        if (number < maxSeq_ - 0x8000)
-            number += 0x10000;
-        else if (number > maxSeq_ + 0x8000)
-            number -= 0x10000;
-    }
-    maxSeq_ = std::max(maxSeq_, number);
+    const int64_t number = numbers_.unwrap(*sequence);
     if (baseSeq_ < 0)
         baseSeq_ = number;
     if (number < baseSeq_) {
@@ -52,6 +41,13 @@ void TransportCc::record(const uint8_t* packet, size_t length, int extensionId, 
         arrivals_.erase(arrivals_.begin());
         baseSeq_ = arrivals_.begin()->first;
     }
+}
+
+void TransportCc::record(const uint8_t* packet, size_t length, int extensionId, int64_t arrivalUs)
+{
+    rtc::RtpHeader header;
+    if (rtc::readRtpHeader(packet, length, header))
+        record(header, extensionId, arrivalUs);
 }
 
 bool TransportCc::buildFeedback(std::vector<uint8_t>& out, uint32_t senderSsrc, uint32_t mediaSsrc)

@@ -33,7 +33,7 @@ public:
     explicit ChainRound(VideoChain& chain)
         : chain_(chain), order_(
                              chain.name_, chain.counts_,
-                             [this](const std::vector<uint8_t>& packet) { depacketize(packet); },
+                             [this](const RtpInfo& packet) { depacketize(packet); },
                              [this] { streamChanged(); }),
           assembler_([this](const FrameAssembler::Units& units, bool damaged, bool keyframe, uint32_t timestamp) {
               decodePicture(units, damaged, keyframe, timestamp);
@@ -59,7 +59,10 @@ public:
         if (const uint64_t generation = chain_.generation_.load(); generation != generation_)
             startGeneration(generation);
         for (VideoChain::Packet& packet : batch)
-            order_.add(std::move(packet.bytes), packet.arrivalUs, payloads_);
+            if (packet.header.read())
+                order_.add(std::move(packet.bytes), packet.header, packet.arrivalUs, payloads_);
+            else
+                order_.add(std::move(packet.bytes), packet.arrivalUs, payloads_);
         order_.drain(clock.nowUs());
 
         const int64_t now = clock.nowUs();
@@ -98,11 +101,8 @@ private:
         needKeyframe_ = true;
     }
 
-    void depacketize(const std::vector<uint8_t>& packet)
+    void depacketize(const RtpInfo& info)
     {
-        RtpInfo info;
-        if (!parseRtp(packet.data(), packet.size(), info))
-            return;
         const auto codec = payloads_.codecs.find(info.payloadType);
         if (codec == payloads_.codecs.end())
             return;
@@ -188,14 +188,15 @@ void VideoChain::setPayloads(PayloadMap payloads)
     ++payloadsVersion_;
 }
 
-void VideoChain::queuePacket(const uint8_t* data, size_t length)
+void VideoChain::queuePacket(const uint8_t* data, size_t length, const rtc::RtpRecord& header)
 {
     const int64_t arrival = clock_->nowUs();
+    Packet packet{arrival, std::vector<uint8_t>(data, data + length), header};
     {
         std::lock_guard lock(queueMutex_);
         if (packetQueue_.size() > kMaxQueuedPackets)
             packetQueue_.pop_front();
-        packetQueue_.push_back({arrival, std::vector<uint8_t>(data, data + length)});
+        packetQueue_.push_back(std::move(packet));
     }
     queueCond_.notify_one();
 }

@@ -64,8 +64,9 @@ public:
 
     // A map equal to the one the chain has changes nothing.
     void setPayloads(PayloadMap payloads);
-    // One RTP packet as it arrived.
-    void queuePacket(const uint8_t* data, size_t length);
+    // One RTP packet as it arrived, with its header when that was read
+    // where the packet came in (else the receive loop reads it).
+    void queuePacket(const uint8_t* data, size_t length, const rtc::RtpRecord& header = {});
     // Show (active) or park the stream under the owner's tag; a new tag
     // starts the stream afresh and drops pictures of the old one.
     void reset(uint64_t generation, bool active);
@@ -89,6 +90,7 @@ private:
     struct Packet {
         int64_t arrivalUs;
         std::vector<uint8_t> bytes;
+        rtc::RtpRecord header;
     };
 
     void queueForPacing(AVFrame* picture, int64_t dueUs, uint64_t generation);

@@ -2,7 +2,6 @@
 
 #include "meetings/media/recv_feedback.h"
 #include "meetings/media/track_release.h"
-#include "platform/rtc/rtcp_packets.h"
 #include "platform/rtc/track.h"
 
 #include <QtCore/QDebug>
@@ -16,10 +15,27 @@ namespace {
 
 constexpr int kDecoderThreads = 4;
 
+// The feedback's messages as the owner's function takes them.
+rtc::message_callback rtcpTo(const VideoReceiver::RtcpSender& sendRtcp)
+{
+    return [&sendRtcp](rtc::message_ptr message) {
+        if (message) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(message->data());
+            sendRtcp(std::vector<uint8_t>(bytes, bytes + message->size()));
+        }
+    };
+}
+
 }  // namespace
 
 VideoReceiver::VideoReceiver(std::string name, FrameCallback onFrame, std::shared_ptr<MediaClock> clock)
-    : name_(std::move(name)), onFrame_(std::move(onFrame)), clock_(std::move(clock)),
+    : VideoReceiver("Media", std::move(name), std::move(onFrame), std::move(clock))
+{
+}
+
+VideoReceiver::VideoReceiver(std::string service, std::string name, FrameCallback onFrame,
+                             std::shared_ptr<MediaClock> clock)
+    : service_(std::move(service)), name_(std::move(name)), onFrame_(std::move(onFrame)), clock_(std::move(clock)),
       chain_(name_, kDecoderThreads, counts_,
              {.sendKeyframeRequest = [this] { return sendKeyframeRequest(); },
               .deliver = [this](AVFrame* picture, uint64_t generation) { onFrame_(name_, generation, picture); },
@@ -29,7 +45,8 @@ VideoReceiver::VideoReceiver(std::string name, FrameCallback onFrame, std::share
                           setCodec(codec);
                       else
                           qWarning().noquote()
-                              << QStringLiteral("Telemost: no decoder for %1").arg(QString::fromStdString(codec));
+                              << QStringLiteral("%1: no decoder for %2")
+                                     .arg(QString::fromStdString(service_), QString::fromStdString(codec));
                   }},
              clock_)
 {
@@ -56,12 +73,10 @@ void VideoReceiver::attach(std::shared_ptr<rtc::Track> track)
     auto feedback = std::make_shared<RecvFeedback>(payloads, true, clock_);
     track->setMediaHandler(feedback);
     std::weak_ptr<VideoReceiver> weak = weak_from_this();
-    track->onMessage(
-        [weak](rtc::binary data) {
-            if (auto self = weak.lock())
-                self->queuePacket(reinterpret_cast<const uint8_t*>(data.data()), data.size());
-        },
-        nullptr);
+    track->onPacket([weak](const rtc::message_ptr& packet) {
+        if (auto self = weak.lock())
+            self->queuePacket(packet);
+    });
     std::shared_ptr<rtc::Track> previous;
     {
         std::lock_guard lock(configMutex_);
@@ -86,6 +101,13 @@ void VideoReceiver::configure(PayloadMap payloads, RtcpSender sendRtcp)
 
 void VideoReceiver::push(const uint8_t* data, size_t length)
 {
+    RtpInfo header;
+    if (data && length > 11 && parseRtp(data, length, header))
+        push(header, data, length);
+}
+
+void VideoReceiver::push(const RtpInfo& header, const uint8_t* data, size_t length)
+{
     if (stopped_.load() || !data || length <= 11)
         return;
     std::shared_ptr<RecvFeedback> feedback;
@@ -95,21 +117,17 @@ void VideoReceiver::push(const uint8_t* data, size_t length)
         feedback = feedback_;
         sendRtcp = sendRtcp_;
     }
-    if (feedback && sendRtcp) {
-        feedback->incomingRtp(data, length, [&sendRtcp](rtc::message_ptr message) {
-            if (message) {
-                const auto* bytes = reinterpret_cast<const uint8_t*>(message->data());
-                sendRtcp(std::vector<uint8_t>(bytes, bytes + message->size()));
-            }
-        });
-    }
-    queuePacket(data, length);
+    if (feedback && sendRtcp)
+        feedback->incomingRtp(header, rtcpTo(sendRtcp));
+    chain_.queuePacket(data, length, rtc::rtpRecord(header, data));
 }
 
-void VideoReceiver::queuePacket(const uint8_t* data, size_t length)
+// What the track brings: RTP with the header the transport read; the
+// track's own RTCP passes by.
+void VideoReceiver::queuePacket(const rtc::message_ptr& packet)
 {
-    if (!stopped_.load())
-        chain_.queuePacket(data, length);
+    if (!stopped_.load() && packet && packet->type == rtc::Message::Binary)
+        chain_.queuePacket(reinterpret_cast<const uint8_t*>(packet->data()), packet->size(), packet->rtp);
 }
 
 void VideoReceiver::reset(uint64_t generation, bool active) { chain_.reset(generation, active); }
@@ -179,8 +197,8 @@ void VideoReceiver::setCodec(const std::string& codec)
     codec_ = codec;
 }
 
-// The chain throttles; a configured receiver writes the PLI itself, an
-// attached one asks its track (whose feedback handler writes it).
+// The chain throttles; a configured receiver's feedback writes the PLI to
+// the owner's function, an attached one's goes through its track.
 bool VideoReceiver::sendKeyframeRequest()
 {
     std::shared_ptr<rtc::Track> track;
@@ -192,15 +210,8 @@ bool VideoReceiver::sendKeyframeRequest()
         feedback = feedback_;
         sendRtcp = sendRtcp_;
     }
-    if (sendRtcp && feedback) {
-        const uint32_t ssrc = feedback->mediaSsrc();
-        if (ssrc == 0)
-            return false;
-        const rtc::binary pli = rtc::writePli(kFeedbackSenderSsrc, ssrc);
-        const auto* bytes = reinterpret_cast<const uint8_t*>(pli.data());
-        sendRtcp(std::vector<uint8_t>(bytes, bytes + pli.size()));
-        return true;
-    }
+    if (sendRtcp && feedback)
+        return feedback->requestKeyframe(rtcpTo(sendRtcp));
     if (track && track->isOpen()) {
         try {
             return track->requestKeyframe();

@@ -17,6 +17,7 @@
 #include "meetings/media/payload_map.h"
 #include "meetings/media/video_chain.h"
 #include "meetings/media/video_counts.h"
+#include "platform/rtc/message.h"
 
 #include <atomic>
 #include <cstdint>
@@ -63,6 +64,9 @@ public:
 
     // Starts both threads (std::system_error when one cannot start).
     // Make it with std::make_shared.
+    // `service` names the meeting service in the log ("Teams").
+    VideoReceiver(std::string service, std::string name, FrameCallback onFrame,
+                  std::shared_ptr<MediaClock> clock = steadyClock());
     VideoReceiver(std::string name, FrameCallback onFrame, std::shared_ptr<MediaClock> clock = steadyClock());
     ~VideoReceiver();
     VideoReceiver(const VideoReceiver&) = delete;
@@ -72,6 +76,8 @@ public:
     void configure(PayloadMap payloads, RtcpSender sendRtcp);
     // One RTP packet from the owner's demultiplexer.
     void push(const uint8_t* data, size_t length);
+    // The same with the header read where it came in (nothing reads it again).
+    void push(const RtpInfo& header, const uint8_t* data, size_t length);
     // Show (active) or park the stream under the owner's tag; a new tag
     // starts the stream afresh and drops pictures of the old one.
     void reset(uint64_t generation, bool active);
@@ -85,10 +91,11 @@ public:
     std::shared_ptr<RecvFeedback> feedback() const;
 
 private:
-    void queuePacket(const uint8_t* data, size_t length);
+    void queuePacket(const rtc::message_ptr& packet);
     bool sendKeyframeRequest();
     void setCodec(const std::string& codec);
 
+    const std::string service_;
     const std::string name_;
     const FrameCallback onFrame_;
     const std::shared_ptr<MediaClock> clock_;

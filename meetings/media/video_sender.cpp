@@ -1,8 +1,8 @@
 #include "meetings/media/video_sender.h"
 
 #include "meetings/media/nv12_scale.h"
+#include "meetings/media/picture_encoder.h"
 #include "meetings/media/send_feedback.h"
-#include "meetings/media/send_rate.h"
 #include "meetings/media/vp8_packetizer.h"
 #include "platform/rtc/h264_rtp_packetizer.h"
 #include "platform/rtc/pli_handler.h"
@@ -11,14 +11,9 @@
 #include "platform/rtc/rtp_packetizer.h"
 #include "platform/rtc/track.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
-
 #include <QtCore/QDebug>
 #include <QtCore/QString>
 
-#include <cstdlib>
 
 namespace kvn::telemost {
 
@@ -27,18 +22,25 @@ namespace {
 constexpr size_t kH264Fragment = 1150;
 constexpr size_t kRetransmissionHistory = 2048;
 constexpr int64_t kPendingSliceUs = 200000;
-constexpr int64_t kRateReopenUs = 3000000;
 
 }  // namespace
 
-// The encoder thread's own state: one encoder, the rate, the key-frame
-// spacing and the timeline of what it sends.
+// The encoder thread's own state: the one picture encoder with the
+// meetings' rules, and what it tells the sender.
 class VideoEncodeThread {
 public:
-    explicit VideoEncodeThread(VideoSender& sender) : sender_(sender), timestampBase_(randomSsrc()) {}
-    ~VideoEncodeThread() { encoder_.close(); }
+    explicit VideoEncodeThread(VideoSender& sender)
+        : sender_(sender),
+          encoder_({kMeetingRateRules, KeyframeGate::kMeetingSpacingUs}, randomSsrc(),
+                   [&sender](VideoEncoder& encoder, int width, int height, int fps, int kbps, std::string& error) {
+                       return sender.h264.load() ? openH264Encoder(encoder, width, height, fps, kbps, error)
+                                                 : openVp8Encoder(encoder, width, height, fps, kbps, error);
+                   },
+                   events(sender))
+    {
+    }
 
-    void encode(Nv12Picture picture)
+    void encode(Nv12Picture& picture)
     {
         std::shared_ptr<rtc::Track> track;
         std::shared_ptr<SendFeedback> feedback;
@@ -53,128 +55,50 @@ public:
             return;
         }
         scaleToBudget(picture, sender_.maxPixels.load());
-        const int64_t now = sender_.clock_->nowUs();
-        const int target = sender_.targetKbps.load();
-        const int fps = sender_.fps.load();
-        const int kbps = rate(target, feedback.get(), now);
-        const bool targetChanged = target != previousTarget_;
-        previousTarget_ = target;
-
-        if (encoder_.isOpen() && !encoder_.fixedRate && encoder_.kbps != kbps && encoder_.width == picture.width &&
-            encoder_.height == picture.height && encoder_.fps == fps) {
-            setLiveRate(encoder_, kbps);
-            sender_.shared_->kbps = kbps;
-        }
-        if (needsOpening(picture, fps, kbps, target, targetChanged, now) && !open(picture, fps, kbps, now))
-            return;
-        send(picture, *track, now);
+        encoder_.encode(picture, sender_.clock_->nowUs(), sender_.targetKbps.load(), sender_.fps.load(), feedback.get(),
+                        sender_.keyframeRequested, [&](const uint8_t* data, size_t size, uint32_t timestamp) {
+                            try {
+                                track->sendFrame(reinterpret_cast<const std::byte*>(data), size, rtc::FrameInfo(timestamp));
+                            } catch (...) {
+                                // a track closing under us; the next picture tries again
+                            }
+                            ++sender_.frames_;
+                            sender_.bytes_ += int64_t(size);
+                        });
+        sender_.loss_ = encoder_.lossPercent();
     }
 
 private:
-    int rate(int target, const SendFeedback* feedback, int64_t now)
+    static PictureEncoder::Events events(VideoSender& sender)
     {
-        bool reported = false;
-        int loss = 0;
-        if (feedback) {
-            const int64_t reportUs = feedback->reportUs.load();
-            if (reportUs != lastReportUs_) {
-                lastReportUs_ = reportUs;
-                loss = feedback->fractionLost.load() * 100 / 256;
-                sender_.loss_ = loss;
-                reported = true;
+        PictureEncoder::Events out;
+        out.opened = [&sender](const VideoEncoder& encoder) {
+            {
+                std::lock_guard lock(sender.statsMutex_);
+                sender.encoder_ = encoder.name;
             }
-        }
-        return rate_.step(target, reported, loss, now);
-    }
-
-    bool needsOpening(const Nv12Picture& picture, int fps, int kbps, int target, bool targetChanged, int64_t now) const
-    {
-        if (!encoder_.isOpen() || encoder_.width != picture.width || encoder_.height != picture.height ||
-            encoder_.fps != fps)
-            return true;
-        if (encoder_.kbps == kbps)
-            return false;
-        // Small adaptive steps wait for a larger one, a return to the target
-        // or the user's own change; at most once per 3 s for rate alone.
-        const bool large = kbps == target || std::abs(kbps - encoder_.kbps) * 100 > encoder_.kbps * 15;
-        return targetChanged || (large && now - lastOpenUs_ > kRateReopenUs);
-    }
-
-    bool open(const Nv12Picture& picture, int fps, int kbps, int64_t now)
-    {
-        lastOpenUs_ = now;
-        std::string error;
-        const bool opened = sender_.h264.load() ? openH264Encoder(encoder_, picture.width, picture.height, fps, kbps, error)
-                                                : openVp8Encoder(encoder_, picture.width, picture.height, fps, kbps, error);
-        if (!opened) {
-            if (error != lastError_) {
-                qWarning().noquote() << QStringLiteral("Telemost: camera encoder: %1").arg(QString::fromStdString(error));
-                lastError_ = error;
-            }
-            return false;
-        }
-        {
-            std::lock_guard lock(sender_.statsMutex_);
-            sender_.encoder_ = encoder_.name;
-        }
-        sender_.shared_->width = encoder_.width;
-        sender_.shared_->height = encoder_.height;
-        sender_.shared_->kbps = encoder_.kbps;
-        sender_.keyframeRequested = true;
-        return true;
-    }
-
-    void send(const Nv12Picture& picture, rtc::Track& track, int64_t now)
-    {
-        if (origin_ < 0)
-            origin_ = picture.timestampUs;  // never reset: timestamps run on across reopenings
-        int64_t pts = (picture.timestampUs - origin_) * 9 / 100;
-        if (pts <= encoder_.lastPts)
-            pts = encoder_.lastPts + 1;
-        encoder_.lastPts = pts;
-        if (!fillEncoderFrame(encoder_, picture))
-            return;
-        AVFrame* frame = encoder_.frame;
-        frame->pts = pts;
-        // Requests closer together than 500 ms wait for a later picture.
-        if (sender_.keyframeRequested.load() && keyframes_.take(true, now)) {
-            sender_.keyframeRequested = false;
-            frame->pict_type = AV_PICTURE_TYPE_I;
-        } else {
-            frame->pict_type = AV_PICTURE_TYPE_NONE;
-        }
-        if (avcodec_send_frame(encoder_.context, frame) < 0) {
-            encoder_.close();  // reopened with the next picture
-            return;
-        }
-        AVPacket* packet = encoder_.packet;
-        while (avcodec_receive_packet(encoder_.context, packet) == 0) {
-            const size_t size = size_t(packet->size);
-            const uint32_t timestamp = uint32_t(timestampBase_ + uint64_t(packet->pts));
-            try {
-                track.sendFrame(reinterpret_cast<const std::byte*>(packet->data), size, rtc::FrameInfo(timestamp));
-            } catch (...) {
-                // a track closing under us; the next picture tries again
-            }
-            av_packet_unref(packet);
-            ++sender_.frames_;
-            sender_.bytes_ += int64_t(size);
-        }
+            sender.shared_->width = encoder.width;
+            sender.shared_->height = encoder.height;
+            sender.shared_->kbps = encoder.kbps;
+        };
+        out.rateChanged = [&sender](int kbps) { sender.shared_->kbps = kbps; };
+        out.failed = [&sender](const std::string& error) {
+            qWarning().noquote() << QStringLiteral("%1: camera encoder: %2")
+                                        .arg(QString::fromStdString(sender.service_), QString::fromStdString(error));
+        };
+        return out;
     }
 
     VideoSender& sender_;
-    VideoEncoder encoder_;
-    RateController rate_;
-    KeyframeGate keyframes_;
-    const uint32_t timestampBase_;
-    int64_t origin_ = -1;
-    int previousTarget_ = -1;
-    int64_t lastReportUs_ = 0;
-    int64_t lastOpenUs_ = 0;
-    std::string lastError_;
+    PictureEncoder encoder_;
 };
 
-VideoSender::VideoSender(std::shared_ptr<MediaClock> clock) : ssrc(randomSsrc() | 1u), clock_(std::move(clock)) {}
+VideoSender::VideoSender(std::string service, std::shared_ptr<MediaClock> clock)
+    : ssrc(randomSsrc() | 1u), service_(std::move(service)), clock_(std::move(clock))
+{
+}
+
+VideoSender::VideoSender(std::shared_ptr<MediaClock> clock) : VideoSender("Media", std::move(clock)) {}
 
 VideoSender::~VideoSender() { stop(); }
 
@@ -229,14 +153,20 @@ void VideoSender::install(std::shared_ptr<rtc::Track> track, int payloadType, bo
     feedback_ = std::move(feedback);
 }
 
-void VideoSender::push(Nv12Picture picture)
+void VideoSender::push(Nv12Picture& picture)
 {
     {
         std::lock_guard lock(pendingMutex_);
-        pending_ = std::move(picture);
+        std::swap(pending_, picture);
         hasPending_ = true;
     }
     pendingCond_.notify_one();
+}
+
+void VideoSender::push(Nv12Picture&& picture)
+{
+    Nv12Picture taken = std::move(picture);
+    push(taken);
 }
 
 VideoSender::Stats VideoSender::stats() const
@@ -270,8 +200,8 @@ void VideoSender::stop()
 void VideoSender::encodeLoop()
 {
     VideoEncodeThread state(*this);
+    Nv12Picture picture;  // the thread's own buffer, swapped with the pending one
     while (true) {
-        Nv12Picture picture;
         {
             std::unique_lock lock(pendingMutex_);
             while (!stopping.load() && !hasPending_) {
@@ -280,10 +210,10 @@ void VideoSender::encodeLoop()
             }
             if (stopping.load())
                 return;
-            picture = std::move(pending_);
+            std::swap(picture, pending_);
             hasPending_ = false;
         }
-        state.encode(std::move(picture));
+        state.encode(picture);
     }
 }
 

@@ -9,12 +9,13 @@
 // whose chain packetizes it and answers the peer's RTCP (sender reports,
 // retransmissions, key-frame requests, the loss it reports).
 //
-// Threads: push comes from the render thread and never waits on encoding;
-// attach from the GUI thread or a WebRTC callback; stats, stop and the
-// settings from the GUI thread. The settings and counters are atomics.
+// Threads: push comes from the render thread and never waits on encoding
+// (nor copies: the picture's buffer is swapped in); attach from the GUI
+// thread or a WebRTC callback; stats, stop and the settings from the GUI
+// thread. The settings and counters are atomics.
 #include "meetings/media/media_clock.h"
+#include "meetings/media/nv12_picture.h"
 #include "meetings/media/sender_thread.h"
-#include "meetings/media/video_encoder.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -59,6 +60,8 @@ public:
         std::string encoder;
     };
 
+    // `service` names the meeting service in the log ("Teams").
+    explicit VideoSender(std::string service, std::shared_ptr<MediaClock> clock = steadyClock());
     explicit VideoSender(std::shared_ptr<MediaClock> clock = steadyClock());
     ~VideoSender();
     VideoSender(const VideoSender&) = delete;
@@ -68,7 +71,10 @@ public:
     // again for a renegotiated track. Nothing once stopping.
     void attach(std::shared_ptr<rtc::Track> track, int payloadType, bool h264, const RtpExtensions& extensions);
     // Replaces the pending picture (an older one not yet taken is lost).
-    void push(Nv12Picture picture);
+    // The picture's buffer goes in and `picture` takes back a spent one to
+    // fill next: pictures circulate without a copy or an allocation.
+    void push(Nv12Picture& picture);
+    void push(Nv12Picture&& picture);
     Stats stats() const;
     // Once: joins the thread, closes the track.
     void stop();
@@ -92,6 +98,7 @@ private:
     void install(std::shared_ptr<rtc::Track> track, int payloadType, bool h264, const RtpExtensions& extensions);
     void encodeLoop();
 
+    const std::string service_;
     const std::shared_ptr<MediaClock> clock_;
     mutable std::mutex trackMutex_;  // track_, feedback_
     std::shared_ptr<rtc::Track> track_;

@@ -141,7 +141,7 @@ public:
     void setTargets(const std::map<std::string, int>& targets);
     void setVideoParams(int kbps, int fps);
     void pushAudio(const float* samples, size_t frames);
-    void pushVideo(const telemost::Nv12Picture& picture);
+    void pushVideo(telemost::Nv12Picture& picture);
     // Diagnostics for the state document: state, route, peer, slots, screens.
     Json stats() const;
 
@@ -162,15 +162,15 @@ public:
 
 private:
     // status: 0 without an HTTP answer.
-    using AnswerHandler = std::function<void(int status, const meet::HttpsAnswer& answer)>;
+    using AnswerHandler = std::function<void(int status, const meeting::HttpsAnswer& answer)>;
     // Sends over HTTPS only, reads at most 16 MiB, `read`s it beside the
     // GUI thread, and calls `done` once unless the attempt changed or the
     // client is gone. `done` may be empty (the goodbye requests).
-    QNetworkReply* send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, meet::HttpsRead read,
+    QNetworkReply* send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, meeting::HttpsRead read,
                         AnswerHandler done);
     static AnswerHandler asJson(Handler done);
     QNetworkReply* callWith(Call which, const std::string& first, const std::string& second, const QByteArray& body,
-                            meet::HttpsRead read, AnswerHandler done, const QString& query);
+                            meeting::HttpsRead read, AnswerHandler done, const QString& query);
     QNetworkRequest prepare(const QString& address, CallBody kind, const QByteArray& body, int timeoutMs,
                             bool userAgent) const;
     void setState(const std::string& state, const std::string& message);

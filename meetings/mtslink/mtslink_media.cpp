@@ -130,7 +130,7 @@ void MtsLink::buildTracks()
         switch (row.use) {
         case TrackUse::AudioSend: {
             std::lock_guard lock(senderMutex_);
-            audioSender_ = std::make_unique<telemost::AudioSender>();
+            audioSender_ = std::make_unique<telemost::AudioSender>("MTS Link");
             audioSender_->sending = sendAudio_;
             media.addSSRC(audioSender_->ssrc, "kavren", "kavren", "kavren-audio");
             auto track = pc_->addTrack(std::move(media));
@@ -159,7 +159,7 @@ void MtsLink::buildTracks()
         case TrackUse::VideoSlot: {
             auto track = pc_->addTrack(std::move(media));
             auto receiver = std::make_shared<telemost::VideoReceiver>(
-                row.mid, [this](const std::string& mid, std::uint64_t generation, AVFrame* frame) {
+                "MTS Link", row.mid, [this](const std::string& mid, std::uint64_t generation, AVFrame* frame) {
                     routePicture(mid, generation, frame);
                 },
                 clock_);
@@ -170,7 +170,7 @@ void MtsLink::buildTracks()
         }
         case TrackUse::VideoSend: {
             std::lock_guard lock(senderMutex_);
-            videoSender_ = std::make_unique<telemost::VideoSender>(clock_);
+            videoSender_ = std::make_unique<telemost::VideoSender>("MTS Link", clock_);
             videoSender_->targetKbps = videoKbps_;
             videoSender_->fps = videoFps_;
             videoSender_->sending = sendVideo_;
@@ -234,7 +234,7 @@ void MtsLink::postOffer()
         fail("The media connection could not be prepared: no local description");
         return;
     }
-    const std::string offer = mungeOffer(local->generateSdp());
+    const std::string offer = mungeOffer(*local).generateSdp();
     dumpFile("offer.sdp", offer);
     callSdp(Call::MediaJoin, eventSessionId_, {}, QByteArray::fromStdString(offer), proxyPort(),
             [this](int status, const QByteArray& body, ParsedAnswer* answer) {
@@ -251,10 +251,9 @@ void MtsLink::postOffer()
 void MtsLink::applyAnswer(const QByteArray& body, ParsedAnswer& parsed)
 {
     dumpFile("answer.sdp", body);
-    const MediaAnswer& answer = parsed.answer;
-    if (!answer.target.empty())
-        dumpFile("target", answer.target);
-    mediaPeerId_ = answer.peerId;
+    if (!parsed.target.empty())
+        dumpFile("target", parsed.target);
+    mediaPeerId_ = parsed.peerId;
     try {
         if (!parsed.description)
             throw std::invalid_argument(parsed.error);
@@ -387,7 +386,7 @@ void MtsLink::pushAudio(const float* samples, size_t frames)
         audioSender_->push(samples, frames);
 }
 
-void MtsLink::pushVideo(const telemost::Nv12Picture& picture)
+void MtsLink::pushVideo(telemost::Nv12Picture& picture)
 {
     std::lock_guard lock(senderMutex_);
     if (videoSender_)

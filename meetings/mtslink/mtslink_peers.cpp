@@ -33,8 +33,8 @@ void MtsLink::pollPeers()
 {
     if (state_ != "connected")
         return;
-    callWith(Call::Conferences, eventSessionId_, {}, QByteArray(), meet::readJson,
-             [this](int status, const meet::HttpsAnswer& answer) {
+    callWith(Call::Conferences, eventSessionId_, {}, QByteArray(), meeting::readJson,
+             [this](int status, const meeting::HttpsAnswer& answer) {
                  if (status == 403 || status == 404) {
                      fail("The meeting ended");
                      return;
@@ -50,12 +50,12 @@ void MtsLink::pollScreens(const JsonValue& conferences)
     // The screens' answer and the merge with the conferences are read
     // beside the GUI thread: a large meeting's lists are long.
     auto roster = std::make_shared<Roster>();
-    const auto read = [conferences, roster, own = ownUserId_, speaker = mainSpeaker_](meet::HttpsAnswer& answer) {
-        meet::readJson(answer);
+    const auto read = [conferences, roster, own = ownUserId_, speaker = mainSpeaker_](meeting::HttpsAnswer& answer) {
+        meeting::readJson(answer);
         *roster = readRoster(conferences.get(), answer.json.get(), own, speaker);
     };
     callWith(Call::ScreenSharings, eventSessionId_, {}, QByteArray(), read,
-             [this, roster](int, const meet::HttpsAnswer&) {
+             [this, roster](int, const meeting::HttpsAnswer&) {
                  if (state_ == "connected")
                      applyRoster(std::move(*roster));
              },

@@ -23,7 +23,7 @@ void MtsLink::openPlayer(const std::string& stream, const std::string& owner)
         addReceiveVideoCodecs(media);
         player.track = player.connection->addTrack(std::move(media));
         player.receiver = std::make_shared<telemost::VideoReceiver>(
-            "screen",
+            "MTS Link", "screen",
             [this, owner](const std::string&, std::uint64_t, AVFrame* frame) {
                 if (callbacks_.onVideo)
                     callbacks_.onVideo(owner, true, frame);
@@ -35,7 +35,7 @@ void MtsLink::openPlayer(const std::string& stream, const std::string& owner)
         const std::optional<rtc::Description> local = player.connection->localDescription();
         if (!local)
             throw std::runtime_error("no local description");
-        offer = mungeOffer(local->generateSdp());
+        offer = mungeOffer(*local).generateSdp();
     } catch (const std::exception& error) {
         qWarning().noquote() << "MTS Link: the shared screen's connection could not be prepared:" << error.what();
         if (player.receiver)
@@ -59,7 +59,7 @@ void MtsLink::openPlayer(const std::string& stream, const std::string& owner)
                     closePlayer(stream);
                     return;
                 }
-                found->second.session = answer->answer.peerId;
+                found->second.session = answer->peerId;
                 try {
                     if (!answer->description)
                         throw std::invalid_argument(answer->error);

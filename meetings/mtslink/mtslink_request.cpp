@@ -18,11 +18,11 @@ constexpr char kUserAgent[] =
 }  // namespace
 
 QNetworkReply* MtsLink::send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body,
-                             meet::HttpsRead read, AnswerHandler done)
+                             meeting::HttpsRead read, AnswerHandler done)
 {
     const std::int64_t stamp = epoch_.load();
-    return meet::sendCappedHttps(*network_, this, std::move(request), verb, body, "MTS Link", std::move(read),
-                                 [this, stamp, done = std::move(done)](const meet::HttpsAnswer& answer) {
+    return meeting::sendCappedHttps(*network_, this, std::move(request), verb, body, "MTS Link", std::move(read),
+                                 [this, stamp, done = std::move(done)](const meeting::HttpsAnswer& answer) {
                                      // No HTTP status without an HTTP answer.
                                      if (epoch_.load() == stamp && done)
                                          done(answer.transport ? 0 : answer.status, answer);
@@ -50,21 +50,21 @@ QNetworkRequest MtsLink::prepare(const QString& address, CallBody kind, const QB
 void MtsLink::request(const QByteArray& method, const QString& path, const QByteArray& body, Handler done)
 {
     const QString address = path.startsWith(QLatin1String("http")) ? path : apiBase_ + path;
-    send(prepare(address, CallBody::Rest, body, requestTimeoutMs, true), method, body, meet::readJson, asJson(std::move(done)));
+    send(prepare(address, CallBody::Rest, body, requestTimeoutMs, true), method, body, meeting::readJson, asJson(std::move(done)));
 }
 
 MtsLink::AnswerHandler MtsLink::asJson(Handler done)
 {
     if (!done)
         return nullptr;
-    return [done = std::move(done)](int status, const meet::HttpsAnswer& answer) { done(status, answer.json.get()); };
+    return [done = std::move(done)](int status, const meeting::HttpsAnswer& answer) { done(status, answer.json.get()); };
 }
 
 QNetworkReply* MtsLink::call(Call which, const std::string& first, const std::string& second, const QByteArray& body,
                              Handler done, const QString& query)
 {
     // The goodbye requests want no answer: nothing to parse then.
-    meet::HttpsRead read = done ? meet::HttpsRead(meet::readJson) : nullptr;
+    meeting::HttpsRead read = done ? meeting::HttpsRead(meeting::readJson) : nullptr;
     return callWith(which, first, second, body, std::move(read), asJson(std::move(done)), query);
 }
 
@@ -72,20 +72,20 @@ QNetworkReply* MtsLink::callSdp(Call which, const std::string& first, const std:
                                 int proxyPort, SdpHandler done, const QString& query)
 {
     auto parsed = std::make_shared<std::optional<ParsedAnswer>>();
-    meet::HttpsRead read = [parsed, proxyPort](meet::HttpsAnswer& answer) {
+    meeting::HttpsRead read = [parsed, proxyPort](meeting::HttpsAnswer& answer) {
         if (answer.status >= 200 && answer.status <= 299 && answer.body.startsWith("v=0"))
             parsed->emplace(parseAnswer(answer.body.toStdString(), proxyPort));
     };
     AnswerHandler finished;
     if (done)
-        finished = [parsed, done = std::move(done)](int status, const meet::HttpsAnswer& answer) {
+        finished = [parsed, done = std::move(done)](int status, const meeting::HttpsAnswer& answer) {
             done(status, answer.body, *parsed ? &**parsed : nullptr);
         };
     return callWith(which, first, second, body, std::move(read), std::move(finished), query);
 }
 
 QNetworkReply* MtsLink::callWith(Call which, const std::string& first, const std::string& second,
-                                 const QByteArray& body, meet::HttpsRead read, AnswerHandler done, const QString& query)
+                                 const QByteArray& body, meeting::HttpsRead read, AnswerHandler done, const QString& query)
 {
     const CallRow& row = callRow(which);
     // One pass over the template, so an encoded id ("%2F") is never read as a placeholder.

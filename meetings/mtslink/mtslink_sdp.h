@@ -1,7 +1,8 @@
 #pragma once
-// The media server's dialect: how an offer is rewritten before it is sent,
-// what an answer is reduced to before it is applied, the ICE credentials of
-// an offer, and the join's query.
+// The media server's dialect, as transforms of the WebRTC layer's
+// descriptions: how an offer is rewritten before it is sent, what an
+// answer is reduced to before it is applied; the ICE credentials of an
+// offer, and the join's query.
 #include "platform/rtc/description.h"
 
 #include <QString>
@@ -11,23 +12,20 @@
 
 namespace kvn::mtslink {
 
-// No candidates (the server does not trickle), no "a=group:LS", trickle as
-// the only ICE option, address 0.0.0.0 and port 9, and the session's
-// fingerprint after every "a=mid:".
-std::string mungeOffer(const std::string& offer);
+// The offer as the media server takes it, a transform of the local
+// description: no candidates (the server does not trickle), no
+// "a=group:LS", trickle as the only ICE option of a section that names
+// any, and the description's fingerprint in every section (the written
+// form has address 0.0.0.0 and port 9).
+rtc::Description mungeOffer(rtc::Description offer);
 
-struct MediaAnswer {
-    std::string peerId;  // the "s=" line's name; empty when there is none
-    std::string sdp;     // TCP candidates and empty lines dropped, "\r\n" line ends
-    std::string target;  // "address port" of the last candidate rewritten to the proxy
-};
-// `proxyPort` above 0 rewrites every candidate to 127.0.0.1 and that port.
-MediaAnswer readAnswer(const std::string& body, int proxyPort);
-
-// An answer as it is applied: reduced (readAnswer), then read as the WebRTC
-// layer's description; `error` says why when it does not read. Any thread.
+// An answer as it is applied: read as the WebRTC layer's description,
+// TCP candidates dropped and, with `proxyPort` above 0, every candidate
+// pointed at 127.0.0.1 and that port. `error` says why when it does not
+// read. Any thread.
 struct ParsedAnswer {
-    MediaAnswer answer;
+    std::string peerId;  // the "s=" line's name when it is letters, digits and "_"; empty otherwise
+    std::string target;  // "address port" of the last candidate pointed at the proxy
     std::optional<rtc::Description> description;
     std::string error;
 };

@@ -53,26 +53,18 @@ int sendH264(const SdpSection& line)
 
 }  // namespace
 
-OfferPlan planOffer(const std::string& blob)
+OfferPlan planOffer(const rtc::Description& offer)
 {
     OfferPlan plan;
     std::size_t cameras = 0;
-    for (const SdpSection& line : parseSdp(blob)) {
+    for (const SdpSection& line : sectionsOf(offer)) {
         plan.labelByMid[line.mid] = line.label;
         if (plan.remoteAddress.empty())
-            for (const std::string& candidate : line.candidates) {
-                const std::string kept = filterCandidate(candidate);
-                if (kept.empty())
-                    continue;
-                std::vector<std::string> fields;
-                for (std::size_t at = 0, end; at < kept.size(); at = end + 1) {
-                    end = std::min(kept.find(' ', at), kept.size());
-                    fields.push_back(kept.substr(at, end - at));
+            for (const std::string& candidate : line.candidates)
+                if (const std::optional<rtc::Candidate> kept = usableCandidate(rtc::Candidate(candidate))) {
+                    plan.remoteAddress = kept->address();
+                    break;
                 }
-                if (fields.size() > 4)
-                    plan.remoteAddress = fields[4];
-                break;
-            }
         if (line.media == "audio") {
             plan.audioSsrc = line.ssrc;
             plan.audioPayloads = payloadMapOf(line);

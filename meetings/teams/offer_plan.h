@@ -3,6 +3,7 @@
 // video slots in line order, the accepted lines, codecs, extension ids,
 // the data line and the media address. Pure; any thread.
 #include "meetings/media/payload_map.h"
+#include "platform/rtc/description.h"
 #include "meetings/teams/video_slot.h"
 
 #include <map>
@@ -27,7 +28,7 @@ struct OfferPlan {
     int opusPayload = -1;  // the highest Opus type of the audio
     int h264Payload = -1;  // the videoMid line's H.264 that suits our encoder (rtc::bestH264)
 };
-// The service's offer (its dialect) read into a plan.
-OfferPlan planOffer(const std::string& blob);
+// The service's offer (its dialect, as the WebRTC layer read it) into a plan.
+OfferPlan planOffer(const rtc::Description& offer);
 
 }  // namespace kvn::teams

@@ -1,7 +1,10 @@
-// The dialect translator. Lines are cut at line feeds with one trailing
-// carriage return removed; every prefix test is exact and case-sensitive.
+// The dialect translator. Descriptions are read by the WebRTC layer (the
+// service's dialect is SDP in its syntax: its own attributes stay as the
+// layer's generic ones); the standard form is a description the layer
+// writes, the dialect a text written from one.
 #include "meetings/teams/sdp_dialect.h"
 
+#include "meetings/media/codec_choice.h"
 #include "meetings/media/send_feedback.h"
 #include "platform/rtc/h264_parameters.h"
 
@@ -9,19 +12,26 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <mutex>
 #include <utility>
 
 namespace kvn::teams {
 
 namespace {
 
+using Media = rtc::Description::Media;
+using Direction = rtc::Description::Direction;
+
 // The service names its own header extensions under this domain.
 constexpr char kVendorDomain[] = "microsoft.com";
+// The service's section for the data channel, on the wire and as read.
+constexpr char kDataMedia[] = "x-data";
 
-const std::vector<std::string> kDirections = {"a=sendrecv", "a=sendonly", "a=recvonly", "a=inactive"};
-const std::set<std::string> kAudioExtras = {"cn", "g722", "pcmu", "pcma", "telephone-event"};
+const telemost::CodecChoice kAudioChoice{
+    .codecs = {"opus", "h264"}, .firstOnly = true, .extras = {"cn", "g722", "pcmu", "pcma", "telephone-event"},
+    .h264 = telemost::CodecChoice::H264::ModeOneOrBare};
+const telemost::CodecChoice kVideoChoice{.codecs = {"opus", "h264"}, .h264 = telemost::CodecChoice::H264::ModeOneOrBare};
 
+constexpr char kStandardHead[] = "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=msid-semantic: WMS *\r\n";
 constexpr char kVideoFeedback[] =
     "a=rtcp-fb:* goog-remb\r\na=rtcp-fb:* transport-cc\r\na=rtcp-fb:* ccm fir\r\na=rtcp-fb:* nack\r\n"
     "a=rtcp-fb:* nack pli\r\n";
@@ -29,6 +39,8 @@ constexpr char kVideoFeedback[] =
 constexpr char kH264Limits[] = "max-fs=8160;max-mbps=244800;max-fps=3000";
 constexpr char kOpusParams[] = "minptime=10;useinbandfec=1";
 constexpr char kDummyCandidate[] = "a=candidate:1755259772 1 UDP 2122197247 10.10.10.10 1234 typ host\r\n";
+constexpr char kServiceCname[] = "teams";
+constexpr char kProxyAddress[] = "127.0.0.1";
 
 bool startsWith(const std::string& s, const char* prefix)
 {
@@ -36,22 +48,14 @@ bool startsWith(const std::string& s, const char* prefix)
     return s.size() >= n && s.compare(0, n, prefix) == 0;
 }
 
-std::vector<std::string> lines(const std::string& text)
+// The value of the entry's first attribute "<name>:<value>"; empty without one.
+std::string attributeOf(const rtc::Description::Entry& entry, const char* name)
 {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at <= text.size()) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            out.push_back(std::move(line));
-        at = end + 1;
-    }
-    return out;
+    const std::string prefix = std::string(name) + ":";
+    for (const std::string& attribute : entry.attributes())
+        if (startsWith(attribute, prefix.c_str()))
+            return attribute.substr(prefix.size());
+    return {};
 }
 
 std::vector<std::string> fields(const std::string& text)
@@ -76,35 +80,103 @@ std::uint64_t leadingNumber(const std::string& text, size_t from = 0)
     return value;
 }
 
-// A whole field that reads as a decimal integer (an optional sign, digits).
-bool readInt(const std::string& text, int& out)
+const char* roleName(rtc::Description::Role role)
 {
-    if (text.empty() || text.size() > 10)
-        return false;
-    size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (i == text.size())
-        return false;
-    for (size_t k = i; k < text.size(); ++k)
-        if (text[k] < '0' || text[k] > '9')
-            return false;
-    out = std::atoi(text.c_str());
-    return true;
+    switch (role) {
+    case rtc::Description::Role::Active:
+        return "active";
+    case rtc::Description::Role::Passive:
+        return "passive";
+    case rtc::Description::Role::ActPass:
+        break;
+    }
+    return "actpass";
 }
 
-// The payload type at the start of an rtpmap or fmtp rest, and its value.
-void mapLine(const std::string& rest, std::map<int, std::string>& into)
+std::string fingerprintText(const rtc::CertificateFingerprint& print)
 {
-    const int type = std::atoi(rest.c_str());
-    const size_t space = rest.find(' ');
-    into[type] = space == std::string::npos ? rest : rest.substr(space + 1);
+    return std::string(rtc::CertificateFingerprint::algorithmName(print.algorithm)) + " " + print.value;
 }
 
-std::string joined(const std::vector<std::string>& parts, size_t count)
+std::string rtpmapText(const Media::RtpMap& map)
 {
-    std::string out;
-    for (size_t i = 0; i < count && i < parts.size(); ++i)
-        out += (i ? " " : "") + parts[i];
-    return out;
+    std::string text = map.format + "/" + std::to_string(map.clockRate);
+    if (!map.encParams.empty())
+        text += "/" + map.encParams;
+    return text;
+}
+
+std::string fmtpText(const Media::RtpMap& map)
+{
+    std::string text;
+    for (const std::string& fmtp : map.fmtps)
+        text += (text.empty() ? "" : ";") + fmtp;
+    return text;
+}
+
+std::string extensionText(int id, const rtc::Description::Entry::ExtMap& map)
+{
+    std::string text = std::to_string(id);
+    if (map.direction != Direction::Unknown)
+        text += std::string("/") + rtc::Description::directionName(map.direction);
+    text += " " + map.uri;
+    if (!map.attributes.empty())
+        text += " " + map.attributes;
+    return text;
+}
+
+// What the entries share, read into a section.
+void readEntry(const rtc::Description::Entry& entry, SdpSection& s)
+{
+    s.media = entry.type();
+    s.rejected = entry.isRemoved();
+    s.mid = entry.mid();
+    s.label = attributeOf(entry, "label");
+    s.direction = rtc::Description::directionName(entry.direction());
+    if (entry.setup())
+        s.setup = roleName(*entry.setup());
+    s.iceUfrag = entry.iceUfrag().value_or("");
+    s.icePwd = entry.icePwd().value_or("");
+    if (!entry.fingerprints().empty())
+        s.fingerprint = fingerprintText(entry.fingerprints().front());
+    s.sourceStreamId = std::int32_t(leadingNumber(attributeOf(entry, "x-source-streamid")));
+    if (const std::string range = attributeOf(entry, "x-ssrc-range"); !range.empty()) {
+        s.ssrc = std::uint32_t(leadingNumber(range));
+        if (const size_t dash = range.find('-'); dash != std::string::npos)
+            s.ssrcRangeEnd = std::uint32_t(leadingNumber(range, dash + 1));
+    }
+    // A FID group replaces an SSRC taken from a range.
+    if (const std::vector<std::string> group = fields(attributeOf(entry, "ssrc-group")); group.size() >= 3 &&
+                                                                                       group[0] == "FID") {
+        s.ssrc = std::uint32_t(leadingNumber(group[1]));
+        s.rtxSsrc = std::uint32_t(leadingNumber(group[2]));
+    }
+    for (const int id : entry.extIds())
+        s.extensions.push_back(extensionText(id, *entry.extMap(id)));
+    for (const rtc::Candidate& candidate : entry.candidates())
+        s.candidates.push_back(candidate.candidate());
+}
+
+SdpSection readMedia(const Media& media)
+{
+    SdpSection s;
+    readEntry(media, s);
+    s.rejected = media.isRemoved();
+    if (media.bitrate() >= 0)
+        s.bandwidth = "b=AS:" + std::to_string(media.bitrate());
+    s.payloadTypes = media.payloadTypes();
+    for (const int type : s.payloadTypes) {
+        const Media::RtpMap* map = media.rtpMap(type);
+        if (!map)
+            continue;
+        s.rtpmap[type] = rtpmapText(*map);
+        if (!map->fmtps.empty())
+            s.fmtp[type] = fmtpText(*map);
+        for (const std::string& feedback : map->rtcpFbs)
+            s.feedback.push_back(std::to_string(type) + " " + feedback);
+    }
+    s.rtp = media;
+    return s;
 }
 
 int proxyPort()
@@ -118,138 +190,122 @@ int proxyPort()
 
 const std::string& cname()
 {
-    static const std::string name =
-        QUuid::createUuid().toString(QUuid::Id128).toLower().toStdString();
+    static const std::string name = QUuid::createUuid().toString(QUuid::Id128).toLower().toStdString();
     return name;
 }
 
-void writeTarget(const std::string& candidate)
+void writeTarget(const rtc::Candidate& candidate)
 {
     const char* dump = std::getenv("KVN_TEAMS_DUMP");
     if (!dump || !*dump)
         return;  // without a dump folder there is nowhere to say it
-    const std::vector<std::string> f = fields(candidate);
     std::ofstream out(std::string(dump) + "/target", std::ios::trunc | std::ios::binary);
     if (out)
-        out << f[4] << ' ' << f[5];
+        out << candidate.address() << ' ' << candidate.port();
 }
 
-std::string credentialBlock(const std::string& ufrag, const std::string& pwd, const std::string& fingerprint,
-                            const std::string& role)
+// The section's usable candidates; with the proxy switch, its first one
+// pointed at the local relay.
+std::vector<rtc::Candidate> keptCandidates(const rtc::Description::Entry& entry)
 {
-    return "a=ice-ufrag:" + ufrag + "\r\na=ice-pwd:" + pwd + "\r\na=fingerprint:" + fingerprint + "\r\na=setup:" +
-           role + "\r\n";
+    std::vector<rtc::Candidate> kept;
+    for (const rtc::Candidate& candidate : entry.candidates())
+        if (std::optional<rtc::Candidate> usable = usableCandidate(candidate))
+            kept.push_back(std::move(*usable));
+    if (proxyPort() <= 0 || kept.empty())
+        return kept;
+    writeTarget(kept.front());
+    rtc::Candidate relay = kept.front();
+    relay.changeAddress(kProxyAddress, std::uint16_t(proxyPort()));
+    relay.setType(rtc::Candidate::Type::Host);
+    relay.clearRelated();
+    return {relay};
 }
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to)
+void setTransport(rtc::Description::Entry& entry, const std::string& ufrag, const std::string& pwd,
+                  const std::optional<rtc::CertificateFingerprint>& fingerprint, rtc::Description::Role role,
+                  const std::vector<rtc::Candidate>& candidates)
 {
-    if (from.empty())
-        return;
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+    entry.setIceCredentials(ufrag, pwd);
+    if (fingerprint)
+        entry.setFingerprint(*fingerprint);
+    entry.setSetup(role);
+    for (const rtc::Candidate& candidate : candidates)
+        entry.addCandidate(candidate);
 }
 
-// H.264 without parameters, or in packetization mode 1.
-bool modeOneH264(const SdpSection& section, int payloadType)
+// An extension the standard form carries: slashes for the service's
+// backslashes; none that is the service's own.
+std::optional<rtc::Description::Entry::ExtMap> standardExtension(rtc::Description::Entry::ExtMap map)
 {
-    const auto fmtp = section.fmtp.find(payloadType);
-    if (fmtp == section.fmtp.end())
-        return true;
-    const std::optional<rtc::H264Parameters> parameters = rtc::readH264Parameters(fmtp->second);
-    return parameters && parameters->packetizationMode == 1;
+    std::replace(map.uri.begin(), map.uri.end(), '\\', '/');
+    std::replace(map.attributes.begin(), map.attributes.end(), '\\', '/');
+    const std::string text = map.uri + " " + map.attributes;
+    if (text.find("non-advertised") != std::string::npos || text.find(kVendorDomain) != std::string::npos)
+        return std::nullopt;
+    return map;
+}
+
+Media standardMedia(const Media& service, const std::vector<int>& chosen)
+{
+    Media out(service.type() + " 9 UDP/TLS/RTP/SAVPF", service.mid(),
+              service.direction() == Direction::Unknown ? Direction::SendRecv : service.direction());
+    if (service.bitrate() >= 0)
+        out.setBitrate(service.bitrate());
+    for (const int id : service.extIds())
+        if (std::optional<rtc::Description::Entry::ExtMap> map = standardExtension(*service.extMap(id)))
+            out.addExtMap(std::move(*map));
+    for (const int type : chosen) {
+        Media::RtpMap map = *service.rtpMap(type);
+        const bool rtx = telemost::codecNameOf(service, type) == "rtx";
+        std::erase_if(map.rtcpFbs, [rtx](const std::string& feedback) {
+            return rtx || feedback.find("x-message") != std::string::npos;
+        });
+        out.addRtpMap(std::move(map));
+    }
+    out.setRtcpMux(true);
+    if (out.type() == "video")
+        out.addAttribute("rtcp-rsize");
+    const SdpSection read = readMedia(service);
+    if (read.ssrc != 0 && read.rtxSsrc != 0)
+        out.addAttribute("ssrc-group:FID " + std::to_string(read.ssrc) + " " + std::to_string(read.rtxSsrc));
+    if (read.ssrc != 0)
+        out.addSSRC(read.ssrc, kServiceCname);
+    if (read.ssrc != 0 && read.rtxSsrc != 0)
+        out.addSSRC(read.rtxSsrc, kServiceCname);
+    return out;
 }
 
 // Our H.264 parameters in the dialect: the local description's own (an
 // answer's are what the service offered that payload type) and the limits.
-std::string dialectH264(const std::string& local)
+std::string dialectH264(const Media::RtpMap& map)
 {
-    const std::optional<rtc::H264Parameters> parameters = rtc::readH264Parameters(local);
-    const std::string own = parameters ? rtc::writeH264Parameters(*parameters) : local;
+    const std::optional<rtc::H264Parameters> parameters = rtc::readH264Parameters(map);
+    const std::string own = parameters ? rtc::writeH264Parameters(*parameters) : fmtpText(map);
     return own.empty() ? std::string(kH264Limits) : own + ";" + kH264Limits;
 }
 
 }  // namespace
 
-int SdpSection::aptOf(int payloadType) const
-{
-    const auto it = fmtp.find(payloadType);
-    if (it == fmtp.end())
-        return -1;
-    const size_t at = it->second.find("apt=");
-    if (at == std::string::npos)
-        return -1;
-    return int(leadingNumber(it->second, at + 4));
-}
+int SdpSection::aptOf(int payloadType) const { return rtp ? telemost::rtxAssociation(*rtp, payloadType) : -1; }
 
-std::vector<SdpSection> parseSdp(const std::string& text, std::vector<std::string>* sessionLines)
+std::vector<SdpSection> sectionsOf(const rtc::Description& description)
 {
     std::vector<SdpSection> sections;
-    for (const std::string& line : lines(text)) {
-        if (line.size() >= 2 && startsWith(line, "m=")) {
-            SdpSection section;
-            const std::vector<std::string> f = fields(line.substr(2));
-            if (!f.empty())
-                section.media = f[0];
-            section.rejected = f.size() > 1 && f[1] == "0";
-            for (size_t i = 3; i < f.size(); ++i) {
-                int type = 0;
-                if (readInt(f[i], type))
-                    section.payloadTypes.push_back(type);
-            }
-            sections.push_back(std::move(section));
-            continue;
+    for (int i = 0; i < description.mediaCount(); ++i) {
+        const auto entry = description.media(i);
+        if (const auto* media = std::get_if<const Media*>(&entry)) {
+            sections.push_back(readMedia(**media));
+        } else {
+            SdpSection s;
+            readEntry(*std::get<const rtc::Description::Application*>(entry), s);
+            sections.push_back(std::move(s));
         }
-        if (sections.empty()) {
-            if (sessionLines)
-                sessionLines->push_back(line);
-            continue;
-        }
-        SdpSection& s = sections.back();
-        const auto rest = [&line](const char* prefix) { return line.substr(std::char_traits<char>::length(prefix)); };
-        if (startsWith(line, "a=mid:"))
-            s.mid = rest("a=mid:");
-        else if (startsWith(line, "a=label:"))
-            s.label = rest("a=label:");
-        else if (std::find(kDirections.begin(), kDirections.end(), line) != kDirections.end())
-            s.direction = line.substr(2);
-        else if (startsWith(line, "a=setup:"))
-            s.setup = rest("a=setup:");
-        else if (startsWith(line, "a=ice-ufrag:"))
-            s.iceUfrag = rest("a=ice-ufrag:");
-        else if (startsWith(line, "a=ice-pwd:"))
-            s.icePwd = rest("a=ice-pwd:");
-        else if (startsWith(line, "a=fingerprint:"))
-            s.fingerprint = rest("a=fingerprint:");
-        else if (startsWith(line, "b=AS:"))
-            s.bandwidth = line;
-        else if (startsWith(line, "a=x-source-streamid:"))
-            s.sourceStreamId = std::int32_t(leadingNumber(rest("a=x-source-streamid:")));
-        else if (startsWith(line, "a=x-ssrc-range:")) {
-            const std::string r = rest("a=x-ssrc-range:");
-            if (s.ssrc == 0)
-                s.ssrc = std::uint32_t(leadingNumber(r));
-            const size_t dash = r.find('-');
-            if (dash != std::string::npos)
-                s.ssrcRangeEnd = std::uint32_t(leadingNumber(r, dash + 1));
-        } else if (startsWith(line, "a=ssrc-group:FID ")) {
-            const std::vector<std::string> f = fields(rest("a=ssrc-group:FID "));
-            if (f.size() >= 2) {
-                s.ssrc = std::uint32_t(leadingNumber(f[0]));
-                s.rtxSsrc = std::uint32_t(leadingNumber(f[1]));
-            }
-        } else if (startsWith(line, "a=rtpmap:"))
-            mapLine(rest("a=rtpmap:"), s.rtpmap);
-        else if (startsWith(line, "a=fmtp:"))
-            mapLine(rest("a=fmtp:"), s.fmtp);
-        else if (startsWith(line, "a=rtcp-fb:"))
-            s.feedback.push_back(rest("a=rtcp-fb:"));
-        else if (startsWith(line, "a=extmap:"))
-            s.extensions.push_back(rest("a=extmap:"));
-        else if (startsWith(line, "a=candidate:"))
-            s.candidates.push_back(line.substr(2));
     }
     return sections;
 }
+
+std::vector<SdpSection> parseSdp(const std::string& text) { return sectionsOf(rtc::Description(text)); }
 
 std::string codecName(const SdpSection& section, int payloadType)
 {
@@ -263,25 +319,9 @@ std::string codecName(const SdpSection& section, int payloadType)
 
 std::vector<int> choosePayloadTypes(const SdpSection& section)
 {
-    std::vector<int> kept;
-    for (const int type : section.payloadTypes) {
-        const std::string name = codecName(section, type);
-        if (name == "opus" || (name == "h264" && modeOneH264(section, type)))
-            kept.push_back(type);
-    }
-    if (section.media == "audio") {
-        if (kept.size() >= 2)
-            kept.resize(1);
-        for (const int type : section.payloadTypes)
-            if (kAudioExtras.count(codecName(section, type)))
-                kept.push_back(type);
-    }
-    const std::vector<int> primaries = kept;
-    for (const int type : section.payloadTypes)
-        if (codecName(section, type) == "rtx" &&
-            std::find(primaries.begin(), primaries.end(), section.aptOf(type)) != primaries.end())
-            kept.push_back(type);
-    return kept;
+    if (!section.rtp)
+        return {};
+    return telemost::chooseCodecs(*section.rtp, section.media == "audio" ? kAudioChoice : kVideoChoice);
 }
 
 telemost::PayloadMap payloadMapOf(const SdpSection& section)
@@ -297,123 +337,72 @@ telemost::PayloadMap payloadMapOf(const SdpSection& section)
     return map;
 }
 
-std::string filterCandidate(const std::string& candidate)
+std::optional<rtc::Candidate> usableCandidate(const rtc::Candidate& candidate)
 {
-    const std::vector<std::string> f = fields(candidate);
-    if (f.size() < 8 || f[1] != "1" || f[4].find(':') != std::string::npos)
-        return {};
-    std::string transport = f[2];
-    std::transform(transport.begin(), transport.end(), transport.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (transport != "udp")
-        return {};
-    std::string out = joined(f, 8);
-    if (f.size() >= 10)
-        for (size_t i = 8; i + 1 < f.size(); i += 2)
-            if (f[i] == "raddr" || f[i] == "rport")
-                out += " " + f[i] + " " + f[i + 1];
-    return out;
+    if (candidate.component() != 1 || candidate.transportType() != rtc::Candidate::TransportType::Udp ||
+        candidate.address().find(':') != std::string::npos)
+        return std::nullopt;
+    rtc::Candidate kept = candidate;
+    kept.clearExtensions();
+    return kept;
 }
 
-std::string fromTeamsSdp(const std::string& blob)
+std::string filterCandidate(const std::string& candidate)
 {
-    const std::vector<SdpSection> sections = parseSdp(blob);
-    std::string ufrag, pwd, fingerprint;
-    for (const SdpSection& s : sections)
-        if (!s.iceUfrag.empty()) {
-            ufrag = s.iceUfrag;
-            pwd = s.icePwd;
-            break;
-        }
-    for (const SdpSection& s : sections)
-        if (!s.fingerprint.empty()) {
-            fingerprint = s.fingerprint;
-            break;
-        }
+    try {
+        const std::optional<rtc::Candidate> kept = usableCandidate(rtc::Candidate(candidate));
+        return kept ? kept->candidate() : std::string();
+    } catch (const std::invalid_argument&) {
+        return {};
+    }
+}
 
-    std::string out = "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=msid-semantic: WMS *\r\na=group:BUNDLE";
-    for (const SdpSection& s : sections)
-        out += " " + s.mid;
-    out += "\r\n";
-
-    for (const SdpSection& s : sections) {
-        std::vector<std::string> candidates;
-        for (const std::string& c : s.candidates)
-            if (std::string kept = filterCandidate(c); !kept.empty())
-                candidates.push_back(std::move(kept));
-        if (proxyPort() > 0 && !candidates.empty()) {
-            writeTarget(candidates.front());
-            std::vector<std::string> f = fields(candidates.front());
-            f[4] = "127.0.0.1";
-            f[5] = std::to_string(proxyPort());
-            f[7] = "host";
-            candidates = {joined(f, 8)};
+rtc::Description fromTeams(const rtc::Description& service)
+{
+    std::string ufrag, pwd;
+    std::optional<rtc::CertificateFingerprint> fingerprint;
+    std::vector<std::string> mids;
+    for (int i = 0; i < service.mediaCount(); ++i) {
+        const rtc::Description::Entry& entry =
+            *std::visit([](auto* e) -> const rtc::Description::Entry* { return e; }, service.media(i));
+        mids.push_back(entry.mid());
+        if (ufrag.empty() && entry.iceUfrag() && !entry.iceUfrag()->empty()) {
+            ufrag = *entry.iceUfrag();
+            pwd = entry.icePwd().value_or("");
         }
-        const std::string role = s.setup.empty() ? std::string("actpass") : s.setup;
-        const std::string credentials = credentialBlock(ufrag, pwd, fingerprint, role);
-        std::string candidateLines;
-        for (const std::string& c : candidates)
-            candidateLines += "a=" + c + "\r\n";
-
-        if (s.media == "x-data" || s.media == "application") {
-            out += "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\nc=IN IP4 0.0.0.0\r\na=mid:" + s.mid + "\r\n";
-            out += credentials + candidateLines + "a=sctp-port:5000\r\na=max-message-size:262144\r\n";
+        if (!fingerprint && !entry.fingerprints().empty())
+            fingerprint = entry.fingerprints().front();
+    }
+    rtc::Description out(kStandardHead, service.type());
+    out.setBundleMids(mids);
+    for (int i = 0; i < service.mediaCount(); ++i) {
+        const auto entry = service.media(i);
+        const rtc::Description::Entry& e = *std::visit([](auto* x) -> const rtc::Description::Entry* { return x; }, entry);
+        const std::vector<rtc::Candidate> candidates = keptCandidates(e);
+        const rtc::Description::Role role = e.setup().value_or(rtc::Description::Role::ActPass);
+        const auto* media = std::get_if<const Media*>(&entry);
+        if (!media || e.type() == kDataMedia) {
+            rtc::Description::Application data(e.mid());
+            setTransport(data, ufrag, pwd, fingerprint, role, candidates);
+            data.setSctpPort(5000);
+            data.setMaxMessageSize(262144);
+            out.addMedia(std::move(data));
             continue;
         }
-        const std::vector<int> chosen = choosePayloadTypes(s);
-        out += "m=" + s.media + " 9 UDP/TLS/RTP/SAVPF";
-        for (const int type : chosen)
-            out += " " + std::to_string(type);
-        out += "\r\nc=IN IP4 0.0.0.0\r\n";
-        if (!s.bandwidth.empty())
-            out += s.bandwidth + "\r\n";
-        out += "a=mid:" + s.mid + "\r\na=" + (s.direction.empty() ? std::string("sendrecv") : s.direction) + "\r\n";
-        out += credentials + candidateLines + "a=rtcp-mux\r\n";
-        if (s.media == "video")
-            out += "a=rtcp-rsize\r\n";
-        for (std::string ext : s.extensions) {
-            std::replace(ext.begin(), ext.end(), '\\', '/');
-            if (ext.find("non-advertised") != std::string::npos || ext.find(kVendorDomain) != std::string::npos)
-                continue;
-            out += "a=extmap:" + ext + "\r\n";
-        }
-        for (const int type : chosen) {
-            const std::string pt = std::to_string(type);
-            const auto map = s.rtpmap.find(type);
-            out += "a=rtpmap:" + pt + " " + (map == s.rtpmap.end() ? std::string() : map->second) + "\r\n";
-            if (const auto f = s.fmtp.find(type); f != s.fmtp.end())
-                out += "a=fmtp:" + pt + " " + f->second + "\r\n";
-            if (codecName(s, type) == "rtx")
-                continue;
-            for (const std::string& fb : s.feedback) {
-                const size_t space = fb.find(' ');
-                if (fb.find("x-message") != std::string::npos || space == std::string::npos)
-                    continue;
-                const std::string who = fb.substr(0, space);
-                if (who == "*" || who == pt)
-                    out += "a=rtcp-fb:" + pt + " " + fb.substr(space + 1) + "\r\n";
-            }
-        }
-        if (s.ssrc != 0) {
-            const std::string ssrc = std::to_string(s.ssrc);
-            if (s.rtxSsrc != 0) {
-                const std::string rtx = std::to_string(s.rtxSsrc);
-                out += "a=ssrc-group:FID " + ssrc + " " + rtx + "\r\na=ssrc:" + ssrc + " cname:teams\r\na=ssrc:" + rtx +
-                       " cname:teams\r\n";
-            } else {
-                out += "a=ssrc:" + ssrc + " cname:teams\r\n";
-            }
-        }
+        const SdpSection read = readMedia(**media);
+        Media standard = standardMedia(**media, choosePayloadTypes(read));
+        setTransport(standard, ufrag, pwd, fingerprint, role, candidates);
+        out.addMedia(std::move(standard));
     }
     return out;
 }
 
-std::string toTeamsSdp(const std::string& local, const std::map<std::string, std::string>& labelByMid,
-                       const std::set<std::string>& sendingMids,
-                       const std::map<std::string, std::uint32_t>& sendSsrcByMid)
+std::string fromTeamsSdp(const std::string& blob) { return fromTeams(rtc::Description(blob)).generateSdp(); }
+
+std::string toTeams(const rtc::Description& local, const std::map<std::string, std::string>& labelByMid,
+                    const std::set<std::string>& sendingMids, const std::map<std::string, std::uint32_t>& sendSsrcByMid)
 {
-    std::vector<std::string> session;
-    const std::vector<SdpSection> sections = parseSdp(local, &session);
+    const std::vector<SdpSection> sections = sectionsOf(local);
     const std::string sessionId =
         std::to_string(telemost::randomSsrc()) + std::to_string(telemost::randomSsrc() % 100000);
 
@@ -434,9 +423,8 @@ std::string toTeamsSdp(const std::string& local, const std::map<std::string, std
             break;
         }
     if (fingerprint.empty())
-        for (const std::string& line : session)
-            if (startsWith(line, "a=fingerprint:"))
-                fingerprint = line.substr(14);
+        if (const std::optional<rtc::CertificateFingerprint> print = local.fingerprint())
+            fingerprint = fingerprintText(*print);
     const std::string iceBlock = "a=ice-ufrag:" + ufrag + "\r\na=ice-pwd:" + pwd + "\r\na=fingerprint:" + fingerprint + "\r\n";
 
     // The dummy candidate goes on the first section the description accepts.
@@ -453,7 +441,7 @@ std::string toTeamsSdp(const std::string& local, const std::map<std::string, std
 
         if (s.rejected) {  // port 0: the mid and the label, nothing to connect
             if (s.media == "application") {
-                out += "m=x-data 0 RTP/SAVP 127 126";
+                out += std::string("m=") + kDataMedia + " 0 RTP/SAVP 127 126";
             } else {
                 out += "m=" + s.media + " 0 RTP/SAVP";
                 for (const int type : s.payloadTypes)
@@ -466,7 +454,8 @@ std::string toTeamsSdp(const std::string& local, const std::map<std::string, std
         const bool firstAccepted = !std::exchange(candidateWritten, true);
         if (s.media == "application") {
             const std::string b = std::to_string(base);
-            out += "m=x-data 1234 RTP/SAVP 127 126\r\nc=IN IP4 10.10.10.10\r\na=x-data-protocol:sctp\r\n";
+            out += std::string("m=") + kDataMedia +
+                   " 1234 RTP/SAVP 127 126\r\nc=IN IP4 10.10.10.10\r\na=x-data-protocol:sctp\r\n";
             out += "a=x-ssrc-range:" + b + "-" + b + "\r\n";
             out += "a=rtpmap:127 x-data/90000\r\na=rtpmap:126 rtx/90000\r\na=fmtp:126 apt=127\r\n";
             out += setupBlock + "a=sendrecv\r\n" + iceBlock;
@@ -495,14 +484,13 @@ std::string toTeamsSdp(const std::string& local, const std::map<std::string, std
         }
         for (const int type : s.payloadTypes) {
             const std::string pt = std::to_string(type);
-            const auto map = s.rtpmap.find(type);
-            out += "a=rtpmap:" + pt + " " + (map == s.rtpmap.end() ? std::string() : map->second) + "\r\n";
+            const Media::RtpMap* map = s.rtp ? s.rtp->rtpMap(type) : nullptr;
+            out += "a=rtpmap:" + pt + " " + (map ? rtpmapText(*map) : std::string()) + "\r\n";
             const std::string name = codecName(s, type);
-            const auto f = s.fmtp.find(type);
-            const std::string params = name == "h264"            ? dialectH264(f != s.fmtp.end() ? f->second : "")
-                                       : name == "opus"          ? std::string(kOpusParams)
-                                       : f != s.fmtp.end()       ? f->second
-                                                                 : std::string();
+            const std::string params = name == "h264" && map ? dialectH264(*map)
+                                       : name == "opus"      ? std::string(kOpusParams)
+                                       : map                 ? fmtpText(*map)
+                                                             : std::string();
             if (!params.empty())
                 out += "a=fmtp:" + pt + " " + params + "\r\n";
         }
@@ -531,28 +519,20 @@ std::string toTeamsSdp(const std::string& local, const std::map<std::string, std
     return out;
 }
 
-std::string renameMid(const std::string& text, const std::string& oldMid, const std::string& newMid)
+std::string toTeamsSdp(const std::string& local, const std::map<std::string, std::string>& labelByMid,
+                       const std::set<std::string>& sendingMids,
+                       const std::map<std::string, std::uint32_t>& sendSsrcByMid)
 {
-    std::string out = text;
-    replaceAll(out, "a=mid:" + oldMid + "\r\n", "a=mid:" + newMid + "\r\n");
-    for (const std::string& line : lines(out)) {
-        if (!startsWith(line, "a=group:BUNDLE"))
-            continue;
-        std::string renamed;
-        size_t at = 0;
-        while (true) {
-            const size_t end = line.find(' ', at);
-            const std::string field = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            renamed += field == oldMid ? newMid : field;
-            if (end == std::string::npos)
-                break;
-            renamed += ' ';
-            at = end + 1;
-        }
-        replaceAll(out, line + "\r\n", renamed + "\r\n");
-        break;
-    }
-    return out;
+    return toTeams(rtc::Description(local), labelByMid, sendingMids, sendSsrcByMid);
+}
+
+void renameMid(rtc::Description& description, const std::string& oldMid, const std::string& newMid)
+{
+    if (rtc::Description::Entry* entry = description.entryByMid(oldMid))
+        entry->setMid(newMid);
+    std::vector<std::string> mids = description.bundleMids();
+    std::replace(mids.begin(), mids.end(), oldMid, newMid);
+    description.setBundleMids(std::move(mids));
 }
 
 }  // namespace kvn::teams

@@ -115,8 +115,8 @@ void Teams::join(const Link& link, const std::string& name, bool sendVideo, bool
     // The token is read out of the answer beside the GUI thread.
     auto guest = std::make_shared<GuestToken>();
     send(
-        request, "POST", QByteArray(), [guest](meet::HttpsAnswer& answer) { *guest = readGuestToken(answer.body); },
-        [this, guest](const meet::HttpsAnswer& answer) { onTokenReply(*guest, answer.error); });
+        request, "POST", QByteArray(), [guest](meeting::HttpsAnswer& answer) { *guest = readGuestToken(answer.body); },
+        [this, guest](const meeting::HttpsAnswer& answer) { onTokenReply(*guest, answer.error); });
 }
 
 void Teams::onTokenReply(const GuestToken& guest, const QString& error)
@@ -249,7 +249,7 @@ void Teams::sendAudio(const float* samples, size_t frames)
         audioSender_->push(samples, frames);
 }
 
-void Teams::sendVideo(const telemost::Nv12Picture& picture)
+void Teams::sendVideo(telemost::Nv12Picture& picture)
 {
     std::lock_guard lock(senderMutex_);
     if (videoSender_)

@@ -45,6 +45,7 @@ struct Nv12Picture;
 }
 
 namespace kvn::rtc {
+class Description;
 class PeerConnection;
 class Track;
 }
@@ -106,7 +107,7 @@ public:
 
     // Any thread: the return feed, dropped while no sender exists.
     void sendAudio(const float* samples, size_t frames);
-    void sendVideo(const telemost::Nv12Picture& picture);
+    void sendVideo(telemost::Nv12Picture& picture);
 
     void setSending(bool video, bool audio);
     void setSendLimits(int kbps, int fps);
@@ -190,11 +191,11 @@ public:
     int tokenTimeoutMs = 20000;  // the token request's transfer limit (tests shorten it)
 
 private:
-    using Finished = std::function<void(const meet::HttpsAnswer& answer)>;
+    using Finished = std::function<void(const meeting::HttpsAnswer& answer)>;
     // Sends over HTTPS only, reads at most 16 MiB, `read`s it beside the
     // GUI thread, and calls `done` once unless the attempt changed or the
     // client is gone.
-    void send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, meet::HttpsRead read,
+    void send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, meeting::HttpsRead read,
               Finished done);
     // error: the transport's text, empty when the transfer itself went well.
     void onTokenReply(const GuestToken& guest, const QString& error);
@@ -253,8 +254,8 @@ private:
     // after a route probe.
     std::unique_ptr<CallMedia> call_;
     void buildOfferingLeg();
-    void buildAnsweringLeg(const OfferPlan& plan, const std::string& offer, const QString& answerUrl,
-                           const std::string& legId);
+    void buildAnsweringLeg(const OfferPlan& plan, const rtc::Description& service, const std::string& offer,
+                           const QString& answerUrl, const std::string& legId);
     // The main leg's track handler: our senders on the lines they serve.
     void onMainTrack(const std::shared_ptr<rtc::Track>& track, int opus, int h264, const std::string& videoMid);
     // Frames and sound from the main leg's receivers (their threads).

@@ -31,7 +31,7 @@ struct MediaSlots {
     std::shared_ptr<telemost::AudioReceiver> audio;
 };
 
-class Teams::Demux : public meet::RtpDemux {
+class Teams::Demux : public meeting::RtpDemux {
 public:
     // Make it with std::make_shared; `clock` is the steady clock unless a
     // test steps one.

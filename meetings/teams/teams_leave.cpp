@@ -60,7 +60,7 @@ QPointer<QNetworkReply> Teams::sendLeaveRequest()
     };
     // Its answer is read as it comes and held to the meetings' cap; nothing of it is used.
     QNetworkReply* reply =
-        meet::sendCappedHttps(*network_, this, request, "POST",
+        meeting::sendCappedHttps(*network_, this, request, "POST",
                               QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace)),
                               "Teams", nullptr, nullptr);
     qInfo() << "Teams: leaving the meeting";

@@ -118,7 +118,7 @@ void Teams::buildOfferingLeg()
     try {
         leg.peer = makePeerConnection();
         leg.demux = std::make_shared<Demux>(&call_->slots);
-        leg.peer->setMediaHandler(leg.demux);
+        leg.peer->setRtpRoutes(leg.demux);
         rtc::Description::Audio audio("0", rtc::Description::Direction::RecvOnly);
         audio.addOpusCodec(kOpus, std::string(kLobbyOpusParams));
         leg.tracks.push_back(leg.peer->addTrack(audio));
@@ -135,7 +135,10 @@ void Teams::buildOfferingLeg()
         if (!description)
             throw std::runtime_error("no local description");
         local = description->generateSdp();
-        offer = renameMid(toTeamsSdp(local, kLobbyLabels, {"1", "2"}, {}), "data", "3");
+        // The data section is "3" on the wire.
+        rtc::Description wire = *description;
+        renameMid(wire, "data", "3");
+        offer = toTeams(wire, kLobbyLabels, {"1", "2"}, {});
     } catch (const std::exception& error) {
         fail(std::string("The media connection could not be prepared: ") + error.what());
         return;
@@ -150,7 +153,14 @@ void Teams::buildOfferingLeg()
 void Teams::startAnsweringLeg(const std::string& offer, const QString& answerUrl, const std::string& legId)
 {
     closeLeg(call_->main);
-    auto plan = std::make_shared<OfferPlan>(planOffer(offer));
+    std::shared_ptr<const rtc::Description> service;
+    try {
+        service = std::make_shared<const rtc::Description>(offer, rtc::Description::Type::Offer);
+    } catch (const std::exception& error) {
+        fail(std::string("Teams' media offer was not accepted: ") + error.what());
+        return;
+    }
+    auto plan = std::make_shared<OfferPlan>(planOffer(*service));
     if (plan->slots.empty() || plan->videoPayloads.codecs.empty()) {
         fail("Teams offered no video Teams' client could take");
         return;
@@ -162,7 +172,7 @@ void Teams::startAnsweringLeg(const std::string& offer, const QString& answerUrl
     call_->layersId = plan->layersId;
     const std::uint64_t attempt = ++call_->answerAttempt;
     if (bindAddress.empty() || !direct || plan->remoteAddress.empty()) {
-        buildAnsweringLeg(*plan, offer, answerUrl, legId);
+        buildAnsweringLeg(*plan, *service, offer, answerUrl, legId);
         return;
     }
     // The probe toward the service's media address, beside the GUI thread;
@@ -170,23 +180,23 @@ void Teams::startAnsweringLeg(const std::string& offer, const QString& answerUrl
     QPointer<Teams> self(this);
     const std::uint64_t stamp = generation_.load();
     const QString address = QString::fromStdString(plan->remoteAddress);
-    QThreadPool::globalInstance()->start([self, stamp, attempt, address, plan, offer, answerUrl, legId] {
+    QThreadPool::globalInstance()->start([self, stamp, attempt, address, plan, service, offer, answerUrl, legId] {
         std::string found = telemost::bypassVpnAddress(address);
         QMetaObject::invokeMethod(
             qApp,
-            [self, stamp, attempt, plan, offer, answerUrl, legId, found = std::move(found)] {
+            [self, stamp, attempt, plan, service, offer, answerUrl, legId, found = std::move(found)] {
                 if (!self || self->generation_.load() != stamp || self->call_->answerAttempt != attempt)
                     return;
                 if (!found.empty())
                     self->bindAddress = found;
-                self->buildAnsweringLeg(*plan, offer, answerUrl, legId);
+                self->buildAnsweringLeg(*plan, *service, offer, answerUrl, legId);
             },
             Qt::QueuedConnection);
     });
 }
 
-void Teams::buildAnsweringLeg(const OfferPlan& plan, const std::string& offer, const QString& answerUrl,
-                              const std::string& legId)
+void Teams::buildAnsweringLeg(const OfferPlan& plan, const rtc::Description& service, const std::string& offer,
+                              const QString& answerUrl, const std::string& legId)
 {
     Leg& leg = call_->main;
     std::string remote, local;
@@ -201,7 +211,7 @@ void Teams::buildAnsweringLeg(const OfferPlan& plan, const std::string& offer, c
         const std::weak_ptr<Demux> demux = leg.demux;
         for (VideoSlot& slot : slots) {
             slot.receiver = std::make_shared<telemost::VideoReceiver>(
-                slot.mid, [this](const std::string& mid, std::uint64_t generation, AVFrame* frame) {
+                "Teams", slot.mid, [this](const std::string& mid, std::uint64_t generation, AVFrame* frame) {
                     onSlotFrame(mid, generation, frame);
                 });
             slot.receiver->configure(call_->videoPayloads, Demux::rtcpSender(demux));
@@ -223,7 +233,7 @@ void Teams::buildAnsweringLeg(const OfferPlan& plan, const std::string& offer, c
         if (oldAudio)
             oldAudio->stop();
 
-        leg.peer->setMediaHandler(leg.demux);
+        leg.peer->setRtpRoutes(leg.demux);
         QPointer<Teams> self(this);
         const std::uint64_t stamp = generation_.load();
         leg.peer->onStateChange([self, stamp](rtc::PeerConnection::State state) {
@@ -242,8 +252,8 @@ void Teams::buildAnsweringLeg(const OfferPlan& plan, const std::string& offer, c
                 videoSender_->stop();
             if (audioSender_)
                 audioSender_->stop();
-            videoSender_ = std::make_shared<telemost::VideoSender>();
-            audioSender_ = std::make_shared<telemost::AudioSender>();
+            videoSender_ = std::make_shared<telemost::VideoSender>("Teams");
+            audioSender_ = std::make_shared<telemost::AudioSender>("Teams");
             videoSender_->targetKbps = kbps_;
             videoSender_->fps = fps_;
             videoSender_->sending = sendVideo_;
@@ -257,8 +267,9 @@ void Teams::buildAnsweringLeg(const OfferPlan& plan, const std::string& offer, c
         leg.peer->onTrack([this, opus, h264, videoMid](std::shared_ptr<rtc::Track> track) {
             onMainTrack(track, opus, h264, videoMid);
         });
-        remote = fromTeamsSdp(offer);
-        leg.peer->setRemoteDescription(rtc::Description(remote, rtc::Description::Type::Offer));
+        rtc::Description standard = fromTeams(service);
+        remote = standard.generateSdp();
+        leg.peer->setRemoteDescription(std::move(standard));
         setupDataChannel(leg);
         leg.peer->setLocalDescription(rtc::Description::Type::Answer);
         const std::optional<rtc::Description> description = leg.peer->localDescription();
@@ -271,7 +282,7 @@ void Teams::buildAnsweringLeg(const OfferPlan& plan, const std::string& offer, c
         std::set<std::string> sending;
         if (!leg.sendingVideoMid.empty())
             sending.insert(leg.sendingVideoMid);
-        leg.answer = toTeamsSdp(local, plan.labelByMid, sending, leg.sendSsrcByMid);
+        leg.answer = toTeams(*description, plan.labelByMid, sending, leg.sendSsrcByMid);
     } catch (const std::exception& error) {
         fail(std::string("Teams' media offer was not accepted: ") + error.what());
         return;

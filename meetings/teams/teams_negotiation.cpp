@@ -60,14 +60,15 @@ void Teams::onAcceptance(const Json& body)
         fail("Teams accepted the call without media");
         return;
     }
-    const std::string remote = renameMid(fromTeamsSdp(blob), "3", "data");
     dumpText("answer.ngc", blob);
-    dumpText("answer.sdp", remote);
     try {
+        rtc::Description answer = fromTeams(rtc::Description(blob, rtc::Description::Type::Answer));
+        renameMid(answer, "3", "data");
+        dumpText("answer.sdp", answer.generateSdp());
         // The layer takes one answer per connection; a repeated acceptance
         // keeps the answer the leg has.
         if (!lobby.peer->remoteDescription())
-            lobby.peer->setRemoteDescription(rtc::Description(remote, rtc::Description::Type::Answer));
+            lobby.peer->setRemoteDescription(std::move(answer));
     } catch (const std::exception& error) {
         fail(std::string("Teams' media answer was not accepted: ") + error.what());
         return;

@@ -22,13 +22,13 @@ constexpr char kClientId[] =
 
 const char* clientIdentification() { return kClientId; }
 
-void Teams::send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, meet::HttpsRead read,
+void Teams::send(QNetworkRequest request, const QByteArray& verb, const QByteArray& body, meeting::HttpsRead read,
                  Finished done)
 {
     const std::uint64_t stamp = generation_.load();
     const QString host = request.url().host();
-    meet::sendCappedHttps(*network_, this, std::move(request), verb, body, "Teams", std::move(read),
-                          [this, stamp, host, done = std::move(done)](const meet::HttpsAnswer& answer) {
+    meeting::sendCappedHttps(*network_, this, std::move(request), verb, body, "Teams", std::move(read),
+                          [this, stamp, host, done = std::move(done)](const meeting::HttpsAnswer& answer) {
                               if (generation_.load() != stamp)
                                   return;
                               // Not Teams' answer: the network's, told as such.
@@ -53,7 +53,7 @@ void Teams::request(const QString& method, const QString& url, const Json& body,
     const QByteArray text =
         body.is_null() ? QByteArray()
                        : QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
-    send(request, method.toUtf8(), text, meet::readJson, [done = std::move(done)](const meet::HttpsAnswer& answer) {
+    send(request, method.toUtf8(), text, meeting::readJson, [done = std::move(done)](const meeting::HttpsAnswer& answer) {
         if (done)
             done(answer.status, answer.json.get(), answer.body);
     });

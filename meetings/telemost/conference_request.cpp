@@ -111,7 +111,7 @@ struct Outcome {
 };
 
 // Beside the GUI thread: the answer parsed and judged.
-Outcome judge(const meet::HttpsAnswer& reply)
+Outcome judge(const meeting::HttpsAnswer& reply)
 {
     const Json answer = tryParseJson(std::string_view(reply.body.constData(), size_t(reply.body.size())));
     Outcome outcome;
@@ -202,11 +202,11 @@ void requestConnection(QNetworkAccessManager& network, const QString& link, cons
     // The answer is judged beside the GUI thread; `done` gets the outcome.
     auto outcome = std::make_shared<Outcome>();
     // The service's address is the program's own (https); a test's table may name a plain stub.
-    meet::sendCappedHttps(
+    meeting::sendCappedHttps(
         network, context, connectionRequest(link, displayName, endpoints, timeoutMs), "GET", {}, "Telemost",
-        [outcome](meet::HttpsAnswer& answer) { *outcome = judge(answer); },
-        [outcome, done = std::move(done)](const meet::HttpsAnswer&) { done(outcome->info, outcome->error, outcome->waiting); },
-        meet::Schemes::HttpOrHttps, {.maxBytes = kMaxAnswerBytes, .wholeMs = deadlineMs});
+        [outcome](meeting::HttpsAnswer& answer) { *outcome = judge(answer); },
+        [outcome, done = std::move(done)](const meeting::HttpsAnswer&) { done(outcome->info, outcome->error, outcome->waiting); },
+        meeting::Schemes::HttpOrHttps, {.maxBytes = kMaxAnswerBytes, .wholeMs = deadlineMs});
 }
 
 }  // namespace kvn::telemost

@@ -114,7 +114,7 @@ public:
     void setWanted(const Wanted& wanted);
     std::vector<Participant> participants() const { return participants_; }
     // Any thread: the return picture and sound to the senders; dropped without one.
-    void pushVideo(const Nv12Picture& picture);
+    void pushVideo(Nv12Picture& picture);
     void pushAudio(const float* samples, size_t frames);
     // The session's media figures (state, rating, receivers, senders, slots).
     Json statistics() const;

@@ -2,6 +2,7 @@
 // line's receiver figures with the route it shows, the senders', the slots.
 #include "meetings/media/audio_receiver.h"
 #include "meetings/media/audio_sender.h"
+#include "meetings/media/media_figures.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/media/video_sender.h"
 #include "meetings/telemost/goloom.h"
@@ -22,21 +23,9 @@ Json Goloom::statistics() const
             if (found != routes_.end())
                 route = found->second;
         }
-        video.push_back({{"mid", mid},
-                         {"peer", route.participantId},
-                         {"sharing", route.screenShare},
-                         {"active", route.wanted},
-                         {"codec", s.codec},
-                         {"width", s.width},
-                         {"height", s.height},
-                         {"packets", s.packets},
-                         {"bytes", s.bytes},
-                         {"frames", s.frames},
-                         {"shown", s.shown},
-                         {"damaged", s.damaged},
-                         {"plis", s.plis},
-                         {"recovered", s.recovered},
-                         {"rtx", s.rtx}});
+        Json one = receiverFigures(s);
+        one.update({{"mid", mid}, {"peer", route.participantId}, {"sharing", route.screenShare}, {"active", route.wanted}});
+        video.push_back(std::move(one));
     }
     Json audio = Json::array();
     for (const auto& [mid, receiver] : audioReceivers_)
@@ -48,17 +37,11 @@ Json Goloom::statistics() const
                   {"video", std::move(video)}, {"audio", std::move(audio)}, {"slots", std::move(slots)}};
     if (videoSender_) {
         const VideoSender::Stats s = videoSender_->stats();
-        document["send"] = {{"video", sendVideo_},
-                            {"audio", sendAudio_},
-                            {"frames", s.frames},
-                            {"bytes", s.bytes},
-                            {"plis", s.plis},
-                            {"width", s.width},
-                            {"height", s.height},
-                            {"kbps", s.kbps},
-                            {"loss", s.loss},
-                            {"encoder", s.encoder},
-                            {"audioPackets", audioSender_ ? audioSender_->packetsSent.load() : int64_t(0)}};
+        Json send = senderFigures(s);
+        send.update({{"video", sendVideo_},
+                     {"audio", sendAudio_},
+                     {"audioPackets", audioSender_ ? audioSender_->packetsSent.load() : int64_t(0)}});
+        document["send"] = std::move(send);
     }
     return document;
 }

@@ -39,7 +39,7 @@ void Goloom::onSubscriberTrack(const std::shared_ptr<rtc::Track>& track)
         if (!receiver) {
             // The receiver's threads outlive no session: resetMedia stops them.
             receiver = std::make_shared<VideoReceiver>(
-                mid, [this](const std::string& name, uint64_t generation, AVFrame* frame) {
+                "Telemost", mid, [this](const std::string& name, uint64_t generation, AVFrame* frame) {
                     deliverPicture(name, generation, frame);
                 });
         }
@@ -89,8 +89,8 @@ void Goloom::startPublisher()
         if (oldAudio)
             oldAudio->stop();
         publisherPc_ = createPc(false);
-        auto video = std::make_unique<VideoSender>();
-        auto audio = std::make_unique<AudioSender>();
+        auto video = std::make_unique<VideoSender>("Telemost");
+        auto audio = std::make_unique<AudioSender>("Telemost");
         video->targetKbps = videoKbps_;
         video->fps = videoFps_;
         video->sending = sendVideo_;
@@ -166,7 +166,7 @@ void Goloom::setSending(bool video, bool audio)
     }
 }
 
-void Goloom::pushVideo(const Nv12Picture& picture)
+void Goloom::pushVideo(Nv12Picture& picture)
 {
     std::lock_guard lock(senderMutex_);
     if (videoSender_)

@@ -300,7 +300,8 @@ private:
                 const int64_t nowUs = std::chrono::duration_cast<std::chrono::microseconds>(
                                           std::chrono::steady_clock::now().time_since_epoch())
                                           .count();
-                session_->pushVideo(solid(colour_.load(), nowUs));
+                Nv12Picture picture = solid(colour_.load(), nowUs);
+                session_->pushVideo(picture);
             }
         }
     }

@@ -49,7 +49,7 @@ public:
             sizes[key] = {size.width, size.height};
         goloom_->setWanted(sizes);
     }
-    void pushReturnVideo(const Nv12Picture& picture) override { goloom_->pushVideo(picture); }
+    void pushReturnVideo(Nv12Picture& picture) override { goloom_->pushVideo(picture); }
     void pushReturnAudio(const float* samples, size_t frames) override { goloom_->pushAudio(samples, frames); }
     Json mediaStats() const override { return goloom_->statistics(); }
     void setDirect(bool direct) override { goloom_->bypassVpn = direct; }

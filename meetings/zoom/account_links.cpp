@@ -119,8 +119,8 @@ void restGet(const std::string& path, const std::string& token, ServerDone done)
     request.setRawHeader("Authorization", QByteArray("Bearer ") + QByteArray::fromStdString(token));
     request.setTransferTimeout(kRestTimeoutMs);
     // Read as it comes and held to the meetings' cap; parsed beside the GUI thread.
-    meet::sendCappedHttps(restNetwork(), QCoreApplication::instance(), request, "GET", {}, "Zoom", &meet::readJson,
-                          [done](const meet::HttpsAnswer& answer) {
+    meeting::sendCappedHttps(restNetwork(), QCoreApplication::instance(), request, "GET", {}, "Zoom", &meeting::readJson,
+                          [done](const meeting::HttpsAnswer& answer) {
                               const Json& json = answer.json.get();
                               done(answer.status, json.is_object() ? json : Json::object(),
                                    answer.status == 0 ? answer.error.toStdString() : std::string());

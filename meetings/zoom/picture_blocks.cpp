@@ -3,6 +3,7 @@
 #include "meetings/zoom/zipc.h"
 #include "sources/source.h"
 #include "sources/copy_rows.h"
+#include "sources/frame_conv.h"
 
 #include <atomic>
 #include <cstring>
@@ -124,7 +125,7 @@ std::shared_ptr<VideoFrame> copySlotPicture(zipc::Shm& block, std::uint32_t slot
     copyRows(frame->planes[1], std::size_t(frame->strides[1]), u, cw, cw, ch);
     copyRows(frame->planes[2], std::size_t(frame->strides[2]), v, cw, cw, ch);
     frame->fullRange = false;
-    frame->colourSpace = height < 720 ? 601 : 709;
+    frame->colourSpace = untaggedColourSpace(int(height));
     frame->ptsUs = Source::steadyUs();
     std::atomic_thread_fence(std::memory_order_acquire);  // the copy is done before the second look
     if (sequenceOf(descriptor) != sequence)

@@ -112,6 +112,11 @@ struct SessionStats {
     std::string audioEncoder;
     std::int64_t frames = 0;
     std::int64_t dropped = 0;  // the session's and every active sink's
+    // Of `dropped`, the frames at the take's two ends: before its first
+    // picture and in the five frames after it (the capture feeding it is
+    // being set up), and after its last picture that the stop filled. The
+    // take lost nothing there.
+    std::int64_t edgeDropped = 0;
     std::int64_t bytes = 0;
     double fps = 0;
     double kbps = 0;

@@ -392,6 +392,7 @@ SessionStats Session::stats() const
         stats.audioEncoder = impl_->audioEncoderName;
         stats.frames = impl_->frameCount;
         stats.dropped = impl_->droppedCount;
+        stats.edgeDropped = impl_->edgeCount;
         stats.bytes = impl_->byteCount;
         stats.fps = impl_->fps;
         stats.kbps = impl_->kbps;

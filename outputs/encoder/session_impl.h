@@ -96,6 +96,7 @@ struct Session::Impl {
     std::int64_t originUs = 0;
     bool pictureSeen = false;
     std::int64_t freshPictures = 0;  // frame numbers filled by a picture of their own
+    std::int64_t settledFrame = 0;   // holes before it are the take's start (statistics)
     std::int64_t refusedSeen = 0;
 
     // Audio, encode thread only.
@@ -118,6 +119,7 @@ struct Session::Impl {
     std::string audioEncoderName;
     std::int64_t frameCount = 0;
     std::int64_t droppedCount = 0;
+    std::int64_t edgeCount = 0;  // of those, the take's ends repeating its first or last picture
     std::int64_t byteCount = 0;
     double startMs = 0;
     std::string error;

@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kFrameAlign = 64;
 constexpr double kStopBacklogUs = 800'000;  // what a stop may still encode of the queue
+constexpr std::int64_t kSettlingFrames = 5;  // a take's first pictures may come unevenly
 
 bool isRgbFormat(AVPixelFormat format)
 {
@@ -64,17 +65,19 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
             return;
         av_frame_free(&lastPicture);
         lastPicture = frame;
-        ++freshPictures;
         for (std::int64_t n = 0; n < placement.frame && !abort; ++n)
             if (n == 0 || budget.encodes(n, n - lastEncoded, false, pace.share()))
                 sendRepeat(n);
         timeline.commit(placement.frame - 1);
-        lastPictureFrame = placement.frame - 1;
+        std::lock_guard lock(statsMutex);
+        edgeCount += placement.frame;
     }
     // The frames of a hole the renderer left show the picture nearer in
     // time, this one from the middle on: a picture then lies at most half
     // the hole from its own time, never the whole of it (a flash stays with
     // its beep). Frames the clock filled already stay as they are.
+    if (lastPictureFrame < 0)
+        settledFrame = placement.frame + kSettlingFrames;
     const std::int64_t first = lastPictureFrame < 0 ? placement.frame
                                                     : std::clamp((lastPictureFrame + placement.frame + 1) / 2,
                                                                  timeline.lastFrame() + 1, placement.frame);
@@ -203,6 +206,13 @@ void Session::Impl::fillUpTo(std::int64_t end, bool final)
         }
     }
     timeline.commit(end);
+    // The take's ends lost nothing: the frames after its last picture that
+    // the stop fills, and those missing while its first pictures come (the
+    // capture feeding it is being set up).
+    if (const std::int64_t edge = final ? end - last : std::min(end, settledFrame - 1) - last; edge > 0) {
+        std::lock_guard lock(statsMutex);
+        edgeCount += edge;
+    }
     countMissing();
 }
 

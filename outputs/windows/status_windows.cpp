@@ -43,6 +43,13 @@ QString stateSpan(bool on, const QString& onText, const QString& offText)
            + QStringLiteral("'>") + (on ? onText : offText) + QStringLiteral("</span>");
 }
 
+// A running output in trouble: amber now and then, red when it plays badly.
+QString troubleSpan(RendererHealth health, const QString& text)
+{
+    return QStringLiteral("<span style='color:") + QLatin1String(rendererHealthColour(health, false))
+           + QStringLiteral("'>") + text + QStringLiteral("</span>");
+}
+
 // What Output n (1-based) shows; empty for an output the settings lack.
 std::string outputSource(const Store& store, int n)
 {
@@ -77,12 +84,18 @@ QString externalInfoText(const Store& store, const std::vector<OutputSessionInfo
         if (!slot.renderer || slot.device.empty() || slot.device == "None")
             continue;
         std::string state;
-        if (const ExternalRendererProvider* provider = ExternalRendererRegistry::find(slot.device);
-            provider && provider->status)
-            state = provider->status(i);
+        RendererHealth health = RendererHealth::Good;
+        if (const ExternalRendererProvider* provider = ExternalRendererRegistry::find(slot.device)) {
+            if (provider->status)
+                state = provider->status(i);
+            if (provider->health && !state.empty())
+                health = provider->health(i);
+        }
         const QString shownState = state.empty() ? QStringLiteral("stopped \u2014 ") + richText(slot.device) : richText(state);
         text += QStringLiteral("<p><b>External") + (i == 0 ? QString() : QStringLiteral(" ") + QString::number(i + 1))
-                + QStringLiteral("</b> (External Renderer): ") + stateSpan(!state.empty(), shownState, shownState)
+                + QStringLiteral("</b> (External Renderer): ")
+                + (health == RendererHealth::Good ? stateSpan(!state.empty(), shownState, shownState)
+                                                  : troubleSpan(health, shownState))
                 + QStringLiteral(" &nbsp; Source: Output ") + QString::number(i + 1) + QStringLiteral(" (")
                 + richText(outputSource(store, i + 1)) + QStringLiteral(")</p>");
     }

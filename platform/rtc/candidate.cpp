@@ -116,6 +116,18 @@ void Candidate::hintMid(std::string mid)
         mid_ = std::move(mid);
 }
 
+void Candidate::changeAddress(std::string address, uint16_t port)
+{
+    address_ = std::move(address);
+    port_ = port;
+}
+
+void Candidate::clearRelated()
+{
+    relatedAddress_.reset();
+    relatedPort_.reset();
+}
+
 std::string Candidate::candidate() const
 {
     std::string out = "candidate:" + foundation_ + ' ' + std::to_string(component_) + ' ' + transportText_ + ' ' +

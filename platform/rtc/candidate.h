@@ -36,6 +36,14 @@ public:
     const std::string& mid() const { return mid_; }
     void hintMid(std::string mid);
 
+    // Edits a dialect makes: the candidate reached at another address and
+    // port (a relay in front of it) and of another type, without its raddr
+    // and rport, without its further extensions ("generation 0", ...).
+    void changeAddress(std::string address, uint16_t port);
+    void setType(Type type) { type_ = type; }
+    void clearRelated();
+    void clearExtensions() { extensions_.clear(); }
+
     // "candidate:..." (no "a=").
     std::string candidate() const;
     // "a=candidate:...".

@@ -62,6 +62,11 @@ public:
         // A removed section is written with port 0: rejected in an answer.
         bool isRemoved() const { return removed_; }
         void markRemoved() { removed_ = true; }
+        // Offered with port 0 and a=bundle-only inside the BUNDLE group (RFC
+        // 8843 section 6): a live section that takes the bundle's transport
+        // (written so again); a port-0 section outside the group stays removed.
+        bool isBundleOnly() const { return bundleOnly_ && !removed_; }
+        void setBundleOnly(bool only) { bundleOnly_ = only; }
 
         // Attributes the description does not read itself ("msid:...",
         // "rid:...", "ssrc-group:...", "rtcp-rsize"), without "a=".
@@ -104,6 +109,7 @@ public:
         std::string mid_;
         Direction direction_ = Direction::Unknown;
         bool removed_ = false;
+        bool bundleOnly_ = false;
         std::vector<std::string> attributes_;
         std::map<int, ExtMap> extMaps_;
         std::optional<std::string> iceUfrag_;
@@ -271,6 +277,8 @@ public:
 
     // The o= line's session id (random when the text had none).
     const std::string& sessionId() const { return sessionId_; }
+    // The first s= line's name as read ("-" from most peers); written as "-".
+    const std::string& sessionName() const { return sessionName_; }
 
     // Lines of the text that were not "x=..." and were skipped.
     int skippedLines() const { return skippedLines_; }
@@ -288,6 +296,7 @@ private:
     Type type_ = Type::Unspec;
     Role role_ = Role::ActPass;
     std::string sessionId_;
+    std::string sessionName_;
     uint64_t sessionVersion_ = 0;
     bool iceLite_ = false;
     std::vector<std::string> bundleMids_;

@@ -25,6 +25,24 @@ struct FrameInfo {
 // Delivery settings of a data-channel message (defined with the channels).
 struct Reliability;
 
+// The RTP header of a Binary message, read once where the packet came in
+// (the transport): where its parts lie rather than pointers, so the record
+// holds for any copy of the bytes. A headerLength of 0: not read.
+struct RtpRecord {
+    uint8_t payloadType = 0;
+    bool marker = false;
+    uint16_t sequence = 0;
+    uint32_t timestamp = 0;
+    uint32_t ssrc = 0;
+    uint32_t headerLength = 0;   // fixed header, CSRCs and extension
+    uint32_t payloadLength = 0;  // padding excluded
+    uint16_t extensionProfile = 0;
+    uint32_t extensionOffset = 0;  // the extension's elements; 0: none
+    uint32_t extensionLength = 0;
+
+    bool read() const { return headerLength != 0; }
+};
+
 struct Message : binary {
     // Binary: RTP on tracks; Control: RTCP on tracks; String: text on data
     // channels; Reset: a data channel's stream reset.
@@ -39,6 +57,7 @@ struct Message : binary {
     int dscp = 0;             // DiffServ code point asked for (advisory)
     std::shared_ptr<Reliability> reliability;
     std::shared_ptr<FrameInfo> frameInfo;
+    RtpRecord rtp;  // a received RTP packet's header
 };
 
 using message_ptr = std::shared_ptr<Message>;

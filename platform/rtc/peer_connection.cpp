@@ -314,6 +314,7 @@ std::shared_ptr<DataChannel> PeerConnection::createDataChannel(std::string label
 
 void PeerConnection::setMediaHandler(std::shared_ptr<MediaHandler> handler) { impl_->setHandler(std::move(handler)); }
 std::shared_ptr<MediaHandler> PeerConnection::getMediaHandler() { return impl_->handler(); }
+void PeerConnection::setRtpRoutes(std::shared_ptr<RtpRoutes> routes) { impl_->setRoutes(std::move(routes)); }
 
 void PeerConnection::onLocalDescription(std::function<void(Description)> callback)
 {

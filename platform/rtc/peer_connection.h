@@ -24,6 +24,7 @@
 namespace kvn::rtc {
 
 class MediaHandler;
+class RtpRoutes;
 class Track;
 namespace detail {
 class PeerConnectionImpl;
@@ -105,6 +106,9 @@ public:
     // them); its `send` goes to the transport.
     void setMediaHandler(std::shared_ptr<MediaHandler> handler);
     std::shared_ptr<MediaHandler> getMediaHandler();
+    // The service's own streams (rtp_routes.h): asked about every RTP
+    // packet after the handler and before any track. Empty: none.
+    void setRtpRoutes(std::shared_ptr<RtpRoutes> routes);
 
     void onLocalDescription(std::function<void(Description description)> callback);
     void onLocalCandidate(std::function<void(Candidate candidate)> callback);

@@ -19,4 +19,5 @@
 #include "platform/rtc/rtcp_receiving_session.h"
 #include "platform/rtc/rtcp_sr_reporter.h"
 #include "platform/rtc/rtp_packetizer.h"
+#include "platform/rtc/rtp_routes.h"
 #include "platform/rtc/track.h"

@@ -1,23 +1,11 @@
 #include "platform/rtc/rtp_packetizer.h"
 
+#include "platform/rtc/random.h"
 #include "platform/rtc/rtp_packets.h"
 
 #include <cstring>
-#include <mutex>
-#include <random>
 
 namespace kvn::rtc {
-namespace {
-
-uint32_t random32()
-{
-    static std::mutex mutex;
-    static std::mt19937 random{std::random_device{}()};
-    std::lock_guard lock(mutex);
-    return random();
-}
-
-}  // namespace
 
 RtpPacketizationConfig::RtpPacketizationConfig(SSRC ssrc, std::string cname, uint8_t payloadType, uint32_t clockRate,
                                                uint8_t videoOrientationId)

@@ -70,6 +70,49 @@ bool readRtp(const uint8_t* data, size_t size, RtpHeader& out)
     return true;
 }
 
+RtpHeader rtpHeader(const RtpRecord& record, const uint8_t* data)
+{
+    RtpHeader header;
+    header.payloadType = record.payloadType;
+    header.marker = record.marker;
+    header.sequence = record.sequence;
+    header.timestamp = record.timestamp;
+    header.ssrc = record.ssrc;
+    header.headerLength = record.headerLength;
+    header.payload = data + record.headerLength;
+    header.payloadLength = record.payloadLength;
+    header.extensionProfile = record.extensionProfile;
+    header.extension = record.extensionOffset ? data + record.extensionOffset : nullptr;
+    header.extensionLength = record.extensionLength;
+    return header;
+}
+
+RtpRecord rtpRecord(const RtpHeader& header, const uint8_t* data)
+{
+    RtpRecord record;
+    record.payloadType = header.payloadType;
+    record.marker = header.marker;
+    record.sequence = header.sequence;
+    record.timestamp = header.timestamp;
+    record.ssrc = header.ssrc;
+    record.headerLength = uint32_t(header.headerLength);
+    record.payloadLength = uint32_t(header.payloadLength);
+    record.extensionProfile = header.extensionProfile;
+    record.extensionOffset = header.extension ? uint32_t(header.extension - data) : 0;
+    record.extensionLength = uint32_t(header.extensionLength);
+    return record;
+}
+
+bool readRtp(const Message& message, RtpHeader& out)
+{
+    const auto* data = reinterpret_cast<const uint8_t*>(message.data());
+    if (message.rtp.read() && message.rtp.headerLength + message.rtp.payloadLength <= message.size()) {
+        out = rtpHeader(message.rtp, data);
+        return true;
+    }
+    return readRtp(data, message.size(), out);
+}
+
 bool rtpPaddingFits(const uint8_t* data, size_t size, size_t headerLength)
 {
     if (!(data[0] & 0x20))

@@ -42,6 +42,13 @@ bool readRtpHeader(const uint8_t* data, size_t size, RtpHeader& out);
 // count in the last byte taken off the end (a count beyond the packet, or
 // one that reaches into the header, refuses it). The payload lies between.
 bool readRtp(const uint8_t* data, size_t size, RtpHeader& out);
+// The header a record holds, over `data` (the bytes it was read from, or a
+// copy of them); and the record of a header read from `data`.
+RtpHeader rtpHeader(const RtpRecord& record, const uint8_t* data);
+RtpRecord rtpRecord(const RtpHeader& header, const uint8_t* data);
+// A message's header as readRtp reads it: its record when the transport
+// read it, else read now.
+bool readRtp(const Message& message, RtpHeader& out);
 // Padding (bit 0x20) of at least one byte that fits between header and
 // end; true without padding.
 bool rtpPaddingFits(const uint8_t* data, size_t size, size_t headerLength);

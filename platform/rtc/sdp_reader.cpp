@@ -69,6 +69,7 @@ struct SdpReader {
     Description::Application* application = nullptr;  // entry, when it is a data section
     Description::Direction sessionDirection = Description::Direction::Unknown;
     bool bundleSeen = false;
+    bool sessionNameSeen = false;
     // Format parameters and feedback of payload types whose rtpmap is not read yet.
     std::map<int, std::vector<std::string>> pendingFmtps;
     std::map<int, std::vector<std::string>> pendingFeedback;
@@ -85,6 +86,7 @@ struct SdpReader {
     void mediaLine(std::string_view value);
     void attribute(std::string_view text);
     void finishSection();
+    void keepBundleOnly();
     void generic(std::string_view text)
     {
         if (entry)
@@ -113,6 +115,7 @@ struct SdpReader {
     static void rtcpFb(SdpReader& r, std::string_view v);
     static void ssrc(SdpReader& r, std::string_view v);
     static void rtcpMux(SdpReader& r, std::string_view);
+    static void bundleOnly(SdpReader& r, std::string_view);
     static void rtcp(SdpReader&, std::string_view) {}  // our transport is rtcp-mux: the peer's port says nothing
     static void sctpPort(SdpReader& r, std::string_view v);
     static void sctpMap(SdpReader& r, std::string_view v);
@@ -149,6 +152,7 @@ const SdpReader::AttributeRow SdpReader::kAttributes[] = {
     {"rtcp-fb", &SdpReader::rtcpFb},
     {"ssrc", &SdpReader::ssrc},
     {"rtcp-mux", &SdpReader::rtcpMux},
+    {"bundle-only", &SdpReader::bundleOnly},
     {"rtcp", &SdpReader::rtcp},
     {"sctp-port", &SdpReader::sctpPort},
     {"sctpmap", &SdpReader::sctpMap},
@@ -186,6 +190,25 @@ void SdpReader::read(const std::string& sdp)
     if (!versionSeen)
         throw std::invalid_argument("Not a session description (no \"v=0\")");
     finishSection();
+    keepBundleOnly();
+}
+
+// RFC 8843 section 7.3: port 0 with a=bundle-only asks for the section
+// inside the BUNDLE group; port 0 without it, or outside the group,
+// disables the section (section 7.5.3). The attribute means nothing beside
+// a port of its own (section 6).
+void SdpReader::keepBundleOnly()
+{
+    for (auto& entry : d.entries_)
+        std::visit(
+            [&](Entry& section) {
+                if (!section.removed_)
+                    section.bundleOnly_ = false;
+                else if (section.bundleOnly_ &&
+                         std::find(d.bundleMids_.begin(), d.bundleMids_.end(), section.mid_) != d.bundleMids_.end())
+                    section.removed_ = false;
+            },
+            entry);
 }
 
 void SdpReader::line(std::string_view text)
@@ -207,6 +230,12 @@ void SdpReader::line(std::string_view text)
         }
         break;
     }
+    case 's':
+        if (!entry && !sessionNameSeen) {
+            d.sessionName_ = std::string(value);
+            sessionNameSeen = true;
+        }
+        break;
     case 'b':
         if (media && value.rfind("AS:", 0) == 0)
             readNumber(value.substr(3), media->bitrate_);
@@ -526,6 +555,14 @@ void SdpReader::rtcpMux(SdpReader& r, std::string_view)
         r.entry->rtcpMux_ = true;
 }
 
+void SdpReader::bundleOnly(SdpReader& r, std::string_view)
+{
+    if (r.entry)
+        r.entry->bundleOnly_ = true;
+    else
+        r.generic("bundle-only");
+}
+
 void SdpReader::sctpPort(SdpReader& r, std::string_view v)
 {
     auto* application = r.application;
@@ -554,7 +591,7 @@ void SdpReader::maxMessageSize(SdpReader& r, std::string_view v)
 
 Description::Description(const std::string& sdp, Type type, Role role) : type_(type), role_(role)
 {
-    SdpReader reader{*this, nullptr, nullptr, nullptr, Direction::Unknown, false, {}, {}};
+    SdpReader reader{*this, nullptr, nullptr, nullptr, Direction::Unknown, false, false, {}, {}};
     reader.read(sdp);
     if (sessionId_.empty()) {
         std::random_device random;

@@ -1,7 +1,8 @@
 // Writing a Description as SDP text. Transport attributes are written per
 // section, as browsers write them; candidates go where they were put (the
 // peer connection puts its own in the BUNDLE's first section). A section
-// without payload types, or marked removed, is written with port 0.
+// without payload types, or marked removed, is written with port 0, and so
+// is a bundle-only one (with its a=bundle-only).
 #include "platform/rtc/description.h"
 
 #include <string>
@@ -105,6 +106,8 @@ public:
         if (media.bitrate() >= 0)
             line("b=AS:" + std::to_string(media.bitrate()));
         line("a=mid:" + media.mid());
+        if (media.isBundleOnly())
+            line("a=bundle-only");
         transport(media);
         common(media);
         for (int payloadType : media.payloadTypes()) {
@@ -147,6 +150,8 @@ public:
         line("a=mid:" + application.mid());
         if (off)
             return;
+        if (application.isBundleOnly())
+            line("a=bundle-only");
         transport(application);
         common(application);
         for (const std::string& attribute : application.attributes())
@@ -168,12 +173,12 @@ private:
 std::string Description::Media::description() const
 {
     const std::string formats = formatsOf(*this);
-    return type_ + (isRejected() ? " 0 " : " 9 ") + protocol_ + ' ' + (formats.empty() ? "0" : formats);
+    return type_ + (isRejected() || isBundleOnly() ? " 0 " : " 9 ") + protocol_ + ' ' + (formats.empty() ? "0" : formats);
 }
 
 std::string Description::Application::description() const
 {
-    return type_ + (isRejected() ? " 0 " : " 9 ") + protocol_ + ' ' + formatsOf(*this);
+    return type_ + (isRejected() || isBundleOnly() ? " 0 " : " 9 ") + protocol_ + ' ' + formatsOf(*this);
 }
 
 std::string Description::generateSdp(std::string_view eol) const

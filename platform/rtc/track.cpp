@@ -164,12 +164,19 @@ void Track::onMessage(std::function<void(binary data)> binaryCallback, std::func
     onMessage(splitMessages(std::move(binaryCallback), std::move(stringCallback)));
 }
 
+void Track::onPacket(std::function<void(const message_ptr& packet)> callback)
+{
+    std::lock_guard lock(state_->mutex);
+    state_->onPacket = std::move(callback);
+}
+
 void Track::resetCallbacks()
 {
     std::lock_guard lock(state_->mutex);
     state_->onOpen = nullptr;
     state_->onClosed = nullptr;
     state_->onMessage = nullptr;
+    state_->onPacket = nullptr;
 }
 
 void Track::setMediaHandler(std::shared_ptr<MediaHandler> handler)
@@ -247,23 +254,30 @@ void TrackAccess::receive(Track& track, message_ptr message)
         return;
     std::shared_ptr<MediaHandler> handler;
     std::function<void(message_variant)> callback;
+    std::function<void(const message_ptr&)> packets;
     {
         std::lock_guard lock(state.mutex);
         handler = state.handler;
-        callback = state.onMessage;
+        if (state.onPacket)
+            packets = state.onPacket;
+        else
+            callback = state.onMessage;
     }
+    const auto hand = [&](message_ptr& packet) {
+        if (packets)
+            packets(packet);
+        else if (callback)
+            callback(takeVariant(packet));
+    };
     if (!handler) {
-        if (callback)
-            callback(takeVariant(message));
+        hand(message);
         return;
     }
     message_vector batch{std::move(message)};
     handler->incomingChain(batch, state.direct);
-    if (!callback)
-        return;
     for (message_ptr& packet : batch)
         if (packet)
-            callback(takeVariant(packet));
+            hand(packet);
 }
 
 void TrackAccess::open(Track& track)

@@ -54,6 +54,10 @@ public:
     void onMessage(std::function<void(message_variant data)> callback);
     // RTP and RTCP arrive as binary; text only on data channels.
     void onMessage(std::function<void(binary data)> binaryCallback, std::function<void(std::string data)> stringCallback);
+    // RTP (Binary) and RTCP (Control) as they left the chain, each RTP
+    // packet with the header the transport read (Message::rtp): a receiver
+    // reads nothing twice. Set, it takes the messages onMessage would get.
+    void onPacket(std::function<void(const message_ptr& packet)> callback);
     void resetCallbacks();
 
     void setMediaHandler(std::shared_ptr<MediaHandler> handler);

@@ -3,6 +3,10 @@
 // what remains before it is used, so no offset can overflow.
 #include "remote/osc/osc_codec.h"
 
+#include "model/utf8_text.h"
+
+#include <cmath>
+
 #include <bit>
 #include <cstring>
 
@@ -75,6 +79,20 @@ void appendPadded(std::string& out, std::string_view text)
     out.append(text);
     out.push_back('\0');
     out.resize(padded(out.size()), '\0');
+}
+
+// A text argument as it may leave: well-formed UTF-8 whatever the show holds,
+// and without NUL bytes, which would end it early and shift every argument
+// after it.
+void appendText(std::string& out, std::string_view text)
+{
+    if (isValidUtf8(text) && text.find('\0') == std::string_view::npos) {
+        appendPadded(out, text);
+        return;
+    }
+    std::string clean = validUtf8(text);
+    std::erase(clean, '\0');
+    appendPadded(out, clean);
 }
 
 }  // namespace
@@ -194,7 +212,7 @@ std::string encodeMessage(const OscMessage& message)
         case 'f': append32(out, std::bit_cast<std::uint32_t>(float(arg.d))); break;
         case 'd': append64(out, std::bit_cast<std::uint64_t>(arg.d)); break;
         case 'h': case 't': append64(out, std::uint64_t(arg.i)); break;
-        case 's': case 'S': appendPadded(out, arg.s); break;
+        case 's': case 'S': appendText(out, arg.s); break;
         case 'b':
             append32(out, std::uint32_t(arg.s.size()));
             out.append(arg.s);
@@ -211,6 +229,14 @@ double timeTagToMs(std::uint64_t timeTag)
     const double seconds = double(std::int64_t(timeTag >> 32) - 2208988800LL);
     const double fraction = double(timeTag & 0xFFFFFFFFu) / 4294967296.0;
     return seconds * 1000.0 + fraction * 1000.0;
+}
+
+std::optional<int> delayMs(std::uint64_t timeTag, double nowMs)
+{
+    const double at = timeTag >= 2 ? timeTagToMs(timeTag) : 0;
+    if (at > nowMs + 2 && at < nowMs + 3600000)
+        return int(std::ceil(at - nowMs));
+    return std::nullopt;
 }
 
 }  // namespace kvn::osc

@@ -24,7 +24,7 @@ TEST(HttpRoutes, JsonRepliesAreCompactUtf8WithTheirStatus)
     EXPECT_EQ(reply.status, 404);
     EXPECT_EQ(reply.contentType, "application/json");
     EXPECT_EQ(reply.body, "{\"error\":\"Not found\",\"title\":\"Caf\xc3\xa9\"}");
-    EXPECT_THROW(jsonReply(Json("\xff\xfe")), nlohmann::json::type_error);
+    EXPECT_EQ(jsonReply(Json("\xff\xfe")).body, "\"\xEF\xBF\xBD\xEF\xBF\xBD\"");  // repaired, not thrown
 }
 
 }  // namespace

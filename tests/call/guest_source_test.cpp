@@ -57,15 +57,6 @@ TEST(GuestSourceTest, ConfiguredFormat)
     EXPECT_EQ(configuredGuestFormat(bare).width, 1280);
 }
 
-TEST(GuestSourceTest, RateSnapping)
-{
-    const struct {
-        double measured, reported;
-    } cases[] = {{29.9, 29.97}, {27, 27}, {24.4, 24}, {59.5, 59.94}, {100.4, 100}, {12.6, 13}};
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(snapFrameRate(c.measured), c.reported) << c.measured;
-}
-
 TEST(GuestSourceTest, PlaceholderFirstThenTheGuestsFormatAndRate)
 {
     GuestSource source(callInput("rate", "1920x1080", 25));
@@ -124,18 +115,18 @@ TEST(GuestSourceTest, AudioPrefillAndCounters)
 
     const std::vector<float> block(960 * 2, 0.5f);
     writeGuestAudio("audio", 3, block.data(), 960);  // nothing bound: dropped
-    EXPECT_EQ(source.ring()->available(), 0u);
+    EXPECT_EQ(std::atomic_load(&source.audio)->available(), 0u);
     bindGuestInput("audio", 3, false);
     writeGuestAudio("audio", 3, block.data(), 960);
-    EXPECT_EQ(source.ring()->available(), 1920u + 960u);  // 40 ms of silence first
+    EXPECT_EQ(std::atomic_load(&source.audio)->available(), 1920u + 960u);  // 40 ms of silence first
     writeGuestAudio("audio", 3, block.data(), 960);
-    EXPECT_EQ(source.ring()->available(), 1920u + 1920u);  // held above 10 ms: no silence
+    EXPECT_EQ(std::atomic_load(&source.audio)->available(), 1920u + 1920u);  // held above 10 ms: no silence
     guestCounters("audio", &pictures, &frames);
     EXPECT_EQ(frames, 1920);
     // A full ring keeps one second and drops the rest.
     for (int i = 0; i < 60; ++i)
         writeGuestAudio("audio", 3, block.data(), 960);
-    EXPECT_EQ(source.ring()->available(), 48000u);
+    EXPECT_EQ(std::atomic_load(&source.audio)->available(), 48000u);
     // A new bind counts from 0.
     bindGuestInput("audio", 4, true);
     guestCounters("audio", &pictures, &frames);

@@ -81,7 +81,7 @@ struct Ordered {
     std::vector<std::uint16_t> out;
     const telemost::PayloadMap payloads{{{102, "h264"}}, {}};
     telemost::ReorderBuffer buffer{
-        "call", counters, [this](const Bytes& packet) { out.push_back(std::uint16_t(packet[2] << 8 | packet[3])); },
+        "call", counters, [this](const RtpHeader& packet) { out.push_back(packet.sequence); },
         nullptr};
     void push(std::uint16_t sequence, std::int64_t atUs) { buffer.add(rtp(sequence, 0, false, {1}), atUs, payloads); }
 };

@@ -11,6 +11,7 @@
 #include "model/input_state.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
+#include "platform/rtc/description.h"
 #include "support/free_port.h"
 #include "support/serve_events.h"
 
@@ -362,13 +363,14 @@ TEST(CallTargets, DirectTargets)
 TEST(CallTargets, KeepDialledCandidates)
 {
     const std::string sdp =
-        "v=0\r\n"
+        "v=0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:0\r\n"
         "a=candidate:1 1 UDP 2122 10.77.0.1 8089 typ host\r\n"
         "a=candidate:2 1 UDP 1685 203.0.113.7 8089 typ srflx raddr 10.77.0.1 rport 8089\r\n"
-        "a=candidate:3 1 UDP 2122 10.77.0.1 50000 typ host\r\n"
-        "a=mid:0\r\n";
-    EXPECT_EQ(keepDialledCandidates(sdp, "https://10.77.0.1:8089/call/join"),
-              "v=0\r\na=candidate:1 1 UDP 2122 10.77.0.1 8089 typ host\r\na=mid:0\r\n");
+        "a=candidate:3 1 UDP 2122 10.77.0.1 50000 typ host\r\n";
+    const rtc::Description kept(keepDialledCandidates(sdp, "https://10.77.0.1:8089/call/join"));
+    ASSERT_EQ(kept.candidates().size(), 1u);
+    EXPECT_EQ(kept.candidates()[0].candidate(), "candidate:1 1 UDP 2122 10.77.0.1 8089 typ host");
+    EXPECT_EQ(keepDialledCandidates("not SDP", "https://10.77.0.1:8089/call/join"), "not SDP");
 }
 
 TEST_F(Relay, CallsOutTheirStatusLinesAndOffers)

@@ -6,6 +6,7 @@
 #include "audio/return_tap.h"
 #include "meetings/call/return_audio.h"
 #include "meetings/call/return_encoder.h"
+#include "meetings/media/opus_encoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -19,31 +20,42 @@ namespace {
 constexpr std::int64_t kSecond = 1000000;
 constexpr int kTwentyPercent = 52;  // of 256
 
+// The call's rate on the media layer's controller: one picture at `now`
+// with the call's rate and, when `report` moved, a new report.
+struct CallRate {
+    telemost::RateController rate{kCallRateRules};
+    std::int64_t lastReport = 0;
+    int step(std::int64_t now, int returnKbps, std::int64_t report, int fraction)
+    {
+        const bool reported = report != lastReport;
+        lastReport = report;
+        return rate.step(returnKbps, reported, fraction * 100 / 256, now);
+    }
+};
+
 TEST(ReturnRate, LossLowersTheRateAndItClimbsBack)
 {
-    ReturnRate rate;
+    CallRate rate;
     std::int64_t now = 100 * kSecond;
-    EXPECT_TRUE(rate.step(now, 2000, 0, 0));
-    EXPECT_EQ(rate.targetKbps, 2000);
+    EXPECT_EQ(rate.step(now, 2000, 0, 0), 2000);
+    EXPECT_TRUE(rate.rate.targetChanged());
     // A report of 20 % loss every 200 ms for 1.6 s, pictures in between.
     std::vector<int> targets;
     for (int report = 1; report <= 8; ++report) {
         now += 200000;
-        EXPECT_FALSE(rate.step(now, 2000, now, kTwentyPercent));
-        targets.push_back(rate.targetKbps);
+        targets.push_back(rate.step(now, 2000, now, kTwentyPercent));
+        EXPECT_FALSE(rate.rate.targetChanged());
         rate.step(now + 33000, 2000, now, kTwentyPercent);  // the same report again changes nothing
     }
     EXPECT_EQ(targets, (std::vector<int>{1600, 1600, 1600, 1600, 1600, 1600, 1280, 1280}));
-    EXPECT_EQ(rate.lossPercent, 20);
     // Without loss it climbs a tenth plus 1 every 4 s, up to the configured rate.
     std::vector<std::pair<int, std::int64_t>> climbs;
     const std::int64_t lossEnded = now;
     for (int picture = 0; picture < 30 * 30; ++picture) {
         now += 33333;
-        const int before = rate.targetKbps;
-        rate.step(now, 2000, lossEnded, kTwentyPercent);
-        if (rate.targetKbps != before)
-            climbs.push_back({rate.targetKbps, now});
+        const int before = rate.rate.current();
+        if (rate.step(now, 2000, lossEnded, kTwentyPercent) != before)
+            climbs.push_back({rate.rate.current(), now});
     }
     ASSERT_EQ(climbs.size(), 5u);
     const int expected[] = {1409, 1550, 1706, 1877, 2000};
@@ -57,41 +69,45 @@ TEST(ReturnRate, LossLowersTheRateAndItClimbsBack)
 
 TEST(ReturnRate, FloorHoldAndTheOperatorsRate)
 {
-    ReturnRate rate;
+    CallRate rate;
     std::int64_t now = 100 * kSecond;
     rate.step(now, 2000, 0, 0);
     for (int report = 1; report <= 30; ++report) {
         now += 1100000;
         rate.step(now, 2000, now, 255);
     }
-    EXPECT_EQ(rate.targetKbps, 333);  // configured / 6
+    EXPECT_EQ(rate.rate.current(), 333);  // configured / 6
     rate.step(now, 600, now, 255);
     for (int report = 1; report <= 30; ++report) {
         now += 1100000;
         rate.step(now, 600, now, 255);
     }
-    EXPECT_EQ(rate.targetKbps, 150);
+    EXPECT_EQ(rate.rate.current(), 150);
     // 3 % to 10 % holds the rate: no climb while such reports come.
     for (int report = 1; report <= 10; ++report) {
         now += 1000000;
         rate.step(now, 600, now, 20);  // 7 %
     }
-    EXPECT_EQ(rate.targetKbps, 150);
+    EXPECT_EQ(rate.rate.current(), 150);
     // The operator's new rate wins at once.
-    EXPECT_TRUE(rate.step(now + 1, 3000, now, 20));
-    EXPECT_EQ(rate.targetKbps, 3000);
+    EXPECT_EQ(rate.step(now + 1, 3000, now, 20), 3000);
+    EXPECT_TRUE(rate.rate.targetChanged());
 }
 
 TEST(ReturnEncoderManagement, LiveChangesAndReopens)
 {
+    using telemost::EncoderAction;
+    using telemost::EncoderShape;
     const std::int64_t now = 100 * kSecond;
     const std::int64_t recent = now - kSecond;
     const std::int64_t longAgo = now - 4 * kSecond;
-    const auto shape = [](const char* name, int kbps) { return EncoderShape{true, name, 1280, 720, 30, kbps}; };
+    const auto shape = [](const char* name, int kbps) {
+        return EncoderShape{true, !takesLiveRate(name), 1280, 720, 30, kbps};
+    };
     const struct {
         const char* what;
         EncoderShape encoder;
-        int width, fps, target, configured;
+        int width, fps, kbps, configured;
         bool operatorChanged;
         std::int64_t lastOpen;
         EncoderAction action;
@@ -109,8 +125,8 @@ TEST(ReturnEncoderManagement, LiveChangesAndReopens)
         {"back to configured", shape("h264_qsv", 1877), 1280, 30, 2000, 2000, false, longAgo, EncoderAction::Reopen},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(encoderAction(c.encoder, c.width, c.width * 9 / 16, c.fps, c.target, c.configured, c.operatorChanged,
-                                now, c.lastOpen),
+        EXPECT_EQ(telemost::encoderAction(c.encoder, c.width, c.width * 9 / 16, c.fps, c.kbps, c.configured,
+                                          c.operatorChanged, now, c.lastOpen),
                   c.action)
             << c.what;
 }
@@ -118,14 +134,14 @@ TEST(ReturnEncoderManagement, LiveChangesAndReopens)
 TEST(ReturnEncoderManagement, ForcedKeyFramesAreAQuarterSecondApart)
 {
     // Requests at 0 and 100 ms, pictures every 33 ms from 10 ms on.
-    std::int64_t last = 0;
+    telemost::KeyframeGate gate(kCallKeySpacingUs);
     bool wanted = false;
     std::vector<std::int64_t> forced;
     for (std::int64_t t = 0; t < 600000; t += 1000) {
         const std::int64_t now = 10 * kSecond + t;
         if (t == 0 || t == 100000)
             wanted = true;
-        if (t % 33000 == 10000 && forceKeyNow(wanted, now, last)) {
+        if (t % 33000 == 10000 && gate.take(wanted, now)) {
             wanted = false;
             forced.push_back(t);
         }
@@ -169,22 +185,25 @@ TEST(ReturnEncoder, OpensTheFirstThatWorksAndForcesAnIdr)
 {
     EncoderState encoder;
     std::string error;
-    ASSERT_TRUE(openH264Encoder(encoder, 640, 360, 30, 800, error)) << error;
+    ASSERT_TRUE(call::openH264Encoder(encoder, 640, 360, 30, 800, error)) << error;
     EXPECT_EQ(encoder.name, "libx264");  // the hardware encoders listed here do not open
-    EXPECT_TRUE(encoder.nv12);
+    EXPECT_TRUE(encoder.nv12Input);
+    EXPECT_FALSE(encoder.fixedRate);
     EXPECT_EQ(encoder.shape().kbps, 800);
+    EXPECT_EQ(encoder.context->gop_size, 300);
+    EXPECT_EQ(encoder.context->keyint_min, 30);
 
     ReturnPicture picture;
     picture.width = 640;
     picture.height = 360;
     picture.pixels.assign(640 * 360 * 3 / 2, 128);
-    ASSERT_TRUE(fillEncoderFrame(encoder, picture));
+    ASSERT_TRUE(telemost::fillEncoderFrame(encoder, picture));
     picture.pixels.resize(100);
-    EXPECT_FALSE(fillEncoderFrame(encoder, picture));  // short
+    EXPECT_FALSE(telemost::fillEncoderFrame(encoder, picture));  // short
     picture.pixels.assign(640 * 360 * 3 / 2, 128);
     std::vector<std::vector<int>> units;
     for (int n = 0; n < 3; ++n) {
-        ASSERT_TRUE(fillEncoderFrame(encoder, picture));
+        ASSERT_TRUE(telemost::fillEncoderFrame(encoder, picture));
         encoder.frame->pts = n * 3000;
         encoder.frame->pict_type = n == 2 ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         ASSERT_GE(avcodec_send_frame(encoder.context, encoder.frame), 0);
@@ -201,14 +220,14 @@ TEST(ReturnEncoder, OpensTheFirstThatWorksAndForcesAnIdr)
     EXPECT_TRUE(holds(units[0], 5) && holds(units[0], 7));
     EXPECT_FALSE(holds(units[1], 5));
     EXPECT_TRUE(holds(units[2], 5) && holds(units[2], 7));
-    setLiveRate(encoder, 600);
+    telemost::setLiveRate(encoder, 600);
     EXPECT_EQ(encoder.context->bit_rate, 600000);
     EXPECT_EQ(encoder.context->rc_buffer_size, 300000);
 }
 
 TEST(ReturnAudio, OpusAndWhatTheTapGives)
 {
-    ReturnAudioEncoder encoder;
+    telemost::OpusEncoder encoder;
     ASSERT_TRUE(encoder.open());
     EXPECT_EQ(encoder.name(), "libopus");
     EXPECT_EQ(encoder.frameSize(), 960);

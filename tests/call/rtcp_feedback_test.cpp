@@ -1,7 +1,9 @@
-// The call's own RTCP handlers: the NACKs it asks with, the test loss it
-// makes, and what it reads of the peer's reports and REMB.
+// The call's RTCP on a received video track: the NACKs its chain asks
+// with, the test loss it makes, and what it reads of the peer's reports and
+// REMB.
 #include "meetings/call/nack_requester.h"
 #include "meetings/call/send_feedback.h"
+#include "platform/rtc/rtcp_receiving_session.h"
 
 #include <gtest/gtest.h>
 
@@ -20,67 +22,117 @@ rtc::message_ptr rtpPacket(std::uint16_t sequence, std::uint32_t ssrc = 0xAABBCC
     return m;
 }
 
-// What the requester sends for two packets in a row: the NACK's bytes.
-Bytes nackAfter(std::uint16_t first, std::uint16_t second, std::uint32_t ssrc)
-{
-    NackRequester nack(0);
-    Bytes out;
-    rtc::message_vector messages{rtpPacket(first, ssrc), rtpPacket(second, ssrc)};
-    nack.incoming(messages, [&](rtc::message_ptr m) {
-        const auto* p = reinterpret_cast<const std::uint8_t*>(m->data());
-        out.assign(p, p + m->size());
-    });
-    return out;
-}
+// The head of a received video track's chain as the call makes it, on a
+// clock the test steps; what it sends is kept.
+struct Chain {
+    Chain()
+        : feedback(std::make_shared<rtc::RtcpReceivingSession>(
+              rtc::RtcpReceivingSession::Settings{.nacks = true, .clock = [this] { return now; }})),
+          requester(feedback, 0)
+    {
+    }
+    // The numbers each NACK asked for.
+    std::vector<std::vector<std::uint16_t>> deliver(std::initializer_list<std::uint16_t> numbers,
+                                                    std::uint32_t ssrc = 0xAABBCCDD)
+    {
+        rtc::message_vector messages;
+        for (std::uint16_t n : numbers)
+            messages.push_back(rtpPacket(n, ssrc));
+        std::vector<std::vector<std::uint16_t>> asked;
+        feedback->incoming(messages, [&](rtc::message_ptr m) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(m->data());
+            sent.emplace_back(p, p + m->size());
+            if (p[1] != 205)
+                return;
+            std::vector<std::uint16_t> numbersAsked;
+            for (std::size_t at = 12; at + 4 <= m->size(); at += 4) {
+                const std::uint16_t pid = std::uint16_t(p[at] << 8 | p[at + 1]);
+                const std::uint16_t blp = std::uint16_t(p[at + 2] << 8 | p[at + 3]);
+                numbersAsked.push_back(pid);
+                for (int bit = 0; bit < 16; ++bit)
+                    if (blp & (1 << bit))
+                        numbersAsked.push_back(std::uint16_t(pid + bit + 1));
+            }
+            asked.push_back(numbersAsked);
+        });
+        return asked;
+    }
+    Bytes lastNack() const
+    {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if ((*it)[1] == 205)
+                return *it;
+        return {};
+    }
+
+    std::int64_t now = 1000000;
+    std::shared_ptr<rtc::RtcpReceivingSession> feedback;
+    NackRequester requester;
+    std::vector<Bytes> sent;
+};
+
+using Asked = std::vector<std::vector<std::uint16_t>>;
 
 TEST(CallNack, PackingAcrossTheWrap)
 {
-    // Sender and media source are both the stream's SSRC.
-    EXPECT_EQ(nackAfter(11, 14, 0x11223344),
-              (Bytes{0x81, 205, 0, 3, 0x11, 0x22, 0x33, 0x44, 0x11, 0x22, 0x33, 0x44, 0, 12, 0, 1}));
+    // The sender is the track's own SSRC (1 for one that sends nothing);
+    // the media source the stream's.
+    Chain first;
+    first.deliver({11, 14}, 0x11223344);
+    EXPECT_EQ(first.lastNack(), (Bytes{0x81, 205, 0, 3, 0, 0, 0, 1, 0x11, 0x22, 0x33, 0x44, 0, 12, 0, 1}));
     // 65534, 65535, 0 and 1 make one entry.
-    const Bytes wrapped = nackAfter(65533, 2, 7);
-    ASSERT_EQ(wrapped.size(), 16u);
-    EXPECT_EQ(Bytes(wrapped.begin() + 12, wrapped.end()), (Bytes{0xFF, 0xFE, 0, 0x07}));
+    Chain wrapped;
+    wrapped.deliver({65533, 2}, 7);
+    const Bytes entry = wrapped.lastNack();
+    ASSERT_EQ(entry.size(), 16u);
+    EXPECT_EQ(Bytes(entry.begin() + 12, entry.end()), (Bytes{0xFF, 0xFE, 0, 0x07}));
     // Numbers more than 16 after an entry's PID open an entry of their own.
-    const Bytes two = nackAfter(99, 119, 7);
-    ASSERT_EQ(two.size(), 20u);
-    EXPECT_EQ(two[3], 4);
-    EXPECT_EQ(Bytes(two.begin() + 12, two.end()), (Bytes{0, 100, 0xFF, 0xFF, 0, 117, 0, 1}));
-    EXPECT_TRUE(nackAfter(5, 6, 1).empty());
+    Chain two;
+    two.deliver({99, 119}, 7);
+    const Bytes entries = two.lastNack();
+    ASSERT_EQ(entries.size(), 20u);
+    EXPECT_EQ(entries[3], 4);
+    EXPECT_EQ(Bytes(entries.begin() + 12, entries.end()), (Bytes{0, 100, 0xFF, 0xFF, 0, 117, 0, 1}));
+    Chain none;
+    none.deliver({5, 6}, 1);
+    EXPECT_TRUE(none.lastNack().empty());
 }
 
 TEST(CallNack, AskedAgainAt60MsGivenUpAt400MsOrThreeTimes)
 {
-    NackRequester nack(0);
-    std::int64_t t = 1000000;
-    EXPECT_TRUE(nack.observe(10, 5, t).empty());
-    EXPECT_TRUE(nack.observe(11, 5, t).empty());
-    EXPECT_EQ(nack.observe(14, 5, t), (std::vector<std::uint16_t>{12, 13}));
-    EXPECT_TRUE(nack.observe(12, 5, t + 10000).empty());  // 12 came; 13 not yet due again
-    EXPECT_EQ(nack.observe(15, 5, t + 60000), (std::vector<std::uint16_t>{13}));
-    EXPECT_EQ(nack.observe(16, 5, t + 120000), (std::vector<std::uint16_t>{13}));
-    EXPECT_TRUE(nack.observe(17, 5, t + 180000).empty());  // asked three times
+    Chain c;
+    EXPECT_EQ(c.deliver({10, 11, 14}), (Asked{{12, 13}}));
+    c.now += 10000;
+    EXPECT_TRUE(c.deliver({12}).empty());  // 12 came; 13 not yet due again
+    c.now += 50000;
+    EXPECT_EQ(c.deliver({15}), (Asked{{13}}));
+    c.now += 60000;
+    EXPECT_EQ(c.deliver({16}), (Asked{{13}}));
+    c.now += 60000;
+    EXPECT_TRUE(c.deliver({17}).empty());  // asked three times
+    EXPECT_EQ(c.requester.requested(), 4u);
     // Another SSRC (the sender started over) forgets what was missing.
-    NackRequester restarted(0);
-    restarted.observe(10, 5, t);
-    EXPECT_EQ(restarted.observe(13, 5, t), (std::vector<std::uint16_t>{11, 12}));
-    EXPECT_TRUE(restarted.observe(20, 6, t + 60000).empty());  // not 11, 12 nor 14 to 19
-    EXPECT_EQ(restarted.observe(22, 6, t + 60000), (std::vector<std::uint16_t>{21}));
+    Chain restarted;
+    restarted.deliver({10}, 5);
+    EXPECT_EQ(restarted.deliver({13}, 5), (Asked{{11, 12}}));
+    restarted.now += 60000;
+    EXPECT_TRUE(restarted.deliver({20}, 6).empty());  // not 11, 12 nor 14 to 19
+    EXPECT_EQ(restarted.deliver({22}, 6), (Asked{{21}}));
     // A jump of 200 asks for nothing and forgets what was missing.
-    NackRequester jump(0);
-    jump.observe(100, 5, t);
-    EXPECT_TRUE(jump.observe(300, 5, t).empty());
-    EXPECT_EQ(jump.observe(302, 5, t), (std::vector<std::uint16_t>{301}));
-    NackRequester old(0);
-    old.observe(1, 5, t);
-    EXPECT_EQ(old.observe(3, 5, t), (std::vector<std::uint16_t>{2}));
-    EXPECT_TRUE(old.observe(4, 5, t + 400001).empty());  // past 400 ms: given up
+    Chain jump;
+    jump.deliver({100});
+    EXPECT_TRUE(jump.deliver({300}).empty());
+    EXPECT_EQ(jump.deliver({302}), (Asked{{301}}));
+    Chain old;
+    old.deliver({1});
+    EXPECT_EQ(old.deliver({3}), (Asked{{2}}));
+    old.now += 400001;
+    EXPECT_TRUE(old.deliver({4}).empty());  // past 400 ms: given up
 }
 
 TEST(CallNack, TestLossDropsAboutATenthOfRtpOnly)
 {
-    NackRequester lossy(10);
+    NackRequester lossy(nullptr, 10);
     rtc::message_vector messages;
     for (int i = 0; i < 5000; ++i)
         messages.push_back(rtc::make_message(200, rtc::Message::Binary));
@@ -93,23 +145,10 @@ TEST(CallNack, TestLossDropsAboutATenthOfRtpOnly)
     EXPECT_EQ(rtcp, 100);
     EXPECT_GT(rtp, 4300);
     EXPECT_LT(rtp, 4700);
-    NackRequester none(0);
+    NackRequester none(nullptr, 0);
     rtc::message_vector kept{rtc::make_message(200, rtc::Message::Binary)};
     none.outgoing(kept, [](rtc::message_ptr) {});
     EXPECT_EQ(kept.size(), 1u);
-}
-
-TEST(CallNack, IncomingSendsOneNackForTheLostPackets)
-{
-    NackRequester nack(0);
-    std::vector<rtc::message_ptr> sent;
-    rtc::message_vector messages{rtpPacket(10), rtpPacket(11), rtpPacket(14)};
-    nack.incoming(messages, [&](rtc::message_ptr m) { sent.push_back(m); });
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0]->type, rtc::Message::Control);
-    EXPECT_EQ(sent[0]->size(), 16u);
-    EXPECT_EQ(nack.requested(), 2u);
-    EXPECT_EQ(messages.size(), 3u);  // left untouched
 }
 
 Bytes receiverReport(std::uint32_t about, std::uint8_t fraction)
@@ -131,22 +170,22 @@ TEST(CallSendFeedback, ReportsAboutUsAndRemb)
                         1, 2, 3, 4};
     compound.insert(compound.end(), remb.begin(), remb.end());
     feedback.read(compound.data(), compound.size(), 777);
-    EXPECT_EQ(feedback.fractionLost(), 51);
-    EXPECT_EQ(feedback.reportTimeUs(), 777);
-    EXPECT_EQ(feedback.rembBps(), 2000000u);
+    EXPECT_EQ(feedback.fractionLost.load(), 51);
+    EXPECT_EQ(feedback.reportUs.load(), 777);
+    EXPECT_EQ(feedback.rembBps.load(), 2000000u);
     // A packet that lies about its length ends the walk: the REMB behind it is not read.
     SendFeedback lied(0x01020304);
     Bytes bad = receiverReport(0x01020304, 9);
     bad[3] = 60;
     bad.insert(bad.end(), remb.begin(), remb.end());
     lied.read(bad.data(), bad.size(), 1);
-    EXPECT_EQ(lied.reportTimeUs(), 0);
-    EXPECT_EQ(lied.rembBps(), 0u);
+    EXPECT_EQ(lied.reportUs.load(), 0);
+    EXPECT_EQ(lied.rembBps.load(), 0u);
     // A report count past the packet reads only whole blocks.
     Bytes counted = receiverReport(0x01020304, 12);
     counted[0] = 0x83;
     lied.read(counted.data(), counted.size(), 5);
-    EXPECT_EQ(lied.fractionLost(), 12);
+    EXPECT_EQ(lied.fractionLost.load(), 12);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 #include <sstream>
 
 namespace kvn::call {
@@ -75,34 +76,43 @@ TEST(CallSdp, PruningLeavesOneCodecAndNoStreamNames)
             EXPECT_FALSE(attribute.starts_with(prefix)) << attribute;
 }
 
+// The candidates of each section, by mid, after the addresses were added.
+std::map<std::string, std::vector<std::string>> withAddresses(const std::string& sdp,
+                                                              const std::vector<std::string>& addresses, int port)
+{
+    rtc::Description answer(sdp);
+    addAddressCandidates(answer, addresses, port);
+    std::map<std::string, std::vector<std::string>> out;
+    for (const rtc::Candidate& candidate : rtc::Description(answer.generateSdp()).candidates())
+        out[candidate.mid()].push_back(candidate.candidate());
+    return out;
+}
+
 TEST(CallSdp, AddressCandidates)
 {
-    const std::string twoSections = "v=0\r\nm=audio 9 X 0\r\na=mid:0\r\na=end-of-candidates\r\nm=video 9 X 0\r\na=mid:1\r\n";
-    EXPECT_EQ(addAddressCandidates(twoSections, {"198.51.100.4", "10.0.0.2"}, 9089),
-              "v=0\r\nm=audio 9 X 0\r\na=mid:0\r\n"
-              "a=candidate:kvn1 1 UDP 1694498815 198.51.100.4 9089 typ srflx raddr 0.0.0.0 rport 0\r\n"
-              "a=candidate:kvn2 1 UDP 1694498815 10.0.0.2 9089 typ srflx raddr 0.0.0.0 rport 0\r\n"
-              "a=end-of-candidates\r\nm=video 9 X 0\r\na=mid:1\r\n");
-    // Without a marker: before the next section; with one section: at the end.
-    EXPECT_EQ(addAddressCandidates("v=0\r\nm=audio 9 X 0\r\na=mid:0\r\nm=video 9 X 0\r\n", {"192.0.2.7"}, 8089),
-              "v=0\r\nm=audio 9 X 0\r\na=mid:0\r\n"
-              "a=candidate:kvn1 1 UDP 1694498815 192.0.2.7 8089 typ srflx raddr 0.0.0.0 rport 0\r\nm=video 9 X 0\r\n");
-    EXPECT_EQ(addAddressCandidates("v=0\r\nm=audio 9 X 0\r\na=mid:0", {"192.0.2.7"}, 8089),
-              "v=0\r\nm=audio 9 X 0\r\na=mid:0\r\n"
-              "a=candidate:kvn1 1 UDP 1694498815 192.0.2.7 8089 typ srflx raddr 0.0.0.0 rport 0\r\n");
+    using Found = std::map<std::string, std::vector<std::string>>;
+    const std::string kvn1 = "candidate:kvn1 1 UDP 1694498815 ";
+    const std::string two = "v=0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:0\r\na=end-of-candidates\r\n"
+                            "m=video 9 UDP/TLS/RTP/SAVPF 96\r\na=mid:1\r\n";
+    EXPECT_EQ(withAddresses(two, {"198.51.100.4", "10.0.0.2"}, 9089),
+              (Found{{"0",
+                      {kvn1 + "198.51.100.4 9089 typ srflx raddr 0.0.0.0 rport 0",
+                       "candidate:kvn2 1 UDP 1694498815 10.0.0.2 9089 typ srflx raddr 0.0.0.0 rport 0"}}}));
     // A rejected first section (port 0) is passed over: its candidates go unread.
-    EXPECT_EQ(addAddressCandidates("v=0\r\nm=audio 0 X 0\r\na=mid:0\r\nm=video 9 X 96\r\na=mid:1\r\n", {"192.0.2.7"}, 8089),
-              "v=0\r\nm=audio 0 X 0\r\na=mid:0\r\nm=video 9 X 96\r\na=mid:1\r\n"
-              "a=candidate:kvn1 1 UDP 1694498815 192.0.2.7 8089 typ srflx raddr 0.0.0.0 rport 0\r\n");
-    EXPECT_EQ(addAddressCandidates("v=0\r\nm=audio 0 X 0\r\na=mid:0\r\n", {"192.0.2.7"}, 8089),
-              "v=0\r\nm=audio 0 X 0\r\na=mid:0\r\n") << "every section rejected";
-    // An address already a candidate on that port gets no line.
-    const std::string has = "v=0\r\nm=audio 9 X 0\r\na=candidate:1 1 udp 2130706431 192.0.2.7 8089 typ host\r\n";
-    EXPECT_EQ(addAddressCandidates(has, {"192.0.2.7"}, 8089), has);
+    EXPECT_EQ(withAddresses("v=0\r\nm=audio 0 UDP/TLS/RTP/SAVPF 0\r\na=mid:0\r\nm=video 9 UDP/TLS/RTP/SAVPF 96\r\na=mid:1\r\n",
+                            {"192.0.2.7"}, 8089),
+              (Found{{"1", {kvn1 + "192.0.2.7 8089 typ srflx raddr 0.0.0.0 rport 0"}}}));
+    EXPECT_EQ(withAddresses("v=0\r\nm=audio 0 UDP/TLS/RTP/SAVPF 0\r\na=mid:0\r\n", {"192.0.2.7"}, 8089), Found{})
+        << "every section rejected";
+    // An address already a candidate on that port gets none; no port, no address: nothing.
+    const std::string has = "v=0\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:0\r\n"
+                            "a=candidate:1 1 udp 2130706431 192.0.2.7 8089 typ host\r\n";
+    const Found hasOne{{"0", {"candidate:1 1 udp 2130706431 192.0.2.7 8089 typ host"}}};
+    EXPECT_EQ(withAddresses(has, {"192.0.2.7"}, 8089), hasOne);
     for (const int port : {0, -1})
-        EXPECT_EQ(addAddressCandidates(has, {"192.0.2.8"}, port), has);
-    EXPECT_EQ(addAddressCandidates("v=0\r\n", {"192.0.2.8"}, 1), "v=0\r\n");
-    EXPECT_EQ(addAddressCandidates(has, {}, 1), has);
+        EXPECT_EQ(withAddresses(has, {"192.0.2.8"}, port), hasOne);
+    EXPECT_EQ(withAddresses(has, {}, 1), hasOne);
+    EXPECT_EQ(withAddresses("v=0\r\n", {"192.0.2.8"}, 1), Found{});
 }
 
 TEST(CallMedia, SettingsMessageResolutionsAndBusCodes)

@@ -4,19 +4,25 @@
 #include "engine/engine.h"
 #include "engine/input_list.h"
 #include "engine/simulated_frame_clock.h"
+#include "engine/tally.h"
 #include "meetings/call/call.h"
 #include "meetings/call/manager/call_menus.h"
 #include "meetings/call/manager/call_status.h"
 #include "meetings/call/manager/call_tiles.h"
+#include "meetings/call/manager/guest_hangup.h"
 #include "meetings/call/manager/chat_view.h"
 #include "model/input_state.h"
 #include "model/store.h"
+#include "sources/input_menu_registry.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -228,12 +234,15 @@ TEST_F(CallMenus, EntriesChecksAndChoices)
                                                 "Advanced Settings"}));
     const InputState& videoCall = *Store::instance().inputByKey(key);
     const InputState& other = *Store::instance().inputByKey(colour);
+    // Every entry on every Video Call input whatever its call's state (none
+    // moves when a guest comes or goes); Disconnect only enabled with a guest.
     for (const InputMenuItem& i : items) {
         EXPECT_FALSE(i.appliesTo(other)) << i.title.toStdString();
-        EXPECT_EQ(i.appliesTo(videoCall), i.title != "Disconnect") << i.title.toStdString();
+        EXPECT_TRUE(i.appliesTo(videoCall)) << i.title.toStdString();
+        EXPECT_EQ(enabledFor(i, videoCall), i.title != "Disconnect") << i.title.toStdString();
     }
     setConnected(key, true);
-    EXPECT_TRUE(item("Disconnect").appliesTo(*Store::instance().inputByKey(key)));
+    EXPECT_TRUE(enabledFor(item("Disconnect"), *Store::instance().inputByKey(key)));
 
     // The defaults are checked, also for an input without call settings.
     QMenu menu;
@@ -283,15 +292,110 @@ TEST_F(CallMenus, LinkRowsOfferDisconnectForConnectedCalls)
     auto* layout = new QVBoxLayout(&area);
     QLabel status;
     LinkRows rows;
+    std::vector<std::string> asked;
+    const auto disconnect = [&asked](const std::string& key) { asked.push_back(key); };
     setConnected(up, true);
-    refreshStatusAndLinks(&status, rows, layout);
+    refreshStatusAndLinks(&status, rows, layout, disconnect);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[up].disconnect->text(), "Disconnect");
     EXPECT_TRUE(rows[up].disconnect->isVisibleTo(&area));
     EXPECT_FALSE(rows[waiting].disconnect->isVisibleTo(&area));
+    rows[up].disconnect->click();
+    EXPECT_EQ(asked, std::vector<std::string>{up}) << "the row hands its input to the window's Disconnect";
     setConnected(up, false);
-    refreshStatusAndLinks(&status, rows, layout);
+    refreshStatusAndLinks(&status, rows, layout, disconnect);
     EXPECT_FALSE(rows[up].disconnect->isVisibleTo(&area));
+}
+
+// Disconnect of a guest: off air at once; on air only after Yes to a
+// question that names the guest, which the guest's leaving takes back.
+class GuestHangup : public CallMenus {
+protected:
+    // Answers the question when it is up: "Yes", "No", or a store change.
+    void whenAsked(std::function<void(QMessageBox&)> answer)
+    {
+        QTimer::singleShot(0, [this, answer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                whenAsked(answer);
+                return;
+            }
+            questions.push_back(box->text().toStdString());
+            answer(*box);
+        });
+    }
+    void onAir(const std::string& key)
+    {
+        Store::instance().patch([&](ProductionState& show) { show.active = key; }, false);
+        engine->tally().computeTally();
+    }
+    void guest(const std::string& key, const std::string& name)
+    {
+        setConnected(key, !name.empty());
+        Store::instance().patch([&](ProductionState& show) {
+            for (InputState& input : show.inputs)
+                if (input.key == key)
+                    input.source.call->guestName = name;
+        }, false);
+    }
+    void disconnect(const std::string& key)
+    {
+        disconnectGuest(*engine, key, [this](const std::string& k) { hungUp.push_back(k); });
+    }
+    std::vector<std::string> questions;
+    std::vector<std::string> hungUp;
+};
+
+TEST_F(GuestHangup, OnAirAsksFirstNamingTheGuest)
+{
+    const std::string key = add("VideoCall");
+    guest(key, "Ada <b>");
+    disconnect(key);
+    EXPECT_EQ(hungUp, std::vector<std::string>{key}) << "off air: at once";
+    EXPECT_TRUE(questions.empty());
+
+    hungUp.clear();
+    onAir(key);
+    whenAsked([](QMessageBox& box) { box.button(QMessageBox::No)->click(); });
+    disconnect(key);
+    EXPECT_EQ(questions, std::vector<std::string>{"Ada <b> is on air. Disconnect Ada <b>?"});
+    EXPECT_TRUE(hungUp.empty()) << "No keeps the guest";
+
+    // Asked again while the question is open: one question, one hang-up.
+    whenAsked([&](QMessageBox& box) {
+        disconnect(key);
+        box.button(QMessageBox::Yes)->click();
+    });
+    disconnect(key);
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(hungUp, std::vector<std::string>{key});
+
+    setConnected(key, false);
+    hungUp.clear();
+    disconnect(key);
+    EXPECT_TRUE(hungUp.empty()) << "nobody to hang up";
+    EXPECT_EQ(questions.size(), 2u);
+}
+
+TEST_F(GuestHangup, TheQuestionClosesWhenItsGuestLeaves)
+{
+    const std::string key = add("VideoCall");
+    onAir(key);
+    // The guest leaves; another one joining meanwhile is not the one asked about.
+    for (const std::string& next : {std::string(), std::string("Ben")}) {
+        guest(key, "Ada");
+        questions.clear();
+        whenAsked([&](QMessageBox&) { guest(key, next); });
+        disconnect(key);
+        EXPECT_EQ(questions.size(), 1u) << next;
+        EXPECT_TRUE(hungUp.empty()) << next;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the question closed by itself";
+    }
+    // The input removed while the question is open.
+    guest(key, "Ada");
+    whenAsked([&](QMessageBox&) { engine->inputList().removeInput(key); });
+    disconnect(key);
+    EXPECT_TRUE(hungUp.empty());
 }
 
 }  // namespace

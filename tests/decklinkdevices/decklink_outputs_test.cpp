@@ -196,8 +196,8 @@ TEST_F(DeckLinkOutputs, TheFrameHookAsksOrHandsPicturesStampedByTheGenlockInput)
     for (int i = 0; i < 200 && runningOutput(0)->frames() < 2; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_NEAR(runningOutput(0)->renderToCardMs(), 12.5, 1e-6) << "the genlock input's picture came 12.5 ms before";
-    EXPECT_EQ(outputStatusText(0), "Scripted p25 \u2014 2 frames, 0 dropped, \u224812.5 ms render\u2192card");
-    EXPECT_EQ(outputCardJson(0), Json::parse(R"({"frames": 2, "dropped": 0, "late": 0, "packets": 0})"));
+    EXPECT_EQ(outputStatusText(0), "Scripted p25 \u2014 2 frames, 0 repeated, 0 dropped, 0 late, \u224812.5 ms render\u2192card");
+    EXPECT_EQ(outputCardJson(0), Json::parse(R"({"frames": 2, "repeated": 0, "dropped": 0, "late": 0, "packets": 0, "troubleShare": 0.0, "health": "good"})"));
     EXPECT_EQ(outputStatusText(3), "");
     EXPECT_TRUE(outputCardJson(3).is_null());
 }
@@ -211,7 +211,7 @@ TEST_F(DeckLinkOutputs, TheLatencyIsMeasuredFromTheHookToTheCard)
     OutCfg synchronous = cfg();
     synchronous.latency = "Lowest";
     ASSERT_TRUE(startOutput(0, synchronous, &error)) << error.toStdString();
-    EXPECT_EQ(outputStatusText(0), "Scripted p25 \u2014 0 frames, 0 dropped") << "nothing measured yet";
+    EXPECT_EQ(outputStatusText(0), "Scripted p25 \u2014 0 frames, 0 repeated, 0 dropped, 0 late") << "nothing measured yet";
     host.setGrabbed(std::vector<std::uint8_t>(64 * 2 * 36, 60));
     host.tick = 2.5;
     onOutputFrame(1, 25);
@@ -220,7 +220,7 @@ TEST_F(DeckLinkOutputs, TheLatencyIsMeasuredFromTheHookToTheCard)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     host.tick = 0;
     EXPECT_NEAR(runningOutput(0)->renderToCardMs(), 2.5, 1e-6);
-    EXPECT_EQ(outputStatusText(0), "Scripted p25 \u2014 1 frames, 0 dropped, \u22482.5 ms render\u2192card");
+    EXPECT_EQ(outputStatusText(0), "Scripted p25 \u2014 1 frames, 0 repeated, 0 dropped, 0 late, \u22482.5 ms render\u2192card");
 }
 
 TEST(OutputFunctions, WhichExternalsAValueNames)

@@ -4,6 +4,7 @@
 // pictures, running ahead, the statistics window, late streaks), the frame
 // pool, field pairing, sound blocks, the dressing of frames with what the
 // SDI data module hands, and the rows and objects of the card frames.
+#include "devices/decklink/decklink_output.h"
 #include "devices/decklink/output_frames.h"
 #include "devices/decklink/playout_runner.h"
 #include "devices/decklink/sdi_hooks.h"
@@ -346,6 +347,51 @@ TEST_F(PlayoutRunner, AStallMakesTheCardRepeatAndAWindowTooFarAheadLeavesOneOut)
         card.complete(CompletionResult::Completed);
     }
     EXPECT_EQ(runner->dropped(), before + 1);
+}
+
+// Beside dropped and late, the slots in which the card played its last
+// frame again: those left behind on its timeline, or at once the frame
+// periods that passed without a frame. Their share (with the late frames)
+// over the last ten seconds colours the output.
+TEST_F(PlayoutRunner, RepeatedSlotsAreCountedAndTheirShareColoursTheOutput)
+{
+    open(cfg());
+    cardAt(0);
+    present();  // slot 2
+    cardAt(double(runner->nextSlot()) + 2);  // the card at 5, the next slot 3
+    present();
+    EXPECT_EQ(slots().back(), 7) << "ceil(1.1 + 5 + 0.5)";
+    EXPECT_EQ(runner->repeated(), 4) << "slots 3 to 6 held the frame of slot 2";
+    runner->stop();
+
+    open(cfg("Lowest"));
+    ASSERT_TRUE(runner->synchronous());
+    present();
+    host.now = host.now + 40;
+    present();
+    EXPECT_EQ(runner->repeated(), 0) << "one frame a period";
+    host.now = host.now + 200;
+    present();
+    EXPECT_EQ(runner->repeated(), 4) << "five periods, one frame";
+
+    // Twelve seconds of each cadence: a frame left out every so often.
+    struct Case {
+        int every, missed;
+        RendererHealth health;
+    } cases[] = {
+        {0, 0, RendererHealth::Good},
+        {200, 1, RendererHealth::Good},   // 0.5 %
+        {20, 1, RendererHealth::Amber},   // 4.8 %
+        {4, 2, RendererHealth::Red},      // a third
+        {0, 0, RendererHealth::Good},     // the trouble ten seconds ago is forgotten
+    };
+    for (const Case& c : cases) {
+        for (int i = 1; i <= 300; ++i) {
+            host.now = host.now + 40 * (c.every != 0 && i % c.every == 0 ? 1 + c.missed : 1);
+            present();
+        }
+        EXPECT_EQ(playoutHealth(*runner), c.health) << c.every << " " << runner->recentTroubleShare();
+    }
 }
 
 TEST_F(PlayoutRunner, ThreeLateFramesRaiseTheLeadAndTheCooldownHoldsIt)

@@ -5,7 +5,8 @@
 // the window's chat log; the window's green and red tiles, status line and
 // link rows judged on its picture; "CallManagerShowHide" opens and closes
 // it; the card menu's entries open it, choose the return audio and the
-// guest's bit rate, and "Disconnect" hangs up only a connected call.
+// guest's bit rate, and "Disconnect" (disabled without a guest) hangs up
+// a connected call.
 var W = "Call Manager";
 function chats() {
     return guests({do: "messages", guest: "ada"}).messages.filter(function (m) { return m.indexOf('"chat"') >= 0; });
@@ -97,8 +98,8 @@ waitFor(function () { return call(waiting).audioSource === "Bus C"; }, "Bus C st
 kvn.inputMenu(waiting, "Advanced Settings/Remote Guest Video Bandwidth/Auto");
 expectEqual(call(waiting).guestKbps, 0, "Auto stores guestKbps 0");
 
-// "Disconnect" only on a connected call, and it hangs up.
-expectEqual(kvn.inputMenu(waiting, "Disconnect"), "", "no Disconnect on a waiting input");
+// "Disconnect" enabled only on a connected call, and it hangs up.
+expectEqual(kvn.inputMenu(waiting, "Disconnect"), "Disconnect (disabled)", "Disconnect disabled on a waiting input");
 expectEqual(kvn.inputMenu(ada, "Disconnect"), "Disconnect", "Disconnect on the connected input");
 waitFor(function () { return input(ada).title === "Kavren Call"; }, "the call hung up", 10000);
 waitFor(function () { return guests({do: "messages", guest: "ada"}).messages.indexOf('{"type":"bye"}') >= 0; },

@@ -86,7 +86,7 @@ function grabTile(png, rectFile, part) {
 waitFor(function () { return JSON.parse(kvn.hook("stateJson")).genlock.locked; }, 10000, "locked");
 waitFor(function () { return tile().indexOf(segment) === 0; }, 10000, "the tile: " + tile());
 waitFor(function () {
-    return /External<\/span> Out 1080p25 \u2014 \d+ frames, \d+ dropped, \d+ late, \u2248[\d.]+ ms render\u2192card \(genlocked\)$/
+    return /External<\/span> Out 1080p25 \u2014 <span style='color:#[0-9A-F]{6}'>\d+ frames, \d+ repeated, \d+ dropped, \d+ late<\/span>, \u2248[\d.]+ ms render\u2192card \(genlocked\)$/
         .test(kvn.widgetProperty(W, "deckLinkOutputs", "text"));
 }, 10000, "the page's output line: " + kvn.widgetProperty(W, "deckLinkOutputs", "text"));
 waitFor(function () {

@@ -50,7 +50,7 @@ expectEqual(api("Function,DeckLinkOutputStart+Value,1").split("\n")[0], "200", "
 waitFor(function () { return shown("Play").frames > 0; }, 2000, "Play showing frames within 2 s");
 waitFor(function () { return shown("Play").frames >= 50; }, 5000, "two seconds of frames");
 var status = outputs()[0].status;
-expectTrue(/^Play 1080p25 \u2014 \d+ frames, 0 dropped, \u2248\d+\.\d ms render\u2192card$/.test(status),
+expectTrue(/^Play 1080p25 \u2014 \d+ frames, \d+ repeated, 0 dropped, \d+ late, \u2248\d+\.\d ms render\u2192card$/.test(status),
            "the External 1 status: " + status);
 expectEqual(outputs()[0].synchronous, true, "Lowest: each frame at once");
 expectEqual(kvn.exec("__DeckLinkCaptureTest"), "", "the capture self-test");

@@ -40,7 +40,7 @@ function played(latency, png) {
     waitFor(function () { return JSON.parse(kvn.hook("decklink.outputs"))[0].frames >= 50; }, 10000,
             "two seconds of frames at " + latency);
     waitFor(function () {
-        return / late, \u2248\d+\.\d ms render\u2192card$/.test(kvn.widgetProperty(W, "deckLinkOutputs", "text"));
+        return / late<\/span>, \u2248\d+\.\d ms render\u2192card$/.test(kvn.widgetProperty(W, "deckLinkOutputs", "text"));
     }, 5000, "the page's output line: " + kvn.widgetProperty(W, "deckLinkOutputs", "text"));
     waitFor(function () { return / ms<\/span>$/.test(tile()); }, 5000, "the tile's latency: " + tile());
     expectTrue(kvn.snapshotWindow(W, png), "the page at " + latency);

@@ -4,8 +4,8 @@
 // deleting the input returns to the internal clock; inputs that are not
 // live are refused, "internal" is no keyword, "Internal" wins over an
 // Input; a stored choice that is not a text opens on the internal clock;
-// the input menu offers "Genlock Output to This Input" and "Release
-// Genlock (Internal Clock)" as the choice stands.
+// the input menu holds "Genlock Output to This Input" and "Release
+// Genlock (Internal Clock)", the one the choice leaves pointless disabled.
 // env: KVN_DECKLINK_SIM=rig.json
 function genlock() { return JSON.parse(kvn.hook("stateJson")).genlock; }
 function fails(params, text) {
@@ -24,7 +24,8 @@ waitFor(function () {
 }, 15000, "the card's pictures at 25 fps: " + kvn.sourceStats(deck));
 
 expectEqual(genlock().input, "", "the internal clock at first");
-expectEqual(kvn.inputMenu(deck, "Release Genlock"), "", "no release while nothing is genlocked");
+expectEqual(kvn.inputMenu(deck, "Release Genlock"), "Release Genlock (Internal Clock) (disabled)",
+            "no release while nothing is genlocked");
 expectEqual(kvn.exec("SetGenlockInput", deck), "", "SetGenlockInput");
 var took;
 try {
@@ -35,7 +36,8 @@ try {
 }
 kvn.log("locked after " + took + " ms");
 expectEqual(show().ext.genlock, deck, "the show's ext holds the choice");
-expectEqual(kvn.inputMenu(deck, "Genlock Output"), "", "the genlock input is not offered again");
+expectEqual(kvn.inputMenu(deck, "Genlock Output"), "Genlock Output to This Input (disabled)",
+            "the genlock input is not offered again");
 expectEqual(kvn.inputMenu(colour, "Genlock Output"), "", "a Colour input is not offered");
 expectEqual(kvn.exec("SavePreset", "", "genlock.kavr"), "", "SavePreset");
 expectEqual(JSON.parse(kvn.readFile("genlock.kavr")).state.ext.genlock, deck, "the saved preset's ext");

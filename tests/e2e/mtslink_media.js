@@ -49,11 +49,11 @@ expectEqual(mids.slice(0, 12), ["0", "1", "2", "3", "4", "5", "6", "7", "8", "9"
 }), "mids 0 to 11");
 expectEqual(mlines.length, 13, "twelve tracks and the data line");
 expectTrue(/^m=application /.test(mlines[12]), "the data line: " + mlines[12]);
-var all = sdp.split("\r\n");
-all.forEach(function (l, i) {
-    if (l.indexOf("a=mid:") === 0)
-        expectTrue(all[i + 1].indexOf("a=fingerprint:") === 0, "the fingerprint after " + l);
-});
+// Every section carries the description's one fingerprint.
+var sections = sdp.split("\r\nm=").slice(1);
+var prints = sections.map(function (s) { return (/\r\na=fingerprint:(.+)/.exec(s) || [])[1]; });
+expectTrue(prints.length === 13 && prints.every(function (p) { return p && p === prints[0]; }),
+           "the fingerprint in every section: " + prints);
 var ufrag = /a=ice-ufrag:(\S+)/.exec(sdp)[1], pwd = /a=ice-pwd:(\S+)/.exec(sdp)[1];
 expectTrue(/^[a-zA-Z0-9]{4}$/.test(ufrag) && /^[a-zA-Z0-9]{24}$/.test(pwd), "the ICE credentials: " + ufrag + " " + pwd);
 expectEqual(offer.query.split("&").map(function (q) { return q.split("=")[0]; }),

@@ -1,6 +1,7 @@
 // The Zoom items of a Zoom input's menu in a simulated meeting (the
-// stand-in plug-in): "Connect" only while idle, "Disconnect" and the self
-// mute while connected, none of them on another input; "Meeting Settings"
+// stand-in plug-in): "Connect" enabled only while idle, "Disconnect" and
+// the self mute while connected (each shown disabled otherwise, so that no
+// entry moves), none of them on another input; "Meeting Settings"
 // edits the set-up every Zoom input shares and the meeting gets it live;
 // the input's own options (participant, video type, resolution, sound).
 // env: KVN_ZOOM_SIMULATE=1
@@ -20,15 +21,15 @@ var b = kvn.addInput("Zoom");
 var colour = kvn.addInput("Colour");
 expectEqual(kvn.inputMenu(colour, "Connect"), "", "no Zoom items on another input");
 expectEqual(kvn.inputMenu(colour, "Meeting Settings/Capture Mode"), "", "no Meeting Settings on another input");
-expectEqual(kvn.inputMenu(a, "Disconnect"), "", "idle: no Disconnect");
-expectEqual(kvn.inputMenu(a, "Mute Self"), "", "idle: no Mute Self");
+expectEqual(kvn.inputMenu(a, "Disconnect"), "Disconnect (disabled)", "idle: Disconnect disabled");
+expectEqual(kvn.inputMenu(a, "Mute Self"), "Mute Self (disabled)", "idle: Mute Self disabled");
 expectEqual(kvn.inputMenu(a, "Connect"), "Connect", "idle: Connect");
 waitFor(function () { return zoom().state === "connected"; }, 15000, "connected: " + kvn.route("zoom"));
-expectEqual(kvn.inputMenu(b, "Connect"), "", "connected: no Connect");
-expectEqual(kvn.inputMenu(b, "Unmute Self"), "", "unmuted: no Unmute Self");
+expectEqual(kvn.inputMenu(b, "Connect"), "Connect (disabled)", "connected: Connect disabled");
+expectEqual(kvn.inputMenu(b, "Unmute Self"), "Unmute Self (disabled)", "unmuted: Unmute Self disabled");
 expectEqual(kvn.inputMenu(b, "Mute Self"), "Mute Self", "connected: Mute Self");
 waitFor(function () { return zoom().mutedSelf === true; }, 5000, "muted: " + kvn.route("zoom"));
-expectEqual(kvn.inputMenu(b, "Mute Self"), "", "muted: no Mute Self");
+expectEqual(kvn.inputMenu(b, "Mute Self"), "Mute Self (disabled)", "muted: Mute Self disabled");
 expectEqual(kvn.inputMenu(b, "Unmute Self"), "Unmute Self", "muted: Unmute Self");
 waitFor(function () { return zoom().mutedSelf === false; }, 5000, "unmuted: " + kvn.route("zoom"));
 

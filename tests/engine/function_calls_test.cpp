@@ -12,6 +12,7 @@
 #include "function_test_calls.h"
 #include "model/api_error.h"
 #include "model/presets.h"
+#include "model/utf8_text.h"
 #include "support/test_functions.h"
 
 
@@ -242,6 +243,45 @@ TEST_F(Dispatcher, HugeTextsFromThePeerAreReadWithoutHarm)
     ASSERT_TRUE(engine->switcher().run("main"));
     EXPECT_EQ(engine->switcher().run("main")->duration, 500);
     EXPECT_EQ(failureOf(*engine, functionCall("CutDirect", text)), "Input not found");
+}
+
+// Every road ends in the engine: a text no save could write is stored
+// repaired, whoever sent it, and the observers (a macro being recorded, the
+// as-run log), module steps and nested calls see only the repair.
+TEST_F(Dispatcher, TextsThatAreNotUtf8ArriveRepairedWhateverTheRoad)
+{
+    std::vector<FunctionCall> stepSaw;
+    const ScopedFunctions steps({
+        {.name = "Note", .runCall = [&](const FunctionCall& call) { stepSaw.push_back(call); }},
+        {.name = "Relay", .runCall = [&](const FunctionCall& call) {
+             FunctionCall inner = makeFunctionCall("SetInputName", "2", "inner " + call.param("Raw"));
+             inner.params["Value"] += "\xF5";  // the step adds bytes of its own
+             engine->execute(inner);
+         }},
+    });
+    const std::string shapes[] = {"\xFF\xFE", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80",
+                                  std::string("\0", 1)};
+    const CallOrigin roads[] = {CallOrigin::Osc, CallOrigin::Tcp, CallOrigin::Macro, CallOrigin::Shortcut};
+    for (const CallOrigin road : roads)
+        for (const std::string& bad : shapes) {
+            const std::string name = "Cam " + bad + " 1";
+            SCOPED_TRACE(std::string(callOriginName(road)) + " " + validUtf8(name));
+            observed.clear();
+            stepSaw.clear();
+            engine->execute(functionCall("SetInputName", "1", name), Caller{.origin = road});
+            EXPECT_EQ(store.state.inputs[0].title, validUtf8(name));
+            ASSERT_EQ(observed.size(), 1u);
+            EXPECT_EQ(observed[0].value(), validUtf8(name));
+            FunctionCall odd = functionCall("Note", "", name);
+            odd.params["Key " + bad] = bad;
+            EXPECT_TRUE(engine->tryExecute(odd, Caller{.origin = road}));
+            ASSERT_EQ(stepSaw.size(), 1u);
+            EXPECT_EQ(stepSaw[0].value(), validUtf8(name));
+            EXPECT_EQ(stepSaw[0].param(validUtf8("Key " + bad)), validUtf8(bad));
+            engine->execute(functionCall("Relay", "", "", {{"Raw", bad}}), Caller{.origin = road});
+            EXPECT_EQ(store.state.inputs[1].title, validUtf8("inner " + bad + "\xF5"));
+            EXPECT_TRUE(isValidUtf8(store.state.inputs[1].title));
+        }
 }
 
 TEST_F(Dispatcher, NestingIsCappedAndTheDepthRestored)

@@ -83,6 +83,60 @@ TEST_F(StatusAlert, NoRecordingUntilARecordingRuns)
     EXPECT_EQ(currentAlert(), "");
 }
 
+// A take losing frames is told with its running count, over an overload
+// and a missing recording, under fade to black.
+TEST_F(StatusAlert, FramesLostWhileRecordingOrStreaming)
+{
+    OutputsStatus& outputs = store.state.outputsStatus;
+    store.settings.alerts.noRecording = true;
+    store.settings.performance.gpuAlerts = true;
+    store.state.cpuTotal = 95;
+    struct Case {
+        bool recording;
+        std::int64_t recordingDropped, streamingDropped;
+        bool black;
+        const char* alert;
+    } cases[] = {
+        {true, 0, 0, false, "CPU OVERLOAD"},
+        {true, 12, 0, false, "REC: 12 DROPPED"},
+        {true, 13, 4, false, "REC: 13 DROPPED"},
+        {false, 13, 4, false, "STREAM: 4 DROPPED"},  // the take's count went with the recording
+        {true, 13, 0, true, "FADE TO BLACK"},
+        {false, 0, 0, false, "CPU OVERLOAD"},
+    };
+    store.settings.alerts.ftb = true;
+    double now = 100;
+    checkAlerts(now);
+    for (const Case& c : cases) {
+        outputs.recording = c.recording;
+        outputs.recordingDropped = c.recordingDropped;
+        outputs.streamingDropped = c.streamingDropped;
+        store.state.fadeToBlack = c.black;
+        checkAlerts(now += 3500);
+        EXPECT_EQ(currentAlert(), c.alert) << c.alert;
+    }
+}
+
+TEST_F(StatusAlert, NotSavedWhileASaveFailureStands)
+{
+    store.settings.alerts.noRecording = true;
+    store.settings.alerts.ftb = true;
+    store.saveReports.failed(SavedDocument::LastPreset, "Unable to save /data/last.kavr: Permission denied");
+    checkAlerts(100);
+    EXPECT_EQ(currentAlert(), "NOT SAVED");
+    store.state.fadeToBlack = true;
+    checkAlerts(120);
+    EXPECT_EQ(currentAlert(), "FADE TO BLACK");
+    store.state.fadeToBlack = false;
+    store.saveReports.failed(SavedDocument::Settings, "Unable to save /data/settings.json: No space left on device");
+    store.saveReports.succeeded(SavedDocument::LastPreset);
+    checkAlerts(140);
+    EXPECT_EQ(currentAlert(), "NOT SAVED") << "settings.json still failed";
+    store.saveReports.succeeded(SavedDocument::Settings);
+    checkAlerts(160);
+    EXPECT_EQ(currentAlert(), "NO RECORDING");
+}
+
 TEST(LoadSampler, LoadsBetweenTwoSamples)
 {
     const auto sample = [](double wall, double process, double total, double busy, bool machine = true) {

@@ -35,15 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const kvn::mtslink::ParsedAnswer parsed = kvn::mtslink::parseAnswer(text, 3478);
     if (!parsed.description && parsed.error.empty())
         std::abort();
-    const kvn::mtslink::MediaAnswer& answer = parsed.answer;
-    const std::string sdp = "\r\n" + answer.sdp;
-    for (std::size_t at = sdp.find("\r\na=candidate:"); at != std::string::npos; at = sdp.find("\r\na=candidate:", at + 2)) {
-        std::string line = sdp.substr(at + 2, sdp.find("\r\n", at + 2) - at - 2);
-        for (char& c : line)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        if (line.find(" TCP ") != std::string::npos)
-            std::abort();
+    if (parsed.description) {
+        const kvn::rtc::Description& answer = *parsed.description;
+        for (const kvn::rtc::Candidate& candidate : answer.candidates())
+            if (candidate.transportType() != kvn::rtc::Candidate::TransportType::Udp ||
+                (candidate.address() != "127.0.0.1" || candidate.port() != 3478))
+                std::abort();  // a TCP candidate kept, or one past the proxy
+        (void)kvn::mtslink::mungeOffer(answer).generateSdp();
     }
-    (void)kvn::mtslink::mungeOffer(text);
     return 0;
 }

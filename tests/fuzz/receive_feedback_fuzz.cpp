@@ -1,6 +1,7 @@
 // Received RTP and RTCP as any call guest or meeting peer may send it,
-// through what answers it: the calls' NACK requester, the meetings'
-// receive feedback (reports, NACKs, REMB) and the transport-wide recorder.
+// through what answers it: the receive feedback as the calls set it (the
+// track's own SSRC, every RTP packet the stream's) and as the meetings do
+// (a payload map, sender SSRC 1), and the transport-wide recorder.
 // Everything they write reads back as the RTCP it is meant to be, about the
 // stream received. (The RTP is made one stream of one payload type, so that
 // both handlers hear the same.)
@@ -53,7 +54,9 @@ void readBack(const rtc::message_ptr& message)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     auto clock = std::make_shared<SteppedClock>();
-    call::NackRequester requester(0);
+    auto calls = std::make_shared<rtc::RtcpReceivingSession>(
+        rtc::RtcpReceivingSession::Settings{.nacks = true, .clock = [&clock] { return clock->now; }});
+    call::NackRequester requester(calls, 0);
     auto feedback = std::make_shared<telemost::RecvFeedback>(telemost::PayloadMap{{{96, "vp8"}}, {{97, 96}}}, true, clock);
     feedback->requestBitrate(2500000, [](rtc::message_ptr) {});
     telemost::TransportCc transport;
@@ -70,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         rtc::message_vector messages{rtc::make_message(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size(),
                                                        control ? rtc::Message::Control : rtc::Message::Binary)};
-        requester.incoming(messages, readBack);
+        calls->incoming(messages, readBack);
         feedback->incoming(messages, readBack);
         transport.record(bytes.data(), bytes.size(), 1 + stepMs % 14, clock->now);
         std::vector<uint8_t> out;

@@ -24,9 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t added = 0;
     ReorderBuffer order(
         "fuzz", counts,
-        [&](const std::vector<std::uint8_t>& packet) {
-            RtpInfo info;
-            check(parseRtp(packet.data(), packet.size(), info) && payloads.codecs.count(info.payloadType));
+        [&](const RtpInfo& info) {
+            check(payloads.codecs.count(info.payloadType));
             ++handed;
         },
         nullptr);

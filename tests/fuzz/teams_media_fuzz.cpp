@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
 #include <set>
 #include <string>
 
@@ -25,7 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)kvn::teams::dominantSource(message);
     }
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const kvn::teams::OfferPlan plan = kvn::teams::planOffer(text);
+    std::optional<kvn::rtc::Description> offer;
+    try {
+        offer.emplace(text, kvn::rtc::Description::Type::Offer);
+    } catch (const std::invalid_argument&) {
+    }
+    const kvn::teams::OfferPlan plan = offer ? kvn::teams::planOffer(*offer) : kvn::teams::OfferPlan{};
     std::set<std::string> mids;
     std::size_t shares = 0;
     for (const kvn::teams::VideoSlot& slot : plan.slots) {
@@ -37,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     if (plan.acceptedVideoMids.size() > 6 + shares)
         std::abort();
-    (void)kvn::teams::fromTeamsSdp(text);
+    if (offer) {
+        const kvn::rtc::Description standard = kvn::teams::fromTeams(*offer);
+        (void)kvn::rtc::Description(standard.generateSdp());  // the standard form reads back
+    }
     if (kvn::teams::gunzip(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size))).size() > 16 * 1024 * 1024)
         std::abort();
     return 0;

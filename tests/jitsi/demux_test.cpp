@@ -1,6 +1,7 @@
 // The connection-wide demultiplexer and the RTCP pump: routing by SSRC
 // (with the retransmission alias), what stays in the batch, the feedback's
 // spacing and switch, the pump's cap and its flush through a track.
+#include "tests/support/routed_batch.h"
 #include "meetings/jitsi/demux.h"
 
 #include "manual_clock.h"
@@ -93,7 +94,7 @@ TEST(JitsiDemux, RoutesBySsrcAndLeavesRtcp)
     const rtc::message_ptr report = rtcp();
     const rtc::message_ptr runt = rtc::make_message(8);
     rtc::message_vector batch = {rtp(1000, 1), report, rtp(1001, 2, 96), rtp(2000, 3, 111), runt, rtp(4242, 4)};
-    rig.demux->incoming(batch, nullptr);
+    kvn::test::routeBatch(*rig.demux, batch);
     EXPECT_EQ(batch, (rtc::message_vector{report, runt})) << "RTCP and runts pass on in order; RTP is consumed";
     EXPECT_EQ(rig.demux->packets.load(), 4);
     EXPECT_EQ(rig.demux->unknown.load(), 1);
@@ -103,13 +104,13 @@ TEST(JitsiDemux, RoutesBySsrcAndLeavesRtcp)
     rtc::message_vector aliasedAudio = {rtp(1001, 5, 111)};
     rig.routes.rtxToPrimary[2001] = 2000;  // audio SSRCs are not translated
     aliasedAudio.push_back(rtp(2001, 6, 111));
-    rig.demux->incoming(aliasedAudio, nullptr);
+    kvn::test::routeBatch(*rig.demux, aliasedAudio);
     EXPECT_EQ(rig.audio->packets(), 1);
     EXPECT_EQ(rig.demux->unknown.load(), 2);
 
     rig.demux->detach();
     rtc::message_vector late = {rtp(1000, 7)};
-    rig.demux->incoming(late, nullptr);
+    kvn::test::routeBatch(*rig.demux, late);
     EXPECT_EQ(late.size(), 1u) << "after the teardown a batch passes untouched";
     EXPECT_EQ(rig.demux->packets.load(), 6);
 }
@@ -119,7 +120,7 @@ TEST(JitsiDemux, FeedbackEveryFiftyMillisecondsNamesThePrimary)
     Rig rig;
     rig.demux->setFeedbackSsrc(77);
     rtc::message_vector first = {rtp(1001, 1, 96)};
-    rig.demux->incoming(first, nullptr);
+    kvn::test::routeBatch(*rig.demux, first);
     ASSERT_EQ(rig.demux->twcc.feedbacks.load(), 1);
     const auto waiting = rig.demux->pump->waiting();
     ASSERT_EQ(waiting.size(), 1u);
@@ -129,11 +130,11 @@ TEST(JitsiDemux, FeedbackEveryFiftyMillisecondsNamesThePrimary)
     EXPECT_EQ(waiting.front()[11], 0xE8) << "media SSRC 1000 (0x3E8): the alias's primary";
     rtc::message_vector soon = {rtp(1000, 2)};
     rig.clock->advance(49000);
-    rig.demux->incoming(soon, nullptr);
+    kvn::test::routeBatch(*rig.demux, soon);
     EXPECT_EQ(rig.demux->twcc.feedbacks.load(), 1) << "within 50 ms: no feedback";
     rtc::message_vector onlyRtcp = {rtcp()};
     rig.clock->advance(1000);
-    rig.demux->incoming(onlyRtcp, nullptr);
+    kvn::test::routeBatch(*rig.demux, onlyRtcp);
     EXPECT_EQ(onlyRtcp.size(), 1u);
     EXPECT_EQ(rig.demux->twcc.feedbacks.load(), 2) << "a batch of RTCP alone still sends what is due";
 }
@@ -153,10 +154,11 @@ TEST(JitsiDemux, PumpCapsAndFlushesThroughTheTrack)
     track->chainMediaHandler(rig.demux->pump);
     rig.demux->setTrack(track);
     rtc::message_vector batch = {rtp(1000, 1)};
-    rig.demux->incoming(batch, nullptr);
+    kvn::test::routeBatch(*rig.demux, batch);
     EXPECT_EQ(sink->count(), 0u) << "a track not open: the queue waits";
     rtc::detail::TrackAccess::open(*track);
-    rig.demux->incoming(batch, nullptr);
+    batch = {rtp(1000, 2)};
+    kvn::test::routeBatch(*rig.demux, batch);
     EXPECT_EQ(sink->count(), 400u);
     EXPECT_TRUE(rig.demux->pump->empty());
     for (const rtc::message_ptr& sent : sink->sent)

@@ -74,10 +74,12 @@ std::vector<std::vector<std::string>> calls(const std::string& text, const std::
 }
 
 // The library a folder's CMakeLists.txt declares (its first kvn_add_library
-// call), if any.
+// call, or kvn_add_service for a service's), if any.
 void readLibrary(const std::string& text, const std::string& folder, std::vector<Library>& libraries)
 {
-    const std::vector<std::vector<std::string>> declared = calls(text, "kvn_add_library");
+    std::vector<std::vector<std::string>> declared = calls(text, "kvn_add_library");
+    if (declared.empty())
+        declared = calls(text, "kvn_add_service");
     if (declared.empty() || declared.front().empty())
         return;
     const std::vector<std::string>& args = declared.front();

@@ -38,6 +38,33 @@ set(plants
     # Second readers of H.264's parameters, in the forms of the copies there were.
     "meetings/media/payload_map.cpp#|#static bool planted(const std::string& p) { return p.find(\"packetization-mode=1\") != std::string::npos@ }#|#meetings/media/payload_map.cpp:3: a second H.264 fmtp reader"
     "meetings/teams/offer_plan.cpp#|#static bool planted(const std::string& name) { return name == \"profile-level-id\"@ }#|#meetings/teams/offer_plan.cpp:3: a second H.264 fmtp reader"
+    # The send side, in the forms of the copies there were: the calls' own
+    # encoder, Opus, rate, key frames, feedback, picture and random source;
+    # Teams' and MTS Link's line readers, Teams' chooser, the outputs' masker.
+    "meetings/call/return_encoder.cpp#|#static void planted(AVCodecContext* c, int fps) { c->gop_size = 10 * fps@ }#|#meetings/call/return_encoder.cpp:3: a second return video encoder"
+    "meetings/media/audio_sender.cpp#|#static const AVCodec* planted() { return avcodec_find_encoder_by_name(\"libopus\")@ }#|#meetings/media/audio_sender.cpp:3: a second Opus encoder"
+    "meetings/call/session_return.cpp#|#static int planted(int target) { return target * 11 / 10 + 1@ }#|#meetings/call/session_return.cpp:3: a second send rate controller"
+    "meetings/media/video_sender.cpp#|#static void planted(AVFrame* frame) { frame->pict_type = AV_PICTURE_TYPE_I@ }#|#meetings/media/video_sender.cpp:3: a second key-frame gate"
+    "meetings/call/stats_line.cpp#|#static auto planted(const kvn::rtc::RtcpView& p) { return kvn::rtc::readReportBlocks(p)@ }#|#meetings/call/stats_line.cpp:3: a second send feedback keeper"
+    "meetings/call/return_feed.h#|#struct Planted { std::vector<std::uint8_t> pixels@ int width@ }@#|#meetings/call/return_feed.h:3: a second NV12 picture"
+    "meetings/call/session.cpp#|#static std::mt19937 planted{std::random_device{}()}@#|#meetings/call/session.cpp:3: a second random source"
+    "meetings/mtslink/mtslink_sdp.cpp#|#static bool planted(const std::string& line) { return line.rfind(\"a=candidate:\", 0) == 0@ }#|#meetings/mtslink/mtslink_sdp.cpp:3: a second SDP reader"
+    "meetings/teams/sdp_dialect.cpp#|#static bool planted(const std::string& line) { return line.compare(0, 9, \"a=rtpmap:\") == 0@ }#|#meetings/teams/sdp_dialect.cpp:3: a second SDP reader"
+    "meetings/teams/offer_plan.cpp#|#static bool planted(const std::string& fmtp) { return fmtp.find(\"apt=\") != std::string::npos@ }#|#meetings/teams/offer_plan.cpp:3: a second payload chooser"
+    "outputs/stream_targets.cpp#|#static bool planted(const std::string& key) { return key == \"passphrase\" || key == \"streamid\"@ }#|#outputs/stream_targets.cpp:3: a second address masker"
+    # Second receive-side elements, in the forms of the copies there were
+    # (a PLI written beside the feedback, NACKs from a second place, five
+    # unwrappers, a demultiplexer's own routing, the calls' own Opus
+    # decoder, two colour rules, two tables of rates).
+    "meetings/media/video_receiver.cpp#|#static const auto planted = kvn::rtc::writePli(1, 2)@#|#meetings/media/video_receiver.cpp:3: a second receive feedback"
+    "meetings/call/nack_requester.cpp#|#static const auto planted = kvn::rtc::writeNack(1, 2, {})@#|#meetings/call/nack_requester.cpp:3: a second receive feedback"
+    "meetings/media/reorder_buffer.cpp#|#static long planted(long n, long h) { return n < h - 0x8000 ? n + 0x10000 : n@ }#|#meetings/media/reorder_buffer.cpp:3: a second sequence unwrapper"
+    "meetings/media/recv_feedback.cpp#|#static int planted(unsigned short a, unsigned short b) { return int16_t(uint16_t(a - b))@ }#|#meetings/media/recv_feedback.cpp:3: a second sequence unwrapper"
+    "meetings/common/rtp_demux.cpp#|#static bool planted(const std::map<unsigned, int>& bySsrc, const kvn::rtc::RtpHeader& header) { return bySsrc.count(header.ssrc) > 0@ }#|#meetings/common/rtp_demux.cpp:3: a second RTP router"
+    "meetings/call/session.cpp#|#static auto planted = std::make_unique<kvn::telemost::OpusDecoder>()@#|#meetings/call/session.cpp:3: a second audio receiver"
+    "meetings/call/decoded_frame.cpp#|#static int planted(const AVFrame* p) { return p->colorspace == AVCOL_SPC_BT709 ? 709 : 601@ }#|#meetings/call/decoded_frame.cpp:3: a second colour rule"
+    "meetings/zoom/picture_blocks.cpp#|#static int planted(int height) { return height >= 720 ? 709 : 601@ }#|#meetings/zoom/picture_blocks.cpp:3: a second colour rule"
+    "meetings/call/guest_source.cpp#|#static const double planted[] = {23.976, 24, 25, 29.97, 30, 48, 50, 59.94, 60}@#|#meetings/call/guest_source.cpp:3: a second rate snapper"
 )
 
 # The copy: the top-level list and every folder it adds that holds a library
@@ -51,7 +78,7 @@ foreach(call IN LISTS added)
     file(GLOB_RECURSE lists ${SOURCE_DIR}/${folder}/CMakeLists.txt)
     set(library FALSE)
     foreach(list IN LISTS lists)
-        file(STRINGS ${list} declares REGEX "kvn_add_library\\(")
+        file(STRINGS ${list} declares REGEX "kvn_add_(library|service)\\(")
         if(declares)
             set(library TRUE)
         endif()

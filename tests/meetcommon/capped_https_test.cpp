@@ -18,7 +18,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-namespace kvn::meet {
+namespace kvn::meeting {
 namespace {
 
 using teams::test::HttpsStub;
@@ -198,4 +198,4 @@ TEST(CappedHttps, TheCallersDeadlineAndCap)
 }
 
 }  // namespace
-}  // namespace kvn::meet
+}  // namespace kvn::meeting

@@ -48,7 +48,7 @@ struct FakeSession : NullSession {
     void join(const Way&, const std::string&, bool, bool) override { joinsDirect.push_back(directFlag); }
     void setSending(bool video, bool audio) override { sending.emplace_back(video, audio); }
     void setWantedViews(const WantedViews& w) override { wanted = w; }
-    void pushReturnVideo(const telemost::Nv12Picture& picture) override
+    void pushReturnVideo(telemost::Nv12Picture& picture) override
     {
         ++pictures;
         lastWidth = picture.width;

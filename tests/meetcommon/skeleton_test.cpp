@@ -270,7 +270,7 @@ TEST(MeetingPictures, RatesAndConversion)
     EXPECT_EQ(wrapped->format, I420);
     EXPECT_EQ(wrapped->planes[0], planar->data[0]) << "4:2:0 planar without a copy";
     AVFrame* packed = av_frame_alloc();
-    packed->format = AV_PIX_FMT_YUV422P;
+    packed->format = AV_PIX_FMT_RGB24;
     packed->width = 64;
     packed->height = 32;
     ASSERT_EQ(av_frame_get_buffer(packed, 0), 0);

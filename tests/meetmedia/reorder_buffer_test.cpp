@@ -17,9 +17,7 @@ class Ordering : public ::testing::Test {
 protected:
     Ordering()
         : order("test", counts,
-                [this](const std::vector<uint8_t>& packet) {
-                    RtpInfo info;
-                    ASSERT_TRUE(parseRtp(packet.data(), packet.size(), info));
+                [this](const RtpInfo& info) {
                     handed.push_back(info.sequence);
                     payloads.push_back(std::vector<uint8_t>(info.payload, info.payload + info.payloadLength));
                 },

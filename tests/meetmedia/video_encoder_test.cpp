@@ -84,6 +84,44 @@ TEST(VideoEncoder, ThreadsFollowTheCoresThisProcessMayUse)
     EXPECT_EQ(usableThreads(), before);
 }
 
+// The latency setting is libx264's: frame threads hold pictures back
+// (throughput), sliced threads give each picture's frame at once; the
+// meetings' x264-params follow it.
+TEST(VideoEncoder, LatencyDecidesWhatWaitsInTheEncoder)
+{
+    if (!avcodec_find_encoder_by_name("libx264"))
+        GTEST_SKIP() << "no libx264";
+    EXPECT_EQ(x264Params("repeat-headers=1:sliced-threads=0:nal-hrd=none", EncoderLatency::Sliced),
+              "repeat-headers=1:sliced-threads=1:nal-hrd=none");
+    EXPECT_EQ(x264Params("repeat-headers=1", EncoderLatency::FrameThreads), "repeat-headers=1:sliced-threads=0");
+    EXPECT_EQ(x264Params("", EncoderLatency::Sliced), "sliced-threads=1");
+    // Pictures sent before the first frame comes out.
+    const auto held = [](EncoderLatency latency) {
+        VideoEncoder encoder;
+        std::string error;
+        const EncoderSettings settings{.gopSeconds = 10, .minKeySeconds = 0, .threads = 4, .latency = latency};
+        std::vector<H264Candidate> x264;
+        for (const H264Candidate& candidate : h264Candidates())
+            if (std::string(candidate.encoder) == "libx264")
+                x264.push_back(candidate);
+        EXPECT_EQ(openFirstEncoder(encoder, x264, settings, 640, 360, 30, 800, error), OpenOutcome::Opened) << error;
+        if (!encoder.isOpen())
+            return -1;
+        EXPECT_EQ(encoder.context->thread_count, 4);
+        Nv12Picture picture{std::vector<uint8_t>(640 * 360 * 3 / 2, 100), 640, 360, 0};
+        for (int n = 0; n < 20; ++n) {
+            fillEncoderFrame(encoder, picture);
+            encoder.frame->pts = n * 3000;
+            avcodec_send_frame(encoder.context, encoder.frame);
+            if (avcodec_receive_packet(encoder.context, encoder.packet) == 0)
+                return n;
+        }
+        return 20;
+    };
+    EXPECT_EQ(held(EncoderLatency::Sliced), 0);
+    EXPECT_GE(held(EncoderLatency::FrameThreads), 2);
+}
+
 TEST(VideoEncoder, Nv12IntoPlanarFrame)
 {
     VideoEncoder encoder;

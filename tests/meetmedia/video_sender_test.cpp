@@ -201,12 +201,13 @@ void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& text
         warnings << text;
 }
 
+// Once, in the words of the service the sender serves.
 TEST_F(Sending, EncoderThatCannotOpenWarnsOnce)
 {
     warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
     {
-        VideoSender sender(clock);
+        VideoSender sender("Teams", clock);
         sender.attach(track, 102, true, {});
         for (int i = 0; i < 3; ++i) {
             sender.push(colour(17, 17, 1000 + i * kFrameUs));  // odd sizes: no H.264 encoder opens
@@ -216,7 +217,8 @@ TEST_F(Sending, EncoderThatCannotOpenWarnsOnce)
         feedUntil(sender, t, [&] { return sender.stats().frames >= 1; });
     }
     qInstallMessageHandler(previous);
-    ASSERT_EQ(warnings.filter(QStringLiteral("Telemost: camera encoder: ")).size(), 1) << warnings.join('\n').toStdString();
+    ASSERT_EQ(warnings.filter(QStringLiteral("Teams: camera encoder: ")).size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings.filter(QStringLiteral("Telemost")).isEmpty());
 }
 
 TEST_F(Sending, LossReportsCutTheRate)

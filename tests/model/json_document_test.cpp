@@ -1,6 +1,7 @@
 // The behaviours of the JSON library (nlohmann json 3.11.2, as Debian 12
 // ships it) that the model's documents rely on.
 #include "model/json.h"
+#include "support/logged_lines.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -61,10 +62,22 @@ TEST(JsonDocument, EscapedSizeIsWhatTheWriterWrites)
         EXPECT_EQ(jsonEscapedSize(text) + 2, dumpJson(Json(text)).size()) << text;
 }
 
+// The reader refuses a text that is not UTF-8; the writer repairs each one
+// it meets, names where it was, and writes the rest as it is.
 TEST(JsonDocument, InvalidUtf8)
 {
     EXPECT_THROW(parseJson("\"\xc3\x28\""), std::exception);
-    EXPECT_THROW(dumpJson(Json("\xc3\x28")), Json::type_error);
+    test::LoggedLines log;
+    EXPECT_EQ(dumpJson(Json("\xc3\x28")), "\"\xEF\xBF\xBD(\"");
+    const Json show{{"inputs", Json::array({Json{{"title", "Cam \xFF\xFE"}, {"number", 1}},
+                                            Json{{"title", "fine"}, {"bad \xC0\xAF", "kept"}}})},
+                    {"name", "Sunday"}};
+    EXPECT_EQ(parseJson(dumpJson(show, 1)),
+              (Json{{"inputs", Json::array({Json{{"title", "Cam \xEF\xBF\xBD\xEF\xBF\xBD"}, {"number", 1}},
+                                            Json{{"title", "fine"}, {"bad \xEF\xBF\xBD\xEF\xBF\xBD", "kept"}}})},
+                    {"name", "Sunday"}}));
+    EXPECT_TRUE(log.text().contains("/inputs/0/title")) << log.text().toStdString();
+    EXPECT_TRUE(log.text().contains("/inputs/1/bad ")) << log.text().toStdString();
 }
 
 TEST(JsonValue, CopiesShareUntilEdited)

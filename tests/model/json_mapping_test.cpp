@@ -256,13 +256,13 @@ TEST(JsonMapping, MembersAreWrittenInByteOrder)
     EXPECT_LT(write(Probe{}).find("\"ext\""), write(Probe{}).find("\"flag\""));
 }
 
-TEST(JsonMapping, InvalidUtf8FailsToSerialise)
+TEST(JsonMapping, InvalidUtf8IsWrittenRepaired)
 {
     Probe p;
     p.text = "bad \xff byte";
     Json j;
     to_json(j, p);  // writing the record never fails
-    EXPECT_THROW(dumpJson(j), Json::type_error);
+    EXPECT_EQ(parseJson(dumpJson(j))["text"], "bad \xEF\xBF\xBD byte");
 }
 
 }  // namespace kvn::probe

@@ -6,6 +6,7 @@
 #include "model/production_defaults.h"
 #include "preset_test_support.h"
 #include "show_fixture.h"
+#include "support/logged_lines.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -180,6 +181,9 @@ TEST_F(PresetsTest, BadFilesLeaveTheShowAlone)
         // Once an exception of another type that escaped every caller.
         {"overflow.kavr", R"({"format": "Kavren-preset", "state": {"inputs": [{"frameDelay": 6e4444}]}})",
          ": not valid JSON (a number out of range)"},
+        {"bytes.kavr",
+         "{\"format\": \"Kavren-preset\", \"state\": {\"presetName\": \"" + secret.toUtf8() + "\xC0\xAF\"}}",
+         ": a text of it is not UTF-8 (at byte "},
     };
     QSignalSpy loaded(&presets, &Presets::loaded);
     store.state.outputsStatus.recording = true;
@@ -381,6 +385,71 @@ TEST_F(PresetsTest, SavesBesideTheGuiThreadTakeTheShowAsItWasAskedFor)
     EXPECT_NE(store.state.presetName, "B") << "the new show is not the one in the file";
     EXPECT_EQ(store.settings.recentPresets, std::vector<std::string>{(folder + "/A.kavr").toStdString()});
 
+}
+
+// Texts that are not UTF-8 in the show, whatever road brought them: every
+// save writes the show with each such text repaired and names where it was;
+// the file opens again.
+TEST_F(PresetsTest, OneBadTextKeepsNoSaveFromWritingTheRest)
+{
+    store.patch(
+        [](ProductionState& s) {
+            s.inputs[0].title = "Cam \xFF\xFE";
+            s.dynamic.value[0] = "\xED\xA0\x80 dynamic";
+            s.presetName = "\x80";
+        },
+        true);
+    test::LoggedLines log;
+    const QString path = folder + "/bad.kavr";
+    presets.save(path);
+    ASSERT_TRUE(presets.writeLast());
+    presets.saveBeside(folder + "/beside.kavr", [](const std::string* error) { EXPECT_EQ(error, nullptr); });
+    presets.finishSaves();
+    EXPECT_TRUE(log.text().contains("/state/inputs/0/title")) << log.text().toStdString();
+    for (const QString& file : {path, Presets::lastPath(), folder + "/beside.kavr"}) {
+        const Json doc = documentAt(file);
+        EXPECT_EQ(doc["state"]["inputs"][0]["title"], "Cam \xEF\xBF\xBD\xEF\xBF\xBD") << file.toStdString();
+        EXPECT_EQ(doc["state"]["dynamic"]["value"][0], "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD dynamic");
+    }
+    presets.open(path, false);
+    EXPECT_EQ(store.state.inputs[0].title, "Cam \xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_TRUE(store.saveReports.failures().empty());
+}
+
+// A failed save stands in the store's reports, its reason with it, until
+// the same document is written again.
+TEST_F(PresetsTest, FailedSavesStandUntilTheirDocumentIsWritten)
+{
+    const auto failures = [this] { return store.saveReports.failures(); };
+    const std::string missing = (folder + "/missing/show.kavr").toStdString();
+    EXPECT_EQ(test::errorOf([&] { presets.save(QString::fromStdString(missing)); }), "Unable to save " + missing);
+    QDir().mkpath(Presets::lastPath());  // a folder in its place: the write fails
+    EXPECT_FALSE(presets.writeLast());
+    ASSERT_EQ(failures().size(), 2u);
+    EXPECT_EQ(failures()[0], (SaveFailure{SavedDocument::Preset, "Unable to save " + missing}));
+    EXPECT_EQ(failures()[1].document, SavedDocument::LastPreset);
+    EXPECT_TRUE(failures()[1].text.starts_with("Unable to save " + Presets::lastPath().toStdString() + ": "))
+        << failures()[1].text;
+
+    QDir(Presets::lastPath()).removeRecursively();
+    store.patch([](ProductionState& s) { s.inputs[0].title = "Camera"; }, true);
+    presets.writeLastInBackground();
+    QTRY_COMPARE_WITH_TIMEOUT(failures().size(), std::size_t(1), 3000);
+    presets.saveBeside(folder + "/missing/again.kavr", [](const std::string*) {});
+    presets.finishSaves();
+    ASSERT_EQ(failures().size(), 1u);
+    EXPECT_EQ(failures()[0].text, "Unable to save " + (folder + "/missing/again.kavr").toStdString());
+    presets.saveBeside(folder + "/here.kavr", [](const std::string*) {});
+    presets.finishSaves();
+    EXPECT_TRUE(failures().empty());
+
+    QDir().mkpath(Store::settingsPath());
+    EXPECT_FALSE(store.save());
+    ASSERT_EQ(failures().size(), 1u);
+    EXPECT_EQ(failures()[0].document, SavedDocument::Settings);
+    QDir(Store::settingsPath()).removeRecursively();
+    store.patchSettings([](AppSettings& s) { s.display.theme = "Blue"; });  // saved beside, after the delay
+    QTRY_VERIFY_WITH_TIMEOUT(failures().empty(), 3000);
 }
 
 TEST_F(PresetsTest, PresetFunctions)

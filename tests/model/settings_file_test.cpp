@@ -201,11 +201,15 @@ TEST(SettingsFile, WritesAreAtomicAndFailuresLeaveTheFile)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(log.text().contains("not saved"));
 
+    // One text that is not UTF-8 keeps none of the others from the file.
     s.display.theme = "bad \xff text";
-    EXPECT_FALSE(writeSettingsFile(path, s, &error));
+    s.web.port = 8123;
+    EXPECT_TRUE(writeSettingsFile(path, s, &error));
+    EXPECT_TRUE(log.text().contains("/display/theme")) << log.text().toStdString();
     AppSettings back;
     readSettingsFile(path, test::kDocuments, back);
-    EXPECT_EQ(back.display.theme, "Blue");
+    EXPECT_EQ(back.display.theme, "bad \xEF\xBF\xBD text");
+    EXPECT_EQ(back.web.port, 8123);
 }
 
 TEST(SettingsFile, NoFileItsReaderWouldRefuseIsWritten)

@@ -362,7 +362,8 @@ TEST(MtsLinkMedia, TracksSendersAnswerAndTeardown)
     qputenv("KVN_MTSLINK_DUMP", work.path().toUtf8());
     MtsLinkProbe::setState(client, "connecting");
     MtsLinkProbe::buildTracks(client);
-    MtsLinkProbe::applyAnswer(client, "v=0\r\ns=alphaBravoCharlie\r\na=candidate:1 1 udp 1 10.1.2.3 5000 typ host\r\n");
+    MtsLinkProbe::applyAnswer(client, "v=0\r\ns=alphaBravoCharlie\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:0\r\n"
+                                      "a=candidate:1 1 udp 1 10.1.2.3 5000 typ host\r\n");
     EXPECT_TRUE(spinUntil([&] { return QFile::exists(work.filePath(QStringLiteral("target"))); }));
     QFile target(work.filePath(QStringLiteral("target")));
     ASSERT_TRUE(target.open(QIODevice::ReadOnly));

@@ -84,6 +84,34 @@ TEST(OscCodec, EncodesAndDecodesLibloBytes)
     EXPECT_EQ(b.messages[1].timeTag, 1u);  // a top-level time tag of 0 runs at once
 }
 
+// A text argument leaves as UTF-8 without NUL bytes, whatever the show
+// holds: the feedback sends the inputs' names, the replies echo addresses.
+TEST(OscCodec, TextArgumentsLeaveWellFormed)
+{
+    const std::string r = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> cases[] = {
+        {"Cam \xFF\xFE", "Cam " + r + r},
+        {"\xC0\xAF", r + r},
+        {"\xED\xA0\x80", r + r + r},
+        {"\xF4\x90\x80\x80", r + r + r + r},
+        {"a\x80", "a" + r},
+        {std::string("a\0b", 3), "ab"},
+    };
+    for (const auto& [text, sent] : cases) {
+        const OscMessage name{"/kvn/input/1/name", {A('s', 0, 0, text), A('S', 0, 0, text), A('i', 7)}};
+        const Decoded d = decode(encodeMessage(name));
+        ASSERT_TRUE(d.ok) << d.error;
+        ASSERT_EQ(d.messages.size(), 1u);
+        ASSERT_EQ(d.messages[0].args.size(), 3u);
+        EXPECT_EQ(d.messages[0].args[0].s, sent);
+        EXPECT_EQ(d.messages[0].args[1].s, sent);
+        EXPECT_EQ(d.messages[0].args[2].i, 7) << "the arguments after it in their places";
+    }
+    EXPECT_EQ(decode(encodeMessage({"/b", {A('b', 0, 0, std::string("\xFF\0", 2))}})).messages[0].args[0].s,
+              std::string("\xFF\0", 2))
+        << "a blob's bytes are its own";
+}
+
 TEST(OscCodec, BadDatagramsFailWithTheirTextAndKeepEarlierMessages)
 {
     const std::string ping = unhex("2f6b766e2f70696e670000002c000000");

@@ -299,6 +299,10 @@ TEST(SessionTest, FilesOfOneTakeStartedApartSpanTheSameFrames)
     const enc::SessionStats b = second.stopAndJoin();
     EXPECT_EQ(a.frames, 45);
     EXPECT_EQ(b.frames, a.frames);
+    // The frame before the first picture and those after the last: the
+    // take's ends, repeated in every take, lost nothing.
+    EXPECT_GT(a.dropped, 0);
+    EXPECT_EQ(a.edgeDropped, a.dropped);
 }
 
 TEST(SessionTest, FasterRenderingDecimatesAndAGapCountsOnce)
@@ -313,16 +317,19 @@ TEST(SessionTest, FasterRenderingDecimatesAndAGapCountsOnce)
         EXPECT_EQ(stats.frames, 60);
         EXPECT_EQ(stats.dropped, 0);
     }
-    {
+    // A hole on the way is a loss; one before the third picture is the
+    // take's start, its capture being set up.
+    for (const auto& [missing, edge] : {std::pair{17, 0}, std::pair{1, 1}}) {
         SessionRun run(smallVideo("mjpeg"), noAudio(), nullptr, {});
         run.start();
         ASSERT_TRUE(run.waitStarted());
         for (int i = 0; i < 30; ++i)
-            if (i != 17)
+            if (i != missing)
                 run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 100, kT0 + i * 1'000'000 / 30));
         const enc::SessionStats stats = run.stopAndJoin();
         EXPECT_EQ(stats.frames, 30) << "the hole is filled";
         EXPECT_EQ(stats.dropped, 1);
+        EXPECT_EQ(stats.edgeDropped, edge) << missing;
     }
 }
 
@@ -569,6 +576,7 @@ TEST(SessionTest, FramesTheClockPassesWithoutAPictureShowTheLastOneAsTheyPass)
     const enc::SessionStats running = run.session().stats();
     EXPECT_LE(running.frames, 60) << "never ahead of the clock";
     EXPECT_EQ(running.dropped, running.frames - 10) << "every frame without a picture counts";
+    EXPECT_EQ(running.edgeDropped, 0) << "the frames the clock passed were lost";
 }
 
 TEST(SessionTest, AnEncoderThatCannotKeepUpIsToldOnce)

@@ -63,6 +63,9 @@ TEST(StreamTargets, PublishAndShownAddresses)
          "srt://h:9000?passphrase=verysecret1&streamid=cam%2F1&latency=1",
          "srt://h:9000?passphrase=****&streamid=****&latency=1"},
         {destination("", "k"), "", "/****"},
+        // A user alone goes too; the fragment is not the query.
+        {destination("srt://u@h:9000?StreamID=a&mode=caller#passphrase=x", ""),
+         "srt://u@h:9000?StreamID=a&mode=caller#passphrase=x", "srt://h:9000?StreamID=****&mode=caller#passphrase=x"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(streamUrl(c.d), c.url) << c.d.url;

@@ -276,13 +276,16 @@ TEST(StatusTexts, ExternalTextEscapesOutsideText)
     EXPECT_TRUE(text.contains("encoder -<br>Duration: 00:00:02"));
 }
 
-// What runs is shown in green, what is stopped in grey: nothing healthy in red.
+// What runs is shown in green, what is stopped in grey: nothing healthy in
+// red; a card that plays badly in its health's colour.
 TEST(StatusTexts, ExternalTextShowsWhatRunsInGreen)
 {
+    static RendererHealth health = RendererHealth::Good;
     ExternalRendererProvider card;
     card.name = "Test Card";
     card.claims = [](const std::string& device) { return device == "testcard:1"; };
     card.status = [](int output) { return output == 0 ? std::string("Out 1080p25 \u2014 9 frames, 0 dropped") : ""; };
+    card.health = [](int) { return health; };
     ExternalRendererRegistry::add(card);
     Store store;
     store.patchSettings([](AppSettings& s) {
@@ -301,6 +304,13 @@ TEST(StatusTexts, ExternalTextShowsWhatRunsInGreen)
                                 "<span style='color:#39C46A'>Out 1080p25 \u2014 9 frames, 0 dropped</span>",
                                 "<span style='color:#39C46A'>running</span>"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(running))) << running << " in " << text.toStdString();
+    for (const auto& [now, colour] : {std::pair{RendererHealth::Amber, "#E0A030"}, {RendererHealth::Red, "#FF5252"}}) {
+        health = now;
+        const QString span = QStringLiteral("<span style='color:%1'>Out 1080p25 \u2014 9 frames, 0 dropped</span>")
+                                 .arg(QLatin1String(colour));
+        EXPECT_TRUE(externalInfoText(store, {}, 0).contains(span)) << colour;
+    }
+    health = RendererHealth::Good;
 }
 
 class StreamingWindowTest : public ::testing::Test {

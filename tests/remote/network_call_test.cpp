@@ -6,7 +6,6 @@
 #include "remote/api_backend.h"
 #include "remote/api_function.h"
 #include "remote/query_params.h"
-#include "remote/utf8_text.h"
 
 #include <gtest/gtest.h>
 
@@ -42,25 +41,6 @@ TEST(NetworkCall, UrlDecoding)
     };
     for (const auto& [text, decoded] : cases)
         EXPECT_EQ(urlDecode(text), decoded) << text;
-}
-
-TEST(NetworkCall, Utf8Repair)
-{
-    const std::pair<std::string, std::string> cases[] = {
-        {"plain", "plain"},
-        {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA5", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA5"},
-        {"a\x80" "b", "a" + kReplacement + "b"},
-        {"\xE2\x82", kReplacement},                                          // truncated: one subpart
-        {"\xE2\x82x", kReplacement + "x"},
-        {"\xED\xA0\x80", kReplacement + kReplacement + kReplacement},         // surrogate
-        {"\xF4\x90\x80\x80", kReplacement + kReplacement + kReplacement + kReplacement},  // above U+10FFFF
-        {"\xE0\x80\xAF", kReplacement + kReplacement + kReplacement},         // overlong
-        {"\xF8\x88\x80\x80\x80", std::string() + kReplacement + kReplacement + kReplacement + kReplacement + kReplacement},
-    };
-    for (const auto& [text, repaired] : cases) {
-        EXPECT_EQ(validUtf8(text), repaired) << text;
-        EXPECT_TRUE(isValidUtf8(validUtf8(text)));
-    }
 }
 
 FunctionCall parsed(std::string_view query, FunctionCall call = {})
@@ -175,16 +155,6 @@ TEST_F(RunApiFunction, InternalFunctionsOnlyWhileTheHarnessRuns)
     setHarnessRunning(true);
     EXPECT_EQ(run(makeFunctionCall("__TitleRender")).status, 200);
     EXPECT_EQ(calls.size(), 2u);
-}
-
-TEST_F(RunApiFunction, IllFormedUtf8IsReplacedBeforeTheCallRuns)
-{
-    FunctionCall call = makeFunctionCall("SetText", "1", "caf\xE9");
-    call.params["Sel\xFF"] = "ok";
-    run(call);
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].value(), "caf" + kReplacement);
-    EXPECT_EQ(calls[0].param("Sel" + kReplacement), "ok");
 }
 
 TEST(NetworkCallWithoutBackend, EveryFunctionIsUnknown)

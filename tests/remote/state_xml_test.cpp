@@ -163,6 +163,14 @@ TEST(StateXml, EscapingTable)
         {std::string("x\0y", 3), "xy"},
         {"\t\n\r", "\t\n\r"},
         {"\x7f\xE2\x82\xAC", "\x7f\xE2\x82\xAC"},
+        // Not UTF-8, whatever put it in the show: repaired, so the document stays well-formed.
+        {"a\xFF\xFE&", "a\xEF\xBF\xBD\xEF\xBF\xBD&amp;"},
+        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xED\xA0\x80<", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD&lt;"},
+        {"x\xF4\x90\x80\x80", "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\x80", "\xEF\xBF\xBD"},
+        // Well-formed, but no XML character: dropped.
+        {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF\xEF\xBF\xBD", "ab\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {
         std::string out = "=";
@@ -183,9 +191,24 @@ TEST(StateXml, DocumentOfTheCurrentShowReadsTheBackend)
     const std::string now = stateXml();
     const std::string viaPath = xmlText("/vmix/inputs/input[@number='3']/@type").value_or("");
     const std::string master = xmlText("/vmix/audio/master/@meterF1").value_or("");
+    // A failed save stands in the document while it is not made good.
+    const std::vector<SaveFailure> failures = {
+        {SavedDocument::LastPreset, "Unable to save /d/last.kavr: Permission denied"},
+        {SavedDocument::Settings, "Unable to save /d/settings.json: No space <left>"}};
+    backend.saveFailures = [&] { return failures; };
+    setApiBackend(backend);
+    const std::string failed = stateXml();
+    const std::string lastFailure = xmlText("/vmix/saveError[@document='last.kavr']").value_or("<none>");
+    const std::string settingsFailure = xmlText("/vmix/saveError[2]").value_or("<none>");
     setApiBackend({});
     EXPECT_EQ(viaPath, "GT");
     EXPECT_EQ(master, "0.5");  // the meters are the engine's, read through the backend
+    EXPECT_EQ(now.find("<saveError"), std::string::npos);
+    EXPECT_NE(failed.find("</preset><saveError document=\"last.kavr\">Unable to save /d/last.kavr: "
+                          "Permission denied</saveError><saveError document=\"settings.json\">"),
+              std::string::npos);
+    EXPECT_EQ(lastFailure, "Unable to save /d/last.kavr: Permission denied");
+    EXPECT_EQ(settingsFailure, "Unable to save /d/settings.json: No space <left>");
     EXPECT_NE(now.find("<busC "), std::string::npos);
     EXPECT_EQ(stateXml().find("<input "), std::string::npos);  // no backend: an empty show
 }

@@ -332,5 +332,53 @@ TEST(Rtcp, ReceivingSessionReportsLossAndAsks)
     EXPECT_EQ(at32p(pli[0].data + 8), 0xabcu);
 }
 
+// The report's interarrival jitter (RFC 3550 section 6.4.1) and appendix
+// A.1's rule for a sender that jumps: believed on its second packet.
+TEST(Rtcp, ReceivingSessionJitterAndAJumpBelievedTwice)
+{
+    int64_t now = 1000000;
+    const auto reportAfter = [&](RtcpReceivingSession& session, const std::vector<std::pair<uint16_t, int64_t>>& packets,
+                                 uint32_t step) {
+        Sent out;
+        uint32_t timestamp = 90000;
+        for (const auto& [sequence, gapUs] : packets) {
+            now += gapUs;
+            message_vector one{rtp(0xabc, sequence, timestamp += step)};
+            session.incoming(one, out.callback());
+        }
+        now += 1000000;  // a report due with the next packet, sent as long after
+        message_vector last{rtp(0xabc, uint16_t(packets.back().first + 1), timestamp += 90000)};
+        session.incoming(last, out.callback());
+        const auto views = packetsOf(*out.messages.back());
+        const auto blocks = readReportBlocks(views.at(0));
+        return blocks.at(0);
+    };
+    const RtcpReceivingSession::Settings settings{.clock = [&] { return now; }};
+
+    // 10 ms of 90 kHz timestamps arriving 10 ms apart: no jitter; arriving
+    // 4 and 16 ms apart in turn: 6 ms of change each time.
+    RtcpReceivingSession even(settings);
+    std::vector<std::pair<uint16_t, int64_t>> steady, uneven;
+    for (uint16_t n = 0; n < 50; ++n) {
+        steady.push_back({n, 10000});
+        uneven.push_back({n, n % 2 ? 4000 : 16000});
+    }
+    EXPECT_EQ(reportAfter(even, steady, 900).jitter, 0u);
+    RtcpReceivingSession shaky(settings);
+    const uint32_t jitter = reportAfter(shaky, uneven, 900).jitter;
+    EXPECT_GT(jitter, 400u);  // towards 540 (6 ms at 90 kHz)
+    EXPECT_LE(jitter, 540u);
+
+    // A jump of 20000: its first packet is not the stream's, its second
+    // starts the counts again there (nothing lost since).
+    RtcpReceivingSession jumped(settings);
+    const ReportBlock block = reportAfter(jumped, {{100, 10000}, {101, 10000}, {20000, 10000}, {20001, 10000}}, 900);
+    EXPECT_EQ(block.highestSequence, 0x10000u + 20002u - 0x10000u);
+    EXPECT_EQ(block.cumulativeLost, 0);
+    // One packet of the jump alone leaves the stream where it was.
+    RtcpReceivingSession once(settings);
+    EXPECT_EQ(reportAfter(once, {{100, 10000}, {101, 10000}, {20000, 10000}, {102, 10000}}, 900).highestSequence, 103u);
+}
+
 }  // namespace
 }  // namespace kvn::rtc

@@ -121,6 +121,35 @@ TEST(MediaClock, AClipAtTheFrameRateShowsEveryPictureThoughTicksJitter)
     EXPECT_EQ(m.s().droppedPictures, 0);
 }
 
+// A loop whose ticks fall a little before the frame grid: the last picture
+// is shown early, and the next pass (read ahead by the media thread) starts
+// on the tick after it, with no picture repeated or passed over.
+TEST(MediaClock, ALoopStartsItsNextPassOnTheTickAfterTheLastPicture)
+{
+    for (const std::int64_t earlyUs : {0, 1'000, 1'900}) {
+        ClockedMedia m;
+        m.input.loop = true;
+        for (int i = 0; i < 5; ++i)
+            m.queuePicture(i + 1, i * 40'000);
+        m.s().inputEndGeneration = m.s().generation.load();
+        m.playFrom(0);
+        for (int i = 0; i < 5; ++i)
+            m.s().nextPassPictures.push_back({taggedFrame(11 + i), i * 40'000});
+        m.s().nextPassFrom = 0;
+        m.s().nextPassGeneration = m.s().generation.load();
+        const std::int64_t start = m.nowUs;
+        std::vector<int> shown;
+        for (int i = 0; i < 8; ++i) {
+            m.nowUs = start + i * 40'000 - (i > 0 ? earlyUs : 0);
+            m.tick();
+            shown.push_back(tagOf(m.source.feed->latestFrame()));
+        }
+        EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 4, 5, 11, 12, 13})) << earlyUs << " us early";
+        EXPECT_EQ(m.s().droppedPictures, 0) << earlyUs << " us early";
+        EXPECT_FALSE(m.s().seekRequested) << "no seek: the pass read ahead was taken over";
+    }
+}
+
 TEST(MediaClock, ALateTickShowsThePictureOfItsFramesMoment)
 {
     // Pictures every 40 ms; the frame due at 40 ms is ticked 40 ms late,

@@ -271,6 +271,8 @@ TEST(MediaFile, LoopingPastTheEndStartsAgain)
     m.tickFor(300);
     EXPECT_TRUE(near(m.centre(), 255, 0, 0, 8)) << std::hex << m.centre() << " at " << std::dec << m.source->position();
     EXPECT_EQ(m.completed, 0);
+    EXPECT_EQ(m.source->state().adoptedGeneration, m.source->state().generation)
+        << "the pass read ahead of the end was taken over, no seek waited for";
 }
 
 TEST(MediaFile, ASeekPastTheEndShowsTheLastPictureAndPlayStartsAgain)

@@ -1,7 +1,7 @@
 // The dialect translator: the service's descriptions into the standard
 // form and our local offers into the dialect, compared line by line with
 // the expected texts, plus the codec choice, the candidate filter, the
-// mid rename and tolerant parsing. aiortc judges the standard results.
+// mid rename and what the reader takes. aiortc judges the standard results.
 #include "meetings/teams/sdp_dialect.h"
 
 #include <QCoreApplication>
@@ -65,8 +65,8 @@ TEST(TeamsDialect, ServiceOfferInStandardForm)
     const Lines all = linesOf(out);
     ASSERT_GE(all.size(), 6u);
     const Lines head(all.begin(), all.begin() + 6);
-    EXPECT_EQ(head, Lines({"v=0", "o=- 1 2 IN IP4 127.0.0.1", "s=-", "t=0 0", "a=msid-semantic: WMS *",
-                           "a=group:BUNDLE 0 1 2 data"}));
+    EXPECT_EQ(head, Lines({"v=0", "o=- 1 2 IN IP4 127.0.0.1", "s=-", "t=0 0", "a=group:BUNDLE 0 1 2 data",
+                           "a=msid-semantic: WMS *"}));
     const std::string fp =
         "a=fingerprint:sha-256 AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF:00:11:22:33:44:55:66:77:88:99";
     const struct {
@@ -91,7 +91,7 @@ TEST(TeamsDialect, ServiceOfferInStandardForm)
         {"1", "a=rtpmap", {"a=rtpmap:102 H264/90000", "a=rtpmap:103 rtx/90000"}},
         {"1", "a=fmtp", {"a=fmtp:102 packetization-mode=1;profile-level-id=42e01f", "a=fmtp:103 apt=102"}},
         {"1", "a=ssrc", {"a=ssrc-group:FID 2000 2001", "a=ssrc:2000 cname:teams", "a=ssrc:2001 cname:teams"}},
-        {"1", "a=rtcp-", {"a=rtcp-mux", "a=rtcp-rsize", "a=rtcp-fb:102 nack", "a=rtcp-fb:102 nack pli"}},
+        {"1", "a=rtcp-", {"a=rtcp-mux", "a=rtcp-fb:102 nack", "a=rtcp-fb:102 nack pli", "a=rtcp-rsize"}},
         {"1", "a=sendonly", {"a=sendonly"}},
         {"1", "a=ice-ufrag", {"a=ice-ufrag:svcUfrag"}},
         {"1", "a=fingerprint", {fp}},
@@ -113,7 +113,9 @@ TEST(TeamsDialect, LocalOfferInTheDialect)
 {
     const std::map<std::string, std::string> labels{
         {"0", "main-audio"}, {"1", "main-video"}, {"2", "applicationsharing-video"}, {"data", "data"}};
-    const std::string out = renameMid(toTeamsSdp(fixture("local_offer.sdp"), labels, {"1", "2"}, {}), "data", "3");
+    rtc::Description local(fixture("local_offer.sdp"));
+    renameMid(local, "data", "3");
+    const std::string out = toTeams(local, labels, {"1", "2"}, {});
     const Lines lines = linesOf(out);
     ASSERT_GE(lines.size(), 8u);
     EXPECT_TRUE(lines[1].rfind("o=- ", 0) == 0 && lines[1].find(" 2 IN IP4 127.0.0.1") != std::string::npos) << lines[1];
@@ -288,32 +290,40 @@ TEST(TeamsDialect, CandidateFilter)
 
 TEST(TeamsDialect, RenameMid)
 {
-    const std::string in = "a=group:BUNDLE 0 data  datax\r\nm=application\r\na=mid:data\r\na=label:data\r\n"
-                           "m=audio\r\na=mid:datax\r\n";
-    EXPECT_EQ(renameMid(in, "data", "3"),
-              "a=group:BUNDLE 0 3  datax\r\nm=application\r\na=mid:3\r\na=label:data\r\nm=audio\r\na=mid:datax\r\n");
-    EXPECT_EQ(renameMid("a=mid:3\r\n", "3", "33"), "a=mid:33\r\n") << "the new text is not renamed again";
-    EXPECT_EQ(renameMid("a=mid:3\r\n", "x", "y"), "a=mid:3\r\n");
+    rtc::Description description("v=0\r\na=group:BUNDLE 0 data datax\r\nm=application 9 UDP/DTLS/SCTP x\r\na=mid:data\r\n"
+                                 "a=label:data\r\nm=audio 9 UDP/TLS/RTP/SAVPF 111\r\na=mid:datax\r\n");
+    renameMid(description, "data", "3");
+    EXPECT_EQ(description.bundleMids(), (std::vector<std::string>{"0", "3", "datax"}));
+    EXPECT_TRUE(description.hasMid("3"));
+    EXPECT_TRUE(description.hasMid("datax")) << "a mid that merely begins with it stays";
+    EXPECT_EQ(description.entryByMid("3")->attributes(), std::vector<std::string>{"label:data"});
+    renameMid(description, "x", "y");
+    EXPECT_EQ(description.bundleMids(), (std::vector<std::string>{"0", "3", "datax"}));
 }
 
-TEST(TeamsDialect, TolerantParsing)
+// The layer's one reader reads the dialect: odd values read as the
+// dialect says, what is no description is refused with its reason.
+TEST(TeamsDialect, WhatTheReaderTakes)
 {
-    EXPECT_EQ(parseSdp("m=\r\na=mid:0\r\n").size(), 1u) << "m= alone opens a section";
-    EXPECT_EQ(parseSdp("m=\r\n").at(0).media, "");
-    const SdpSection odd = parseSdp("m=video 1 RTP/SAVP 96 x 97\na=ssrc-group:FID 55\na=x-ssrc-range:77\n"
-                                    "a=x-source-streamid:abc\na=rtpmap:zz\na=ssrc-group:FID a b\n")
+    const SdpSection odd = parseSdp("v=0\nm=video 1 RTP/SAVP 96 x 97\na=ssrc-group:FID 55\na=x-ssrc-range:77\n"
+                                    "a=x-source-streamid:abc\na=rtpmap:zz\n")
                                .at(0);
     EXPECT_EQ(odd.payloadTypes, std::vector<int>({96, 97}));
-    EXPECT_EQ(std::tuple(odd.ssrc, odd.rtxSsrc, odd.ssrcRangeEnd, odd.sourceStreamId), std::tuple(0u, 0u, 0u, 0))
+    EXPECT_EQ(std::tuple(odd.ssrc, odd.rtxSsrc, odd.ssrcRangeEnd, odd.sourceStreamId), std::tuple(77u, 0u, 0u, 0))
         << "one-SSRC FID groups ignored, a range without '-' has no end, bad numbers read 0";
-    EXPECT_EQ(parseSdp("m=video 1 RTP/SAVP 96\na=x-ssrc-range:77\n").at(0).ssrc, 77u);
-
-    std::string big = "m=audio 9 RTP/SAVP 111\r\na=rtpmap:111 opus/48000/2\r\n";
-    while (big.size() < 1024 * 1024)
-        big += "a=candidate:1 1 udp 1 10.0.0.1 5000 typ host\r\n";
-    const std::string translated = fromTeamsSdp(big);
+    EXPECT_EQ(parseSdp("v=0\r\nm=video 1 RTP/SAVP 96\r\na=x-ssrc-range:77-80\r\na=ssrc-group:FID 5 6\r\n").at(0).ssrc, 5u)
+        << "a FID group wins over a range";
+    for (const std::string& bad : {std::string(), std::string("m=audio 9 RTP/SAVP 111\r\n"),
+                                   std::string("v=0\r\nm=\r\n"), "v=0\r\n" + std::string(2 << 20, 'a')}) {
+        EXPECT_THROW(parseSdp(bad), std::invalid_argument) << bad.substr(0, 40);
+        EXPECT_THROW(fromTeamsSdp(bad), std::invalid_argument) << bad.substr(0, 40);
+    }
+    std::string many = "v=0\r\nm=audio 9 RTP/SAVP 111\r\na=rtpmap:111 opus/48000/2\r\n";
+    for (int n = 0; n < 1000; ++n)
+        many += "a=candidate:1 1 udp 1 10.0.0.1 " + std::to_string(5000 + n) + " typ host\r\n";
+    const std::string translated = fromTeamsSdp(many);
     EXPECT_NE(translated.find("m=audio 9 UDP/TLS/RTP/SAVPF 111"), std::string::npos);
-    EXPECT_EQ(fromTeamsSdp(""), "v=0\r\no=- 1 2 IN IP4 127.0.0.1\r\ns=-\r\nt=0 0\r\na=msid-semantic: WMS *\r\na=group:BUNDLE\r\n");
+    EXPECT_LE(sectionLines(translated, "0", "a=candidate").size(), 64u) << "a section keeps a bounded list";
 }
 
 // aiortc takes the standard form of the service's offer as a remote

@@ -2,6 +2,7 @@
 // retransmission SSRC too) and the mixed audio, what stays in the batch,
 // the feedback's spacing on a stepped clock, the shared pump's cap and its
 // flush through the RTCP track, and the teardown.
+#include "tests/support/routed_batch.h"
 #include "meetings/teams/teams_demux.h"
 
 #include "manual_clock.h"
@@ -92,7 +93,7 @@ TEST(TeamsDemux, RoutesToSlotsAndTheMix)
                                                     rtc::Message::Control);
     const rtc::message_ptr runt = rtc::make_message(11);
     rtc::message_vector batch = {rtp(1010, 1), rtcp, rtp(1011, 2, 103), rtp(2000, 3, 111), runt, rtp(4242, 4), nullptr};
-    rig.demux->incoming(batch, nullptr);
+    kvn::test::routeBatch(*rig.demux, batch);
     EXPECT_EQ(batch, (rtc::message_vector{rtcp, runt, nullptr})) << "RTCP, 11 bytes and absent entries stay, in order";
     EXPECT_EQ(rig.demux->packets.load(), 4);
     EXPECT_EQ(rig.demux->unknown.load(), 1);
@@ -104,17 +105,17 @@ TEST(TeamsDemux, RoutesToSlotsAndTheMix)
     // No audio receiver: unmatched. A stopped one: dropped, not counted.
     rig.slots.audio->stop();
     rtc::message_vector stopped = {rtp(2000, 5, 111)};
-    rig.demux->incoming(stopped, nullptr);
+    kvn::test::routeBatch(*rig.demux, stopped);
     EXPECT_EQ(rig.demux->unknown.load(), 1);
     EXPECT_EQ(rig.slots.audio->packets(), 1);
     rig.slots.audio.reset();
     rtc::message_vector none = {rtp(2000, 6, 111)};
-    rig.demux->incoming(none, nullptr);
+    kvn::test::routeBatch(*rig.demux, none);
     EXPECT_EQ(rig.demux->unknown.load(), 2);
 
     rig.demux->detach();
     rtc::message_vector late = {rtp(1010, 7)};
-    rig.demux->incoming(late, nullptr);
+    kvn::test::routeBatch(*rig.demux, late);
     EXPECT_EQ(late.size(), 1u) << "after the teardown a batch passes untouched";
     EXPECT_EQ(rig.demux->packets.load(), 6);
 }
@@ -125,7 +126,7 @@ TEST(TeamsDemux, FeedbackAtMostEveryFiftyMilliseconds)
     rig.demux->setSenderSsrc(77);
     const auto feed = [&](std::uint32_t ssrc, std::uint16_t sequence) {
         rtc::message_vector batch = {rtp(ssrc, sequence, ssrc == 1011 ? 103 : 102)};
-        rig.demux->incoming(batch, nullptr);
+        kvn::test::routeBatch(*rig.demux, batch);
         return rig.demux->pump->waiting().size();
     };
     EXPECT_EQ(feed(1011, 1), 1u) << "at the first batch";
@@ -165,11 +166,11 @@ TEST(TeamsDemux, PumpCapsAndFlushesThroughTheRtcpTrack)
     rig.demux->setRtcpTrack(track);
     rig.demux->setRtcpTrack(nullptr);  // a second track is not taken
     rtc::message_vector batch = {rtp(1010, 1)};
-    rig.demux->incoming(batch, nullptr);
+    kvn::test::routeBatch(*rig.demux, batch);
     EXPECT_EQ(sink->count(), 0u) << "a track not open: the queue waits";
     rtc::detail::TrackAccess::open(*track);
     batch = {rtp(1010, 2)};
-    rig.demux->incoming(batch, nullptr);
+    kvn::test::routeBatch(*rig.demux, batch);
     EXPECT_EQ(sink->count(), 400u);
     EXPECT_TRUE(rig.demux->pump->empty());
     for (const rtc::message_ptr& sent : sink->sent)
@@ -180,7 +181,7 @@ TEST(TeamsDemux, PumpCapsAndFlushesThroughTheRtcpTrack)
     EXPECT_EQ(rig.demux->pump->waiting().size(), 1u);
     rig.demux->detach();
     batch = {rtp(1010, 3)};
-    rig.demux->incoming(batch, nullptr);
+    kvn::test::routeBatch(*rig.demux, batch);
     EXPECT_EQ(sink->count(), 400u) << "a detached demultiplexer never flushes";
 }
 

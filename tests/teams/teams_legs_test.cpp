@@ -27,6 +27,8 @@ using test::serviceOffer;
 using test::HttpsStub;
 using test::spinUntil;
 
+OfferPlan planOf(const std::string& offer) { return planOffer(rtc::Description(offer, rtc::Description::Type::Offer)); }
+
 TEST(TeamsOfferPlan, SlotsCodecsAndIds)
 {
     const struct {
@@ -43,7 +45,7 @@ TEST(TeamsOfferPlan, SlotsCodecsAndIds)
         {"no video", {.cameras = 0}, 0, 0, "", false},
     };
     for (const auto& c : cases) {
-        const OfferPlan plan = planOffer(serviceOffer(c.shape));
+        const OfferPlan plan = planOf(serviceOffer(c.shape));
         EXPECT_EQ(plan.slots.size(), c.slots) << c.name;
         EXPECT_EQ(plan.acceptedVideoMids.size(), c.accepted) << c.name;
         EXPECT_EQ(plan.videoMid, c.videoMid) << c.name;
@@ -51,7 +53,7 @@ TEST(TeamsOfferPlan, SlotsCodecsAndIds)
     }
 
     OfferShape two{.cameras = 7, .shares = 1, .audios = 2};
-    const OfferPlan plan = planOffer(serviceOffer(two));
+    const OfferPlan plan = planOf(serviceOffer(two));
     EXPECT_EQ(plan.acceptedVideoMids, (std::set<std::string>{"1", "2", "3", "4", "5", "6", "8"}))
         << "the first six cameras and the share";
     ASSERT_EQ(plan.slots.size(), 8u);
@@ -69,12 +71,12 @@ TEST(TeamsOfferPlan, SlotsCodecsAndIds)
     EXPECT_EQ(plan.dataStreamId, 77);
     EXPECT_EQ(plan.remoteAddress, "10.99.0.6");
     EXPECT_EQ(plan.labelByMid.at("9"), "data");
-    EXPECT_EQ(planOffer(serviceOffer({.twcc = false})).twccId, 0);
+    EXPECT_EQ(planOf(serviceOffer({.twcc = false})).twccId, 0);
     // An id past RTP's 255 (or past an int) names no extension.
     for (const char* id : {"256", "99999999999999999999"}) {
         std::string offer = serviceOffer({});
         offer.replace(offer.find("a=extmap:5 "), 11, std::string("a=extmap:") + id + " ");
-        EXPECT_EQ(planOffer(offer).twccId, 0) << id;
+        EXPECT_EQ(planOf(offer).twccId, 0) << id;
     }
 }
 
@@ -99,7 +101,7 @@ TEST(TeamsOfferPlan, TheCameraLineSentOnGivesTheH264Type)
         {"shares only: nothing sent", {.cameras = 0, .shares = 1}, -1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(planOffer(serviceOffer(c.shape)).h264Payload, c.h264) << c.what;
+        EXPECT_EQ(planOf(serviceOffer(c.shape)).h264Payload, c.h264) << c.what;
 }
 
 TEST(TeamsOfferPlan, DescriptionsOfAnAnswer)

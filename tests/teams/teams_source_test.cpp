@@ -96,10 +96,16 @@ TEST(TeamsSourcePictures, DecodedPicturesAsFrames)
     EXPECT_EQ(wrapped->format, I420);
     EXPECT_EQ(wrapped->planes[0], planar->data[0]) << "4:2:0 planar without a copy";
 
+    // Layouts the compositor takes stay the decoder's; a picture stored
+    // bottom up is copied.
     const struct {
         AVPixelFormat format;
         bool flipped;
-    } converted[] = {{AV_PIX_FMT_YUV420P10LE, false}, {AV_PIX_FMT_YUV422P, false}, {AV_PIX_FMT_YUV420P, true}};
+        PixFmt expected;
+    } converted[] = {{AV_PIX_FMT_YUV420P10LE, false, YuvPlanar},
+                     {AV_PIX_FMT_YUV422P, false, YuvPlanar},
+                     {AV_PIX_FMT_RGB24, false, Nv12},
+                     {AV_PIX_FMT_YUV420P, true, Nv12}};
     for (const auto& c : converted) {
         AVFrame* frame = decoded(c.format, 64, 32);
         if (c.flipped)
@@ -110,7 +116,7 @@ TEST(TeamsSourcePictures, DecodedPicturesAsFrames)
             }
         const FramePtr out = meeting::toFrame(frame);
         ASSERT_TRUE(out) << c.format;
-        EXPECT_EQ(out->format, Nv12) << c.format;
+        EXPECT_EQ(out->format, c.expected) << c.format;
         EXPECT_EQ(out->width, 64);
         if (c.flipped)
             for (int p = 0; p < 3; ++p) {

@@ -37,7 +37,7 @@ struct FakeGoloom : meeting::MeetingSession {
     void setVideoRate(int, int) override {}
     void setSending(bool, bool) override {}
     void setWantedViews(const WantedViews& w) override { wanted = w; }
-    void pushReturnVideo(const Nv12Picture&) override {}
+    void pushReturnVideo(Nv12Picture&) override {}
     void pushReturnAudio(const float*, size_t) override {}
     Json mediaStats() const override { return Json::object(); }
     void setDirect(bool) override {}

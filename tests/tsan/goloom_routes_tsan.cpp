@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::atomic<int64_t> delivered{0};
     Goloom goloom({nullptr, nullptr, [&](const std::string&, bool, AVFrame*) { ++delivered; }, nullptr}, nullptr);
-    const Nv12Picture picture{std::vector<uint8_t>(320 * 180 * 3 / 2, 128), 320, 180, 0};
+    Nv12Picture picture{std::vector<uint8_t>(320 * 180 * 3 / 2, 128), 320, 180, 0};
     const std::vector<float> sound(960, 0.1f);
     for (int round = 0; round < 3; ++round) {
         GoloomSignalling::prepare(goloom);

@@ -29,7 +29,7 @@ struct Session : meeting::NullSession {
     std::atomic<bool> stopped{false};
     std::atomic<long> late{0}, pictures{0}, sound{0};
 
-    void pushReturnVideo(const telemost::Nv12Picture& picture) override
+    void pushReturnVideo(telemost::Nv12Picture& picture) override
     {
         ++pictures;
         if (stopped || picture.pixels.size() < std::size_t(picture.width) * std::size_t(picture.height))

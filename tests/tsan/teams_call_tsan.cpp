@@ -4,6 +4,7 @@
 // thread pushes pictures and sound into the senders, and the GUI thread
 // reassigns the slots (roster and wanted streams), changes the send
 // switches and limits and reads the status document.
+#include "tests/support/routed_batch.h"
 #include "meetings/media/video_encoder.h"
 #include "meetings/teams/teams_leg.h"
 #include "service_offer.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
             if (current) {
                 rtc::message_vector batch = {rtp(2000, sequence, 102), rtp(2011, sequence, 103),
                                              rtp(2020, sequence, 102), rtp(500, sequence, 111), rtp(9999, sequence, 102)};
-                current->incoming(batch, nullptr);
+                kvn::test::routeBatch(*current, batch);
                 ++sequence;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

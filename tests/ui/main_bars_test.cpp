@@ -97,6 +97,20 @@ TEST_F(MainBarsTest, IndicatorsFollowTheOutputStatus)
     EXPECT_TRUE(stream->warn);
     EXPECT_EQ(stream->toolTip(), "Streaming: no connection on Stream 3, reconnecting");
 
+    // The recording and the streams drop frames: both warn with their counts.
+    setStatus([](OutputsStatus& s) {
+        s.streamingDown.assign(5, false);
+        s.recordingFrames = 400;
+        s.recordingDropped = 100;
+        s.streamingFrames = 1000;
+        s.streamingDropped = 5;
+    });
+    window.refresh();
+    EXPECT_TRUE(window.indicators[0]->warn);
+    EXPECT_EQ(window.indicators[0]->toolTip(), "Recording: 100 of 400 frames dropped (25 %)");
+    EXPECT_TRUE(stream->warn);
+    EXPECT_EQ(stream->toolTip(), "Streaming: 5 of 1000 frames dropped (0.5 %)");
+
     // Soloed bus, then a soloed input; MultiCorder and External.
     store.patch([](ProductionState& show) {
         show.audio.buses.G.solo = true;
@@ -108,6 +122,7 @@ TEST_F(MainBarsTest, IndicatorsFollowTheOutputStatus)
     EXPECT_EQ(visibleIndicators(window), (std::vector<bool>{false, false, true, true, false, true}));
     EXPECT_FALSE(stream->warn);
     EXPECT_EQ(stream->toolTip(), "Streaming");
+    EXPECT_FALSE(window.indicators[0]->warn);
 }
 
 TEST_F(MainBarsTest, ModeRestoreAndStatusLine)
@@ -150,11 +165,31 @@ TEST_F(MainBarsTest, ModeRestoreAndStatusLine)
     EXPECT_TRUE(window.streamLabel->text().endsWith("  NO CONNECTION"));
     EXPECT_TRUE(window.streamLabel->styleSheet().contains("#FFC000"));
 
+    EXPECT_TRUE(window.recLabel->styleSheet().contains("#FF6060"));
+
+    // The recording drops frames: its count beside the clock, in amber.
+    setStatus([](OutputsStatus& s) {
+        s.recordingFrames = 31853;
+        s.recordingDropped = 22626;
+    });
+    window.refresh();
+    EXPECT_TRUE(window.recLabel->text().endsWith("  22626 OF 31853 FRAMES DROPPED (71 %)"))
+        << window.recLabel->text().toStdString();
+    EXPECT_TRUE(window.recLabel->styleSheet().contains("#FFC000"));
+
     // The channel reconnects; the stream stops; Advanced mode.
     setStatus([](OutputsStatus& s) { s.streamingDown[1] = false; });
     window.refresh();
     EXPECT_FALSE(window.streamLabel->text().contains("NO CONNECTION"));
     EXPECT_TRUE(window.streamLabel->styleSheet().contains("#FF6060"));
+    setStatus([](OutputsStatus& s) {
+        s.streamingFrames = 500;
+        s.streamingDropped = 50;
+    });
+    window.refresh();
+    EXPECT_TRUE(window.streamLabel->text().endsWith("  50 OF 500 FRAMES DROPPED (10 %)"))
+        << window.streamLabel->text().toStdString();
+    EXPECT_TRUE(window.streamLabel->styleSheet().contains("#FFC000"));
     store.patch([](ProductionState& show) {
         show.ui.basic = false;
         show.ui.closedInputs.clear();
@@ -166,6 +201,7 @@ TEST_F(MainBarsTest, ModeRestoreAndStatusLine)
     EXPECT_TRUE(window.statsLabel->isVisibleTo(window.statusLine));
     EXPECT_EQ(window.recLabel->text(), "");
     EXPECT_EQ(window.streamLabel->text(), "");
+    EXPECT_TRUE(window.recLabel->styleSheet().contains("#FF6060")) << "red again for the next take";
 }
 
 TEST_F(MainBarsTest, PauseInputsPausesPlayableTypesOnly)

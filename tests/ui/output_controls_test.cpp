@@ -21,6 +21,8 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace kvn {
 namespace {
 
@@ -120,6 +122,50 @@ TEST(NetButtons, SrtStatesAndToolTips)
         EXPECT_EQ(state.settingsLive, c.settingsLive) << c.tip;
         EXPECT_EQ(state.toolTip.toStdString(), c.tip);
     }
+}
+
+// Record and Stream warn while their take drops frames and say how many;
+// Stream also while a channel has no connection.
+TEST(NetButtons, RecordAndStreamWarnWithTheirDroppedFrames)
+{
+    struct Case {
+        bool recording, streaming, down;
+        std::int64_t dropped, frames;
+        bool live, warn;
+        const char* recordTip;
+        const char* streamTip;
+    };
+    const Case cases[] = {
+        {false, false, false, 0, 0, false, false, "Start or stop Recording", "Start or stop Streaming"},
+        {true, true, false, 0, 5000, true, false, "Start or stop Recording", "Start or stop Streaming"},
+        {true, true, false, 22626, 31853, true, true,
+         "Recording: 22626 of 31853 frames dropped (71 %): the encoder or the machine does not keep up. Click to stop",
+         "Streaming: 22626 of 31853 frames dropped (71 %): the encoder or the machine does not keep up. Click to stop"},
+        {true, true, false, 3, 1000, true, true,
+         "Recording: 3 of 1000 frames dropped (0.3 %): the encoder or the machine does not keep up. Click to stop",
+         "Streaming: 3 of 1000 frames dropped (0.3 %): the encoder or the machine does not keep up. Click to stop"},
+        {true, true, false, 1, 5000, true, true,
+         "Recording: 1 of 5000 frames dropped (<0.1 %): the encoder or the machine does not keep up. Click to stop",
+         "Streaming: 1 of 5000 frames dropped (<0.1 %): the encoder or the machine does not keep up. Click to stop"},
+    };
+    for (const Case& c : cases) {
+        OutputsStatus status;
+        status.recording = c.recording;
+        status.streaming[2] = c.streaming;
+        status.recordingDropped = status.streamingDropped = c.dropped;
+        status.recordingFrames = status.streamingFrames = c.frames;
+        const NetButtonState record = recordButtonState(status);
+        const NetButtonState stream = streamButtonState(status);
+        EXPECT_EQ(std::tuple(record.live, record.warn, record.toolTip.toStdString()),
+                  std::tuple(c.live, c.warn, std::string(c.recordTip)));
+        EXPECT_EQ(std::tuple(stream.live, stream.warn, stream.toolTip.toStdString()),
+                  std::tuple(c.live, c.warn, std::string(c.streamTip)));
+    }
+    OutputsStatus down;
+    down.streaming[0] = true;
+    down.streamingDown[0] = true;
+    EXPECT_TRUE(streamButtonState(down).warn) << "no connection";
+    EXPECT_EQ(streamButtonState(down).toolTip, "Start or stop Streaming");
 }
 
 TEST(NetButtons, NdiAndOmtFollowTheirSwitches)

@@ -187,6 +187,48 @@ TEST(Toast, WithoutAMainWindowUsesTheScreenAndGoesAfterItsTime)
     EXPECT_FALSE(toast) << "duration 0: gone on the next turn of the loop";
 }
 
+TEST(Toast, ToastsShownTogetherStackUpwardsWithoutCovering)
+{
+    QMainWindow main;
+    main.setGeometry(100, 120, 900, 600);
+    main.show();
+    const QStringList texts = {"Recording: no hardware encoder, libx264 on the CPU",
+                               "Recording: H.264 encoding falls behind: 28 of 50 frames repeated", "Preset saved"};
+    for (const QString& text : texts)
+        showToast(text, 60000);
+    std::vector<QLabel*> toasts;
+    for (const QString& text : texts)
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* label = qobject_cast<QLabel*>(widget); label && label->text() == text && label->isVisible())
+                toasts.push_back(label);
+    ASSERT_EQ(toasts.size(), 3u);
+    EXPECT_EQ(toasts[0]->y(), main.geometry().bottom() - 90) << "the first in the usual place";
+    for (std::size_t i = 1; i < toasts.size(); ++i) {
+        EXPECT_LT(toasts[i]->geometry().bottom(), toasts[i - 1]->y()) << "above the one before: " << i;
+        EXPECT_EQ(toasts[i]->x(), main.geometry().center().x() - toasts[i]->width() / 2) << "centred: " << i;
+    }
+    // One goes: the next takes the lowest free place that fits, the others stay.
+    const QRect top = toasts[2]->geometry();
+    delete toasts[0];
+    showToast("Preset saved", 60000);
+    QLabel* again = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label != toasts[2] && label->text() == "Preset saved")
+            again = label;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->y(), main.geometry().bottom() - 90);
+    EXPECT_EQ(toasts[2]->geometry(), top);
+    for (QLabel* toast : {toasts[1], toasts[2], again})
+        delete toast;
+
+    // The place itself: up past each note in the way, a gap between.
+    const QRect reference(0, 0, 800, 600);
+    EXPECT_EQ(toastPlace(reference, {200, 30}, {}), QRect(299, 509, 200, 30));
+    EXPECT_EQ(toastPlace(reference, {200, 30}, {QRect(350, 509, 100, 30)}), QRect(299, 473, 200, 30));
+    EXPECT_EQ(toastPlace(reference, {200, 30}, {QRect(0, 509, 100, 30)}), QRect(299, 509, 200, 30))
+        << "a note beside it is not in the way";
+}
+
 // Answers the next box with `button` (or closes it) and records its text format.
 void answerBox(QMessageBox::StandardButton button, Qt::TextFormat* format)
 {

@@ -71,7 +71,7 @@ TEST(ZoomRates, SnapToTheNearestStandardRateWithinFourPercent)
         double expected;
     } cases[] = {
         {25.0, 25}, {27.78, 28}, {29.5, 29.97}, {30.4, 30}, {24.2, 24}, {23.9, 23.976},
-        {59.0, 59.94}, {60.9, 60}, {14.6, 15}, {40.5, 41}, {12.5, 13},
+        {59.0, 59.94}, {60.9, 60}, {14.6, 15}, {40.5, 41}, {12.5, 13}, {47.5, 48}, {100.4, 100},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(meeting::snapRate(c.measured), c.expected) << c.measured;

@@ -1,6 +1,7 @@
 #include "ui/inputselect/kind_catalogue.h"
 
 #include "app/input_pages.h"
+#include "model/input_kinds.h"
 
 #include <algorithm>
 
@@ -21,35 +22,39 @@ constexpr IconRow kKindIcons[] = {
 
 struct Category {
     const char* title;
-    std::vector<const char*> kinds;
+    std::vector<std::string> kinds;
 };
-// It only groups kinds; "Syphon" names none on this platform.
-const std::vector<Category>& categories()
+// It only groups kinds; "Syphon" names none on this platform. The calls'
+// and meetings' pages are those of every kind that is a call or a
+// meeting, in the kinds' order: a new service's kind joins them by itself.
+std::vector<Category> categories()
 {
-    static const std::vector<Category> table = {
+    std::vector<std::string> calls;
+    for (const InputKind& kind : inputKinds())
+        if (kind.conference() && !kind.selectKind.empty())
+            calls.emplace_back(kind.selectKind);
+    return {
         {"Video and Pictures",
          {"Video", "DVD", "List", "Image", "Photos", "PowerPoint", "Image Sequence / Stinger", "Video Delay",
           "Instant Replay"}},
         {"Cameras and Live Sources", {"Camera", "NDI / OMT / Desktop Capture", "Syphon", "Stream / SRT"}},
-        {"Video Calls", {"Video Call", "Zoom", "Telemost", "Jitsi / Kontur Talk", "Teams", "MTS Link"}},
+        {"Video Calls", std::move(calls)},
         {"Audio", {"Audio", "Audio Input", "Audio Monitor", "Audio Visualizer"}},
         {"Graphics and Tools",
          {"Title", "Colour", "Virtual Set", "Web Browser", "Telestrator", "Clock", "Scoreboard", "QR Code",
           "Test Signals", "Teleprompter", "Placeholder", "Custom (Python)"}},
     };
-    return table;
 }
 
 bool inCategory(const Category& category, const QString& name)
 {
-    return std::any_of(category.kinds.begin(), category.kinds.end(),
-                       [&](const char* kind) { return name == QLatin1String(kind); });
+    const std::string text = name.toStdString();
+    return std::any_of(category.kinds.begin(), category.kinds.end(), [&](const std::string& kind) { return text == kind; });
 }
 
-bool inAnyCategory(const QString& name)
+bool inAnyCategory(const std::vector<Category>& table, const QString& name)
 {
-    return std::any_of(categories().begin(), categories().end(),
-                       [&](const Category& category) { return inCategory(category, name); });
+    return std::any_of(table.begin(), table.end(), [&](const Category& category) { return inCategory(category, name); });
 }
 
 QString builtInIcon(const QString& name)
@@ -149,7 +154,8 @@ std::vector<KindRow> kindRows(const std::vector<KindEntry>& kinds, const QString
         for (const QString& name : inUse)
             addKind(name, iconOf(name));
     }
-    for (const Category& category : categories()) {
+    const std::vector<Category> table = categories();
+    for (const Category& category : table) {
         std::vector<const KindEntry*> members;
         for (const KindEntry& kind : kinds)
             if (inCategory(category, kind.name) && !inUse.contains(kind.name))
@@ -165,7 +171,7 @@ std::vector<KindRow> kindRows(const std::vector<KindEntry>& kinds, const QString
     }
     std::vector<const KindEntry*> others;
     for (const KindEntry& kind : kinds)
-        if (!inAnyCategory(kind.name) && !inUse.contains(kind.name) && (showHidden || !hidden.contains(kind.name)))
+        if (!inAnyCategory(table, kind.name) && !inUse.contains(kind.name) && (showHidden || !hidden.contains(kind.name)))
             others.push_back(&kind);
     if (!others.empty()) {
         rows.push_back(headerRow(QStringLiteral("Other")));

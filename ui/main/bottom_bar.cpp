@@ -131,6 +131,33 @@ NetButtonState srtButtonState(const OutputsStatus& status)
     return state;
 }
 
+NetButtonState recordButtonState(const OutputsStatus& status)
+{
+    NetButtonState state;
+    state.live = state.settingsLive = status.recording;
+    state.warn = status.recording && status.recordingDropped > 0;
+    state.toolTip = state.warn ? QStringLiteral("Recording: ")
+                                     + QString::fromStdString(droppedFramesText(status.recordingDropped,
+                                                                                status.recordingFrames))
+                                     + QStringLiteral(": the encoder or the machine does not keep up. Click to stop")
+                               : QStringLiteral("Start or stop Recording");
+    return state;
+}
+
+NetButtonState streamButtonState(const OutputsStatus& status)
+{
+    NetButtonState state;
+    state.live = state.settingsLive = anyOn(status.streaming);
+    const bool dropping = state.live && status.streamingDropped > 0;
+    state.warn = anyOn(status.streamingDown) || dropping;
+    state.toolTip = dropping ? QStringLiteral("Streaming: ")
+                                   + QString::fromStdString(droppedFramesText(status.streamingDropped,
+                                                                              status.streamingFrames))
+                                   + QStringLiteral(": the encoder or the machine does not keep up. Click to stop")
+                             : QStringLiteral("Start or stop Streaming");
+    return state;
+}
+
 NetButtonState netButtonState(const OutputsSettings& outputs, const OutputsStatus& status, const QString& family)
 {
     NetButtonState state;
@@ -287,7 +314,10 @@ void MainWindow::refreshBottomBar()
         for (Btn* button : buttons)
             button->setLive(on);
     };
-    live(status.recording, {recordButton, recordSettingsButton});
+    const NetButtonState record = recordButtonState(status);
+    live(record.live, {recordButton, recordSettingsButton});
+    recordButton->setWarn(record.warn);
+    setBarTip(recordButton, record.toolTip);
     live(status.external, {externalButton, externalSettingsButton});
     externalInfoButton->setVisible(status.external);
     live(status.multiCorder, {multiCorderButton, multiCorderSettingsButton});
@@ -303,11 +333,11 @@ void MainWindow::refreshBottomBar()
     apply(netButtonState(outputs, status, QStringLiteral("NDI")), ndiButton, ndiSettingsButton);
     apply(netButtonState(outputs, status, QStringLiteral("OMT")), omtButton, omtSettingsButton);
 
-    const bool streaming = anyOn(status.streaming);
-    const bool down = anyOn(status.streamingDown);
-    live(streaming, {streamButton->mainButton(), streamButton->arrowButton(), streamSettingsButton});
-    streamButton->mainButton()->setWarn(down);
-    streamButton->arrowButton()->setWarn(down);
+    const NetButtonState stream = streamButtonState(status);
+    live(stream.live, {streamButton->mainButton(), streamButton->arrowButton(), streamSettingsButton});
+    streamButton->mainButton()->setWarn(stream.warn);
+    streamButton->arrowButton()->setWarn(stream.warn);
+    setBarTip(streamButton->mainButton(), stream.toolTip);
 
     toolsButton->setLive(std::any_of(show.dataSources.begin(), show.dataSources.end(),
                                      [](const DataSource& source) { return source.autoNext && !source.paused; }));

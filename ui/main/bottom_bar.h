@@ -35,6 +35,11 @@ struct NetButtonState {
     QString toolTip;
 };
 NetButtonState srtButtonState(const OutputsStatus& status);
+// Record and Stream: live while on; warn while the take drops frames (and,
+// for Stream, while a channel has no connection), the tool tip then saying
+// how many of how many.
+NetButtonState recordButtonState(const OutputsStatus& status);
+NetButtonState streamButtonState(const OutputsStatus& status);
 NetButtonState netButtonState(const OutputsSettings& outputs, const OutputsStatus& status, const QString& family);
 
 }  // namespace kvn

@@ -7,5 +7,6 @@ namespace kvn {
 KVN_MODULE(5, nativedialogs)
 KVN_MODULE(75, quickedit)
 KVN_MODULE(70, uifunctions)
+KVN_MODULE(70, savestatus)
 
 }  // namespace kvn

@@ -33,6 +33,21 @@ void setLabelText(QLabel* label, const QString& text)
         label->setText(text);
 }
 
+// The clock in amber while its output is in trouble, red otherwise.
+void setClockAmber(QLabel* clock, bool amber)
+{
+    if (clock->property(kDownProperty).toBool() == amber && !clock->styleSheet().isEmpty())
+        return;
+    clock->setProperty(kDownProperty, amber);
+    clock->setStyleSheet(kClockSheet.arg(QLatin1String(amber ? kClockDown : kClockRed)));
+}
+
+// "  22626 OF 31853 FRAMES DROPPED (71 %)" after a clock.
+QString droppedClockText(std::int64_t dropped, std::int64_t frames)
+{
+    return QStringLiteral("  ") + QString::fromStdString(droppedFramesText(dropped, frames)).toUpper();
+}
+
 }  // namespace
 
 QWidget* MainWindow::buildStatusLine()
@@ -82,7 +97,14 @@ void MainWindow::refreshStatusLine()
     if (statsLabel->isVisibleTo(statusLine) == show.ui.basic)
         statsLabel->setVisible(!show.ui.basic);
 
-    setLabelText(recLabel, status.recording ? QStringLiteral("REC ") + elapsedText(status.recordingStart) : QString());
+    // A take that drops frames says how many beside its clock, in amber.
+    const bool recordingDrops = status.recording && status.recordingDropped > 0;
+    setLabelText(recLabel, status.recording ? QStringLiteral("REC ") + elapsedText(status.recordingStart) +
+                                                  (recordingDrops ? droppedClockText(status.recordingDropped,
+                                                                                     status.recordingFrames)
+                                                                  : QString())
+                                            : QString());
+    setClockAmber(recLabel, recordingDrops);
 
     bool streaming = false;
     bool down = false;
@@ -90,16 +112,17 @@ void MainWindow::refreshStatusLine()
         streaming = streaming || status.streaming[i];
         down = down || (status.streaming[i] && i < status.streamingDown.size() && status.streamingDown[i]);
     }
+    const bool streamDrops = streaming && status.streamingDropped > 0;
     setLabelText(streamLabel, streaming ? QStringLiteral("STREAM ") + elapsedText(status.streamingStart) +
-                                         (down ? QStringLiteral("  NO CONNECTION") : QString())
+                                         (down ? QStringLiteral("  NO CONNECTION") : QString()) +
+                                         (streamDrops ? droppedClockText(status.streamingDropped,
+                                                                         status.streamingFrames)
+                                                      : QString())
                                    : QString());
     // Any channel without connection, on or not, colours the clock.
     const bool anyDown = std::find(status.streamingDown.begin(), status.streamingDown.end(), true) !=
                          status.streamingDown.end();
-    if (streamLabel->property(kDownProperty).toBool() != anyDown) {
-        streamLabel->setProperty(kDownProperty, anyDown);
-        streamLabel->setStyleSheet(kClockSheet.arg(QLatin1String(anyDown ? kClockDown : kClockRed)));
-    }
+    setClockAmber(streamLabel, anyDown || streamDrops);
 }
 
 }  // namespace kvn

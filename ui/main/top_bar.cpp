@@ -44,6 +44,7 @@ const QString kSoloSheet = QStringLiteral(
     "QPushButton{background:#E8C000;border:1px solid #FFE040;color:#000;font-weight:700;padding:0px;}");
 
 // Places in the indicator list (REC, STREAM, MC, EXT, SRT, SOLO).
+constexpr std::size_t kRecIndicator = 0;
 constexpr std::size_t kStreamIndicator = 1;
 constexpr std::size_t kSrtIndicator = 4;
 
@@ -339,13 +340,26 @@ void MainWindow::refreshTopBar()
     if (moved)
         placeMonitorControls();
 
+    // A take that drops frames warns, with its count.
+    Btn* rec = indicators[kRecIndicator];
+    const bool recDrops = status.recordingDropped > 0;
+    rec->setWarn(recDrops);
+    rec->setLive(!recDrops);
+    setTip(rec, recDrops ? QStringLiteral("Recording: ") +
+                               QString::fromStdString(droppedFramesText(status.recordingDropped, status.recordingFrames))
+                         : QStringLiteral("Recording"));
+
     Btn* stream = indicators[kStreamIndicator];
     const std::vector<bool> down = bothSet(status.streaming, status.streamingDown);
-    stream->setWarn(anySet(down));
-    stream->setLive(!anySet(down));
+    const bool streamDrops = status.streamingDropped > 0;
+    stream->setWarn(anySet(down) || streamDrops);
+    stream->setLive(!anySet(down) && !streamDrops);
     setTip(stream, anySet(down) ? QStringLiteral("Streaming: no connection on Stream ") + listSetBits(down) +
                                    QStringLiteral(", reconnecting")
-                             : QStringLiteral("Streaming"));
+                   : streamDrops ? QStringLiteral("Streaming: ") +
+                                       QString::fromStdString(droppedFramesText(status.streamingDropped,
+                                                                                status.streamingFrames))
+                                 : QStringLiteral("Streaming"));
 
     Btn* srt = indicators[kSrtIndicator];
     const bool connected = anySet(status.srtConnected);

@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <exception>
+#include <vector>
 
 namespace kvn {
 
@@ -20,9 +22,39 @@ QWidget* mainWindow()
     return nullptr;
 }
 
+namespace {
+
+constexpr int kToastGap = 6;
+
+// The toasts on the screen now, oldest first.
+std::vector<QPointer<QLabel>>& shownToasts()
+{
+    static std::vector<QPointer<QLabel>> toasts;
+    std::erase_if(toasts, [](const QPointer<QLabel>& toast) { return !toast || !toast->isVisible(); });
+    return toasts;
+}
+
+}  // namespace
+
+QRect toastPlace(const QRect& reference, const QSize& size, const std::vector<QRect>& shown)
+{
+    QRect place(reference.center().x() - size.width() / 2, reference.bottom() - 90, size.width(), size.height());
+    // Upwards past every note it would cover: none is hidden, none moves.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const QRect& other : shown)
+            if (place.intersects(other.adjusted(0, -kToastGap, 0, kToastGap))) {
+                place.moveBottom(other.top() - kToastGap - 1);
+                moved = true;
+            }
+    }
+    return place;
+}
+
 void showToast(const QString& text, int ms)
 {
     auto* label = new QLabel(text, nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+    label->setObjectName(QStringLiteral("toast"));
     label->setTextFormat(Qt::PlainText);  // names and errors may hold "<"
     label->setWindowTitle(text);  // window lists and screen readers name the note by it
     label->setStyleSheet(
@@ -33,9 +65,17 @@ void showToast(const QString& text, int ms)
         reference = main->geometry();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         reference = screen->availableGeometry();
-    label->move(reference.center().x() - label->width() / 2, reference.bottom() - 90);
+    std::vector<QPointer<QLabel>>& toasts = shownToasts();
+    std::vector<QRect> shown;
+    for (const QPointer<QLabel>& toast : toasts)
+        shown.push_back(toast->geometry());
+    label->move(toastPlace(reference, label->size(), shown).topLeft());
     label->show();
-    QTimer::singleShot(std::max(ms, 0), label, &QObject::deleteLater);
+    toasts.emplace_back(label);
+    QTimer::singleShot(std::max(ms, 0), label, [label] {
+        label->hide();  // its place is free at once
+        label->deleteLater();
+    });
 }
 
 void showWarning(const QString& text, const QString& title)
@@ -54,11 +94,25 @@ void warnOnFailure(const std::function<void()>& action, const QString& title)
     }
 }
 
-bool confirmQuestion(const QString& text, const QString& title)
+bool confirmQuestion(const QString& text, const QString& title) { return Question(text, title).ask(); }
+
+Question::Question(const QString& text, const QString& title)
+    : box_(std::make_unique<QMessageBox>(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                                         mainWindow()))
 {
-    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, mainWindow());
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
+    box_->setTextFormat(Qt::PlainText);
 }
+
+Question::~Question() = default;
+
+bool Question::ask() { return box_->exec() == QMessageBox::Yes; }
+
+void Question::withdraw()
+{
+    if (box_->isVisible())
+        box_->done(QMessageBox::No);
+}
+
+bool Question::isOpen() const { return box_->isVisible(); }
 
 }  // namespace kvn

@@ -201,11 +201,14 @@ void refreshOutputStatus(PageWidgets& page, Engine& engine)
     QStringList lines;
     for (const int n : runningOutputs()) {
         const Runner& runner = *runningOutput(n);
-        lines << QStringLiteral("<span style='color:#0A7A0A'>\u25CF External%1</span> %2 %3 \u2014 %4 frames, %5 dropped, "
-                                "%6 late%7%8")
+        // The mark and the figures in the output's health colour.
+        lines << QStringLiteral("<span style='color:%1'>\u25CF External%2</span> %3 %4 \u2014 <span style='color:%1'>%5 "
+                                "frames, %6 repeated, %7 dropped, %8 late</span>%9%10")
+                     .arg(QLatin1String(rendererHealthColour(playoutHealth(runner), true)))
                      .arg(n == 0 ? QString() : QStringLiteral(" %1").arg(n + 1))
                      .arg(runner.deviceName().toHtmlEscaped(), runner.modeName().toHtmlEscaped())
                      .arg(runner.frames())
+                     .arg(runner.repeated())
                      .arg(runner.dropped())
                      .arg(runner.late())
                      .arg(renderToCardText(runner).toHtmlEscaped())

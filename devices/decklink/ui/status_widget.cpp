@@ -1,6 +1,7 @@
 #include "devices/decklink/ui/status_widget.h"
 
 #include "app/settings_tabs.h"
+#include "devices/decklink/decklink_output.h"
 #include "devices/decklink/decklink_outputs.h"
 #include "devices/decklink/genlock.h"
 #include "devices/decklink/playout_runner.h"
@@ -39,12 +40,19 @@ void refreshStatusWidget(StatusWidget& widget, Engine& engine)
         segments << genlock;
     const std::vector<int> running = runningOutputs();
     if (!running.empty()) {
-        // The latency of the outputs that have sent a frame: none before.
+        // The latency of the outputs that have sent a frame: none before;
+        // the colour of the worst output's health.
         std::optional<double> longest;
-        for (const int n : running)
-            if (const Runner* runner = runningOutput(n); runner->frames() > 0)
+        RendererHealth worst = RendererHealth::Good;
+        for (const int n : running) {
+            const Runner* runner = runningOutput(n);
+            if (runner->frames() > 0)
                 longest = std::max(longest.value_or(0.0), runner->renderToCardMs());
-        QString segment = QStringLiteral("<span style='color:#39C46A'>SDI \u25B6 %1</span>").arg(running.size());
+            worst = std::max(worst, playoutHealth(*runner));
+        }
+        QString segment = QStringLiteral("<span style='color:%1'>SDI \u25B6 %2</span>")
+                              .arg(QLatin1String(rendererHealthColour(worst, false)))
+                              .arg(running.size());
         if (longest)
             segment += QStringLiteral(" <span style='color:#AEB4BA'>%1 ms</span>").arg(std::lround(*longest));
         segments << segment;

@@ -1,6 +1,7 @@
 #pragma once
 // The status-line tile of DeckLink: the genlock state and the running
-// DeckLink outputs (how many, the longest render-to-card), hidden while
+// DeckLink outputs (how many, in the worst one's health colour, the
+// longest render-to-card), hidden while
 // there is neither; a click opens the Settings window at the DeckLink page.
 // Refreshed every 500 ms. GUI thread.
 #include <QLabel>

@@ -1,24 +1,24 @@
 #include "devices/sdi/data/clean_text.h"
-#include "remote/utf8_text.h"
+#include "model/utf8_text.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
 namespace kvn::sdi {
 
-std::string cleanText(std::string_view text) { return net::validUtf8(text); }
+std::string cleanText(std::string_view text) { return validUtf8(text); }
 
 namespace {
 
 bool wellFormed(const Json& value)
 {
     if (value.is_string())
-        return net::isValidUtf8(value.get_ref<const std::string&>());
+        return isValidUtf8(value.get_ref<const std::string&>());
     if (value.is_array())
         return std::all_of(value.begin(), value.end(), [](const Json& element) { return wellFormed(element); });
     if (value.is_object())
         for (const auto& [name, member] : value.items())
-            if (!net::isValidUtf8(name) || !wellFormed(member))
+            if (!isValidUtf8(name) || !wellFormed(member))
                 return false;
     return true;
 }

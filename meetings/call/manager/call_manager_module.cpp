@@ -38,25 +38,27 @@ void kvn_module_init_call_manager(const ModuleContext& context)
                          throw ApiError("Value (the message) is required");
                      call::sendChat(QString::fromStdString(c.value), QStringLiteral("Producer"));
                  }});
+        Engine* engine = context.engine;
         functions.push_back({.name = "CallManagerShowHide",
                              .category = "General",
                              .help = "Show or hide the Call Manager window.",
                              .run =
-                                 [](FunctionContext&) {
+                                 [engine](FunctionContext&) {
                                      // After the call returns: a window is not built inside a function step.
                                      QMetaObject::invokeMethod(
                                          QCoreApplication::instance(),
-                                         [] {
+                                         [engine] {
                                              if (QWidget* open = call::managerWindow(); open && open->isVisible())
                                                  open->close();
-                                             else
-                                                 call::openWindow();
+                                             else if (engine)
+                                                 call::openWindow(*engine);
                                          },
                                          Qt::QueuedConnection);
                                  }});
         context.functions->add("General", std::move(functions));
     }
-    context.dialogs.add({"callManager", [] { call::openWindow(); }});
+    if (Engine* engine = context.engine)
+        context.dialogs.add({"callManager", [engine] { call::openWindow(*engine); }});
     // The open window's chat lines as shown: [{"text", "colour"}] ("" for the list's own).
     context.testHooks.add({"callManager.chat", [](const std::string&) {
                                nlohmann::json lines = nlohmann::json::array();

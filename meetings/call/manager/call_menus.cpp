@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "meetings/call/call_service.h"
+#include "meetings/call/manager/guest_hangup.h"
 #include "meetings/call/manager/manager_window.h"
 #include "model/function_call.h"
 #include "model/input_state.h"
@@ -71,15 +72,18 @@ std::vector<InputMenuItem> callMenuItems(Engine& engine)
     std::vector<InputMenuItem> items;
     items.push_back({.title = QStringLiteral("Open Call Manager"),
                      .appliesTo = isCall,
-                     .action = [](const std::string&) { openWindow(); },
+                     .action = [e](const std::string&) { openWindow(*e); },
                      .buildMenu = {}});
+    // Always in its place, so that the entries after it never move under the
+    // pointer; it asks first when the guest is on air.
     items.push_back({.title = QStringLiteral("Disconnect"),
-                     .appliesTo =
-                         [](const InputState& input) {
-                             return isCall(input) && input.source.call && input.source.call->connected;
-                         },
-                     .action = [](const std::string& key) { hangupInput(key); },
-                     .buildMenu = {}});
+                     .appliesTo = isCall,
+                     .action = disconnectLater(engine),
+                     .buildMenu = {},
+                     .inCardMenu = false,
+                     .enabledFor = [](const InputState& input) {
+                         return input.source.call && input.source.call->connected;
+                     }});
     items.push_back({.title = QStringLiteral("Reconnect"),
                      .appliesTo = isCall,
                      .action = [run](const std::string& key) { run("VideoCallReconnect", key, {}); },

@@ -72,7 +72,8 @@ QString statusText(const QString& callId, const QString& cloud, const QString& d
              cloud.toHtmlEscaped(), relay.toHtmlEscaped(), direct.toHtmlEscaped());
 }
 
-void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area)
+void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area,
+                           const std::function<void(const std::string&)>& disconnect)
 {
     std::vector<const InputState*> inputs;
     for (const InputState& input : Store::instance().state.inputs)
@@ -108,7 +109,7 @@ void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area)
             row.disconnect = new Btn(QStringLiteral("Disconnect"), QString());
             row.disconnect->setObjectName(QStringLiteral("callDisconnect"));
             QObject::connect(row.disconnect, &QPushButton::clicked, row.disconnect,
-                             [key = input->key] { hangupInput(key); });
+                             [disconnect, key = input->key] { disconnect(key); });
             QLineEdit* link = row.link;
             QObject::connect(row.copy, &QPushButton::clicked, link, [link] {
                 if (!link->text().startsWith(QLatin1String("http")))

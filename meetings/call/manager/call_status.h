@@ -4,6 +4,7 @@
 // each with the Disconnect of the input's card menu while it is connected.
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -28,6 +29,8 @@ QString groupedCallId(const QString& callId);
 // The status line's rich text; every outside value HTML-escaped.
 QString statusText(const QString& callId, const QString& cloud, const QString& direct, int port,
                    const QString& relay);
-void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area);
+// A row's Disconnect runs `disconnect` with the input's key.
+void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area,
+                           const std::function<void(const std::string&)>& disconnect);
 
 }  // namespace kvn::call

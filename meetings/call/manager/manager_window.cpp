@@ -4,6 +4,7 @@
 #include "meetings/call/manager/call_status.h"
 #include "meetings/call/manager/call_tiles.h"
 #include "meetings/call/manager/chat_view.h"
+#include "meetings/call/manager/guest_hangup.h"
 #include "ui/kit/buttons.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/window.h"
@@ -38,7 +39,7 @@ constexpr int kChatPeriodMs = 300;
 
 QWidget* managerWindow() { return theWindow().data(); }
 
-void openWindow()
+void openWindow(Engine& engine)
 {
     if (Window* open = theWindow()) {
         open->raise();
@@ -109,9 +110,10 @@ void openWindow()
     auto tiles = std::make_shared<TileMap>();
     auto rows = std::make_shared<LinkRows>();
     auto shown = std::make_shared<std::uint64_t>(std::numeric_limits<std::uint64_t>::max());
+    const Hangup disconnect = disconnectLater(engine);
     const auto refreshUpper = [=] {
         refreshTiles(empty, *tiles, tilesLayout, content);
-        refreshStatusAndLinks(status, *rows, linksLayout);
+        refreshStatusAndLinks(status, *rows, linksLayout, disconnect);
     };
     const auto refreshLog = [=] { refreshChat(chat, *shown); };
     const auto sendMessage = [=] {

@@ -115,10 +115,14 @@ void registerUi(const ModuleContext& context)
     InputMenuRegistry* menus = context.inputMenus;
     if (!menus)
         return;
+    // Every entry on every Zoom input; the meeting's state only disables
+    // them, so none moves under the pointer as the meeting comes and goes.
     const auto item = [](const char* title, std::function<bool()> when) {
         InputMenuItem entry;
         entry.title = QString::fromUtf8(title);
-        entry.appliesTo = [when = std::move(when)](const InputState& input) { return isZoom(input) && (!when || when()); };
+        entry.appliesTo = &isZoom;
+        if (when)
+            entry.enabledFor = [when = std::move(when)](const InputState&) { return when(); };
         return entry;
     };
     InputMenuItem setup = item("Zoom Setup\u2026", {});

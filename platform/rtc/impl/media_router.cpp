@@ -27,6 +27,12 @@ std::shared_ptr<MediaHandler> MediaRouter::handler() const
     return handler_;
 }
 
+void MediaRouter::setRoutes(std::shared_ptr<RtpRoutes> routes)
+{
+    std::lock_guard lock(mutex_);
+    serviceRoutes_ = std::move(routes);
+}
+
 void MediaRouter::setTracks(std::vector<std::shared_ptr<Track>> tracks)
 {
     std::lock_guard lock(mutex_);
@@ -78,33 +84,43 @@ void MediaRouter::rebuild()
 
 void MediaRouter::incoming(message_ptr message, const message_callback& send)
 {
-    std::shared_ptr<MediaHandler> handler = this->handler();
-    if (!handler) {
-        deliver(std::move(message));
-        return;
+    std::shared_ptr<MediaHandler> handler;
+    std::shared_ptr<RtpRoutes> routes;
+    {
+        std::lock_guard lock(mutex_);
+        handler = handler_;
+        routes = serviceRoutes_;
     }
-    message_vector batch{std::move(message)};
-    handler->incomingChain(batch, send);
-    for (message_ptr& left : batch)
-        if (left)
-            deliver(std::move(left));
+    if (!handler) {
+        deliver(std::move(message), routes);
+    } else {
+        message_vector batch{std::move(message)};
+        handler->incomingChain(batch, send);
+        for (message_ptr& left : batch)
+            if (left)
+                deliver(std::move(left), routes);
+    }
+    if (routes)
+        routes->routed();
 }
 
-void MediaRouter::deliver(message_ptr message)
+void MediaRouter::deliver(message_ptr message, const std::shared_ptr<RtpRoutes>& routes)
 {
     if (message->type == Message::Control)
         routeRtcp(std::move(message));
     else if (message->type == Message::Binary)
-        routeRtp(std::move(message));
+        routeRtp(std::move(message), routes);
 }
 
-void MediaRouter::routeRtp(message_ptr message)
+void MediaRouter::routeRtp(message_ptr message, const std::shared_ptr<RtpRoutes>& routes)
 {
     RtpHeader header;
-    if (!readRtpHeader(reinterpret_cast<const uint8_t*>(message->data()), message->size(), header)) {
+    if (!readRtp(*message, header)) {
         ++unroutable_;
         return;
     }
+    if (routes && routes->take(header.ssrc, message, header))
+        return;
     std::shared_ptr<Track> target;
     {
         std::lock_guard lock(mutex_);

@@ -305,11 +305,18 @@ void MediaTransport::receiveSrtp(bool rtcp, const uint8_t* data, size_t size)
         return;
     }
     message->resize(length);
+    // The header stays as it was read before (SRTP leaves it in the clear):
+    // it is read once, and travels with the packet from here on.
     const bool valid = rtcp ? validRtcpCompound(bytes, length)
-                            : readRtpHeader(bytes, length, header) && rtpPaddingFits(bytes, length, header.headerLength);
+                            : length >= header.headerLength && rtpPaddingFits(bytes, length, header.headerLength);
     if (!valid) {
         ++counters_.malformed;
         return;
+    }
+    if (!rtcp) {
+        const size_t padding = (bytes[0] & 0x20) ? bytes[length - 1] : 0;
+        header.payloadLength = length - header.headerLength - padding;
+        message->rtp = rtpRecord(header, data);
     }
     ++counters_.packetsIn;
     counters_.bytesIn += size;

@@ -73,6 +73,7 @@ Description::Media localView(const Description::Media& remote)
     Description::Media media = remote;
     answerH264Formats(media);
     media.clearTransport();
+    media.setBundleOnly(false);  // an answer gives it the bundle's transport
     media.clearSSRCs();
     for (const std::string& attribute : remote.attributes())
         if (attribute.rfind("ssrc-group:", 0) == 0 || attribute.rfind("msid:", 0) == 0)
@@ -87,21 +88,42 @@ const Description::Entry& entryAt(const Description& description, int index)
     return std::visit([](const auto* entry) -> const Description::Entry& { return *entry; }, description.media(index));
 }
 
-// The mids that share the transport: the BUNDLE group, else the first
-// section alone (a peer that bundles nothing gets its first section).
+// The mids that share the transport: the BUNDLE group's live sections
+// (bundle-only ones among them), else the first section alone (a peer that
+// bundles nothing gets its first section). A group needs a section with a
+// transport of its own to carry it (RFC 8843 section 7.3.1); without one
+// there is no group, and its bundle-only sections, which cannot leave it,
+// are rejected.
 std::vector<std::string> bundledMids(const Description& remote)
 {
     std::vector<std::string> mids;
+    bool carried = false;
     for (const std::string& mid : remote.bundleMids())
-        if (const auto* entry = remote.entryByMid(mid); entry && !entry->isRemoved())
+        if (const auto* entry = remote.entryByMid(mid); entry && !entry->isRemoved() &&
+                                                         std::find(mids.begin(), mids.end(), mid) == mids.end()) {
             mids.push_back(mid);
+            carried = carried || !entry->isBundleOnly();
+        }
+    if (!carried)
+        mids.clear();
     if (mids.empty())
         for (int i = 0; i < remote.mediaCount(); ++i)
-            if (!entryAt(remote, i).isRemoved()) {
-                mids.push_back(entryAt(remote, i).mid());
+            if (const Description::Entry& entry = entryAt(remote, i); !entry.isRemoved() && !entry.isBundleOnly()) {
+                mids.push_back(entry.mid());
                 break;
             }
     return mids;
+}
+
+// The section whose transport the bundle takes: the first bundled one with
+// a port of its own (RFC 8843 section 7.3.1). What a bundle-only section
+// says of a transport is not read: the group's applies to it (section 7.1.3).
+const Description::Entry* transportEntry(const Description& remote, const std::vector<std::string>& bundled)
+{
+    for (const std::string& mid : bundled)
+        if (const auto* entry = remote.entryByMid(mid); entry && !entry->isBundleOnly())
+            return entry;
+    return nullptr;
 }
 
 bool contains(const std::vector<std::string>& list, const std::string& item)
@@ -377,10 +399,8 @@ void PeerConnectionImpl::setRemoteDescription(Description description)
 // negotiated: those take a new connection.
 void PeerConnectionImpl::checkSameTransport(const Description& offer) const
 {
-    const std::vector<std::string> was = bundledMids(*remote_);
-    const Description::Entry* before = was.empty() ? nullptr : remote_->entryByMid(was.front());
-    const std::vector<std::string> now = bundledMids(offer);
-    const Description::Entry* after = now.empty() ? nullptr : offer.entryByMid(now.front());
+    const Description::Entry* before = transportEntry(*remote_, bundledMids(*remote_));
+    const Description::Entry* after = transportEntry(offer, bundledMids(offer));
     const auto ufrag = [](const Description& d, const Description::Entry* e) {
         return e && e->iceUfrag() ? *e->iceUfrag() : d.iceUfrag().value_or("");
     };
@@ -408,7 +428,7 @@ void PeerConnectionImpl::addNewCandidates(const Description& offer, const std::v
     for (const Candidate& candidate : remote_->candidates())
         known.insert(candidate.candidate());
     for (const std::string& mid : bundled)
-        if (const auto* entry = offer.entryByMid(mid))
+        if (const auto* entry = offer.entryByMid(mid); entry && !entry->isBundleOnly())
             for (const Candidate& candidate : entry->candidates())
                 if (known.insert(candidate.candidate()).second)
                     transport_->addRemoteCandidate(candidate);
@@ -476,8 +496,8 @@ void PeerConnectionImpl::addRemoteCandidate(Candidate candidate)
         return;
     if (!remote_)
         throw std::invalid_argument("A candidate before the remote description");
-    const std::vector<std::string> bundled = bundledMids(*remote_);
-    candidate.hintMid(bundled.empty() ? std::string() : bundled.front());
+    const Description::Entry* carrier = transportEntry(*remote_, bundledMids(*remote_));
+    candidate.hintMid(carrier ? carrier->mid() : std::string());
     transport_->addRemoteCandidate(std::move(candidate));
 }
 
@@ -489,7 +509,7 @@ void PeerConnectionImpl::startIfReady()
         return;
     remoteApplied_ = true;
     const std::vector<std::string> bundled = bundledMids(*remote_);
-    const Description::Entry* first = bundled.empty() ? nullptr : remote_->entryByMid(bundled.front());
+    const Description::Entry* first = transportEntry(*remote_, bundled);
     RemoteParameters remote;
     remote.credentials.ufrag = first && first->iceUfrag() ? *first->iceUfrag() : remote_->iceUfrag().value_or("");
     remote.credentials.pwd = first && first->icePwd() ? *first->icePwd() : remote_->icePwd().value_or("");
@@ -499,7 +519,7 @@ void PeerConnectionImpl::startIfReady()
     remote.dtlsRole = dtlsClient_ ? DtlsTransport::Role::Client : DtlsTransport::Role::Server;
     std::set<std::string> seen;
     for (const std::string& mid : bundled)
-        if (const auto* entry = remote_->entryByMid(mid))
+        if (const auto* entry = remote_->entryByMid(mid); entry && !entry->isBundleOnly())
             for (const Candidate& candidate : entry->candidates())
                 if (seen.insert(candidate.candidate()).second)
                     remote.candidates.push_back(candidate);

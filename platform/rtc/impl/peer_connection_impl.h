@@ -53,6 +53,7 @@ public:
     void close();
     void setHandler(std::shared_ptr<MediaHandler> handler) { router_.setHandler(std::move(handler)); }
     std::shared_ptr<MediaHandler> handler() const { return router_.handler(); }
+    void setRoutes(std::shared_ptr<RtpRoutes> routes) { router_.setRoutes(std::move(routes)); }
 
     std::atomic<State> state{State::New};
     std::atomic<PeerConnection::IceState> iceState{PeerConnection::IceState::New};

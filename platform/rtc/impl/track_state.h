@@ -28,6 +28,7 @@ struct TrackState {
     std::function<void()> onOpen;
     std::function<void()> onClosed;
     std::function<void(message_variant)> onMessage;
+    std::function<void(const message_ptr&)> onPacket;
     std::weak_ptr<PacketSink> sink;
     message_callback direct;  // to the sink, bypassing the chain (made once)
     std::mutex sendMutex;  // one outgoing batch of the track at a time

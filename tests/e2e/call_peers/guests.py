@@ -7,6 +7,7 @@ done-<n>.json. Requests:
    profile-level-id to offer alone (default: every H.264 of aiortc),
    "audio": bool | the one audio codec ("audio/PCMU"; true: Opus),
    "audioFirst": bool (the audio section before the video),
+   "file": a video file whose first picture, as decoded, is sent instead,
    "answerOnly": bool (the answer is read, not applied: a peer that
    cannot take it still shows what the program wrote),
    "channel": bool, "colour": [r, g, b], "size": [w, h], "moving": bool
@@ -41,7 +42,6 @@ import json
 import os
 import random
 import socket
-import ssl
 import sys
 import time
 
@@ -53,6 +53,7 @@ import aiortc.rtcdtlstransport as dtls
 from aiortc import RTCPeerConnection, RTCRtpSender, RTCSessionDescription
 from aiortc.mediastreams import AudioStreamTrack, VideoStreamTrack
 from aiortc.rtp import is_rtcp
+from request_files import next_request, post_https, write_answer
 
 WORK, ADDRESS, PORT = sys.argv[1], sys.argv[2], int(sys.argv[3])
 FOLDER = os.path.join(WORK, "guests")
@@ -83,6 +84,24 @@ class SolidPicture(VideoStreamTrack):
             picture[:, left:left + width // 8] = 255
             self.frames += 1
         frame = av.VideoFrame.from_ndarray(picture, format="rgb24")
+        frame.pts = pts
+        frame.time_base = time_base
+        return frame
+
+
+class FilePicture(VideoStreamTrack):
+    """The first picture of a file, as decoded (its size, its planes
+    untouched), again and again."""
+    def __init__(self, path):
+        super().__init__()
+        with av.open(path) as container:
+            decoded = next(container.decode(video=0))
+        self.planes = decoded.to_ndarray()
+        self.format = decoded.format.name
+
+    async def recv(self):
+        pts, time_base = await self.next_timestamp()
+        frame = av.VideoFrame.from_ndarray(self.planes, format=self.format)
         frame.pts = pts
         frame.time_base = time_base
         return frame
@@ -229,22 +248,7 @@ def post_relay(relay, body, timeout=40):
 
 
 def post(path, body, host=None, source=None, timeout=30):
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
-    context.check_hostname = False
-    context.verify_mode = ssl.CERT_NONE
-    connection = http.client.HTTPSConnection(ADDRESS, PORT, context=context, timeout=timeout,
-                                             source_address=(source, 0) if source else None)
-    data = body.encode() if isinstance(body, str) else body
-    connection.putrequest("POST", path, skip_host=True, skip_accept_encoding=True)
-    connection.putheader("Host", host or "%s:%d" % (ADDRESS, PORT))
-    connection.putheader("Content-Type", "application/json")
-    connection.putheader("Content-Length", str(len(data)))
-    connection.endheaders()
-    connection.send(data)
-    response = connection.getresponse()
-    answer = {"status": response.status, "body": response.read().decode("utf-8", "replace")}
-    connection.close()
-    return answer
+    return post_https(ADDRESS, PORT, path, body, host, source, timeout)
 
 
 async def join(request):
@@ -273,8 +277,11 @@ async def join(request):
     if request.get("audioFirst"):
         add_audio()
     if request.get("video", "video/H264"):
-        guest["picture"] = SolidPicture(request.get("colour", [0xC0, 0x30, 0x20]), request.get("size", [640, 360]),
-                                        request.get("moving", False))
+        if request.get("file"):
+            guest["picture"] = FilePicture(request["file"])
+        else:
+            guest["picture"] = SolidPicture(request.get("colour", [0xC0, 0x30, 0x20]), request.get("size", [640, 360]),
+                                            request.get("moving", False))
         sender = pc.addTransceiver(guest["picture"], direction="sendrecv")
         guest["sender"] = sender.sender
         prefer(sender, "video", request.get("video", "video/H264"), request.get("profile"))
@@ -361,20 +368,15 @@ async def main():
     os.makedirs(FOLDER, exist_ok=True)
     n = 1
     while True:
-        path = os.path.join(FOLDER, "go-%d.json" % n)
-        if not os.path.exists(path):
+        request = next_request(FOLDER, n)
+        if request is None:
             await asyncio.sleep(0.03)
             continue
-        with open(path) as f:
-            request = json.load(f)
         try:
             answer = await serve(request)
         except Exception as error:  # the script shows it
             answer = {"error": "%s: %s" % (type(error).__name__, error)}
-        done = os.path.join(FOLDER, "done-%d.json" % n)
-        with open(done + ".tmp", "w") as f:
-            json.dump(answer, f)
-        os.replace(done + ".tmp", done)
+        write_answer(FOLDER, n, answer)
         n += 1
 
 

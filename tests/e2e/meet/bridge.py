@@ -15,6 +15,14 @@ the picture size or the sound's RMS over that second, the wall time; for
 pictures also "pts", the picture's stream time in seconds from the
 program's RTP stamps, by which a judge counts the program's rate whatever
 the lag of this decoder).
+
+KVN_MEET_BRIDGE_PICTURE names a video file: Alice's camera sends its
+first picture as it decodes (its size, its planes untouched) instead of
+red, and the cameras go as H.264 (the program's return then finds no
+decoder here). KVN_MEET_BRIDGE_JITTER_MS holds each of Alice's pictures back up to
+that many milliseconds more, at random, its timestamp unchanged. The
+receiver reports the program sends about the bridge's streams go to the
+focus log ("receiver-report": the stream, fraction lost, jitter).
 """
 import asyncio
 import fractions
@@ -28,8 +36,13 @@ import wave
 import xml.etree.ElementTree as ET
 import zlib
 
+import random
+
+import av
 import numpy
 from aiortc import MediaStreamTrack, RTCPeerConnection, RTCSessionDescription
+from aiortc.rtcrtpsender import RTCRtpSender
+from aiortc.rtp import RtcpRrPacket, RtcpSrPacket
 from av import AudioFrame, VideoFrame
 
 JINGLE = "urn:xmpp:jingle:1"
@@ -62,6 +75,54 @@ class Colour(MediaStreamTrack):
         frame.time_base = fractions.Fraction(1, 90000)
         self.count += 1
         return frame
+
+
+class FilePicture(MediaStreamTrack):
+    """The first picture of a file, as decoded, at 15 a second; each held
+    back by up to `jitter` seconds more, at random."""
+    kind = "video"
+
+    def __init__(self, path, jitter):
+        super().__init__()
+        with av.open(path) as container:
+            decoded = next(container.decode(video=0))
+        self.planes = decoded.to_ndarray()
+        self.format = decoded.format.name
+        self.jitter = jitter
+        self.count = 0
+        self.start = None
+
+    async def recv(self):
+        if self.start is None:
+            self.start = time.time()
+        due = self.start + self.count / 15 + random.uniform(0, self.jitter)
+        await asyncio.sleep(max(0, due - time.time()))
+        frame = VideoFrame.from_ndarray(self.planes, format=self.format)
+        frame.pts = self.count * 6000
+        frame.time_base = fractions.Fraction(1, 90000)
+        self.count += 1
+        return frame
+
+
+def camera(who, rgb):
+    picture = os.environ.get("KVN_MEET_BRIDGE_PICTURE")
+    if who == "alice" and picture:
+        return FilePicture(picture, float(os.environ.get("KVN_MEET_BRIDGE_JITTER_MS", "0")) / 1000)
+    return Colour(rgb)
+
+
+def read_reports(record):
+    """The program's reports about what the bridge sends, to the log."""
+    handle = RTCRtpSender._handle_rtcp_packet
+
+    async def reading(self, packet):
+        if isinstance(packet, (RtcpRrPacket, RtcpSrPacket)):
+            for report in packet.reports:
+                if report.ssrc == self._ssrc:
+                    record({"kind": "receiver-report", "media": self.kind, "ssrc": report.ssrc,
+                            "lost": report.fraction_lost, "jitter": report.jitter})
+        await handle(self, packet)
+    RTCRtpSender._handle_rtcp_packet = reading
 
 
 class Tone(MediaStreamTrack):
@@ -207,7 +268,8 @@ def ssrcs(lines):
 
 def answer_sdp(offer, accept):
     """aiortc's answer: its own offer with the program's credentials and
-    sources, VP8 and Opus only, no candidates."""
+    sources, VP8 (H.264 with a picture of the run's) and Opus only, no
+    candidates."""
     ufrag = pwd = fingerprint = ""
     own = {}
     for c in accept.iter("{%s}content" % JINGLE):
@@ -231,8 +293,10 @@ def answer_sdp(offer, accept):
         keep_pt = None
         if kind != "application":
             maps = {l[9:].split(" ", 1)[0]: l.split(" ", 1)[1] for l in lines if l.startswith("a=rtpmap:")}
-            want = "opus" if kind == "audio" else "vp8"
-            main = [pt for pt, c in maps.items() if c.lower().startswith(want + "/")][:1]
+            want = "opus" if kind == "audio" else "h264" if os.environ.get("KVN_MEET_BRIDGE_PICTURE") else "vp8"
+            main = [pt for pt, c in maps.items() if c.lower().startswith(want + "/")
+                    and (want != "h264" or any(l.startswith("a=fmtp:%s " % pt) and "packetization-mode=1" in l
+                                               for l in lines))][:1]
             rtx = [l[7:].split(" ", 1)[0] for l in lines
                    if l.startswith("a=fmtp:") and main and ("apt=%s" % main[0]) in l]
             keep_pt = set(main + rtx)
@@ -266,6 +330,7 @@ class Bridge:
         self.record = record
         self.folder = folder
         self.pcs = {}
+        read_reports(record)
 
     def note(self, entry):
         with open(os.path.join(self.folder, "return.jsonl"), "a") as out:
@@ -295,8 +360,19 @@ class Bridge:
 
         for _, hz, _ in PEOPLE:
             pc.addTrack(Tone(hz))
-        for _, _, rgb in PEOPLE:
-            pc.addTrack(Colour(rgb))
+        for who, _, rgb in PEOPLE:
+            pc.addTrack(camera(who, rgb))
+        if os.environ.get("KVN_MEET_BRIDGE_PICTURE"):
+            # The picture goes as H.264 (offered first, and the one the
+            # answer keeps), which says its colour only in tags it may leave
+            # out: VP8 always says BT.601. What the program sends back then
+            # finds no decoder here.
+            codecs = RTCRtpSender.getCapabilities("video").codecs
+            first = [c for c in codecs if c.mimeType == "video/H264"]
+            preferred = first + [c for c in codecs if c not in first]
+            for transceiver in pc.getTransceivers():
+                if transceiver.kind == "video":
+                    transceiver.setCodecPreferences(preferred)
         pc.createDataChannel("sctp", negotiated=True, id=999)
         await pc.setLocalDescription(await pc.createOffer())
         sdp = pc.localDescription.sdp

@@ -1,0 +1,13 @@
+#!/bin/bash
+# For call_menu_places.js, in its network namespace: the aiortc guests
+# (the program's call port at 10.77.0.1:8089).
+#   call_menu_places.peers.sh start|stop        (in WORK)
+set -u
+here=$(dirname "${BASH_SOURCE[0]}")
+. "$here/call_peers/guests.sh"
+if [ "${1:-}" = stop ]; then
+    guests_stop "$(pwd)"
+    exit 0
+fi
+guests_start "$(pwd)" 10.77.0.1 8089
+echo "aiortc guests started"
