@@ -6,26 +6,11 @@
 // in the outputs' log, the drops in the finished line), and
 // one_core_take.check.sh judges the MP4: no gap over 60 ms between its
 // pictures, video and sound as long as the take.
-function input(key) {
-    return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
-}
 kvn.updateSettings(JSON.stringify({
     display: {outputSize: "1920x1080", frameRate: "PAL 50p"},
     recording: {folder: "rec", recorders: [{format: "MP4", size: "", frameRate: "", bitRateMbps: 8, hwEncoder: false}]}
 }));
-var clip = kvn.addInput("Video", JSON.stringify({path: "moving.mp4"}));
-var overlays = [0, 120, 240].map(function (hue) { return kvn.addInput("Video", JSON.stringify({path: "overlay" + hue + ".mp4"})); });
-var all = [clip].concat(overlays);
-all.forEach(function (key) { waitFor(function () { return input(key).duration > 3000; }, 20000, "the clips open"); });
-all.forEach(function (key) { expectEqual(kvn.exec("LoopOn", key), "", "looping"); });
-var corners = [[-0.6, 0.6], [0.6, 0.6], [0.6, -0.6]];
-overlays.forEach(function (key, i) {
-    kvn.patchInput(key, JSON.stringify({positionMain: {zoom: 0.3, panX: corners[i][0], panY: corners[i][1]}}));
-});
-kvn.exec("Cut", clip);
-kvn.exec("AudioOn", clip);
-all.forEach(function (key) { kvn.exec("Play", key); });
-overlays.forEach(function (key, i) { expectEqual(kvn.exec("OverlayInput" + (i + 1) + "In", key), "", "overlay " + (i + 1)); });
+clipAndOverlays("moving.mp4", ["overlay0.mp4", "overlay120.mp4", "overlay240.mp4"]);
 var asked = Date.now();
 expectEqual(kvn.exec("StartRecording"), "", "the start");
 var started = Date.now();

@@ -1,15 +1,10 @@
 #!/bin/bash
-# The show of record_overload.js: for the programme a 40 s 1280x720 clip
-# at 25 fps with a white flash and a 1 kHz beep (three frames long) at the
-# start of every second, longer than the take so that no loop point moves
-# its flashes; for the overlays three moving 4.6 s clips of 480x270. Then
-# the hog of record_overload.peers.sh may start.
+# The show of record_overload.js: for the programme a 40 s 1280x720 flash-
+# and-beep clip, longer than the take so that no loop point moves its
+# flashes; for the overlays three moving 4.6 s clips of 480x270. Then the
+# hog of busy_two_cores.sh may start.
 set -e
-"$FFMPEG" -nostdin -v error -f lavfi -i "color=black:s=1280x720:r=25:d=40,drawbox=c=white:t=fill:enable='lt(mod(t,1),0.12)'" \
-    -f lavfi -i "aevalsrc=if(lt(mod(t\,1)\,0.12)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=40:c=stereo" \
-    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -b:a 192k flash_beep.mp4
-for hue in 0 120 240; do
-    "$FFMPEG" -nostdin -v error -f lavfi -i "testsrc2=s=480x270:r=25:d=4.6,hue=h=$hue,eq=brightness=-0.3" \
-        -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 "overlay$hue.mp4"
-done
+. "$(dirname "${BASH_SOURCE[0]}")/take_media.sh"
+flash_beep_clip 1280x720 40
+overlay_clips 480x270
 : >load-start
