@@ -164,6 +164,9 @@ public:
     // Moves on whenever a frame draws anything new; frames drawing what the
     // last one drew keep it (0 before the first drawn frame).
     std::uint64_t contentGeneration() const;
+    // A number for what one view shows now, the same while it shows the
+    // same; 0 when only contentGeneration can tell (render thread).
+    std::uint64_t viewContentStamp(const ViewKind& view);
     // The input as the mixes show it, drawn once a frame.
     GpuTex* inputView(const std::string& key, int depth = 0);
     // A view's texture, drawn when this frame has not drawn it yet.
