@@ -34,7 +34,6 @@ bool Compositor::init(std::string* error)
     impl_->requestedWidth.store(impl_->renderer.productionWidth());
     impl_->requestedHeight.store(impl_->renderer.productionHeight());
     impl_->renderer.createTargets();
-    impl_->renderer.warmPrograms();
     gpu->submit(true);
     return true;
 }

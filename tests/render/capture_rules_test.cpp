@@ -234,10 +234,13 @@ TEST_F(CaptureRules, FrameHooksSeeEveryFrameInOrder)
 }
 
 // A program's first draw into a target format is what software GL compiles
-// it at (a second on llvmpipe): the device draws them when it opens, so a
-// recording or stream started mid-show begins without that stall.
+// it at (a second on llvmpipe): the renderer draws them before its first
+// frame (not when the device opens, which the engine's start would wait
+// for), so a recording or stream started mid-show begins without that stall.
 TEST_F(CaptureRules, CapturesOfEveryFormatDrawOnlyWhatTheDeviceDrewBeforeTheFirstFrame)
 {
+    EXPECT_TRUE(gpu.draws.empty()) << "nothing drawn as the device opens";
+    frame();
     using State = std::tuple<GpuProgram, int, TextureFormat>;  // program, capture plane, target format
     const auto stateOf = [](const RecordingGpu::Draw& d) {
         YuvBlock block{};
