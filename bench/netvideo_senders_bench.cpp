@@ -229,7 +229,9 @@ void BM_ProgrammeToReceiver1080p30(benchmark::State& state)
     item.captureName = "bench:out0";
     item.sender = netout::makeNdiSender(lib, {.key = "out0", .name = "Kavren - Bench"}, nullptr);
     shared->items.push_back(item);
-    compositor.addFrameHook([&](std::int64_t frame, double fps) { OutputController::frame(*shared, frame, fps); });
+    const auto step = [&](std::int64_t frame, double fps) { OutputController::frame(*shared, frame, fps); };
+    compositor.addFrameHook(step);
+    compositor.addReadBackHook(step);  // as the controller registers it
 
     ndi::recv_create_v3_t settings;
     settings.source_to_connect_to.p_ndi_name = "Kavren - Bench";

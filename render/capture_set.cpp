@@ -355,7 +355,7 @@ void CaptureSet::record(Capture& c, CaptureDrawing& drawing, bool keep)
             buf->luma = buf->takeBuffer(lumaBytes * 3 / 2);
             std::memcpy(buf->luma.data(), luma.constData(), lumaBytes);
         });
-        gpu->readBack(c.target1.texture, [buf, frame, lumaBytes](const QByteArray& chroma) {
+        gpu->readBack(c.target1.texture, [buf, frame, lumaBytes, arrivals = arrivals_](const QByteArray& chroma) {
             std::lock_guard lock(buf->mutex);
             if (buf->luma.size() < lumaBytes * 3 / 2 || std::size_t(chroma.size()) < lumaBytes / 2) {
                 buf->completed = frame;
@@ -364,11 +364,12 @@ void CaptureSet::record(Capture& c, CaptureDrawing& drawing, bool keep)
             std::memcpy(buf->luma.data() + lumaBytes, chroma.constData(), lumaBytes / 2);
             buf->store(frame, std::move(buf->luma));
             buf->luma.clear();
+            arrivals->fetch_add(1, std::memory_order_release);
         });
         return;
     }
     const std::size_t size = bytesOf(format, w, h);
-    gpu->readBack(c.target0.texture, [buf, frame, size](const QByteArray& bytes) {
+    gpu->readBack(c.target0.texture, [buf, frame, size, arrivals = arrivals_](const QByteArray& bytes) {
         std::lock_guard lock(buf->mutex);
         if (std::size_t(bytes.size()) < size) {
             buf->completed = frame;
@@ -377,6 +378,7 @@ void CaptureSet::record(Capture& c, CaptureDrawing& drawing, bool keep)
         std::vector<std::uint8_t> pixels = buf->takeBuffer(size);
         std::memcpy(pixels.data(), bytes.constData(), size);
         buf->store(frame, std::move(pixels));
+        arrivals->fetch_add(1, std::memory_order_release);
     });
 }
 
@@ -402,7 +404,7 @@ bool CaptureSet::repeat(Capture& c, const FrameContext& frameContext)
         ++buf->waiting;
     }
     const std::int64_t frame = frameContext.number();
-    gpu->onFrameEnd([buf, frame, source] {
+    gpu->onFrameEnd([buf, frame, source, arrivals = arrivals_] {
         std::lock_guard lock(buf->mutex);
         --buf->waiting;
         if (buf->heldFrame != source)
@@ -412,6 +414,7 @@ bool CaptureSet::repeat(Capture& c, const FrameContext& frameContext)
         buf->push(frame).swap(pixels);
         buf->recycle(std::move(pixels));
         buf->cond.notify_all();
+        arrivals->fetch_add(1, std::memory_order_release);
     });
     return true;
 }

@@ -221,6 +221,37 @@ TEST_F(CaptureRules, GrabReportsAPictureOnlyWhenAPollFoundOne)
     EXPECT_EQ(pixels, std::vector<std::uint8_t>(64, gpu.fill));
 }
 
+// A read-back the GPU finishes after the frame hooks ran reaches the
+// read-back hooks before the next frame, at age 0, and they run only when
+// something arrived: a sender taking it there sends the frame it was drawn
+// for, not a frame later.
+TEST_F(CaptureRules, ReadBacksFinishedAfterTheHooksGoToTheReadBackHooks)
+{
+    gpu.latency = 10;  // nothing finishes on its own
+    std::vector<std::uint8_t> pixels;
+    int frameTakes = 0;
+    std::vector<std::int64_t> readBackTakes;
+    int readBackRuns = 0;
+    compositor->addFrameHook([&](std::int64_t, double) {
+        if (compositor->pollCapture("out", kCaptured, 4, 4, CaptureFormat::Bgra, pixels))
+            ++frameTakes;
+    });
+    compositor->addFrameHook([&](std::int64_t, double) { gpu.pollFrames(); });  // the GPU finishes now
+    compositor->addReadBackHook([&](std::int64_t n, double) {
+        ++readBackRuns;
+        int age = -1;
+        if (compositor->pollCapture("out", kCaptured, 4, 4, CaptureFormat::Bgra, pixels, &age)) {
+            EXPECT_EQ(age, 0);
+            readBackTakes.push_back(n);
+        }
+    });
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_EQ(frameTakes, 0) << "every picture went before the next frame's hooks";
+    EXPECT_EQ(readBackTakes, (std::vector<std::int64_t>{2, 3, 4})) << "frame 1 drew before the first request";
+    EXPECT_EQ(readBackRuns, 3) << "not after a frame whose read-backs had not come";
+}
+
 TEST_F(CaptureRules, FrameHooksSeeEveryFrameInOrder)
 {
     std::vector<std::int64_t> seen;
