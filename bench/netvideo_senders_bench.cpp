@@ -221,19 +221,10 @@ void BM_FrameStepEightSenders(benchmark::State& state)
 }
 BENCHMARK(BM_FrameStepEightSenders)->Iterations(60)->Unit(benchmark::kMillisecond);
 
-void BM_ProgrammeToReceiver1080p30(benchmark::State& state)
+// Output 1 as the NDI sender "Kavren - Bench", fed by the controller's frame
+// step as the controller registers it (at every frame and read-back).
+std::shared_ptr<OutputController::Shared> ndiOutput(Compositor& compositor, const ndi::Lib* lib)
 {
-    QTemporaryDir folder;
-    setenv("KVN_NETSIM_DIR", QFile::encodeName(folder.path()).constData(), 1);
-    ndi::Loader loader([] { return std::vector<std::string>{KVN_NETSIM_NDI}; });
-    const ndi::Lib* lib = loader.load();
-    Compositor compositor;
-    if (!lib) {
-        state.SkipWithError("no stand-in NDI runtime");
-        return;
-    }
-    if (!openCompositor(state, compositor))
-        return;
     auto shared = std::make_shared<OutputController::Shared>();
     shared->compositor = &compositor;
     OutputController::Item item;
@@ -241,122 +232,11 @@ void BM_ProgrammeToReceiver1080p30(benchmark::State& state)
     item.captureName = "bench:out0";
     item.sender = netout::makeNdiSender(lib, {.key = "out0", .name = "Kavren - Bench"}, nullptr);
     shared->items.push_back(item);
-    const auto step = [&](std::int64_t frame, double fps) { OutputController::frame(*shared, frame, fps); };
+    const auto step = [shared](std::int64_t frame, double fps) { OutputController::frame(*shared, frame, fps); };
     compositor.addFrameHook(step);
-    compositor.addReadBackHook(step);  // as the controller registers it
-
-    ndi::recv_create_v3_t settings;
-    settings.source_to_connect_to.p_ndi_name = "Kavren - Bench";
-    settings.p_ndi_recv_name = "bench";
-    const ndi::recv_instance_t receiver = lib->recv_create_v3(&settings);
-    std::mutex mutex;
-    std::vector<Clock::time_point> submitted(kLatencyFrames);
-    std::vector<std::pair<int, Clock::time_point>> received;  // luma step, when
-    std::atomic<bool> stop{false};
-    std::thread receiving([&] {
-        while (!stop.load()) {
-            ndi::video_frame_v2_t video;
-            ndi::audio_frame_v3_t audio;
-            ndi::metadata_frame_t metadata;
-            const ndi::frame_type_e type = lib->recv_capture_v3(receiver, &video, &audio, &metadata, 100);
-            if (type == ndi::frame_type_video) {
-                const int luma = video.p_data[std::size_t(video.yres / 2) * std::size_t(video.line_stride_in_bytes) +
-                                              std::size_t(video.xres / 2) * 2 + 1];
-                std::lock_guard lock(mutex);
-                received.emplace_back(int(std::lround((luma - 20) / 4.0)), Clock::now());
-                lib->recv_free_video_v2(receiver, &video);
-            } else if (type == ndi::frame_type_audio) {
-                lib->recv_free_audio_v3(receiver, &audio);
-            } else if (type == ndi::frame_type_metadata) {
-                lib->recv_free_metadata(receiver, &metadata);
-            }
-        }
-    });
-    const Programme programme;
-    for (auto _ : state) {
-        auto due = Clock::now();
-        for (int k = 0; k < kLatencyFrames; ++k) {
-            std::this_thread::sleep_until(due);
-            submitted[std::size_t(k)] = Clock::now();
-            compositor.submit(programme.plan(k));
-            due += kPeriod;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last pictures arrive
-    }
-    stop.store(true);
-    receiving.join();
-    lib->recv_destroy(receiver);
-    shared->items.clear();
-    item.sender.reset();
-    // Each picture is the latest frame submitted before it arrived with its luma.
-    std::vector<double> latencies;
-    for (const auto& [step, when] : received) {
-        for (int k = kLatencyFrames - 1; k >= kWarmUpFrames; --k)
-            if (k % 50 == step && submitted[std::size_t(k)] <= when) {
-                latencies.push_back(std::chrono::duration<double, std::milli>(when - submitted[std::size_t(k)]).count());
-                break;
-            }
-    }
-    const double ms = median(latencies);
-    state.counters["median_ms"] = ms;
-    state.counters["frames"] = ms / (1000.0 / kFps);
-    state.counters["received"] = double(received.size());
-    unsetenv("KVN_NETSIM_DIR");
+    compositor.addReadBackHook(step);
+    return shared;
 }
-BENCHMARK(BM_ProgrammeToReceiver1080p30)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_UnixSocket1080p30(benchmark::State& state)
-{
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
-        state.SkipWithError("no socket pair");
-        return;
-    }
-    constexpr std::size_t kBytes = std::size_t(kWidth) * kHeight * 2;
-    std::vector<Clock::time_point> written(kLatencyFrames);
-    std::vector<double> latencies;
-    std::thread reading([&] {
-        std::vector<std::uint8_t> picture(kBytes);
-        for (int k = 0; k < kLatencyFrames; ++k) {
-            std::size_t got = 0;
-            while (got < kBytes) {
-                const ssize_t n = read(fds[1], picture.data() + got, kBytes - got);
-                if (n <= 0)
-                    return;
-                got += std::size_t(n);
-            }
-            if (k >= kWarmUpFrames)
-                latencies.push_back(
-                    std::chrono::duration<double, std::milli>(Clock::now() - written[std::size_t(k)]).count());
-        }
-    });
-    const std::vector<std::uint8_t> picture(kBytes, 0x80);
-    for (auto _ : state) {
-        auto due = Clock::now();
-        for (int k = 0; k < kLatencyFrames; ++k) {
-            std::this_thread::sleep_until(due);
-            written[std::size_t(k)] = Clock::now();
-            std::size_t sent = 0;
-            while (sent < kBytes) {
-                const ssize_t n = write(fds[0], picture.data() + sent, kBytes - sent);
-                if (n <= 0)
-                    break;
-                sent += std::size_t(n);
-            }
-            due += kPeriod;
-        }
-    }
-    reading.join();
-    close(fds[0]);
-    close(fds[1]);
-    const double ms = median(latencies);
-    state.counters["median_ms"] = ms;
-    state.counters["frames"] = ms / (1000.0 / kFps);
-}
-BENCHMARK(BM_UnixSocket1080p30)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The stand-in runtime the NDI input of BM_NdiHop1080p30 opens.
-const ndi::Lib* benchRuntime = nullptr;
 
 // Receives `name` on a thread of its own until stopped: each picture's luma
 // step (its centre) and when it came.
@@ -427,6 +307,100 @@ std::vector<double> arrivalsAfter(const std::vector<Clock::time_point>& sent,
     return latencies;
 }
 
+void BM_ProgrammeToReceiver1080p30(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    setenv("KVN_NETSIM_DIR", QFile::encodeName(folder.path()).constData(), 1);
+    ndi::Loader loader([] { return std::vector<std::string>{KVN_NETSIM_NDI}; });
+    const ndi::Lib* lib = loader.load();
+    Compositor compositor;
+    if (!lib) {
+        state.SkipWithError("no stand-in NDI runtime");
+        return;
+    }
+    if (!openCompositor(state, compositor))
+        return;
+    const auto shared = ndiOutput(compositor, lib);
+
+    auto receiver = std::make_unique<StepReceiver>(lib, "Kavren - Bench");
+    std::vector<Clock::time_point> submitted(kLatencyFrames);
+    const Programme programme;
+    for (auto _ : state) {
+        auto due = Clock::now();
+        for (int k = 0; k < kLatencyFrames; ++k) {
+            std::this_thread::sleep_until(due);
+            submitted[std::size_t(k)] = Clock::now();
+            compositor.submit(programme.plan(k));
+            due += kPeriod;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last pictures arrive
+    }
+    const auto received = receiver->received();
+    receiver.reset();
+    shared->items.clear();
+    // Each picture is the latest frame submitted before it arrived with its luma.
+    const std::vector<double> latencies = arrivalsAfter(submitted, received);
+    const double ms = median(latencies);
+    state.counters["median_ms"] = ms;
+    state.counters["frames"] = ms / (1000.0 / kFps);
+    state.counters["received"] = double(received.size());
+    unsetenv("KVN_NETSIM_DIR");
+}
+BENCHMARK(BM_ProgrammeToReceiver1080p30)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_UnixSocket1080p30(benchmark::State& state)
+{
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) {
+        state.SkipWithError("no socket pair");
+        return;
+    }
+    constexpr std::size_t kBytes = std::size_t(kWidth) * kHeight * 2;
+    std::vector<Clock::time_point> written(kLatencyFrames);
+    std::vector<double> latencies;
+    std::thread reading([&] {
+        std::vector<std::uint8_t> picture(kBytes);
+        for (int k = 0; k < kLatencyFrames; ++k) {
+            std::size_t got = 0;
+            while (got < kBytes) {
+                const ssize_t n = read(fds[1], picture.data() + got, kBytes - got);
+                if (n <= 0)
+                    return;
+                got += std::size_t(n);
+            }
+            if (k >= kWarmUpFrames)
+                latencies.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - written[std::size_t(k)]).count());
+        }
+    });
+    const std::vector<std::uint8_t> picture(kBytes, 0x80);
+    for (auto _ : state) {
+        auto due = Clock::now();
+        for (int k = 0; k < kLatencyFrames; ++k) {
+            std::this_thread::sleep_until(due);
+            written[std::size_t(k)] = Clock::now();
+            std::size_t sent = 0;
+            while (sent < kBytes) {
+                const ssize_t n = write(fds[0], picture.data() + sent, kBytes - sent);
+                if (n <= 0)
+                    break;
+                sent += std::size_t(n);
+            }
+            due += kPeriod;
+        }
+    }
+    reading.join();
+    close(fds[0]);
+    close(fds[1]);
+    const double ms = median(latencies);
+    state.counters["median_ms"] = ms;
+    state.counters["frames"] = ms / (1000.0 / kFps);
+}
+BENCHMARK(BM_UnixSocket1080p30)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The stand-in runtime the NDI input of BM_NdiHop1080p30 opens.
+const ndi::Lib* benchRuntime = nullptr;
+
 void BM_NdiHop1080p30(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -442,16 +416,7 @@ void BM_NdiHop1080p30(benchmark::State& state)
     if (!openCompositor(state, compositor))
         return;
     compositor.startRenderThread();  // as the program runs it
-    auto shared = std::make_shared<OutputController::Shared>();
-    shared->compositor = &compositor;
-    OutputController::Item item;
-    item.key = "out0";
-    item.captureName = "bench:out0";
-    item.sender = netout::makeNdiSender(lib, {.key = "out0", .name = "Kavren - Bench"}, nullptr);
-    shared->items.push_back(item);
-    const auto step = [&](std::int64_t frame, double fps) { OutputController::frame(*shared, frame, fps); };
-    compositor.addFrameHook(step);
-    compositor.addReadBackHook(step);
+    const auto shared = ndiOutput(compositor, lib);
 
     // The camera: UYVY pictures whose luma names them.
     ndi::send_create_t camera;
@@ -534,7 +499,6 @@ void BM_NdiHop1080p30(benchmark::State& state)
     hop.reset();
     compositor.stopRenderThread();
     shared->items.clear();
-    item.sender.reset();
     lib->send_destroy(sender);
     unsetenv("KVN_NETSIM_DIR");
 }
