@@ -1,5 +1,7 @@
 #include "model/text.h"
 
+#include <climits>
+
 namespace kvn {
 
 namespace {
@@ -32,6 +34,31 @@ std::string_view trimmed(std::string_view text)
     while (!text.empty() && blank(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+std::optional<int> readDecimal(std::string_view text, std::size_t& at, bool* overflow)
+{
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (at < text.size() && space(text[at]))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        negative = text[at++] == '-';
+    const std::size_t first = at;
+    long long value = 0;
+    bool over = false;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        value = value * 10 + (text[at] - '0');
+        if (value > INT_MAX) {
+            value = INT_MAX;
+            over = true;
+        }
+    }
+    if (at == first)
+        return std::nullopt;
+    if (overflow)
+        *overflow = over;
+    return static_cast<int>(negative ? -value : value);
 }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b)

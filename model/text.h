@@ -1,6 +1,7 @@
 #pragma once
 // Small text helpers every layer shares. ASCII only: names, keys and
 // parameters are compared without their letter case, never by locale.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,12 @@ std::string upper(std::string_view text);
 
 // The text without leading and trailing spaces and tabs.
 std::string_view trimmed(std::string_view text);
+
+// A decimal number as scanf's "%d" reads it from `at` on (white space, an
+// optional sign, at least one digit), `at` moved past its digits; none
+// without a digit. One past int's range reads as the range's end (as a
+// magnitude: -INT_MAX at the bottom), with `overflow` set when given.
+std::optional<int> readDecimal(std::string_view text, std::size_t& at, bool* overflow = nullptr);
 
 // Whether the two texts are equal when ASCII A-Z are lowered.
 bool equalsIgnoreCase(std::string_view a, std::string_view b);

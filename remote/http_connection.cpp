@@ -1,5 +1,7 @@
 #include "remote/http_connection.h"
 
+#include "remote/http_head.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -7,6 +9,8 @@
 #include <httplib.h>
 #include <netdb.h>
 #include <poll.h>
+#include <string>
+#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 #include <utility>
@@ -19,19 +23,76 @@ using Clock = std::chrono::steady_clock;
 
 enum class Phase { Head, Body };
 
+constexpr std::string_view kBadRequest = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                                        "Content-Length: 11\r\nConnection: close\r\n\r\nBad Request";
+constexpr std::string_view kHeadTooLarge =
+    "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain; charset=utf-8\r\n"
+    "Content-Length: 31\r\nConnection: close\r\n\r\nRequest Header Fields Too Large";
+
 // The socket as the library's stream, with the limits of the phase a request
 // is in: the head has a deadline and a byte limit, the body a byte limit,
 // every read and write a time-out. Bytes are counted as the library takes
 // them, so data read ahead for a pipelined request counts toward that one.
+// Each head is read here first, by the program's own strict reader, and
+// reaches the library only when its framing is unambiguous; a chunked
+// body's framing is checked as the library reads it.
 class GuardedStream final : public httplib::Stream {
 public:
     GuardedStream(int socket, const ConnectionLimits& limits) : socket_(socket), limits_(limits) {}
+
+    // Reads until the buffered bytes hold the next request's whole head (or
+    // break a rule, or pass the size limit); Incomplete when the client
+    // closed or the head's deadline passed first. The head is left buffered
+    // for the library.
+    HeadRead readHead()
+    {
+        for (std::size_t checked = 0;;) {
+            HeadRead read = readRequestHead(buffered(), limits_.maxHeadBytes, checked);
+            if (read.step != HeadRead::Step::Incomplete)
+                return read;
+            checked = read.size;
+            if (!fill())
+                return read;
+        }
+    }
+    // What the library took of this request must be exactly its head and
+    // its framed body; anything else leaves the stream between requests
+    // where the next head cannot be found.
+    void expect(const HeadRead& head)
+    {
+        headSize_ = head.size;
+        body_ = head.head.body;
+        bodyLength_ = head.head.length;
+        chunks_ = ChunkedFraming();
+    }
+    bool requestTakenWhole() const
+    {
+        switch (body_) {
+        case RequestHead::Body::None:
+            return taken_ == headSize_;
+        case RequestHead::Body::Length:
+            return taken_ == headSize_ + bodyLength_;
+        case RequestHead::Body::Chunked:
+            return chunks_.state() == ChunkedFraming::State::Ended;
+        }
+        return false;
+    }
+    bool writeAll(std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            const ssize_t n = write(bytes.data(), bytes.size());
+            if (n <= 0)
+                return false;
+            bytes.remove_prefix(std::size_t(n));
+        }
+        return true;
+    }
 
     // Waits up to `wait` for the first byte of a request; false when none
     // comes, the client closed or `serving` turned false.
     bool awaitRequest(std::chrono::milliseconds wait, const std::function<bool()>& serving)
     {
-        if (begin_ < end_)
+        if (begin_ < buffer_.size())
             return true;
         const auto until = Clock::now() + wait;
         while (serving()) {
@@ -49,6 +110,7 @@ public:
     {
         phase_ = Phase::Head;
         bytes_ = 0;
+        taken_ = 0;
         headDeadline_ = Clock::now() + limits_.headTime;
         bodyOverLimit_ = false;
     }
@@ -61,33 +123,21 @@ public:
     bool bodyOverLimit() const { return bodyOverLimit_; }
     bool broken() const { return broken_; }
 
-    bool is_readable() const override
-    {
-        if (begin_ < end_)
-            return true;
-        std::chrono::milliseconds wait = limits_.readTimeout;
-        if (phase_ == Phase::Head || limits_.minBodyRate > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline() - Clock::now());
-            wait = std::clamp(left, std::chrono::milliseconds(0), wait);
-        }
-        return waitFor(POLLIN, wait) > 0;
-    }
+    bool is_readable() const override { return begin_ < buffer_.size() || socketReadable(); }
     bool is_writable() const override { return waitFor(POLLOUT, limits_.writeTimeout) > 0; }
 
     ssize_t read(char* ptr, size_t size) override
     {
         if (broken_)
             return -1;
-        if (begin_ == end_) {
+        if (begin_ == buffer_.size()) {
             if (!is_readable())
                 return fail();
-            const ssize_t n = ::recv(socket_, buffer_, sizeof buffer_, 0);
+            const ssize_t n = receive();
             if (n <= 0)
                 return n < 0 ? fail() : 0;
-            begin_ = 0;
-            end_ = std::size_t(n);
         }
-        const std::size_t n = std::min(size, end_ - begin_);
+        const std::size_t n = std::min(size, buffer_.size() - begin_);
         bytes_ += n;
         if (phase_ == Phase::Head && bytes_ > limits_.maxHeadBytes)
             return fail();
@@ -95,8 +145,17 @@ public:
             bodyOverLimit_ = true;
             return fail();
         }
-        std::memcpy(ptr, buffer_ + begin_, n);
+        const std::string_view bytes(buffer_.data() + begin_, n);
+        // The chunk framing as the library reads it: it reads up to the
+        // body's end, and a size or line end of another form fails the read.
+        if (body_ == RequestHead::Body::Chunked && taken_ + n > headSize_) {
+            const std::size_t inHead = headSize_ > taken_ ? headSize_ - taken_ : 0;
+            if (chunks_.take(bytes.substr(inHead)) != n - inHead)
+                return fail();
+        }
+        std::memcpy(ptr, bytes.data(), n);
         begin_ += n;
+        taken_ += n;
         return ssize_t(n);
     }
 
@@ -115,6 +174,39 @@ public:
     std::function<void()> onRequestRead;
 
 private:
+    // Whether the socket has bytes (or its end) within the phase's time.
+    bool socketReadable() const
+    {
+        std::chrono::milliseconds wait = limits_.readTimeout;
+        if (phase_ == Phase::Head || limits_.minBodyRate > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline() - Clock::now());
+            wait = std::clamp(left, std::chrono::milliseconds(0), wait);
+        }
+        return waitFor(POLLIN, wait) > 0;
+    }
+    std::string_view buffered() const { return std::string_view(buffer_).substr(begin_); }
+    // Appends what the socket has (waiting up to the phase's time); false
+    // when the client closed, failed or ran out of time.
+    bool fill()
+    {
+        if (!socketReadable())
+            return false;
+        return receive() > 0;
+    }
+    // One recv appended to the buffer, its taken front dropped first.
+    ssize_t receive()
+    {
+        if (begin_ > 0) {
+            buffer_.erase(0, begin_);
+            begin_ = 0;
+        }
+        const std::size_t had = buffer_.size();
+        buffer_.resize(had + kReadSize);
+        const ssize_t n = ::recv(socket_, buffer_.data() + had, kReadSize, 0);
+        buffer_.resize(had + std::size_t(std::max<ssize_t>(n, 0)));
+        return n;
+    }
+
     // The head must end by its deadline; a body may take its start time
     // plus as long as its bytes so far take at the minimum rate.
     Clock::time_point deadline() const
@@ -159,12 +251,19 @@ private:
             port = ntohs(reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
     }
 
+    static constexpr std::size_t kReadSize = 4096;
+
     int socket_;
     const ConnectionLimits& limits_;
-    char buffer_[4096];
-    std::size_t begin_ = 0, end_ = 0;
+    std::string buffer_;     // received; the library has taken its first begin_ bytes
+    std::size_t begin_ = 0;
     Phase phase_ = Phase::Head;
     std::size_t bytes_ = 0;
+    std::size_t taken_ = 0;  // by the library, of this request
+    std::size_t headSize_ = 0;
+    RequestHead::Body body_ = RequestHead::Body::None;
+    std::uint64_t bodyLength_ = 0;
+    ChunkedFraming chunks_;
     Clock::time_point headDeadline_{};
     Clock::time_point bodyStart_{};
     bool bodyOverLimit_ = false;
@@ -198,12 +297,24 @@ void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnecti
             break;
         }
         stream.beginHead();
+        // A head whose framing another reader could take differently is
+        // answered and the connection closed: no byte after it runs.
+        const HeadRead head = stream.readHead();
+        if (head.step != HeadRead::Step::Read) {
+            leaveQueue();
+            if (head.step == HeadRead::Step::Refused)
+                stream.writeAll(kBadRequest);
+            else if (head.step == HeadRead::Step::TooLarge)
+                stream.writeAll(kHeadTooLarge);
+            break;
+        }
+        stream.expect(head);
         stream.onRequestRead = leaveQueue;
         bool closed = false;
         const bool answered = process(stream, left == 1, closed, [&](httplib::Request&) { stream.beginBody(); });
         stream.onRequestRead = nullptr;
         leaveQueue();
-        if (!answered || closed || stream.broken())
+        if (!answered || closed || stream.broken() || !stream.requestTakenWhole())
             break;
     }
     tCurrent = nullptr;

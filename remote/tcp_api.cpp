@@ -5,6 +5,7 @@
 #include "remote/api_backend.h"
 #include "remote/api_function.h"
 #include "remote/http_access.h"
+#include "remote/http_head.h"
 #include "remote/query_params.h"
 #include "remote/state_json.h"
 #include "remote/state_xml.h"
@@ -164,6 +165,15 @@ void TcpApi::onReceived(TcpLink* socket, const QByteArray& bytes)
     found->second.buffer.clear();
     qsizetype start = 0;
     while (const std::optional<QString> text = nextTcpLine(data, start)) {
+        // An HTTP request is no command: a web page can make a browser post
+        // one here, its body made of command lines. The connection closes
+        // at its request line, before any of the rest is read.
+        if (httpRequestLine(text->toStdString())) {
+            qWarning("TCP API: an HTTP request from %s, closed", qPrintable(socket->peerAddress().toString()));
+            forget(socket);
+            socket->closeAfterWriting();
+            return;
+        }
         if (!text->isEmpty())
             dispatch(socket, *text);
         const auto client = clients_.find(socket);
@@ -290,7 +300,7 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
         forget(socket);  // nothing more of this client is read
         socket->closeAfterWriting();
     } else {
-        send(socket, line(command + QStringLiteral(" ER Unknown command")));
+        send(socket, line(oneLine(command) + QStringLiteral(" ER Unknown command")));
     }
 }
 

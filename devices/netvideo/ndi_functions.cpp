@@ -17,7 +17,6 @@
 #include "outputs/outputs.h"
 #include "remote/ptz/ptz.h"
 
-#include <cstdlib>
 
 namespace kvn::ndi {
 
@@ -48,12 +47,10 @@ void selectByIndex(const Target& t)
     // The key stays valid across the wait; the input may not.
     const std::string key = t.input.key;
     const std::vector<std::string> names = netout::firstList(&sourceNames, kListWaits, kListWaitMs);
-    // Not a number reads as 0; a number beyond the range saturates.
-    const long long position = std::strtoll(t.value.c_str(), nullptr, 10);
-    const std::size_t index = position < 2 ? 0 : std::size_t(position - 1);
-    if (index >= names.size())
+    const std::optional<std::string> name = netout::sourceAtPosition(t.value, names);
+    if (!name)
         throw ApiError("NDI source index out of range (" + std::to_string(names.size()) + " sources found)");
-    selectSource(t.engine.store(), key, names[index]);
+    selectSource(t.engine.store(), key, *name);
 }
 
 void sendCommand(const Target& t)
@@ -100,8 +97,7 @@ const NdiFunction* ndiFunction(const std::string& name)
 // The camera's host: the discovered address of the source, up to its first ":".
 std::string cameraHost(const InputState& input)
 {
-    const std::string url = urlOf(input.source.deviceLabel.value_or(""));
-    return url.substr(0, url.find(':'));
+    return netout::addressHost(urlOf(input.source.deviceLabel.value_or("")));
 }
 
 bool ptzFunction(const Target& t, const std::string& name)

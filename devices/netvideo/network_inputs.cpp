@@ -3,6 +3,8 @@
 #include "model/input_state.h"
 #include "model/store.h"
 
+#include <cstdlib>
+
 namespace kvn::netout {
 
 void selectNetworkSource(Store& store, const std::string& inputKey, const std::string& sourceName,
@@ -22,6 +24,18 @@ void selectNetworkSource(Store& store, const std::string& inputKey, const std::s
         },
         true);
 }
+
+std::optional<std::string> sourceAtPosition(const std::string& value, const std::vector<std::string>& names)
+{
+    // Not a number reads as 0; a number beyond the range saturates.
+    const long long position = std::strtoll(value.c_str(), nullptr, 10);
+    const std::size_t index = position < 2 ? 0 : std::size_t(position - 1);
+    if (index >= names.size())
+        return std::nullopt;
+    return names[index];
+}
+
+std::string addressHost(const std::string& address) { return address.substr(0, address.find(':')); }
 
 void stopWorker(std::mutex& mutex, bool& started, std::thread& thread, std::atomic<bool>& stop)
 {

@@ -3,8 +3,10 @@
 // and stopping a discovery's worker thread. GUI thread unless told.
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace kvn {
 
@@ -17,6 +19,16 @@ namespace netout {
 // `protocolTitle` ("NDI", "OMT"). An unknown key changes nothing.
 void selectNetworkSource(Store& store, const std::string& inputKey, const std::string& sourceName,
                          const std::string& protocolTitle);
+
+// The source a "SelectSourceByIndex" Value names in the sorted list of
+// `names`: "1" the first, "2" the second; a Value that is no number, or
+// below 2, the first; a number past the list (however large) none.
+// Pure; any thread.
+std::optional<std::string> sourceAtPosition(const std::string& value, const std::vector<std::string>& names);
+
+// The host of a discovered source's address ("192.168.1.5:5961"): the text
+// before its first ":". Pure; any thread.
+std::string addressHost(const std::string& address);
 
 // Stops a worker started under `mutex` with its `started` flag: nothing
 // when not started; else `started` is cleared, `stop` set, the thread

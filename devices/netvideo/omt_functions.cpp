@@ -15,7 +15,6 @@
 #include "model/input_state.h"
 #include "model/store.h"
 
-#include <cstdlib>
 
 namespace kvn::omt {
 
@@ -56,12 +55,10 @@ void selectByIndex(const Target& t)
 {
     const std::string key = t.input.key;  // the input may go during the wait; its key stays
     const std::vector<std::string> names = netout::firstList(&sourceNames, kListWaits, kListWaitMs);
-    // Not a number reads as 0; a number beyond the range saturates.
-    const long long position = std::strtoll(t.value.c_str(), nullptr, 10);
-    const std::size_t index = position < 2 ? 0 : std::size_t(position - 1);
-    if (index >= names.size())
+    const std::optional<std::string> name = netout::sourceAtPosition(t.value, names);
+    if (!name)
         throw ApiError("OMT source index out of range (" + std::to_string(names.size()) + " sources found)");
-    selectSource(t.engine.store(), key, names[index]);
+    selectSource(t.engine.store(), key, *name);
 }
 
 struct OmtFunction {

@@ -1,20 +1,15 @@
 #include "devices/netvideo/output_slots.h"
 
-#include "engine/engine.h"
-#include "engine/engine_devices.h"
-#include "engine/frame_pacer.h"
 #include "engine/view_names.h"
 #include "model/app_settings.h"
 #include "model/input_kinds.h"
 #include "model/input_reference.h"
 #include "model/production_state.h"
-#include "model/store.h"
-#include "render/compositor.h"
+#include "model/size_text.h"
 
 #include <cctype>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -74,21 +69,14 @@ const OutputSlot* slotAt(const SlotContext& context, int index)
     return index >= 0 && std::size_t(index) < slots.size() ? &slots[std::size_t(index)] : nullptr;
 }
 
-// sscanf's "%dx%d" for what it reads: blanks, a sign and digits, "x", the same.
+// A "WxH" resolution with both numbers above 0.
 bool readSize(std::string_view text, int& width, int& height)
 {
-    const std::string copy(text);
-    const char* at = copy.c_str();
-    char* end = nullptr;
-    const long w = std::strtol(at, &end, 10);
-    if (end == at || *end != 'x')
+    const std::optional<SizeText> size = readSizeText(text);
+    if (!size || size->width <= 0 || size->height <= 0)
         return false;
-    at = end + 1;
-    const long h = std::strtol(at, &end, 10);
-    if (end == at || w <= 0 || h <= 0 || w > INT_MAX || h > INT_MAX)
-        return false;
-    width = int(w);
-    height = int(h);
+    width = size->width;
+    height = size->height;
     return true;
 }
 
@@ -97,19 +85,6 @@ int evenAtLeast16(int v) { return std::max(v & ~1, 16); }
 bool near(double value, double target) { return std::abs(value - target) <= 0.5; }
 
 }  // namespace
-
-SlotContext processSlotContext()
-{
-    const Store& store = Store::instance();
-    Engine& engine = Engine::instance();
-    SlotContext context{store.state, store.settings};
-    if (const Compositor* compositor = engine.devices().compositor()) {
-        context.outputWidth = compositor->requestedWidth();
-        context.outputHeight = compositor->requestedHeight();
-    }
-    context.frameRate = engine.pacer().frameRate();
-    return context;
-}
 
 ViewKind viewForSource(const SlotContext& context, const std::string& name)
 {
@@ -159,15 +134,6 @@ bool outputSlotSize(const SlotContext& context, int index, int& width, int& heig
     width = evenAtLeast16(width);
     height = evenAtLeast16(height);
     return named;
-}
-
-ViewKind viewForSource(const std::string& name) { return viewForSource(processSlotContext(), name); }
-
-ViewKind outputSlotView(int index) { return outputSlotView(processSlotContext(), index); }
-
-bool outputSlotSize(int index, int& width, int& height)
-{
-    return outputSlotSize(processSlotContext(), index, width, height);
 }
 
 }  // namespace kvn::netout

@@ -1,9 +1,9 @@
 #include "devices/sdi/timecode.h"
 
-#include <cctype>
+#include "model/text.h"
+
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <optional>
 
 namespace kvn::sdi {
@@ -27,28 +27,8 @@ std::int64_t framesPerDay(int rate, bool drop)
     return drop ? 144 * dropTenMinutes(rate) : 86400LL * rate;
 }
 
-// Reads "%d" as scanf does: blanks, an optional sign, at least one digit.
-// Saturates instead of overflowing.
-std::optional<int> readNumber(std::string_view text, std::size_t& at)
-{
-    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
-        ++at;
-    bool negative = false;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
-        negative = text[at++] == '-';
-    const std::size_t first = at;
-    long long value = 0;
-    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
-        if (value < std::numeric_limits<int>::max())
-            value = value * 10 + (text[at] - '0');
-        ++at;
-    }
-    if (at == first)
-        return std::nullopt;
-    if (value > std::numeric_limits<int>::max())
-        value = std::numeric_limits<int>::max();
-    return static_cast<int>(negative ? -value : value);
-}
+// Reads "%d" as scanf does; saturates instead of overflowing.
+std::optional<int> readNumber(std::string_view text, std::size_t& at) { return readDecimal(text, at); }
 
 bool readChar(std::string_view text, std::size_t& at, char wanted)
 {

@@ -66,7 +66,6 @@ using PostDone = std::function<void(int status, const nlohmann::json& body, cons
 // Aborts a request in flight; a no-op once it finished.
 using Abort = std::function<void()>;
 // A relay's or host's answer object says "ok": true.
-bool answerIsOk(const nlohmann::json& body);
 
 // What the certificate job hands to startServer.
 struct CertificateResult {

@@ -7,6 +7,7 @@
 #include "meetings/call/call_service.h"
 #include "meetings/call/call_targets.h"
 #include "meetings/call/callee_certificate.h"
+#include "meetings/call/guest_messages.h"
 #include "meetings/call/guest_source.h"
 #include "meetings/call/session.h"
 #include "model/input_state.h"

@@ -144,4 +144,45 @@ std::optional<std::vector<IceServer>> relayIceServers(const Json& answer)
     return servers;
 }
 
+bool answerIsOk(const Json& body)
+{
+    const Json* ok = memberOf(body, "ok");
+    return ok && ok->is_boolean() && ok->get<bool>();
+}
+
+std::string postError(bool failed, const Json& body, const std::string& networkError)
+{
+    if (!failed)
+        return {};
+    std::string error = memberText(body, "error");
+    return error.empty() ? networkError : error;
+}
+
+std::optional<std::string> registeredCallId(int status, const Json& body)
+{
+    if (status != 200 || !answerIsOk(body))
+        return std::nullopt;
+    std::string id = memberText(body, "id");
+    if (id.empty())
+        return std::nullopt;
+    return id;
+}
+
+RelayPoll readRelayPoll(int status, const Json& body)
+{
+    RelayPoll poll;
+    if ((status == 403 || status == 404) && memberOf(body, "error")) {
+        poll.kind = RelayPoll::Kind::Refused;
+        poll.refusal = memberText(body, "error");
+        return poll;
+    }
+    if (status != 200 || !answerIsOk(body))
+        return poll;
+    poll.kind = RelayPoll::Kind::Online;
+    poll.ice = relayIceServers(body);
+    if (const Json* messages = memberOf(body, "messages"); messages && messages->is_array())
+        poll.messages.assign(messages->begin(), messages->end());
+    return poll;
+}
+
 }  // namespace kvn::call

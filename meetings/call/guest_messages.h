@@ -61,4 +61,25 @@ RelayMessage readRelayMessage(const nlohmann::json& message);
 // "credential" as member text); none when the answer carries no list.
 std::optional<std::vector<IceServer>> relayIceServers(const nlohmann::json& answer);
 
+// An answer's "ok" member is the boolean true.
+bool answerIsOk(const nlohmann::json& body);
+// The error text of a POST's answer: none when it did not fail, else the
+// body's "error" as member text, else the transport's own text.
+std::string postError(bool failed, const nlohmann::json& body, const std::string& networkError);
+// The Call ID of a register answer: its "id" as member text when the
+// status is 200, the answer ok and the id not empty.
+std::optional<std::string> registeredCallId(int status, const nlohmann::json& body);
+
+// A poll answer: the relay refused the Call ID (403 or 404 with an "error":
+// register again), the poll failed, or the host is online, with the ICE
+// list when one came and the messages handed on, in order.
+struct RelayPoll {
+    enum class Kind { Refused, Failed, Online };
+    Kind kind = Kind::Failed;
+    std::string refusal;  // Refused: the "error" as member text
+    std::optional<std::vector<IceServer>> ice;
+    std::vector<nlohmann::json> messages;
+};
+RelayPoll readRelayPoll(int status, const nlohmann::json& body);
+
 }  // namespace kvn::call

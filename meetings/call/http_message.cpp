@@ -1,6 +1,7 @@
 #include "meetings/call/http_message.h"
 
 #include "model/utf8_text.h"
+#include "remote/http_head.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,30 +55,33 @@ bool plainHost(const QByteArray& host)
 
 }  // namespace
 
-std::optional<HttpRequest> parseHead(const QByteArray& head)
+namespace {
+
+HttpRequest requestOf(const net::RequestHead& head)
 {
-    const QList<QByteArray> lines = head.split('\n');
-    if (lines.isEmpty() || (lines.size() == 1 && lines.front().isEmpty()))
-        return std::nullopt;
-    const QList<QByteArray> parts = lines.front().trimmed().split(' ');
-    if (parts.size() < 2)
-        return std::nullopt;
     HttpRequest request;
-    request.method = parts[0].toUpper();
-    const QByteArray& target = parts[1];
+    request.method = QByteArray::fromStdString(head.method).toUpper();
+    const QByteArray target = QByteArray::fromStdString(head.target);
     const qsizetype question = target.indexOf('?');
-    const QByteArray rawPath = question < 0 ? target : target.left(question);
-    request.path = QByteArray::fromPercentEncoding(rawPath);
+    request.path = QByteArray::fromPercentEncoding(question < 0 ? target : target.left(question));
     if (question >= 0)
         request.query = target.mid(question + 1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        const qsizetype colon = line.indexOf(':');
-        if (colon < 1)
-            continue;
-        request.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    }
+    for (const net::HeadField& field : head.fields)
+        request.headers.insert(QByteArray::fromStdString(field.name).toLower(), QByteArray::fromStdString(field.value));
     return request;
+}
+
+std::string_view viewOf(const QByteArray& bytes) { return {bytes.constData(), std::size_t(bytes.size())}; }
+
+}  // namespace
+
+std::optional<HttpRequest> parseHead(const QByteArray& head)
+{
+    const QByteArray whole = head + "\r\n\r\n";
+    const net::HeadRead read = net::readRequestHead(viewOf(whole), std::size_t(whole.size()));
+    if (read.step != net::HeadRead::Step::Read || read.size != std::size_t(whole.size()))
+        return std::nullopt;
+    return requestOf(read.head);
 }
 
 qint64 contentLength(const HttpRequest& request)
@@ -102,19 +106,23 @@ RequestBytes readRequest(const QByteArray& received)
         out.step = Step::BadRequest;
         return out;
     }
-    if (blank < 0)
+    // The program's one head reader, strict about framing (a refusal may
+    // come before the head has ended). The call server reads no chunked
+    // bodies: only a stated length frames one.
+    const net::HeadRead read = net::readRequestHead(viewOf(received), std::size_t(kMaxHeadBytes) + 4);
+    if (read.step == net::HeadRead::Step::Incomplete)
         return out;
-    out.request = parseHead(received.left(blank));
-    if (!out.request) {
+    if (read.step != net::HeadRead::Step::Read || read.head.body == net::RequestHead::Body::Chunked) {
         out.step = Step::BadRequest;
         return out;
     }
-    const qint64 length = contentLength(*out.request);
-    if (bodyTooLarge(length)) {
+    out.request = requestOf(read.head);
+    if (read.head.length > std::uint64_t(kMaxBodyBytes)) {
         out.step = Step::TooLarge;
         return out;
     }
-    const qsizetype bodyStart = blank + 4;
+    const qint64 length = qint64(read.head.length);
+    const qsizetype bodyStart = qsizetype(read.size);
     if (received.size() - bodyStart < length) {
         out.step = Step::HeadRead;
         return out;

@@ -1,7 +1,8 @@
 #pragma once
 // The call server's HTTP/1.1 messages as pure functions: reading a request
-// head, and writing answers and the plain-HTTP redirect. One request and
-// one answer per connection; no keep-alive.
+// (its head through the program's one strict head reader,
+// remote/http_head.h), and writing answers and the plain-HTTP redirect. One
+// request and one answer per connection; no keep-alive.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -15,7 +16,8 @@ struct HttpRequest {
     QByteArray path;    // the target before "?", percent-decoded
     QByteArray query;   // after the first "?", raw
     QByteArray body;    // exactly Content-Length bytes
-    QHash<QByteArray, QByteArray> headers;  // names lower case; a repeated name keeps the last
+    QHash<QByteArray, QByteArray> headers;  // names lower case; a repeated name keeps the last (no
+                                            // Host, Content-Length or Transfer-Encoding repeats)
     QString peer;       // the remote address
 };
 
@@ -23,17 +25,18 @@ inline constexpr qsizetype kMaxHeadBytes = 65536;
 inline constexpr qint64 kMaxBodyBytes = 2097152;
 
 // The head (the bytes before the blank line) as method, path, query and
-// headers; nullopt when it has no line or its first line fewer than two words.
+// headers; nullopt when the head reader refuses it.
 std::optional<HttpRequest> parseHead(const QByteArray& head);
 
-// The Content-Length header as a signed number; 0 when absent or unreadable.
+// The Content-Length header as a number; 0 when absent.
 qint64 contentLength(const HttpRequest& request);
 // Whether a body of that length is refused (above 2 MiB, or negative).
 bool bodyTooLarge(qint64 length);
 
 // What the bytes a connection sent so far hold: not yet a head (Incomplete);
-// a head past kMaxHeadBytes or one that does not parse (BadRequest); a
-// head whose Content-Length is refused (TooLarge); a head whose body is
+// a head past kMaxHeadBytes, one the head reader refuses (at its first bad
+// byte) or a chunked one (BadRequest); a head whose Content-Length is past
+// kMaxBodyBytes (TooLarge); a head whose body is
 // still coming (HeadRead); or the whole request, its body exactly
 // Content-Length bytes, anything after it dropped (Complete). The request
 // is there from TooLarge on.

@@ -2,11 +2,11 @@
 
 #include "model/input_source.h"
 #include "model/json.h"
+#include "model/size_text.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace kvn::call {
@@ -65,13 +65,11 @@ int fpsOf(int fps)
 
 void parseResolution(const std::string& text, int* width, int* height, int defaultWidth, int defaultHeight)
 {
-    int w = 0, h = 0;
-    if (std::sscanf(text.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h < 1) {
-        w = defaultWidth;
-        h = defaultHeight;
-    }
-    *width = std::clamp(w, 160, 3840) & ~1;
-    *height = std::clamp(h, 90, 2160) & ~1;
+    std::optional<SizeText> size = readSizeText(text);
+    if (!size || size->width <= 0 || size->height < 1)
+        size = SizeText{defaultWidth, defaultHeight};
+    *width = std::clamp(size->width, 160, 3840) & ~1;
+    *height = std::clamp(size->height, 90, 2160) & ~1;
 }
 
 MediaSpec mediaSpecFor(const std::optional<CallSource>& call)

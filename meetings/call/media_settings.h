@@ -33,9 +33,9 @@ MediaSpec mediaSpecFor(const std::optional<CallSource>& call);
 // within 1..60, maxKbps within 50..20000).
 MediaSpec clientMediaFor(const std::optional<CallSource>& call, const std::string& hostSettings);
 
-// "WxH" within 160..3840 x 90..2160, rounded down to even; the defaults
-// when it does not read as two numbers, the width is not above 0 or the
-// height below 1.
+// "WxH" (readSizeText) within 160..3840 x 90..2160, rounded down to even;
+// the defaults when it does not read as two numbers, the width is not above
+// 0 or the height below 1.
 void parseResolution(const std::string& text, int* width, int* height, int defaultWidth, int defaultHeight);
 
 // 'M' (master), 'A' to 'G' (a bus) or 'H' (headphones): the code of the

@@ -51,14 +51,6 @@ bool hasHostInput()
 
 }  // namespace
 
-bool answerIsOk(const Json& body)
-{
-    if (!body.is_object())
-        return false;
-    const auto ok = body.find("ok");
-    return ok != body.end() && ok->is_boolean() && ok->get<bool>();
-}
-
 Abort CallService::networkPost(const std::string& url, const std::string& body, int timeoutMs,
                                const QSslCertificate& callee, std::function<void(HttpExchange)> done)
 {
@@ -116,12 +108,7 @@ Abort CallService::postJson(const std::string& url, const Json& body, int timeou
                                           : tryParseJson(std::string_view(exchange.bytes.constData(),
                                                                           std::size_t(exchange.bytes.size())));
         const Json parsed = answer.is_discarded() ? Json() : answer;
-        std::string error;
-        if (exchange.failed) {
-            error = memberText(parsed, "error");
-            if (error.empty())
-                error = exchange.networkError;
-        }
+        const std::string error = postError(exchange.failed, parsed, exchange.networkError);
         int status = exchange.status;
         if (exchange.canceled && status == 0)
             status = -1;
@@ -218,11 +205,12 @@ void CallService::applyCloud()
 void CallService::registerAnswer(int status, const Json& body, const std::string& error)
 {
     cloudRegistering_ = false;
-    if (status != 200 || !answerIsOk(body) || !body.contains("id") || memberText(body, "id").empty()) {
+    const std::optional<std::string> registered = registeredCallId(status, body);
+    if (!registered) {
         relayFailed(status, error);
         return;
     }
-    const std::string id = memberText(body, "id");
+    const std::string id = *registered;
     const std::string old = Store::instance().settings.web.callId;
     if (cloudReRegister_ && id != old)
         logWarning(QStringLiteral("Kavren Call: Call ID %1 is taken, the new one is %2")
@@ -262,14 +250,17 @@ void CallService::pollAnswer(int status, const Json& body, const std::string& er
     if (quitting_)
         return;
     const std::string callId = Store::instance().settings.web.callId;
-    if ((status == 403 || status == 404) && body.is_object() && body.contains("error")) {
+    // A copy of the messages: a join may change the settings, and with them
+    // what `body` came from.
+    const RelayPoll poll = readRelayPoll(status, body);
+    if (poll.kind == RelayPoll::Kind::Refused) {
         logWarning(QStringLiteral("Kavren Call: the call server refused Call ID %1 - %2 - registering it again")
-                       .arg(QString::fromStdString(callId), QString::fromStdString(memberText(body, "error"))));
+                       .arg(QString::fromStdString(callId), QString::fromStdString(poll.refusal)));
         cloudReRegister_ = true;
         applyCloud();
         return;
     }
-    if (status != 200 || !answerIsOk(body)) {
+    if (poll.kind == RelayPoll::Kind::Failed) {
         relayFailed(status, error);
         return;
     }
@@ -278,18 +269,13 @@ void CallService::pollAnswer(int status, const Json& body, const std::string& er
                     .arg(QString::fromStdString(callId), QString::fromStdString(relayUrl())));
     cloudOnline_ = true;
     cloudState_ = QStringLiteral("online");
-    if (std::optional<std::vector<IceServer>> ice = relayIceServers(body))
-        cloudIceServers_ = std::move(*ice);
-    bool anyMessage = false;
-    if (const auto messages = body.find("messages"); messages != body.end() && messages->is_array()) {
-        // A copy: a join may change the settings, and with them what `body` came from.
-        const Json list = *messages;
-        for (const Json& message : list) {
-            anyMessage = true;
-            cloudMessage(message);
-            if (quitting_)
-                return;
-        }
+    if (poll.ice)
+        cloudIceServers_ = *poll.ice;
+    const bool anyMessage = !poll.messages.empty();
+    for (const Json& message : poll.messages) {
+        cloudMessage(message);
+        if (quitting_)
+            return;
     }
     if (!anyMessage && nowUs() - sentUs < kQuickPollUs) {
         startCloudTimer(kQuickPollWaitMs);

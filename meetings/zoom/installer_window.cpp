@@ -1,6 +1,7 @@
 #include "meetings/zoom/installer_window.h"
 
 #include "app/log.h"
+#include "meetings/zoom/package_download.h"
 #include "meetings/zoom/plugin_install.h"
 #include "meetings/zoom/plugin_probe.h"
 #include "model/folders.h"
@@ -8,7 +9,6 @@
 #include "ui/windows/window.h"
 
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -33,14 +33,13 @@ constexpr char kInstallerNoteStyle[] = "color:#AEB4BA;";
 constexpr char kInstallerErrorStyle[] = "color:#FF6B6B;";
 constexpr char kInstallerDoneStyle[] = "color:#39C46A;";
 
-// One download: the offer it was started for, its file, its digest so far.
+// One download: the offer it was started for, its file, what came so far.
 struct Download {
+    explicit Download(const PluginOffer& offer) : offer(offer), package(offer.size, offer.sha256) {}
     PluginOffer offer;
+    PackageDownload package;
     QFile file;
-    QCryptographicHash hash{QCryptographicHash::Sha256};
     QPointer<QNetworkReply> reply;
-    qint64 written = 0;
-    bool tooLong = false;  // more arrived than the offer's size: stopped there
 };
 
 // The window's parts and state; lives as long as the window.
@@ -146,16 +145,12 @@ void received(Installer& in)
 {
     Download& d = *in.download;
     const QByteArray data = d.reply->readAll();
-    if (d.tooLong || data.isEmpty())
+    if (d.package.tooLong() || data.isEmpty())
         return;
-    d.written += data.size();
-    if (d.written > d.offer.size) {
-        // Longer than the package can be: nothing more is stored.
-        d.tooLong = true;
-        d.reply->abort();
+    if (!d.package.take(data)) {
+        d.reply->abort();  // longer than the package can be
         return;
     }
-    d.hash.addData(data);
     d.file.write(data);
 }
 
@@ -176,18 +171,12 @@ void downloaded(Installer& in)
     std::unique_ptr<Download> d = std::move(in.download);
     QNetworkReply* reply = d->reply;
     reply->deleteLater();
-    if (!d->tooLong) {
-        const QByteArray rest = reply->readAll();
-        d->written += rest.size();
-        d->hash.addData(rest);
+    if (const QByteArray rest = reply->readAll(); d->package.take(rest))
         d->file.write(rest);
-    }
     d->file.close();
     const QString path = d->file.fileName();
-    if (d->tooLong || reply->error() == QNetworkReply::NoError) {
-        const bool good = !d->tooLong && d->offer.size > 0 && QFileInfo(path).size() == d->offer.size &&
-                          d->written == d->offer.size && !d->offer.sha256.isEmpty() &&
-                          QString::fromLatin1(d->hash.result().toHex()) == d->offer.sha256;
+    if (d->package.tooLong() || reply->error() == QNetworkReply::NoError) {
+        const bool good = d->package.whole() && QFileInfo(path).size() == d->offer.size;
         if (!good) {
             QFile::remove(path);
             finish(in, QStringLiteral("The download is damaged (size or SHA-256 differs): try again."));
@@ -217,8 +206,7 @@ void startDownload(Installer& in)
     begin(in);
     const QString folder = dataFolder() + QStringLiteral("/plugins");
     QDir().mkpath(folder);
-    auto d = std::make_unique<Download>();
-    d->offer = offer;
+    auto d = std::make_unique<Download>(offer);
     d->file.setFileName(folder + QLatin1Char('/') + packageFileName(offer.name));
     if (!d->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         finish(in, QStringLiteral("Cannot write ") + QDir::toNativeSeparators(d->file.fileName()));

@@ -3,14 +3,15 @@
 #include "meetings/zoom/zoom_service.h"
 
 #include "app/log.h"
+#include "meetings/zoom/plugin_lines.h"
 #include "meetings/zoom/plugin_probe.h"
 #include "meetings/zoom/zipc.h"
 #include "meetings/zoom/zoom_source.h"
 #include "platform/runtime_folder.h"
-#include "sources/url_redaction.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <map>
 #include <unistd.h>
 
 namespace kvn::zoom {
@@ -25,13 +26,20 @@ QStringList simulatorWords()
     return qEnvironmentVariable("KVN_ZOOM_SIM_ARGS").split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-void logPluginLines(QProcess& process)
+// Everything the process has printed is taken at once: a line without its
+// end no longer grows inside QProcess. `ended`: the process is gone, the
+// rest is logged too.
+void logPluginLines(QProcess& process, bool ended = false)
 {
-    while (process.canReadLine()) {
-        const QString line = QString::fromUtf8(process.readLine()).trimmed();
-        if (!line.isEmpty())
-            logInfo(QStringLiteral("Zoom plug-in: ") + QString::fromStdString(maskSecrets(line.toStdString())));
-    }
+    static std::map<const QProcess*, PluginLines> output;  // GUI thread
+    const auto [found, fresh] = output.try_emplace(&process);
+    if (fresh)
+        QObject::connect(&process, &QObject::destroyed, [key = &process] { output.erase(key); });
+    QStringList lines = found->second.take(process.readAll());
+    if (ended)
+        lines += found->second.finish();
+    for (const QString& line : lines)
+        logInfo(QStringLiteral("Zoom plug-in: ") + line);
 }
 
 }  // namespace
@@ -211,7 +219,7 @@ void Service::endRetiredNow(Retired& retired, bool atExit)
         retired.reader.join();
     if (retired.process) {
         retired.process->disconnect(this);
-        logPluginLines(*retired.process);
+        logPluginLines(*retired.process, true);
         retired.process->deleteLater();
         retired.process = nullptr;
     }

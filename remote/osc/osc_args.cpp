@@ -229,4 +229,67 @@ std::vector<OscArg> parseArgs(std::string_view input, std::string* error)
     return args;
 }
 
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+std::size_t skipBlanks(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && blank(text[at]))
+        ++at;
+    return at;
+}
+
+std::size_t wordEnd(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && !blank(text[at]))
+        ++at;
+    return at;
+}
+
+std::optional<OscSendValue> refusal(std::string* error, std::string text)
+{
+    if (error)
+        *error = std::move(text);
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<OscSendValue> readSendValue(std::string_view value, std::string* error)
+{
+    std::size_t at = skipBlanks(value, 0);
+    if (at >= value.size())
+        return refusal(error, "OSCSend: Value must be \"host:port /address arguments\"");
+    OscSendValue out;
+    if (value[at] != '/') {
+        const std::size_t end = wordEnd(value, at);
+        const std::string_view token = value.substr(at, end - at);
+        const std::size_t colon = token.rfind(':');
+        if (colon == std::string_view::npos || colon == 0)
+            return refusal(error, "OSCSend: expected host:port before the address");
+        const std::string_view port = token.substr(colon + 1);
+        const auto [stop, failed] = std::from_chars(port.data(), port.data() + port.size(), out.port);
+        if (port.empty() || port.front() < '0' || port.front() > '9' || failed != std::errc() ||
+            stop != port.data() + port.size() || out.port < 1 || out.port > 65535)
+            return refusal(error, "OSCSend: invalid port " + std::string(port));
+        out.host = token.substr(0, colon);
+        at = skipBlanks(value, end);
+        if (at >= value.size())
+            return refusal(error, "OSCSend: missing OSC address");
+    }
+    if (value[at] != '/')
+        return refusal(error, "OSCSend: the OSC address must start with /");
+    const std::size_t end = wordEnd(value, at);
+    out.message.address = value.substr(at, end - at);
+    // An OSC string ends at its first NUL: the address sent would be another.
+    if (out.message.address.find('\0') != std::string::npos)
+        return refusal(error, "OSCSend: the OSC address holds a NUL");
+    std::string typing;
+    out.message.args = parseArgs(value.substr(end), &typing);
+    if (!typing.empty())
+        return refusal(error, "OSCSend: " + typing);
+    return out;
+}
+
 }  // namespace kvn::osc

@@ -66,6 +66,21 @@ bool matchAddress(std::string_view pattern, std::string_view address);
 bool matchPart(std::string_view pattern, std::string_view address);
 
 double timeTagToMs(std::uint64_t timeTag);  // milliseconds since 1970 UTC
+// How long a received message with this time tag waits, in whole ms: one
+// whose time lies more than 2 ms and less than an hour after `nowMs`
+// waits; any other runs now (nullopt).
+std::optional<int> delayMs(std::uint64_t timeTag, double nowMs);
+
+// An "OSCSend" value: "host:port /address arguments", or "/address
+// arguments" for the feedback targets (host empty, port 0); blanks are
+// spaces and tabs. Nullopt with the error text ("OSCSend: ...") when it
+// reads as neither or its arguments do not type.
+struct OscSendValue {
+    std::string host;
+    int port = 0;  // 1..65535 with a host
+    OscMessage message;
+};
+std::optional<OscSendValue> readSendValue(std::string_view value, std::string* error);
 
 }  // namespace osc
 }  // namespace kvn

@@ -1,18 +1,18 @@
-// What each address under "/kvn/" does: one named function call, a reply, a
-// state dump or a subscriber change. Addresses compare case-insensitively;
-// function and input names keep their case.
+// What each address under "/kvn/" asks for: one named function call, a
+// reply, a state dump or a subscriber change; what the server then does is
+// in osc_handling.cpp. Addresses compare case-insensitively; function and
+// input names keep their case.
 #include "remote/osc/osc_address_space.h"
-#include "remote/osc/osc_server.h"
 
 #include "app/function_catalog.h"
-#include "engine/engine.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
-#include "model/settings_ext.h"
+#include "model/input_reference.h"
+#include "model/production_state.h"
 #include "model/store.h"
-#include "app/call_gate.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -29,6 +29,17 @@ constexpr std::string_view kFunctionPrefix = "/kvn/function/";
 constexpr std::string_view kReadOnly[] = {"/kvn/ping", "/kvn/state"};
 constexpr const char* kInputProperties[] = {"volume", "mute",  "solo", "balance", "preview", "cut",
                                             "fade",   "quickplay", "play", "pause", "restart"};
+
+// A number as a whole number's text: rounded or cut toward zero; one past
+// int64's range, or no number at all, as the argument's own text (which
+// names no input and no duration).
+std::string wholeText(double x, bool rounded, const OscArg& arg)
+{
+    const double whole = rounded ? std::round(x) : std::trunc(x);
+    if (!(std::fabs(whole) < 9.2e18))
+        return argPlainText(arg);
+    return std::to_string(std::int64_t(whole));
+}
 
 std::string fixed(double x, int decimals)
 {
@@ -97,7 +108,7 @@ bool argBool(const std::vector<OscArg>& args, std::size_t index, bool current)
 std::string argInputText(const OscArg& arg)
 {
     if (argIsNumeric(arg))
-        return std::to_string(std::int64_t(std::round(argNumber(arg, 0))));
+        return wholeText(argNumber(arg, 0), true, arg);
     return argPlainText(arg);
 }
 
@@ -124,11 +135,17 @@ std::string lowerText(std::string s)
     return s;
 }
 
-int leadingInt(const std::string& part) { return std::atoi(part.c_str()); }
+// The leading decimal number of an address part ("3" of "3rd"), 0 without
+// one; past int's range it reads as its end of the range.
+int leadingInt(const std::string& part)
+{
+    const long n = std::strtol(part.c_str(), nullptr, 10);
+    return int(std::clamp<long>(n, INT_MIN, INT_MAX));
+}
 
 [[noreturn]] void fail(const std::string& text) { throw ApiError(text); }
 
-std::string truncatedMs(const OscArg& arg) { return std::to_string(std::int64_t(std::trunc(osc::argNumber(arg, 500)))); }
+std::string truncatedMs(const OscArg& arg) { return osc::wholeText(osc::argNumber(arg, 500), false, arg); }
 
 // "Start"/"Stop" + name unless the wanted state is already there; the toggle without an argument.
 std::optional<FunctionCall> onOff(const std::vector<OscArg>& args, bool running, const std::string& name)
@@ -185,13 +202,14 @@ std::optional<FunctionCall> functionCall(const std::vector<std::string>& parts, 
 }
 
 std::optional<FunctionCall> inputCall(const std::vector<std::string>& parts, const std::vector<std::string>& lower,
-                                      const std::vector<OscArg>& args)
+                                      const std::vector<OscArg>& args, const ProductionState& show)
 {
     if (parts.size() < 4)
         fail("Expected /kvn/input/<n>/<property>");
-    const InputState* input = Store::instance().findInput(parts[2]);
-    if (!input)
+    const int found = findInputReference(show.inputs, parts[2]);
+    if (found < 0)
         fail("Input not found: " + parts[2]);
+    const InputState* input = &show.inputs[std::size_t(found)];
     const std::string key = input->key;
     const std::string& property = lower[3];
     const OscArg* arg = argAt(args, 0);
@@ -234,63 +252,9 @@ std::optional<FunctionCall> inputCall(const std::vector<std::string>& parts, con
 
 }  // namespace
 
-void OscServer::handleMessage(const OscMessage& message, const QHostAddress& sender, quint16 port)
+osc::OscRequest osc::requestFor(const std::string& address, const std::vector<OscArg>& args,
+                                const ProductionState& show)
 {
-    logMessage('<', QStringLiteral("%1:%2").arg(sender.toString()).arg(port), message, false);
-    if (!osc::hasPattern(message.address))
-        return dispatch(message.address, message.args, sender, port);
-    // Matching costs pattern length x address length per table row: a
-    // pattern far longer than any address is refused before the scan.
-    if (message.address.size() > kMaxPatternLength) {
-        logError(QStringLiteral("%1:%2").arg(sender.toString()).arg(port), QStringLiteral("(pattern)"),
-                 QStringLiteral("Pattern too long"));
-        return;
-    }
-    // A pattern reaches only the addresses that change nothing: one
-    // datagram of "/kvn/*" would otherwise toggle fade to black, the
-    // recording and the external output at once, and "/kvn/function/*"
-    // run the whole catalogue. A pattern that matches anything else is
-    // refused whole, before anything it matches runs.
-    std::vector<std::string> matches;
-    bool changes = false;
-    for (std::string& address : osc::addressTable())
-        if (osc::matchAddress(message.address, address)) {
-            changes = changes || !osc::readOnlyAddress(address);
-            matches.push_back(std::move(address));
-        }
-    if (changes) {
-        const std::string text(osc::kPatternRefusal);
-        logError(QStringLiteral("%1:%2").arg(sender.toString()).arg(port), QString::fromStdString(message.address),
-                 QString::fromStdString(text));
-        if (port != 0)
-            sendTo({sender, port}, {"/kvn/error", {OscArg{'s', 0, 0, message.address}, OscArg{'s', 0, 0, text}}});
-        return;
-    }
-    for (const std::string& address : matches)
-        dispatch(address, message.args, sender, port);
-    if (matches.empty())
-        logError(QStringLiteral("%1:%2").arg(sender.toString()).arg(port), QString::fromStdString(message.address),
-                 QStringLiteral("Pattern matches no address"));
-}
-
-void OscServer::dispatch(const std::string& address, const std::vector<OscArg>& args, const QHostAddress& sender,
-                         quint16 port)
-{
-    try {
-        dispatchOrThrow(address, args, sender, port);
-    } catch (const std::exception& e) {
-        logError(QStringLiteral("%1:%2").arg(sender.toString()).arg(port), QString::fromStdString(address),
-                 QString::fromUtf8(e.what()));
-        if (port != 0)
-            sendTo({sender, port}, {"/kvn/error", {OscArg{'s', 0, 0, address}, OscArg{'s', 0, 0, e.what()}}});
-    }
-}
-
-void OscServer::dispatchOrThrow(const std::string& address, const std::vector<OscArg>& args,
-                                const QHostAddress& sender, quint16 port)
-{
-    Engine& engine = Engine::instance();
-    Store& store = Store::instance();
     const std::vector<std::string> parts = osc::splitAddress(address);
     std::vector<std::string> lower;
     for (const std::string& p : parts)
@@ -299,7 +263,6 @@ void OscServer::dispatchOrThrow(const std::string& address, const std::vector<Os
         fail("Unknown address (the Kavren address space starts with /kvn)");
     const std::string& head = lower[1];
     const OscArg* arg0 = argAt(args, 0);
-    const ProductionState& show = store.state;
     std::optional<FunctionCall> call;
 
     if (head == "function") {
@@ -339,7 +302,7 @@ void OscServer::dispatchOrThrow(const std::string& address, const std::vector<Os
         if (!arg0 || osc::argBool(args, 0, show.fadeToBlack) != show.fadeToBlack)
             call = makeFunctionCall("FadeToBlack");
     } else if (head == "input") {
-        call = inputCall(parts, lower, args);
+        call = inputCall(parts, lower, args, show);
     } else if (head == "master") {
         const std::string property = parts.size() > 2 ? lower[2] : std::string();
         if (property == "volume") {
@@ -405,39 +368,37 @@ void OscServer::dispatchOrThrow(const std::string& address, const std::vector<Os
             fail("Unknown deck address");
         }
     } else if (head == "state") {
-        if (!dumpAllowed({sender, port}))
-            fail("State requested too often");
-        std::set<OscEndpoint> to = feedbackDestinations();
-        to.insert({sender, port});
-        sendState(to);
-        return;
+        return {osc::OscRequest::Kind::State};
     } else if (head == "ping") {
-        sendTo({sender, port}, {"/kvn/pong", {OscArg{'s', 0, 0, "Kavren"}}});
-        return;
+        return {osc::OscRequest::Kind::Ping};
     } else if (head == "subscribe" || head == "unsubscribe") {
-        quint16 p = port;
+        osc::OscRequest request{head == "subscribe" ? osc::OscRequest::Kind::Subscribe
+                                                    : osc::OscRequest::Kind::Unsubscribe};
         if (arg0) {
             const double n = std::trunc(osc::argNumber(*arg0, 0));
             if (n >= 1 && n <= 65535)
-                p = quint16(n);
+                request.port = std::uint16_t(n);
         }
-        const OscEndpoint who{sender, p};
-        if (head == "unsubscribe") {
-            subscribers_.erase(who);
-            return;
-        }
-        if (!subscribers_.count(who) && subscribers_.size() >= kMaxSubscribers)
-            fail("Too many subscribers");
-        subscribers_.insert(who);
-        if (!dumpAllowed(who))
-            fail("State requested too often");
-        sendState({who});
-        return;
+        return request;
     } else {
         fail("Unknown address");
     }
-    if (call)
-        engine.execute(*call, callerOf(sender));
+    if (!call)
+        return {};
+    return {osc::OscRequest::Kind::Call, std::move(call)};
+}
+
+osc::PatternTargets osc::patternTargets(std::string_view pattern, const std::vector<std::string>& table)
+{
+    PatternTargets targets;
+    for (const std::string& address : table)
+        if (matchAddress(pattern, address)) {
+            targets.refused = targets.refused || !readOnlyAddress(address);
+            targets.addresses.push_back(address);
+        }
+    if (targets.refused)
+        targets.addresses.clear();
+    return targets;
 }
 
 }  // namespace kvn

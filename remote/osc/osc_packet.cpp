@@ -5,6 +5,8 @@
 
 #include "model/utf8_text.h"
 
+#include <cmath>
+
 #include <bit>
 #include <cstring>
 
@@ -227,6 +229,14 @@ double timeTagToMs(std::uint64_t timeTag)
     const double seconds = double(std::int64_t(timeTag >> 32) - 2208988800LL);
     const double fraction = double(timeTag & 0xFFFFFFFFu) / 4294967296.0;
     return seconds * 1000.0 + fraction * 1000.0;
+}
+
+std::optional<int> delayMs(std::uint64_t timeTag, double nowMs)
+{
+    const double at = timeTag >= 2 ? timeTagToMs(timeTag) : 0;
+    if (at > nowMs + 2 && at < nowMs + 3600000)
+        return int(std::ceil(at - nowMs));
+    return std::nullopt;
 }
 
 }  // namespace kvn::osc

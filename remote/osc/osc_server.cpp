@@ -12,7 +12,6 @@
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
-#include <cmath>
 
 namespace kvn {
 
@@ -43,8 +42,6 @@ QHostAddress literal(const QString& host)
 {
     return QHostAddress(host == QLatin1String("localhost") ? QStringLiteral("127.0.0.1") : host);
 }
-
-bool blank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
 
 }  // namespace
 
@@ -194,15 +191,14 @@ void OscServer::receive()
         for (OscTimedMessage& m : messages) {
             ++received_;
             OscMessage message{std::move(m.address), std::move(m.args)};
-            const double t = m.timeTag >= 2 ? osc::timeTagToMs(m.timeTag) : 0;
-            if (t > now + 2 && t < now + 3600000) {
+            if (const std::optional<int> wait = osc::delayMs(m.timeTag, now)) {
                 logMessage('<', peer, message, false);
                 if (deferred_ >= kMaxDeferred) {
                     logError(peer, q(message.address), QStringLiteral("Too many deferred messages: dropped"));
                     continue;
                 }
                 ++deferred_;
-                QTimer::singleShot(int(std::ceil(t - now)), this, [this, message, sender, port] {
+                QTimer::singleShot(*wait, this, [this, message, sender, port] {
                     --deferred_;
                     handleMessage(message, sender, port);
                 });
@@ -267,51 +263,17 @@ void OscServer::onHostLookup(const QString& host, const QHostInfo& info)
 
 void OscServer::oscSend(const QString& value)
 {
-    qsizetype k = 0;
-    while (k < value.size() && blank(value[k]))
-        ++k;
-    if (k >= value.size())
-        throw ApiError("OSCSend: Value must be \"host:port /address arguments\"");
-    QString host;
-    int port = 0;
-    QString rest = value.mid(k);
-    if (rest[0] != QLatin1Char('/')) {
-        qsizetype end = 0;
-        while (end < rest.size() && !blank(rest[end]))
-            ++end;
-        const QString token = rest.left(end);
-        const qsizetype colon = token.lastIndexOf(QLatin1Char(':'));
-        if (colon <= 0)
-            throw ApiError("OSCSend: expected host:port before the address");
-        const QString portText = token.mid(colon + 1);
-        bool ok = false;
-        port = portText.toInt(&ok, 10);
-        if (!ok || port < 1 || port > 65535)
-            throw ApiError("OSCSend: invalid port " + portText.toStdString());
-        host = token.left(colon);
-        qsizetype next = end;
-        while (next < rest.size() && blank(rest[next]))
-            ++next;
-        if (next >= rest.size())
-            throw ApiError("OSCSend: missing OSC address");
-        rest = rest.mid(next);
-    }
-    if (!rest.startsWith(QLatin1Char('/')))
-        throw ApiError("OSCSend: the OSC address must start with /");
-    qsizetype end = 0;
-    while (end < rest.size() && !blank(rest[end]))
-        ++end;
     std::string error;
-    OscMessage message{rest.left(end).toStdString(), osc::parseArgs(rest.mid(end).toStdString(), &error)};
-    if (!error.empty())
-        throw ApiError("OSCSend: " + error);
-    if (!host.isEmpty())
-        return sendToHost(host, quint16(port), message);
+    const std::optional<osc::OscSendValue> send = osc::readSendValue(value.toStdString(), &error);
+    if (!send)
+        throw ApiError(error);
+    if (!send->host.empty())
+        return sendToHost(QString::fromStdString(send->host), quint16(send->port), send->message);
     if (targets_.empty())
         throw ApiError("OSCSend: no host:port given and no feedback targets configured");
-    const std::string packet = osc::encodeMessage(message);
+    const std::string packet = osc::encodeMessage(send->message);
     for (const OscEndpoint& to : targets_)
-        sendPacket(to, message, packet, false);
+        sendPacket(to, send->message, packet, false);
 }
 
 QString OscServer::statusText() const

@@ -96,10 +96,10 @@ std::string runRigCommand(const std::string& text)
         else if (command.contains("plug"))
             done = rig::setPlugged(command["plug"].get<std::string>(), true);
         else if (command.contains("colour"))
-            done = rig::setColour(command["colour"].value("device", ""), colourOf(command["colour"]["colour"]));
+            done = rig::setColour(command["colour"].value("device", ""), colourOf(command["colour"].at("colour")));
         else if (command.contains("changeFormat"))
             done = rig::changeFormat(command["changeFormat"].value("device", ""),
-                                     formatOf(command["changeFormat"]["format"]));
+                                     formatOf(command["changeFormat"].at("format")));
         else
             return "error: unknown rig command";
         return done ? "ok" : "error: no such device";

@@ -5,6 +5,7 @@
 #include "platform/thread_qos.h"
 #include "sources/custom/audio_exchange.h"
 #include "sources/custom/custom_hub.h"
+#include "sources/custom/custom_messages.h"
 #include "sources/custom/custom_shared.h"
 #include "sources/custom/script_files.h"
 #include "sources/custom/shm_file.h"
@@ -37,24 +38,6 @@ const QString kNumpyHint =
     QStringLiteral("\nInput Settings > Custom > Set up Python... installs numpy into Kavren's own Python environment.");
 const QString kStopped = QStringLiteral("Python stopped.");
 const std::string kHungNotice = "The script did not answer for 8 seconds (an endless loop?); it was restarted.";
-
-std::string textField(const Json& object, const char* key, const std::string& otherwise = {})
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : otherwise;
-}
-
-bool boolField(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_boolean() && it->get<bool>();
-}
-
-double numberField(const Json& object, const char* key)
-{
-    const auto it = object.find(key);
-    return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
-}
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -357,17 +340,18 @@ bool Worker::Impl::startProcess(const QString& python)
             fail(QStringLiteral("Python (%1) did not start the Kavren host.").arg(python), true);
         return false;
     }
-    if (textField(first, "t") == "fatal") {
-        QString message = q(textField(first, "err", "error"));
-        if (textField(first, "code") == "numpy")
+    const Greeting greeting = readGreeting(first);
+    if (greeting.fatal) {
+        QString message = q(greeting.error);
+        if (greeting.numpyMissing)
             message += kNumpyHint;
         fail(message, true);
         restartAt = now() + times.fatalRestartSeconds;
         return false;
     }
-    const std::string versions = textField(first, "python") + ", numpy " + textField(first, "numpy");
+    const std::string versions = greeting.python + ", numpy " + greeting.numpy;
     update([&](Status& s) { s.python = versions, s.state = "starting"; }, true);
-    log(QStringLiteral("Python %1 (%2)").arg(q(textField(first, "python")), python));
+    log(QStringLiteral("Python %1 (%2)").arg(q(greeting.python), python));
     return true;
 }
 
@@ -413,26 +397,10 @@ bool Worker::Impl::loadScript(const QString& path, std::uint64_t generation)
         return false;
     }
     loadedGeneration = generation;
-    std::vector<PortDef> ports;
-    std::vector<ControlDef> controls;
-    if (const auto it = ready.find("ports"); it != ready.end() && it->is_array())
-        for (const Json& entry : *it) {
-            if (!entry.is_object())
-                continue;
-            PortDef port{textField(entry, "name"), textField(entry, "kind", "video"), {}, true};
-            port.label = textField(entry, "label", port.name);
-            if (!port.name.empty())
-                ports.push_back(std::move(port));
-        }
-    if (const auto it = ready.find("controls"); it != ready.end() && it->is_array())
-        for (const Json& entry : *it) {
-            if (!entry.is_object())
-                continue;
-            ControlDef control = parseControlDef(entry, true);
-            if (!control.name.empty())
-                controls.push_back(std::move(control));
-        }
-    const std::string err = textField(ready, "err");
+    Ready declared = readReady(ready);
+    std::vector<PortDef> ports = std::move(declared.ports);
+    std::vector<ControlDef> controls = std::move(declared.controls);
+    const std::string err = declared.error;
     {
         std::lock_guard lock(shared->mutex);
         ++shared->loadsDone;
@@ -513,8 +481,8 @@ bool Worker::Impl::configure()
         failRead(QStringLiteral("Python does not answer."));
         return false;
     }
-    if (const auto it = answer.find("err"); it != answer.end()) {
-        fail(q(it->is_string() ? it->get<std::string>() : it->dump()), true);
+    if (const std::optional<std::string> error = messageError(answer)) {
+        fail(q(*error), true);
         return false;
     }
     purgeOldFiles();
@@ -585,8 +553,9 @@ void Worker::Impl::frame()
         }
         return;
     }
-    if (const auto it = done.find("err"); it != done.end()) {
-        const std::string text = it->is_string() ? it->get<std::string>() : it->dump();
+    const Done answer = readDone(done);
+    if (answer.error) {
+        const std::string& text = *answer.error;
         if (text != lastError) {
             lastError = text;
             report(q(text));
@@ -601,8 +570,8 @@ void Worker::Impl::frame()
             fail(kStopped, true);
             return;
         }
-        if (boolField(done, "video")) {
-            const bool premul = boolField(done, "premul");
+        if (answer.video) {
+            const bool premul = answer.premul;
             auto out = VideoFrame::allocate(premul ? RgbaPremul : Rgba, width, height);
             const std::uint8_t* from = shm.data() + layout.out;
             const std::size_t row = std::size_t(width) * 4;
@@ -616,7 +585,7 @@ void Worker::Impl::frame()
             });
             ++pictureCount;
         }
-        if (boolField(done, "audio") && !audioSeen) {
+        if (answer.audio && !audioSeen) {
             audioSeen = true;
             update([](Status& s) { s.audio = true; }, false);
             hook([&] {
@@ -630,9 +599,9 @@ void Worker::Impl::frame()
                     ++outputGaps;
             });
     }
-    if (const auto it = done.find("set"); it != done.end() && it->is_object() && !it->empty() && hooks.applySet)
-        hook([&] { hooks.applySet(*it); });
-    msSum += numberField(done, "ms");
+    if (answer.set && hooks.applySet)
+        hook([&] { hooks.applySet(*answer.set); });
+    msSum += answer.ms;
     ++doneCount;
     const double end = now();
     roundTripSum += (end - t0) * 1000.0;
@@ -726,15 +695,15 @@ bool Worker::Impl::readMessage(Json& out, int timeoutMs)
     for (;;) {
         while (process->canReadLine()) {
             const QByteArray line = process->readLine();
-            Json message = tryParseJson(std::string_view(line.constData(), std::size_t(line.size())));
-            if (message.is_discarded() || !message.is_object())
+            std::optional<Json> message = childMessage(std::string_view(line.constData(), std::size_t(line.size())));
+            if (!message)
                 continue;
             drainStderr();
             hook([&] {
                 if (hooks.received)
-                    hooks.received(message);
+                    hooks.received(*message);
             });
-            out = std::move(message);
+            out = std::move(*message);
             return true;
         }
         if (process->bytesAvailable() > kMaxLineBytes) {
@@ -756,7 +725,7 @@ bool Worker::Impl::readUntil(const char* kind, Json& out, int timeoutMs)
     do {
         if (!readMessage(out, timeoutMs))
             return false;
-    } while (textField(out, "t") != kind);
+    } while (messageKind(out) != kind);
     return true;
 }
 

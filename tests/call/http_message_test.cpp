@@ -10,23 +10,25 @@ namespace {
 
 TEST(CallHttpHead, ReadsRequestLineAndHeaders)
 {
-    const auto request = parseHead("post /call/join%3F?x=1&y=%41 HTTP/1.1\r\nHost: a:1\r\n  X-Thing :  v  \r\n"
-                                   "no colon here\r\n:starts with colon\r\nHOST: b:2");
+    const auto request = parseHead("post /call/join%3F?x=1&y=%41 HTTP/1.1\r\nHost: a:1\r\nX-Thing:  v  \r\n"
+                                   "x-thing: w");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->method, "POST");
     EXPECT_EQ(request->path, "/call/join?");
     EXPECT_EQ(request->query, "x=1&y=%41");
-    EXPECT_EQ(request->headers.value("host"), "b:2");  // the last of a repeated name
-    EXPECT_EQ(request->headers.value("x-thing"), "v");
+    EXPECT_EQ(request->headers.value("host"), "a:1");
+    EXPECT_EQ(request->headers.value("x-thing"), "w");  // the last of a repeated name
     EXPECT_EQ(request->headers.size(), 2);
 }
 
-TEST(CallHttpHead, RefusesHeadsWithoutTwoWords)
+// The program's one head reader decides (its own table is in
+// tests/remote/http_head_test.cpp): what it refuses, the call server refuses.
+TEST(CallHttpHead, RefusesWhatTheHeadReaderRefuses)
 {
-    for (const char* head : {"", "GET", "GET\r\nHost: x"})
+    for (const char* head : {"", "GET", "GET\r\nHost: x", "GET  / HTTP/1.1", "GET /", "GET / HTTP/1.1\r\nX :v",
+                             "GET / HTTP/1.1\r\nno colon", "GET / HTTP/1.1\r\nHost: a\r\nHOST: b",
+                             "GET / HTTP/1.1\nHost: a"})
         EXPECT_FALSE(parseHead(head)) << head;
-    // Two spaces make an empty target, which is still two parts.
-    EXPECT_TRUE(parseHead("GET  /"));
 }
 
 TEST(CallHttpHead, ContentLengthAndItsLimit)
@@ -63,7 +65,15 @@ TEST(CallHttpRequest, WhatAConnectionSentSoFar)
         {"a head past the cap so far", QByteArray(kMaxHeadBytes + 1, 'a'), Step::BadRequest, {}},
         {"a head past the cap that came whole", longHead, Step::BadRequest, {}},
         {"a head that does not parse", "GET\r\n\r\n", Step::BadRequest, {}},
+        {"a bare LF, before the head ends", "POST /call/join HTTP/1.1\nHost", Step::BadRequest, {}},
+        {"two lengths", "POST / HTTP/1.1\r\nContent-Length: 0\r\nContent-Length: 4\r\n\r\nabcd", Step::BadRequest, {}},
+        {"a length and chunks", "POST / HTTP/1.1\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n",
+         Step::BadRequest, {}},
+        {"chunks, which the call server does not read", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+         Step::BadRequest, {}},
+        {"a signed length", "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", Step::BadRequest, {}},
         {"a body over the limit", "POST / HTTP/1.1\r\nContent-Length: 2097153\r\n\r\n", Step::TooLarge, {}},
+        {"a body at the limit", "POST / HTTP/1.1\r\nContent-Length: 2097152\r\n\r\n", Step::HeadRead, {}},
         {"a body still coming", head + "ab", Step::HeadRead, {}},
         {"the whole request", head + "abcd", Step::Complete, "abcd"},
         {"bytes after the body", head + "abcdEXTRA", Step::Complete, "abcd"},
@@ -104,7 +114,7 @@ TEST(CallHttpRedirect, KeepsHostPathAndQuery)
         {"GET /?a=b HTTP/1.1\r\nHost: 10.0.0.5:9", "https://10.0.0.5:9/?a=b"},
         {"GET ?x HTTP/1.1", "https://localhost:8089/call?x"},
         {"GET /call? HTTP/1.1\r\nHost: h", "https://h/call"},
-        {"GET /call?pw=a\"><b>\rSet-Cookie:x HTTP/1.1\r\nHost: h", "https://h/call?pw=a%22%3E%3Cb%3E%0DSet-Cookie:x"},
+        {"GET /call?pw=a\"><b>Set-Cookie:x HTTP/1.1\r\nHost: h", "https://h/call?pw=a%22%3E%3Cb%3ESet-Cookie:x"},
         {"GET /a%20b HTTP/1.1\r\nHost: [::1]:8089", "https://[::1]:8089/a%20b"},
         {"GET /call/%C3%A9 HTTP/1.1\r\nHost: h", "https://h/call/%C3%A9"},
         // Nothing of a hostile Host or path becomes a header line of its own.

@@ -148,11 +148,36 @@ TEST_F(CallServer, HeadAndBodyLimits)
 {
     start();
     EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nContent-Length: 2097153\r\n\r\n").startsWith("HTTP/1.1 413 "));
-    EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nContent-Length: -1\r\n\r\n").startsWith("HTTP/1.1 413 "));
     EXPECT_TRUE(get("GET /" + QByteArray(66 * 1024, 'a')).startsWith("HTTP/1.1 400 Bad Request"));
     EXPECT_TRUE(get("GET\r\n\r\n").startsWith("HTTP/1.1 400 Bad Request"));
     const QByteArray full(2097152, 'b');
     EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nContent-Length: 2097152\r\n\r\n" + full).endsWith("{\"got\":2097152}"));
+}
+
+// Framing a proxy in front could read otherwise is refused before any
+// route runs, over TLS as over plain HTTP.
+TEST_F(CallServer, AmbiguousFramingIsRefused)
+{
+    start();
+    const QByteArray join = "POST /call/join HTTP/1.1\r\nHost: h\r\n";
+    const QByteArray shapes[] = {
+        join + "Content-Length: 0\r\nContent-Length: 5\r\n\r\nhello",
+        join + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\nhello",
+        join + "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+        join + "Content-Length : 5\r\n\r\nhello",
+        join + "Content-Length: +5\r\n\r\nhello",
+        join + "Content-Length: -1\r\n\r\n",
+        join + "X-A: 1\r\n Content-Length: 5\r\n\r\nhello",
+        "POST /call/join HTTP/1.1\nContent-Length: 5\n\nhello",
+    };
+    for (const QByteArray& shape : shapes) {
+        seen = {};
+        for (const bool tls : {true, false}) {
+            const QByteArray answer = exchange(port, shape, tls);
+            EXPECT_TRUE(answer.startsWith("HTTP/1.1 400 Bad Request\r\n")) << shape.constData() << answer.constData();
+        }
+        EXPECT_TRUE(seen.method.isEmpty()) << shape.constData();
+    }
 }
 
 TEST_F(CallServer, ConnectionsLiveLimitedTime)

@@ -104,8 +104,8 @@ kvn.log("expect-jq windows.kavr [.state.inputs[] | select(.key == \"" + second +
         "== \"https://meet.kavren.test/BarRoom\"");
 
 // --- The card menu by state ---
-expectEqual(kvn.inputMenu(second, "Connect"), "", "joined: no Connect");
-expectEqual(kvn.inputMenu(second, "Unmute Self"), "", "not muted: no Unmute Self");
+expectEqual(kvn.inputMenu(second, "Connect"), "Connect (disabled)", "joined: Connect in its place, off");
+expectEqual(kvn.inputMenu(second, "Unmute Self"), "Unmute Self (disabled)", "not muted: Unmute Self off");
 expectEqual(kvn.inputMenu(second, "Audio Source/Isolated"), "Audio Source / Isolated", "Audio Source");
 expectEqual(kvn.inputMenu(second, "Mute Self"), "Mute Self", "Mute Self while connected");
 waitFor(function () { return jitsi().mutedSelf; }, "muted");

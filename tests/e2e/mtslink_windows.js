@@ -133,8 +133,8 @@ waitFor(function () { return tabWindow() === ""; }, "the tab closed");
 
 // The card menu's eleven items while connected (a last item that is no
 // submenu runs: the current or a harmless choice).
-expectEqual(kvn.inputMenu(first, "Connect"), "", "connected: no Connect");
-expectEqual(kvn.inputMenu(first, "Unmute Self"), "", "not muted: no Unmute Self");
+expectEqual(kvn.inputMenu(first, "Connect"), "Connect (disabled)", "connected: Connect off");
+expectEqual(kvn.inputMenu(first, "Unmute Self"), "Unmute Self (disabled)", "not muted: Unmute Self off");
 ["Meeting Settings/Return Video Source", "Participant Source/p1", "Video Type/", "Participant Resolution/",
  "Audio Source/Mixed"].forEach(function (s) {
     expectTrue(kvn.inputMenu(first, s).indexOf(s.split("/")[0] + " / ") === 0, "the submenu " + s);
@@ -149,11 +149,12 @@ expectEqual(kvn.inputMenu(first, "Unmute Self"), "Unmute Self", "then Unmute Sel
 expectEqual(kvn.inputMenu(first, "Disconnect"), "Disconnect", "Disconnect while connected");
 waitFor(function () { return mts().state === "idle"; }, "left: " + kvn.route("mtslink"));
 expectEqual([kvn.inputMenu(first, "Mute Self"), kvn.inputMenu(first, "Unmute Self"), kvn.inputMenu(first, "Disconnect")],
-            ["", "", ""], "not in a meeting: no mute item, no Disconnect");
+            ["Mute Self (disabled)", "Unmute Self (disabled)", "Disconnect (disabled)"],
+            "not in a meeting: the mute items and Disconnect in their places, off");
 expectEqual(kvn.inputMenu(first, "Connect"), "Connect", "Connect after leaving");
 kvn.exec("MtsLinkLeaveMeeting");
 // A failure: the Manager's Connect with no MTS Link input left; a new input's
-// card then offers Connect and no mute item.
+// card then offers Connect, its mute items off.
 keys().forEach(function (k) { expectEqual(kvn.exec("RemoveInput", k), "", "RemoveInput"); });
 expectEqual(kvn.exec("MtsLinkManagerShowHide"), "", "the Manager again");
 waitFor(function () { return kvn.clickButton(M, "Connect"); }, "the Manager's Connect: " + kvn.widgetTexts(M));
@@ -161,7 +162,8 @@ waitFor(function () { return mts().state === "failed"; }, "failed: " + kvn.route
 expectEqual(mts().error, "Add an MTS Link input first", "the failure");
 var fresh = kvn.addInput("MtsLink", "{}");
 expectEqual([kvn.inputMenu(fresh, "Mute Self"), kvn.inputMenu(fresh, "Unmute Self"), kvn.inputMenu(fresh, "Disconnect")],
-            ["", "", ""], "after a failure: no mute item, no Disconnect");
+            ["Mute Self (disabled)", "Unmute Self (disabled)", "Disconnect (disabled)"],
+            "after a failure: the mute items and Disconnect off");
 expectEqual(kvn.inputMenu(fresh, "Connect"), "Connect", "Connect after a failure");
 waitFor(function () { return mts().error === "The meeting link is not set (MTS Link Setup)"; }, "failed again, the new input has no link");
 expectEqual(mts().state, "failed", "still failed");

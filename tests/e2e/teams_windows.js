@@ -98,8 +98,8 @@ command({send: '5:::{"name":"trouter.connected","args":[{"surl":"https://push.te
 waitFor(function () { return teams().state === "waiting"; }, "the lobby: " + kvn.route("teams"), 10000);
 
 // The card menu in the lobby.
-expectEqual(kvn.inputMenu(first, "Connect"), "", "in the lobby: no Connect");
-expectEqual(kvn.inputMenu(first, "Mute Self"), "", "not connected: no Mute Self");
+expectEqual(kvn.inputMenu(first, "Connect"), "Connect (disabled)", "in the lobby: Connect in its place, off");
+expectEqual(kvn.inputMenu(first, "Mute Self"), "Mute Self (disabled)", "not connected: Mute Self off");
 expectEqual(kvn.inputMenu(first, "Audio Source/Mixed"), "Audio Source / Mixed", "the one audio choice");
 
 // Admitted; p1 speaks.
@@ -164,8 +164,8 @@ kvn.closeWindows();
 waitFor(function () { return tabWindow() === ""; }, "the tab closed");
 
 // The card menu's eleven items while connected (an action item runs when found).
-expectEqual(kvn.inputMenu(first, "Connect"), "", "connected: no Connect");
-expectEqual(kvn.inputMenu(first, "Unmute Self"), "", "not muted: no Unmute Self");
+expectEqual(kvn.inputMenu(first, "Connect"), "Connect (disabled)", "connected: Connect off");
+expectEqual(kvn.inputMenu(first, "Unmute Self"), "Unmute Self (disabled)", "not muted: Unmute Self off");
 // (a last item that is no submenu runs: the current or a harmless choice)
 ["Meeting Settings/Return Video Source", "Participant Source/p1", "Video Type/", "Participant Resolution/",
  "Audio Source/Mixed"].forEach(function (s) {
@@ -181,7 +181,8 @@ expectEqual(kvn.inputMenu(first, "Unmute Self"), "Unmute Self", "then Unmute Sel
 expectEqual(kvn.inputMenu(first, "Disconnect"), "Disconnect", "Disconnect while connected");
 waitFor(function () { return teams().state === "idle"; }, "left: " + kvn.route("teams"));
 expectEqual([kvn.inputMenu(first, "Mute Self"), kvn.inputMenu(first, "Unmute Self"), kvn.inputMenu(first, "Disconnect")],
-            ["", "", ""], "not in a meeting: no mute item, no Disconnect");
+            ["Mute Self (disabled)", "Unmute Self (disabled)", "Disconnect (disabled)"],
+            "not in a meeting: the mute items and Disconnect in their places, off");
 
 // The tab of an input whose participant left.
 expectEqual(kvn.exec("TeamsSelectParticipantByName", second, "Zed"), "", "Zed on the second input");
@@ -198,7 +199,7 @@ expectEqual(kvn.inputMenu(second, "Participant Source/Zed (not in the meeting)")
 expectEqual(kvn.inputMenu(first, "Connect"), "Connect", "Connect after leaving");
 kvn.exec("TeamsLeaveMeeting");
 // A failure: the Manager's Connect with no Teams input left; a new input's
-// card then offers Connect and no mute item.
+// card then offers Connect, its mute items off.
 keys().forEach(function (k) { expectEqual(kvn.exec("RemoveInput", k), "", "RemoveInput"); });
 expectEqual(kvn.exec("TeamsManagerShowHide"), "", "the Manager again");
 waitFor(function () { return kvn.clickButton(M, "Connect"); }, "the Manager's Connect: " + kvn.widgetTexts(M));
@@ -206,7 +207,8 @@ waitFor(function () { return teams().state === "failed"; }, "failed: " + kvn.rou
 expectEqual(teams().error, "Add a Teams input first", "the failure");
 var fresh = kvn.addInput("Teams", "{}");
 expectEqual([kvn.inputMenu(fresh, "Mute Self"), kvn.inputMenu(fresh, "Unmute Self"), kvn.inputMenu(fresh, "Disconnect")],
-            ["", "", ""], "after a failure: no mute item, no Disconnect");
+            ["Mute Self (disabled)", "Unmute Self (disabled)", "Disconnect (disabled)"],
+            "after a failure: the mute items and Disconnect off");
 expectEqual(kvn.inputMenu(fresh, "Connect"), "Connect", "Connect after a failure");
 waitFor(function () { return teams().error === "The meeting link is not set (Teams Setup)"; }, "failed again, the new input has no link");
 expectEqual(teams().state, "failed", "still failed");

@@ -1,6 +1,8 @@
 // The TCP control API's framing: bytes as they arrive, split into command
-// lines at any chunk boundary; each line's FUNCTION arguments parsed as a query.
+// lines at any chunk boundary; a line that is an HTTP request line ends the
+// connection, any other's FUNCTION arguments are parsed as a query.
 #include "model/function_call.h"
+#include "remote/http_head.h"
 #include "remote/query_params.h"
 #include "remote/tcp_lines.h"
 
@@ -20,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (const std::optional<QString> line = kvn::net::nextTcpLine(buffer, start)) {
             if (start > buffer.size())
                 abort();
+            if (kvn::net::httpRequestLine(line->toStdString()))
+                return 0;
             kvn::FunctionCall call;
             kvn::net::parseQuery(line->toStdString(), call);
         }

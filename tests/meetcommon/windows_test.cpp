@@ -128,13 +128,15 @@ protected:
         service->onState("connected", "");
     }
     // The titles of the items the card's menu shows for that input, in order.
+    // The entries the input's card shows, those that cannot be chosen now
+    // marked "(off)".
     std::vector<std::string> shownItems(const std::string& key)
     {
         std::vector<std::string> titles;
         const InputState* input = store.inputByKey(key);
         for (const InputMenuItem& item : menus.items())
             if (!item.appliesTo || item.appliesTo(*input))
-                titles.push_back(item.title.toStdString());
+                titles.push_back(item.title.toStdString() + (enabledFor(item, *input) ? "" : " (off)"));
         return titles;
     }
     InputMenuItem item(const char* title)
@@ -284,29 +286,32 @@ TEST_P(Windows, AStoredResolutionOutOfTheListShowsTheFirst)
     EXPECT_EQ(ui->setup->findChildren<QComboBox*>()[0]->currentText(), QStringLiteral("180P"));
 }
 
-TEST_P(Windows, ElevenItemsByStateAndType)
+TEST_P(Windows, ElevenItemsInTheirPlacesWhateverTheState)
 {
     const std::string key = addInput();
     const std::string other = addInput("FakeToo");
     EXPECT_TRUE(shownItems(other).empty()) << "a type that only begins with the module's";
-    const std::vector<std::string> always = {"Fake Setup\u2026",    "Fake Manager", "Meeting Settings", "Participant Source",
-                                             "Video Type",          "Participant Resolution", "Audio Source"};
-    const auto with = [&](std::vector<std::string> extra, std::size_t at) {
-        std::vector<std::string> all = always;
-        for (std::size_t i = 0; i < extra.size(); ++i)
-            all.insert(all.begin() + (i == 0 ? at : all.size()), extra[i]);
-        return all;
+    // The meeting's state only enables or disables entries: none comes or
+    // goes, so none moves under the operator's pointer.
+    const auto menu = [](const char* connect, const char* disconnect, const char* mute, const char* unmute) {
+        return std::vector<std::string>{"Fake Setup\u2026",    "Fake Manager",
+                                        connect,               disconnect,
+                                        "Meeting Settings",    "Participant Source",
+                                        "Video Type",          "Participant Resolution",
+                                        "Audio Source",        mute,
+                                        unmute};
     };
     ASSERT_EQ(menus.items().size(), 11u);
-    EXPECT_EQ(shownItems(key), with({"Connect"}, 2));
+    EXPECT_EQ(shownItems(key), menu("Connect", "Disconnect (off)", "Mute Self (off)", "Unmute Self (off)"));
     connect({{.id = "a", .name = "Ann"}});
-    EXPECT_EQ(shownItems(key), with({"Disconnect", "Mute Self"}, 2));
+    EXPECT_EQ(shownItems(key), menu("Connect (off)", "Disconnect", "Mute Self", "Unmute Self (off)"));
     module->setMuted(true);
-    EXPECT_EQ(shownItems(key), with({"Disconnect", "Unmute Self"}, 2));
+    EXPECT_EQ(shownItems(key), menu("Connect (off)", "Disconnect", "Mute Self (off)", "Unmute Self"));
     service->onState("closed", "gone");
-    EXPECT_EQ(shownItems(key), with({"Disconnect"}, 2)) << "reconnecting: no mute item";
+    EXPECT_EQ(shownItems(key), menu("Connect (off)", "Disconnect", "Mute Self (off)", "Unmute Self (off)"))
+        << "reconnecting: no mute item to choose";
     service->fail(QStringLiteral("gone"));
-    EXPECT_EQ(shownItems(key), with({"Connect"}, 2));
+    EXPECT_EQ(shownItems(key), menu("Connect", "Disconnect (off)", "Mute Self (off)", "Unmute Self (off)"));
 
     EXPECT_EQ(own.dialogs.find("fakeManager") != nullptr && own.dialogs.find("fakeSetup") != nullptr, true);
     ASSERT_EQ(own.pages.entries().size(), 1u);

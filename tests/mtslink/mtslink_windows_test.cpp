@@ -54,8 +54,9 @@ TEST(MtsLinkWindows, TextsAndRegistrations)
     EXPECT_EQ(menus.items()[1].title, QStringLiteral("MTS Link Manager"));
     for (const InputMenuItem& item : menus.items())
         EXPECT_FALSE(item.appliesTo(teams)) << item.title.toStdString();
-    EXPECT_TRUE(menus.items()[2].appliesTo(mts)) << "idle: Connect";
-    EXPECT_FALSE(menus.items()[3].appliesTo(mts)) << "idle: no Disconnect";
+    EXPECT_TRUE(menus.items()[2].appliesTo(mts) && enabledFor(menus.items()[2], mts)) << "idle: Connect";
+    EXPECT_TRUE(menus.items()[3].appliesTo(mts)) << "idle: Disconnect in its place";
+    EXPECT_FALSE(enabledFor(menus.items()[3], mts)) << "idle: Disconnect off";
     ASSERT_EQ(own.pages.entries().size(), 1u);
     EXPECT_EQ(own.pages.entries()[0].title, QStringLiteral("MTS Link"));
     EXPECT_EQ(own.pages.entries()[0].after, QStringLiteral("Telemost"));

@@ -333,6 +333,27 @@ TEST_F(TcpApiTest, QuitIsTheLastReply)
     EXPECT_TRUE(program.calls.empty());
 }
 
+// What a web page can make a browser send here: an HTTP request whose body
+// is command lines. Nothing of it runs; the connection closes at its request
+// line. A command behind a bare CR is part of the line before it.
+TEST_F(TcpApiTest, AnHttpRequestClosesAndNoHiddenCommandRuns)
+{
+    for (const QByteArray request : {QByteArray("POST / HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\n"
+                                                "Content-Length: 17\r\n\r\nFUNCTION Cut\r\nPING\r\n"),
+                                     QByteArray("PING\nGET /api?Function=Cut HTTP/1.0\nFUNCTION Cut\n")}) {
+        auto client = connect();
+        client->send(request);
+        EXPECT_TRUE(serveUntil([&] { return client->socket.state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_FALSE(client->received.contains("FUNCTION")) << client->received.constData();
+        EXPECT_TRUE(program.calls.empty());
+    }
+    auto client = connect();
+    client->send("FUNCTION Cut\rFUNCTION Fade\n");
+    EXPECT_EQ(client->line(), "FUNCTION OK Completed");
+    ASSERT_EQ(program.calls.size(), 1u);
+    EXPECT_EQ(program.calls[0].function(), "Cut\rFUNCTION") << "one line, one call";
+}
+
 TEST_F(TcpApiTest, ALineLongerThanOneMebibyteDisconnects)
 {
     auto client = connect();

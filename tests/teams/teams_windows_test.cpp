@@ -65,10 +65,10 @@ TEST(TeamsWindows, Registrations)
             shown.push_back(item.title.toStdString());
     }
     EXPECT_EQ(menus.items().size(), 11u);
-    EXPECT_EQ(shown, (std::vector<std::string>{"Teams Setup\u2026", "Teams Manager", "Connect", "Meeting Settings",
-                                               "Participant Source", "Video Type", "Participant Resolution",
-                                               "Audio Source"}))
-        << "idle: Connect, no mute items";
+    EXPECT_EQ(shown, (std::vector<std::string>{"Teams Setup\u2026", "Teams Manager", "Connect", "Disconnect",
+                                               "Meeting Settings", "Participant Source", "Video Type",
+                                               "Participant Resolution", "Audio Source", "Mute Self", "Unmute Self"}))
+        << "every entry in its place whatever the state";
     ASSERT_EQ(own.pages.entries().size(), 1u);
     const InputPageEntry& page = own.pages.entries()[0];
     EXPECT_EQ((std::vector<QString>{page.title, page.icon, page.after}),

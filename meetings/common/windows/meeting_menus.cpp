@@ -155,12 +155,14 @@ void registerUi(ModuleUi& ui, const ModuleContext& context)
 
     if (InputMenuRegistry* menus = context.inputMenus) {
         using Shown = bool (*)(const ModuleUi&);
+        // An entry the meeting's state makes pointless stays in its place,
+        // disabled, so the entries below it never move under the pointer.
         const auto item = [&](const QString& title, Shown when) {
             InputMenuItem entry;
             entry.title = title;
-            entry.appliesTo = [owner, type, when](const InputState& input) {
-                return input.type == type && (!when || when(*owner));
-            };
+            entry.appliesTo = [type](const InputState& input) { return input.type == type; };
+            if (when)
+                entry.enabledFor = [owner, when](const InputState&) { return when(*owner); };
             return entry;
         };
         const auto action = [&](const QString& title, Shown when, std::function<void(const std::string&)> run) {

@@ -1,0 +1,87 @@
+#pragma once
+// The one reader of an HTTP/1.1 request head for the program's servers (the
+// web port, in front of its HTTP library, and the call server), and of a
+// chunked body's framing. Strict wherever two readers could frame one
+// message differently (a proxy in front and this server must never disagree
+// on where a request ends, or a request hidden in another one runs):
+// refused are line ends other than CR LF, NUL and other control bytes,
+// obsolete line folding, white space before a field's colon, a request line
+// other than method, target and HTTP/1.0 or HTTP/1.1, a second Host or
+// Content-Length field (equal values too), a length other than decimal
+// digits, and Transfer-Encoding beside Content-Length, in an HTTP/1.0
+// request or as anything but one lone "chunked". Pure; any thread.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kvn::net {
+
+struct HeadField {
+    std::string name;   // as sent
+    std::string value;  // without the white space around it
+};
+
+struct RequestHead {
+    enum class Body { None, Length, Chunked };
+    std::string method;   // as sent
+    std::string target;   // as sent
+    std::string version;  // "HTTP/1.1" or "HTTP/1.0"
+    std::vector<HeadField> fields;  // in their order
+    Body body = Body::None;
+    std::uint64_t length = 0;  // the body's bytes with Body::Length
+
+    // The value of the last field of that name (names compare in any case),
+    // or null.
+    const std::string* field(std::string_view name) const;
+};
+
+struct HeadRead {
+    // Incomplete: no blank line yet, nothing wrong so far. Refused: the head
+    // breaks a rule (found at the first bad byte, whether or not the head
+    // has ended). TooLarge: more than the cap without its end. Read: a head.
+    enum class Step { Incomplete, Refused, TooLarge, Read };
+    Step step = Step::Incomplete;
+    // Read: the head's bytes, its blank line included. Incomplete: the
+    // bytes checked, which the next read of more bytes may skip.
+    std::size_t size = 0;
+    std::string refusal;   // Refused: what is wrong, for the log
+    RequestHead head;      // Read
+};
+
+// What `received`, a connection's bytes from the first byte of a request
+// on, holds; a head (blank line included) of more than `maxBytes` is
+// TooLarge. `checked`: the size an Incomplete read of a shorter `received`
+// gave, so that a head sent a byte at a time is not scanned again each time.
+HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked = 0);
+
+// Whether `line` (without its line end) is a request line: a method, a
+// target and HTTP/1.0 or HTTP/1.1, one blank between them.
+bool httpRequestLine(std::string_view line);
+
+// A chunked body's framing as its bytes go by: hexadecimal sizes (white
+// space and extensions after a ";" allowed), each chunk's data followed by
+// CR LF, a last chunk of size 0 and the blank line. Trailer fields are
+// refused (the web port's library cannot read them). A size or a line end
+// of another form is refused at its first byte.
+class ChunkedFraming {
+public:
+    enum class State { Open, Ended, Refused };
+
+    // Takes bytes in order; returns how many belong to the body: all of
+    // them while it stays open, fewer once it ends; none once refused.
+    std::size_t take(std::string_view bytes);
+    State state() const { return state_; }
+
+private:
+    enum class Part { Size, SizeBlank, Extension, SizeLf, Data, DataCr, DataLf, EndCr, EndLf };
+    bool step(char c);
+
+    State state_ = State::Open;
+    Part part_ = Part::Size;
+    int digits_ = 0;
+    std::uint64_t left_ = 0;  // of the current chunk's data
+};
+
+}  // namespace kvn::net

@@ -1,0 +1,32 @@
+// Still pictures as an Image input opens them from any file: the bytes as a
+// file named with one of the suffixes pictures come with (the first byte
+// chooses), read by readStill (Qt's readers, then libheif, then FFmpeg).
+// A picture read is premultiplied RGBA and no side is past the readers' cap.
+#include "fuzz_check.h"
+#include "fuzz_files.h"
+#include "sources/still_reader.h"
+
+#include <QCoreApplication>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication application(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    static const char* kSuffixes[] = {"png", "jpg", "gif", "bmp", "webp", "tif", "heic", "tga", "exr", "dds"};
+    const QString name = QStringLiteral("still.") + QLatin1String(kSuffixes[data[0] % std::size(kSuffixes)]);
+    const QString path = kvn::fuzz::inputFile(name, data + 1, size - 1);
+    if (path.isEmpty())
+        return 0;
+    const QImage image = kvn::readStill(path);
+    if (!image.isNull())
+        kvn::fuzz::check(image.format() == QImage::Format_RGBA8888_Premultiplied && image.width() <= 32768 &&
+                         image.height() <= 32768);
+    return 0;
+}
