@@ -102,6 +102,11 @@ public:
     // --- Captures, read-backs and frame hooks ---
 
     void addFrameHook(FrameHook hook);
+    // Runs `hook` on the render thread whenever read-backs arrived after the
+    // frame hooks ran (the GPU finished a frame between two frames): a
+    // consumer that sends what it takes at once sends the frame it was read
+    // back for, not a frame later. Frame number and rate as the frame hooks'.
+    void addReadBackHook(FrameHook hook);
     // The newest read-back of the capture, at most 6 frames old.
     bool pollCapture(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                      std::vector<std::uint8_t>& pixels, int* age = nullptr);
