@@ -19,6 +19,8 @@
 #include "model/free_beside.h"
 #include "model/presets.h"
 #include "model/store.h"
+#include "platform/cpu_set.h"
+#include "platform/cpu_times.h"
 #include "platform/display_loss.h"
 #include "platform/local_time.h"
 #include "platform/memory_return.h"
@@ -193,6 +195,8 @@ static bool mainLoopRunning = false;
 
 int runKavren(int argc, char** argv)
 {
+    // The set is read before any thread (ours or a library's) exists.
+    keepThreadsInCpuSet();
     tuneAllocator();  // before any thread has an arena of its own
     settleTimeZone();  // before any thread stamps a log line
     ignoreBrokenPipes();
@@ -219,6 +223,9 @@ int runKavren(int argc, char** argv)
     const CommandLine line = processCommandLine(*app, *parser);
     openLogFile();
     qInfo("Data folder: %s", qPrintable(QDir::toNativeSeparators(dataFolder())));
+    if (cpuSetNarrowed())
+        qInfo("CPU set: processors %s of %d; codecs and pools run %d threads", cpuListText(startCpuSet()).c_str(),
+              hardwareThreads(), usableThreads());
     Store& store = Store::instance();
     store.load();
     applyEarlySettings(*app, store);

@@ -4,7 +4,7 @@
 #include "sources/media_reader.h"
 
 #include "audio/audio_ring.h"
-#include "platform/cpu_times.h"
+#include "platform/cpu_set.h"
 #include "platform/thread_qos.h"
 #include "sources/frame_size_limit.h"
 #include "sources/srt_input.h"
@@ -185,9 +185,8 @@ AVCodecContext* MediaReader::openVideoDecoder(AVStream* stream)
     decoder->pkt_timebase = stream->time_base;
     // The cores this process may run on, not the machine's: held to two, a
     // large picture's eight frame threads would only queue behind each other.
-    const int cores = usableThreads();
     decoder->thread_count =
-        std::min(cores, std::int64_t(par.width) * par.height > 1920 * 1088 ? kLargeDecoderThreads : kDecoderThreads);
+        codecThreads(std::int64_t(par.width) * par.height > 1920 * 1088 ? kLargeDecoderThreads : kDecoderThreads);
     if (isStream())
         decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
     av_buffer_unref(&device_);
