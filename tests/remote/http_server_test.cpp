@@ -403,7 +403,8 @@ TEST_F(HttpServerTest, LanOnlyRefusesOtherClientsBeforeAnythingElse)
     };
     const httplib::Response outside = handled("8.8.8.8");
     EXPECT_EQ(outside.status, 403);
-    EXPECT_EQ(outside.body, "Forbidden");
+    EXPECT_EQ(outside.body, "Forbidden: this web port answers the local network only "
+                            "(Kavren Settings > Web Controller > Restrict access to LAN only)");
     EXPECT_FALSE(outside.has_header("Access-Control-Allow-Origin"));
     EXPECT_EQ(handled("10.1.2.3").status, 200);
     settings.lanOnly = false;
