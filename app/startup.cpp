@@ -16,8 +16,11 @@
 #include "app/version.h"
 #include "app/window_placement.h"
 #include "model/folders.h"
+#include "model/free_beside.h"
 #include "model/presets.h"
 #include "model/store.h"
+#include "platform/cpu_set.h"
+#include "platform/cpu_times.h"
 #include "platform/display_loss.h"
 #include "platform/local_time.h"
 #include "platform/memory_return.h"
@@ -192,11 +195,14 @@ static bool mainLoopRunning = false;
 
 int runKavren(int argc, char** argv)
 {
+    // The set is read before any thread (ours or a library's) exists.
+    keepThreadsInCpuSet();
     tuneAllocator();  // before any thread has an arena of its own
     settleTimeZone();  // before any thread stamps a log line
     ignoreBrokenPipes();
     prepareOpenGl();
     auto app = std::make_unique<QApplication>(argc, argv);
+    freeLargeValuesBeside();
     // Ctrl+C and SIGTERM quit through the event loop, so shutdown runs in
     // order; nobody may be at the window to answer the closing questions,
     // and unsaved work lives on in the Last Preset. Before the main loop
@@ -217,6 +223,9 @@ int runKavren(int argc, char** argv)
     const CommandLine line = processCommandLine(*app, *parser);
     openLogFile();
     qInfo("Data folder: %s", qPrintable(QDir::toNativeSeparators(dataFolder())));
+    if (cpuSetNarrowed())
+        qInfo("CPU set: processors %s of %d; codecs and pools run %d threads", cpuListText(startCpuSet()).c_str(),
+              hardwareThreads(), usableThreads());
     Store& store = Store::instance();
     store.load();
     applyEarlySettings(*app, store);

@@ -2,8 +2,11 @@
 // (against copying a picture of that size, the floor of any hand-off), one
 // audio chunk of the capture script (against decoding its base64 alone), and
 // the processor time of a still and an animated page grabbed at 25 fps, with
-// the memory the page's processes take.
+// the memory the page's processes take. And on the worker that serves pages
+// from files: opening a file of a page's folder step by step through the
+// held folder (against one open() of its path).
 #include "sources/browser/browser_audio_mixer.h"
+#include "sources/browser/local_folder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -103,6 +107,43 @@ void BM_Base64Only(benchmark::State& state)
         benchmark::DoNotOptimize(QByteArray::fromBase64(text.toLatin1()));
 }
 BENCHMARK(BM_Base64Only)->Unit(benchmark::kMicrosecond);
+
+// A page's folder with a picture two folders down.
+QString pageFolder()
+{
+    static const QString folder = [] {
+        const QString root = QDir::tempPath() + QStringLiteral("/kvn-browser-bench-%1").arg(getpid());
+        QDir().mkpath(root + QStringLiteral("/show/assets/logos"));
+        QFile file(root + QStringLiteral("/show/assets/logos/logo.png"));
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(4096, 'x'));
+        return root + QStringLiteral("/show");
+    }();
+    return folder;
+}
+
+void BM_FolderFileOpen(benchmark::State& state)
+{
+    QString why;
+    const std::shared_ptr<const kvn::LocalFolder> folder = kvn::LocalFolder::open(pageFolder(), &why);
+    for (auto _ : state) {
+        const int fd = folder->openFile(QStringLiteral("assets/logos/logo.png"), &why);
+        benchmark::DoNotOptimize(fd);
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_FolderFileOpen)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainFileOpen(benchmark::State& state)
+{
+    const QByteArray path = (pageFolder() + QStringLiteral("/assets/logos/logo.png")).toLocal8Bit();
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(fd);
+        ::close(fd);
+    }
+}
+BENCHMARK(BM_PlainFileOpen)->Unit(benchmark::kMicrosecond);
 
 // Processor seconds of this process and of the page's render process.
 double cpuSeconds(qint64 pid)

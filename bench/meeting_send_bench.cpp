@@ -137,7 +137,7 @@ void compare(benchmark::State& state, bool h264, const std::string& ffmpegCodec)
         int64_t frames = 0;
         ours = encoderCpu(h264, frames);
         // VP8 encodes on one thread (see openVp8Encoder), H.264 on the cores'.
-        theirs = ffmpegVideoCpu(ffmpegCodec, h264 ? encoderThreads(unsigned(kvn::usableThreads())) : 1);
+        theirs = ffmpegVideoCpu(ffmpegCodec, h264 ? latencyThreads() : 1);
         state.counters["frames"] = double(frames);
     }
     state.counters["ms_per_frame"] = ours * 1000;

@@ -10,11 +10,23 @@
 //   sender on the stand-in runtime to a receiver; "median_ms" from the
 //   frame's submit to the receiver's picture, and "frames" the same in
 //   frame periods (two at most).
+// - BM_NdiHop1080p30: an NDI camera (a stand-in publisher at 30 pictures a
+//   second whose luma names each picture) on air as the program's NDI input
+//   (kvn::NdiSource), the frame clock at 30 ticks a second on the render
+//   thread, Output 1 through the frame step and the NDI sender to a
+//   receiver; beside it, in the same run, a receiver of the camera itself
+//   (the stand-in's hop). "in_out_ms" from the camera's send to the
+//   output's arrival, "hop_ms" the camera to its own receiver (medians),
+//   "over_hop_frames" their difference in frame periods; "tick_wait_ms"
+//   from a picture's arrival to the next tick (the clock runs a third of a
+//   period after the camera) and "after_tick_frames" what the program takes
+//   after that tick, in frame periods.
 // - BM_UnixSocket1080p30, the floor: the same frames (a 1080p UYVY picture
 //   each) written by one thread and read whole by another over a plain Unix
 //   socket at the same pace; "median_ms" from the write to the read's end.
 #include "devices/netvideo/ndi_lib.h"
 #include "devices/netvideo/ndi_sender.h"
+#include "devices/netvideo/ndi_source.h"
 #include "devices/netvideo/net_sender.h"
 #include "devices/netvideo/sender_controller.h"
 #include "render/compositor.h"
@@ -209,6 +221,92 @@ void BM_FrameStepEightSenders(benchmark::State& state)
 }
 BENCHMARK(BM_FrameStepEightSenders)->Iterations(60)->Unit(benchmark::kMillisecond);
 
+// Output 1 as the NDI sender "Kavren - Bench", fed by the controller's frame
+// step as the controller registers it (at every frame and read-back).
+std::shared_ptr<OutputController::Shared> ndiOutput(Compositor& compositor, const ndi::Lib* lib)
+{
+    auto shared = std::make_shared<OutputController::Shared>();
+    shared->compositor = &compositor;
+    OutputController::Item item;
+    item.key = "out0";
+    item.captureName = "bench:out0";
+    item.sender = netout::makeNdiSender(lib, {.key = "out0", .name = "Kavren - Bench"}, nullptr);
+    shared->items.push_back(item);
+    const auto step = [shared](std::int64_t frame, double fps) { OutputController::frame(*shared, frame, fps); };
+    compositor.addFrameHook(step);
+    compositor.addReadBackHook(step);
+    return shared;
+}
+
+// Receives `name` on a thread of its own until stopped: each picture's luma
+// step (its centre) and when it came.
+class StepReceiver {
+public:
+    StepReceiver(const ndi::Lib* lib, const char* name) : lib_(lib)
+    {
+        ndi::recv_create_v3_t settings;
+        settings.source_to_connect_to.p_ndi_name = name;
+        settings.p_ndi_recv_name = "bench";
+        receiver_ = lib->recv_create_v3(&settings);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~StepReceiver()
+    {
+        stop_.store(true);
+        thread_.join();
+        lib_->recv_destroy(receiver_);
+    }
+    std::vector<std::pair<int, Clock::time_point>> received()
+    {
+        std::lock_guard lock(mutex_);
+        return received_;
+    }
+
+private:
+    void run()
+    {
+        while (!stop_.load()) {
+            ndi::video_frame_v2_t video;
+            ndi::audio_frame_v3_t audio;
+            ndi::metadata_frame_t metadata;
+            const ndi::frame_type_e type = lib_->recv_capture_v3(receiver_, &video, &audio, &metadata, 100);
+            if (type == ndi::frame_type_video) {
+                const int luma = video.p_data[std::size_t(video.yres / 2) * std::size_t(video.line_stride_in_bytes) +
+                                              std::size_t(video.xres / 2) * 2 + 1];
+                std::lock_guard lock(mutex_);
+                received_.emplace_back(int(std::lround((luma - 20) / 4.0)), Clock::now());
+                lib_->recv_free_video_v2(receiver_, &video);
+            } else if (type == ndi::frame_type_audio) {
+                lib_->recv_free_audio_v3(receiver_, &audio);
+            } else if (type == ndi::frame_type_metadata) {
+                lib_->recv_free_metadata(receiver_, &metadata);
+            }
+        }
+    }
+
+    const ndi::Lib* lib_;
+    ndi::recv_instance_t receiver_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<std::pair<int, Clock::time_point>> received_;
+    std::thread thread_;
+};
+
+// Milliseconds from each sent picture to its arrival: the latest picture
+// sent before the arrival with the arrival's step.
+std::vector<double> arrivalsAfter(const std::vector<Clock::time_point>& sent,
+                                  const std::vector<std::pair<int, Clock::time_point>>& received)
+{
+    std::vector<double> latencies;
+    for (const auto& [step, when] : received)
+        for (int k = int(sent.size()) - 1; k >= kWarmUpFrames; --k)
+            if (k % 50 == step && sent[std::size_t(k)] <= when) {
+                latencies.push_back(std::chrono::duration<double, std::milli>(when - sent[std::size_t(k)]).count());
+                break;
+            }
+    return latencies;
+}
+
 void BM_ProgrammeToReceiver1080p30(benchmark::State& state)
 {
     QTemporaryDir folder;
@@ -222,42 +320,10 @@ void BM_ProgrammeToReceiver1080p30(benchmark::State& state)
     }
     if (!openCompositor(state, compositor))
         return;
-    auto shared = std::make_shared<OutputController::Shared>();
-    shared->compositor = &compositor;
-    OutputController::Item item;
-    item.key = "out0";
-    item.captureName = "bench:out0";
-    item.sender = netout::makeNdiSender(lib, {.key = "out0", .name = "Kavren - Bench"}, nullptr);
-    shared->items.push_back(item);
-    compositor.addFrameHook([&](std::int64_t frame, double fps) { OutputController::frame(*shared, frame, fps); });
+    const auto shared = ndiOutput(compositor, lib);
 
-    ndi::recv_create_v3_t settings;
-    settings.source_to_connect_to.p_ndi_name = "Kavren - Bench";
-    settings.p_ndi_recv_name = "bench";
-    const ndi::recv_instance_t receiver = lib->recv_create_v3(&settings);
-    std::mutex mutex;
+    auto receiver = std::make_unique<StepReceiver>(lib, "Kavren - Bench");
     std::vector<Clock::time_point> submitted(kLatencyFrames);
-    std::vector<std::pair<int, Clock::time_point>> received;  // luma step, when
-    std::atomic<bool> stop{false};
-    std::thread receiving([&] {
-        while (!stop.load()) {
-            ndi::video_frame_v2_t video;
-            ndi::audio_frame_v3_t audio;
-            ndi::metadata_frame_t metadata;
-            const ndi::frame_type_e type = lib->recv_capture_v3(receiver, &video, &audio, &metadata, 100);
-            if (type == ndi::frame_type_video) {
-                const int luma = video.p_data[std::size_t(video.yres / 2) * std::size_t(video.line_stride_in_bytes) +
-                                              std::size_t(video.xres / 2) * 2 + 1];
-                std::lock_guard lock(mutex);
-                received.emplace_back(int(std::lround((luma - 20) / 4.0)), Clock::now());
-                lib->recv_free_video_v2(receiver, &video);
-            } else if (type == ndi::frame_type_audio) {
-                lib->recv_free_audio_v3(receiver, &audio);
-            } else if (type == ndi::frame_type_metadata) {
-                lib->recv_free_metadata(receiver, &metadata);
-            }
-        }
-    });
     const Programme programme;
     for (auto _ : state) {
         auto due = Clock::now();
@@ -269,20 +335,11 @@ void BM_ProgrammeToReceiver1080p30(benchmark::State& state)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last pictures arrive
     }
-    stop.store(true);
-    receiving.join();
-    lib->recv_destroy(receiver);
+    const auto received = receiver->received();
+    receiver.reset();
     shared->items.clear();
-    item.sender.reset();
     // Each picture is the latest frame submitted before it arrived with its luma.
-    std::vector<double> latencies;
-    for (const auto& [step, when] : received) {
-        for (int k = kLatencyFrames - 1; k >= kWarmUpFrames; --k)
-            if (k % 50 == step && submitted[std::size_t(k)] <= when) {
-                latencies.push_back(std::chrono::duration<double, std::milli>(when - submitted[std::size_t(k)]).count());
-                break;
-            }
-    }
+    const std::vector<double> latencies = arrivalsAfter(submitted, received);
     const double ms = median(latencies);
     state.counters["median_ms"] = ms;
     state.counters["frames"] = ms / (1000.0 / kFps);
@@ -340,5 +397,111 @@ void BM_UnixSocket1080p30(benchmark::State& state)
     state.counters["frames"] = ms / (1000.0 / kFps);
 }
 BENCHMARK(BM_UnixSocket1080p30)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The stand-in runtime the NDI input of BM_NdiHop1080p30 opens.
+const ndi::Lib* benchRuntime = nullptr;
+
+void BM_NdiHop1080p30(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    setenv("KVN_NETSIM_DIR", QFile::encodeName(folder.path()).constData(), 1);
+    ndi::Loader loader([] { return std::vector<std::string>{KVN_NETSIM_NDI}; });
+    benchRuntime = loader.load();
+    if (!benchRuntime) {
+        state.SkipWithError("no stand-in NDI runtime");
+        return;
+    }
+    const ndi::Lib* lib = benchRuntime;
+    Compositor compositor;
+    if (!openCompositor(state, compositor))
+        return;
+    compositor.startRenderThread();  // as the program runs it
+    const auto shared = ndiOutput(compositor, lib);
+
+    // The camera: UYVY pictures whose luma names them.
+    ndi::send_create_t camera;
+    camera.p_ndi_name = "Bench Camera";
+    camera.clock_video = false;
+    const ndi::send_instance_t sender = lib->send_create(&camera);
+    std::vector<std::vector<std::uint8_t>> uyvy;
+    for (int k = 0; k < 50; ++k) {
+        std::vector<std::uint8_t> picture(std::size_t(kWidth) * kHeight * 2);
+        for (std::size_t i = 0; i < picture.size(); i += 2) {
+            picture[i] = 128;
+            picture[i + 1] = std::uint8_t(lumaOf(k));
+        }
+        uyvy.push_back(std::move(picture));
+    }
+    InputState input;
+    input.key = "cam";
+    input.type = "NDI";
+    input.source.deviceLabel = "Bench Camera";
+    NdiSource source(input, [](std::string*) { return benchRuntime; });
+    source.start();
+    auto hop = std::make_unique<StepReceiver>(lib, "Bench Camera");
+    auto output = std::make_unique<StepReceiver>(lib, "Kavren - Bench");
+
+    const Programme programme;
+    std::vector<Clock::time_point> sent(kLatencyFrames);
+    std::vector<Clock::time_point> ticks;
+    std::atomic<bool> sending{true};
+    for (auto _ : state) {
+        std::thread camera([&] {
+            auto due = Clock::now();
+            for (int k = 0; k < kLatencyFrames && sending.load(); ++k) {
+                std::this_thread::sleep_until(due);
+                ndi::video_frame_v2_t video;
+                video.xres = kWidth;
+                video.yres = kHeight;
+                video.frame_rate_N = 30;
+                video.frame_rate_D = 1;
+                video.p_data = uyvy[std::size_t(k % 50)].data();
+                video.line_stride_in_bytes = kWidth * 2;
+                sent[std::size_t(k)] = Clock::now();
+                lib->send_send_video_v2(sender, &video);
+                due += kPeriod;
+            }
+        });
+        // The frame clock: the input's newest picture at every tick, on air.
+        auto due = Clock::now() + kPeriod / 3;  // out of step with the camera
+        for (int k = 0; k < kLatencyFrames + 10; ++k) {
+            std::this_thread::sleep_until(due);
+            ticks.push_back(Clock::now());
+            RenderPlan plan = programme.plan(k);
+            auto frame = std::make_shared<FrameState>(*plan.frameState);
+            frame->feeds["cam"] = FeedSnapshot{.picture = source.feed->latestFrame(),
+                                               .counter = source.feed->pictureId()};
+            plan.frameState = std::move(frame);
+            compositor.submit(std::move(plan));
+            due += kPeriod;
+        }
+        camera.join();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last pictures arrive
+    }
+    const double hopMs = median(arrivalsAfter(sent, hop->received()));
+    const double inOutMs = median(arrivalsAfter(sent, output->received()));
+    state.counters["hop_ms"] = hopMs;
+    state.counters["in_out_ms"] = inOutMs;
+    state.counters["over_hop_frames"] = (inOutMs - hopMs) / (1000.0 / kFps);
+    state.counters["received"] = double(output->received().size());
+    // The wait from a picture's arrival at the input to the next tick: what
+    // the frame clock costs, apart from what the program does after it.
+    std::vector<double> waits;
+    for (const auto& [step, when] : hop->received()) {
+        const auto next = std::lower_bound(ticks.begin(), ticks.end(), when);
+        if (next != ticks.end())
+            waits.push_back(std::chrono::duration<double, std::milli>(*next - when).count());
+    }
+    const double waitMs = median(waits);
+    state.counters["tick_wait_ms"] = waitMs;
+    state.counters["after_tick_frames"] = (inOutMs - hopMs - waitMs) / (1000.0 / kFps);
+    output.reset();
+    hop.reset();
+    compositor.stopRenderThread();
+    shared->items.clear();
+    lib->send_destroy(sender);
+    unsetenv("KVN_NETSIM_DIR");
+}
+BENCHMARK(BM_NdiHop1080p30)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

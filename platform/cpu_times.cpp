@@ -51,13 +51,4 @@ int hardwareThreads()
     return n < 2 ? 1 : int(n);
 }
 
-int usableThreads()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
-        return hardwareThreads();
-    return std::max(1, CPU_COUNT(&allowed));
-}
-
 }  // namespace kvn

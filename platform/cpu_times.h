@@ -1,6 +1,8 @@
 #pragma once
 // Processor times of this process and of the whole machine, for the load
 // figures of the production statistics.
+#include "platform/cpu_set.h"
+
 #include <string_view>
 
 namespace kvn {
@@ -16,9 +18,6 @@ struct CpuTimes {
 CpuTimes readCpuTimes();
 // Hardware threads of the machine; 1 when fewer than 2 are reported.
 int hardwareThreads();
-// Hardware threads this process may run on (its CPU affinity, which a
-// container or taskset may narrow); at least 1. Any thread.
-int usableThreads();
 
 // The machine figures of a /proc/stat text with `ticksPerSecond`; invalid
 // when its "cpu" line does not read.

@@ -52,6 +52,14 @@ bool gpuFormat(CaptureFormat format)
 
 CaptureFormat knownFormat(CaptureFormat format) { return gpuFormat(format) ? format : CaptureFormat::Rgba; }
 
+// Whether two captures are the same picture: one drawing and one read-back
+// serve both.
+bool sameShot(const Capture& a, const Capture& b)
+{
+    return !a.gpuMode && !b.gpuMode && a.width == b.width && a.height == b.height && a.format == b.format &&
+           a.view == b.view;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> CaptureBuf::takeBuffer(std::size_t size)
@@ -248,6 +256,7 @@ void CaptureSet::recordDue(CaptureDrawing& drawing)
 {
     const FrameContext& frame = drawing.frame();
     std::lock_guard lock(mutex_);
+    due_.clear();
     for (auto it = captures_.begin(); it != captures_.end();) {
         const std::int64_t behind = frame.number() - it->second.lastPolled;
         if (behind >= kForgetAfter) {
@@ -255,19 +264,33 @@ void CaptureSet::recordDue(CaptureDrawing& drawing)
             continue;
         }
         if (behind <= kRecordFor && !(frame.unchanged() && repeat(it->second, frame)))
-            record(it->second, drawing, frame.unchanged());
+            due_.push_back(&it->second);
         ++it;
+    }
+    // The consumers of one view at one size and format (a call's return and
+    // a meeting's, an NDI sender and a card) share its conversion and
+    // read-back: each gets its own copy straight out of the one read-back.
+    for (std::size_t i = 0; i < due_.size(); ++i) {
+        if (!due_[i])
+            continue;
+        std::vector<Capture*> sharers;
+        for (std::size_t j = i + 1; j < due_.size(); ++j)
+            if (due_[j] && sameShot(*due_[i], *due_[j])) {
+                sharers.push_back(due_[j]);
+                due_[j] = nullptr;
+            }
+        record(*due_[i], drawing, frame.unchanged(), sharers);
     }
 }
 
 void CaptureSet::recordNow(const std::string& name, CaptureDrawing& drawing)
 {
     std::lock_guard lock(mutex_);
-    record(captures_[name], drawing, false);
+    record(captures_[name], drawing, false, {});
 }
 
 // Mutex held.
-void CaptureSet::record(Capture& c, CaptureDrawing& drawing, bool keep)
+void CaptureSet::record(Capture& c, CaptureDrawing& drawing, bool keep, const std::vector<Capture*>& sharers)
 {
     Gpu* gpu = Gpu::instance();
     if (!gpu || c.width <= 0 || c.height <= 0)
@@ -337,46 +360,60 @@ void CaptureSet::record(Capture& c, CaptureDrawing& drawing, bool keep)
         drawing.drawPlane(c.target0, source, planeModeOf(format), w, h);
     }
 
-    {
+    // The rings this read-back fills: the capture's, then its sharers'.
+    std::vector<std::shared_ptr<CaptureBuf>> bufs{buf};
+    for (Capture* sharer : sharers) {
+        bufs.push_back(sharer->buffer);
+        sharer->content = drawing.frame().contentGeneration();
+    }
+    for (const std::shared_ptr<CaptureBuf>& b : bufs) {
         // Held only when frames that draw nothing new may follow.
-        std::lock_guard lock(buf->mutex);
-        buf->recorded = frame;
-        buf->keep = keep;
+        std::lock_guard lock(b->mutex);
+        b->recorded = frame;
+        b->keep = keep;
     }
     c.content = drawing.frame().contentGeneration();
     if (format == CaptureFormat::Nv12) {
         const std::size_t lumaBytes = std::size_t(w) * std::size_t(h);
-        gpu->readBack(c.target0.texture, [buf, lumaBytes](const QByteArray& luma) {
-            std::lock_guard lock(buf->mutex);
-            if (std::size_t(luma.size()) < lumaBytes) {
-                buf->luma.clear();
-                return;  // the chroma read-back drops the picture
+        gpu->readBack(c.target0.texture, [bufs, lumaBytes](const QByteArray& luma) {
+            for (const std::shared_ptr<CaptureBuf>& b : bufs) {
+                std::lock_guard lock(b->mutex);
+                if (std::size_t(luma.size()) < lumaBytes) {
+                    b->luma.clear();
+                    continue;  // the chroma read-back drops the picture
+                }
+                b->luma = b->takeBuffer(lumaBytes * 3 / 2);
+                std::memcpy(b->luma.data(), luma.constData(), lumaBytes);
             }
-            buf->luma = buf->takeBuffer(lumaBytes * 3 / 2);
-            std::memcpy(buf->luma.data(), luma.constData(), lumaBytes);
         });
-        gpu->readBack(c.target1.texture, [buf, frame, lumaBytes](const QByteArray& chroma) {
-            std::lock_guard lock(buf->mutex);
-            if (buf->luma.size() < lumaBytes * 3 / 2 || std::size_t(chroma.size()) < lumaBytes / 2) {
-                buf->completed = frame;
-                return;  // a short read-back is dropped
+        gpu->readBack(c.target1.texture, [bufs, frame, lumaBytes, arrivals = arrivals_](const QByteArray& chroma) {
+            for (const std::shared_ptr<CaptureBuf>& b : bufs) {
+                std::lock_guard lock(b->mutex);
+                if (b->luma.size() < lumaBytes * 3 / 2 || std::size_t(chroma.size()) < lumaBytes / 2) {
+                    b->completed = frame;
+                    continue;  // a short read-back is dropped
+                }
+                std::memcpy(b->luma.data() + lumaBytes, chroma.constData(), lumaBytes / 2);
+                b->store(frame, std::move(b->luma));
+                b->luma.clear();
+                arrivals->fetch_add(1, std::memory_order_release);
             }
-            std::memcpy(buf->luma.data() + lumaBytes, chroma.constData(), lumaBytes / 2);
-            buf->store(frame, std::move(buf->luma));
-            buf->luma.clear();
         });
         return;
     }
     const std::size_t size = bytesOf(format, w, h);
-    gpu->readBack(c.target0.texture, [buf, frame, size](const QByteArray& bytes) {
-        std::lock_guard lock(buf->mutex);
-        if (std::size_t(bytes.size()) < size) {
-            buf->completed = frame;
-            return;  // a short read-back is dropped
+    gpu->readBack(c.target0.texture, [bufs, frame, size, arrivals = arrivals_](const QByteArray& bytes) {
+        for (const std::shared_ptr<CaptureBuf>& b : bufs) {
+            std::lock_guard lock(b->mutex);
+            if (std::size_t(bytes.size()) < size) {
+                b->completed = frame;
+                continue;  // a short read-back is dropped
+            }
+            std::vector<std::uint8_t> pixels = b->takeBuffer(size);
+            std::memcpy(pixels.data(), bytes.constData(), size);
+            b->store(frame, std::move(pixels));
+            arrivals->fetch_add(1, std::memory_order_release);
         }
-        std::vector<std::uint8_t> pixels = buf->takeBuffer(size);
-        std::memcpy(pixels.data(), bytes.constData(), size);
-        buf->store(frame, std::move(pixels));
     });
 }
 
@@ -402,7 +439,7 @@ bool CaptureSet::repeat(Capture& c, const FrameContext& frameContext)
         ++buf->waiting;
     }
     const std::int64_t frame = frameContext.number();
-    gpu->onFrameEnd([buf, frame, source] {
+    gpu->onFrameEnd([buf, frame, source, arrivals = arrivals_] {
         std::lock_guard lock(buf->mutex);
         --buf->waiting;
         if (buf->heldFrame != source)
@@ -412,6 +449,7 @@ bool CaptureSet::repeat(Capture& c, const FrameContext& frameContext)
         buf->push(frame).swap(pixels);
         buf->recycle(std::move(pixels));
         buf->cond.notify_all();
+        arrivals->fetch_add(1, std::memory_order_release);
     });
     return true;
 }

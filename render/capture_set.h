@@ -48,6 +48,9 @@ public:
     // Removes the capture and hands its entry (with its targets) back.
     std::optional<Capture> drop(const std::string& name);
 
+    // Read-backs stored so far (any thread): moves on with each one.
+    std::uint64_t arrivals() const { return arrivals_->load(std::memory_order_acquire); }
+
     // Device thread: records every capture asked for in the last 3 frames and
     // forgets the ones nobody asked for in 121 frames.
     void recordDue(CaptureDrawing& drawing);
@@ -59,13 +62,17 @@ private:
     Capture& update(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                     bool gpuMode);
     bool pollLocked(Capture& capture, std::int64_t reference, std::vector<std::uint8_t>& pixels, int* age);
-    // `keep`: hold the read-back for frames that draw nothing new.
-    void record(Capture& capture, CaptureDrawing& drawing, bool keep);
+    // `keep`: hold the read-back for frames that draw nothing new. The
+    // sharers (same view, size and format) get the read-back too.
+    void record(Capture& capture, CaptureDrawing& drawing, bool keep, const std::vector<Capture*>& sharers);
     bool repeat(Capture& capture, const FrameContext& frame);
 
     const std::atomic<std::int64_t>& frameCounter_;
     std::mutex mutex_;
     std::map<std::string, Capture> captures_;
+    std::vector<Capture*> due_;  // recordDue's, kept for its capacity
+    // Shared with the read-backs in flight, which may finish after the set is gone.
+    const std::shared_ptr<std::atomic<std::uint64_t>> arrivals_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 }  // namespace kvn

@@ -43,13 +43,31 @@ void Compositor::addFrameHook(FrameHook hook)
     impl_->hooks.push_back(std::move(hook));
 }
 
+void Compositor::addReadBackHook(FrameHook hook)
+{
+    std::lock_guard lock(impl_->hookMutex);
+    impl_->readBackHooks.push_back(std::move(hook));
+}
+
 // Render thread, after every frame.
 void Compositor::Impl::runFrameHooks()
 {
     std::lock_guard lock(hookMutex);
+    arrivalsSeen = captures.arrivals();
     for (const FrameHook& hook : hooks)
         hook(renderer.frame().number(), renderer.frame().settings().frameRate);
     for (const FrameHook& hook : lateHooks)
+        hook(renderer.frame().number(), renderer.frame().settings().frameRate);
+}
+
+void Compositor::Impl::runReadBackHooks()
+{
+    std::lock_guard lock(hookMutex);
+    const std::uint64_t arrivals = captures.arrivals();
+    if (arrivals == arrivalsSeen || readBackHooks.empty())
+        return;
+    arrivalsSeen = arrivals;
+    for (const FrameHook& hook : readBackHooks)
         hook(renderer.frame().number(), renderer.frame().settings().frameRate);
 }
 

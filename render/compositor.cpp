@@ -35,7 +35,6 @@ bool Compositor::init(std::string* error)
     impl_->requestedWidth.store(impl_->renderer.productionWidth());
     impl_->requestedHeight.store(impl_->renderer.productionHeight());
     impl_->renderer.createTargets();
-    impl_->renderer.warmPrograms();
     gpu->submit(true);
     return true;
 }
@@ -116,6 +115,8 @@ double Compositor::lastRenderMs() const { return impl_->renderer.lastRenderMs();
 std::int64_t Compositor::frameMomentNs() const { return impl_->frameMoment; }
 
 std::uint64_t Compositor::contentGeneration() const { return impl_->renderer.frame().contentGeneration(); }
+
+std::uint64_t Compositor::viewContentStamp(const ViewKind& view) { return impl_->renderer.views().contentStamp(view); }
 
 std::int64_t Compositor::droppedFrames(const std::string& key) { return impl_->renderer.drops().dropped(key); }
 

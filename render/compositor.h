@@ -104,6 +104,11 @@ public:
     // --- Captures, read-backs and frame hooks ---
 
     void addFrameHook(FrameHook hook);
+    // Runs `hook` on the render thread whenever read-backs arrived after the
+    // frame hooks ran (the GPU finished a frame between two frames): a
+    // consumer that sends what it takes at once sends the frame it was read
+    // back for, not a frame later. Frame number and rate as the frame hooks'.
+    void addReadBackHook(FrameHook hook);
     // The newest read-back of the capture, at most 6 frames old.
     bool pollCapture(const std::string& name, const ViewKind& view, int width, int height, CaptureFormat format,
                      std::vector<std::uint8_t>& pixels, int* age = nullptr);
@@ -166,6 +171,9 @@ public:
     // Moves on whenever a frame draws anything new; frames drawing what the
     // last one drew keep it (0 before the first drawn frame).
     std::uint64_t contentGeneration() const;
+    // A number for what one view shows now, the same while it shows the
+    // same; 0 when only contentGeneration can tell (render thread).
+    std::uint64_t viewContentStamp(const ViewKind& view);
     // The input as the mixes show it, drawn once a frame.
     GpuTex* inputView(const std::string& key, int depth = 0);
     // A view's texture, drawn when this frame has not drawn it yet.

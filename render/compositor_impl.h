@@ -35,6 +35,9 @@ struct Compositor::Impl {
     void recordFrameStats(std::int64_t t, std::int64_t renderEnd, std::int64_t hooksEnd, std::int64_t submitTime,
                           std::uint8_t flags, float pictureWait);
     void runFrameHooks();
+    // Render thread: the read-back hooks, when read-backs arrived since the
+    // frame hooks (or these) last ran.
+    void runReadBackHooks();
     // Render thread: the last plan made ready to be drawn again.
     void advancePlan(RenderPlan& plan, double elapsedMs);
     std::int64_t nextFrameNumber() { return frameCounter.fetch_add(1) + 1; }
@@ -89,6 +92,8 @@ struct Compositor::Impl {
     // Run after every hook above: the monitors' drawing must not delay the
     // outputs' capture of the frame (their pictures are stamped as taken).
     std::vector<FrameHook> lateHooks;
+    std::vector<FrameHook> readBackHooks;
+    std::uint64_t arrivalsSeen = 0;  // captures.arrivals() when the hooks last ran
     CaptureSet captures;
 };
 

@@ -63,7 +63,13 @@ void FrameRenderer::createTargets()
     forgetDrawn();
 }
 
-void FrameRenderer::warmPrograms() { kvn::warmPrograms(parts_->canvas, parts_->captures); }
+void FrameRenderer::warmProgramsOnce()
+{
+    if (warmed_)
+        return;
+    warmed_ = true;
+    kvn::warmPrograms(parts_->canvas, parts_->captures);
+}
 
 void FrameRenderer::applyOutputSize(int width, int height)
 {
@@ -102,6 +108,7 @@ void FrameRenderer::forgetDrawn()
 void FrameRenderer::renderPlan(const RenderPlan& plan, FramePacing pacing, CaptureSet& captures)
 {
     Parts& p = *parts_;
+    warmProgramsOnce();
     renderStart_ = clock_.now();
     if (const int stall = testStall_.exchange(0); stall > 0)
         clock_.sleepFor(std::int64_t(stall) * 1'000'000);

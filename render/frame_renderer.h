@@ -41,8 +41,11 @@ public:
 
     // The fixed targets at the production size.
     void createTargets();
-    // Draws the programs a capture or transition needs once, before the show does (program_warmup.h).
-    void warmPrograms();
+    // Draws the programs a capture or transition needs, before the show
+    // does (program_warmup.h): once, by the render thread as it starts or
+    // else before the first frame, so that neither the engine's start nor
+    // the API waits for their compiling.
+    void warmProgramsOnce();
     // A new production size: every target, ring and cache sized by it is made
     // again, then the device finishes its work. The same size changes nothing.
     void applyOutputSize(int width, int height);
@@ -88,6 +91,7 @@ private:
 
     RenderClock& clock_;
     std::unique_ptr<Parts> parts_;
+    bool warmed_ = false;
     bool drawFailing_ = false;  // the device reported a failed frame and none has drawn well since
     std::int64_t frameDrops_ = 0;
     std::int64_t renderStart_ = 0;

@@ -147,10 +147,13 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
             ++it;
             continue;
         }
-        // Nothing new drawn since the newest drawing: it answers this request
-        // too (a still show's monitors cost nothing).
+        // Nothing new drawn since the newest drawing, or nothing new in this
+        // view (a standing picture's card while the output fades): it
+        // answers this request too (a still show's monitors cost nothing).
         const std::uint64_t content = compositor.contentGeneration();
-        if (content != 0 && content == entry.drawnContent && !entry.picture->lost.exchange(false)) {
+        const std::uint64_t stamp = compositor.viewContentStamp(entry.view);
+        const bool same = (content != 0 && content == entry.drawnContent) || (stamp != 0 && stamp == entry.drawnStamp);
+        if (same && !entry.picture->lost.exchange(false)) {
             entry.drawnFor = entry.lastRequested;
             ++it;
             continue;
@@ -174,6 +177,7 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
             }
             entry.drawnFor = entry.lastRequested;
             entry.drawnContent = content;
+            entry.drawnStamp = stamp;
             slot.serial = nextSerial_++;
             slot.finished = std::make_shared<std::atomic<bool>>(false);
             gpu.onFrameEnd([finished = slot.finished] { finished->store(true); });

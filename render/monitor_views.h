@@ -94,6 +94,7 @@ private:
         std::int64_t lastRequested = 0;
         std::int64_t drawnFor = -1;        // the request the newest drawing answers
         std::uint64_t drawnContent = 0;    // the compositor's content generation it shows
+        std::uint64_t drawnStamp = 0;      // the view's own content stamp it shows (0: none)
         std::int64_t lastAskingFrame = 0;  // askingFrames_ at the last request
         std::array<Slot, kRingSize> ring;
         std::shared_ptr<Picture> picture = std::make_shared<Picture>();

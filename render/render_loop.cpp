@@ -130,8 +130,10 @@ void Compositor::Impl::renderLoop()
         lock.unlock();
 
         const std::int64_t t1 = clock.now();
-        if (polls)
+        if (polls) {
             gpu->pollFrames();
+            runReadBackHooks();
+        }
         const std::int64_t t2 = clock.now();
         stats.addOther(msOf(t2 - t1));
         const float pictureWait = picture ? float(msOf(t2 - pictureTime)) : -1.0f;
@@ -222,6 +224,8 @@ void Compositor::Impl::finishFrame(const RenderPlan& plan, FramePacing pacing, s
     const std::int64_t rendered = clock.now();
     stats.noteInterval(rendered, renderer.frame().settings().frameRate);
     runFrameHooks();
+    // Read-backs the hooks' own drawing delivered (a monitor's submit).
+    runReadBackHooks();
     const std::int64_t hooked = clock.now();
     lastHooksMs = msOf(hooked - rendered);
     recordFrameStats(start, rendered, hooked, nsOf(plan.submitTime), flags, pictureWait);

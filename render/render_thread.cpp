@@ -85,6 +85,9 @@ void Compositor::Impl::renderThreadMain(QThread* caller, std::promise<QThread*>*
     // decoders above them) would starve every frame.
     setThreadsQosNamed("llvmpipe", timeCriticalSwitch(std::getenv("KVN_RENDER_PRIORITY")) ? ThreadTimeCritical
                                                                                           : ThreadWorker);
+    // Beside the GUI thread, which meanwhile opens the windows and the API:
+    // the first plan waits for it here.
+    renderer.warmProgramsOnce();
     renderLoop();
     if (gpu)
         gpu->moveToThread(caller);

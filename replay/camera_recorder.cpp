@@ -4,6 +4,7 @@
 #include "replay/jpeg_colours.h"
 
 #include "app/log.h"
+#include "platform/cpu_set.h"
 #include "platform/thread_qos.h"
 
 #include <QString>
@@ -312,7 +313,7 @@ bool CameraRecorder::openEncoder(int width, int height)
         c->time_base = {1, 1000000};
         c->flags |= AV_CODEC_FLAG_QSCALE;
         c->global_quality = int(std::lround(qualityScale_ * kLambdaPerStep));
-        c->thread_count = 2;
+        c->thread_count = codecThreads(2);
         c->thread_type = FF_THREAD_SLICE;
         if (avcodec_open2(c, codec, nullptr) != 0)
             return false;

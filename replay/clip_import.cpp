@@ -1,6 +1,7 @@
 // Decoding one imported file into the Clips recorders (import thread).
 #include "replay/clip_import.h"
 
+#include "platform/cpu_set.h"
 #include "replay/audio_recorder.h"
 #include "replay/camera_recorder.h"
 #include "sources/frame_conv.h"
@@ -133,7 +134,7 @@ struct ImportFile {
         AVCodecContext* context = codec ? avcodec_alloc_context3(codec) : nullptr;
         if (!context)
             return nullptr;
-        context->thread_count = 0;
+        context->thread_count = codecThreads();
         if (avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
             avcodec_open2(context, codec, nullptr) < 0)
             avcodec_free_context(&context);

@@ -1,5 +1,6 @@
 #include "replay/replay_decoder.h"
 
+#include "platform/cpu_set.h"
 #include "sources/video_frame.h"
 
 #include <QImage>
@@ -41,7 +42,7 @@ struct ReplayDecoder::Impl {
         const AVCodec* codec = avcodec_find_decoder(wantProRes ? AV_CODEC_ID_PRORES : AV_CODEC_ID_MJPEG);
         if (!codec || !(context = avcodec_alloc_context3(codec)))
             return false;
-        context->thread_count = 0;
+        context->thread_count = codecThreads();
         context->thread_type = FF_THREAD_SLICE;
         if (wantProRes) {
             const int p = std::clamp(wantProfile, 0, 5);

@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/time.h>
 #include <libavutil/hwcontext.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
@@ -167,7 +168,10 @@ void MediaReader::pass()
 
 void MediaReader::readPacket(bool videoFull)
 {
+    if (isStream())
+        ioDeadlineUs_ = av_gettime_relative() + kStreamSilenceUs;
     const int result = av_read_frame(format_, packet_);
+    ioDeadlineUs_ = 0;
     if (result >= 0) {
         ++packetsSinceSeek_;
         if (s_.srtSince.load() != 0)

@@ -98,8 +98,11 @@ OutputController::OutputController(QObject* parent, std::string kind, Proto prot
     connect(&store, &Store::changed, this, [this] { onStoreChanged(); });
     if (Compositor* compositor = services_.compositor ? services_.compositor() : nullptr) {
         shared_->compositor = compositor;
-        compositor->addFrameHook(
-            [shared = shared_](std::int64_t frameNumber, double fps) { frame(*shared, frameNumber, fps); });
+        const auto step = [shared = shared_](std::int64_t frameNumber, double fps) { frame(*shared, frameNumber, fps); };
+        compositor->addFrameHook(step);
+        // A picture goes to its sender as soon as it is read back, in the
+        // frame it was drawn for rather than at the next frame's step.
+        compositor->addReadBackHook(step);
     }
     if (QCoreApplication* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { quit(); });

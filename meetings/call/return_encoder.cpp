@@ -68,7 +68,7 @@ telemost::EncoderSettings callEncoderSettings()
 {
     return {.gopSeconds = kGopSeconds,
             .minKeySeconds = kMinKeySeconds,
-            .threads = 0,
+            .threads = telemost::latencyThreads(),
             .latency = telemost::EncoderLatency::Sliced};
 }
 

@@ -27,7 +27,7 @@ std::map<std::string, std::string> h264EncoderOptions(const std::string& encoder
 bool takesLiveRate(const std::string& encoder);
 
 // A 10 s key-frame interval, at least 1 s between the encoder's own key
-// frames, FFmpeg's thread count, sliced threads (nothing waits).
+// frames, sliced threads from the CPU set (nothing waits).
 telemost::EncoderSettings callEncoderSettings();
 inline constexpr telemost::RateRules kCallRateRules{10, 3, 80, 6, 150};
 inline constexpr std::int64_t kCallKeySpacingUs = 250000;

@@ -129,18 +129,46 @@ void ReturnFeed::onFrame(std::int64_t, double fps)
         }
         ++state.frames;
         state.credit.earn(entry.fps, engineFps);
-        if (!state.capture.poll(ports_, entry.captureName, entry.view, entry.width, entry.height,
-                                meeting::ReturnFit::Stretch, state.picture.pixels)) {
+        if (!take(entry, state) && !state.arrived)
             ++state.captureMisses;
-            continue;
-        }
-        if (!state.credit.spend())
-            continue;
-        state.picture.width = std::max(entry.width & ~1, 2);
-        state.picture.height = std::max(entry.height & ~1, 2);
-        state.picture.timestampUs = std::int64_t(stamp);
-        entry.session->pushReturnPicture(state.picture);
+        state.arrived = false;
+        send(entry, state, stamp);
     }
+}
+
+void ReturnFeed::onReadBack()
+{
+    std::lock_guard lock(mutex);
+    for (const ReturnEntry& entry : entries) {
+        const auto found = states.find(entry.inputKey);
+        if (entry.none || !entry.session || found == states.end())
+            continue;
+        ReturnState& state = found->second;
+        if (!take(entry, state))
+            continue;
+        state.arrived = true;
+        send(entry, state, lastStampUs);  // read back for the frame just drawn
+    }
+}
+
+bool ReturnFeed::take(const ReturnEntry& entry, ReturnState& state)
+{
+    if (!state.capture.poll(ports_, entry.captureName, entry.view, entry.width, entry.height,
+                            meeting::ReturnFit::Stretch, state.picture.pixels))
+        return false;
+    state.waiting = true;
+    return true;
+}
+
+void ReturnFeed::send(const ReturnEntry& entry, ReturnState& state, double stampUs)
+{
+    if (!state.waiting || !state.credit.spend())
+        return;
+    state.waiting = false;
+    state.picture.width = std::max(entry.width & ~1, 2);
+    state.picture.height = std::max(entry.height & ~1, 2);
+    state.picture.timestampUs = std::int64_t(stampUs);
+    entry.session->pushReturnPicture(state.picture);
 }
 
 }  // namespace kvn::call

@@ -43,7 +43,9 @@ struct ReturnState {
     meeting::ReturnCredit credit;
     meeting::ReturnCapture capture;
     std::uint64_t frames = 0;         // hook passes while the picture is not "None"
-    std::uint64_t captureMisses = 0;  // passes with no read-back ready
+    std::uint64_t captureMisses = 0;  // frames after which no read-back came
+    bool waiting = false;  // `picture` holds a read-back not sent yet
+    bool arrived = false;  // a read-back came since the last frame's pass
 };
 
 // The view a call's return picture names: as kvn::resolveReturnView, and
@@ -78,6 +80,9 @@ public:
     Counters forget(const std::string& inputKey);
     // Render thread, after every frame: captures, paces and hands over.
     void onFrame(std::int64_t frame, double fps);
+    // Render thread, when read-backs arrived between frames: a call's
+    // picture goes at once when its credit holds one.
+    void onReadBack();
 
     std::mutex mutex;
     std::vector<ReturnEntry> entries;
@@ -87,6 +92,10 @@ public:
 
 private:
     std::int64_t nowUs() const;
+    // Mutex held: the newest read-back into the state's picture; false when none came.
+    bool take(const ReturnEntry& entry, ReturnState& state);
+    // Mutex held: the state's picture to the call's encoder when the credit holds one.
+    void send(const ReturnEntry& entry, ReturnState& state, double stampUs);
 
     meeting::ReturnPorts ports_;
     Clock clock_;

@@ -18,7 +18,9 @@ void CallService::startReturnFeed()
         ports.onFrameRendered(this, [this] { rebuildReturnFeed(); });
     returnFeed_->setPorts(ports);
     // The hook keeps the feed alive, never the service.
-    meeting::addReturnHook(ports, [feed = returnFeed_](std::int64_t frame, double fps) { feed->onFrame(frame, fps); });
+    meeting::addReturnHook(
+        ports, [feed = returnFeed_](std::int64_t frame, double fps) { feed->onFrame(frame, fps); },
+        [feed = returnFeed_](std::int64_t, double) { feed->onReadBack(); });
 }
 
 void CallService::rebuildReturnFeed()

@@ -34,6 +34,8 @@ void ReturnTarget::set(bool active, const ViewKind& view, MeetingSession* sessio
     active_ = active;
     view_ = view;
     session_ = session;
+    if (!active)
+        waiting_ = false;  // a picture of before the stop is never sent
 }
 
 void ReturnTarget::resetCredit()
@@ -50,13 +52,35 @@ void ReturnTarget::onFrame(const ReturnPorts& ports, double fps)
     if (!active_ || !session_)
         return;
     credit_.earn(kMostPerSecond, fps);
-    // The compositor swaps its read-back into the picture, and the session
-    // swaps the picture into its sender's slot, handing back a spent
-    // buffer: no copy and no allocation on this thread.
-    telemost::Nv12Picture& picture = *picture_;
-    if (!capture_.poll(ports, captureName, view_, kReturnWidth, kReturnHeight, ReturnFit::Shape, picture.pixels) ||
-        !credit_.spend() || !capture_.whole(picture.pixels))
+    take(ports);
+    send();
+}
+
+void ReturnTarget::onReadBack(const ReturnPorts& ports)
+{
+    std::lock_guard lock(mutex_);
+    if (!active_ || !session_)
         return;
+    take(ports);
+    send();
+}
+
+// The compositor swaps its read-back into the picture, and the session
+// swaps the picture into its sender's slot, handing back a spent buffer:
+// no copy and no allocation on this thread.
+void ReturnTarget::take(const ReturnPorts& ports)
+{
+    telemost::Nv12Picture& picture = *picture_;
+    if (capture_.poll(ports, captureName, view_, kReturnWidth, kReturnHeight, ReturnFit::Shape, picture.pixels))
+        waiting_ = capture_.whole(picture.pixels);
+}
+
+void ReturnTarget::send()
+{
+    if (!waiting_ || !credit_.spend())
+        return;
+    waiting_ = false;
+    telemost::Nv12Picture& picture = *picture_;
     picture.width = capture_.width();
     picture.height = capture_.height();
     picture.timestampUs = Source::steadyUs();
@@ -68,7 +92,9 @@ ReturnFeed::ReturnFeed(std::string captureName, MeetingSession& session, Owner o
       target_(std::make_shared<ReturnTarget>(std::move(captureName))), pass_(std::make_unique<ReturnTapPass>()),
       sound_(ports_)
 {
-    addReturnHook(*ports_, [target = target_, ports = ports_](std::int64_t, double fps) { target->onFrame(*ports, fps); });
+    addReturnHook(
+        *ports_, [target = target_, ports = ports_](std::int64_t, double fps) { target->onFrame(*ports, fps); },
+        [target = target_, ports = ports_](std::int64_t, double) { target->onReadBack(*ports); });
 }
 
 ReturnFeed::~ReturnFeed() { stop(); }

@@ -52,6 +52,9 @@ public:
 
     // Render thread, after every rendered frame at `fps`.
     void onFrame(const ReturnPorts& ports, double fps);
+    // Render thread, when read-backs arrived between frames: the picture
+    // goes at once when the credit holds one.
+    void onReadBack(const ReturnPorts& ports);
 
     // GUI thread.
     void set(bool active, const ViewKind& view, MeetingSession* session);
@@ -67,6 +70,11 @@ private:
     ReturnCapture capture_;
     ReturnCredit credit_;
     std::unique_ptr<telemost::Nv12Picture> picture_;  // the capture's read-back, handed to the session
+    bool waiting_ = false;  // picture_ holds a read-back not sent yet
+
+    // Mutex held.
+    void take(const ReturnPorts& ports);
+    void send();
 };
 
 // The return size of a production of `width` x `height`: fitted into

@@ -17,10 +17,12 @@ constexpr auto kLateRestart = std::chrono::milliseconds(100);
 
 }  // namespace
 
-void addReturnHook(const ReturnPorts& ports, ReturnPorts::Hook pass)
+void addReturnHook(const ReturnPorts& ports, ReturnPorts::Hook pass, ReturnPorts::Hook readBackPass)
 {
     if (ports.addFrameHook && pass)
         ports.addFrameHook(std::move(pass));
+    if (ports.addReadBackHook && readBackPass)
+        ports.addReadBackHook(std::move(readBackPass));
 }
 
 void ReturnViewUse::follow(const ReturnPorts& ports, const ViewKind* view)

@@ -37,6 +37,8 @@ namespace kvn::meeting {
 struct ReturnPorts {
     using Hook = std::function<void(std::int64_t frame, double fps)>;
     std::function<void(Hook hook)> addFrameHook;
+    // Runs a hook when read-backs arrived after the frame hooks (Compositor::addReadBackHook).
+    std::function<void(Hook hook)> addReadBackHook;
     std::function<bool(const std::string& name, const ViewKind& view, int width, int height,
                        std::vector<std::uint8_t>& nv12)> pollCapture;       // render thread
     std::function<std::pair<int, int>()> outputSize;                         // render thread
@@ -54,11 +56,13 @@ struct ReturnPorts {
 ReturnPorts engineReturnPorts(Engine* engine);
 
 // The frame hook of a return feed, registered once and never removed:
-// `pass` runs on the render thread after every rendered frame. It keeps
-// what it captures with (the render thread's share of the feed) alive,
-// never the feed, so the feed and its service may go while the render
-// thread runs on.
-void addReturnHook(const ReturnPorts& ports, ReturnPorts::Hook pass);
+// `pass` runs on the render thread after every rendered frame, and
+// `readBackPass` (when given) whenever read-backs arrive between frames, so
+// that a picture goes to its encoder in the frame it was drawn for. Each
+// keeps what it captures with (the render thread's share of the feed)
+// alive, never the feed, so the feed and its service may go while the
+// render thread runs on.
+void addReturnHook(const ReturnPorts& ports, ReturnPorts::Hook pass, ReturnPorts::Hook readBackPass = {});
 
 // The one use a return holds of a view the engine draws only while it is
 // watched (an input's own view, a multiview, an output with some overlay

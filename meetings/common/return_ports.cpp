@@ -18,6 +18,7 @@ ReturnPorts engineReturnPorts(Engine* engine)
         return ports;
     if (Compositor* compositor = engine->devices().compositor()) {
         ports.addFrameHook = [compositor](ReturnPorts::Hook hook) { compositor->addFrameHook(std::move(hook)); };
+        ports.addReadBackHook = [compositor](ReturnPorts::Hook hook) { compositor->addReadBackHook(std::move(hook)); };
         ports.pollCapture = [compositor](const std::string& name, const ViewKind& view, int width, int height,
                                          std::vector<std::uint8_t>& nv12) {
             return compositor->pollCapture(name, view, width, height, CaptureFormat::Nv12, nv12);

@@ -1,4 +1,5 @@
 #include "meetings/media/picture_decoder.h"
+#include "platform/cpu_set.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -35,7 +36,7 @@ PictureDecoder::Opened PictureDecoder::open(const std::string& codec)
     if (!context_)
         return Opened::Failed;
     context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    context_->thread_count = threads_;
+    context_->thread_count = codecThreads(threads_);
     context_->thread_type = FF_THREAD_SLICE;
     if (avcodec_open2(context_, decoder, nullptr) < 0) {
         close();

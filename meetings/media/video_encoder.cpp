@@ -1,7 +1,7 @@
 #include "meetings/media/video_encoder.h"
 
 #include "meetings/media/encoder_options.h"
-#include "platform/cpu_times.h"
+#include "platform/cpu_set.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -138,16 +138,18 @@ void VideoEncoder::close()
 
 EncoderShape VideoEncoder::shape() const { return {isOpen(), fixedRate, width, height, fps, kbps}; }
 
-int encoderThreads(unsigned hardwareThreads) { return std::clamp(int(hardwareThreads / 2), 2, 6); }
+int latencyThreads() { return codecThreads(kMostSliceThreads); }
 
 EncoderSettings meetingEncoderSettings()
 {
-    // From the cores this process may use (a container or taskset may give
-    // it fewer than the machine has).
+    // A return is live: each picture leaves the encoder as it goes in
+    // (frame threads held about five pictures back), sliced among the
+    // cores this process may use (a container or taskset may give it fewer
+    // than the machine has).
     return {.gopSeconds = kMeetingGopSeconds,
             .minKeySeconds = 0,
-            .threads = encoderThreads(unsigned(usableThreads())),
-            .latency = EncoderLatency::FrameThreads};
+            .threads = latencyThreads(),
+            .latency = EncoderLatency::Sliced};
 }
 
 int64_t rateBufferBits(int kbps) { return std::max<int64_t>(64000, int64_t(kbps) * 500); }

@@ -99,9 +99,12 @@ std::string avErrorText(int code);
 // maximum, the minimum of a constant-rate one, buffer).
 void setLiveRate(VideoEncoder& encoder, int kbps);
 
+// The threads a return encoder shares each picture's slices among: those
+// of the CPU set this process may use, at most kMostSliceThreads.
+inline constexpr int kMostSliceThreads = 4;
+int latencyThreads();
 // The settings the meeting senders share, as pure values.
-int encoderThreads(unsigned hardwareThreads);  // half, from 2 to 6
-EncoderSettings meetingEncoderSettings();      // 100 s, encoderThreads of the usable cores, frame threads
+EncoderSettings meetingEncoderSettings();  // 100 s, latencyThreads, sliced
 int64_t rateBufferBits(int kbps);              // at least 64,000
 std::map<std::string, std::string> vp8Options(int width, int height);
 // libx264's "x264-params" with its sliced-threads item following `latency`.

@@ -1,6 +1,7 @@
 #include "outputs/encoder/encoder_options.h"
 #include "model/text.h"
 #include "outputs/encoder/encoder_params.h"
+#include "platform/cpu_set.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,12 @@ struct OptionsInput {
     const std::string& encoder;
     std::string profile;  // lower case
     bool cbr;
+    EncoderCpus cpus;
 };
+
+// x265 without its pools runs frame threads only; past four they gain
+// little and each holds a frame more.
+constexpr int kX265FrameThreads = 4;
 
 using OptionsFill = void (*)(const OptionsInput& in, EncoderOptions& out);
 
@@ -47,6 +53,10 @@ void videotoolboxOptions(const OptionsInput& in, EncoderOptions& out)
 
 void x264Options(const OptionsInput& in, EncoderOptions& out)
 {
+    // Frame threads wait on each other's rows: half as many again as there
+    // are processors keeps them busy (x264's own rule, from our set).
+    if (in.config.threads < 1)
+        out.threads = std::max(1, in.cpus.threads * 3 / 2);
     add(out, "preset", presetOf(in.config));
     if (in.config.lowLatency)
         add(out, "tune", "zerolatency");
@@ -73,6 +83,14 @@ void x265Options(const OptionsInput& in, EncoderOptions& out)
     std::string params = in.cbr ? "log-level=error:strict-cbr=1" : "log-level=error";
     if (in.config.noSceneCut)
         params += ":scenecut=0";
+    // x265's pool workers pin themselves to their NUMA node, the whole
+    // machine on most: held to fewer processors, they run without pools,
+    // in frame threads that keep the set they are started in.
+    if (in.cpus.narrowed) {
+        params += ":pools=none";
+        if (!in.config.lowLatency)  // zero latency keeps its one frame thread
+            params += ":frame-threads=" + std::to_string(std::clamp(out.threads, 1, kX265FrameThreads));
+    }
     add(out, "x265-params", params);
 }
 
@@ -210,10 +228,13 @@ int gopFrames(const VideoSpec& config)
     return std::max(1, int(std::lround(seconds * rate)));
 }
 
-EncoderOptions encoderOptions(const VideoSpec& config, const std::string& encoder, bool cbr)
+EncoderCpus processEncoderCpus() { return EncoderCpus{codecThreads(), cpuSetNarrowed()}; }
+
+EncoderOptions encoderOptions(const VideoSpec& config, const std::string& encoder, bool cbr, EncoderCpus cpus)
 {
     EncoderOptions out;
-    const OptionsInput in{config, encoder, lower(config.profile), cbr};
+    out.threads = config.threads >= 1 ? config.threads : std::max(1, cpus.threads);
+    const OptionsInput in{config, encoder, lower(config.profile), cbr, cpus};
     for (const OptionsRow& row : kOptionRows) {
         if (rowMatches(row, encoder)) {
             row.fill(in, out);

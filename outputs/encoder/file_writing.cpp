@@ -195,6 +195,7 @@ FileWriting fileWriting(const std::string& format, const std::map<std::string, s
 {
     FileWriting writing{format, options, false, false};
     writing.drainBeforeFlush = isMov(format);
+    writing.flushAtKeyframes = format == "matroska" || format == "webm";
     if (isMov(format) && !fragmentedAlready(options)) {
         writing.muxerOptions["movflags"] = kFragmentedMovFlags;
         writing.rewriteAtEnd = true;

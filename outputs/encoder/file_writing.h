@@ -24,6 +24,9 @@ struct FileWriting {
     // first. Elsewhere it stays: emptied, a packet coming later can precede
     // one already written, which ASF's muxer aborts the process on.
     bool drainBeforeFlush = false;
+    // A picture key frame starts a new part of the file (a Matroska
+    // cluster), which is flushed first.
+    bool flushAtKeyframes = false;
 };
 
 // The writing of a file of `format` whose finished form has `options`.

@@ -1,5 +1,6 @@
 #include "outputs/encoder/sink.h"
 #include "outputs/clock.h"
+#include "outputs/encoder/common_time.h"
 #include "outputs/encoder/ffmpeg_text.h"
 #include "outputs/encoder/file_writing.h"
 #include "outputs/encoder/stream_list.h"
@@ -28,10 +29,10 @@ constexpr std::int64_t kClosingDeadlineUs = 2'000'000;
 constexpr std::int64_t kStalledAfterUs = 3'000'000;
 constexpr std::size_t kMaxHeldAudio = 400;
 constexpr int kOpenRetryMs = 3000;
+constexpr std::int64_t kPictureHeldUs = 500'000;  // a last picture no next one follows goes to the file
 constexpr int kWriteRetryMs = 2000;
 constexpr int kSrtUnit = 1316;  // seven 188-byte MPEG-TS packets
 constexpr std::int64_t kSrtStatsEveryUs = 1'000'000;
-constexpr std::int64_t kStateDurationUs = 500'000;  // a growing Matroska file's stated length lags by less
 
 ProtocolProbe& protocolProbe()
 {
@@ -110,7 +111,13 @@ struct Sink::Impl {
     // Matroska states the flushed length in its header's room for the
     // duration until the trailer writes the final one.
     std::int64_t durationSlot = -1;
-    std::int64_t statedUs = 0;
+    // The packets of a growing file wait here until every track reached them.
+    std::unique_ptr<CommonTime<SinkEntry>> commonTime;
+    // The last picture, held until the next one tells how long it stands:
+    // an MP4 fragment ends at its last picture's time plus its duration,
+    // and the next fragment's first picture is placed there, so a picture
+    // before frames the encoder left out must say it stands for them.
+    SinkEntry lastPicture;
 
     // Guarded by mutex.
     std::string statusText = "Starting";
@@ -162,8 +169,17 @@ struct Sink::Impl {
     bool open(std::string& error);
     WriteEnd writeLoop(std::string& error);
     bool writeEntry(SinkEntry& entry, std::string& error);
+    // Writes the packet, through the common time for a growing file; takes it over.
+    bool passOn(SinkEntry& entry, std::string& error);
+    // The packets still waiting for the common time (the file's end).
+    bool writeWaiting(std::string& error);
+    void enterCommonTime(SinkEntry& entry);
+    // Writes what every track has reached.
+    bool writeReady(std::string& error);
+    void dropWaiting();
     bool writePacket(SinkEntry& entry, std::string& error);
     bool flushIfDue(std::string& error);
+    bool flush(std::string& error);
     std::string keptText() const;
     void close(bool writeTrailer);
     void finishFile();
@@ -398,7 +414,7 @@ bool Sink::Impl::open(std::string& error)
     }
     headerWritten = true;
     durationSlot = -1;
-    statedUs = 0;
+    commonTime = growsFile ? std::make_unique<CommonTime<SinkEntry>>(int(streams->streams.size())) : nullptr;
     if (growsFile && (writing.format == "matroska" || writing.format == "webm") && output->pb) {
         avio_flush(output->pb);
         durationSlot = matroskaDurationSlot(config.url);
@@ -452,17 +468,26 @@ WriteEnd Sink::Impl::writeLoop(std::string& error)
 // buffer, so a crash or a full disk loses no more than the last flush period.
 bool Sink::Impl::flushIfDue(std::string& error)
 {
+    if (commonTime && lastPicture.packet && nowUs() - lastPicture.arrivalUs > kPictureHeldUs) {
+        enterCommonTime(lastPicture);
+        if (!writeReady(error))
+            return false;
+    }
     if (!growsFile || !unflushed)
         return true;
-    const std::int64_t now = nowUs();
-    if (now - lastFlushUs < kFileFlushUs)
+    if (nowUs() - lastFlushUs < kFileFlushUs)
         return true;
-    lastFlushUs = now;
+    return flush(error);
+}
+
+bool Sink::Impl::flush(std::string& error)
+{
+    lastFlushUs = nowUs();
     // MP4 and MOV: the interleaver's queue first. A fragment flushed while
     // packets wait in it takes each track's end from the first one waiting,
     // and a track with none written yet (pictures held until the sound's
     // first packet) gets an end from no start at all: FFmpeg's mov muxer
-    // then aborts the process.
+    // then aborts the process. What it holds lies within the common time.
     int flushed = writing.drainBeforeFlush ? av_interleaved_write_frame(output, nullptr) : 0;
     if (flushed >= 0)
         flushed = av_write_frame(output, nullptr);
@@ -474,9 +499,9 @@ bool Sink::Impl::flushIfDue(std::string& error)
     }
     unflushed = false;
     keptUs = writtenUs;
-    if (durationSlot >= 0 && keptUs - statedUs >= kStateDurationUs
-        && stateMatroskaDuration(config.url, durationSlot, double(keptUs) / 1000.0))
-        statedUs = keptUs;
+    // Every flush, so that a file cut before its trailer states what it holds.
+    if (durationSlot >= 0)
+        stateMatroskaDuration(config.url, durationSlot, double(keptUs) / 1000.0);
     return true;
 }
 
@@ -490,7 +515,7 @@ std::string Sink::Impl::keptText() const
 bool Sink::Impl::writeEntry(SinkEntry& entry, std::string& error)
 {
     if (originSet)
-        return writePacket(entry, error);
+        return passOn(entry, error);
     const bool video = streams->streams[std::size_t(entry.stream)].video;
     if (hasVideo && !video) {
         held.push_back(entry);
@@ -509,17 +534,88 @@ bool Sink::Impl::writeEntry(SinkEntry& entry, std::string& error)
     const std::int64_t ts = entry.packet->pts != AV_NOPTS_VALUE ? entry.packet->pts : entry.packet->dts;
     originUs = ts != AV_NOPTS_VALUE ? toMicroseconds(ts, entry.timeBase) : 0;
     originSet = true;
-    bool ok = writePacket(entry, error);
+    bool ok = passOn(entry, error);
     // The held sound from the first picture on follows it.
     while (!held.empty()) {
         SinkEntry audio = held.front();
         held.pop_front();
         const std::int64_t audioTs = audio.packet->pts;
         if (ok && (audioTs == AV_NOPTS_VALUE || toMicroseconds(audioTs, audio.timeBase) >= originUs))
-            ok = writePacket(audio, error);
+            ok = passOn(audio, error);
         freeEntry(audio);
     }
     return ok;
+}
+
+bool Sink::Impl::passOn(SinkEntry& entry, std::string& error)
+{
+    if (!commonTime) {
+        const bool ok = writePacket(entry, error);
+        freeEntry(entry);
+        return ok;
+    }
+    SinkEntry next = entry;
+    entry.packet = nullptr;
+    if (streams->streams[std::size_t(next.stream)].video) {
+        std::swap(next, lastPicture);
+        if (!next.packet)
+            return true;  // the first picture waits for the second
+        const AVPacket* after = lastPicture.packet;
+        const bool sameBase = av_cmp_q(next.timeBase, lastPicture.timeBase) == 0;
+        if (sameBase && next.packet->dts != AV_NOPTS_VALUE && after->dts != AV_NOPTS_VALUE
+            && after->dts > next.packet->dts)
+            next.packet->duration = std::max<std::int64_t>(next.packet->duration, after->dts - next.packet->dts);
+    }
+    enterCommonTime(next);
+    return writeReady(error);
+}
+
+bool Sink::Impl::writeReady(std::string& error)
+{
+    SinkEntry ready;
+    while (commonTime->popReady(ready)) {
+        const bool ok = writePacket(ready, error);
+        freeEntry(ready);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+void Sink::Impl::enterCommonTime(SinkEntry& entry)
+{
+    const AVPacket* packet = entry.packet;
+    const std::int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    const std::int64_t start = packet->dts != AV_NOPTS_VALUE ? packet->dts : pts;
+    const std::int64_t startUs = start != AV_NOPTS_VALUE ? toMicroseconds(start, entry.timeBase) : 0;
+    const std::int64_t endUs =
+        pts != AV_NOPTS_VALUE ? toMicroseconds(pts + std::max<std::int64_t>(packet->duration, 0), entry.timeBase)
+                              : startUs;
+    commonTime->push(entry.stream, startUs, endUs, entry);
+    entry.packet = nullptr;
+}
+
+bool Sink::Impl::writeWaiting(std::string& error)
+{
+    if (commonTime && lastPicture.packet)
+        enterCommonTime(lastPicture);
+    SinkEntry waiting;
+    bool ok = true;
+    while (commonTime && commonTime->popAny(waiting)) {
+        if (ok)
+            ok = writePacket(waiting, error);
+        freeEntry(waiting);
+    }
+    return ok;
+}
+
+void Sink::Impl::dropWaiting()
+{
+    freeEntry(lastPicture);
+    SinkEntry waiting;
+    while (commonTime && commonTime->popAny(waiting))
+        freeEntry(waiting);
+    commonTime.reset();
 }
 
 bool Sink::Impl::writePacket(SinkEntry& entry, std::string& error)
@@ -537,6 +633,10 @@ bool Sink::Impl::writePacket(SinkEntry& entry, std::string& error)
                                    ? -1
                                    : toMicroseconds(packet->pts + std::max<std::int64_t>(packet->duration, 0),
                                                     entry.timeBase);
+    // Matroska starts a cluster at each picture key frame, writing the one
+    // before to the file: flushed here, the length it states keeps up.
+    if (writing.flushAtKeyframes && video && (packet->flags & AV_PKT_FLAG_KEY) && unflushed && !flush(error))
+        return false;
     AVStream* stream = output->streams[entry.stream];
     packet->stream_index = entry.stream;
     av_packet_rescale_ts(packet, entry.timeBase, stream->time_base);
@@ -567,6 +667,11 @@ void Sink::Impl::close(bool writeTrailer)
 {
     bool complete = false;
     if (output) {
+        // What waits for the common time ends the file (a failed write shows in the trailer's).
+        std::string unwritten;
+        if (writeTrailer && headerWritten)
+            writeWaiting(unwritten);
+        dropWaiting();
         if (writeTrailer && headerWritten) {
             const int ended = av_write_trailer(output);
             complete = ended >= 0 && (!output->pb || output->pb->error >= 0);

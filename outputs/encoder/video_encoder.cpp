@@ -114,7 +114,6 @@ bool Session::Impl::configureVideo(AVCodecContext* context, const std::string& e
         context->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
         context->field_order = AV_FIELD_TT;
     }
-    context->thread_count = config.threads < 1 ? 0 : config.threads;
     if (usesBitRate(config.codec)) {
         const std::int64_t rate = std::int64_t(config.bitrateKbps) * 1000;
         context->bit_rate = rate;
@@ -128,6 +127,7 @@ bool Session::Impl::configureVideo(AVCodecContext* context, const std::string& e
                                                 : AVPixelFormat(pickPixelFormat(context->codec, preference));
 
     const EncoderOptions options = encoderOptions(config, encoder, cbr);
+    context->thread_count = options.threads;
     for (const auto& [key, value] : options.entries)
         av_dict_set(dictionary, key.c_str(), value.c_str(), 0);
     if (options.profileNumber != -99)

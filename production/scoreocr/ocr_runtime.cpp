@@ -9,6 +9,7 @@
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "platform/cpu_set.h"
 #include "production/scoreocr/text_prep.h"
 #include "production/scoreocr/text_recognition.h"
 #include "render/compositor.h"
@@ -127,7 +128,7 @@ void Runtime::startUp(Engine* engine, int poolThreads)
     QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
     timer_.start();
     const int threads =
-        poolThreads > 0 ? poolThreads : std::clamp(int(std::thread::hardware_concurrency()) / 4, 1, 3);
+        poolThreads > 0 ? poolThreads : std::clamp(usableThreads() / 4, 1, 3);
     for (int i = 0; i < threads; ++i)
         pool_.push_back(std::make_unique<WorkerThread>());
     if (QCoreApplication* app = QCoreApplication::instance())

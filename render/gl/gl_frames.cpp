@@ -158,7 +158,7 @@ void GlGpu::draw(GpuProgram program, const GpuQuad& quad, const void* params, in
         d.textures[i] = static_cast<GlTex*>(tex ? tex : blank_);
     }
     const int variant = glVariantFor(program, params, size);
-    d.variant = variant >= 0 && variants_[std::size_t(variant)].name ? variant : -1;
+    d.variant = variantReady(variant) ? variant : -1;
     const Pass& pass = passes_.back();
     d.oneToOne = samplesAtTexelCentres(program, params, size)
                  && glOneToOne(quad, *d.textures[0], pass.width, pass.height);

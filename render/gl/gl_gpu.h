@@ -143,6 +143,8 @@ private:
     // Passes, read-backs or callbacks are recorded.
     bool hasPendingWork() const;
     bool loadPrograms(std::string* error);
+    // Whether variant `index` is linked; links it the first time it is asked for.
+    bool variantReady(int index);
     QByteArray readPackage(const QString& name) const;
     void freeTexture(GlTex* texture);
     void ensureFramebuffer(GlTex* texture);
@@ -175,6 +177,10 @@ private:
     GLuint quadBuffer_ = 0;
     std::array<GlProgram, kGpuProgramCount> programs_;
     std::array<GlProgram, kGlVariantCount> variants_;  // name 0: not usable
+    // Variants are linked on first use, on the device's thread (as the
+    // render thread starts): the GUI thread opening the device does not
+    // wait for them, which with an empty shader cache takes 30 ms.
+    std::array<bool, kGlVariantCount> variantTried_{};
     bool drawError_ = false;
     GlTex* blank_ = nullptr;
     std::deque<PooledBuffer> pool_;

@@ -110,15 +110,27 @@ bool GlGpu::loadPrograms(std::string* error)
         if (!linkGlProgram(*gl_, programs_[program], vertex, fragment, 2, error))
             return false;
     }
-    // A variant that is missing or does not link leaves its draws to the program itself.
-    for (std::size_t i = 0; i < kGlVariantCount; ++i) {
+    variantTried_.fill(false);
+    return true;
+}
+
+// A variant that is missing or does not link leaves its draws to the program itself.
+bool GlGpu::variantReady(int index)
+{
+    if (index < 0 || std::size_t(index) >= kGlVariantCount || !gl_)
+        return false;
+    const auto i = std::size_t(index);
+    if (!variantTried_[i]) {
+        variantTried_[i] = true;
+        const QShader vertex = shaderFromPackage(readPackage(QStringLiteral("quad.vert")));
         const QShader fragment =
             shaderFromPackage(readPackage(QString::fromLatin1(kGlVariants[i].package) + QStringLiteral(".frag")));
         std::string ignored;
-        if (!fragment.isValid() || !linkGlProgram(*gl_, variants_[i], vertex, fragment, 2, &ignored))
+        if (!vertex.isValid() || !fragment.isValid()
+            || !linkGlProgram(*gl_, variants_[i], vertex, fragment, 2, &ignored))
             variants_[i] = GlProgram();
     }
-    return true;
+    return variants_[i].name != 0;
 }
 
 bool GlGpu::makeCurrent()

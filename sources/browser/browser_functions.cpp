@@ -112,16 +112,8 @@ constexpr FunctionParams kPage{FunctionParam::Input};
 constexpr FunctionParams kPageValue{FunctionParam::Input, FunctionParam::Value};
 
 const BrowserFunction kBrowserFunctions[] = {
-    {"BrowserBack", kPage,
-     [](EngineHost&, WebBrowserSource& source, const FunctionCall&) {
-         if (source.view())
-             source.view()->back();
-     }},
-    {"BrowserForward", kPage,
-     [](EngineHost&, WebBrowserSource& source, const FunctionCall&) {
-         if (source.view())
-             source.view()->forward();
-     }},
+    {"BrowserBack", kPage, [](EngineHost&, WebBrowserSource& source, const FunctionCall&) { source.goBack(); }},
+    {"BrowserForward", kPage, [](EngineHost&, WebBrowserSource& source, const FunctionCall&) { source.goForward(); }},
     {"BrowserKeyboardDisabled", kPage,
      [](EngineHost&, WebBrowserSource& source, const FunctionCall&) {
          source.keyboardEnabled = false;

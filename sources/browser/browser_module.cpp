@@ -7,8 +7,11 @@
 #include "app/module_registry.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
+#include "remote/osc/osc_settings.h"
 #include "sources/browser/browser_functions.h"
+#include "sources/browser/browser_profiles.h"
 #include "sources/browser/browser_proxy_dialog.h"
+#include "sources/browser/own_servers.h"
 #include "sources/browser/key_router.h"
 #include "sources/browser/web_browser_source.h"
 #include "sources/input_menu_registry.h"
@@ -30,6 +33,7 @@ void kvn_module_init_browser(const ModuleContext& context)
         return;
     EngineHost& host = *context.engineHost;
     setBrowserProxyStore(&host.store());
+    setOwnServerPortsSource([&host] { return ownServerPorts(host.store().settings, readOscSettings()); });
     if (context.inputMenus)
         context.inputMenus->add(InputMenuItem{
             .title = QStringLiteral("Proxy…"),

@@ -50,10 +50,9 @@ void WebBrowserSource::onLoadFinished(bool ok)
 
 void WebBrowserSource::onRenderProcessEnded(int status, int exitCode)
 {
+    // One arg() for all: an address holds "%2F" and the like, which a later arg() would fill.
     logWarning(QStringLiteral("Web Browser %1 %2 - page process ended, status %3 code %4 - reloading")
-                   .arg(QString::fromStdString(id), url_)
-                   .arg(status)
-                   .arg(exitCode));
+                   .arg(QString::fromStdString(id), url_, QString::number(status), QString::number(exitCode)));
     recoverPage("The page crashed");
 }
 
@@ -75,9 +74,7 @@ void WebBrowserSource::checkAlive()
     }
     const qint64 pid = page_->renderProcessPid();
     logWarning(QStringLiteral("Web Browser %1 %2 - page not responding for %3 s, restarting its process %4")
-                   .arg(QString::fromStdString(id), url_)
-                   .arg(limit / 1000)
-                   .arg(pid));
+                   .arg(QString::fromStdString(id), url_, QString::number(limit / 1000), QString::number(pid)));
     lastAlive_ = now;
     answered_ = false;
     if (pid > 0 && pid != getpid())

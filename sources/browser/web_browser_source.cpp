@@ -2,20 +2,20 @@
 
 #include "app/engine_host.h"
 #include "app/log.h"
-#include "model/folders.h"
 #include "model/input_state.h"
 #include "model/store.h"
-#include "render/gpu.h"
 #include "sources/browser/browser_page.h"
 #include "sources/browser/browser_proxy_dialog.h"
 #include "sources/browser/browser_rules.h"
-#include "sources/browser/local_page_fence.h"
+#include "model/program_trust.h"
+#include "sources/browser/browser_profiles.h"
+#include "sources/browser/local_page_scheme.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QImage>
-#include <QLoggingCategory>
+#include <QWebEngineHistory>
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -33,56 +33,20 @@ namespace kvn {
 
 namespace {
 const char* const kCssScriptName = "kvn-css";
+// How many folders of pages from files a page's history keeps open to go back to.
+constexpr std::size_t kFoldersKept = 16;
 
-// Chromium will not run its sandbox as root; only then is it switched off.
-void allowRunningAsRoot()
+QString resourceText(const QString& name)
 {
-    if (geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        return;
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    logInfo(QStringLiteral("Web Browser: running as root, the page sandbox is off"));
-}
-
-// On a software rasteriser Chromium's GPU compositing hands back empty
-// pictures beside the program's own OpenGL, and its GPU thread drawing while
-// a page is grabbed on the GUI thread crashed inside the rasteriser (both
-// share one Mesa screen). Chromium then draws without OpenGL at all: on such
-// a machine its "GPU" is the processor anyway.
-void drawPagesWithoutGlOnSoftwareGl()
-{
-    const Gpu* gpu = Gpu::instance();
-    if (!gpu)
-        return;
-    const QString renderer = QString::fromStdString(gpu->rendererName()).toLower();
-    if (!renderer.contains(QLatin1String("llvmpipe")) && !renderer.contains(QLatin1String("softpipe")) &&
-        !renderer.contains(QLatin1String("software")))
-        return;
-    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (flags.contains("--disable-gpu"))
-        return;
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.isEmpty() ? QByteArray("--disable-gpu") : flags + " --disable-gpu");
-    // The view's own scene graph draws with QPainter too: its OpenGL grab on
-    // the GUI thread beside the render thread's drawing crashed the rasteriser.
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    logInfo(QStringLiteral("Web Browser: software OpenGL, pages are drawn on the processor"));
-}
-
-// The web engine reports its OpenGL set-up and every start parameter (some
-// twenty lines) in the terminal when it starts: a developer's matter, shown
-// again by QT_LOGGING_RULES="qt.webenginecontext.info=true".
-void quietEngineReport()
-{
-    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-}
-
-QString captureScript(const QString& tag)
-{
-    QFile file(QStringLiteral(":/browser/audio_capture.js"));
+    QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(file.readAll()).arg(tag);
+    return QString::fromUtf8(file.readAll());
 }
+
+QString captureScript(const QString& tag) { return resourceText(QStringLiteral(":/browser/audio_capture.js")).arg(tag); }
+
+bool isLocalPage(const QUrl& address) { return isLocalPageAddress(address.toString().toStdString()); }
 
 BrowserSettings browserSettingsOf(const InputState& input)
 {
@@ -94,21 +58,6 @@ std::map<std::string, WebBrowserSource*>& browserSources()
 {
     static std::map<std::string, WebBrowserSource*> sources;
     return sources;
-}
-
-QWebEngineProfile* browserProfile()
-{
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile) {
-        allowRunningAsRoot();
-        drawPagesWithoutGlOnSoftwareGl();
-        quietEngineReport();
-        profile = new QWebEngineProfile(QStringLiteral("Kavren"), QCoreApplication::instance());
-        profile->setPersistentStoragePath(dataFolder() + QStringLiteral("/browser"));
-        profile->setCachePath(dataFolder() + QStringLiteral("/browser/cache"));
-        profile->setHttpUserAgent(profile->httpUserAgent() + QStringLiteral(" Kavren/1.0 vMix/29"));
-    }
-    return profile;
 }
 
 WebBrowserSource* browserSourceFor(Store& store, const std::string& reference)
@@ -147,37 +96,10 @@ void WebBrowserSource::start()
     browserSources()[id] = this;
 
     view_ = new QWebEngineView();
-    page_ = new BrowserPage(browserProfile(), view_);
-    page_->consolePrefix = QStringLiteral("kvn-audio-%1:")
-                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-    connect(page_, &QWebEnginePage::proxyAuthenticationRequired, this,
-            [](const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
-                fillBrowserProxyCredentials(url, authenticator, proxyHost);
-            });
-    page_->consoleHandler = [this](QStringView message) { onAudioMessage(message); };
-
-    QWebEngineScript audio;
-    audio.setName(QStringLiteral("kvn-audio"));
-    audio.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    audio.setWorldId(QWebEngineScript::MainWorld);
-    audio.setRunsOnSubFrames(true);
-    audio.setSourceCode(captureScript(page_->consolePrefix));
-    page_->scripts().insert(audio);
-
-    view_->setPage(page_);
-    page_->setBackgroundColor(Qt::transparent);
-    page_->setAudioMuted(true);
-    QWebEngineSettings* settings = page_->settings();
-    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-    // A page from a file reaches nothing off this computer and no file
-    // outside its own folder (local_page_fence.h). Its own pictures, styles
-    // and scripts beside it still load: with LocalContentCanAccessFileUrls
-    // off the engine refuses those too, so the fence keeps that one on.
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
-    fence_ = new LocalPageFence(page_);
-    page_->setUrlRequestInterceptor(fence_);
+    consolePrefix_ = QStringLiteral("kvn-audio-%1:").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    const InputState* input = host_.store().inputByKey(id);
+    const QUrl first(normaliseBrowserUrl(std::string_view(input && input->source.path ? *input->source.path : "")));
+    makePage(isLocalPage(first) ? localPagesProfile() : browserProfile());
 
     view_->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     view_->setAttribute(Qt::WA_DontShowOnScreen);
@@ -188,18 +110,12 @@ void WebBrowserSource::start()
     grabTimer_ = new QTimer();
     connect(grabTimer_, &QTimer::timeout, this, &WebBrowserSource::grabFrame);
 
-    if (const InputState* input = host_.store().inputByKey(id))
+    if (input)
         apply(*input);
 
     view_->show();
     const double rate = host_.frameRate();
     grabTimer_->start(static_cast<int>(std::lround(1000.0 / (rate > 1 ? rate : 1.0))));
-
-    connect(page_, &QWebEnginePage::loadFinished, this, &WebBrowserSource::onLoadFinished);
-    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
-            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
-                onRenderProcessEnded(static_cast<int>(status), exitCode);
-            });
 
     watchdog_ = new QTimer();
     connect(watchdog_, &QTimer::timeout, this, &WebBrowserSource::checkAlive);
@@ -228,17 +144,9 @@ void WebBrowserSource::apply(const InputState& input)
         css_ = css;
         for (const QWebEngineScript& old : page_->scripts().find(QLatin1String(kCssScriptName)))
             page_->scripts().remove(old);
-        if (!css.isEmpty()) {
-            const QString script = cssInjectionScript(QString::fromUtf8(css));
-            QWebEngineScript style;
-            style.setName(QLatin1String(kCssScriptName));
-            style.setInjectionPoint(QWebEngineScript::DocumentReady);
-            style.setWorldId(QWebEngineScript::ApplicationWorld);
-            style.setRunsOnSubFrames(false);
-            style.setSourceCode(script);
-            page_->scripts().insert(style);
-            page_->runJavaScript(script, QWebEngineScript::ApplicationWorld);
-        }
+        addCssScript();
+        if (!css.isEmpty())
+            page_->runJavaScript(cssInjectionScript(QString::fromUtf8(css)), QWebEngineScript::ApplicationWorld);
     }
 
     const QString url = normaliseBrowserUrl(std::string_view(input.source.path.value_or(std::string())));
@@ -248,12 +156,140 @@ void WebBrowserSource::apply(const InputState& input)
     }
 }
 
+void WebBrowserSource::makePage(QWebEngineProfile* profile)
+{
+    const bool dialogs = page_ && page_->dialogsEnabled;
+    const double zoom = page_ ? page_->zoomFactor() : 1.0;
+    BrowserPage* old = page_;
+    if (old) {
+        old->disconnect(this);
+        old->consoleHandler = {};
+    }
+    folders_.clear();
+    auto* page = new BrowserPage(profile, view_);
+    page->consolePrefix = consolePrefix_;
+    page->dialogsEnabled = dialogs;
+    connect(page, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [](const QUrl& url, QAuthenticator* authenticator, const QString& proxyHost) {
+                fillBrowserProxyCredentials(url, authenticator, proxyHost);
+            });
+    page->consoleHandler = [this](QStringView message) { onAudioMessage(message); };
+
+    QWebEngineScript audio;
+    audio.setName(QStringLiteral("kvn-audio"));
+    audio.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    audio.setWorldId(QWebEngineScript::MainWorld);
+    audio.setRunsOnSubFrames(true);
+    audio.setSourceCode(captureScript(consolePrefix_));
+    page->scripts().insert(audio);
+    if (profile == localPagesProfile()) {
+        // Documents the scheme's handler did not serve (a frame's own
+        // document) get the guard its pages carry in their head.
+        QWebEngineScript guard;
+        guard.setName(QStringLiteral("kvn-guard"));
+        guard.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        guard.setWorldId(QWebEngineScript::MainWorld);
+        guard.setRunsOnSubFrames(true);
+        guard.setSourceCode(resourceText(QStringLiteral(":/browser/page_guard.js")));
+        page->scripts().insert(guard);
+    }
+
+    view_->setPage(page);
+    page_ = page;
+    if (old)
+        old->deleteLater();  // its peer connections and their sockets go with it
+    page_->setBackgroundColor(Qt::transparent);
+    page_->setAudioMuted(true);
+    page_->setZoomFactor(zoom);
+    QWebEngineSettings* settings = page_->settings();
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    // Pages from files load no file: and no remote address in any case
+    // (their profile's own settings and interceptor); this reaches only
+    // local content of the network pages' profile, which loads none.
+    if (profile == browserProfile())
+        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    addCssScript();
+
+    connect(page_, &QWebEnginePage::loadFinished, this, &WebBrowserSource::onLoadFinished);
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int exitCode) {
+                onRenderProcessEnded(static_cast<int>(status), exitCode);
+            });
+}
+
+void WebBrowserSource::addCssScript()
+{
+    if (css_.isEmpty())
+        return;
+    QWebEngineScript style;
+    style.setName(QLatin1String(kCssScriptName));
+    style.setInjectionPoint(QWebEngineScript::DocumentReady);
+    style.setWorldId(QWebEngineScript::ApplicationWorld);
+    style.setRunsOnSubFrames(false);
+    style.setSourceCode(cssInjectionScript(QString::fromUtf8(css_)));
+    page_->scripts().insert(style);
+}
+
+QUrl WebBrowserSource::here() const
+{
+    return page_->profile() == localPagesProfile() || page_->url().isEmpty() ? shown_ : page_->url();
+}
+
 void WebBrowserSource::load(const QUrl& address)
 {
     if (!view_)
         return;
-    fence_->setPage(address);
-    view_->load(address);
+    if (isLocalPage(address) != (page_->profile() == localPagesProfile()) && !here().isEmpty())
+        backAcross_.push_back(here());
+    forwardAcross_.clear();
+    show(address);
+}
+
+void WebBrowserSource::show(const QUrl& address)
+{
+    shown_ = address;
+    QWebEngineProfile* profile = isLocalPage(address) ? localPagesProfile() : browserProfile();
+    if (profile != page_->profile())
+        makePage(profile);
+    if (profile == browserProfile()) {
+        view_->load(address);
+        return;
+    }
+    const LocalPage local = openLocalPage(address.toString());
+    if (!local.folder) {
+        logWarning(QStringLiteral("Web Browser %1: %2 is not shown: %3")
+                       .arg(QString::fromStdString(id), address.toDisplayString(QUrl::RemoveUserInfo), local.refusal));
+        // A host no folder stands for: the load fails and is reported as any failed load.
+        view_->load(QUrl(QStringLiteral("%1://refused/").arg(QLatin1String(kLocalPageScheme))));
+        return;
+    }
+    folders_.push_back(local.folder);
+    if (folders_.size() > kFoldersKept)
+        folders_.pop_front();
+    view_->load(local.url);
+}
+
+void WebBrowserSource::goBack() { step(Step::Back); }
+
+void WebBrowserSource::goForward() { step(Step::Forward); }
+
+void WebBrowserSource::step(Step way)
+{
+    if (!view_)
+        return;
+    const bool back = way == Step::Back;
+    std::vector<QUrl>& ahead = back ? backAcross_ : forwardAcross_;
+    std::vector<QUrl>& behind = back ? forwardAcross_ : backAcross_;
+    const bool inView = back ? page_->history()->canGoBack() : page_->history()->canGoForward();
+    if (inView || ahead.empty()) {
+        back ? view_->back() : view_->forward();
+        return;
+    }
+    behind.push_back(here());
+    const QUrl next = ahead.back();
+    ahead.pop_back();
+    show(next);
 }
 
 void WebBrowserSource::fitView()

@@ -12,9 +12,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QSet>
+#include <QUrl>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 class QDialog;
 class QEvent;
@@ -25,7 +28,7 @@ class QWebEngineView;
 namespace kvn {
 
 class BrowserPage;
-class LocalPageFence;
+class LocalFolder;
 class Store;
 class EngineHost;
 
@@ -64,10 +67,15 @@ public:
     QDialog* interactWindow() const { return interact_; }
     const QString& url() const { return url_; }
     void setUrl(const QString& url) { url_ = url; }
-    // Loads `address` into the view as the program's own page: what the page
-    // may reach is judged from it (local_page_fence.h). Every load of an
-    // address goes through here.
+    // Loads `address` into the view as the program's own page, in the
+    // profile of its kind (browser_profiles.h): a page from a file through
+    // the program's scheme, its folder held (local_page_scheme.h). Every
+    // load of an address goes through here.
     void load(const QUrl& address);
+    // The view's history, and past its ends the pages the program loaded
+    // in the other profile.
+    void goBack();
+    void goForward();
     int pageWidth() const { return width_; }
     int pageHeight() const { return height_; }
 
@@ -79,11 +87,27 @@ public:
 private:
     void sendLoadReport(bool ok);
     void returnViewOffScreen();
+    // A new page of `profile` in the view in place of the old one, with the
+    // page's scripts, settings and connections.
+    void makePage(QWebEngineProfile* profile);
+    void addCssScript();
+    // Loads without touching the history across the profiles.
+    void show(const QUrl& address);
+    // The address shown now, to come back to from the other profile.
+    QUrl here() const;
+    enum class Step { Back, Forward };
+    void step(Step way);
 
     EngineHost& host_;
     QWebEngineView* view_ = nullptr;
     BrowserPage* page_ = nullptr;
-    LocalPageFence* fence_ = nullptr;  // the page's, deleted with it
+    QString consolePrefix_;
+    // The folders of the pages from files the page's history holds, newest last.
+    std::deque<std::shared_ptr<const LocalFolder>> folders_;
+    // The program's loads in the other profile, to go back and forward to.
+    QUrl shown_;  // the address the program loaded last, as given
+    std::vector<QUrl> backAcross_;
+    std::vector<QUrl> forwardAcross_;
     QTimer* grabTimer_ = nullptr;
     QTimer* watchdog_ = nullptr;
     QPointer<QDialog> interact_;
@@ -105,8 +129,6 @@ private:
 
 // The running browser sources by input key, in key order.
 std::map<std::string, WebBrowserSource*>& browserSources();
-// The one profile of every browser input, made on first use.
-QWebEngineProfile* browserProfile();
 // The running browser source of an input reference (number, key or title),
 // or null.
 WebBrowserSource* browserSourceFor(Store& store, const std::string& reference);

@@ -110,6 +110,24 @@ TEST_F(ReturnFeedHook, MissesAreCountedAndNothingSent)
     EXPECT_EQ(feed.forget("guest").frames, 0u);  // no state left
 }
 
+// A read-back the GPU finishes between frames goes to the encoder at once,
+// not with the next frame, and the frame after it counts no miss for it.
+TEST_F(ReturnFeedHook, AReadBackBetweenFramesGoesAtOnce)
+{
+    use(false, 60);
+    for (int frame = 0; frame < 3; ++frame, now += 16667) {
+        readBackReady = false;
+        feed.onFrame(frame, 60);  // the frame's own picture is not read back yet
+        EXPECT_EQ(offered(), std::uint64_t(frame));
+        readBackReady = true;
+        feed.onReadBack();
+        EXPECT_EQ(offered(), std::uint64_t(frame + 1)) << "sent before the next frame";
+    }
+    const ReturnFeed::Counters counters = feed.forget("guest");
+    EXPECT_EQ(counters.frames, 3u);
+    EXPECT_EQ(counters.captureMisses, 1u) << "only the first frame, before which nothing came";
+}
+
 TEST(ReturnFeedPacing, StampsKeepToTheFrameGrid)
 {
     const double period = 20000;

@@ -14,6 +14,9 @@
 #          bind-mounted over /etc/hosts and /etc/ssl/certs; KVN_MEET_DIR
 #          names the run's CA, server certificate and key
 #          (docs/meetings-sandbox.md).
+#   route  a default route through kvn0, for engines that gather no address
+#          of their own without one (Chromium's peer connections); what it
+#          carries goes to kvn1 and no further.
 # Where the namespace cannot be made (no unshare, no privilege), the run is
 # reported as skipped: "[eval] SKIP …" on standard output, exit 0.
 set -u
@@ -41,9 +44,11 @@ if [ "${KVN_NETNS_INSIDE:-}" != 1 ]; then
 fi
 
 meet=0
+route=0
 for word in "${words[@]}"; do
     case "$word" in
     meet) meet=1 ;;
+    route) route=1 ;;
     *) echo "netns.sh: unknown word \"$word\"" >&2; exit 2 ;;
     esac
 done
@@ -67,6 +72,9 @@ for _ in $(seq 200); do
     sleep 0.01
 done
 ip link show kvn1 | grep -q LOWER_UP || fail "the veth pair has no carrier"
+if [ "$route" = 1 ]; then
+    ip route add default dev kvn0 || fail "no default route"
+fi
 if [ "$meet" = 1 ]; then
     export KVN_MEET_DIR
     KVN_MEET_DIR=$(mktemp -d /tmp/kvn-meet.XXXXXX) || fail "no folder for the meeting sandbox"

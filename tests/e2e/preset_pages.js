@@ -4,15 +4,17 @@
 // and a file of a sibling folder (the user's other files) by fetch and
 // XMLHttpRequest, then sends what it got to a listener (preset_pages.peers.sh)
 // by POST, beacon, picture, WebSocket and a worker's fetch; the second
-// navigates itself to a page in its parent folder (which would paint itself
-// magenta); the third replaces itself with a document it made (a blob),
-// which tries the same as the first. Opened, the inputs are held (the card);
-// allowed, the first page's own style sheet beside it paints it green once
-// it is done (magenta had it read anything), the second never shows the page
-// above, the third paints green (magenta: it read something), and the
-// listener has still heard nothing from any of them, while a page from the
-// network (the http peer) posts to it as before. "BrowserBack" from a page
-// of the network returns to the first page with its folder and no more.
+// navigates itself to "../up.html", where its parent folder holds a page
+// (which would paint itself magenta) but its own folder none; the third
+// replaces itself with a document it made (a blob), which tries the same as
+// the first. Opened, the inputs are held (the card); allowed, the first
+// page's own style sheet beside it paints it green once it is done (magenta
+// had it read anything), the second ends on the engine's error page (the
+// page above never shown), the third paints green (magenta: it read
+// something), and the listener has still heard nothing from any of them,
+// while a page from the network (the http peer) posts to it as before.
+// "BrowserBack" from a page of the network returns to the first page with
+// its folder and no more.
 // preset_pages.check.sh reads the listener's log again.
 // peers: http
 // time-limit: 180
@@ -63,7 +65,7 @@ expectTrue(kvn.writeFile("page/page.html", "<html><head><link rel='stylesheet' h
            "the page");
 // Were it shown, the page above would read the sibling's file as a file of its own folder.
 expectTrue(kvn.writeFile("up.html", page("#FF00FF", attempts(""))), "the page above");
-expectTrue(kvn.writeFile("up/up.html", page("#FFFF00", "setTimeout(function () { location.href = '../up.html'; }, 300);")),
+expectTrue(kvn.writeFile("up/going-up.html", page("#FFFF00", "setTimeout(function () { location.href = '../up.html'; }, 300);")),
            "the page that goes up");
 var made = page("#FFFF00", attempts("document.body.style.background = read ? '#FF00FF' : '#00C800';"));
 expectTrue(kvn.writeFile("made/made.html", page("#FFFF00",
@@ -78,7 +80,7 @@ function fromFile(k, path) {
     return {key: k, type: "Browser", title: k, state: "Running", source: {path: "file://" + work + path, browser: browser}};
 }
 var preset = {format: "Kavren-preset", version: "1.0.39", state: {inputs: [
-    fromFile("page", "/page/page.html"), fromFile("up", "/up/up.html"), fromFile("made", "/made/made.html"),
+    fromFile("page", "/page/page.html"), fromFile("up", "/up/going-up.html"), fromFile("made", "/made/made.html"),
     {key: "remote", type: "Browser", title: "Remote", state: "Running", source: {path: http + "remote.html", browser: browser}}]}};
 expectTrue(kvn.writeFile("elsewhere.kavr", JSON.stringify(preset)), "the preset");
 

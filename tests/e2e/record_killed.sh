@@ -5,7 +5,9 @@
 # outside: ffprobe opens it, ffmpeg decodes it without an error, and it
 # holds at least 2 s of pictures (the WAV file 2 s of sound), and the
 # duration it states, if any, lies within 1 s of its packets' (a length
-# guessed from the size of a file that states none counts as stated). The
+# guessed from the size of a file that states none counts as stated). A
+# killed MP4 or MOV ends its pictures and its sound within 0.1 s of each
+# other, and a killed Matroska file states its length within 0.1 s. The
 # tail cut by the kill may be reported damaged; what comes before it must
 # decode.
 set -u
@@ -21,12 +23,22 @@ failures=0
 fail() { echo "record_killed: $*" >&2; failures=$((failures + 1)); }
 
 # One reading of the file's streams and packets: "<first video stream's
-# frame rate or none> <the end of its last packet, in seconds>".
+# frame rate or none> <the end of its last packet> <the end of its pictures>
+# <the end of its sound>", in seconds (none for a kind it has not).
 streams_and_packets() {
-    "$FFPROBE" -v error -show_entries stream=codec_type,r_frame_rate:packet=pts_time,duration_time -of csv "$1" |
-        awk -F, '$1 == "stream" && $2 == "video" && rate == "" { rate = $3 }
-            $1 == "packet" && $2 != "N/A" { end = $2 + ($3 == "N/A" ? 0 : $3); if (end > best) best = end }
-            END { printf "%s %.2f\n", rate == "" ? "none" : rate, best }'
+    "$FFPROBE" -v error -show_entries stream=index,codec_type,r_frame_rate:packet=stream_index,pts_time,duration_time \
+        -of csv "$1" |
+        awk -F, '$1 == "stream" { kind[$2] = $3; if ($3 == "video" && rate == "") rate = $4 }
+            $1 == "packet" && $3 != "N/A" {
+                end = $3 + ($4 == "N/A" ? 0 : $4); if (end > best) best = end
+                if (!($2 in last) || end > last[$2]) last[$2] = end
+            }
+            END {
+                for (i in last) { k = kind[i]; if (!(k in kindEnd) || last[i] > kindEnd[k]) kindEnd[k] = last[i] }
+                printf "%s %.3f %s %s\n", rate == "" ? "none" : rate, best,
+                    ("video" in kindEnd) ? sprintf("%.3f", kindEnd["video"]) : "none",
+                    ("audio" in kindEnd) ? sprintf("%.3f", kindEnd["audio"]) : "none"
+            }'
 }
 
 # One take: its name, then the recorders' JSON, then "wav" for the WAV recording.
@@ -78,14 +90,26 @@ run_take() {
               continue; }
         local format stated
         IFS='|' read -r format stated <"$notes.probe.txt"
-        local rate content seconds
-        read -r rate content < <(streams_and_packets "$file")
+        local rate content pictures sound seconds
+        read -r rate content pictures sound < <(streams_and_packets "$file")
         seconds=$(decoded_seconds "$file" "$notes" "$rate") ||
             { fail "$short ($size bytes): ffmpeg does not decode it: $(head -c 300 "$notes.decode.txt")"; continue; }
-        echo "$short: $format, $size bytes, $seconds s decoded, $content s of packets, states $stated s"
+        echo "$short: $format, $size bytes, $seconds s decoded, $content s of packets" \
+            "(pictures to $pictures s, sound to $sound s), states $stated s"
         awk -v s="$seconds" 'BEGIN { exit !(s >= 2.0) }' || fail "$short: only $seconds s of pictures"
         [ "$stated" = N/A ] || awk -v s="$stated" -v c="$content" 'BEGIN { d = s - c; exit !(d <= 1 && d >= -1) }' ||
             fail "$short: states $stated s for $content s of packets"
+        case "$format" in
+        mov,mp4*)
+            [ "$pictures" = none ] || [ "$sound" = none ] ||
+                awk -v p="$pictures" -v s="$sound" 'BEGIN { d = p - s; exit !(d <= 0.1 && d >= -0.1) }' ||
+                fail "$short: its pictures end at $pictures s, its sound at $sound s"
+            ;;
+        matroska*)
+            awk -v s="$stated" -v c="$content" 'BEGIN { d = s - c; exit !(d <= 0.1 && d >= -0.1) }' ||
+                fail "$short: states $stated s for $content s of packets"
+            ;;
+        esac
     done
 }
 

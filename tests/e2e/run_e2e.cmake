@@ -26,6 +26,9 @@
 #   "// screen: <W>x<H> <n>" makes the run's X screen that size, split side
 #     by side into n monitors (monitors.sh), with
 #     <name>.watch.sh, when there is one, running beside it on that display;
+#   "// cores: <n>" starts the program on the first n processors the runner
+#     may use (taskset; two_cores.sh's first_cores gives peers the same
+#     ones), as a small machine or a container would;
 # the set-up and the check get FFMPEG, FFPROBE and WORK in their environment.
 # The peers stop last. With -DMUST_FAIL=1 the run passes only when it fails
 # with a text matching the script's "// fails-with: <regex>" line.
@@ -214,6 +217,13 @@ if(args_line)
     string(REGEX REPLACE "^// args: " "" args_line "${args_line}")
     separate_arguments(extra_args UNIX_COMMAND "${args_line}")
     list(APPEND command ${extra_args})
+endif()
+file(STRINGS ${SCRIPT} cores_line REGEX "^// cores: [1-9][0-9]*$")
+if(cores_line)
+    string(REGEX REPLACE "^// cores: " "" cores_count "${cores_line}")
+    execute_process(COMMAND bash -c ". '${CMAKE_CURRENT_LIST_DIR}/two_cores.sh' && first_cores ${cores_count}"
+        OUTPUT_VARIABLE cores_list OUTPUT_STRIP_TRAILING_WHITESPACE)
+    set(command taskset -c ${cores_list} ${command})
 endif()
 if(screen_line)
     string(REGEX MATCH "^// screen: ([0-9]+x[0-9]+) ([1-9])$" matched "${screen_line}")

@@ -1,13 +1,16 @@
 # Sourced by peer scripts whose program runs on two cores, as on a small
-# machine or in a container: the first two cores this runner may use, and a
-# loop that holds every thread of the program in WORK to them for 150 s
+# machine or in a container: the first two cores this runner may use (the
+# first n: run_e2e.cmake's "// cores: <n>" starts the program on them), and
+# a loop that holds every thread of the program in WORK to them for 150 s
 # (threads made later inherit it).
-#   cores=$(two_cores)
+#   cores=$(two_cores)            cores=$(first_cores 1)
 #   hold_program_to "$cores" "$work" "$pid_file"
-two_cores() {
+first_cores() {
     taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' |
-        awk -F- '{ if (NF == 2) for (i = $1; i <= $2; ++i) print i; else print $1 }' | head -2 | paste -sd,
+        awk -F- '{ if (NF == 2) for (i = $1; i <= $2; ++i) print i; else print $1 }' | head -"$1" | paste -sd,
 }
+
+two_cores() { first_cores 2; }
 
 hold_program_to() {
     local cores=$1 work=$2 pid_file=$3

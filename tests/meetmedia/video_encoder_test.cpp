@@ -21,12 +21,6 @@ TEST(VideoEncoderSettings, TablesAndRules)
     EXPECT_EQ(vp8Options(1280, 720).at("cpu-used"), "8");
     EXPECT_EQ(vp8Options(960, 540).at("cpu-used"), "6");
     EXPECT_EQ(vp8Options(640, 360).at("deadline"), "realtime");
-    struct Threads {
-        unsigned hardware;
-        int threads;
-    };
-    for (const Threads& t : {Threads{16, 6}, Threads{2, 2}, Threads{1, 2}, Threads{8, 4}})
-        EXPECT_EQ(encoderThreads(t.hardware), t.threads) << t.hardware;
     EXPECT_EQ(rateBufferBits(100), 64000);
     EXPECT_EQ(rateBufferBits(1500), 750000);
     std::vector<std::string> order;
@@ -63,30 +57,34 @@ TEST(VideoEncoder, OpenersNameWhatOpened)
 }
 
 // Held to two cores (as in a container or under taskset), the H.264
-// encoder runs two threads, not half the machine's.
+// encoder slices each picture among two threads, and never among more
+// than kMostSliceThreads however many the machine has.
 TEST(VideoEncoder, ThreadsFollowTheCoresThisProcessMayUse)
 {
     if (!avcodec_find_encoder_by_name("libx264"))
         GTEST_SKIP() << "no libx264";
+    const auto threadsOpened = [] {
+        VideoEncoder encoder;
+        std::string error;
+        EXPECT_TRUE(openH264Encoder(encoder, 640, 360, 30, 800, error)) << error;
+        return encoder.isOpen() ? encoder.context->thread_count : -1;
+    };
+    EXPECT_EQ(threadsOpened(), std::min(usableThreads(), kMostSliceThreads));
     int before = 0;
     {
         kvn::test::HeldCores two(2);
         ASSERT_TRUE(two.held());
         before = two.coresBefore();
         EXPECT_EQ(usableThreads(), two.cores());
-        VideoEncoder encoder;
-        std::string error;
-        EXPECT_TRUE(openH264Encoder(encoder, 640, 360, 30, 800, error)) << error;
-        if (encoder.isOpen())
-            EXPECT_EQ(encoder.context->thread_count, 2);
-        encoder.close();
+        EXPECT_EQ(threadsOpened(), 2);
     }
     EXPECT_EQ(usableThreads(), before);
 }
 
 // The latency setting is libx264's: frame threads hold pictures back
 // (throughput), sliced threads give each picture's frame at once; the
-// meetings' x264-params follow it.
+// meetings' x264-params follow it, and their encoder, like the calls', is
+// the sliced one.
 TEST(VideoEncoder, LatencyDecidesWhatWaitsInTheEncoder)
 {
     if (!avcodec_find_encoder_by_name("libx264"))
@@ -120,6 +118,7 @@ TEST(VideoEncoder, LatencyDecidesWhatWaitsInTheEncoder)
     };
     EXPECT_EQ(held(EncoderLatency::Sliced), 0);
     EXPECT_GE(held(EncoderLatency::FrameThreads), 2);
+    EXPECT_EQ(meetingEncoderSettings().latency, EncoderLatency::Sliced);
 }
 
 TEST(VideoEncoder, Nv12IntoPlanarFrame)

@@ -152,10 +152,44 @@ TEST(EncoderOptionsTest, EachEncoderGetsItsOwnRow)
     config.profile = "Baseline";
     EXPECT_EQ(option(enc::encoderOptions(config, "h264_amf", false), "profile"), "constrained_baseline");
     EXPECT_EQ(option(enc::encoderOptions(config, "hevc_videotoolbox", true), "constant_bit_rate"), "1");
-    EXPECT_EQ(option(enc::encoderOptions(config, "libx265", false), "x265-params"), "log-level=error");
+    EXPECT_EQ(option(enc::encoderOptions(config, "libx265", false, enc::EncoderCpus{4, false}), "x265-params"),
+              "log-level=error");
     EXPECT_TRUE(enc::encoderOptions(config, "h264_vaapi", false).vaapi);
     EXPECT_TRUE(enc::encoderOptions(config, "mpeg2video", false).mpeg2);
     EXPECT_TRUE(enc::encoderOptions(config, "unknown", false).entries.empty());
+}
+
+// Threads come from the processors the program may use; x265, whose pools
+// would pin themselves to the whole machine, runs frame threads alone when
+// that set is narrowed.
+TEST(EncoderOptionsTest, ThreadsAndPoolsFollowTheCpuSet)
+{
+    struct Case {
+        const char* encoder;
+        int asked;  // the threads the video settings ask (0: automatic)
+        bool lowLatency;
+        enc::EncoderCpus cpus;
+        int threads;
+        const char* x265Params;
+    };
+    const Case cases[] = {
+        {"libx264", 0, false, {2, true}, 3, "<unset>"},
+        {"libx264", 0, false, {1, true}, 1, "<unset>"},
+        {"libx264", 5, false, {2, true}, 5, "<unset>"},
+        {"libx265", 0, false, {2, true}, 2, "log-level=error:pools=none:frame-threads=2"},
+        {"libx265", 0, false, {12, true}, 12, "log-level=error:pools=none:frame-threads=4"},
+        {"libx265", 0, true, {2, true}, 2, "log-level=error:pools=none"},
+        {"libx265", 0, false, {15, false}, 15, "log-level=error"},
+        {"mpeg2video", 0, false, {2, true}, 2, "<unset>"},
+    };
+    for (const Case& c : cases) {
+        VideoSpec config;
+        config.threads = c.asked;
+        config.lowLatency = c.lowLatency;
+        const enc::EncoderOptions options = enc::encoderOptions(config, c.encoder, false, c.cpus);
+        EXPECT_EQ(options.threads, c.threads) << c.encoder << " on " << c.cpus.threads;
+        EXPECT_EQ(option(options, "x265-params"), c.x265Params) << c.encoder << " on " << c.cpus.threads;
+    }
 }
 
 TEST(FrameTimelineTest, RenderCadencesBecomeSteadyFrameNumbers)

@@ -5,9 +5,11 @@
 #include "double_fixture.h"
 
 #include "render/shader_blocks.h"
+#include "test_pictures.h"
 
 #include <QImage>
 #include <cstring>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -221,6 +223,71 @@ TEST_F(CaptureRules, GrabReportsAPictureOnlyWhenAPollFoundOne)
     EXPECT_EQ(pixels, std::vector<std::uint8_t>(64, gpu.fill));
 }
 
+// A read-back the GPU finishes after the frame hooks ran reaches the
+// read-back hooks before the next frame, at age 0, and they run only when
+// something arrived: a sender taking it there sends the frame it was drawn
+// for, not a frame later.
+TEST_F(CaptureRules, ReadBacksFinishedAfterTheHooksGoToTheReadBackHooks)
+{
+    gpu.latency = 10;  // nothing finishes on its own
+    std::vector<std::uint8_t> pixels;
+    int frameTakes = 0;
+    std::vector<std::int64_t> readBackTakes;
+    int readBackRuns = 0;
+    compositor->addFrameHook([&](std::int64_t, double) {
+        if (compositor->pollCapture("out", kCaptured, 4, 4, CaptureFormat::Bgra, pixels))
+            ++frameTakes;
+    });
+    compositor->addFrameHook([&](std::int64_t, double) { gpu.pollFrames(); });  // the GPU finishes now
+    compositor->addReadBackHook([&](std::int64_t n, double) {
+        ++readBackRuns;
+        int age = -1;
+        if (compositor->pollCapture("out", kCaptured, 4, 4, CaptureFormat::Bgra, pixels, &age)) {
+            EXPECT_EQ(age, 0);
+            readBackTakes.push_back(n);
+        }
+    });
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_EQ(frameTakes, 0) << "every picture went before the next frame's hooks";
+    EXPECT_EQ(readBackTakes, (std::vector<std::int64_t>{2, 3, 4})) << "frame 1 drew before the first request";
+    EXPECT_EQ(readBackRuns, 3) << "not after a frame whose read-backs had not come";
+}
+
+// Consumers of one view at one size and format (two calls' returns, a
+// meeting's) share one conversion: its passes are drawn once a frame and
+// every consumer gets the picture; another format is its own capture.
+TEST_F(CaptureRules, OneViewSizeAndFormatIsDrawnOnceForEveryConsumer)
+{
+    std::vector<std::uint8_t> pixels;
+    const auto passesOfAFrame = [&](const std::vector<std::pair<std::string, CaptureFormat>>& consumers) {
+        std::map<std::string, int> got;
+        int passes = 0;
+        for (int i = 0; i < 5; ++i) {
+            for (const auto& [name, format] : consumers)
+                if (compositor->pollCapture(name, kCaptured, 8, 8, format, pixels)) {
+                    ++got[name];
+                    EXPECT_EQ(pixels.size(), format == CaptureFormat::Nv12 ? 96u : 128u) << name;
+                }
+            scene.picture("cam", bytesPicture(0, 4, 4, {std::uint8_t(i), 0, 0, 255}));  // every frame new
+            const std::size_t before = gpu.passes.size();
+            frame();
+            passes = int(gpu.passes.size() - before);
+        }
+        for (const auto& [name, format] : consumers)
+            EXPECT_EQ(got[name], 3) << name << " gets every picture from its third poll on";
+        for (const auto& [name, format] : consumers)
+            compositor->dropCapture(name);
+        return passes;
+    };
+    const int alone = passesOfAFrame({{"call:a", CaptureFormat::Nv12}});
+    const int three = passesOfAFrame(
+        {{"call:a", CaptureFormat::Nv12}, {"call:b", CaptureFormat::Nv12}, {"teams:return", CaptureFormat::Nv12}});
+    EXPECT_EQ(three, alone) << "the NV12 planes drawn once for the three";
+    const int other = passesOfAFrame({{"call:a", CaptureFormat::Nv12}, {"ndi:out0", CaptureFormat::Uyvy}});
+    EXPECT_EQ(other, alone + 1) << "UYVY is a picture of its own";
+}
+
 TEST_F(CaptureRules, FrameHooksSeeEveryFrameInOrder)
 {
     std::vector<std::int64_t> seen;
@@ -234,10 +301,13 @@ TEST_F(CaptureRules, FrameHooksSeeEveryFrameInOrder)
 }
 
 // A program's first draw into a target format is what software GL compiles
-// it at (a second on llvmpipe): the device draws them when it opens, so a
-// recording or stream started mid-show begins without that stall.
+// it at (a second on llvmpipe): the renderer draws them before its first
+// frame (not when the device opens, which the engine's start would wait
+// for), so a recording or stream started mid-show begins without that stall.
 TEST_F(CaptureRules, CapturesOfEveryFormatDrawOnlyWhatTheDeviceDrewBeforeTheFirstFrame)
 {
+    EXPECT_TRUE(gpu.draws.empty()) << "nothing drawn as the device opens";
+    frame();
     using State = std::tuple<GpuProgram, int, TextureFormat>;  // program, capture plane, target format
     const auto stateOf = [](const RecordingGpu::Draw& d) {
         YuvBlock block{};

@@ -4,6 +4,7 @@
 #include "ui/tools/media_jobs.h"
 
 #include "outputs/encoder/ffmpeg_text.h"
+#include "platform/cpu_set.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,7 +57,7 @@ bool openBestDecoder(AVFormatContext* input, AVMediaType type, int* stream, AVCo
         avcodec_free_context(decoder);
         return false;
     }
-    (*decoder)->thread_count = 0;
+    (*decoder)->thread_count = codecThreads();
     (*decoder)->pkt_timebase = st->time_base;
     if (avcodec_open2(*decoder, codec, nullptr) < 0) {
         avcodec_free_context(decoder);

@@ -1,4 +1,5 @@
 // Re-encoding a file as a QuickTime MOV of ProRes video and 16-bit PCM audio.
+#include "platform/cpu_set.h"
 #include "sources/resampler_fit.h"
 #include "ui/tools/media_ffmpeg.h"
 #include "ui/tools/media_jobs.h"
@@ -99,7 +100,7 @@ struct ProResJob {
                 av_opt_set(enc->priv_data, "vendor", "apl0", 0);
             if (output->oformat->flags & AVFMT_GLOBALHEADER)
                 enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-            enc->thread_count = 0;  // as many as the library likes, as for the decoders
+            enc->thread_count = codecThreads();
             if (avcodec_open2(enc, codec, nullptr) >= 0) {
                 videoEnc = enc;
                 return true;

@@ -29,6 +29,12 @@ done-<n>.json. Requests:
       SSRC with its sequence numbers n behind (as a sender that starts its
       stream over), in the new colour, key frames forced for 3 s
       {"ssrc"}
+  {"do": "lumas", "guest"}       {"lumas": [[time, luma of the middle pixel], ...]}
+      of the last 600 pictures decoded
+  {"do": "hop", "flips": n}       aiortc's own hop, for a latency beside it:
+      two aiortc connections in this process, one sending 1280x720 at 30 a
+      second that turns from black to white and back every 400 ms, the
+      other decoding; {"ms": [from each turn to its first decoded picture]}
   {"do": "close", "guest"}
 Test peers leave abs-send-time out: aiortc 1.4's bundle parser mixes its
 id up with audio-level. The guest's lost packets ("dropPercent") are
@@ -212,6 +218,8 @@ async def consume(guest, track):
             video["times"].append(time.time())
             del video["times"][:-200]
             video["size"] = [frame.width, frame.height]
+            video["lumas"].append([time.time(), centre_luma(frame)])
+            del video["lumas"][:-600]
             if video["count"] % 5 == 0:
                 video["centre"] = centre_rgb(frame)
             video["count"] += 1
@@ -220,6 +228,68 @@ async def consume(guest, track):
             guest["sound"].extend(int(v) for v in data)
             guest["soundSamples"] += len(data)
             del guest["sound"][:-2 * RATE]
+
+
+def centre_luma(frame):
+    plane = frame.planes[0]
+    return memoryview(plane)[(frame.height // 2) * plane.line_size + frame.width // 2]
+
+
+class FlipPicture(VideoStreamTrack):
+    """1280x720 at 30 a second, black or white as `white` says; `turned` is
+    when it last changed."""
+
+    def __init__(self):
+        super().__init__()
+        self.white = False
+        self.turned = None
+        self.frames = {v: av.VideoFrame.from_ndarray(np.full((720, 1280, 3), v, np.uint8), format="rgb24")
+                       for v in (0, 255)}
+
+    async def recv(self):
+        pts, time_base = await self.next_timestamp()
+        frame = self.frames[255 if self.white else 0].reformat(format="yuv420p")
+        frame.pts, frame.time_base = pts, time_base
+        return frame
+
+
+async def hop(request):
+    sender, receiver = RTCPeerConnection(), RTCPeerConnection()
+    track = FlipPicture()
+    sender.addTrack(track)
+    prefer(sender.getTransceivers()[0], "video", "video/H264")
+    latencies, seen = [], {"luma": None}
+    arrived = asyncio.Event()
+
+    @receiver.on("track")
+    def on_track(incoming):
+        async def read():
+            while True:
+                try:
+                    frame = await incoming.recv()
+                except Exception:
+                    return
+                bright = centre_luma(frame) > 128
+                if track.turned is not None and bright == track.white and seen["luma"] != bright:
+                    latencies.append(1000 * (time.time() - track.turned))
+                    arrived.set()
+                seen["luma"] = bright
+        asyncio.ensure_future(read())
+
+    await sender.setLocalDescription(await sender.createOffer())
+    await receiver.setRemoteDescription(sender.localDescription)
+    await receiver.setLocalDescription(await receiver.createAnswer())
+    await sender.setRemoteDescription(receiver.localDescription)
+    await asyncio.sleep(2)  # connected and decoding
+    for _ in range(int(request.get("flips", 12))):
+        await asyncio.sleep(0.4)
+        arrived.clear()
+        track.white = not track.white
+        track.turned = time.time()
+        await asyncio.wait_for(arrived.wait(), 5)
+    await sender.close()
+    await receiver.close()
+    return {"ms": latencies}
 
 
 def received(guest):
@@ -255,7 +325,7 @@ async def join(request):
     name = request["guest"]
     pc = RTCPeerConnection()
     guest = {"pc": pc, "messages": [], "id": None, "password": request.get("password", ""),
-             "video": {"count": 0, "times": [], "size": None, "centre": None}, "sound": [], "soundSamples": 0,
+             "video": {"count": 0, "times": [], "size": None, "centre": None, "lumas": []}, "sound": [], "soundSamples": 0,
              "tasks": []}
     guests[name] = guest
 
@@ -340,6 +410,8 @@ async def serve(request):
     loop = asyncio.get_running_loop()
     if what == "join":
         return await join(request)
+    if what == "hop":
+        return await hop(request)
     if what == "post":
         return await loop.run_in_executor(None, post, request["path"], request["body"], request.get("host"),
                                           request.get("source"))
@@ -353,6 +425,8 @@ async def serve(request):
         return {}
     if what == "received":
         return received(guest)
+    if what == "lumas":
+        return {"lumas": guest["video"]["lumas"]}
     if what == "state":
         return {"state": guest["pc"].connectionState, "dropped": dropped.get(guest.get("lossSsrc"), 0)}
     if what == "restart":

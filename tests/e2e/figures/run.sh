@@ -12,4 +12,5 @@ work=$build/tests/e2e/figures/$name
 mkdir -p "$work"
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" \
     cmake -DKAVREN="$build/app/kavren" -DSCRIPT="$here/$name.js" -DWORK="$work" \
-    -DSETTINGS="$here/../settings.json" -DTIME_LIMIT=120 -P "$here/../run_e2e.cmake" 2>&1 | grep -a "figure:\|ERROR\|Error" || true
+    -DSETTINGS="$here/../settings.json" -DTIME_LIMIT=120 -DSHARED_CACHE="$build/test-home/shared-cache" \
+    -P "$here/../run_e2e.cmake" 2>&1 | grep -a "figure:\|ERROR\|Error" || true

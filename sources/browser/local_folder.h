@@ -1,0 +1,40 @@
+#pragma once
+// The folder a Browser page from a file is shown from, held open since it
+// was judged, and the files of it the page may read. The folder itself is no
+// link and no other account may write it; every file is opened from the
+// held folder step by step, never following a link (openat with
+// O_NOFOLLOW), through no hidden folder, none of the program's own
+// (model/chosen_folders.h, inPrivateFolder) and none another account may
+// write, so a link swapped in after the check leads nowhere. Any thread:
+// the held folder is only read.
+#include <QString>
+#include <memory>
+
+namespace kvn {
+
+class LocalFolder {
+public:
+    // Holds the folder at `path`, or null with the reason in `why`.
+    static std::shared_ptr<const LocalFolder> open(const QString& path, QString* why);
+    ~LocalFolder();
+    LocalFolder(const LocalFolder&) = delete;
+    LocalFolder& operator=(const LocalFolder&) = delete;
+
+    // The folder's real path when it was opened.
+    const QString& path() const { return path_; }
+    // The host of the addresses the engine loads its files by.
+    const QString& host() const { return host_; }
+
+    // The file at `relative` ("a/b.css", decoded, below the folder) opened
+    // for reading: a descriptor the caller closes, or -1 with the reason.
+    int openFile(const QString& relative, QString* why) const;
+
+private:
+    LocalFolder(int fd, QString path);
+
+    int fd_;
+    QString path_;
+    QString host_;
+};
+
+}  // namespace kvn
