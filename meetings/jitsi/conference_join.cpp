@@ -148,15 +148,8 @@ void Jitsi::setSending(bool sendVideo, bool sendAudio)
         return;
     sendVideo_ = sendVideo;
     sendAudio_ = sendAudio;
-    {
-        // The running senders follow at once: a muted program sends silence
-        // (the stream stays), not only a muted presence.
-        std::lock_guard lock(senderMutex_);
-        if (videoSender_)
-            videoSender_->sending.store(sendVideo);
-        if (audioSender_)
-            audioSender_->sending.store(sendAudio);
-    }
+    // A muted program sends silence (the stream stays), not only a muted presence.
+    senders_.setSending(sendVideo, sendAudio);
     if (xmpp_ && xmpp_->ready() && state_ != "idle")
         sendPresence();
 }
