@@ -92,12 +92,7 @@ void Teams::join(const Link& link, const std::string& name, bool sendVideo, bool
     joinStartUs_ = clock_->nowUs();
     bindAddress.clear();
     mixer_.reset();
-    mixer_ = std::make_unique<telemost::PlayoutMixer>(
-        [this](const float* samples, size_t frames) {
-            if (callbacks_.onAudio)
-                callbacks_.onAudio(samples, frames);
-        },
-        clock_);
+    mixer_ = std::make_unique<telemost::PlayoutMixer>(callbacks_.onAudio, clock_);
     if (status_ != "connecting")
         setStatus("connecting", "");
     watchdog_.start();

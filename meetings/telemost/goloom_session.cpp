@@ -64,10 +64,7 @@ void Goloom::join(const JoinInfo& info, const std::string& displayName, bool pub
 
     playout_.reset();
     try {
-        playout_ = std::make_unique<PlayoutMixer>([onAudio = callbacks_.onAudio](const float* samples, size_t frames) {
-            if (onAudio)
-                onAudio(samples, frames);
-        });
+        playout_ = std::make_unique<PlayoutMixer>(callbacks_.onAudio);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Telemost: no playout clock:" << error.what();
     }
