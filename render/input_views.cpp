@@ -124,6 +124,15 @@ GpuTex* InputViews::viewExcluding(const std::string& key, const std::set<std::st
     return impl_->viewExcluding(key, excluded);
 }
 
+const VideoFrame* InputViews::pictureAsIs(const std::string& key)
+{
+    if (key.empty() || !impl_->frame.state())
+        return nullptr;
+    const InputState* in = impl_->frame.find(key);
+    const FeedSnapshot* entry = in ? impl_->plainPicture(*in, in->key) : nullptr;
+    return entry ? entry->picture.get() : nullptr;
+}
+
 bool InputViews::drawInPlace(CompositorTarget& target, const std::string& key)
 {
     return impl_->drawInPlace(target, key);
@@ -267,7 +276,7 @@ GpuTex* InputViews::Impl::view(const std::string& key, int depth, DrawnSize draw
     return slot.delayed ? slot.delayed : slot.target.texture;
 }
 
-GpuTex* InputViews::Impl::pictureAsView(const InputState& in, const std::string& key, DrawnSize drawn)
+const FeedSnapshot* InputViews::Impl::plainPicture(const InputState& in, const std::string& key)
 {
     if (frame.origin(in) != PictureOrigin::Source || frameDelayFrames(in.frameDelay) > 0 || in.flattenLayers
         || in.colourKey.keyFillInput || frame.state()->inputViews.count(key) || !identity(in.positionMain))
@@ -285,7 +294,13 @@ GpuTex* InputViews::Impl::pictureAsView(const InputState& in, const std::string&
         return nullptr;
     if (!pictures.plainPicture(in, ph, pictureStale(key, entry->counter)))
         return nullptr;
-    return pictures.upload(key, *entry, in.colourAdjust.premultiplied, drawn);
+    return entry;
+}
+
+GpuTex* InputViews::Impl::pictureAsView(const InputState& in, const std::string& key, DrawnSize drawn)
+{
+    const FeedSnapshot* entry = plainPicture(in, key);
+    return entry ? pictures.upload(key, *entry, in.colourAdjust.premultiplied, drawn) : nullptr;
 }
 
 InputViews::Impl::Signature InputViews::Impl::signatureOf(const InputState& in, const std::string& key, int depth)
