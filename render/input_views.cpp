@@ -300,7 +300,13 @@ const FeedSnapshot* InputViews::Impl::plainPicture(const InputState& in, const s
 GpuTex* InputViews::Impl::pictureAsView(const InputState& in, const std::string& key, DrawnSize drawn)
 {
     const FeedSnapshot* entry = plainPicture(in, key);
-    return entry ? pictures.upload(key, *entry, in.colourAdjust.premultiplied, drawn) : nullptr;
+    if (!entry)
+        return nullptr;
+    // Its view is the picture stretched over the canvas: never drawn larger
+    // than the canvas, as a view target of its own would be (a 4K camera on
+    // a 1080p show is converted at 1080p).
+    drawn = {std::min(drawn.width, double(canvas.width())), std::min(drawn.height, double(canvas.height()))};
+    return pictures.upload(key, *entry, in.colourAdjust.premultiplied, drawn);
 }
 
 InputViews::Impl::Signature InputViews::Impl::signatureOf(const InputState& in, const std::string& key, int depth)
