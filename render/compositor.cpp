@@ -104,6 +104,11 @@ std::uint64_t Compositor::contentGeneration() const { return impl_->renderer.fra
 
 std::int64_t Compositor::droppedFrames(const std::string& key) { return impl_->renderer.drops().dropped(key); }
 
+std::int64_t Compositor::passedOverPictures(const std::string& key)
+{
+    return impl_->renderer.drops().passedOver(key);
+}
+
 std::int64_t Compositor::timingDrops(const std::string& key) { return impl_->renderer.drops().timingDrops(key); }
 
 void Compositor::resetInputStats() { impl_->renderer.drops().reset(); }
