@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -46,9 +47,18 @@ void read(Catalogue& c, const FunctionRegistry& registry)
     c.revision = registry.revision();
 }
 
+// Guards the catalogue's reads again: canonicalFunctionName is asked
+// beside the GUI thread too (macros read by an import's reader).
+std::mutex& catalogueMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 const Catalogue& catalogue()
 {
     static Catalogue instance;
+    std::lock_guard lock(catalogueMutex());
     const FunctionRegistry& registry = functionRegistry();
     if (instance.revision != registry.revision())
         read(instance, registry);
@@ -70,6 +80,7 @@ const std::map<std::string, std::string>& functionNameMap() { return catalogue()
 std::string canonicalFunctionName(std::string_view name)
 {
     const auto& map = functionNameMap();
+    std::lock_guard lock(catalogueMutex());
     const auto it = map.find(lower(name));
     return it == map.end() ? std::string(name) : it->second;
 }

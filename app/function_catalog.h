@@ -24,7 +24,9 @@ const std::vector<FunctionInfo>& functionCatalog();
 // Lower-cased name -> the catalogue's spelling.
 const std::map<std::string, std::string>& functionNameMap();
 
-// The catalogue's spelling of `name`, or `name` unchanged when unknown.
+// The catalogue's spelling of `name`, or `name` unchanged when unknown. Any
+// thread once the modules' functions are registered (the registry only
+// changes while they start).
 std::string canonicalFunctionName(std::string_view name);
 
 // The help text of `name`: the text of the two families whose help follows

@@ -6,6 +6,7 @@
 #include "model/json.h"
 #include "model/registry.h"
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,8 +21,9 @@ struct HttpRequest {
     std::string path;    // as sent, trailing slashes removed, at least "/"
     std::map<std::string, std::string> query;
     std::string body;
-    // The body as parsed by the route's `prepare` step; null when it had none.
-    std::shared_ptr<const Json> document;
+    // What the route's `prepare` step made of the body (of the route's own
+    // type), so that the GUI thread only takes it; empty when it had none.
+    std::any prepared;
 };
 
 // One answer of the web server: a module route's, the function API's (which
@@ -44,7 +46,7 @@ HttpReply jsonReply(const Json& value, int status = 200);
 
 using HttpRouteHandler = std::function<HttpReply(const HttpRequest&)>;
 // Runs on the server's request thread before the hand-off: may fill the
-// request's `document`, or answer at once (a body that does not parse).
+// request's `prepared`, or answer at once (a body that does not parse).
 using HttpRoutePrepare = std::function<std::optional<HttpReply>(HttpRequest&)>;
 
 struct HttpRoute {

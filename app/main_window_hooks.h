@@ -36,6 +36,9 @@ inline constexpr HookSlot<QWidget*(bool detached, QWidget* parent, const std::fu
 // The docked Instant Replay controller of the bottom panel's Replay page.
 // Without it the bottom panel has no Replay page.
 inline constexpr HookSlot<QWidget*(QWidget* parent)> kReplayPanel{"replayPanel"};
+// Whether the instant replay records its cameras now, for the quit
+// question; without it, never.
+inline constexpr HookSlot<bool()> kReplayRecording{"replayRecording"};
 // Asked before the program quits while the window is visible; true lets it
 // quit. Without it the program quits unasked.
 inline constexpr HookSlot<bool()> kQuitGuard{"quitGuard"};

@@ -16,6 +16,7 @@
 #include "app/version.h"
 #include "app/window_placement.h"
 #include "model/folders.h"
+#include "model/free_beside.h"
 #include "model/presets.h"
 #include "model/store.h"
 #include "platform/cpu_set.h"
@@ -201,6 +202,7 @@ int runKavren(int argc, char** argv)
     ignoreBrokenPipes();
     prepareOpenGl();
     auto app = std::make_unique<QApplication>(argc, argv);
+    freeLargeValuesBeside();
     // Ctrl+C and SIGTERM quit through the event loop, so shutdown runs in
     // order; nobody may be at the window to answer the closing questions,
     // and unsaved work lives on in the Last Preset. Before the main loop

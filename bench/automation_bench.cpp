@@ -1,3 +1,4 @@
+// A macros import of 99,000 steps, whole and the GUI thread's part of it.
 // The macros' costs with 100 macros of 100 steps: the recorder per observed
 // call while it records (each recorded step saves the whole list into the
 // settings), the same call while nothing records, and an idle refresh of
@@ -12,6 +13,7 @@
 // rows, half of them speaking. Aim: < 50 us each. Their windows' 50 ms
 // refreshes with the same 16 rows and rules, levels moving: < 1 ms each.
 #include "audio/audio_tap.h"
+#include "model/beside_gui.h"
 #include "model/store.h"
 #include "model/input_state.h"
 #include "production/automation/autodirector.h"
@@ -26,6 +28,8 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -65,6 +69,39 @@ void BM_RecorderPerCall(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RecorderPerCall)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// An import of 99 macros of 1,000 steps (the 4.6 MB file): 0, read and
+// added on one thread, as the GUI thread did it all once; 1, the GUI
+// thread's part now, the import read beforehand on the web server's
+// request thread or a reader (ids, names, the share's check, the stored
+// forms moved in). Aim: the GUI part under a tick (20 ms).
+void BM_MacrosImport(benchmark::State& state)
+{
+    kvn::Store store;
+    Macros list({.store = &store, .execute = {}});
+    list.load();
+    kvn::Json document = {{"macros", kvn::Json::array()}};
+    for (int m = 0; m < 99; ++m) {
+        kvn::Json steps = kvn::Json::array();
+        for (int s = 0; s < 1000; ++s)
+            steps.push_back({{"fn", "Cut"}, {"input", std::to_string(1 + s % 9)}, {"value", ""}, {"delay", 40}});
+        document["macros"].push_back({{"name", "Import " + std::to_string(m)}, {"steps", std::move(steps)}});
+    }
+    const bool guiPartOnly = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::optional<MacroImport> read;
+        if (guiPartOnly)
+            read = readMacroImport(document);
+        state.ResumeTiming();
+        const int added = read ? list.addImport(std::move(*read), true) : importMacros(list, document, true);
+        benchmark::DoNotOptimize(added);
+        state.PauseTiming();
+        kvn::waitForReaders();  // what the import let go, freed beside
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MacrosImport)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_IdleWindowRefresh(benchmark::State& state)
 {

@@ -3,6 +3,8 @@
 // folder and home of its own. With an empty shader cache (a new user's
 // first start, or a fresh XDG_CACHE_HOME) beside the floor of a cache the
 // program filled before (its shaders already compiled). Needs a display.
+// KVN_BENCH_PROGRAM names another build to start (the parent commit's,
+// timed in the same sitting).
 #include "core_bench_main.h"
 #include "smoke_run.h"
 
@@ -70,7 +72,8 @@ public:
         program_.setProcessEnvironment(env);
         program_.setStandardOutputFile(QProcess::nullDevice());
         program_.setStandardErrorFile(QProcess::nullDevice());
-        program_.setProgram(QStringLiteral(KVN_BENCH_KAVREN));
+        const QString other = qEnvironmentVariable("KVN_BENCH_PROGRAM");
+        program_.setProgram(other.isEmpty() ? QStringLiteral(KVN_BENCH_KAVREN) : other);
         program_.setArguments({"--user-data", root + "/data"});
     }
     ~Start()

@@ -6,6 +6,7 @@
 #include "audio/audio_engine.h"
 #include "engine/engine_devices.h"
 #include "model/input_kinds.h"
+#include "model/json.h"
 #include "model/json_fields.h"
 #include "model/program_trust.h"
 #include "model/store.h"
@@ -102,7 +103,7 @@ std::string RunningSources::sourceKey(const InputState& input)
         key.push_back(input.gt->templateId);
     key.push_back(source.audioChannelOffset.value_or(0));
     // A key only has to compare equal to itself: broken UTF-8 in a path is replaced, not refused.
-    return key.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return dumpJson(key);
 }
 
 Source* RunningSources::ownSource(const std::string& key) const
@@ -243,14 +244,17 @@ void RunningSources::releaseInputs(const std::vector<std::string>& keys)
 {
     if (keys.empty())
         return;
-    if (Compositor* compositor = devices_.compositor()) {
-        devices_.makeGpuCurrent();
-        compositor->disposeInputs(keys);
-    }
     if (AudioEngine* audio = devices_.audioEngine())
         for (const std::string& key : keys)
             audio->dropMeters(key);
-    returnPictureMemorySoon();
+    // Memory goes back once the render thread has let go of their pictures
+    // and textures and their sources' ends have finished, however long that takes.
+    if (Compositor* compositor = devices_.compositor()) {
+        devices_.makeGpuCurrent();
+        compositor->disposeInputs(keys, &returnPictureMemory);
+    } else {
+        returnPictureMemory();
+    }
 }
 
 void RunningSources::createSource(const InputState& input)

@@ -5,10 +5,12 @@
 //   kvn.hook("avSyncStart")   starts watching (again)
 //   kvn.hook("avSyncCount")   {"flashes":…,"beeps":…} noted so far, watching on
 //   kvn.hook("avSyncResult")  stops and answers {"rate":…,"frames":…,"samples":…,"flashes":[…],"beeps":[…],
-//                             "flashClock":[…],"beepClock":[…]}
+//                             "flashClock":[…],"beepClock":[…],"changeClock":[…]}
 // The *Clock lists give the same onsets on the steady clock (seconds since
 // the watch began): frames by when their frame was rendered, sound by when
 // the reader took its block less the sound still waiting in the tap.
+// changeClock lists the new pictures: frames whose centre differs from the
+// frame before (a fade's every step; a frame drawn again the same, none).
 #include "app/test_hooks.h"
 #include "audio/audio_engine.h"
 #include "audio/audio_ring.h"
@@ -19,6 +21,7 @@
 #include "render/compositor.h"
 #include "render/view_kind.h"
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <chrono>
@@ -45,6 +48,8 @@ struct AvWatch {
     std::int64_t lastFrame = -1;
     double rate = 0;
     bool bright = false;
+    int lastColour[3] = {-1, -1, -1};
+    std::vector<double> changeClock;
     std::vector<double> flashes;
     std::vector<double> flashClock;
     std::map<std::int64_t, double> frameClock;  // recent frames' render times
@@ -80,10 +85,18 @@ void notePicture(AvWatch& w, std::int64_t frame, const std::vector<std::uint8_t>
         w.firstFrame = frame;
     w.lastFrame = frame;
     const bool bright = pixels[at] + pixels[at + 1] + pixels[at + 2] > 3 * 128;
+    const auto rendered = w.frameClock.find(frame);
+    const double clock = rendered != w.frameClock.end() ? rendered->second - w.began : -1;
+    bool changed = false;
+    for (int c = 0; c < 3; ++c) {
+        changed = changed || (w.lastColour[c] >= 0 && std::abs(int(pixels[at + std::size_t(c)]) - w.lastColour[c]) > 1);
+        w.lastColour[c] = pixels[at + std::size_t(c)];
+    }
+    if (changed)
+        w.changeClock.push_back(clock);
     if (bright && !w.bright) {
         w.flashes.push_back(double(frame - w.firstFrame) / w.rate);
-        const auto rendered = w.frameClock.find(frame);
-        w.flashClock.push_back(rendered != w.frameClock.end() ? rendered->second - w.began : -1);
+        w.flashClock.push_back(clock);
     }
     w.bright = bright;
 }
@@ -152,6 +165,8 @@ std::string start(Engine& engine)
         std::lock_guard lock(w.mutex);
         w.firstFrame = w.lastFrame = -1;
         w.bright = false;
+        std::fill(std::begin(w.lastColour), std::end(w.lastColour), -1);
+        w.changeClock.clear();
         w.flashes.clear();
         w.flashClock.clear();
         w.frameClock.clear();
@@ -183,7 +198,8 @@ std::string result(Engine& engine)
                           {"flashes", w.flashes},
                           {"beeps", w.beeps},
                           {"flashClock", w.flashClock},
-                          {"beepClock", w.beepClock}};
+                          {"beepClock", w.beepClock},
+                          {"changeClock", w.changeClock}};
     return out.dump();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "model/chosen_folders.h"
 #include "model/function_registry.h"
+#include "model/json.h"
 #include "model/later_reply.h"
 #include "model/store.h"
 #include "remote/scripts/vb/translate_vbnet.h"
@@ -37,7 +38,7 @@ constexpr int kLaterWaitMs = 60000;
 // UTF-8 gets replacement characters instead of failing the method.
 QString compactJson(const Json& value)
 {
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return QString::fromStdString(dumpJson(value));
 }
 
 // Runs `call` the way local controls do: the empty text on success, else

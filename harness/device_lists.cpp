@@ -14,7 +14,7 @@ QString TestApi::cameras()
     nlohmann::json list = nlohmann::json::array();
     for (const auto& device : listCaptureDevices())
         list.push_back({{"formats", device.formats}, {"id", device.id}, {"name", device.name}});
-    return QString::fromStdString(list.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return QString::fromStdString(dumpJson(list));
 }
 
 int TestApi::pickCamera(const QString& devices, const QString& id, const QString& label, const QString& taken)

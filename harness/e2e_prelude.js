@@ -309,6 +309,14 @@ function whenWindow(title, step, otherwise, ms) {
     kvn.when("kvn.windows().split(\"|\").indexOf(" + JSON.stringify(title) + ") >= 0", step, otherwise || "",
              ms === undefined ? 20000 : ms);
 }
+// Runs `step` once the window titled `title` is the active window, for a
+// step that types into it: a window that is up but not yet active (the
+// window system activates it a moment later, longer on a busy machine) has
+// no field with the keyboard focus, so text typed there is never finished
+// (editingFinished) and a click on OK stores the old value.
+function whenActive(title, step, otherwise, ms) {
+    kvn.when("kvn.activeWindow() === " + JSON.stringify(title), step, otherwise || "", ms === undefined ? 20000 : ms);
+}
 // Runs `body` inside a modal window that `open()` has the program show on a
 // later turn (a test hook that defers it), once a window titled `title`
 // shows a button, then waits until `closed()` holds (ms, 30000 unless told).
@@ -353,4 +361,29 @@ function masterTake(folder) {
             kvn.log("slice " + name + " " + from + " " + elapsed());
         },
     };
+}
+// The show of the recordings under load: the clip at `clipPath` on air
+// with its sound, the clips at `overlayPaths` as overlays 1, 2, ... at a
+// third of the frame in the corners, every one looping and playing; once
+// the clip plays. Gives {clip, overlays} (the keys).
+function clipAndOverlays(clipPath, overlayPaths) {
+    var clip = kvn.addInput("Video", JSON.stringify({path: clipPath}));
+    var overlays = overlayPaths.map(function (path) { return kvn.addInput("Video", JSON.stringify({path: path})); });
+    var all = [clip].concat(overlays);
+    all.forEach(function (key) { waitFor(function () { return input(key).duration > 3000; }, 20000, "the clips open"); });
+    all.forEach(function (key) { expectEqual(kvn.exec("LoopOn", key), "", "looping"); });
+    var corners = [[-0.6, 0.6], [0.6, 0.6], [0.6, -0.6], [-0.6, -0.6]];
+    overlays.forEach(function (key, i) {
+        var at = corners[i % corners.length];
+        kvn.patchInput(key, JSON.stringify({positionMain: {zoom: 0.3, panX: at[0], panY: at[1]}}));
+    });
+    kvn.exec("Cut", clip);
+    kvn.exec("AudioOn", clip);
+    all.forEach(function (key) { kvn.exec("Play", key); });
+    overlays.forEach(function (key, i) {
+        expectEqual(kvn.exec("OverlayInput" + (i + 1) + "In", key), "", "overlay " + (i + 1));
+    });
+    waitFor(function () { return kvn.sourceStats(clip).indexOf('"fps":') >= 0 && JSON.parse(kvn.sourceStats(clip)).fps > 0; },
+            20000, "the clip plays");
+    return {clip: clip, overlays: overlays};
 }

@@ -57,8 +57,7 @@ std::string startSelfCall(const std::string& argument)
 std::string selfCallAnswer(const std::string&)
 {
     const SelfCall& call = current();
-    return Json{{"done", call.done}, {"received", call.received.toStdString()}}.dump(-1, ' ', false,
-                                                                                     Json::error_handler_t::replace);
+    return dumpJson(Json{{"done", call.done}, {"received", call.received.toStdString()}});
 }
 
 const bool selfCallRegistered = registerTestHook("selfCall", startSelfCall) &&

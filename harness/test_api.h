@@ -131,6 +131,8 @@ public:
     Q_INVOKABLE QString tooltipAt(const QString& title, int x, int y, const QString& png = QString());
     Q_INVOKABLE QString focusClass(const QString& title);
     Q_INVOKABLE QString tipButtons(const QString& title, const QString& tip);
+    // The same for the visible buttons whose text, less its "&" marks, is `text`.
+    Q_INVOKABLE QString textButtons(const QString& title, const QString& text);
     Q_INVOKABLE bool snapshotWindow(const QString& title, const QString& png);
     Q_INVOKABLE bool selectTab(const QString& title, const QString& tab);
     Q_INVOKABLE QString inputMenu(const QString& key, const QString& path);

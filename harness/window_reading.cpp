@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 
 namespace kvn {
@@ -335,17 +336,35 @@ QString TestApi::focusClass(const QString& title)
     return QString::fromLatin1(className(focus)) + QLatin1Char(':') + focus->objectName();
 }
 
-QString TestApi::tipButtons(const QString& title, const QString& tip)
+namespace {
+
+// The visible buttons of `title` that `wanted` picks, each as its rectangle
+// and its path; ";" between them.
+QString buttonsWhere(const QString& title, const std::function<bool(const QAbstractButton&)>& wanted)
 {
-    QWidget* window = findWindow(title);
+    QWidget* window = TestApi::findWindow(title);
     if (!window)
         return {};
     QStringList entries;
     for (QWidget* widget : descendants(window)) {
-        if (qobject_cast<QAbstractButton*>(widget) && widget->isVisible() && widget->toolTip() == tip)
+        auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (button && button->isVisible() && wanted(*button))
             entries.append(rectText(widget) + QLatin1Char(' ') + ancestorPath(widget, window));
     }
     return entries.join(QLatin1Char(';'));
+}
+
+}  // namespace
+
+QString TestApi::tipButtons(const QString& title, const QString& tip)
+{
+    return buttonsWhere(title, [&](const QAbstractButton& button) { return button.toolTip() == tip; });
+}
+
+QString TestApi::textButtons(const QString& title, const QString& text)
+{
+    return buttonsWhere(title,
+                        [&](const QAbstractButton& button) { return QString(button.text()).remove(QLatin1Char('&')) == text; });
 }
 
 bool TestApi::snapshotWindow(const QString& title, const QString& png)

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <nlohmann/json.hpp>
@@ -67,9 +68,8 @@ bool guidShaped(const QString& key) {
 
 // A key that is no GUID, or one an earlier input has, would give two inputs
 // one identity (and an all-digit key would read as an input number): such an
-// input gets a fresh key, written into the copy that is read and stored.
-XNode withUsableKey(const XNode& element, int number, std::set<QString>& seen, Report& report) {
-    XNode e = element;
+// input gets a fresh key, written into the element that is read and stored.
+void giveUsableKey(XNode& e, int number, std::set<QString>& seen, Report& report) {
     const QString key = e.attribute(QStringLiteral("Key"));
     const bool none = key.isEmpty() || key == u"00000000-0000-0000-0000-000000000000";
     if (!none && (!guidShaped(key) || seen.count(key.toLower()))) {
@@ -81,7 +81,6 @@ XNode withUsableKey(const XNode& element, int number, std::set<QString>& seen, R
         e.setAttribute(QStringLiteral("Key"), fresh);
     }
     if (!none) seen.insert(e.attribute(QStringLiteral("Key")).toLower());
-    return e;
 }
 
 XNode element(const QString& name) {
@@ -90,11 +89,18 @@ XNode element(const QString& name) {
     return e;
 }
 
-XNode withoutOwn(const XNode& root) {
-    XNode copy = root;
-    copy.children.erase(std::remove_if(copy.children.begin(), copy.children.end(), [](const XNode& c) { return c.name == kOwn; }),
-                        copy.children.end());
-    return copy;
+// The own element taken out of the root, which is then the document its
+// hash covers; none when the root holds none.
+std::optional<XNode> takeOwn(XNode& root) {
+    std::optional<XNode> own;
+    for (auto it = root.children.begin(); it != root.children.end();)
+        if (it->name == kOwn) {
+            if (!own) own = std::move(*it);
+            it = root.children.erase(it);
+        } else {
+            ++it;
+        }
+    return own;
 }
 
 void readState(const XNode& state, ProductionState& show) {
@@ -286,26 +292,29 @@ void writeSettingsElements(XNode& root, const ProductionState& show, const AppSe
         }
 }
 
-// The stored document: the inputs taken out, one placeholder where the
-// first stood, and no own element.
-XNode storedDocument(const XNode& root, std::vector<const XNode*>& inputs) {
-    XNode doc = root;
-    doc.children.clear();
+// The root becomes the stored document: the inputs moved out (in order), one
+// placeholder where the first stood, and no own element. Moved, not copied:
+// a document of many elements is held once.
+std::vector<XNode> takeInputs(XNode& root) {
+    std::vector<XNode> inputs;
+    std::vector<XNode> rest;
+    rest.reserve(root.children.size());
     bool placed = false;
-    for (const XNode& c : root.children) {
+    for (XNode& c : root.children) {
         if (c.name == kInputs) {
-            inputs.push_back(&c);
-            if (!placed) doc.children.push_back(element(kPlaceholder));
+            inputs.push_back(std::move(c));
+            if (!placed) rest.push_back(element(kPlaceholder));
             placed = true;
         } else if (c.name != kOwn) {
-            doc.children.push_back(c);
+            rest.push_back(std::move(c));
         }
     }
+    root.children = std::move(rest);
     if (!placed) {
-        const int at = std::max(doc.childIndex(QStringLiteral("Version")), doc.childIndex(QStringLiteral("ZoomManager"))) + 1;
-        doc.children.insert(doc.children.begin() + std::max(at, 0), element(kPlaceholder));
+        const int at = std::max(root.childIndex(QStringLiteral("Version")), root.childIndex(QStringLiteral("ZoomManager"))) + 1;
+        root.children.insert(root.children.begin() + std::max(at, 0), element(kPlaceholder));
     }
-    return doc;
+    return inputs;
 }
 
 }  // namespace
@@ -341,7 +350,7 @@ void applyImportedSettings(const AppSettings& imported, AppSettings& live) {
     live.streaming.selectedProfile = imported.streaming.selectedProfile;
 }
 
-ProductionState readPresetDocument(const XNode& root, const QString& path, Report& report, AppSettings& settings) {
+ProductionState readPresetDocument(XNode root, const QString& path, Report& report, AppSettings& settings) {
     if (root.name != u"XML") throw std::runtime_error("Not a vMix preset (root element is not <XML>)");
     const QString version = root.childText(QStringLiteral("Version"));
     if (version != u"9") report.notes << QStringLiteral("Preset version %1 (Kavren was tested with version 9 from vMix 29)").arg(version);
@@ -354,14 +363,11 @@ ProductionState readPresetDocument(const XNode& root, const QString& path, Repor
     show.active.reset();
     show.mergeOnTop = false;
 
-    std::vector<const XNode*> elements;
-    const XNode doc = storedDocument(root, elements);
+    std::vector<XNode> usable = takeInputs(root);
     std::set<QString> seen;
-    std::vector<XNode> usable;
-    usable.reserve(elements.size());
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-        usable.push_back(withUsableKey(*elements[i], int(i) + 1, seen, ctx.report));
-        ctx.numbers[QString::number(i + 1)] = usable.back().attribute(QStringLiteral("Key"));
+    for (std::size_t i = 0; i < usable.size(); ++i) {
+        giveUsableKey(usable[i], int(i) + 1, seen, ctx.report);
+        ctx.numbers[QString::number(i + 1)] = usable[i].attribute(QStringLiteral("Key"));
     }
     if (const XNode* format = root.findChild(QStringLiteral("OutputFormat")); format && format->hasAttribute(QStringLiteral("OutputFrameRate")))
         ctx.outputFrameRate = videoFormatRate(frameRateFromVmix(format->attribute(QStringLiteral("OutputFrameRate")),
@@ -382,7 +388,7 @@ ProductionState readPresetDocument(const XNode& root, const QString& path, Repor
 
     Json record = {{"version", version.toStdString()},
                    {"file", QFileInfo(path).absoluteFilePath().toStdString()},
-                   {"doc", toXml(doc, kDocOptions).toStdString()},
+                   {"doc", toXml(root, kDocOptions).toStdString()},
                    {"inputs", ctx.stored}};
     show.ext.editObject()["vmix"] = std::move(record);
     show.normalize();
@@ -404,14 +410,15 @@ ImportedPreset readPreset(const QString& path, const AppSettings& live, bool use
     settings = live;
 
     std::optional<Json> own;
-    if (const XNode* element = root.findChild(kOwn); element && useOwn && element->attribute(QStringLiteral("Hash")) == presetHash(withoutOwn(root))) {
+    const std::optional<XNode> element = takeOwn(root);
+    if (element && useOwn && element->attribute(QStringLiteral("Hash")) == presetHash(root)) {
         try {
             own = parseJson(element->text.toStdString());
         } catch (const std::exception&) {
             own.reset();  // not JSON: the conversion stands
         }
     }
-    ProductionState show = readPresetDocument(root, path, report, settings);
+    ProductionState show = readPresetDocument(std::move(root), path, report, settings);
     if (own && own->is_object()) {
         ProductionState cached = Presets::readDocument(dumpJson(*own));
         cached.ext.editObject()["vmix"] = show.ext.object().at("vmix");

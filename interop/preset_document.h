@@ -35,8 +35,10 @@ void applyImportedPreset(const ImportedPreset& imported);
 // Both on the GUI thread at once.
 ProductionState importPreset(const QString& path, Report* report, bool useOwn);
 // The show converted from the vendor elements; `settings` receives the
-// imported settings.
-ProductionState readPresetDocument(const XNode& root, const QString& path, Report& report, AppSettings& settings);
+// imported settings. The root is taken whole (moved in, not copied, where
+// the caller can): its inputs are moved out and the rest becomes the
+// stored document.
+ProductionState readPresetDocument(XNode root, const QString& path, Report& report, AppSettings& settings);
 // The document text of the show, written over its stored vendor document,
 // the parts a preset carries taken from `settings`; `report` gets the
 // export's notes. Any thread.

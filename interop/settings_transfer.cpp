@@ -6,7 +6,6 @@
 #include "interop/user_config.h"
 #include "interop/xml_tree.h"
 #include "model/app_settings.h"
-#include "model/bounded_file.h"
 #include "model/json.h"
 #include "model/transition_records.h"
 #include "platform/private_file.h"
@@ -34,7 +33,7 @@ const Json* storedConfig(const AppSettings& settings) {
 }  // namespace
 
 void importSettings(const QString& path, AppSettings& settings, Report* report, TransitionSlots* slots) {
-    QByteArray bytes = readBoundedFile(path, kMaxVendorSettingsBytes);
+    QByteArray bytes = readVendorFile(path, kMaxVendorSettingsBytes);
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (bom) bytes.remove(0, 3);
     // Invalid UTF-8 becomes U+FFFD: such a file does not come back byte for byte.

@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
 
 namespace kvn::vmixio {
 
@@ -109,6 +112,34 @@ void setAttributeAfter(XNode& node, const QString& name, const QString& value, c
     node.attributes.append({name, value});
 }
 
+namespace {
+
+// Names, and short values, shared between the elements that repeat them: a
+// large document repeats a few names millions of times, and each copy of
+// its own would take an allocation. Bounded, so that a document of unique
+// names costs no more than without.
+class SharedTexts {
+public:
+    explicit SharedTexts(qsizetype longest) : longest_(longest) {}
+
+    QString operator()(QStringView text) {
+        if (text.size() > longest_) return text.toString();
+        const std::u16string_view key(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+        if (const auto it = texts_.find(key); it != texts_.end()) return it->second;
+        QString kept = text.toString();
+        if (texts_.size() >= kMostKept) return kept;
+        const std::u16string_view stable(reinterpret_cast<const char16_t*>(kept.utf16()), std::size_t(kept.size()));
+        return texts_.emplace(stable, std::move(kept)).first->second;
+    }
+
+private:
+    static constexpr std::size_t kMostKept = 4096;
+    qsizetype longest_;
+    std::unordered_map<std::u16string_view, QString> texts_;  // keys view their values' characters
+};
+
+}  // namespace
+
 bool parseXml(const QString& input, XNode& node, QString* error) {
     QStringView text(input);
     if (text.startsWith(u"<?xml")) {
@@ -122,6 +153,7 @@ bool parseXml(const QString& input, XNode& node, QString* error) {
     // Open elements as indices from the root down, with the offset after each start tag.
     std::vector<XNode*> open;
     std::vector<qint64> startOffsets;
+    SharedTexts names(256), values(16);
     bool started = false;
     while (!reader.atEnd()) {
         const auto token = reader.readNext();
@@ -142,9 +174,10 @@ bool parseXml(const QString& input, XNode& node, QString* error) {
                 parent->selfClosing = false;
                 target = &parent->children.back();
             }
-            target->name = reader.qualifiedName().toString();
-            for (const auto& a : reader.attributes())
-                target->attributes.append({a.qualifiedName().toString(), a.value().toString()});
+            target->name = names(reader.qualifiedName());
+            const QXmlStreamAttributes attributes = reader.attributes();
+            target->attributes.reserve(attributes.size());
+            for (const auto& a : attributes) target->attributes.append({names(a.qualifiedName()), values(a.value())});
             open.push_back(target);
             startOffsets.push_back(reader.characterOffset());
         } else if (token == QXmlStreamReader::Characters) {
@@ -156,6 +189,7 @@ bool parseXml(const QString& input, XNode& node, QString* error) {
             if (open.empty()) break;
             XNode* e = open.back();
             if (!e->children.empty()) {
+                e->children.shrink_to_fit();  // its growth's slack, once it is whole
                 e->text.clear();
             } else if (reader.characterOffset() == startOffsets.back()) {
                 e->selfClosing = true;
@@ -350,8 +384,25 @@ QString roundTripFloatText(double value) {
 
 bool sameFloat(double a, double b) { return float(a) == float(b); }
 
-QString readTextFile(const QString& path, std::int64_t cap) {
+std::int64_t startTagCount(const QByteArray& bytes) {
+    std::int64_t count = 0;
+    const char* at = bytes.constData();
+    const char* const end = at + bytes.size();
+    while ((at = static_cast<const char*>(std::memchr(at, '<', std::size_t(end - at)))) && ++at < end)
+        if (*at != '/' && *at != '!' && *at != '?') ++count;
+    return count;
+}
+
+QByteArray readVendorFile(const QString& path, std::int64_t cap) {
     QByteArray bytes = readBoundedFile(path, cap);
+    if (startTagCount(bytes) > kMaxVendorElements)
+        throw std::runtime_error("Unable to open " + path.toStdString() + ": the file holds more than " +
+                                 std::to_string(kMaxVendorElements) + " XML elements");
+    return bytes;
+}
+
+QString readTextFile(const QString& path, std::int64_t cap) {
+    QByteArray bytes = readVendorFile(path, cap);
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     return QString::fromUtf8(bytes);
 }

@@ -84,11 +84,25 @@ inline constexpr std::int64_t kMaxVendorPresetBytes = std::int64_t(64) << 20;
 inline constexpr std::int64_t kMaxVendorSettingsBytes = std::int64_t(16) << 20;
 inline constexpr std::int64_t kMaxShortcutTemplateBytes = std::int64_t(16) << 20;
 
-// UTF-8 with a leading byte-order mark dropped; invalid bytes become U+FFFD.
-// Throws std::runtime_error "Unable to open <path>", with ": not a file" or
-// ": the file is larger than <cap>" when it is no plain file of at most `cap`
-// bytes (model/bounded_file.h).
+// Elements a vendor file may hold at most. Its tree takes a few hundred
+// bytes an element, so a file of tiny elements within its byte cap would
+// otherwise take gigabytes; a real preset of 500 inputs holds some tens of
+// thousands.
+inline constexpr std::int64_t kMaxVendorElements = 1000000;
+
+// The file's bytes, as model/bounded_file.h reads them: throws
+// std::runtime_error "Unable to open <path>", with ": not a file" or ": the
+// file is larger than <cap>" when it is no plain file of at most `cap`
+// bytes, and ": the file holds more than 1000000 XML elements" past
+// kMaxVendorElements, counted on the raw bytes before any of them is
+// decoded or built.
+QByteArray readVendorFile(const QString& path, std::int64_t cap);
+// readVendorFile as UTF-8 text, a leading byte-order mark dropped; invalid
+// bytes become U+FFFD.
 QString readTextFile(const QString& path, std::int64_t cap);
+// The start tags in `bytes`, counted without parsing: every "<" before a
+// name (not "</", "<!" or "<?"); at least the elements a reader finds.
+std::int64_t startTagCount(const QByteArray& bytes);
 
 inline bool parseFragment(const QString& text, XNode& node) { return setInnerXml(text, node); }
 inline QString fragmentText(const XNode& node) { return innerXml(node); }

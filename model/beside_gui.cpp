@@ -4,6 +4,8 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -30,6 +32,27 @@ void yieldToOthers()
         ::setpriority(PRIO_PROCESS, id_t(tid), std::min(now + kReaderNiceness, 19));
 }
 
+struct Hold {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+};
+
+// Never destroyed, like the pool: a reader may still wait on it as the
+// program ends.
+Hold& hold()
+{
+    static Hold* instance = new Hold;
+    return *instance;
+}
+
+void waitWhileHeld()
+{
+    Hold& h = hold();
+    std::unique_lock lock(h.mutex);
+    h.released.wait(lock, [&h] { return !h.held; });
+}
+
 QThreadPool& readers()
 {
     static QThreadPool* pool = [] {
@@ -47,6 +70,7 @@ void besideGui(std::function<GuiStep()> work)
 {
     readers().start([work = std::move(work)] {
         yieldToOthers();
+        waitWhileHeld();
         GuiStep step = work();
         if (step && QCoreApplication::instance())
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
@@ -57,10 +81,25 @@ void onReader(std::function<void()> work)
 {
     readers().start([work = std::move(work)] {
         yieldToOthers();
+        waitWhileHeld();
         work();
     });
 }
 
-void waitForReaders() { readers().waitForDone(); }
+void waitForReaders()
+{
+    holdReaders(false);  // a test's hold never keeps the program from quitting
+    readers().waitForDone();
+}
+
+void holdReaders(bool held)
+{
+    Hold& h = hold();
+    {
+        std::lock_guard lock(h.mutex);
+        h.held = held;
+    }
+    h.released.notify_all();
+}
 
 }  // namespace kvn

@@ -22,4 +22,9 @@ void onReader(std::function<void()> work);
 // returned may still be queued for the GUI thread.
 void waitForReaders();
 
+// For tests: while held, readers start no new work (what runs goes on), so
+// that a caller's wait for a read can be seen to run out; waitForReaders
+// lets them go. Any thread.
+void holdReaders(bool held);
+
 }  // namespace kvn

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <nlohmann/json.hpp>
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -64,11 +65,25 @@ bool parseInto(Json& result, std::string_view text, bool exceptions, JsonComment
     return Json::sax_parse(text.begin(), text.end(), &dom, Json::input_format_t::json, /*strict*/ true,
                            comments == JsonComments::Skipped);
 }
+// Where a value goes when its last holder lets it go; see setJsonValueRelease.
+std::atomic<JsonValueRelease> valueRelease{nullptr};
+
+void dropValue(Json* value)
+{
+    if (const JsonValueRelease release = valueRelease.load())
+        release(*value);
+    delete value;
+}
+
+std::shared_ptr<Json> held(Json value) { return std::shared_ptr<Json>(new Json(std::move(value)), dropValue); }
+
 }  // namespace
 
 JsonValue::JsonValue() = default;
-JsonValue::JsonValue(const Json& value) : value_(std::make_shared<Json>(value)) {}
-JsonValue::JsonValue(Json&& value) : value_(std::make_shared<Json>(std::move(value))) {}
+JsonValue::JsonValue(const Json& value) : value_(held(value)) {}
+JsonValue::JsonValue(Json&& value) : value_(held(std::move(value))) {}
+
+void setJsonValueRelease(JsonValueRelease release) { valueRelease = release; }
 
 JsonValue JsonValue::emptyObject() { return JsonValue(Json::object()); }
 
@@ -77,9 +92,9 @@ const Json& JsonValue::get() const { return value_ ? *value_ : nullJson(); }
 Json& JsonValue::edit()
 {
     if (!value_)
-        value_ = std::make_shared<Json>();
+        value_ = held(Json());
     else if (value_.use_count() > 1)
-        value_ = std::make_shared<Json>(*value_);
+        value_ = held(*value_);
     return *value_;
 }
 
@@ -94,6 +109,11 @@ Json& JsonValue::editObject()
     if (!value.is_object())
         value = Json::object();
     return value;
+}
+
+bool JsonValue::is(const Watch& watched) const
+{
+    return value_ && !watched.expired() && !watched.owner_before(value_) && !value_.owner_before(watched);
 }
 
 bool operator==(const JsonValue& a, const JsonValue& b)

@@ -37,9 +37,22 @@ public:
 
     friend bool operator==(const JsonValue& a, const JsonValue& b);
 
+    // A watch on this very value that does not share it (so edits stay in
+    // place): whether a value is still the one watched, not a copy nor a
+    // value unshared by an edit since. O(1).
+    using Watch = std::weak_ptr<const Json>;
+    Watch watch() const { return value_; }
+    bool is(const Watch& watched) const;
+
 private:
     std::shared_ptr<Json> value_;
 };
+
+// Called with a JsonValue's value as its last holder lets it go, before it
+// is freed; it may move the value out to free it elsewhere. None unless
+// set (model/free_beside.h sets one at start-up). Any thread.
+using JsonValueRelease = void (*)(Json& value);
+void setJsonValueRelease(JsonValueRelease release);
 
 // Deepest nesting the one JSON reader accepts; deeper documents are
 // refused while they are read, before any of them is built.

@@ -26,6 +26,12 @@ public:
         bool notice = false;
     };
 
+    // What a caller that stops waiting is told meanwhile ("Still opening
+    // <path>"), set by the step that answers later; empty for the caller's
+    // own text. GUI thread, before the reply is handed on.
+    void setPending(std::string text) { pending_ = std::move(text); }
+    const std::string& pending() const { return pending_; }
+
     // The call's outcome; the first one given counts. GUI thread.
     void succeed(std::string text = {});
     // A success whose text is a notice (an empty text is none).
@@ -35,8 +41,8 @@ public:
     // Waits up to `timeoutMs`, in 50 ms slices that watch `cancel`; none
     // when no outcome came in time. Any thread but the GUI thread.
     std::optional<Outcome> wait(int timeoutMs, const std::atomic<bool>* cancel = nullptr);
-    // Runs `step` with the outcome once it is known, at once when it is.
-    // GUI thread.
+    // Runs `step` with the outcome once it is known: on the GUI thread, or
+    // at once on the calling thread when it is known already. Any thread.
     void then(std::function<void(const Outcome&)> step);
 
 private:
@@ -46,6 +52,7 @@ private:
     std::condition_variable done_;
     std::optional<Outcome> outcome_;
     std::vector<std::function<void(const Outcome&)>> steps_;
+    std::string pending_;
 };
 
 // Inside a function's step: its answer comes later through the reply

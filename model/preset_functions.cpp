@@ -81,6 +81,7 @@ void Presets::openFunction(const FunctionCall& call)
 void Presets::openAnswering(const QString& path, bool isLast)
 {
     std::shared_ptr<LaterReply> reply = answerLater();
+    reply->setPending("Still opening " + path.toStdString());
     openBeside(path, isLast, [reply](const std::string* error, const PresetOpened& opened) {
         if (error)
             reply->fail(*error);
@@ -98,6 +99,7 @@ void Presets::saveFunction(const FunctionCall& call)
         return;
     requirePresetFile(path, "save");
     std::shared_ptr<LaterReply> reply = answerLater();
+    reply->setPending("Still saving " + path.toStdString());
     saveBeside(path, [reply](const std::string* error) {
         if (error)
             reply->fail(*error);

@@ -94,9 +94,15 @@ ProductionState defaultProductionState()
 
 void ProductionState::normalize()
 {
+    // One setting a button and a channel: what a file holds past them sets
+    // nothing, and no state document carries it.
+    if (transitions.size() > size_t(kTransitionButtons))
+        transitions.resize(kTransitionButtons);
     for (size_t i = transitions.size(); i < size_t(kTransitionButtons); ++i)
         transitions.push_back(kDefaultTransitions[i]);
     overlays.resize(kOverlayChannels);
+    if (overlaySettings.size() > size_t(kOverlayChannels))
+        overlaySettings.resize(kOverlayChannels);
     for (size_t i = overlaySettings.size(); i < size_t(kOverlayChannels); ++i)
         overlaySettings.push_back(overlaySettingsFor(int(i)));
     addMissingChains(audio);

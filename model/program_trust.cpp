@@ -4,6 +4,7 @@
 #include "model/control_settings.h"
 #include "model/input_address.h"
 #include "model/input_kinds.h"
+#include "model/json.h"
 #include "model/media_path.h"
 #include "model/production_state.h"
 #include "model/settings_ext.h"
@@ -208,7 +209,7 @@ std::string programsDigest(const Json& show, const QString& folder)
     }
     if (held.empty())
         return {};
-    const std::string text = held.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = dumpJson(held);
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex().toStdString();
 }
 

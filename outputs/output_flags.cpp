@@ -97,7 +97,7 @@ QString Outputs::statsJson() const
                             {"startMs", info.startMs},
                             {"target", info.target}});
     }
-    return QString::fromStdString(sessions.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return QString::fromStdString(dumpJson(sessions));
 }
 
 void Outputs::traceStats()

@@ -1,12 +1,12 @@
 // The program's CPU set: its size for codecs and pools, and a watcher that
 // keeps the threads libraries pin themselves inside it.
 #include "platform/cpu_set.h"
+#include "platform/thread_qos.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <mutex>
@@ -29,22 +29,6 @@ cpu_set_t readStartSet()
         for (long cpu = 0, online = sysconf(_SC_NPROCESSORS_ONLN); cpu < online && cpu < CPU_SETSIZE; ++cpu)
             CPU_SET(int(cpu), &set);
     return set;
-}
-
-std::string threadName(pid_t tid)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", int(tid));
-    char name[32] = {};
-    if (FILE* comm = std::fopen(path, "re")) {
-        if (!std::fgets(name, sizeof name, comm))
-            name[0] = 0;
-        std::fclose(comm);
-    }
-    std::string text(name);
-    while (!text.empty() && text.back() == '\n')
-        text.pop_back();
-    return text;
 }
 
 // The thread names already reported; never freed, as the watcher outlives
@@ -135,7 +119,7 @@ int narrowThreadsTo(const cpu_set_t& set)
         if (sched_setaffinity(tid, sizeof kept, &kept) != 0)
             continue;
         ++narrowed;
-        const std::string name = threadName(tid);
+        const std::string name = threadName(int(tid));
         if (firstReport(name))
             qInfo("CPU set: threads named \"%s\" were allowed on processors %s; kept to %s", name.c_str(),
                   cpuListText(allowed).c_str(), cpuListText(kept).c_str());

@@ -76,25 +76,30 @@ void setThreadQos(int threadClass)
     }
 }
 
+std::string threadName(int tid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", tid);
+    char name[32] = {};
+    if (FILE* comm = std::fopen(path, "re")) {
+        if (!std::fgets(name, sizeof name, comm))
+            name[0] = 0;
+        std::fclose(comm);
+    }
+    std::string text(name);
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
 void setThreadsQosNamed(const char* prefix, int threadClass)
 {
     DIR* tasks = opendir("/proc/self/task");
     if (!tasks)
         return;
-    const std::size_t length = std::strlen(prefix);
     while (const dirent* task = readdir(tasks)) {
         const pid_t tid = static_cast<pid_t>(std::atoi(task->d_name));
-        if (tid <= 0)
-            continue;
-        char path[64];
-        std::snprintf(path, sizeof path, "/proc/self/task/%d/comm", int(tid));
-        char name[32] = {};
-        if (FILE* comm = std::fopen(path, "re")) {
-            if (!std::fgets(name, sizeof name, comm))
-                name[0] = 0;
-            std::fclose(comm);
-        }
-        if (std::strncmp(name, prefix, length) == 0)
+        if (tid > 0 && threadName(int(tid)).starts_with(prefix))
             setNiceOf(tid, niceOfClass(threadClass));  // no real-time class for another's threads
     }
     closedir(tasks);

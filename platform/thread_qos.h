@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace kvn {
 
@@ -13,6 +14,8 @@ enum ThreadClass : int {
 
 // Puts the calling thread into a scheduling class. Failures are ignored.
 void setThreadQos(int threadClass);
+// The name of thread `tid` of this process (its comm), empty when it ended.
+std::string threadName(int tid);
 // Puts every thread of the process whose name begins with `prefix` into a
 // scheduling class (helpers a library made, such as the software GPU's
 // workers that draw for the render thread). Failures are ignored.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <limits>
@@ -29,6 +30,12 @@ void setZipError(QString* error, const QString& text)
 QString tooLargeText(const std::string& name, qint64 maxBytes)
 {
     return QString("%1 holds more than %2 bytes").arg(QString::fromStdString(name)).arg(maxBytes);
+}
+
+QString statedSizeText(const zip_stat_t& st, int index)
+{
+    const QString name = (st.valid & ZIP_STAT_NAME) ? QString::fromUtf8(st.name) : QString("entry %1").arg(index);
+    return QString("%1 holds more than the %2 bytes the archive states").arg(name).arg(st.size);
 }
 
 QString libzipText(zip_error_t* e) { return QString::fromUtf8(zip_error_strerror(e)); }
@@ -170,20 +177,36 @@ struct ZipReader::Impl {
     }
 
     // Calls `sink` with each block of entry `index`; false on a read error,
-    // a checksum mismatch or when `sink` says stop.
+    // a checksum mismatch, more bytes than the directory states for the
+    // entry (cut there: a deflated entry may inflate to far more than it
+    // says) or when `sink` says stop.
     template <class Sink> bool stream(int index, QString* error, Sink&& sink) const
     {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(archive, zip_uint64_t(index), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+            setZipError(error, archiveText(archive));
+            return false;
+        }
         zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(index), 0);
         if (!file) {
             setZipError(error, archiveText(archive));
             return false;
         }
+        // One byte past the stated size is asked for, so that a lie shows.
+        zip_uint64_t left = st.size + 1;
         std::vector<char> block(static_cast<size_t>(kZipBlockBytes));
         bool ok = true;
         for (;;) {
-            const zip_int64_t n = zip_fread(file, block.data(), block.size());
+            const zip_int64_t n = zip_fread(file, block.data(), std::min<zip_uint64_t>(block.size(), left));
             if (n < 0) {
                 setZipError(error, fileText(file));
+                ok = false;
+                break;
+            }
+            left -= zip_uint64_t(n);
+            if (left == 0) {
+                setZipError(error, statedSizeText(st, index));
                 ok = false;
                 break;
             }

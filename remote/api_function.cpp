@@ -1,5 +1,6 @@
 #include "remote/api_function.h"
 
+#include "app/startup_hooks.h"
 #include "model/app_settings.h"
 #include "model/text.h"
 #include "model/function_call.h"
@@ -18,6 +19,19 @@ std::string execute(const FunctionCall& call, const Caller& source)
     if (const auto& run = apiBackend().execute)
         return run(call, source);
     throw std::runtime_error("Function not found: " + shownText(call.function()));
+}
+
+// The outcome of a call whose caller stopped waiting: logged, and shown
+// to the operator for 10 s. Any thread.
+void tellLateOutcome(const std::string& function, const LaterReply::Outcome& outcome)
+{
+    const std::string text = outcome.ok ? function + " done" + (outcome.text.empty() ? "" : ": " + outcome.text)
+                                        : function + " failed: " + outcome.text;
+    if (outcome.ok)
+        qInfo("API: %s", text.c_str());
+    else
+        qWarning("API: %s", text.c_str());
+    handoff::post([text] { requestToast(QString::fromStdString(text), 10000); });
 }
 
 }  // namespace
@@ -74,7 +88,13 @@ HttpReply runApiFunctionOnGui(const FunctionCall& call, const Caller& source, co
     if (!ran->later)
         return std::move(ran->reply);
     const std::optional<LaterReply::Outcome> outcome = ran->later->wait(timeoutMs, cancel);
-    return outcome ? laterReplyOf(*outcome) : textReply(503, "Busy");
+    if (outcome)
+        return laterReplyOf(*outcome);
+    // The call goes on (a large preset still being read): the caller is
+    // told so, not "Busy", and the outcome reaches the log and the screen.
+    const std::string what = call.function();
+    ran->later->then([what](const LaterReply::Outcome& late) { tellLateOutcome(what, late); });
+    return textReply(202, ran->later->pending().empty() ? what + " is still running" : ran->later->pending());
 }
 
 }  // namespace kvn::net

@@ -40,7 +40,9 @@ HttpReply laterReplyOf(const LaterReply::Outcome& outcome);
 // runApiFunction handed to the GUI thread from a server thread (runOnGui):
 // 503 "Busy" when no answer comes within `timeoutMs` or `*cancel` is set.
 // The call still runs when the GUI thread reaches it. A later answer is
-// waited for here, off the GUI thread, as long again. Any thread.
+// waited for here, off the GUI thread, as long again; past that the call
+// goes on and the reply is 202 with the step's pending text ("Still
+// opening <path>"), its outcome logged and shown when it comes. Any thread.
 HttpReply runApiFunctionOnGui(const FunctionCall& call, const Caller& source, const std::atomic<bool>* cancel,
                               int timeoutMs);
 

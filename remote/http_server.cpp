@@ -27,6 +27,11 @@ constexpr std::size_t kMaxBody = 8388608;  // 8 MiB
 constexpr int kIoTimeoutSeconds = 10;
 // How long stop lets answers being written finish before it cuts them off.
 constexpr auto kDrainGrace = std::chrono::milliseconds(300);
+// What a caller outside the local network reads: why, and where the
+// operator lets it in. It names nothing of the caller or the program.
+constexpr std::string_view kOutsideLanRefusal =
+    "Forbidden: this web port answers the local network only "
+    "(Kavren Settings > Web Controller > Restrict access to LAN only)";
 
 }  // namespace
 
@@ -302,7 +307,7 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
     });
     const WebSettings settings = currentSettings();
     if (settings.lanOnly && !isLanClient(request.remote_addr)) {
-        reply(response, 403, "Forbidden");
+        reply(response, 403, std::string(kOutsideLanRefusal));
         return;
     }
     if (!servedMethod(request.method)) {

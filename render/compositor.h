@@ -81,11 +81,13 @@ public:
     void setOutputSize(int width, int height);
     int requestedWidth() const;
     int requestedHeight() const;
-    // Releases every GPU resource of an input, on the render thread after
-    // the frame it may be drawing; returns at once.
+    // Releases every GPU resource of an input (its monitor views too), on
+    // the render thread after the frame it may be drawing; returns at once.
     void disposeInput(const std::string& key);
-    // The same for several inputs, in one task of the render thread.
-    void disposeInputs(const std::vector<std::string>& keys);
+    // The same for several inputs, in one task of the render thread;
+    // `released` (when given) runs there once the GPU has finished the frame
+    // after it, when what the device released with them has gone too.
+    void disposeInputs(const std::vector<std::string>& keys, std::function<void()> released = {});
     // Runs fn on the render thread and returns once it ran; runs it at once
     // without a render thread or on the render thread itself.
     void runSync(const std::function<void()>& fn);
@@ -172,6 +174,9 @@ public:
     // Moves on whenever a frame draws anything new; frames drawing what the
     // last one drew keep it (0 before the first drawn frame).
     std::uint64_t contentGeneration() const;
+    // A number for what one view shows now, the same while it shows the
+    // same; 0 when only contentGeneration can tell (render thread).
+    std::uint64_t viewContentStamp(const ViewKind& view);
     // The input as the mixes show it, drawn once a frame.
     GpuTex* inputView(const std::string& key, int depth = 0);
     // A view's texture, drawn when this frame has not drawn it yet.

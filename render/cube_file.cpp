@@ -7,6 +7,7 @@
 #include <QIODevice>
 #include <QString>
 #include <cctype>
+#include <cmath>
 
 namespace kvn {
 
@@ -39,7 +40,15 @@ bool startsWithLetter(const QByteArray& line)
     return !text.isEmpty() && text.front().isLetter();
 }
 
-// value x 255, held to 0..255 and truncated; not-a-number gives 0.
+// "nan", "-nan", "NaN(…)" and the like: a value some tools write where a
+// computation failed. Such a line is data, not a keyword.
+bool notANumberWord(const QByteArray& part)
+{
+    const QByteArray word = part.startsWith('-') || part.startsWith('+') ? part.mid(1) : part;
+    return word.size() >= 3 && word.left(3).toLower() == "nan";
+}
+
+// value x 255, held to 0..255 and truncated.
 std::uint8_t cubeByte(double value)
 {
     const double scaled = value * 255.0;
@@ -48,10 +57,10 @@ std::uint8_t cubeByte(double value)
     return scaled >= 255.0 ? 255 : std::uint8_t(scaled);
 }
 
-void fail(std::string* error, const char* why)
+void fail(std::string* error, std::string why)
 {
     if (error)
-        *error = why;
+        *error = std::move(why);
 }
 
 }  // namespace
@@ -84,14 +93,20 @@ std::optional<CubeTable> readCube(QIODevice& device, int maxWidth, std::string* 
                 return tooWide();
             continue;
         }
-        if (startsWithLetter(line))
-            continue;
         const std::vector<QByteArray> parts = nonEmpty(spaceParts(line), 3);
+        if (startsWithLetter(line) && (parts.empty() || !notANumberWord(parts.front())))
+            continue;
         if (parts.size() < 3 || values.size() >= mostValues)
             continue;
+        // A value that is no number would draw as black: the table is
+        // refused, naming the first such value (counted from 1).
         for (const QByteArray& part : parts) {
             bool ok = false;
             const double value = part.toDouble(&ok);
+            if (notANumberWord(part) || (ok && std::isnan(value))) {
+                fail(error, "value " + std::to_string(values.size() + 1) + " of the LUT is not a number");
+                return std::nullopt;
+            }
             values.push_back(cubeByte(ok ? value : 0.0));
         }
     }

@@ -18,8 +18,9 @@ struct CubeTable {
 };
 
 // Reads the table from a device opened in text mode. None, with the reason
-// in `error`, when there is no usable size, the values are too few or the
-// table would be wider (n * n texels) than `maxWidth`. A size line naming
+// in `error`, when there is no usable size, a value is not a number ("value
+// 12 of the LUT is not a number"), the values are too few or the table
+// would be wider (n * n texels) than `maxWidth`. A size line naming
 // such a table ends the read there, and no more values are kept than the
 // widest table takes, so that a huge file costs no more than that table.
 std::optional<CubeTable> readCube(QIODevice& device, int maxWidth, std::string* error = nullptr);

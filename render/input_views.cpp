@@ -173,16 +173,35 @@ GpuTex* InputViews::rendered(const std::string& key, int variant) const
     return impl_->targets.mixOutputTexture(key);
 }
 
+std::uint64_t InputViews::contentStamp(const std::string& key)
+{
+    Impl& d = *impl_;
+    const InputState* in = d.frame.find(key);
+    if (!in)
+        return 0;
+    Impl::Signature signature = d.signatureOf(*in, in->key, 0);
+    if (!signature.valid)
+        return 0;
+    Impl::Shown& shown = d.shown[in->key];
+    if (shown.stamp == 0 || !(shown.signature == signature)) {
+        shown.signature = std::move(signature);
+        shown.stamp = ++d.nextShown;
+    }
+    return shown.stamp;
+}
+
 void InputViews::forgetKept()
 {
     for (auto& [key, slot] : impl_->views)
         slot.kept = Impl::Signature{};
+    impl_->shown.clear();
 }
 
 void InputViews::dropViews()
 {
     impl_->views.clear();
     impl_->direct.clear();
+    impl_->shown.clear();
 }
 
 void InputViews::clear()
@@ -203,6 +222,7 @@ void InputViews::dispose(const std::string& key)
     impl_->frameDelays.erase(key);
     impl_->videoDelays.erase(key);
     impl_->changeStamps.erase(key);
+    impl_->shown.erase(key);
 }
 
 void InputViews::forgetAbsent(const FrameState& state)
@@ -215,6 +235,7 @@ void InputViews::forgetAbsent(const FrameState& state)
     std::erase_if(impl_->frameDelays, absent);
     std::erase_if(impl_->videoDelays, absent);
     std::erase_if(impl_->changeStamps, absent);
+    std::erase_if(impl_->shown, absent);
 }
 
 std::array<int, 2> InputViews::Impl::fitSize(int width, int height, PictureAspect aspect) const

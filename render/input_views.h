@@ -75,6 +75,13 @@ public:
     const CompositorTarget* delayPicture(const std::string& key, int n) const;
     int delayPictureCount(const std::string& key) const;
 
+    // A number for what the input's view shows now, the same while its
+    // settings, its picture and the views it shows of other inputs are (a
+    // monitor of a standing picture then keeps what it drew); 0 when that
+    // cannot be told (it is drawn from other frames' pictures, or from views
+    // that change every frame).
+    std::uint64_t contentStamp(const std::string& key);
+
     // Every kept view is drawn anew.
     void forgetKept();
     // Drops the view targets and the pictures shown as views (after a failed frame).

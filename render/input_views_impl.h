@@ -116,6 +116,13 @@ struct InputViews::Impl {
     std::map<std::string, VideoDelayRing> videoDelays;
     std::set<std::string> drawing;  // inputs being drawn: a view of one of them is a cycle
     std::map<std::string, ChangeStamp> changeStamps;
+    // What each input's view showed when a monitor last asked, and its number.
+    struct Shown {
+        Signature signature;
+        std::uint64_t stamp = 0;
+    };
+    std::map<std::string, Shown> shown;
+    std::uint64_t nextShown = 0;
 };
 
 }  // namespace kvn

@@ -68,8 +68,11 @@ void Mixes::drawMix(CompositorTarget& target, const MixPlan& mix, std::optional<
     }
 
     static const int merge = effectIndex("Merge");
-    GpuTex* programme = nullptr;
-    if (run) {
+    if (run && !stinger && run->effect != merge) {
+        GpuTex* a = views_.view(run->from, 0);
+        GpuTex* b = views_.view(run->to, 0);
+        transitionOnBlack(target, a ? a : canvas_.empty(), b ? b : canvas_.empty(), run->effect, run->position);
+    } else if (run) {
         CompositorTarget& under = canvas_.temp();
         // Merge draws the parts of the two inputs itself.
         const bool morph = !stinger && run->effect == merge;
@@ -89,13 +92,10 @@ void Mixes::drawMix(CompositorTarget& target, const MixPlan& mix, std::optional<
                 if (shown.matte && shown.matteAfter)
                     matteReveal(under, b, shown.matte, shown.matteMode);
             }
-        } else if (morph) {
-            mergeTransition(under, run->from, run->to, run->position, run->mergeOnTop);
         } else {
-            shaderTransition(under, a, b, run->effect, run->position);
+            mergeTransition(under, run->from, run->to, run->position, run->mergeOnTop);
         }
-        programme = under.texture;
-        canvas_.drawOnBlack(target, programme);
+        canvas_.drawOnBlack(target, under.texture);
     } else if (!(programmeInPlace_ && views_.drawInPlace(target, mix.programme))) {
         canvas_.drawOnBlack(target, views_.view(mix.programme, 0));
     }

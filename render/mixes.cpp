@@ -116,6 +116,13 @@ GpuTex* Mixes::preview()
     return target.texture;
 }
 
+const std::string* Mixes::previewInputAlone() const
+{
+    return previewMix_.overlays.empty() && !previewMix_.transition && previewMix_.fadeToBlack <= 0
+               ? &previewMix_.programme
+               : nullptr;
+}
+
 bool Mixes::drawPreviewInto(CompositorTarget& target)
 {
     if (previewDrawn_ == frame_.drawing())

@@ -47,6 +47,8 @@ public:
     const VideoFrame* outputPicture();
     // The preview of the frame drawn last, drawn at most once a frame.
     GpuTex* preview();
+    // The input the preview shows alone (no overlays on it), when it does.
+    const std::string* previewInputAlone() const;
     // The preview drawn straight into a target of another size (a monitor)
     // when the frame has not drawn it at the production size; false then
     // the target is not touched.
@@ -62,6 +64,10 @@ private:
     void drawMix(CompositorTarget& target, const MixPlan& mix, std::optional<std::uint32_t> channels = std::nullopt);
     // Clears the target and draws the transition program from a to b over the whole canvas.
     void shaderTransition(CompositorTarget& target, GpuTex* a, GpuTex* b, int effect, double t);
+    // The same over opaque black, straight into the target: one pass where
+    // a temporary and its copy onto black took two.
+    void transitionOnBlack(CompositorTarget& target, GpuTex* a, GpuTex* b, int effect, double t);
+    void drawTransition(GpuTex* a, GpuTex* b, int effect, double t, bool blend);
     // The Merge morph: the parts (an input and its layers) the two inputs
     // share move from their place in a to their place in b.
     void mergeTransition(CompositorTarget& target, const std::string& a, const std::string& b, double t,

@@ -2,6 +2,7 @@
 
 #include "render/gpu.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvn {
@@ -146,10 +147,13 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
             ++it;
             continue;
         }
-        // Nothing new drawn since the newest drawing: it answers this request
-        // too (a still show's monitors cost nothing).
+        // Nothing new drawn since the newest drawing, or nothing new in this
+        // view (a standing picture's card while the output fades): it
+        // answers this request too (a still show's monitors cost nothing).
         const std::uint64_t content = compositor.contentGeneration();
-        if (content != 0 && content == entry.drawnContent && !entry.picture->lost.exchange(false)) {
+        const std::uint64_t stamp = compositor.viewContentStamp(entry.view);
+        const bool same = (content != 0 && content == entry.drawnContent) || (stamp != 0 && stamp == entry.drawnStamp);
+        if (same && !entry.picture->lost.exchange(false)) {
             entry.drawnFor = entry.lastRequested;
             ++it;
             continue;
@@ -173,6 +177,7 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
             }
             entry.drawnFor = entry.lastRequested;
             entry.drawnContent = content;
+            entry.drawnStamp = stamp;
             slot.serial = nextSerial_++;
             slot.finished = std::make_shared<std::atomic<bool>>(false);
             gpu.onFrameEnd([finished = slot.finished] { finished->store(true); });
@@ -213,6 +218,23 @@ void MonitorViews::readBack(Gpu& gpu, const CompositorTarget& target, const std:
         std::lock_guard lock(picture->mutex);
         picture->image = std::move(image);
     });
+}
+
+void MonitorViews::forgetInputs(const std::vector<std::string>& keys, std::int64_t frame)
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = views_.begin(); it != views_.end();) {
+        const ViewKind& view = it->second.view;
+        const bool ofInput = view.kind == ViewKind::Input || view.kind == ViewKind::MixPreview
+                             || view.kind == ViewKind::MixOutput;
+        if (!ofInput || std::find(keys.begin(), keys.end(), view.name) == keys.end()) {
+            ++it;
+            continue;
+        }
+        for (Slot& slot : it->second.ring)
+            retire(slot.target, frame);
+        it = views_.erase(it);
+    }
 }
 
 std::size_t MonitorViews::size()

@@ -20,10 +20,22 @@ std::string_view effectName(int number)
 
 void Mixes::shaderTransition(CompositorTarget& target, GpuTex* a, GpuTex* b, int effect, double t)
 {
+    Gpu::beginTargetPass(target, true, {0, 0, 0, 0});
+    drawTransition(a, b, effect, t, false);
+}
+
+void Mixes::transitionOnBlack(CompositorTarget& target, GpuTex* a, GpuTex* b, int effect, double t)
+{
+    // Blended over the black as the transition's own picture would be.
+    Gpu::beginTargetPass(target, true, {0, 0, 0, 1});
+    drawTransition(a, b, effect, t, true);
+}
+
+void Mixes::drawTransition(GpuTex* a, GpuTex* b, int effect, double t, bool blend)
+{
     // Merge morphs parts; where only a shader can draw it, it fades.
     static const int merge = effectIndex("Merge");
     static const int fade = effectIndex("Fade");
-    Gpu::beginTargetPass(target, true, {0, 0, 0, 0});
     Gpu* gpu = Gpu::instance();
     if (!gpu)
         return;
@@ -31,7 +43,7 @@ void Mixes::shaderTransition(CompositorTarget& target, GpuTex* a, GpuTex* b, int
                                 float(canvas_.width()) / float(std::max(canvas_.height(), 1))};
     const GpuQuad quad = quadOf(canvas_.whole());
     gpu->draw(GpuProgram::Transition, quad, &block, int(sizeof block),
-              {a ? a : canvas_.empty(), b ? b : canvas_.empty()}, false);
+              {a ? a : canvas_.empty(), b ? b : canvas_.empty()}, blend);
 }
 
 }  // namespace kvn

@@ -85,6 +85,18 @@ const VideoFrame* Views::pictureAsIs(const ViewKind& view)
     return nullptr;
 }
 
+std::uint64_t Views::contentStamp(const ViewKind& view)
+{
+    if (view.wantsLevels())
+        return 0;
+    if (view.kind == ViewKind::Input && view.number != 1 && view.number != 2)
+        return inputs_.contentStamp(view.name);
+    if (view.kind == ViewKind::Preview)
+        if (const std::string* alone = mixes_.previewInputAlone())
+            return inputs_.contentStamp(*alone);
+    return 0;
+}
+
 GpuTex* Views::rendered(const ViewKind& view) const
 {
     if (!view.wantsLevels() && view.kind == ViewKind::Input)

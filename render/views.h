@@ -4,6 +4,8 @@
 // clean view or source view, a Mix input's preview or output, the output
 // with only some overlay channels, each optionally through output levels.
 // Render thread.
+#include <cstdint>
+
 namespace kvn {
 
 class Canvas;
@@ -36,6 +38,10 @@ public:
     // when this frame draws it for nobody else; false: the target is not
     // touched, and the view is to be scaled into it.
     bool drawInto(const ViewKind& view, CompositorTarget& target);
+    // A number for what the view shows now, the same while it shows the
+    // same (an input's view, or the preview of one input alone); 0 when
+    // that cannot be told.
+    std::uint64_t contentStamp(const ViewKind& view);
 
 private:
     const FrameContext& frame_;

@@ -6,6 +6,7 @@
 #include "audio/audio_ring.h"
 #include "platform/cpu_set.h"
 #include "platform/thread_qos.h"
+#include "sources/frame_size_limit.h"
 #include "sources/srt_input.h"
 #include "sources/url_redaction.h"
 
@@ -14,6 +15,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/pixdesc.h>
+#include <libavutil/time.h>
 #include <libswresample/swresample.h>
 }
 
@@ -27,7 +29,6 @@ namespace {
 constexpr int kMaxChannels = 64;
 constexpr std::size_t kOpenRingFrames = 96000;
 
-int interruptWhenStopping(void* stop) { return static_cast<std::atomic<bool>*>(stop)->load() ? 1 : 0; }
 
 std::string avErrorText(int code)
 {
@@ -116,6 +117,11 @@ SwrContext* makeResampler(const AVCodecContext& decoder, AVChannelLayout& in, AV
 }
 
 bool attachedPicture(const AVStream& stream) { return stream.disposition & AV_DISPOSITION_ATTACHED_PIC; }
+
+std::string notStartedText()
+{
+    return "the stream did not start within " + std::to_string(MediaReader::kStreamOpenUs / 1000000) + " s";
+}
 
 }  // namespace
 
@@ -257,8 +263,9 @@ bool MediaReader::open()
             av_dict_set(&options, "timeout", "5000000", AV_DICT_DONT_OVERWRITE);
     }
     format_ = avformat_alloc_context();
-    format_->interrupt_callback.callback = interruptWhenStopping;
-    format_->interrupt_callback.opaque = &s_.stop;
+    format_->interrupt_callback.callback = &MediaReader::interrupted;
+    format_->interrupt_callback.opaque = this;
+    ioDeadlineUs_ = isStream() ? av_gettime_relative() + kStreamOpenUs : 0;
     const AVInputFormat* demuxer = nullptr;
     if (path_.rfind("srt://", 0) == 0) {
         SrtInputSettings settings;
@@ -274,11 +281,17 @@ bool MediaReader::open()
             return false;
         }
     }
+    forgetRefusedFrameSize();
     const int opened = avformat_open_input(&format_, path_.c_str(), demuxer, &options);
     av_dict_free(&options);
     if (opened < 0) {
         close();
-        report(errorReport("Unable to open: " + avErrorText(opened)));
+        // A header naming a picture no check takes fails with a code of
+        // another cause ("Device or resource busy" for a Y4M): the size is the one.
+        const std::optional<FrameSize> refused = refusedFrameSize();
+        report(errorReport("Unable to open: " + (refused                  ? pastFrameLimitText(*refused)
+                                                 : pastStreamDeadline() ? notStartedText()
+                                                                        : avErrorText(opened))));
         return false;
     }
     if (path_.rfind("srt://", 0) == 0) {
@@ -290,7 +303,13 @@ bool MediaReader::open()
     }
     if (isStream())
         format_->max_analyze_duration = 2000000;
-    avformat_find_stream_info(format_, nullptr);
+    const int probed = avformat_find_stream_info(format_, nullptr);
+    if (probed < 0 && pastStreamDeadline()) {
+        report(errorReport("Unable to open: " + notStartedText()));
+        close();
+        return false;
+    }
+    ioDeadlineUs_ = 0;
 
     const MediaOptions& o = s_.options;
     if (!o.audioOnly)
@@ -309,6 +328,14 @@ bool MediaReader::open()
         audioIndex_ = std::max(av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoIndex_, nullptr, 0), -1);
     if (videoIndex_ >= 0 && attachedPicture(*format_->streams[videoIndex_]))
         videoIndex_ = -1;  // cover art is no video
+    if (videoIndex_ >= 0) {
+        const AVCodecParameters& par = *format_->streams[videoIndex_]->codecpar;
+        if (const FrameSize size{par.width, par.height}; pastFrameLimit(size)) {
+            report(errorReport("Unable to open: " + pastFrameLimitText(size)));
+            close();
+            return false;
+        }
+    }
 
     if (videoIndex_ >= 0 && !(video_ = openVideoDecoder(format_->streams[videoIndex_])))
         videoIndex_ = -1;
@@ -377,6 +404,18 @@ bool MediaReader::openSrt(const SrtInputSettings& settings, const AVInputFormat*
     format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     demuxer = av_find_input_format("mpegts");
     return true;
+}
+
+bool MediaReader::pastStreamDeadline() const
+{
+    const std::int64_t deadline = ioDeadlineUs_.load();
+    return deadline != 0 && av_gettime_relative() > deadline && !s_.stop.load();
+}
+
+int MediaReader::interrupted(void* reader)
+{
+    auto* self = static_cast<MediaReader*>(reader);
+    return self->s_.stop.load() || self->pastStreamDeadline() ? 1 : 0;
 }
 
 int MediaReader::readSrtPacket(void* reader, std::uint8_t* buffer, int size)

@@ -9,6 +9,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/time.h>
 #include <libavutil/hwcontext.h>
 #include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
@@ -75,6 +76,21 @@ void MediaReader::wait(int ms)
     std::unique_lock lock(s_.mutex);
     if (!s_.stop.load())
         s_.wake.wait_for(lock, std::chrono::milliseconds(ms));
+}
+
+// After a seek: the decoders and the sound waiting to be interleaved start again.
+void MediaReader::flushDecoders()
+{
+    if (video_)
+        avcodec_flush_buffers(video_);
+    if (audio_)
+        avcodec_flush_buffers(audio_);
+    for (Track& t : tracks_) {
+        avcodec_flush_buffers(t.decoder);
+        t.fifo.clear();
+    }
+    mainFifo_.clear();
+    mainFifoStart_ = kNoTime;
 }
 
 void MediaReader::freePending()
@@ -167,7 +183,10 @@ void MediaReader::pass()
 
 void MediaReader::readPacket(bool videoFull)
 {
+    if (isStream())
+        ioDeadlineUs_ = av_gettime_relative() + kStreamSilenceUs;
     const int result = av_read_frame(format_, packet_);
+    ioDeadlineUs_ = 0;
     if (result >= 0) {
         ++packetsSinceSeek_;
         if (s_.srtSince.load() != 0)
@@ -459,16 +478,7 @@ void MediaReader::takeSeek()
         target = s_.seekTarget;
     }
     av_seek_frame(format_, -1, target + startTime_, AVSEEK_FLAG_BACKWARD);
-    if (video_)
-        avcodec_flush_buffers(video_);
-    if (audio_)
-        avcodec_flush_buffers(audio_);
-    for (Track& t : tracks_) {
-        avcodec_flush_buffers(t.decoder);
-        t.fifo.clear();
-    }
-    mainFifo_.clear();
-    mainFifoStart_ = kNoTime;
+    flushDecoders();
     endOfInput_ = false;
     s_.ended = false;
     freePending();
@@ -555,16 +565,7 @@ void MediaReader::startNextPass()
     const std::int64_t from = std::int64_t(std::clamp(std::max(s_.options.markIn, 0.0), 0.0, 1e13) * 1000);
     if (av_seek_frame(format_, -1, from + startTime_, AVSEEK_FLAG_BACKWARD) < 0)
         return;
-    if (video_)
-        avcodec_flush_buffers(video_);
-    if (audio_)
-        avcodec_flush_buffers(audio_);
-    for (Track& t : tracks_) {
-        avcodec_flush_buffers(t.decoder);
-        t.fifo.clear();
-    }
-    mainFifo_.clear();
-    mainFifoStart_ = kNoTime;
+    flushDecoders();
     heldTarget_ = from;
     heldReachedTarget_ = false;
     packetsSinceSeek_ = 0;

@@ -11,6 +11,7 @@
 #include "sources/media_state.h"
 #include "sources/resampler_fit.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -68,6 +69,12 @@ public:
     static constexpr int kSeekPatiencePackets = 600;
     static constexpr int kTrackWaitFrames = 24000;
     static constexpr std::int64_t kLinkUpdateUs = 999999;  // link figures at most once a second
+    // A network stream's open and probe end here, and each read after it
+    // after this long without a packet, whatever the protocol's own
+    // time-outs (RTSP has none by default): a server that stalls, or sends
+    // an endless description, shows its error instead of holding the input.
+    static constexpr std::int64_t kStreamOpenUs = 8000000;
+    static constexpr std::int64_t kStreamSilenceUs = 5000000;
     // What is read ahead of a loop's next pass: a few pictures and the
     // sound that goes with them, enough to bridge a busy moment of the
     // media thread at the restart.
@@ -102,6 +109,9 @@ private:
     void setUpAudio();
     bool openSrt(const SrtInputSettings& settings, const AVInputFormat*& demuxer);
     static int readSrtPacket(void* reader, std::uint8_t* buffer, int size);
+    // FFmpeg's interrupt callback: the stop flag, or the stream's deadline passed.
+    static int interrupted(void* reader);
+    bool pastStreamDeadline() const;
     void report(const SourceInfo& info);
 
     // media_reader.cpp
@@ -128,6 +138,7 @@ private:
     void drain();
     void logVideoInfo(const AVFrame& picture);
     std::int64_t frameTimeUs(const AVFrame& frame, int streamIndex) const;
+    void flushDecoders();
     void freePending();
     bool isStream() const;
 
@@ -170,6 +181,7 @@ private:
     bool infoLogged_ = false;
     std::int64_t generation_ = 0;
     std::int64_t lastOpenAttempt_ = 0;
+    std::atomic<std::int64_t> ioDeadlineUs_{0};  // av_gettime_relative; 0: none
     std::string path_;  // the path of the last open attempt
     std::int64_t lastLinkUpdate_ = 0;
     std::string loggedError_;  // the failure logged last

@@ -1,6 +1,7 @@
 #include "sources/url_redaction.h"
 
 #include "model/address_secrets.h"
+#include "sources/frame_size_limit.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -42,6 +43,7 @@ bool schemeChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || 
 
 void filteredFfmpegLog(void* context, int level, const char* format, va_list args)
 {
+    noteFfmpegMessage(format, args);  // a refused picture size, named where the open fails
     if (level > av_log_get_level())
         return;
     thread_local int printPrefix = 1;

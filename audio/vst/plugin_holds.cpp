@@ -51,7 +51,7 @@ QByteArray holdsText(const std::vector<PluginHold>& holds)
     for (const PluginHold& hold : holds)
         list.push_back({{"owner", hold.owner}, {"slot", hold.slotId}, {"uid", hold.uid}, {"name", hold.name}});
     const nlohmann::json doc = {{"held", std::move(list)}};
-    return QByteArray::fromStdString(doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return QByteArray::fromStdString(dumpJson(doc, 1));
 }
 
 void PluginHolds::open(const QString& path)

@@ -45,7 +45,7 @@ void saveScanCache(const std::vector<ModuleRecord>& records)
     for (const ModuleRecord& record : records)
         modules.push_back(recordJson(record));
     const nlohmann::json doc = {{"version", 1}, {"modules", std::move(modules)}};
-    const std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = dumpJson(doc, 1);
     QSaveFile file(cachePath());
     if (!file.open(QIODevice::WriteOnly))
         return;

@@ -10,7 +10,7 @@ std::string scanAnswer(const ModuleRecord& record)
     // A plug-in's texts need not be UTF-8: bad bytes become U+FFFD rather
     // than failing the answer.
     return "\n" + std::string(kScanMarker) +
-           recordJson(record).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+           dumpJson(recordJson(record)) + "\n";
 }
 
 ModuleRecord readScanAnswer(const std::string& path, const QByteArray& output, bool crashed, int exitCode)

@@ -6,6 +6,7 @@
 
 #include "app/audio_plugin_hooks.h"
 #include "model/audio_processing.h"
+#include "model/json.h"
 #include "model/production_state.h"
 #include "model/store.h"
 
@@ -68,7 +69,7 @@ std::string dumpJson(const PluginManager& manager, const Store& store)
                         {"scanning", manager.isScanning()},
                         {"instances", std::move(instances)},
                         {"held", std::move(held)}};
-    return document.dump(-1, ' ', false, json::error_handler_t::replace);
+    return kvn::dumpJson(document);
 }
 
 }  // namespace kvn::vst

@@ -18,6 +18,7 @@
 //   {"op":"close"}
 // Each answers "" or an error text, "answer" the SDP, "stats" its document.
 #include "app/test_hooks.h"
+#include "harness/meetings/probe_commands.h"
 #include "harness/meetings/probe_files.h"
 #include "harness/meetings/probe_listener.h"
 #include "harness/meetings/probe_pictures.h"
@@ -36,131 +37,81 @@ extern "C" {
 namespace kvn::telemost {
 namespace {
 
-bool colourOf(const Json& value, uint32_t& rgb)
-{
-    if (!value.is_string())
-        return false;
-    const std::string text = value.get<std::string>();
-    if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
-        return false;
-    rgb = uint32_t(std::stoul(text.substr(1), nullptr, 16));
-    return true;
-}
-
 class MediaProbe {
 public:
     std::string handle(const std::string& argument)
     {
-        Json request;
-        try {
-            request = parseJson(argument);
-        } catch (const std::exception&) {
-            return "meetings.media takes a JSON object";
-        }
-        if (!request.is_object() || !request.contains("op") || !request["op"].is_string())
-            return "meetings.media takes a JSON object with \"op\"";
-        const std::string op = request["op"].get<std::string>();
+        ProbeCommand command;
+        if (std::string error = readProbeCommand(argument, command); !error.empty())
+            return error;
         std::lock_guard lock(mutex_);
-        if (op == "listen")
-            return listen(request);
-        if (op == "answer")
-            return answer(request);
-        if (op == "sending")
-            return sending(request);
-        if (op == "png")
-            return png(request);
-        if (op == "wav")
-            return wav(request);
-        if (op == "stats")
+        if (command.op == "listen")
+            return listen(command);
+        if (command.op == "answer")
+            return answer(command);
+        if (command.op == "sending")
+            return sending(command);
+        if (command.op == "png")
+            return png(command);
+        if (command.op == "wav")
+            return wav(command);
+        if (command.op == "stats")
             return stats();
-        if (op == "close") {
-            listener_.reset();
-            session_.reset();
-            return "";
-        }
-        return "meetings.media knows listen, answer, sending, png, wav, stats and close";
+        listener_.reset();
+        session_.reset();
+        return "";  // close
     }
 
 private:
-    std::string listen(const Json& request)
+    std::string listen(ProbeCommand& command)
     {
-        if (!request.contains("port") || !request["port"].is_number_integer())
-            return "listen needs a port";
-        const int port = request["port"].get<int>();
-        if (port < 1 || port > 65535)
-            return "listen needs a port from 1 to 65535";
-        PayloadMap payloads;
-        if (request.contains("payloads") && request["payloads"].is_object())
-            for (const auto& [type, codec] : request["payloads"].items())
-                if (codec.is_string())
-                    payloads.codecs[std::atoi(type.c_str())] = codec.get<std::string>();
-        if (request.contains("rtx") && request["rtx"].is_object())
-            for (const auto& [type, associated] : request["rtx"].items())
-                if (associated.is_number_integer())
-                    payloads.rtx[std::atoi(type.c_str())] = associated.get<int>();
-        if (payloads.codecs.empty())
-            return "listen needs payloads";
         listener_.reset();
         auto listener = std::make_unique<ProbeListener>(pictures_);
         std::string error;
-        if (!listener->start(port, std::move(payloads), error))
+        if (!listener->start(command.port, std::move(command.payloads), error))
             return error;
         listener_ = std::move(listener);
         return "";
     }
 
-    std::string answer(const Json& request)
+    std::string answer(const ProbeCommand& command)
     {
-        uint32_t rgb = 0;
-        if (!request.contains("offer") || !request["offer"].is_string())
-            return "answer needs an offer";
-        if (!request.contains("send") || !colourOf(request["send"], rgb))
-            return "answer needs a colour to send (#RRGGBB)";
         session_.reset();
-        auto session = std::make_unique<ProbeSession>(pictures_, rgb);
+        auto session = std::make_unique<ProbeSession>(pictures_, command.rgb);
         std::string reply;
-        if (!session->answer(request["offer"].get<std::string>(), reply))
+        if (!session->answer(command.offer, reply))
             return "the offer was refused: " + reply;
         session_ = std::move(session);
         return reply;
     }
 
-    std::string sending(const Json& request)
+    std::string sending(const ProbeCommand& command)
     {
         if (!session_)
             return "no answered offer";
-        const bool video = !request.contains("video") || request["video"] == true;
-        const bool audio = !request.contains("audio") || request["audio"] == true;
-        session_->setSending(video, audio);
+        session_->setSending(command.video, command.audio);
         return "";
     }
 
-    std::string png(const Json& request)
+    std::string png(const ProbeCommand& command)
     {
-        if (!request.contains("path") || !request["path"].is_string())
-            return "png needs a path";
         if (!listener_ && !session_)
             return "nothing is listening";
-        const uint32_t ssrc = request.contains("ssrc") && request["ssrc"].is_number_unsigned()
-                                  ? request["ssrc"].get<uint32_t>()
-                                  : 0;
-        AVFrame* picture = pictures_.newest(ssrc);
+        AVFrame* picture = pictures_.newest(command.ssrc);
         if (!picture)
             return "no picture shown yet";
         std::string error;
-        savePng(*picture, request["path"].get<std::string>(), error);
+        savePng(*picture, command.path, error);
         av_frame_free(&picture);
         return error;
     }
 
-    std::string wav(const Json& request)
+    std::string wav(const ProbeCommand& command)
     {
-        if (!request.contains("path") || !request["path"].is_string())
-            return "wav needs a path";
         if (!session_)
             return "no answered offer";
         std::string error;
-        saveWav(session_->mixedSound(), request["path"].get<std::string>(), error);
+        saveWav(session_->mixedSound(), command.path, error);
         return error;
     }
 

@@ -1,7 +1,6 @@
 #include "harness/meetings/probe_listener.h"
 
 #include "meetings/media/video_receiver.h"
-#include "platform/rtc/rtp_packets.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -44,7 +43,7 @@ void ProbeListener::stop()
     }
     if (thread_.joinable())
         thread_.join();
-    std::map<uint32_t, Stream> streams;
+    ProbeStreams streams;
     {
         std::lock_guard lock(mutex_);
         streams.swap(streams_);
@@ -79,23 +78,16 @@ void ProbeListener::receiveLoop()
 
 void ProbeListener::route(const uint8_t* data, size_t length, const sockaddr_in& from)
 {
-    RtpInfo info;
-    if (rtc::classifyPacket(data, length) != rtc::PacketKind::Rtp || !parseRtp(data, length, info))
-        return;  // not RTP (the sender's own RTCP shares the port)
     std::shared_ptr<VideoReceiver> receiver;
     {
         std::lock_guard lock(mutex_);
-        auto found = streams_.find(info.ssrc);
-        if (found == streams_.end() && payloads_.rtx.count(info.payloadType)) {
-            // A retransmission stream: to the stream of the same sender.
-            for (auto& [ssrc, stream] : streams_)
-                if (stream.from.sin_port == from.sin_port && stream.from.sin_addr.s_addr == from.sin_addr.s_addr)
-                    found = streams_.find(ssrc);
-        }
-        if (found != streams_.end()) {
-            receiver = found->second.receiver;
-        } else if (payloads_.codecs.count(info.payloadType) && streams_.size() < kMaxStreams) {
-            const uint32_t ssrc = info.ssrc;
+        const std::optional<ProbeRoute> route = routeProbeDatagram(data, length, from, payloads_, streams_, kMaxStreams);
+        if (!route)
+            return;
+        if (!route->opens) {
+            receiver = streams_.at(route->ssrc).receiver;
+        } else {
+            const uint32_t ssrc = route->ssrc;
             receiver = std::make_shared<VideoReceiver>(
                 "Media probe", "probe-" + std::to_string(ssrc),
                 [this, ssrc](const std::string&, uint64_t, AVFrame* frame) { pictures_.keep(ssrc, frame); });
@@ -107,8 +99,7 @@ void ProbeListener::route(const uint8_t* data, size_t length, const sockaddr_in&
             streams_[ssrc] = Stream{ssrc, receiver, from};
         }
     }
-    if (receiver)
-        receiver->push(data, length);
+    receiver->push(data, length);
 }
 
 std::vector<ProbeListener::Stream> ProbeListener::streams() const

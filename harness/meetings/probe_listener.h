@@ -1,10 +1,11 @@
 #pragma once
-// The test hook's RTP listener: one UDP socket on 127.0.0.1 that, as a
-// meeting client's demultiplexer would, gives each new SSRC a configured
-// video receiver and sends its RTCP back to where the stream came from.
+// The test hook's RTP listener: one UDP socket on 127.0.0.1 that gives
+// each stream routeProbeDatagram starts a configured video receiver and
+// sends its RTCP back to where the stream came from.
 // Harness only (the hook "meetings.media").
 #include "meetings/media/payload_map.h"
 #include "harness/meetings/probe_pictures.h"
+#include "harness/meetings/probe_routes.h"
 
 #include <atomic>
 #include <cstdint>
@@ -25,11 +26,7 @@ class ProbeListener {
 public:
     static constexpr size_t kMaxStreams = 16;
 
-    struct Stream {
-        uint32_t ssrc = 0;
-        std::shared_ptr<VideoReceiver> receiver;
-        sockaddr_in from{};
-    };
+    using Stream = ProbeStream;
 
     ~ProbeListener();
     // Binds the port; false with the reason in `error`.
@@ -51,7 +48,7 @@ private:
     std::thread thread_;
     ProbePictures& pictures_;
     mutable std::mutex mutex_;  // streams_
-    std::map<uint32_t, Stream> streams_;
+    ProbeStreams streams_;
 };
 
 }  // namespace kvn::telemost

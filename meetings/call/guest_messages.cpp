@@ -1,6 +1,7 @@
 #include "meetings/call/guest_messages.h"
 
 #include "meetings/call/utf8_cut.h"
+#include "model/json.h"
 #include "model/utf8_text.h"
 
 #include <QList>
@@ -25,7 +26,7 @@ const Json* memberOf(const Json& object, const char* key)
     return found == object.end() ? nullptr : &*found;
 }
 
-std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string compact(const Json& value) { return dumpJson(value); }
 
 // A join field: strings as they are, integers in decimal, other numbers cut
 // toward zero; anything else empty.

@@ -1,12 +1,12 @@
 #include "meetings/call/guest_source.h"
 
 #include "audio/audio_ring.h"
+#include "meetings/call/media_settings.h"
 #include "model/input_state.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -57,19 +57,10 @@ FramePtr guestPlaceholder()
 
 GuestFormat configuredGuestFormat(const InputState& input)
 {
-    GuestFormat format;
-    if (!input.source.call)
-        return format;
-    int width = 0, height = 0;
-    char tail = 0;
-    const std::string& resolution = input.source.call->guestResolution;
-    if (std::sscanf(resolution.c_str(), "%dx%d%c", &width, &height, &tail) >= 2 && width > 0 && height > 0) {
-        format.width = width;
-        format.height = height;
-    }
-    if (input.source.call->guestFps > 0)
-        format.fps = input.source.call->guestFps;
-    return format;
+    // What the call asks of the guest: the record's size and rate read once,
+    // by the call's own media settings.
+    const MediaSpec wanted = mediaSpecFor(input.source.call);
+    return {wanted.guestWidth, wanted.guestHeight, double(wanted.guestFps)};
 }
 
 namespace {

@@ -43,8 +43,9 @@ private:
     AskedFormat asked_;  // GUI thread
 };
 
-// The size and rate expected of the guest: guestResolution "WxH" when both
-// are above 0, guestFps when above 0; else 1280 x 720 at 30.
+// The size and rate expected of the guest: what the call asks of it
+// (mediaSpecFor: guestResolution within 160x90 to 3840x2160, even, and
+// guestFps within 1 to 60; else 1280 x 720 at 30).
 struct GuestFormat {
     int width = 1280;
     int height = 720;

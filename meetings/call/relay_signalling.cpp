@@ -115,7 +115,7 @@ Abort CallService::postJson(const std::string& url, const Json& body, int timeou
         if (done)
             done(status, parsed, error);
     };
-    const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = dumpJson(body);
     if (transport_)
         return transport_(url, text, timeoutMs, callee, std::move(finished));
     return networkPost(url, text, timeoutMs, callee, std::move(finished));

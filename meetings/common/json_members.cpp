@@ -1,4 +1,5 @@
 #include "meetings/common/json_members.h"
+#include "model/json.h"
 
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -82,6 +83,6 @@ std::uint64_t uint64Of(const Json& object, std::string_view key, std::uint64_t o
     return value.get<std::uint64_t>();
 }
 
-std::string compactJson(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string compactJson(const Json& value) { return dumpJson(value); }
 
 }  // namespace kvn::meeting

@@ -6,6 +6,7 @@
 #include "model/api_error.h"
 #include "model/function_call.h"
 #include "model/input_params.h"
+#include "model/json.h"
 #include "model/show_secrets.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -122,7 +123,7 @@ HttpReply MeetingModule::stateReply() const
     HttpReply reply;
     reply.status = 200;
     reply.contentType = "application/json";
-    reply.body = stateDocument().dump(-1, ' ', false, Json::error_handler_t::replace);
+    reply.body = dumpJson(stateDocument());
     return reply;
 }
 

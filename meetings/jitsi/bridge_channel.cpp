@@ -5,6 +5,7 @@
 #include "meetings/jitsi/demux.h"
 #include "meetings/jitsi/jitsi_session.h"
 #include "meetings/jitsi/xmpp.h"
+#include "model/json.h"
 #include "platform/rtc/data_channel.h"
 
 #include <QLoggingCategory>
@@ -24,7 +25,7 @@ void trace(const char* label, const std::string& text)
 
 std::string Jitsi::bridgeText(const Json& message)
 {
-    return message.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return dumpJson(message);
 }
 
 void Jitsi::sendBridge(const Json& message)

@@ -24,7 +24,7 @@ constexpr char kCapsVersion[] = "gWT6TQ5kEJHAvD1Bf/1qJyRZv78=";
 // Compact, keys ascending, invalid UTF-8 replaced.
 QString compact(const Json& value)
 {
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return QString::fromStdString(dumpJson(value));
 }
 
 Xml textElement(const QString& name, const QString& text, const QString& xmlns = QString())

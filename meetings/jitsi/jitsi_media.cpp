@@ -3,12 +3,12 @@
 // the bridge with its demultiplexer, senders and data channel, our answer
 // made, and all of it torn down again.
 #include "meetings/jitsi/demux.h"
+#include "meetings/jitsi/focus_offer.h"
 #include "meetings/jitsi/jitsi_session.h"
 #include "meetings/jitsi/namespaces.h"
 #include "meetings/jitsi/xmpp.h"
 #include "meetings/media/audio_receiver.h"
 #include "meetings/media/audio_sender.h"
-#include "meetings/media/codec_choice.h"
 #include "meetings/media/playout_mixer.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/media/video_sender.h"
@@ -28,59 +28,10 @@ namespace kvn::jitsi {
 namespace {
 
 const QString kJingleNs = QStringLiteral("urn:xmpp:jingle:1");
-constexpr char kTwccUri[] = "http://www.ietf.org/id/draft-holmer-rmcat-transport-wide-cc-extensions-01";
 constexpr char kBridgeLabel[] = "JVB data channel";
 constexpr char kColibriProtocol[] = "http://jitsi.org/protocols/colibri";
 
-const Content* lastNamed(const std::vector<Content>& contents, const char* name)
-{
-    const Content* found = nullptr;
-    for (const Content& content : contents)
-        if (content.name == QLatin1String(name))
-            found = &content;
-    return found;
-}
-
-int firstPayload(const Content& content, const char* codec)
-{
-    for (const PayloadType& payload : content.payloads)
-        if (payload.name.compare(QLatin1String(codec), Qt::CaseInsensitive) == 0)
-            return payload.id;
-    return -1;
-}
-
-// The bridge's IPv4 address: the first candidate whose fifth field holds no ":".
-QString bridgeAddress(const Content& video)
-{
-    for (const QString& candidate : video.candidates) {
-        const QStringList fields = candidate.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (fields.size() > 4 && !fields[4].contains(QLatin1Char(':')))
-            return fields[4];
-    }
-    return {};
-}
-
 }  // namespace
-
-telemost::PayloadMap payloadTable(const Content& content)
-{
-    // The content's payload types as a section, for the media layer's one choice.
-    static const telemost::CodecChoice kTaken{.codecs = {"vp8", "vp9", "h264", "opus"},
-                                              .h264 = telemost::CodecChoice::H264::Any};
-    rtc::Description::Media section(content.name.toStdString(), content.name.toStdString());
-    for (const PayloadType& payload : content.payloads)
-        section.addRtpMap({payload.id, payload.name.toStdString(), payload.clockrate,
-                           payload.channels > 0 ? std::to_string(payload.channels) : std::string(), {},
-                           {payload.params.toStdString()}});
-    telemost::PayloadMap table;
-    for (const int type : telemost::chooseCodecs(section, kTaken)) {
-        if (const std::string name = telemost::codecNameOf(section, type); name == "rtx")
-            table.rtx[type] = telemost::rtxAssociation(section, type);
-        else
-            table.codecs[type] = name;
-    }
-    return table;
-}
 
 bool Jitsi::fromFocus(const QString& from) const
 {
@@ -141,12 +92,8 @@ void Jitsi::declineOffer(const Xml& iq, const Xml& jingle)
 
 void Jitsi::startSession(const Xml& jingle)
 {
-    std::vector<Content> contents;
-    for (const Xml* element : jingle.childrenNamed(QStringLiteral("content")))
-        contents.push_back(parseContent(*element));
-    const Content* audio = lastNamed(contents, "audio");
-    const Content* video = lastNamed(contents, "video");
-    if (!audio || !video || audio->ufrag.isEmpty()) {
+    std::optional<FocusOffer> offer = readFocusOffer(jingle);
+    if (!offer) {
         fail("The media offer is not understood");
         return;
     }
@@ -158,10 +105,10 @@ void Jitsi::startSession(const Xml& jingle)
         bindAddress = bind.toStdString();
     } else {
         bindAddress.clear();
-        probe = bridgeAddress(*video);
+        probe = offer->bridgeAddress;
     }
     if (probe.isEmpty()) {
-        openMedia(jingle, std::move(contents), {});
+        openMedia(jingle, std::move(*offer), {});
         return;
     }
     // The route probe may take 1.5 s: it runs beside the GUI thread, and
@@ -169,21 +116,21 @@ void Jitsi::startSession(const Xml& jingle)
     starting_ = true;
     QPointer<Jitsi> self(this);
     const std::uint64_t stamp = generation_.load(std::memory_order_relaxed);
-    auto offer = std::make_shared<std::pair<Xml, std::vector<Content>>>(jingle, std::move(contents));
-    QThreadPool::globalInstance()->start([self, stamp, offer, probe] {
+    auto held = std::make_shared<std::pair<Xml, FocusOffer>>(jingle, std::move(*offer));
+    QThreadPool::globalInstance()->start([self, stamp, held, probe] {
         std::string found = telemost::bypassVpnAddress(probe);
         QMetaObject::invokeMethod(
             qApp,
-            [self, stamp, offer, found = std::move(found)] {
+            [self, stamp, held, found = std::move(found)] {
                 if (!self || self->generation_.load(std::memory_order_relaxed) != stamp || !self->starting_)
                     return;
-                self->openMedia(offer->first, std::move(offer->second), found);
+                self->openMedia(held->first, std::move(held->second), found);
             },
             Qt::QueuedConnection);
     });
 }
 
-void Jitsi::openMedia(const Xml& jingle, std::vector<Content> contents, const std::string& probed)
+void Jitsi::openMedia(const Xml& jingle, FocusOffer offer, const std::string& probed)
 {
     starting_ = false;
     if (!probed.empty()) {
@@ -191,17 +138,11 @@ void Jitsi::openMedia(const Xml& jingle, std::vector<Content> contents, const st
         qInfo().noquote() << "Jitsi: the default route is a VPN tunnel — media goes directly from"
                           << QString::fromStdString(bindAddress);
     }
-    const Content& audio = *lastNamed(contents, "audio");
-    const Content& video = *lastNamed(contents, "video");
-    audioPayloads_ = payloadTable(audio);
-    videoPayloads_ = payloadTable(video);
-    int twcc = 0;
-    for (const HeaderExtension& extension : video.extensions)
-        if (extension.uri == QLatin1String(kTwccUri))
-            twcc = extension.id;
-    routes_->twccId.store(twcc);
-    const int opus = firstPayload(audio, "opus");
-    const int vp8 = firstPayload(video, "VP8");
+    audioPayloads_ = offer.audioPayloads;
+    videoPayloads_ = offer.videoPayloads;
+    routes_->twccId.store(offer.twcc);
+    const int opus = offer.opus;
+    const int vp8 = offer.vp8;
 
     try {
         rtc::Configuration config;
@@ -226,10 +167,10 @@ void Jitsi::openMedia(const Xml& jingle, std::vector<Content> contents, const st
         pc_->onTrack([this, nick = nick_.toStdString(), opus, vp8](std::shared_ptr<rtc::Track> track) {
             onLocalTrack(track, nick, opus, vp8);
         });
-        pc_->setRemoteDescription(rtc::Description(buildSdp(contents), rtc::Description::Type::Offer));
+        pc_->setRemoteDescription(rtc::Description(buildSdp(offer.contents), rtc::Description::Type::Offer));
         // An offer without the bridge's data section still carries the
         // media; only the bridge channel is missing then.
-        if (lastNamed(contents, "data")) {
+        if (offer.data) {
             rtc::DataChannelInit init;
             init.protocol = kColibriProtocol;
             bridgeChannel_ = pc_->createDataChannel(kBridgeLabel, init);
@@ -242,7 +183,7 @@ void Jitsi::openMedia(const Xml& jingle, std::vector<Content> contents, const st
         fail(std::string("The media offer was not accepted: ") + error.what());
         return;
     }
-    offerContents_ = std::move(contents);
+    offerContents_ = std::move(offer.contents);
     applySources(jingle, true);
     auto pending = std::move(pendingSources_);
     pendingSources_.clear();

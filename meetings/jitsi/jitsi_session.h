@@ -11,6 +11,7 @@
 // guarded posts: each carries the attempt's generation and is dropped when
 // the attempt changed or the object is gone. The picture and sound
 // callbacks run on media threads, without a lock of this object held.
+#include "meetings/jitsi/focus_offer.h"
 #include "meetings/jitsi/jingle_sdp.h"
 #include "meetings/jitsi/link_resolution.h"
 #include "meetings/jitsi/participant.h"
@@ -162,7 +163,7 @@ private:
     bool fromFocus(const QString& from) const;
     void declineOffer(const Xml& iq, const Xml& jingle);
     void startSession(const Xml& jingle);
-    void openMedia(const Xml& jingle, std::vector<Content> contents, const std::string& probe);
+    void openMedia(const Xml& jingle, FocusOffer offer, const std::string& probe);
     void onLocalTrack(const std::shared_ptr<rtc::Track>& track, const std::string& nick, int opus, int vp8);
     void postLocalDescription(std::string sdp);
     void sendAccept(const std::string& sdp);
@@ -243,10 +244,6 @@ private:
     bool capWarned_ = false;
     std::shared_ptr<telemost::MediaClock> clock_;
 };
-
-// The codecs our receivers decode (vp8, vp9, h264, opus, lower case) and
-// the retransmission types of those, from one offered content.
-telemost::PayloadMap payloadTable(const Content& content);
 
 // `n` lower-case hexadecimal digits, each bits 28 to 31 of a 64-bit draw
 // from the system's random generator.

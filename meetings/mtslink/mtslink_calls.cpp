@@ -1,5 +1,6 @@
 #include "meetings/mtslink/mtslink_calls.h"
 
+#include <QUrl>
 #include <array>
 #include <cstddef>
 
@@ -38,5 +39,19 @@ static_assert(inOrder(), "one row per call, in the enum's order");
 }  // namespace
 
 const CallRow& callRow(Call call) { return kCalls[static_cast<size_t>(call)]; }
+
+QString callPath(const CallRow& row, const std::string& first, const std::string& second)
+{
+    QString path;
+    for (const char* at = row.path; *at; ++at) {
+        if (at[0] == '%' && (at[1] == '1' || at[1] == '2')) {
+            path += QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(at[1] == '1' ? first : second)));
+            ++at;
+        } else {
+            path += QLatin1Char(*at);
+        }
+    }
+    return path;
+}
 
 }  // namespace kvn::mtslink

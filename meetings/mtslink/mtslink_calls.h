@@ -2,7 +2,9 @@
 // Every HTTP request the MTS Link client makes, as one table: the verb, the
 // base it hangs from, the path with its ids, the body's type, the transfer
 // limit and whether the browser's User-Agent goes along.
+#include <QString>
 #include <cstdint>
+#include <string>
 
 namespace kvn::mtslink {
 
@@ -40,5 +42,9 @@ struct CallRow {
 };
 
 const CallRow& callRow(Call call);
+// The row's path with its ids (which come from the service's answers)
+// filled in, percent-encoded, in one pass over the template: an encoded id
+// is never read as a placeholder, and none adds a path segment or a query.
+QString callPath(const CallRow& row, const std::string& first, const std::string& second);
 
 }  // namespace kvn::mtslink

@@ -268,6 +268,22 @@ struct Switchers {
 // None when the message holds no "switchers" list.
 std::optional<Switchers> readSwitchers(const Json& message);
 
+// What the client asks of the media server for the wanted streams (the
+// window's targets: "<id>" a camera, "<id>#share" a screen): the screens to
+// play (screen stream -> owner) and the cameras to pin, in byte order, each
+// once, at most kMostPins.
+struct StreamTargets {
+    static constexpr std::size_t kMostPins = 8;
+    std::map<std::string, std::string> screens;
+    std::vector<std::string> pins;
+};
+StreamTargets chooseTargets(const std::vector<MtsLink::Participant>& participants,
+                            const std::map<std::string, int>& wanted);
+// Whose picture a slot forwarding `stream` shows: the stream's owner when
+// it is pinned; none else.
+std::optional<MtsLink::StreamOwner> slotOwner(const std::map<std::string, MtsLink::StreamOwner>& owners,
+                                              const std::vector<std::string>& pins, const std::string& stream);
+
 // What the join reads of the replies, apart for tests.
 // The event reply's session id: the first "sessions" entry's, else the first "eventSessions" entry's.
 std::string eventSessionOf(const Json& reply);

@@ -7,21 +7,13 @@
 #include "meetings/media/audio_sender.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/media/video_sender.h"
+#include "model/json.h"
 
 #include <QLoggingCategory>
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
 #include <nlohmann/json.hpp>
 
 namespace kvn::mtslink {
-
-namespace {
-
-constexpr size_t kMostPins = 8;
-constexpr char kShareSuffix[] = "#share";
-
-}  // namespace
 
 int MtsLink::traceLevel()
 {
@@ -103,7 +95,7 @@ void MtsLink::onSwitchers(const Json& message)
         return;
     if (traceLevel() > 0)
         qInfo().noquote() << "MTS Link: slots"
-                          << QString::fromStdString(message.dump(-1, ' ', false, Json::error_handler_t::replace)
+                          << QString::fromStdString(dumpJson(message)
                                                         .substr(0, static_cast<size_t>(traceLevel())));
     applyTargets();
     if (callbacks_.onParticipants)
@@ -114,25 +106,9 @@ void MtsLink::applyTargets()
 {
     if (!mediaUp_ || mediaPeerId_.empty())
         return;
-    std::map<std::string, std::string> screens;  // screen stream -> owner
-    std::vector<std::string> pins;
-    // One pass over each list: a large meeting wanted whole stays linear.
-    std::unordered_multimap<std::string_view, const Participant*> byId;
-    byId.reserve(participants.size());
-    for (const Participant& p : participants)
-        byId.emplace(p.id, &p);
-    for (const auto& [target, height] : wanted_) {
-        const bool screen = target.size() >= 7 && target.ends_with(kShareSuffix);
-        const std::string_view id = screen ? std::string_view(target).substr(0, target.size() - 6) : target;
-        const auto [from, to] = byId.equal_range(id);
-        for (auto it = from; it != to; ++it) {
-            const Participant& p = *it->second;
-            if (screen && p.sharing && !p.screenStream.empty())
-                screens[p.screenStream] = p.id;
-            else if (!screen && p.video && !p.cameraStream.empty())
-                pins.push_back(p.cameraStream);
-        }
-    }
+    const StreamTargets targets = chooseTargets(participants, wanted_);
+    const std::map<std::string, std::string>& screens = targets.screens;
+    const std::vector<std::string>& pins = targets.pins;
     std::vector<std::string> gone;
     for (const auto& [stream, player] : players_)
         if (!screens.contains(stream))
@@ -143,10 +119,6 @@ void MtsLink::applyTargets()
         if (!players_.contains(stream))
             openPlayer(stream, owner);
 
-    std::sort(pins.begin(), pins.end());
-    pins.erase(std::unique(pins.begin(), pins.end()), pins.end());
-    if (pins.size() > kMostPins)
-        pins.resize(kMostPins);
     if (pins != pinned_) {
         pinned_ = pins;
         const Json body = {{"hidePinned", false}, {"streams", pins}};
@@ -161,13 +133,9 @@ void MtsLink::applyTargets()
 
     std::lock_guard lock(slotsMutex_);
     for (Slot& slot : slots_) {
-        std::string owner;
-        bool share = false;
-        if (const auto found = streamOwners_.find(slot.stream);
-            found != streamOwners_.end() && std::binary_search(pins.begin(), pins.end(), slot.stream)) {
-            owner = found->second.id;
-            share = found->second.screen;
-        }
+        const std::optional<StreamOwner> shown = slotOwner(streamOwners_, pins, slot.stream);
+        std::string owner = shown ? shown->id : std::string();
+        const bool share = shown && shown->screen;
         if (owner == slot.owner && share == slot.share)
             continue;
         slot.owner = std::move(owner);

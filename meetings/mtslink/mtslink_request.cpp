@@ -73,8 +73,7 @@ QNetworkReply* MtsLink::callSdp(Call which, const std::string& first, const std:
 {
     auto parsed = std::make_shared<std::optional<ParsedAnswer>>();
     meeting::HttpsRead read = [parsed, proxyPort](meeting::HttpsAnswer& answer) {
-        if (answer.status >= 200 && answer.status <= 299 && answer.body.startsWith("v=0"))
-            parsed->emplace(parseAnswer(answer.body.toStdString(), proxyPort));
+        *parsed = readSdpAnswer(answer.status, answer.body, proxyPort);
     };
     AnswerHandler finished;
     if (done)
@@ -88,16 +87,7 @@ QNetworkReply* MtsLink::callWith(Call which, const std::string& first, const std
                                  const QByteArray& body, meeting::HttpsRead read, AnswerHandler done, const QString& query)
 {
     const CallRow& row = callRow(which);
-    // One pass over the template, so an encoded id ("%2F") is never read as a placeholder.
-    QString path;
-    for (const char* at = row.path; *at; ++at) {
-        if (at[0] == '%' && (at[1] == '1' || at[1] == '2')) {
-            path += QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(at[1] == '1' ? first : second)));
-            ++at;
-        } else {
-            path += QLatin1Char(*at);
-        }
-    }
+    const QString path = callPath(row, first, second);
     const QString address = (row.base == CallBase::Api ? apiBase_ : mediaBase_) + path + query;
     const int timeoutMs = std::min(row.timeoutMs, requestTimeoutMs);
     return send(prepare(address, row.body, body, timeoutMs, row.userAgent), row.method, body, std::move(read),

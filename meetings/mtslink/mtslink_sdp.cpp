@@ -55,6 +55,13 @@ rtc::Description mungeOffer(rtc::Description offer)
     return offer;
 }
 
+std::optional<ParsedAnswer> readSdpAnswer(int status, const QByteArray& body, int proxyPort)
+{
+    if (status < 200 || status > 299 || !body.startsWith("v=0"))
+        return std::nullopt;
+    return parseAnswer(body.toStdString(), proxyPort);
+}
+
 ParsedAnswer parseAnswer(const std::string& body, int proxyPort)
 {
     ParsedAnswer parsed;

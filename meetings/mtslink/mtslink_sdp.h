@@ -5,6 +5,7 @@
 // offer, and the join's query.
 #include "platform/rtc/description.h"
 
+#include <QByteArray>
 #include <QString>
 #include <cstddef>
 #include <optional>
@@ -30,6 +31,9 @@ struct ParsedAnswer {
     std::string error;
 };
 ParsedAnswer parseAnswer(const std::string& body, int proxyPort);
+// What an offer's call reads of the media server's answer: a 2xx answer in
+// SDP ("v=0…") parsed as above; none for any other.
+std::optional<ParsedAnswer> readSdpAnswer(int status, const QByteArray& body, int proxyPort);
 
 // `length` characters of [a-zA-Z0-9] from the system's cryptographic
 // source; std::runtime_error when it fails.

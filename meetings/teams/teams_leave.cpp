@@ -4,6 +4,7 @@
 #include "meetings/teams/teams_client.h"
 
 #include "meetings/common/capped_https.h"
+#include "model/json.h"
 
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -61,7 +62,7 @@ QPointer<QNetworkReply> Teams::sendLeaveRequest()
     // Its answer is read as it comes and held to the meetings' cap; nothing of it is used.
     QNetworkReply* reply =
         meeting::sendCappedHttps(*network_, this, request, "POST",
-                              QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace)),
+                              QByteArray::fromStdString(dumpJson(body)),
                               "Teams", nullptr, nullptr);
     qInfo() << "Teams: leaving the meeting";
     return reply;

@@ -49,7 +49,7 @@ void dumpCallback(const std::string& path, const Json& body)
                    .arg(nextDump(), 3, 10, QLatin1Char('0'))
                    .arg(name));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(QByteArray::fromStdString(body.dump(1, ' ', false, Json::error_handler_t::replace)));
+        file.write(QByteArray::fromStdString(dumpJson(body, 1)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // most of them), its answer is read up to 16 MiB and parsed beside the GUI
 // thread, and its completion runs only for the attempt that asked.
 #include "meetings/teams/teams_client.h"
+#include "model/json.h"
 
 #include <QNetworkRequest>
 #include <QUuid>
@@ -52,7 +53,7 @@ void Teams::request(const QString& method, const QString& url, const Json& body,
     request.setTransferTimeout(kRequestTimeoutMs);
     const QByteArray text =
         body.is_null() ? QByteArray()
-                       : QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
+                       : QByteArray::fromStdString(dumpJson(body));
     send(request, method.toUtf8(), text, meeting::readJson, [done = std::move(done)](const meeting::HttpsAnswer& answer) {
         if (done)
             done(answer.status, answer.json.get(), answer.body);

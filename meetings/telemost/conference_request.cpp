@@ -3,6 +3,7 @@
 
 #include "meetings/common/capped_https.h"
 #include "meetings/telemost/endpoints.h"
+#include "model/json.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
@@ -52,7 +53,7 @@ std::string answerText(const Json& object, const char* key, const std::string& f
         return fallback;
     if (member->is_string())
         return member->get<std::string>();
-    return member->dump(-1, ' ', false, Json::error_handler_t::replace);
+    return dumpJson(*member);
 }
 
 // A text member; anything else reads as empty.

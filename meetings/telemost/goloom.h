@@ -18,6 +18,7 @@
 #include "meetings/telemost/conference.h"
 #include "meetings/media/message_reader.h"
 #include "meetings/telemost/endpoints.h"
+#include "meetings/telemost/goloom_messages.h"
 #include "model/json.h"
 
 #include <QObject>
@@ -65,23 +66,10 @@ public:
         std::function<void(const float* samples, size_t frames)> onAudio;
     };
 
-    // One other participant, as its description says.
-    struct Participant {
-        std::string id;
-        std::string name;
-        bool sendAudio = false;
-        bool sendVideo = false;
-        bool sendSharing = false;
-        std::string networkScore;  // empty for none
-        bool operator==(const Participant&) const = default;
-    };
-    // One video slot of the server's last assignment (its place is its number).
-    struct Slot {
-        std::string participantId;  // empty: a free slot
-        std::string mid;            // the subscriber media line carrying it
-        bool screenShare = false;
-        bool operator==(const Slot&) const = default;
-    };
+    // One other participant, and one video slot of the server's last
+    // assignment, as the signalling readers give them (goloom_messages.h).
+    using Participant = GoloomParticipant;
+    using Slot = GoloomSlot;
     // What one received video media line shows now.
     struct Route {
         std::string participantId;
@@ -190,7 +178,6 @@ private:
     void onSlotsConfig(const Json& payload);
     void sendSlots(bool force);
     void applySlots();
-    std::vector<Participant> readDescriptions(const Json& payload) const;
     // Tracks and the publisher (goloom_tracks.cpp).
     void onSubscriberTrack(const std::shared_ptr<rtc::Track>& track);
     void dropReceivers();
@@ -238,10 +225,6 @@ private:
     Endpoints endpoints_;
     std::shared_ptr<MediaClock> clock_;
 };
-
-// The service's rating word for "no rating"; descriptions carrying it
-// leave the participant unrated.
-inline constexpr const char* kUnratedScore = "NETWORK_QUALITY_SCORE_UNSP" "ECIFIED";
 
 // The slots a "setSlots" asks for: the participants, 2, one more per
 // screen share, up to a multiple of 4, within 4..48.

@@ -1,7 +1,6 @@
 // The meeting's other participants, the video slots the server assigns,
 // the slot sizes the client asks for, and the routing of every received
 // video line to a participant's camera or screen share.
-#include "meetings/common/json_members.h"
 #include "meetings/media/video_receiver.h"
 #include "meetings/telemost/goloom.h"
 
@@ -11,29 +10,10 @@
 
 namespace kvn::telemost {
 
-using meeting::flagOf;
-using meeting::memberOf;
-using meeting::textOf;
-
 namespace {
 
 constexpr int kMinSlots = 4;
 constexpr int kMaxSlots = 48;
-
-Goloom::Participant parseParticipant(const Json& element)
-{
-    const Json& meta = memberOf(element, "meta");
-    Goloom::Participant p;
-    p.id = textOf(element, "id");
-    p.name = textOf(meta, "name");
-    p.sendAudio = flagOf(element, "sendAudio").value_or(flagOf(meta, "sendAudio").value_or(false));
-    p.sendVideo = flagOf(element, "sendVideo").value_or(flagOf(meta, "sendVideo").value_or(false));
-    p.sendSharing = flagOf(element, "sendSharing").value_or(false);
-    p.networkScore = textOf(element, "networkScore");
-    if (p.networkScore == kUnratedScore)
-        p.networkScore.clear();
-    return p;
-}
 
 std::string streamKey(const std::string& participantId, bool screenShare)
 {
@@ -49,26 +29,9 @@ int slotCount(int participants, int sharers)
     return int(std::clamp<int64_t>(rounded, kMinSlots, kMaxSlots));
 }
 
-std::vector<Goloom::Participant> Goloom::readDescriptions(const Json& payload) const
-{
-    std::vector<Participant> list;
-    const Json& descriptions = memberOf(payload, "description");
-    if (!descriptions.is_array())
-        return list;
-    for (const Json& element : descriptions) {
-        if (!element.is_object())
-            continue;
-        Participant p = parseParticipant(element);
-        if (p.id.empty() || p.id == peerId_)
-            continue;
-        list.push_back(std::move(p));
-    }
-    return list;
-}
-
 void Goloom::onUpdateDescription(const Json& payload)
 {
-    std::vector<Participant> list = readDescriptions(payload);
+    std::vector<Participant> list = readDescriptions(payload, peerId_);
     for (Participant& p : list) {
         if (!p.networkScore.empty())
             continue;
@@ -84,7 +47,7 @@ void Goloom::onUpdateDescription(const Json& payload)
 
 void Goloom::onUpsertDescription(const Json& payload)
 {
-    for (Participant& p : readDescriptions(payload)) {
+    for (Participant& p : readDescriptions(payload, peerId_)) {
         const auto old = std::find_if(participants_.begin(), participants_.end(),
                                       [&](const Participant& o) { return o.id == p.id; });
         if (old == participants_.end()) {
@@ -105,11 +68,8 @@ void Goloom::onUpsertDescription(const Json& payload)
 
 void Goloom::onRemoveDescription(const Json& payload)
 {
-    const Json& ids = memberOf(payload, "descriptionId");
-    if (ids.is_array())
-        for (const Json& id : ids)
-            if (id.is_string())
-                std::erase_if(participants_, [&](const Participant& p) { return p.id == id.get<std::string>(); });
+    for (const std::string& id : readRemovedIds(payload))
+        std::erase_if(participants_, [&](const Participant& p) { return p.id == id; });
     sendSlots(false);
     if (callbacks_.onChanged)
         callbacks_.onChanged();
@@ -117,45 +77,20 @@ void Goloom::onRemoveDescription(const Json& payload)
 
 void Goloom::onQualityReport(const Json& payload)
 {
-    const Json& reports = memberOf(payload, "participantsQualityReport");
-    if (reports.is_array()) {
-        for (const Json& report : reports) {
-            std::string id = textOf(report, "participantId");
-            if (id.empty())
-                id = textOf(report, "id");
-            for (Participant& p : participants_)
-                if (p.id == id)
-                    p.networkScore = textOf(report, "networkScore");
-        }
-    }
+    for (const auto& [id, score] : readQualityReports(payload))
+        for (Participant& p : participants_)
+            if (p.id == id)
+                p.networkScore = score;
     if (callbacks_.onChanged)
         callbacks_.onChanged();
 }
 
 void Goloom::onSlotsConfig(const Json& payload)
 {
-    const Json& keyValue = memberOf(payload, "key");
-    const int64_t key = keyValue.is_number_integer() ? keyValue.get<int64_t>() : 0;
-    if (key != 0 && key != slotKey_)
+    std::optional<std::vector<Slot>> list = readSlotsConfig(payload, slotKey_);
+    if (!list)
         return;  // the answer to an older request
-    std::vector<Slot> list;
-    const Json& elements = memberOf(payload, "slots");
-    if (elements.is_array()) {
-        for (const Json& element : elements) {
-            Slot slot;
-            for (const auto& [name, share] : {std::pair{"participantVideoByMid", false},
-                                              std::pair{"participantScreenSharingByMid", true}}) {
-                const Json& by = memberOf(element, name);
-                if (!by.is_object())
-                    continue;
-                slot.participantId = textOf(by, "participantId");
-                slot.mid = textOf(by, "mid");
-                slot.screenShare = share;
-            }
-            list.push_back(std::move(slot));
-        }
-    }
-    slots_ = std::move(list);
+    slots_ = std::move(*list);
     applySlots();
     sendSlots(false);
     if (callbacks_.onChanged)

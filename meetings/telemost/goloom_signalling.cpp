@@ -18,14 +18,10 @@
 
 namespace kvn::telemost {
 
-using meeting::memberOf;
 using meeting::textOf;
 
 namespace {
 
-constexpr int kDefaultPingMs = 5000;
-constexpr int kMinPingMs = 1000;
-constexpr int kMaxPingMs = 30000;
 constexpr int kLoggedPayloadChars = 400;
 
 // Names the server sends that need nothing from the client.
@@ -59,17 +55,9 @@ void Goloom::handleMessage(const std::string& name, const Json& payload)
         onSelfQuality(payload);
     else if (name == "slotsConfig")
         onSlotsConfig(payload);
-    else if (name == "error" || name == "serverError") {
-        // The description, else the code, else the whole payload.
-        const auto said = [&](const char* key) {
-            const Json& value = memberOf(payload, key);
-            return value.is_string() ? value.get<std::string>() : wireText(value);
-        };
-        const std::string reason = payload.is_object() && payload.contains("description") ? said("description")
-                                   : payload.is_object() && payload.contains("code")      ? said("code")
-                                                                                          : wireText(payload);
-        fail("Telemost: " + reason);
-    } else if (!quietName(name) && loggedTypes_.insert(name).second) {
+    else if (name == "error" || name == "serverError")
+        fail("Telemost: " + serverErrorText(payload));
+    else if (!quietName(name) && loggedTypes_.insert(name).second) {
         qInfo().noquote() << "Telemost: message" << QString::fromStdString(name)
                           << QString::fromStdString(wireText(payload)).left(kLoggedPayloadChars);
     }
@@ -77,11 +65,9 @@ void Goloom::handleMessage(const std::string& name, const Json& payload)
 
 void Goloom::onServerHello(const Json& payload)
 {
-    const Json& servers = memberOf(memberOf(payload, "rtcConfiguration"), "iceServers");
-    iceServers_ = std::make_unique<Json>(servers.is_array() ? servers : Json::array());
-    const Json& interval = memberOf(memberOf(payload, "pingPongConfiguration"), "pingInterval");
-    const int64_t ms = interval.is_number() ? interval.get<int64_t>() : kDefaultPingMs;
-    pingTimer_.start(int(std::clamp<int64_t>(ms, kMinPingMs, kMaxPingMs)));
+    const ServerHello hello = readServerHello(payload);
+    iceServers_ = std::make_unique<Json>(hello.iceServers.isNull() ? Json::array() : hello.iceServers.get());
+    pingTimer_.start(hello.pingMs);
     if (state_ != "connected") {
         state_ = "connected";
         if (callbacks_.onState)
@@ -94,11 +80,9 @@ void Goloom::onServerHello(const Json& payload)
 
 void Goloom::onServerAck(const Json& ack)
 {
-    const Json& status = memberOf(ack, "status");
-    const std::string code = memberOf(status, "code").is_string() ? textOf(status, "code") : std::string("OK");
-    if (code != "OK")
-        qWarning().noquote() << "Telemost: the server refused a message:" << QString::fromStdString(code)
-                             << QString::fromStdString(textOf(status, "description"));
+    if (const auto refusal = ackRefusal(ack))
+        qWarning().noquote() << "Telemost: the server refused a message:" << QString::fromStdString(refusal->first)
+                             << QString::fromStdString(refusal->second);
 }
 
 Json Goloom::ownMeta(bool withFlags) const
@@ -164,9 +148,9 @@ void Goloom::sendLocalCandidate(bool subscriber, const std::string& target, cons
 
 void Goloom::onSubscriberOffer(const Json& offer, bool retry)
 {
-    const std::string sdp = textOf(offer, "sdp");
-    const Json& seq = memberOf(offer, "pcSeq");
-    subscriberSeq_ = seq.is_number_integer() ? seq.get<int>() : 1;
+    const SubscriberOffer read = readSubscriberOffer(offer);
+    const std::string& sdp = read.sdp;
+    subscriberSeq_ = read.seq;
     try {
         if (!subscriberPc_) {
             subscriberPc_ = createPc(true);
@@ -210,12 +194,12 @@ void Goloom::onPublisherAnswer(const Json& payload)
 
 void Goloom::onRemoteCandidate(const Json& payload)
 {
-    const std::shared_ptr<rtc::PeerConnection>& pc =
-        textOf(payload, "target") == "PUBLISHER" ? publisherPc_ : subscriberPc_;
+    const RemoteCandidate candidate = readRemoteCandidate(payload);
+    const std::shared_ptr<rtc::PeerConnection>& pc = candidate.publisher ? publisherPc_ : subscriberPc_;
     if (!pc)
         return;
     try {
-        pc->addRemoteCandidate(rtc::Candidate(textOf(payload, "candidate"), textOf(payload, "sdpMid")));
+        pc->addRemoteCandidate(rtc::Candidate(candidate.candidate, candidate.mid));
     } catch (const std::exception& error) {
         qWarning().noquote() << "Telemost: remote candidate:" << error.what();
     }

@@ -48,6 +48,7 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
+using meeting::requestFlag;
 using meeting::requestText;
 
 uint8_t level(double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 255.0))); }
@@ -117,7 +118,7 @@ public:
             return want(request["want"]);
         if (request.contains("sending")) {
             const Json& s = request["sending"];
-            session_->setSending(s.value("video", true), s.value("audio", true));
+            session_->setSending(requestFlag(s, "video", true), requestFlag(s, "audio", true));
             return "";
         }
         if (request.contains("status"))
@@ -199,7 +200,7 @@ private:
         detail_.clear();
         waiting_ = false;
         const std::string name = requestText(request, "name");
-        const bool publish = request.value("publish", false);
+        const bool publish = requestFlag(request, "publish", false);
         const Json& given = request["join"];
         const QString typed = given.is_string() ? QString::fromStdString(given.get<std::string>())
                                                 : QString::fromStdString(given.dump());
@@ -232,7 +233,7 @@ private:
         for (auto it = table.begin(); it != table.end(); ++it) {
             if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() || !(*it)[1].is_number_integer())
                 return "want takes {streamKey: [width, height]}";
-            wanted[it.key()] = {(*it)[0].get<int>(), (*it)[1].get<int>()};
+            wanted[it.key()] = {meeting::intValue((*it)[0], 0), meeting::intValue((*it)[1], 0)};
         }
         session_->setWanted(wanted);
         return "";

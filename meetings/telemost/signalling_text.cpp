@@ -1,4 +1,5 @@
 #include "meetings/telemost/signalling_text.h"
+#include "model/json.h"
 
 #include <QByteArray>
 #include <QString>
@@ -73,7 +74,7 @@ void blankCredentials(Json& value)
 
 }  // namespace
 
-std::string wireText(const Json& message) { return message.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string wireText(const Json& message) { return dumpJson(message); }
 
 int traceLevel()
 {

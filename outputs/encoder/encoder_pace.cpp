@@ -11,6 +11,8 @@ namespace {
 constexpr double kSmoothing = 0.1;
 constexpr double kKeepsUpShare = 0.8;
 constexpr double kHoldUs = 80'000;
+constexpr int kHoldAtMostFrames = 3;  // no hole passes three frames
+constexpr double kAllFrames = 2.0;    // a share that keeps up with every frame
 constexpr double kFadeUsPerUs = 0.05;  // 50 ms a second
 constexpr double kMaxLagUs = 2'000'000;
 constexpr std::int64_t kWindowUs = 1'000'000;
@@ -44,7 +46,12 @@ void EncoderPace::encoded(std::int64_t us)
 
 bool EncoderPace::keepsUp() const { return averageUs_ < kKeepsUpShare * periodUs_; }
 
-int EncoderPace::holdFrames() const { return std::max(1, int(kHoldUs / periodUs_)); }
+double EncoderPace::share() const
+{
+    return averageUs_ <= 0 ? kAllFrames : std::min(kAllFrames, kKeepsUpShare * periodUs_ / averageUs_);
+}
+
+int EncoderPace::holdFrames() const { return std::clamp(int(kHoldUs / periodUs_), 1, kHoldAtMostFrames); }
 
 std::int64_t EncoderPace::lagUs() const
 {

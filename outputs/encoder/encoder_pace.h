@@ -18,8 +18,12 @@ public:
     double averageEncodeUs() const { return averageUs_; }
     // A frame costs the encoder less than 80 % of its period.
     bool keepsUp() const;
+    // The part of the frames the encoder keeps up with at 80 % of its time:
+    // 1 or more when it keeps up.
+    double share() const;
     // While the encoder does not keep up, a picture stands for at most this
-    // many frames before it is encoded again (80 ms, at least one frame).
+    // many frames before one is encoded again (80 ms and three frames at
+    // most, at least one frame).
     int holdFrames() const;
     // Frames this far behind the clock without a picture of their own are
     // the last picture's: pictures arrive no later (the latest and the

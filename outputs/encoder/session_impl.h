@@ -6,6 +6,7 @@
 // outputs/encoder/ includes it.
 #include "outputs/encoder/audio_tracks.h"
 #include "outputs/encoder/encoder_pace.h"
+#include "outputs/encoder/frame_budget.h"
 #include "outputs/encoder/frame_timeline.h"
 #include "outputs/encoder/session.h"
 #include "outputs/encoder/stream_list.h"
@@ -86,7 +87,10 @@ struct Session::Impl {
     int scalerKey[5] = {};  // source width, height, format, target format, full range
     FrameTimeline timeline;
     EncoderPace pace;
+    FrameBudget budget{pace.holdFrames()};
     AVFrame* lastPicture = nullptr;  // the picture sent last, encoded again into holes
+    // A newer picture the encoder passed over: the next frame encoded shows it.
+    std::shared_ptr<const CapturedFrame> heldPicture;
     std::int64_t lastEncoded = -1;   // the frame number encoded last
     std::int64_t lastPictureFrame = -1;  // the frame number of lastPicture's own time
     std::int64_t originUs = 0;
@@ -149,6 +153,8 @@ struct Session::Impl {
 
     // video_frames.cpp
     void encodeVideoFrame(const std::shared_ptr<const CapturedFrame>& picture);
+    // The picture converted (or copied on the GPU) into an encoder frame; null when it cannot be.
+    AVFrame* pictureFrame(const CapturedFrame& picture);
     bool convertFrame(const CapturedFrame& picture, AVFrame* frame);
     void sendVideo(AVFrame* frame);
     // The frames after the last one up to `end` show the last picture: each

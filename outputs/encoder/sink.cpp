@@ -29,6 +29,7 @@ constexpr std::int64_t kClosingDeadlineUs = 2'000'000;
 constexpr std::int64_t kStalledAfterUs = 3'000'000;
 constexpr std::size_t kMaxHeldAudio = 400;
 constexpr int kOpenRetryMs = 3000;
+constexpr std::int64_t kPictureHeldUs = 500'000;  // a last picture no next one follows goes to the file
 constexpr int kWriteRetryMs = 2000;
 constexpr int kSrtUnit = 1316;  // seven 188-byte MPEG-TS packets
 constexpr std::int64_t kSrtStatsEveryUs = 1'000'000;
@@ -112,6 +113,11 @@ struct Sink::Impl {
     std::int64_t durationSlot = -1;
     // The packets of a growing file wait here until every track reached them.
     std::unique_ptr<CommonTime<SinkEntry>> commonTime;
+    // The last picture, held until the next one tells how long it stands:
+    // an MP4 fragment ends at its last picture's time plus its duration,
+    // and the next fragment's first picture is placed there, so a picture
+    // before frames the encoder left out must say it stands for them.
+    SinkEntry lastPicture;
 
     // Guarded by mutex.
     std::string statusText = "Starting";
@@ -167,6 +173,9 @@ struct Sink::Impl {
     bool passOn(SinkEntry& entry, std::string& error);
     // The packets still waiting for the common time (the file's end).
     bool writeWaiting(std::string& error);
+    void enterCommonTime(SinkEntry& entry);
+    // Writes what every track has reached.
+    bool writeReady(std::string& error);
     void dropWaiting();
     bool writePacket(SinkEntry& entry, std::string& error);
     bool flushIfDue(std::string& error);
@@ -459,6 +468,11 @@ WriteEnd Sink::Impl::writeLoop(std::string& error)
 // buffer, so a crash or a full disk loses no more than the last flush period.
 bool Sink::Impl::flushIfDue(std::string& error)
 {
+    if (commonTime && lastPicture.packet && nowUs() - lastPicture.arrivalUs > kPictureHeldUs) {
+        enterCommonTime(lastPicture);
+        if (!writeReady(error))
+            return false;
+    }
     if (!growsFile || !unflushed)
         return true;
     if (nowUs() - lastFlushUs < kFileFlushUs)
@@ -540,15 +554,24 @@ bool Sink::Impl::passOn(SinkEntry& entry, std::string& error)
         freeEntry(entry);
         return ok;
     }
-    const AVPacket* packet = entry.packet;
-    const std::int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    const std::int64_t start = packet->dts != AV_NOPTS_VALUE ? packet->dts : pts;
-    const std::int64_t startUs = start != AV_NOPTS_VALUE ? toMicroseconds(start, entry.timeBase) : 0;
-    const std::int64_t endUs =
-        pts != AV_NOPTS_VALUE ? toMicroseconds(pts + std::max<std::int64_t>(packet->duration, 0), entry.timeBase)
-                              : startUs;
-    commonTime->push(entry.stream, startUs, endUs, entry);
+    SinkEntry next = entry;
     entry.packet = nullptr;
+    if (streams->streams[std::size_t(next.stream)].video) {
+        std::swap(next, lastPicture);
+        if (!next.packet)
+            return true;  // the first picture waits for the second
+        const AVPacket* after = lastPicture.packet;
+        const bool sameBase = av_cmp_q(next.timeBase, lastPicture.timeBase) == 0;
+        if (sameBase && next.packet->dts != AV_NOPTS_VALUE && after->dts != AV_NOPTS_VALUE
+            && after->dts > next.packet->dts)
+            next.packet->duration = std::max<std::int64_t>(next.packet->duration, after->dts - next.packet->dts);
+    }
+    enterCommonTime(next);
+    return writeReady(error);
+}
+
+bool Sink::Impl::writeReady(std::string& error)
+{
     SinkEntry ready;
     while (commonTime->popReady(ready)) {
         const bool ok = writePacket(ready, error);
@@ -559,8 +582,23 @@ bool Sink::Impl::passOn(SinkEntry& entry, std::string& error)
     return true;
 }
 
+void Sink::Impl::enterCommonTime(SinkEntry& entry)
+{
+    const AVPacket* packet = entry.packet;
+    const std::int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    const std::int64_t start = packet->dts != AV_NOPTS_VALUE ? packet->dts : pts;
+    const std::int64_t startUs = start != AV_NOPTS_VALUE ? toMicroseconds(start, entry.timeBase) : 0;
+    const std::int64_t endUs =
+        pts != AV_NOPTS_VALUE ? toMicroseconds(pts + std::max<std::int64_t>(packet->duration, 0), entry.timeBase)
+                              : startUs;
+    commonTime->push(entry.stream, startUs, endUs, entry);
+    entry.packet = nullptr;
+}
+
 bool Sink::Impl::writeWaiting(std::string& error)
 {
+    if (commonTime && lastPicture.packet)
+        enterCommonTime(lastPicture);
     SinkEntry waiting;
     bool ok = true;
     while (commonTime && commonTime->popAny(waiting)) {
@@ -573,6 +611,7 @@ bool Sink::Impl::writeWaiting(std::string& error)
 
 void Sink::Impl::dropWaiting()
 {
+    freeEntry(lastPicture);
     SinkEntry waiting;
     while (commonTime && commonTime->popAny(waiting))
         freeEntry(waiting);

@@ -59,48 +59,15 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     if (const int delayMs = testEncodeDelayMs(); delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
 
-    AVFrame* frame = av_frame_alloc();
-    if (!frame)
-        return;
-    bool ready = false;
-    if (picture->gpu && cudaFrames && hwFrames) {
-        ready = av_hwframe_get_buffer(hwFrames, frame, 0) >= 0 && copyGpuPicture(*picture, frame);
-    } else {
-        frame->format = softwareFormat;
-        frame->width = video.width;
-        frame->height = video.height;
-        const auto format = AVPixelFormat(softwareFormat);
-        const int size = av_image_get_buffer_size(format, video.width, video.height, kFrameAlign);
-        if (!framePool && size > 0)
-            framePool = av_buffer_pool_init(std::size_t(size), nullptr);
-        frame->buf[0] = framePool ? av_buffer_pool_get(framePool) : nullptr;
-        ready = frame->buf[0]
-                && av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, format, video.width,
-                                        video.height, kFrameAlign) >= 0
-                && convertFrame(*picture, frame);
-        if (ready && hwFrames) {
-            AVFrame* hardware = av_frame_alloc();
-            ready = hardware && av_hwframe_get_buffer(hwFrames, hardware, 0) >= 0
-                    && av_hwframe_transfer_data(hardware, frame, 0) >= 0;
-            av_frame_free(&frame);
-            frame = hardware;
-        }
-    }
-    if (!ready) {
-        av_frame_free(&frame);
-        return;
-    }
-    pictureSeen = true;
-    frame->color_range = videoContext->color_range;
-    frame->color_primaries = videoContext->color_primaries;
-    frame->color_trc = videoContext->color_trc;
-    frame->colorspace = videoContext->colorspace;
-    const std::int64_t convertedUs = steadyUs();
     if (timeline.lastFrame() < 0 && placement.frame > 0) {
+        AVFrame* frame = pictureFrame(*picture);
+        if (!frame)
+            return;
         av_frame_free(&lastPicture);
-        lastPicture = av_frame_clone(frame);
-        for (std::int64_t n = 0; n < placement.frame && lastPicture && !abort; ++n)
-            sendRepeat(n);
+        lastPicture = frame;
+        for (std::int64_t n = 0; n < placement.frame && !abort; ++n)
+            if (n == 0 || budget.encodes(n, n - lastEncoded, false, pace.share()))
+                sendRepeat(n);
         timeline.commit(placement.frame - 1);
         std::lock_guard lock(statsMutex);
         edgeCount += placement.frame;
@@ -114,8 +81,24 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     const std::int64_t first = lastPictureFrame < 0 ? placement.frame
                                                     : std::clamp((lastPictureFrame + placement.frame + 1) / 2,
                                                                  timeline.lastFrame() + 1, placement.frame);
+    const std::int64_t fillStartUs = steadyUs();
     fillUpTo(first - 1, false);
     const std::int64_t filledUs = steadyUs();
+    // An encoder that cannot keep up takes new pictures at the rate it
+    // keeps, evenly; one it passes over stands for the frames after it and
+    // is converted only when one of them is encoded.
+    if (lastPicture && !budget.encodes(first, first - lastEncoded, true, pace.share())) {
+        heldPicture = picture;
+        timeline.commit(first);
+        lastPictureFrame = placement.frame;
+        countMissing();
+        fillUpTo(placement.frame, false);
+        return;
+    }
+    AVFrame* frame = pictureFrame(*picture);
+    if (!frame)
+        return;
+    heldPicture.reset();
     frame->pts = first;
     timeline.commit(first);
     ++freshPictures;
@@ -129,8 +112,49 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     av_frame_free(&lastPicture);
     lastPicture = frame;
     lastPictureFrame = placement.frame;
-    pace.encoded((convertedUs - startUs) + (steadyUs() - filledUs));
+    pace.encoded((fillStartUs - startUs) + (steadyUs() - filledUs));
     fillUpTo(placement.frame, false);
+}
+
+AVFrame* Session::Impl::pictureFrame(const CapturedFrame& picture)
+{
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
+        return nullptr;
+    bool ready = false;
+    if (picture.gpu && cudaFrames && hwFrames) {
+        ready = av_hwframe_get_buffer(hwFrames, frame, 0) >= 0 && copyGpuPicture(picture, frame);
+    } else {
+        frame->format = softwareFormat;
+        frame->width = video.width;
+        frame->height = video.height;
+        const auto format = AVPixelFormat(softwareFormat);
+        const int size = av_image_get_buffer_size(format, video.width, video.height, kFrameAlign);
+        if (!framePool && size > 0)
+            framePool = av_buffer_pool_init(std::size_t(size), nullptr);
+        frame->buf[0] = framePool ? av_buffer_pool_get(framePool) : nullptr;
+        ready = frame->buf[0]
+                && av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, format, video.width,
+                                        video.height, kFrameAlign) >= 0
+                && convertFrame(picture, frame);
+        if (ready && hwFrames) {
+            AVFrame* hardware = av_frame_alloc();
+            ready = hardware && av_hwframe_get_buffer(hwFrames, hardware, 0) >= 0
+                    && av_hwframe_transfer_data(hardware, frame, 0) >= 0;
+            av_frame_free(&frame);
+            frame = hardware;
+        }
+    }
+    if (!ready) {
+        av_frame_free(&frame);
+        return nullptr;
+    }
+    pictureSeen = true;
+    frame->color_range = videoContext->color_range;
+    frame->color_primaries = videoContext->color_primaries;
+    frame->color_trc = videoContext->color_trc;
+    frame->colorspace = videoContext->colorspace;
+    return frame;
 }
 
 double Session::Impl::frameRate() const { return double(video.fpsNum) / std::max(1, video.fpsDen); }
@@ -173,7 +197,7 @@ void Session::Impl::fillUpTo(std::int64_t end, bool final)
     if (!videoContext || !lastPicture || last < 0 || end <= last)
         return;
     for (std::int64_t n = last + 1; n <= end && !abort; ++n) {
-        if (pace.keepsUp() || n - lastEncoded >= pace.holdFrames() || (final && n == end)) {
+        if (budget.encodes(n, n - lastEncoded, false, pace.share()) || (final && n == end)) {
             const std::int64_t startUs = steadyUs();
             sendRepeat(n);
             pace.encoded(steadyUs() - startUs);
@@ -194,6 +218,15 @@ void Session::Impl::fillUpTo(std::int64_t end, bool final)
 
 void Session::Impl::sendRepeat(std::int64_t n)
 {
+    // A picture passed over shows now, in place of the one before it.
+    if (heldPicture) {
+        if (AVFrame* frame = pictureFrame(*heldPicture)) {
+            av_frame_free(&lastPicture);
+            lastPicture = frame;
+            ++freshPictures;
+        }
+        heldPicture.reset();
+    }
     AVFrame* repeat = av_frame_clone(lastPicture);
     if (!repeat)
         return;

@@ -62,10 +62,10 @@ bool readRtp(const uint8_t* data, size_t size, RtpHeader& out)
     if (!readRtpHeader(data, size, out))
         return false;
     if (data[0] & 0x20) {
-        const size_t padding = data[size - 1];
-        if (padding > out.payloadLength)
+        // The one padding rule, the transport's too.
+        if (!rtpPaddingFits(data, size, out.headerLength))
             return false;
-        out.payloadLength -= padding;
+        out.payloadLength -= data[size - 1];
     }
     return true;
 }

@@ -39,8 +39,9 @@ struct RtpHeader {
 // end. The payload is all that follows the header, padding included.
 bool readRtpHeader(const uint8_t* data, size_t size, RtpHeader& out);
 // The whole packet: the header as above and, with the padding bit, the
-// count in the last byte taken off the end (a count beyond the packet, or
-// one that reaches into the header, refuses it). The payload lies between.
+// count in the last byte taken off the end (rtpPaddingFits: a count of 0,
+// which counts not even itself, or one that reaches into the header,
+// refuses it). The payload lies between.
 bool readRtp(const uint8_t* data, size_t size, RtpHeader& out);
 // The header a record holds, over `data` (the bytes it was read from, or a
 // copy of them); and the record of a header read from `data`.

@@ -74,7 +74,7 @@ std::string autoDirectorStatusJson(const AutoDirector& director)
                         {"speaking", known && director.rowStates[i].speaking},
                         {"onAir", int(i) == onAir}});
     }
-    return Json{{"active", director.config.active},
+    return dumpJson(Json{{"active", director.config.active},
                 {"program", program},
                 {"programTitle", inputLabel(store, program).toStdString()},
                 {"target", director.target},
@@ -83,8 +83,7 @@ std::string autoDirectorStatusJson(const AutoDirector& director)
                 {"switches", director.switches},
                 {"mode", director.config.mode},
                 {"wide", director.config.wide},
-                {"rows", std::move(rows)}}
-        .dump(-1, ' ', false, Json::error_handler_t::replace);
+                {"rows", std::move(rows)}});
 }
 
 void paintAutoBadge(const AutoDirector& director, QPainter& painter, const QRect& rect, bool isOutput)

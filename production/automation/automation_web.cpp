@@ -20,6 +20,7 @@
 
 #include <array>
 #include <string_view>
+#include <utility>
 
 namespace kvn::automation {
 
@@ -41,7 +42,7 @@ constexpr std::array<std::string_view, 4> kPrefixes = {"AutoDirector", "Ducking"
 
 HttpReply json(const Json& value, int status = 200)
 {
-    return {status, "application/json", value.dump(-1, ' ', false, Json::error_handler_t::replace)};
+    return {status, "application/json", dumpJson(value)};
 }
 
 HttpReply error(const std::string& text) { return json(Json{{"error", text}}, 400); }
@@ -77,12 +78,18 @@ HttpReply exec(const HttpRequest& request)
     return json(Json{{"ok", true}});
 }
 
+using PreparedImport = std::shared_ptr<MacroImport>;
+
 HttpReply importBody(Macros& macros, const HttpRequest& request)
 {
     const std::string replace = param(request, "replace");
     try {
-        const Json document = request.document ? *request.document : parseMacrosDocument(request.body);
-        const int count = importMacros(macros, document, replace == "1" || replace == "true");
+        // Read on the request thread (the web server's prepare step): here
+        // the macros are only added. A caller without that step (a script's
+        // route call) reads here.
+        const auto* prepared = std::any_cast<PreparedImport>(&request.prepared);
+        MacroImport import = prepared && *prepared ? std::move(**prepared) : readMacrosText(request.body);
+        const int count = macros.addImport(std::move(import), replace == "1" || replace == "true");
         return json(Json{{"ok", true}, {"imported", count}});
     } catch (const std::exception& e) {
         return error(e.what());
@@ -105,8 +112,8 @@ std::optional<HttpReply> prepareAutomationRequest(HttpRequest& request)
     if (request.method != "POST" || subPath(request) != "/macros")
         return std::nullopt;
     try {
-        request.document = std::make_shared<const Json>(parseMacrosDocument(request.body));
-        request.body.clear();
+        const std::string body = std::exchange(request.body, std::string());
+        request.prepared = std::make_shared<MacroImport>(readMacrosText(body));
     } catch (const std::exception& e) {
         return error(e.what());
     }

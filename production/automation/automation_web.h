@@ -14,8 +14,8 @@ class Monitor;
 HttpReply automationRoute(Monitor& monitor, Macros& macros, const Ducker& ducker,
                           const AutoDirector& director, const HttpRequest& request);
 // The route's prepare step, on the web server's request thread: a macros
-// import is parsed and checked there, so its document reaches the GUI thread
-// built, and a body that is refused never does.
+// import is parsed, checked and read into macros there, so the GUI thread
+// only adds them, and a body that is refused never reaches it.
 std::optional<HttpReply> prepareAutomationRequest(HttpRequest& request);
 
 }  // namespace kvn::automation

@@ -116,8 +116,7 @@ std::string duckingStatus(const Ducker& ducker)
         if (ducker.probe().inputLevel)
             meters[input.key] = ducker.probe().inputLevel(input.key);
     }
-    return Json{{"active", ducker.active}, {"rules", std::move(rules)}, {"gains", gains}, {"meters", meters}}.dump(
-        -1, ' ', false, Json::error_handler_t::replace);
+    return dumpJson(Json{{"active", ducker.active}, {"rules", std::move(rules)}, {"gains", gains}, {"meters", meters}});
 }
 
 }  // namespace kvn::automation

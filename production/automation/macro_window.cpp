@@ -756,22 +756,24 @@ void MacroWindow::onImport()
                                                       QString::fromUtf8(kFileFilter));
     if (path.isEmpty())
         return;
-    // Read and parsed on a reader; the macros are added back here.
+    // Read, parsed and made macros on a reader; they are only added back here.
     besideGui([this, path, guard = QPointer<MacroWindow>(this)]() -> GuiStep {
-        auto document = std::make_shared<Json>();
+        auto import = std::make_shared<MacroImport>();
         QString failure;
         try {
-            *document = parseMacrosDocument(readBoundedFile(path, kMaxMacrosFileBytes).toStdString());
+            *import = readMacrosText(readBoundedFile(path, kMaxMacrosFileBytes).toStdString());
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
         }
-        return [this, guard, document, failure] {
-            if (!guard)
+        return [this, guard, import, failure] {
+            if (!guard) {
+                onReader([import] {});  // a large import is freed there too
                 return;
+            }
             try {
                 if (!failure.isEmpty())
                     throw std::runtime_error(failure.toStdString());
-                const int added = importMacros(macros(), *document, false);
+                const int added = macros().addImport(std::move(*import), false);
                 showToast(QStringLiteral("Imported %1 macro%2").arg(added).arg(plural(std::size_t(added))), 2500);
             } catch (const std::exception& error) {
                 showWarning(QStringLiteral("Import failed: %1").arg(QString::fromUtf8(error.what())), QStringLiteral("Kavren"));

@@ -54,6 +54,17 @@ struct MacroTotals {
 
     MacroTotals& operator+=(const MacroTotals& other);
 };
+// A document's macros as an import's reader makes them beside the GUI
+// thread, ready to be added: function names in the catalogue's spelling,
+// delays repaired, each macro's stored form built (twice: the settings'
+// copy and the list's own), ids and unique names still to be given.
+struct MacroImport {
+    std::vector<Macro> macros;
+    std::vector<Json> stored;
+    std::vector<Json> storedAgain;
+    MacroTotals totals;  // as they are read, with empty ids
+};
+
 // One playing copy of a macro, stepped only from its single-shot timer.
 class Runner : public QObject {
 public:
@@ -111,6 +122,13 @@ public:
     // recorded but not yet saved are written first.
     void reloadIfChanged();
     void save();
+    // Adds an import's macros with new ids and unique names; `replace`
+    // first clears the list. ApiError when the list would then pass what
+    // settings.json keeps, before anything changes. The work here grows
+    // with the macros of the list and the import, never with their steps:
+    // the import's stored forms are moved into the settings, and what the
+    // list lets go is freed on a reader.
+    int addImport(MacroImport import, bool replace);
     // A save within a second: a recording writes its list at most once a
     // second, as the list grows with every step.
     void saveSoon();
@@ -140,8 +158,15 @@ private:
     // Destroys a runner now, or once the step it is running returns.
     void dropRunner(std::unique_ptr<Runner> runner);
 
+    // Makes `forms` the stored form (with `replace`) or adds them to it, in
+    // the settings and in `stored` alike, which hold the list's form before;
+    // what they replace goes to `freed`.
+    void storeForms(std::vector<Json> forms, std::vector<Json> formsAgain, bool replace, std::vector<Json>& freed);
+
     MacrosEnv env_;
     QTimer saveTimer_;
+    JsonValue::Watch extWatch_;  // the settings' ext as last read or written here
+    bool storedHoldsIds_ = false;  // `stored` is the list's form but for later edits
     MacroTotals recordedTotals_;  // of the list while a recording grows it
 };
 
@@ -185,10 +210,15 @@ std::string pastKeptMacros(const MacroTotals& totals);
 // take: parsing stops there, so that a document of millions of steps costs
 // no more than the caps. Any thread.
 Json parseMacrosDocument(std::string_view text);
-// Adds the macros of a document (a macros file, an array, or one macro
-// object) with new ids and unique names; `replace` first clears the list.
-// ApiError "Not an Kavren macros file", or the cap it goes past, before
-// anything changes. Linear in the list and the document.
+// The macros of a document (a macros file, an array, or one macro object)
+// read for Macros::addImport. ApiError "Not an Kavren macros file", or the
+// cap of one import it goes past. Any thread.
+MacroImport readMacroImport(const Json& document);
+// A macros file's text read for Macros::addImport (parseMacrosDocument,
+// then readMacroImport); the document is freed on a reader, a piece at a
+// time (model/free_beside.h), whatever the outcome. Any thread.
+MacroImport readMacrosText(std::string_view text);
+// Both at once: the document's macros added to the list. GUI thread.
 int importMacros(Macros& list, const Json& document, bool replace);
 Json exportMacros(const Macros& list);
 // "key=value" pairs joined by "&", keys in order.

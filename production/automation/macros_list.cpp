@@ -3,6 +3,7 @@
 // text. The JSON form of one macro is macros_file.cpp's.
 #include "app/function_catalog.h"
 #include "model/api_error.h"
+#include "model/free_beside.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
 #include "model/text.h"
@@ -53,13 +54,18 @@ double Macro::durationMs() const
 
 void Macros::load()
 {
+    extWatch_ = store().settings.ext.watch();
     const Json value = settingsExt(store(), kExtKey);
     std::vector<Macro> list;
+    // Ids made here are not in the stored form yet, nor is a bare array.
+    storedHoldsIds_ = value.is_object() || value.is_null();
     if (const Json* array = macroArray(value))
         for (const Json& element : *array) {
             Macro macro = macroFromJson(element);
-            if (macro.id.empty())
+            if (macro.id.empty()) {
                 macro.id = makeUuid();
+                storedHoldsIds_ = false;
+            }
             list.push_back(std::move(macro));
         }
     stored = value;
@@ -71,7 +77,15 @@ void Macros::reloadIfChanged()
 {
     if (saveTimer_.isActive())
         save();
-    if (settingsExt(store(), kExtKey) == stored.get())
+    // Only this list writes its member in place: while the settings' ext is
+    // the one last seen here, the member is what this list stored, and no
+    // comparison of every step runs at each settings change.
+    const JsonValue& ext = store().settings.ext;
+    if (ext.is(extWatch_))
+        return;
+    extWatch_ = ext.watch();
+    const auto member = ext.object().find(kExtKey);
+    if (member == ext.object().end() ? stored.isNull() : *member == stored.get())
         return;
     load();
     ++stateRevision;
@@ -90,8 +104,16 @@ void Macros::save()
     ++dataRevision;
     if (object == stored.get())
         return;
-    setSettingsExt(store(), kExtKey, object);
-    stored = JsonValue(std::move(object));
+    // The list's own copy first: the settings' change is announced at once,
+    // and this list must then find them the same.
+    stored = JsonValue(object);
+    storedHoldsIds_ = true;
+    Json replaced;
+    store().patchSettings([&](AppSettings& settings) {
+        replaced = std::exchange(settings.ext.editObject()[kExtKey], std::move(object));
+        extWatch_ = settings.ext.watch();
+    });
+    freeBeside(std::move(replaced));
 }
 
 Macro* Macros::findById(const std::string& id)
@@ -206,7 +228,7 @@ private:
 
 }  // namespace
 
-int importMacros(Macros& list, const Json& document, bool replace)
+MacroImport readMacroImport(const Json& document)
 {
     std::vector<const Json*> candidates;
     if (const Json* array = macroArray(document)) {
@@ -233,41 +255,127 @@ int importMacros(Macros& list, const Json& document, bool replace)
     if (allSteps > std::size_t(kMostImportedSteps))
         throw ApiError("Too many steps: " + std::to_string(allSteps) + " (one import takes at most " +
                        std::to_string(kMostImportedSteps) + ")");
-    // Read whole first: a list past what settings.json keeps is refused
-    // before anything changes.
-    const std::vector<Macro> none;
-    const std::vector<Macro>& kept = replace ? none : list.macros;
-    NameBook names(kept);
-    std::vector<Macro> added;
-    added.reserve(candidates.size());
-    MacroTotals totals = totalsOf(kept);
+    MacroImport read;
+    read.macros.reserve(candidates.size());
+    read.stored.reserve(candidates.size());
     for (const Json* candidate : candidates) {
         Macro macro = macroFromJson(*candidate);
-        macro.id = makeUuid();
-        macro.name = names.unique(macro.name.empty() ? names.fresh(kept.size() + added.size()) : macro.name);
+        macro.id.clear();
         for (MacroStep& step : macro.steps) {
             step.fn = canonicalFunctionName(step.fn);
             if (!(step.delay > 0))
                 step.delay = 0;
         }
-        totals += totalsOf(macro);
-        added.push_back(std::move(macro));
+        read.totals += totalsOf(macro);
+        read.stored.push_back(macroJson(macro));
+        read.macros.push_back(std::move(macro));
     }
-    if (const std::string past = pastKeptMacros(totals); !past.empty())
+    read.storedAgain = read.stored;
+    return read;
+}
+
+MacroImport readMacrosText(std::string_view text)
+{
+    Json document = parseMacrosDocument(text);
+    try {
+        MacroImport read = readMacroImport(document);
+        freeBeside(std::move(document));
+        return read;
+    } catch (...) {
+        freeBeside(std::move(document));
+        throw;
+    }
+}
+
+namespace {
+
+// The stored form's macro list in `member`, made one when it is none;
+// what it held before goes to `freed` when `fresh`.
+Json& storedList(Json& member, bool fresh, std::vector<Json>& freed)
+{
+    if (!fresh && member.is_object())
+        if (const auto it = member.find("macros"); it != member.end() && it->is_array())
+            return *it;
+    freed.push_back(std::exchange(member, Json{{"macros", Json::array()}}));
+    return member["macros"];
+}
+
+void appendForms(Json& list, std::vector<Json>& forms)
+{
+    for (Json& form : forms)
+        list.push_back(std::move(form));
+}
+
+}  // namespace
+
+void Macros::storeForms(std::vector<Json> forms, std::vector<Json> formsAgain, bool replace, std::vector<Json>& freed)
+{
+    appendForms(storedList(stored.edit(), replace, freed), formsAgain);
+    store().patchSettings([&](AppSettings& settings) {
+        Json& ext = settings.ext.editObject();
+        appendForms(storedList(ext[kExtKey], replace, freed), forms);
+        extWatch_ = settings.ext.watch();
+    });
+    ++dataRevision;
+}
+
+int Macros::addImport(MacroImport import, bool replace)
+{
+    // What the import leaves and the list lets go is freed on a reader.
+    const auto freeRest = [&import] {
+        freeBeside(std::move(import.macros));
+        freeBeside(std::move(import.stored));
+        freeBeside(std::move(import.storedAgain));
+    };
+    // A list that is not its stored form yet (a recording's steps, ids made
+    // as it was read) is saved first, so that the import's forms are added
+    // to what the list holds.
+    if (saveTimer_.isActive() || !storedHoldsIds_)
+        save();
+    const std::vector<Macro> none;
+    const std::vector<Macro>& kept = replace ? none : macros;
+    NameBook names(kept);
+    MacroTotals totals = totalsOf(kept);
+    totals += import.totals;
+    for (std::size_t i = 0; i < import.macros.size(); ++i) {
+        Macro& macro = import.macros[i];
+        const std::size_t before = jsonEscapedSize(macro.name);
+        macro.id = makeUuid();
+        macro.name = names.unique(macro.name.empty() ? names.fresh(kept.size() + i) : macro.name);
+        totals.bytes += jsonEscapedSize(macro.id) + jsonEscapedSize(macro.name) - before;
+    }
+    if (const std::string past = pastKeptMacros(totals); !past.empty()) {
+        freeRest();
         throw ApiError(past);
-    if (replace) {
-        for (auto& [id, runner] : list.runners)
-            runner->halt();
-        if (list.recording)
-            list.stopRecording();
-        for (auto& [id, runner] : std::exchange(list.runners, {}))
-            runner.release()->deleteLater();
-        list.macros.clear();
     }
-    list.macros.insert(list.macros.end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-    list.save();
-    ++list.stateRevision;
-    return int(added.size());
+    if (replace) {
+        for (auto& [id, runner] : runners)
+            runner->halt();
+        if (recording)
+            stopRecording();
+        for (auto& [id, runner] : std::exchange(runners, {}))
+            runner.release()->deleteLater();
+        freeBeside(std::exchange(macros, {}));
+    }
+    for (std::size_t i = 0; i < import.macros.size(); ++i)
+        for (std::vector<Json>* forms : {&import.stored, &import.storedAgain}) {
+            (*forms)[i]["id"] = import.macros[i].id;
+            (*forms)[i]["name"] = import.macros[i].name;
+        }
+    const int added = int(import.macros.size());
+    macros.insert(macros.end(), std::make_move_iterator(import.macros.begin()), std::make_move_iterator(import.macros.end()));
+    std::vector<Json> replaced;
+    storeForms(std::move(import.stored), std::move(import.storedAgain), replace, replaced);
+    for (Json& form : replaced)
+        freeBeside(std::move(form));
+    ++stateRevision;
+    freeRest();
+    return added;
+}
+
+int importMacros(Macros& list, const Json& document, bool replace)
+{
+    return list.addImport(readMacroImport(document), replace);
 }
 
 Json exportMacros(const Macros& list)

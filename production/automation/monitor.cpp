@@ -477,7 +477,7 @@ std::string Monitor::statusJson() const
     const Json status{{"active", settings_.active}, {"problems", problemCount()}, {"luma", luma_},
                       {"change", change_},          {"masterPeak", masterPeakDb_}, {"checks", checks},
                       {"log", log}};
-    return status.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return dumpJson(status);
 }
 
 }  // namespace kvn::automation

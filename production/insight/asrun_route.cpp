@@ -1,6 +1,7 @@
 // The web route "asrun": an export document by the path's last segment, or
 // the newest 1000 events as a JSON list; and the marker banner the Output
 // monitor paints.
+#include "model/json.h"
 #include "production/insight/asrun_exports.h"
 #include "production/insight/asrun_log.h"
 #include "production/insight/insight.h"
@@ -65,7 +66,7 @@ HttpReply asRunRoute(const asrun::Log& log, const HttpRequest& request)
     for (std::size_t i = events.size() > kListedEvents ? events.size() - kListedEvents : 0; i < events.size(); ++i)
         list.push_back(eventObject(tc, events[i], durations[i]));
     // Titles and details come from outside: bad UTF-8 becomes U+FFFD, never an error.
-    reply.body = list.dump(-1, ' ', false, Json::error_handler_t::replace);
+    reply.body = dumpJson(list);
     return reply;
 }
 

@@ -2,6 +2,7 @@
 // actions the page (or any client) posts, each run as its named function;
 // the helpers both routes share, and their registration.
 #include "model/function_call.h"
+#include "model/json.h"
 #include "model/text.h"
 #include "production/showctl/rundown.h"
 #include "production/showctl/showctl.h"
@@ -67,7 +68,7 @@ HttpReply jsonReplyUtf8(const Json& value, int status)
 {
     return {.status = status,
             .contentType = kJsonUtf8,
-            .body = value.dump(-1, ' ', false, Json::error_handler_t::replace)};
+            .body = dumpJson(value)};
 }
 
 HttpReply rundownRoute(Rundown& rundown, const HttpRequest& request)

@@ -46,6 +46,11 @@ int yuvVariant(int plane)
     return variantNamed(plane >= 0 && plane < 5 ? planes[plane] : "yuv_bgra_straight");
 }
 
+// The effects the transition program draws as a fade: "Fade", "Merge" where
+// a shader stands in for it, and numbers the table does not hold (the
+// mattes, 100 and above, are not).
+bool drawnAsFade(int effect) { return effect < 100 && !(effect >= 1 && effect <= 19 && effect != 11); }
+
 bool whole(double v) { return std::abs(v - std::round(v)) < 1e-3; }
 
 }  // namespace
@@ -71,6 +76,8 @@ int glVariantFor(GpuProgram program, const void* block, int size)
             return -1;
         return variantNamed("process_plain");
     }
+    case GpuProgram::Transition:
+        return drawnAsFade(fieldOf(block, size, &TransitionBlock::effect)) ? variantNamed("transition_fade") : -1;
     default:
         return -1;
     }

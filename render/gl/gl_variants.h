@@ -1,8 +1,9 @@
 #pragma once
 // Specialised builds of the fixed programs, each drawing one case without
 // sampling textures inside branches: one per picture layout of convert and
-// per capture plane of yuv, the blit without border arithmetic, and
-// process without deinterlacing, sharpening or key fill. A draw whose
+// per capture plane of yuv, the blit without border arithmetic, process
+// without deinterlacing, sharpening or key fill, and the fade alone of the
+// transitions. A draw whose
 // parameters fit one is drawn with it; the pixels are those of the program.
 #include "render/gpu.h"
 
@@ -24,6 +25,7 @@ inline constexpr GlVariant kGlVariants[] = {
     {GpuProgram::Yuv, "yuv_bgra"},            {GpuProgram::Yuv, "yuv_bgra_straight"},
     {GpuProgram::Blit, "blit_plain"},         {GpuProgram::Blit, "blit_swap"},
     {GpuProgram::Process, "process_plain"},
+    {GpuProgram::Transition, "transition_fade"},
 };
 inline constexpr std::size_t kGlVariantCount = std::size(kGlVariants);
 

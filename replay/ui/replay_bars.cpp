@@ -187,6 +187,9 @@ void StatusBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const StatusView view = statusView(replay_);
+    // The painted line, for screen readers.
+    if (accessibleName() != view.text)
+        setAccessibleName(view.text);
     if (view.fill != StatusView::Fill::None) {
         const bool more = view.fill == StatusView::Fill::MoreSegments;
         painter.fillRect(rect(), more ? QColor(0x04, 0x74, 0x04) : QColor(0x6E, 0x00, 0x00));

@@ -7,6 +7,7 @@
 #include "replay/replay_events.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QPushButton>
 
 #include <algorithm>
@@ -29,6 +30,35 @@ const QString otherList = QStringLiteral(
     "QPushButton{background:#1E2328;border:1px solid #2D343C;color:#D8DADD;font-weight:700;} "
     "QPushButton:hover{background:#2A3139;}");
 }  // namespace replaystyle
+
+namespace {
+
+// The application sheet gives every push button a min-height, which the
+// sheet's polish writes over the button's own fixed height: a 39 px button
+// then lays out 22 px high and grows back when a neighbour needs the room,
+// moving the rows below it. Each polish gives the height back.
+class SizedButton : public QPushButton {
+public:
+    SizedButton(const QString& text, int height, QWidget* parent) : QPushButton(text, parent), height_(height)
+    {
+        setFixedHeight(height_);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        const bool handled = QPushButton::event(event);
+        if ((event->type() == QEvent::Polish || event->type() == QEvent::StyleChange) &&
+            (minimumHeight() != height_ || maximumHeight() != height_))
+            setFixedHeight(height_);
+        return handled;
+    }
+
+private:
+    const int height_;
+};
+
+}  // namespace
 
 QString replayEventIdText(const Store& store, int id)
 {
@@ -77,10 +107,9 @@ int replaySelectedList(const Store& store)
 
 QPushButton* makeReplayButton(const QString& text, int width, int height, const QString& tooltip, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new SizedButton(text, height, parent);
     if (width > 0)
         button->setFixedWidth(width);
-    button->setFixedHeight(height);
     if (!tooltip.isEmpty())
         button->setToolTip(tooltip);
     button->setFocusPolicy(Qt::NoFocus);

@@ -34,8 +34,9 @@ extern const QString selectedList;
 extern const QString otherList;
 }  // namespace replaystyle
 
-// A push button of that text, fixed size (a width of 0 stays free),
-// tooltip (none when empty), without keyboard focus, in the base style.
+// A push button of that text, fixed size (a width of 0 stays free; the
+// height holds against style sheets), tooltip (none when empty), without
+// keyboard focus, in the base style.
 QPushButton* makeReplayButton(const QString& text, int width, int height, const QString& tooltip, QWidget* parent);
 // Sets a style sheet only when it differs: a refresh restyles without repolishing.
 void setReplayStyle(QWidget* widget, const QString& sheet);

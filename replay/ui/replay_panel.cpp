@@ -52,8 +52,12 @@ QLabel* boldLabel(const QString& text, const QString& sheet, QWidget* parent)
     return label;
 }
 
+// A row of the panel keeps its height whatever it shows (the recording
+// label's lines, a disabled panel): only the event table gives and takes
+// height, so no button moves under the pointer.
 QHBoxLayout* rowLayout(QWidget* parent, int spacing)
 {
+    parent->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(parent);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
@@ -176,9 +180,9 @@ QWidget* ReplayPanel::buildListRow()
     auto* lists = new QWidget(this);
     QHBoxLayout* layout = rowLayout(lists, 0);
     for (int i = 0; i < kReplayLists; ++i) {
-        auto* button = new QPushButton(QString::number(i + 1), lists);
-        button->setFixedSize(37, 28);
-        button->setFocusPolicy(Qt::NoFocus);
+        // Styled by the refresh.
+        auto* button = makeReplayButton(QString::number(i + 1), 37, 28, QString(), lists);
+        button->setStyleSheet(QString());
         connect(button, &QPushButton::clicked, this,
                 [this, i] { run("ReplaySelectEvents" + std::to_string(i + 1)); });
         layout->addWidget(button);
@@ -275,11 +279,15 @@ QWidget* ReplayPanel::buildTransportRow()
     record_ = makeReplayButton(QString(), 39, 39, QStringLiteral("Start / stop recording"), transport);
     connect(record_, &QPushButton::clicked, this, [this] { run("ReplayStartStopRecording"); });
     recordingLabel_ = new QLabel(transport);
+    recordingLabel_->setObjectName(QStringLiteral("replayRecordingLabel"));
     recordingLabel_->setWordWrap(true);
     recordingLabel_->setFixedWidth(130);
+    // As high as the row's buttons: its lines, however they wrap, never grow the row.
+    recordingLabel_->setFixedHeight(39);
+    recordingLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     recordingLabel_->setStyleSheet(QStringLiteral("color:#FF5252;font-size:10px;font-weight:600;"));
     playPause_ = makeReplayButton(QString(), 45, 39, QStringLiteral("Play / Pause"), transport);
-    connect(playPause_, &QPushButton::clicked, this, [this] { run("ReplayPlayPause"); });
+    connect(playPause_, &QPushButton::clicked, this, &ReplayPanel::playOrPause);
     reverse_ = makeReplayButton(QStringLiteral("\u2190"), 30, 30, QStringLiteral("Reverse playback direction"), transport);
     connect(reverse_, &QPushButton::clicked, this, [this] { toggle(&ReplaySource::reverse); });
     auto* last = makeReplayButton(QStringLiteral("\u21BB"), 44, 39, QStringLiteral("Play Last Event"), transport);
@@ -364,6 +372,24 @@ void ReplayPanel::playSelected(bool allAngles)
     if (ids.empty() && !rowIds_.empty())
         ids.push_back(rowIds_.back());
     replay_.playEvents(ids, replay->autoTransition, allAngles);
+}
+
+void ReplayPanel::playOrPause()
+{
+    // With events chosen in the table, ▶ plays them from their in points
+    // (the one angle each was marked on); it pauses what plays, and resumes
+    // an event paused part way, as "ReplayPlayPause" does for the playhead.
+    const ReplaySource* replay = replayConfig(store_);
+    const ReplayChannel& first = replay_.channel(replay_.mode() == "B" ? 1 : 0);
+    const std::vector<int> ids = replay_.selectedIds();
+    const bool playing = first.playing && replay && !replay->live;
+    const bool pausedInChosen = first.current && first.position < first.current->out &&
+                                std::find(ids.begin(), ids.end(), first.current->eventId) != ids.end();
+    if (replay && !playing && !ids.empty() && !pausedInChosen) {
+        replay_.playEvents(ids, false, false);
+        return;
+    }
+    run("ReplayPlayPause");
 }
 
 void ReplayPanel::dock()

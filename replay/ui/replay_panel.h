@@ -52,6 +52,8 @@ public:
     void onSelectionChanged();
     void onItemChanged(QTableWidgetItem* item);
     void playSelected(bool allAngles);
+    // ▶: the chosen events from their in points, else play or pause the playhead.
+    void playOrPause();
     // Removes the MultiView tiles and, while the area is shown, builds them again.
     void rebuildMonitors();
     void updateRecordingLabel();

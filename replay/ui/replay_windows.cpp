@@ -59,6 +59,12 @@ void openReplayController()
     window->bodyLayout->setContentsMargins(0, 0, 0, 0);
     window->bodyLayout->addWidget(new ReplayPanel(*windowsEngine, ReplayEngine::instance(), true, window->body), 1);
     window->bodyLayout->addWidget(new QSizeGrip(window->body), 0, Qt::AlignRight | Qt::AlignBottom);
+    // It leaves with the last Replay input, as the docked page does.
+    const Store& store = windowsEngine->store();
+    QObject::connect(&store, &Store::changed, window, [window, &store] {
+        if (!replayConfig(store) && window->isVisible())
+            window->close();
+    });
     open = window;
     window->show();
     if (MainWindow* main = MainWindow::instance())

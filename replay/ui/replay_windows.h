@@ -21,6 +21,7 @@ void setReplayWindowsEngine(Engine* engine);
 ReplayPanel* makeReplayPanel(QWidget* parent);
 // Raises the controller window, or opens one (modeless, 1180 x 720, the
 // program's shortcuts reach it) and hides the main window's bottom panel.
+// The window closes when the show's last Replay input goes.
 void openReplayController();
 // A live picture of `source` ("Output" or an input key) that repaints every
 // second frame, captioned below.

@@ -60,6 +60,15 @@ vec4 matte(vec2 uv, int mode)
     return sampleA(uv) * clamp(k, 0.0, 1.0);
 }
 
+#if defined(KVN_TRANSITION_FADE)
+// The fade alone (and every effect the table draws as one): no branches to
+// run through for each pixel, which software GL pays for in full.
+void main()
+{
+    vec2 uv = v_uv;
+    fragColor = mix(sampleA(uv), sampleB(uv), clamp(p.u_t, 0.0, 1.0));
+}
+#else
 void main()
 {
     float t = clamp(p.u_t, 0.0, 1.0);
@@ -109,3 +118,4 @@ void main()
     }
     fragColor = c;
 }
+#endif

@@ -1,4 +1,5 @@
 #include "sources/custom/custom_messages.h"
+#include "model/json.h"
 
 namespace kvn::custom {
 
@@ -39,7 +40,7 @@ std::optional<std::string> messageError(const Json& message)
     const auto it = message.find("err");
     if (it == message.end())
         return std::nullopt;
-    return it->is_string() ? it->get<std::string>() : it->dump(-1, ' ', false, Json::error_handler_t::replace);
+    return it->is_string() ? it->get<std::string>() : dumpJson(*it, -1);
 }
 
 Greeting readGreeting(const Json& message)

@@ -676,7 +676,7 @@ bool Worker::Impl::send(const Json& message)
 {
     if (!running())
         return false;
-    const std::string text = message.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    const std::string text = dumpJson(message) + "\n";
     if (process->write(text.data(), qint64(text.size())) < qint64(text.size()))
         return false;
     while (process->bytesToWrite() > 0) {

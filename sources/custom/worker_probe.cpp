@@ -60,7 +60,7 @@ std::string report()
         answer["received"] = run->received;
         answer["counts"] = run->counts;
     }
-    return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return dumpJson(answer);
 }
 
 }  // namespace

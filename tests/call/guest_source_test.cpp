@@ -46,6 +46,8 @@ TEST(GuestSourceTest, ConfiguredFormat)
     } cases[] = {
         {"1920x1080", 25, 1920, 1080, 25}, {"0x1080", 30, 1280, 720, 30}, {"abc", 30, 1280, 720, 30},
         {"640x360", 0, 640, 360, 30},
+        // As the call asks it of the guest: within the sizes and rates a call takes, even.
+        {"100000x100000", 500, 3840, 2160, 60}, {"1281x721", 30, 1280, 720, 30}, {"2x2", 1, 160, 90, 1},
     };
     for (const auto& c : cases) {
         const GuestFormat format = configuredGuestFormat(callInput("k", c.resolution, c.fps));

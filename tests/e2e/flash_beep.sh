@@ -1,6 +1,6 @@
 # Sourced by the checks that judge a recording of the flash-and-beep clip
 # (a white flash and a 1 kHz beep at the start of every second):
-#   flash_beep_judge <file> <gap> [repeats]
+#   flash_beep_judge <file> <gap> [repeats|spans]
 # decodes the file with ffmpeg (once), finds the flash onsets (frames whose luma
 # rises above half after a dark one, so never the first frame) and the beep
 # onsets (the first loud sample after 0.5 s of quiet), pairs every beep with its nearest flash and
@@ -13,9 +13,12 @@
 # of the pictures around them) are found from the decoded pictures: a flash
 # beside such frames could have been seen anywhere in the span they leave
 # it, so its beep is judged against that span (and at least 3 flashes must
-# lie between drawn frames).
+# lie between drawn frames). "spans" judges the same way without asking for
+# flashes between drawn frames: a renderer that draws one frame in five
+# leaves none there.
 flash_beep_judge() {
-    local file=$1 gap=$2 repeats=${3:-} probe=${FFPROBE:-ffprobe} ffmpeg=${FFMPEG:-ffmpeg}
+    local file=$1 gap=$2 mode=${3:-} repeats= probe=${FFPROBE:-ffprobe} ffmpeg=${FFMPEG:-ffmpeg}
+    [ "$mode" = repeats ] || [ "$mode" = spans ] && repeats=repeats
     local vstart astart rate flashes beeps
     vstart=$("$probe" -v error -select_streams v:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
     astart=$("$probe" -v error -select_streams a:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
@@ -77,7 +80,7 @@ flash_beep_judge() {
     echo "$file: video from $vstart s at $rate, sound from $astart s"
     echo "flashes (at:earliest:latest): $flashes"
     echo "beeps: $beeps"
-    awk -v fl="$flashes" -v bp="$beeps" -v most="$gap" 'BEGIN {
+    awk -v fl="$flashes" -v bp="$beeps" -v most="$gap" -v mode="$mode" 'BEGIN {
         n = split(fl, f, " "); m = split(bp, b, " "); paired = 0; bad = 0; excused = 0
         for (j = 1; j <= n; ++j) { split(f[j], span, ":"); at[j] = span[1]; earliest[j] = span[2]; latest[j] = span[3] }
         for (i = 1; i <= m; ++i) {
@@ -97,7 +100,7 @@ flash_beep_judge() {
         print "flash minus beep (s; in brackets the span repeated frames leave it):" offsets
         if (excused) print excused " flashes beside frames that repeat the one before"
         if (paired < 3) { print "only " paired " beeps paired with flashes" > "/dev/stderr"; exit 1 }
-        if (paired - excused < 3) {
+        if (mode != "spans" && paired - excused < 3) {
             print "only " paired - excused " of " paired " flashes between drawn frames" > "/dev/stderr"; bad = 1
         }
         # Drift is a trend: the median gap of the last third of the take

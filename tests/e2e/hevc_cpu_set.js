@@ -1,10 +1,11 @@
 // cores: 2
 // The program started on two processors (taskset) records a moving 720p50
-// picture to H.264 (Recording) and HEVC (Recording 2) at once. Once both
-// encoders have made pictures, hevc_cpu_set.peers.sh reads every thread's
-// Cpus_allowed_list from /proc ten times over 2 s, and the check judges
-// that each lies inside the two processors: x265's pools and Mesa's
-// shader-cache threads pin themselves to the whole machine unless kept in.
+// picture to H.264 (Recording) and HEVC (Recording 2) at once. Before the
+// takes, and ten times over 2 s once both encoders have made pictures,
+// hevc_cpu_set.peers.sh reads every thread's Cpus_allowed_list from /proc,
+// and the check judges that each lies inside the two processors: x265's
+// pools and Mesa's shader-cache threads pin themselves to the whole
+// machine unless kept in.
 kvn.updateSettings(JSON.stringify({
     display: {outputSize: "1280x720", frameRate: "PAL 50p"},
     recording: {folder: "rec", filenameFormat: "{0}", recorders: [
@@ -17,6 +18,8 @@ waitFor(function () { return show().inputs.filter(function (i) { return i.key ==
 kvn.exec("LoopOn", clip);
 kvn.exec("Cut", clip);
 kvn.exec("Play", clip);
+kvn.writeFile("idle", "");
+waitFor(function () { return kvn.fileExists("idle-read"); }, "the threads are read before the takes", 30000);
 expectEqual(kvn.exec("StartRecording"), "", "the start");
 function frames() {
     return JSON.parse(kvn.hook("outputs.stats")).map(function (s) { return s.encoder + " " + s.frames; });

@@ -16,8 +16,16 @@ var setups = [
 // Connect, then the error line's text, and what tesseract must read in it.
 function connectSays(s, png, words) {
     expectTrue(kvn.clickButton(s.title, "Connect"), s.title + ": Connect");
+    // Pictured once the window has grown to the line's height (the window
+    // system answers the resize later): its lowest row lies on the page's
+    // light background, not on the footer.
+    var r;
+    waitFor(function () {
+        r = rectOf(s.title, "setupError");
+        var px = kvn.windowPixels(s.title, (r.x + r.w - 2) + "," + (r.y + r.h - 1)).split(",").map(Number);
+        return px[0] > 200 && px[1] > 200 && px[2] > 200;
+    }, s.title + ": the window grown to its error line");
     expectTrue(kvn.snapshotWindow(s.title, png), s.title + ": the window's picture");
-    var r = rectOf(s.title, "setupError");
     kvn.log("expect-text " + png + " " + [r.x, r.y, r.w, r.h].join(",") + " " + words);
     return kvn.widgetTexts(s.title);
 }

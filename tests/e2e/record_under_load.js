@@ -5,9 +5,6 @@
 // take, no hole in the pictures, the flashes with their beeps, and the
 // recording finished soon after the stop; beside more than the hog (other
 // work took more than a tenth of the two processors) a failure is a SKIP.
-function input(key) {
-    return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
-}
 // Drawn frames (not the flywheel's) over the Render Graph's last 10 s.
 function drawn() {
     var graph = JSON.parse(kvn.route("rendergraph"));
@@ -19,21 +16,7 @@ kvn.updateSettings(JSON.stringify({
     display: {outputSize: "640x360", frameRate: "PAL 25p"},
     recording: {folder: "rec", recorders: [{format: "MP4", size: "", frameRate: "", bitRateMbps: 4, hwEncoder: false}]}
 }));
-var clip = kvn.addInput("Video", JSON.stringify({path: "flash_beep.mp4"}));
-var overlays = [0, 120, 240].map(function (hue) { return kvn.addInput("Video", JSON.stringify({path: "overlay" + hue + ".mp4"})); });
-var all = [clip].concat(overlays);
-all.forEach(function (key) { waitFor(function () { return input(key).duration > 3000; }, 20000, "the clips open"); });
-all.forEach(function (key) { expectEqual(kvn.exec("LoopOn", key), "", "looping"); });
-var corners = [[-0.6, 0.6], [0.6, 0.6], [0.6, -0.6]];
-overlays.forEach(function (key, i) {
-    kvn.patchInput(key, JSON.stringify({positionMain: {zoom: 0.3, panX: corners[i][0], panY: corners[i][1]}}));
-});
-kvn.exec("Cut", clip);
-kvn.exec("AudioOn", clip);
-all.forEach(function (key) { kvn.exec("Play", key); });
-overlays.forEach(function (key, i) { expectEqual(kvn.exec("OverlayInput" + (i + 1) + "In", key), "", "overlay " + (i + 1)); });
-waitFor(function () { return kvn.sourceStats(clip).indexOf('"fps":') >= 0 && JSON.parse(kvn.sourceStats(clip)).fps > 0; },
-        20000, "the clip plays");
+clipAndOverlays("flash_beep.mp4", ["overlay0.mp4", "overlay120.mp4", "overlay240.mp4"]);
 
 // The take lies between the moment the start was asked for and the moment
 // the stop returned, and spans at least the time from the start's answer

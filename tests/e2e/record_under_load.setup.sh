@@ -7,12 +7,7 @@
 # clips, looping between the flashes. Then the hog of
 # record_under_load.peers.sh may start.
 set -e
-size=320x180
-"$FFMPEG" -nostdin -v error -f lavfi -i "color=black:s=$size:r=25:d=30,drawbox=c=white:t=fill:enable='lt(mod(t,1),0.12)'" \
-    -f lavfi -i "aevalsrc=if(lt(mod(t\,1)\,0.12)\,0.5*sin(2*PI*1000*t)\,0):s=48000:d=30:c=stereo" \
-    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -c:a aac -b:a 192k flash_beep.mp4
-for hue in 0 120 240; do
-    "$FFMPEG" -nostdin -v error -f lavfi -i "testsrc2=s=$size:r=25:d=4.6,hue=h=$hue,eq=brightness=-0.3" \
-        -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 "overlay$hue.mp4"
-done
+. "$(dirname "${BASH_SOURCE[0]}")/take_media.sh"
+flash_beep_clip 320x180 30
+overlay_clips 320x180
 : >load-start

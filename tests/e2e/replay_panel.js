@@ -7,8 +7,9 @@
 // the oldest recorded picture; the search finds a tag; the mini controller
 // after the Replay card follows the speed. The floating controller window
 // shows the same events and its MultiView the channels' pictures; docking
-// it again keeps the docked panel working; removing the Replay input while
-// it is open disables it. The pictures are judged by pixels afterwards.
+// it again keeps the docked panel working; removing the last Replay input
+// while it is open closes it, and the docked page stays away without one.
+// The pictures are judged by pixels afterwards.
 // time-limit: 120
 var W = "Kavren";
 var C = "Instant Replay Controller";
@@ -161,11 +162,15 @@ waitFor(function () { return kvn.widgetRect(C, "replayPanel") === "" && show().u
 waitFor(function () { return kvn.clickTip(W, "Previous 10 seconds"); }, "- 10 on the docked panel");
 waitFor(function () { return rows().length === 3; }, "a third row");
 
-// The Replay inputs go while the window is open: it stays, disabled and empty.
+// The Replay inputs go while the window is open: it stays with the first,
+// and leaves with the last; so does the docked page.
 expectTrue(kvn.clickTip(W, "Undock the Instant Replay Controller"), "undock again");
 waitFor(function () { return kvn.widgetRect(C, "replayPanel") !== ""; }, "the controller window again");
 expectEqual(kvn.exec("RemoveInput", second), "", "the second Replay input goes");
+kvn.sleep(500);  // the window's refreshes, during which it must stay
+expectTrue(kvn.widgetRect(C, "replayPanel") !== "", "the window stays with a Replay input");
 expectEqual(kvn.exec("RemoveInput", replay), "", "the Replay input goes");
-waitFor(function () { return rows(C).length === 0; }, "no events without a Replay input");
-expectEqual(kvn.widgetProperty(C, "replayPanel", "enabled"), "false", "the panel disabled");
+waitFor(function () { return kvn.windows().split("|").indexOf(C) < 0; }, "the window closed with the last Replay input");
+expectEqual(kvn.exec("ReplayShowHide"), "No Instant Replay input", "no bottom page to show");
+expectEqual(kvn.widgetRect(W, "replayPanel"), "", "no Replay page without a Replay input");
 "replay panel ok";

@@ -3,6 +3,7 @@
 // bounded reply as a camera command receives them; the answer ends within
 // its cap, whatever the server sends.
 #include "app/bounded_reply.h"
+#include "fake_reply.h"
 
 #include <QCoreApplication>
 #include <QNetworkReply>
@@ -10,48 +11,6 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-// A reply whose body comes from the fuzzer in pieces, with no network.
-class FakeReply : public QNetworkReply {
-public:
-    FakeReply() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
-    void deliver(QByteArray bytes)
-    {
-        waiting_ += bytes;
-        Q_EMIT readyRead();
-    }
-    void end()
-    {
-        setFinished(true);
-        Q_EMIT finished();
-    }
-    void stateLength(qint64 length)
-    {
-        setHeader(QNetworkRequest::ContentLengthHeader, length);
-        Q_EMIT metaDataChanged();
-    }
-    void abort() override
-    {
-        setError(OperationCanceledError, QStringLiteral("aborted"));
-        end();
-    }
-    qint64 bytesAvailable() const override { return waiting_.size() + QNetworkReply::bytesAvailable(); }
-
-protected:
-    qint64 readData(char* out, qint64 most) override
-    {
-        const qint64 n = std::min<qint64>(most, waiting_.size());
-        std::copy_n(waiting_.constData(), n, out);
-        waiting_.remove(0, n);
-        return n;
-    }
-
-private:
-    QByteArray waiting_;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -63,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 3)
         return 0;
-    auto* reply = new FakeReply;
+    auto* reply = new kvn::fuzz::FakeReply;
     bool done = false;
     qint64 kept = 0;
     kvn::boundReply(reply, {.maxBytes = 1024, .deadlineMs = 60000, .keepBody = data[0] % 2 == 0},
@@ -72,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         kept = answer.body.size();
                     });
     if (data[1] % 2)
-        reply->stateLength(qint64(data[2]) * 16);
+        reply->head(0, qint64(data[2]) * 16);
     // Pieces of 1 to 64 bytes, their sizes taken from the bytes themselves.
     for (std::size_t at = 3; at < size && !done;) {
         const std::size_t piece = std::min<std::size_t>(size - at, 1 + data[at] % 64);

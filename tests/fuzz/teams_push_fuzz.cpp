@@ -4,6 +4,7 @@
 // throw; a request keeps no body of its own once read, a callback path
 // has no empty segment, and a non-numeric type closes the channel.
 #include "meetings/teams/push_frames.h"
+#include "model/json.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!object.is_object() || !object.contains("body") || !object["body"].is_null() ||
                 request->path.find("//") != std::string::npos || request->path.starts_with('/'))
                 std::abort();
-            (void)request->body.get().dump(-1, ' ', false, kvn::Json::error_handler_t::replace);
+            (void)dumpJson(request->body.get());
         }
         (void)connectedAddress(text);
     }

@@ -2,6 +2,7 @@
 // of this user's may have written): read as the plug-in manager reads it;
 // its records written as the cache writes them read back the same.
 #include "audio/vst/scan_cache.h"
+#include "model/json.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ModuleRecord& record : records)
         modules.push_back(recordJson(record));
     const nlohmann::json doc = {{"version", 1}, {"modules", std::move(modules)}};
-    const std::string text = doc.dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = dumpJson(doc, 1);
     if (readScanCache(QByteArray::fromStdString(text)) != records)
         std::abort();
     return 0;

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace kvn::vmixio;
 
@@ -174,4 +176,21 @@ TEST(XmlTree, ReadTextFile) {
     EXPECT_EQ(error(path, 12), "Unable to open " + path + ": the file is larger than 12 bytes");
     EXPECT_EQ(error(dir.path(), 64), "Unable to open " + dir.path() + ": not a file");
     EXPECT_EQ(error("/dev/zero", 64), "Unable to open /dev/zero: not a file") << "a device never ends";
+
+    // The element cap, on the raw bytes: end tags, comments, declarations
+    // and a "<" at the very end are no elements; a tag inside a comment
+    // counts (the count never falls below what a reader finds).
+    for (const auto& [text, tags] : std::vector<std::pair<QByteArray, std::int64_t>>{
+             {"<?xml version=\"1.0\"?><a><!-- <b> --><c x=\"&lt;\"/></a>", 3}, {"", 0}, {"text<", 0}, {"</a></b>", 0}})
+        EXPECT_EQ(startTagCount(text), tags) << text.toStdString();
+    const QString many = dir.filePath("many.vmix");
+    QFile m(many);
+    ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+    m.write("<XML>" + QByteArray("<a/>").repeated(int(kMaxVendorElements) - 1) + "</XML>");
+    m.close();
+    EXPECT_EQ(readTextFile(many, 8 << 20).size(), 4 * kMaxVendorElements + 7) << "at the cap";
+    ASSERT_TRUE(m.open(QIODevice::Append));
+    m.write("<b/>");
+    m.close();
+    EXPECT_EQ(error(many, 8 << 20), "Unable to open " + many + ": the file holds more than 1000000 XML elements");
 }

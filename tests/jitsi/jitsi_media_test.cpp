@@ -369,6 +369,27 @@ TEST(PayloadTable, CodecsAndTheirRetransmissions)
     EXPECT_EQ(table.rtx, (std::map<int, int>{{96, 100}}));
 }
 
+TEST(PayloadTable, EachContentKeepsItsOwnKindOfCodec)
+{
+    // A focus naming a codec in the other kind's content: no receiver may
+    // decode that stream as its own kind.
+    const struct {
+        const char* content;
+        std::map<int, std::string> codecs;
+    } cases[] = {{"audio", {{111, "opus"}}}, {"video", {{100, "vp8"}, {102, "h264"}}}};
+    for (const auto& c : cases) {
+        Content content;
+        content.name = QString::fromLatin1(c.content);
+        for (const auto& [id, name] : std::vector<std::pair<int, const char*>>{{111, "opus"}, {100, "VP8"}, {102, "H264"}}) {
+            PayloadType payload;
+            payload.id = id;
+            payload.name = QString::fromLatin1(name);
+            content.payloads.push_back(payload);
+        }
+        EXPECT_EQ(payloadTable(content).codecs, c.codecs) << c.content;
+    }
+}
+
 }  // namespace
 }  // namespace kvn::jitsi
 

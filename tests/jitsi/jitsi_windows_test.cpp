@@ -30,7 +30,7 @@ TEST(JitsiWindows, CheckTexts)
 {
     const meeting::WindowTexts& t = jitsiUi().texts;
     EXPECT_EQ(t.noModuleInput, QStringLiteral("Add a Jitsi input first."));
-    EXPECT_EQ(t.noLink, QStringLiteral("Paste the meeting link: https://<space>.ktalk.ru/<room> or "
+    EXPECT_EQ(t.noLink, QStringLiteral("Paste the meeting link:\nhttps://<space>.ktalk.ru/<room>\nor "
                                        "https://<jitsi server>/<room>."));
     EXPECT_EQ(t.linkPlaceholder, QStringLiteral("https://<space>.ktalk.ru/<room>  or  https://<jitsi server>/<room>"));
     EXPECT_EQ(t.audioChoices, (std::vector<std::string>{"Isolated", "Mixed"}));

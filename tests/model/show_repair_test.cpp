@@ -167,23 +167,34 @@ TEST(ShowRepair, IsIdempotentAndResetsTheOutputsStatus)
 TEST(ShowRepair, ListLengthCases)
 {
     struct Case {
-        const char* doc;
+        std::string doc;
         size_t overlays, overlaySettings, destinations, categories;
+    };
+    // A file's lists past the four transition buttons and the sixteen
+    // overlay channels set nothing: cut to them, however long.
+    const auto many = [](const char* member, int count) {
+        std::string list = "{}";
+        for (int i = 1; i < count; ++i)
+            list += ",{}";
+        return std::string(R"({")") + member + R"(": [)" + list + "]}";
     };
     const Case cases[] = {
         {R"({})", 16, 16, 5, 7},
         {R"({"overlays": [{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}]})", 16, 16, 5, 7},
-        {R"({"overlaySettings": [{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}]})", 16, 18, 5, 7},
+        {R"({"overlaySettings": [{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{},{}]})", 16, 16, 5, 7},
+        {many("overlaySettings", 10000), 16, 16, 5, 7},
+        {many("transitions", 10000), 16, 16, 5, 7},
         {R"({"streamingDestinations": [{},{},{},{},{},{}]})", 16, 16, 6, 7},
         {R"({"categoryNames": ["a","b","c","d","e","f","g","h"]})", 16, 16, 5, 8},
     };
     for (const Case& c : cases) {
         const ProductionState show = repaired(c.doc);
-        EXPECT_EQ(show.overlays.size(), c.overlays) << c.doc;
-        EXPECT_EQ(show.overlaySettings.size(), c.overlaySettings) << c.doc;
-        EXPECT_EQ(show.streamingDestinations.size(), c.destinations) << c.doc;
-        EXPECT_EQ(show.categoryNames.size(), c.categories) << c.doc;
-        EXPECT_EQ(show.transitions.size(), 4u) << c.doc;
+        const std::string doc = c.doc.substr(0, 60);
+        EXPECT_EQ(show.overlays.size(), c.overlays) << doc;
+        EXPECT_EQ(show.overlaySettings.size(), c.overlaySettings) << doc;
+        EXPECT_EQ(show.streamingDestinations.size(), c.destinations) << doc;
+        EXPECT_EQ(show.categoryNames.size(), c.categories) << doc;
+        EXPECT_EQ(show.transitions.size(), 4u) << doc;
     }
     // An empty destination list starts with the custom server; eight overlay
     // settings get the stingers 9 to 16.

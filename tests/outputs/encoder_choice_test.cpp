@@ -166,7 +166,7 @@ TEST(EncoderOptionsTest, ThreadsAndPoolsFollowTheCpuSet)
 {
     struct Case {
         const char* encoder;
-        int asked;  // the spec's threads
+        int asked;  // the threads the video settings ask (0: automatic)
         bool lowLatency;
         enc::EncoderCpus cpus;
         int threads;

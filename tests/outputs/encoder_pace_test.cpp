@@ -17,15 +17,16 @@ TEST(EncoderPaceTest, KeepsUpBelowFourFifthsOfThePeriod)
         pace.encoded(17'000);
     EXPECT_FALSE(pace.keepsUp()) << "17 ms of 20";
     EXPECT_NEAR(pace.averageEncodeUs(), 17'000, 200);
+    EXPECT_NEAR(pace.share(), 0.8 * 20.0 / 17.0, 0.02) << "of the frames, at 80 % of the encoder's time";
 }
 
-TEST(EncoderPaceTest, APictureStandsEightyMillisecondsWhileBehind)
+TEST(EncoderPaceTest, APictureStandsEightyMillisecondsAndThreeFramesAtMostWhileBehind)
 {
     struct Case {
         double fps;
         int frames;
     };
-    for (const Case c : {Case{50, 4}, Case{25, 2}, Case{29.97, 2}, Case{10, 1}, Case{1, 1}})
+    for (const Case c : {Case{60, 3}, Case{50, 3}, Case{25, 2}, Case{29.97, 2}, Case{10, 1}, Case{1, 1}})
         EXPECT_EQ(EncoderPace(c.fps).holdFrames(), c.frames) << c.fps;
 }
 

@@ -179,6 +179,41 @@ TEST(ZipArchive, DamagedEntryNeverReplacesTheTarget)
     EXPECT_FALSE(reader.extractToMemory(0, 1 << 20));
 }
 
+// An entry that inflates to more than the archive says of it is cut one
+// byte past its stated size and refused, whatever its reader's own cap:
+// nothing past that is read, kept or written.
+TEST(ZipArchive, AnEntryIsCutAtTheSizeTheArchiveStates)
+{
+    const QString folder = test::freshFolder("zip-lies");
+    ZipWriter writer;
+    ASSERT_TRUE(writer.create(folder + "/lies.zip"));
+    ASSERT_TRUE(writer.addBufferDeflated("plugin/blob.bin", QByteArray(8 << 20, '\0')));
+    ASSERT_TRUE(writer.finish());
+    QByteArray archive = bytesOf(folder + "/lies.zip");
+    // The uncompressed size, in the local header and in the central directory.
+    const auto stateTen = [&archive](qsizetype at) {
+        ASSERT_GE(at, 0);
+        archive[at] = 10;
+        archive[at + 1] = archive[at + 2] = archive[at + 3] = 0;
+    };
+    ASSERT_TRUE(archive.startsWith("PK\x03\x04"));
+    stateTen(22);
+    stateTen(archive.indexOf("PK\x01\x02") + 24);
+    putBytes(folder + "/lies.zip", archive);
+
+    ZipReader reader;
+    ASSERT_TRUE(reader.open(folder + "/lies.zip"));
+    ASSERT_EQ(reader.entry(0)->size, 10);
+    const QString said = "plugin/blob.bin holds more than the 10 bytes the archive states";
+    QString error;
+    EXPECT_FALSE(reader.extractToMemory(0, qint64(1) << 32, &error));
+    EXPECT_EQ(error, said);
+    error.clear();
+    EXPECT_FALSE(reader.extractToFile(0, folder + "/blob.bin", qint64(1) << 32, &error));
+    EXPECT_EQ(error, said);
+    EXPECT_FALSE(QFile::exists(folder + "/blob.bin"));
+}
+
 TEST(ZipArchive, EntryNamesThatLeaveTheirFolder)
 {
     const struct {

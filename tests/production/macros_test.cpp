@@ -243,6 +243,45 @@ TEST_F(MacrosTest, ImportShapesAndRepairs)
     EXPECT_EQ(exported["macros"][0]["id"], list.macros[0].id);
 }
 
+// An import adds its macros' forms to the stored form instead of writing it
+// again: what the settings keep must stay what a save of the list writes,
+// also over a stored form read with repairs, and the list's own writes
+// never read as a change made elsewhere.
+TEST_F(MacrosTest, ImportsKeepTheStoredFormTheListsOwn)
+{
+    const auto rebuilt = [&] {
+        Json form = exportMacros(list);
+        form.erase("Kavren");
+        form.erase("version");
+        return form;
+    };
+    setSettingsExt(store, "macros", Json::parse(R"([{"name":"Old","steps":[{"fn":"Cut"}]}])"));  // no ids
+    list.load();
+    const std::string oldId = list.macros[0].id;
+    for (const auto& [document, replace] : std::vector<std::pair<const char*, bool>>{
+             {R"({"macros":[{"name":"Old","steps":[{"fn":"fade","delay":5}]},{"name":"B"}]})", false},
+             {R"([{"name":"C","steps":[{"fn":"Cut"},{"fn":"Cut"}]}])", false},
+             {R"({"name":"D","steps":[]})", true},
+             {R"({"name":"E","steps":[]})", false}}) {
+        importMacros(list, Json::parse(document), replace);
+        EXPECT_EQ(settingsExt(store, "macros"), rebuilt()) << document;
+        const int state = list.stateRevision;
+        list.reloadIfChanged();
+        EXPECT_EQ(list.stateRevision, state) << "its own write read as another's: " << document;
+    }
+    ASSERT_EQ(list.macros.size(), 2u);
+    EXPECT_EQ(list.macros[0].name, "D");
+    EXPECT_NE(list.macros[0].id, oldId);
+
+    // A settings file read again (another ext) with other macros replaces the list.
+    store.patchSettings([](AppSettings& settings) {
+        settings.ext = JsonValue(Json{{"macros", {{"macros", {{{"id", "x"}, {"name", "Elsewhere"}}}}}}});
+    });
+    list.reloadIfChanged();
+    ASSERT_EQ(list.macros.size(), 1u);
+    EXPECT_EQ(list.macros[0].name, "Elsewhere");
+}
+
 TEST_F(MacrosTest, ImportsAreRefusedWholePastTheirCaps)
 {
     add("Kept", {});

@@ -219,14 +219,15 @@ TEST_F(HttpServerTest, ModuleRoutePrepareRunsBesideTheGuiThread)
     httpRouteRegistry().add({"preparetest",
                              [&](const HttpRequest& request) {
                                  ++handled;
-                                 seen = request.document;
+                                 if (const auto* document = std::any_cast<std::shared_ptr<const Json>>(&request.prepared))
+                                     seen = *document;
                                  return HttpReply{.body = request.body};
                              },
                              [&](HttpRequest& request) -> std::optional<HttpReply> {
                                  prepareThread = std::this_thread::get_id();
                                  if (request.body == "bad")
                                      return HttpReply{.status = 400, .body = "refused"};
-                                 request.document = std::make_shared<const Json>(Json::parse(request.body));
+                                 request.prepared = std::make_shared<const Json>(Json::parse(request.body));
                                  request.body.clear();
                                  return std::nullopt;
                              }});
@@ -402,7 +403,8 @@ TEST_F(HttpServerTest, LanOnlyRefusesOtherClientsBeforeAnythingElse)
     };
     const httplib::Response outside = handled("8.8.8.8");
     EXPECT_EQ(outside.status, 403);
-    EXPECT_EQ(outside.body, "Forbidden");
+    EXPECT_EQ(outside.body, "Forbidden: this web port answers the local network only "
+                            "(Kavren Settings > Web Controller > Restrict access to LAN only)");
     EXPECT_FALSE(outside.has_header("Access-Control-Allow-Origin"));
     EXPECT_EQ(handled("10.1.2.3").status, 200);
     settings.lanOnly = false;

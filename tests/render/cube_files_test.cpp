@@ -73,6 +73,33 @@ TEST(CubeFile, RefusesFilesWithoutAUsableTable)
     EXPECT_TRUE(parse(cubeText(4, kIdentity), 16).has_value()) << "exactly as wide as the largest texture";
 }
 
+// The reason names the cause: a value that is no number by its place in
+// the file (a line of them is data, not a keyword), never "too few values".
+TEST(CubeFile, SaysWhyATableIsRefused)
+{
+    const std::string three = linesOf(3, "0.5 0.5 0.5");
+    const struct {
+        std::string text;
+        const char* why;
+    } cases[] = {
+        {"LUT_3D_SIZE 2\n" + three + "0.5 0.5 nan\n" + linesOf(4, "0.5 0.5 0.5"), "value 12 of the LUT is not a number"},
+        {"LUT_3D_SIZE 2\nNaN NaN NaN\n" + linesOf(7, "1 1 1"), "value 1 of the LUT is not a number"},
+        {"LUT_3D_SIZE 2\n" + three + "0.5 -nan 0.5\n", "value 11 of the LUT is not a number"},
+        {"LUT_3D_SIZE 2\n" + linesOf(7, "0.5 0.5 0.5"), "too few values for LUT_3D_SIZE"},
+        {linesOf(8, "0.5 0.5 0.5"), "no usable LUT_3D_SIZE"},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes = QByteArray::fromStdString(c.text);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+        std::string why;
+        EXPECT_FALSE(readCube(buffer, 16384, &why).has_value()) << c.why;
+        EXPECT_EQ(why, c.why);
+    }
+    EXPECT_TRUE(parse("LUT_3D_SIZE 2\n" + linesOf(7, "0.5 0.5 0.5") + "2 -1 1e400\n").has_value())
+        << "numbers out of range are numbers, held to 0..1";
+}
+
 TEST(CubeFile, ReadsTheCommonFormsOfTheFormat)
 {
     // Keywords and comments in every place, the size after the data, a

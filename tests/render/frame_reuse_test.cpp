@@ -181,6 +181,41 @@ TEST_F(FrameReuse, APlayingInputWhosePictureStandsDrawsNothingNorItsMonitors)
     EXPECT_TRUE(watched().empty()) << "then kept";
 }
 
+// A fade of two standing pictures is one draw a frame, straight into the
+// output; the cards of the two inputs are drawn once and kept while the
+// output fades, until an input's own picture changes.
+TEST_F(FrameReuse, AFadeOfStandingPicturesIsOneDrawAndItsCardsAreKept)
+{
+    const auto fading = [&](double position) {
+        RenderPlan p = scene.plan("cam", "pip");
+        p.main.transition = TransitionPlan{.from = "cam", .to = "pip", .effect = 0, .position = position};
+        compositor->viewPicture(kOutput, 64, 36);
+        compositor->viewPicture(ViewKind::ofInput("cam"), 32, 18);
+        compositor->viewPicture(ViewKind::ofInput("pip"), 32, 18);
+        return frame(std::move(p));
+    };
+    const auto cardDraws = [](const std::vector<RecordingGpu::Draw>& draws) {
+        return std::count_if(draws.begin(), draws.end(), [](const auto& d) { return d.targetHeight == 18; });
+    };
+    for (double position = 0.1; position < 0.3; position += 0.04)
+        fading(position);
+    const GpuTex* output = compositor->renderedView(kOutput);
+    for (double position = 0.3; position < 0.9; position += 0.04) {
+        const std::vector<RecordingGpu::Draw> draws = fading(position);
+        EXPECT_EQ(std::count_if(draws.begin(), draws.end(),
+                                [&](const auto& d) { return d.program == GpuProgram::Transition; }),
+                  1)
+            << "at " << position;
+        EXPECT_EQ(drawsInto(draws, output), 1) << "the fade goes straight into the output, at " << position;
+        EXPECT_EQ(cardDraws(draws), 0) << "the cards of standing pictures are kept, at " << position;
+    }
+    scene.picture("pip", rgbaPicture(16, 9));
+    int cards = 0;
+    for (int i = 0; i < 4; ++i)
+        cards += int(cardDraws(fading(0.9)));
+    EXPECT_EQ(cards, 1) << "the card of the input whose picture changed is drawn again";
+}
+
 TEST_F(FrameReuse, AnInputsViewIsDrawnOnlyWhenWhatItShowsChanges)
 {
     LayerState layer;

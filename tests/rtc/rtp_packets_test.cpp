@@ -170,8 +170,8 @@ TEST(RtpPackets, PaddingAndRetransmissions)
     EXPECT_EQ(header.payloadLength, 2u);
     padded.back() = 5;
     EXPECT_FALSE(readRtp(padded.data(), padded.size(), header));
-    padded.back() = 0;  // the count is the packet's own word
-    EXPECT_TRUE(readRtp(padded.data(), padded.size(), header));
+    padded.back() = 0;  // the count counts itself (RFC 3550): 0 is no padding, as the transport judges it
+    EXPECT_FALSE(readRtp(padded.data(), padded.size(), header));
 
     // RFC 4588: the original number first in the payload; the padding bit
     // cleared, the type the associated one, the marker kept.

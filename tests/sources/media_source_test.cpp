@@ -184,6 +184,8 @@ TEST(MediaFile, BadFilesReportOnceAndAreNotRetried)
         {mediaFile("empty.mp4"), "Unable to open: "},
         {mediaFile("text.mp4"), "Unable to open: "},
         {mediaFile("subtitles_only.mkv"), "No playable audio or video stream"},
+        {mediaFile("huge.y4m"), "Unable to open: frame size 100000x100000 is past the limit"},
+        {mediaFile("wide.y4m"), "Unable to open: frame size 17000x16 is past the limit"},
         {"", "No media selected"},
     };
     for (const auto& c : cases) {

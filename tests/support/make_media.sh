@@ -70,5 +70,9 @@ echo "not a video at all" > "$out/text.mp4"
 head -c 40000 "$out/red_green.mp4" > "$out/truncated.mp4"
 printf '1\n00:00:00,000 --> 00:00:01,000\nhello\n' > "$out/words.srt"
 ff -i "$out/words.srt" -c:s copy "$out/subtitles_only.mkv"
+# Pictures past the largest an input takes: one FFmpeg refuses at the
+# header, one it reads (17000 x 16, a real frame).
+printf 'YUV4MPEG2 W100000 H100000 F25:1 Ip A1:1 C420jpeg\nFRAME\n' > "$out/huge.y4m"
+{ printf 'YUV4MPEG2 W17000 H16 F25:1 Ip A1:1 C420jpeg\nFRAME\n'; head -c 408000 /dev/zero; } > "$out/wide.y4m"
 
 echo "$sum" > "$stamp"

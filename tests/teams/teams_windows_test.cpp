@@ -38,7 +38,9 @@ TEST(TeamsWindows, CheckTexts)
 {
     const meeting::WindowTexts& t = teamsUi().texts;
     EXPECT_EQ(t.noModuleInput, QStringLiteral("Add a Teams input first."));
-    EXPECT_EQ(t.noLink, QStringLiteral("Paste the meeting link: ") + linkForms() + QStringLiteral("."));
+    EXPECT_EQ(t.noLink, QStringLiteral("Paste the meeting link:\n") + QString(linkForms()).replace(" or ", "\nor ") +
+                            QStringLiteral("."));
+    EXPECT_EQ(t.noLink.count('\n'), 2) << "each example on a line of its own";
     EXPECT_TRUE(t.noLink.endsWith(QStringLiteral("\u2026."))) << "the examples' ellipsis, then a full stop";
     EXPECT_EQ(t.notALink, QStringLiteral("This is not a meeting link (") + linkForms() + QStringLiteral(")."));
     EXPECT_EQ(t.accent, QStringLiteral("#2F7FD8"));

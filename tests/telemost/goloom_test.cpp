@@ -104,7 +104,12 @@ TEST_F(GoloomTest, GreetingAcknowledgedFirstAndPingClamped)
     } cases[] = {{R"({"pingPongConfiguration":{"pingInterval":120000}})", 30000},
                  {"{}", 5000},
                  {R"({"pingPongConfiguration":{"pingInterval":2500}})", 2500},
-                 {R"({"pingPongConfiguration":{"pingInterval":"x"}})", 5000}};
+                 {R"({"pingPongConfiguration":{"pingInterval":"x"}})", 5000},
+                 // Numbers past any integer's range are held too, never cast.
+                 {R"({"pingPongConfiguration":{"pingInterval":1e300}})", 30000},
+                 {R"({"pingPongConfiguration":{"pingInterval":-1e300}})", 1000},
+                 {R"({"pingPongConfiguration":{"pingInterval":18446744073709551615}})", 30000},
+                 {R"({"pingPongConfiguration":{"pingInterval":2500.7}})", 2500}};
     for (const auto& c : cases) {
         const size_t before = slotRequests().size();
         send("serverHello", c.hello);

@@ -239,6 +239,20 @@ TEST_F(MixerTest, KeysRebuildOnlyWhatChanged)
     ASSERT_NE(stripOf(mixer, c), nullptr);
     store.patch([&](ProductionState& s) { s.inputs.pop_back(); }, true);
     changed();
+    // A bus routed to a device, or "Show all Bus Buttons", keeps every strip
+    // (their bus buttons follow): only bus A's strip is new.
+    route('A', "Enabled");
+    store.patchSettings([](AppSettings& s) { s.audioOutputs.showAllBusButtons = true; });
+    changed();
+    EXPECT_EQ(stripOf(mixer, a), stripA);
+    EXPECT_EQ(stripOf(mixer, "M"), master);
+    ASSERT_NE(stripOf(mixer, "A"), nullptr);
+    EXPECT_EQ(stripA->busButtons.size(), 2u);  // M and A
+    route('A', "None");
+    store.patchSettings([](AppSettings& s) { s.audioOutputs.showAllBusButtons = false; });
+    changed();
+    EXPECT_EQ(stripOf(mixer, a), stripA);
+    EXPECT_EQ(stripOf(mixer, "A"), nullptr);
 
     // Collapsing B keeps A; collapsing the Master keeps A too.
     store.patch([&](ProductionState&) { store.inputByKey(b)->audio.stripCollapsed = true; }, true);

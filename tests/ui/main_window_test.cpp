@@ -43,6 +43,7 @@ TEST(PanelWidth, StoredDefaultPreferredAndClamped)
         std::optional<int> stored;
         int preferred;
         int expected;
+        int pageMinimum = 0;
     };
     const Case cases[] = {
         {1000, "Audio", std::nullopt, 300, 300},  // the mixer's wish
@@ -55,6 +56,10 @@ TEST(PanelWidth, StoredDefaultPreferredAndClamped)
         {2000, "Nope", std::nullopt, 0, 320},
         {450, "List", std::nullopt, 0, 240},  // below 460: the column's minimum
         {1000, "List", 5, 0, 240},
+        // The page's rows win over the default and a stored width, not over the list.
+        {1361, "Replay", std::nullopt, 0, 960, 960},
+        {1361, "Replay", 500, 0, 960, 960},
+        {1000, "Replay", std::nullopt, 0, 780, 960},
     };
     for (const Case& c : cases) {
         PanelWidthInput in;
@@ -62,6 +67,7 @@ TEST(PanelWidth, StoredDefaultPreferredAndClamped)
         in.panel = QString::fromLatin1(c.panel);
         in.stored = c.stored;
         in.mixerPreferred = c.preferred;
+        in.pageMinimum = c.pageMinimum;
         EXPECT_EQ(bottomPanelWidth(in), c.expected) << c.panel << " " << c.available;
     }
     EXPECT_EQ(panelWidthKey("Audio"), "mixerWidth");
@@ -163,8 +169,24 @@ TEST_F(MainWindowTest, BottomPanelChoiceAndLayoutAreRestored)
         QTest::qWait(5);
         EXPECT_TRUE(store.state.ui.replayVisible);
         EXPECT_EQ(window.monitorSplitter->sizes().value(0), monitorsHeight);
+        // A show without a Replay input has no Replay page; one with an
+        // input shows it, and the page leaves with the last one.
+        EXPECT_FALSE(window.bottomColumn->isVisible());
+        store.patch([](ProductionState& show) {
+            InputState replay;
+            replay.key = "replay";
+            replay.type = "Replay";
+            show.inputs.push_back(replay);
+        }, true);
+        QTest::qWait(5);
+        EXPECT_TRUE(window.bottomColumn->isVisible());
         auto* line = window.bottomColumn->findChild<QWidget*>("panelLine");
         EXPECT_EQ(line->styleSheet(), "background:#8B0000;");
+        store.patch([](ProductionState& show) { show.inputs.pop_back(); }, true);
+        QTest::qWait(5);
+        EXPECT_FALSE(window.bottomColumn->isVisible());
+        EXPECT_FALSE(store.state.ui.replayVisible);
+        EXPECT_EQ(layoutSettings().value("bottomPanel").toString(), "None");
     }
     // Garbage under "mainSplit" and an unknown panel pass without harm.
     layoutSettings().setValue("mainSplit", QByteArray("garbage"));

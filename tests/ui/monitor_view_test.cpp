@@ -322,6 +322,9 @@ TEST_F(MonitorViewTest, InputCardsRepaintAtMostFifteenTimesASecond)
     };
     start();
     const std::string key = addColour("#00FF00");
+    // The preview shows the changing input too: a standing preview is not
+    // painted again.
+    engine->execute(makeFunctionCall("PreviewInput", key));
     struct Case {
         ViewKind view;
         int divisor;

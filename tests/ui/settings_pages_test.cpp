@@ -374,6 +374,27 @@ TEST_F(SettingsPagesTest, CableListOfRealPlaybackDevices)
     EXPECT_LT(cables.indexOf("Speakers"), cables.indexOf("Studio 4")) << "then the others in device order";
     EXPECT_GE(device->findText("Studio 4 (4 ch)"), 0);
     EXPECT_GE(device->findText("Speakers"), 0);
+
+    // The page's advice is this platform's: its command makes a cable that
+    // Refresh Devices lists among the cables; no Windows driver is offered.
+    auto* note = find<QLabel>("cableNote");
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->text().contains("VB-CABLE")) << note->text().toStdString();
+    EXPECT_FALSE(window->findChild<QPushButton*>("getCable"));
+    const QStringList lines = note->text().split('\n');
+    ASSERT_EQ(lines.size(), 3) << note->text().toStdString();
+    QStringList command = lines[1].split(' ');
+    ASSERT_EQ(command.takeFirst(), "pactl");
+    QProcess pactl;
+    pactl.start("pactl", command);
+    ASSERT_TRUE(pactl.waitForFinished(10000)) << "pactl";
+    ASSERT_EQ(pactl.exitCode(), 0) << pactl.readAllStandardError().toStdString();
+    find<QPushButton>("refreshDevices")->click();
+    cables.clear();
+    for (int i = 0; i < cable->count(); ++i)
+        cables << cable->itemText(i);
+    EXPECT_EQ(cables.indexOf("KavrenCable"), 2) << cables.join("|").toStdString();
+    EXPECT_TRUE(lines[2].contains("\u201CMonitor of KavrenCable\u201D")) << lines[2].toStdString();
 }
 
 TEST_F(SettingsPagesTest, CallTextsComeFromTheGuestCallService)

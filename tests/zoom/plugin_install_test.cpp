@@ -219,7 +219,8 @@ TEST_F(PluginInstall, PackagesPastTheCapsAreRefusedBeforeOrWhileTheyUnpack)
 {
     const QString exe = plugin(QStringLiteral("1.0.0"));
     constexpr UnpackCaps caps{.bytes = qint64(1) << 20, .entries = 3};
-    // A deflated entry whose headers say 10 bytes: it streams 4 MiB.
+    // A deflated entry whose headers say 10 bytes: it would stream 4 MiB,
+    // and is cut at the eleventh.
     const QString lying = scratch.filePath(QStringLiteral("lying.zip"));
     {
         ZipWriter writer;
@@ -251,7 +252,8 @@ TEST_F(PluginInstall, PackagesPastTheCapsAreRefusedBeforeOrWhileTheyUnpack)
          QStringLiteral("Unpacking failed: the package holds 4 entries, more than the 3 a plug-in may have")},
         {"more bytes than the cap, by its headers", zip(QStringLiteral("large.zip"), {{"kvnzoom.exe", exe}, {"big", large}}),
          QStringLiteral("Unpacking failed: the package unpacks to more than 1 MB, more than a plug-in may take")},
-        {"headers that lie", lying, QStringLiteral("Unpacking failed: kvnzoom.exe holds more than 1048576 bytes")},
+        {"headers that lie", lying,
+         QStringLiteral("Unpacking failed: kvnzoom.exe holds more than the 10 bytes the archive states")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(unpackPlugin(c.package, caps), c.error) << c.what;

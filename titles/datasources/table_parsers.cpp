@@ -1,5 +1,6 @@
 #include "titles/datasources/table_parsers.h"
 
+#include "model/json.h"
 #include "titles/datasources/xlsx_reader.h"
 #include "titles/datasources/xml_tree.h"
 
@@ -47,7 +48,7 @@ std::string cellText(const Json& value)
         return value.get<std::string>();
     if (value.is_null())
         return {};
-    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return dumpJson(value);
 }
 
 struct FlatRows {
@@ -353,7 +354,7 @@ std::vector<DataTable> flattenJson(const Json& value)
         return tables;
     }
     const std::string text =
-        value.is_string() ? value.get<std::string>() : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+        value.is_string() ? value.get<std::string>() : dumpJson(value);
     return {DataTable{"Table1", {"value"}, {{text}}}};
 }
 

@@ -155,14 +155,18 @@ void AudioMixer::rebuild()
     if (layout == layoutKey_)
         return;
     layoutKey_ = layout;
-    const bool samePrefix = prefix == prefixKey_;
     prefixKey_ = prefix;
-
-    // While the prefix stays, uncollapsed input strips and output strips
-    // collapsed as before are kept.
+    // A strip is built for its size alone: bus routing, the section
+    // switches and "Show all Bus Buttons" reach it through its refresh (its
+    // bus buttons have their own key). So while the size stays, uncollapsed
+    // input strips and output strips collapsed as before are kept: a bus
+    // routed to a device adds its strip and moves nothing else out of the
+    // flow, not even for a turn.
+    const bool sameSize = builtSize_ == stripSize_;
+    builtSize_ = stripSize_;
     std::map<std::string, Strip*> kept;
     std::map<std::string, Strip*> keptOutputs;
-    if (samePrefix)
+    if (sameSize)
         for (const Entry& entry : entries_) {
             if (!entry.strip)
                 continue;

@@ -4,8 +4,7 @@
 // (each input with sound shown in the mixer). It follows the store: after a
 // change it rebuilds only when the layout key (what strips there are and how
 // they look) changed, reusing uncollapsed input strips and output strips
-// collapsed as before while the prefix key (size, sections, bus routing)
-// stays, and refreshes every strip. Its first build is whole; later ones
+// collapsed as before while the strip size stays, and refreshes every strip. Its first build is whole; later ones
 // make the missing output strips and place the reused strips at once, and
 // build a few new input strips at once, more a
 // slice per event-loop turn (ui/kit/sliced_build.h), `strips()` holding,
@@ -90,6 +89,7 @@ private:
     bool outputsVisible_ = true;
     bool inputsVisible_ = true;
     QString stripSize_;
+    QString builtSize_;  // of the strips in the flow
     double scale_ = 1;
     int preferredWidth_ = 0;
     SlicedBuild* builder_;

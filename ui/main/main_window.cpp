@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kvn {
 
 namespace {
@@ -38,6 +40,12 @@ MainWindow* gInstance = nullptr;
 
 const QString kMainSplit = QStringLiteral("mainSplit");
 const QString kBottomPanel = QStringLiteral("bottomPanel");
+
+// The width a bottom page's rows need side by side.
+int pageMinimumWidth(const QWidget* page)
+{
+    return page ? page->minimumSizeHint().width() : 0;
+}
 }  // namespace
 
 QStringList droppedFiles(const QMimeData* data)
@@ -192,6 +200,7 @@ void MainWindow::applyPanelWidth(const QString& name)
         in.stored = stored;
     in.mixerPreferred = name == QStringLiteral("Audio") ? mixerPreferredWidth : 0;
     in.columnMinimum = bottomColumn->minimumWidth();
+    in.pageMinimum = pageMinimumWidth(bottomStack->currentWidget());
     in.listMinimum = inputList->minimumWidth();
     const int width = bottomPanelWidth(in);
     panelSplitter->setSizes({available - width, width});
@@ -262,8 +271,6 @@ QString MainWindow::storedBottomTab() const
 void MainWindow::refreshBottomPanel()
 {
     const ProductionState& show = store_.state;
-    const bool audio = show.ui.audioMixerVisible;
-    const bool replay = show.ui.replayVisible;
     bool hasList = false;
     bool hasReplay = false;
     for (const InputState& input : show.inputs) {
@@ -271,6 +278,16 @@ void MainWindow::refreshBottomPanel()
         hasList = hasList || role == InputRole::PlayList;
         hasReplay = hasReplay || role == InputRole::Replay;
     }
+    // The Replay page leaves with the last Replay input, and a show opened
+    // without one never shows it: it would stand there empty and disabled.
+    if (hadReplay && !hasReplay && show.ui.replayVisible)
+        QTimer::singleShot(0, this, [this] {
+            if (store_.state.ui.replayVisible)
+                showBottomTab(QString());
+        });
+    hadReplay = hasReplay;
+    const bool audio = show.ui.audioMixerVisible;
+    const bool replay = show.ui.replayVisible && hasReplay;
     const bool list = listChosen && hasList && !audio && !replay;
     mixerButton->setOn(audio);
     replayButton->setLive(replay);
@@ -290,11 +307,25 @@ void MainWindow::refreshBottomPanel()
                                 : audio ? QStringLiteral("Audio") : list ? QStringLiteral("List") : QString();
     if (!name.isEmpty() && name != bottomPanel)
         applyPanelWidth(name);
+    else if (!name.isEmpty())
+        keepPageRows();
     if (auto* line = bottomColumn->findChild<QWidget*>(QStringLiteral("panelLine"))) {
         const QString sheet = replay ? QStringLiteral("background:#8B0000;") : QStringLiteral("background:#006400;");
         if (line->styleSheet() != sheet)
             line->setStyleSheet(sheet);
     }
+}
+
+void MainWindow::keepPageRows()
+{
+    // What the page needs grows with what it shows (the replay's angle
+    // buttons): the column widens to it, as far as the input list allows.
+    QWidget* page = bottomStack->currentWidget();
+    const int room = panelSplitter->width() - panelSplitter->handleWidth() - inputList->minimumWidth();
+    const int wanted = std::min(pageMinimumWidth(page), room);
+    const QList<int> sizes = panelSplitter->sizes();
+    if (sizes.size() == 2 && wanted > sizes[1])
+        panelSplitter->setSizes({sizes[0] + sizes[1] - wanted, wanted});
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

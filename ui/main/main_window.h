@@ -42,6 +42,8 @@ public:
     const ModuleContext& context() const { return context_; }
 
     void applyPanelWidth(const QString& name);
+    // Widens the bottom column to what the shown page's rows need.
+    void keepPageRows();
     // The Audio Mixer's wish for its width: the splitter follows it while
     // the Audio panel is shown.
     void followMixerWidth(int width);
@@ -70,6 +72,7 @@ public:
     QSplitter* panelSplitter = nullptr;
     QString bottomPanel;
     bool listChosen = false;
+    bool hadReplay = false;  // at the last refresh
     QWidget* inputBar = nullptr;
     QWidget* statusLine = nullptr;
     QWidget* replayPanel = nullptr;

@@ -23,7 +23,10 @@ namespace {
         hooks.installFileOpenFilter = [&engine] { installFileOpenFilter(engine); };
         hooks.openFiles = [&engine](const QStringList& files) { return openFiles(engine, files); };
         if (context.mainWindowHooks)
-            context.mainWindowHooks->install(kQuitGuard, [&engine] { return confirmQuit(engine.store()); });
+            context.mainWindowHooks->install(kQuitGuard, [&engine, hooks = context.mainWindowHooks] {
+                const auto& replayRecording = hookOf(hooks, kReplayRecording);
+                return confirmQuit(engine.store(), replayRecording && replayRecording());
+            });
         watchPresetNotices();
         return new MainWindow(engine, context);
     };

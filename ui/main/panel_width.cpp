@@ -23,8 +23,9 @@ int bottomPanelWidth(const PanelWidthInput& in)
     int wanted = in.stored.value_or(defaultPanelWidth(in.panel));
     if (in.panel == QStringLiteral("Audio") && in.mixerPreferred > 0)
         wanted = std::min(in.stored.value_or(in.available / 2), in.mixerPreferred);
-    const int lower = in.columnMinimum;
-    const int upper = std::max(in.available - in.listMinimum, lower);
+    const int room = in.available - in.listMinimum;
+    const int lower = std::max(in.columnMinimum, std::min(in.pageMinimum, room));
+    const int upper = std::max(room, lower);
     return wanted > upper ? upper : std::max(wanted, lower);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // How wide the bottom panel column is made for a panel: the stored width or
 // the panel's default (for the Audio Mixer no more than it asks for), kept
-// between the column's minimum and what the input list leaves.
+// between the column's minimum (or what the panel's rows need, when the
+// input list leaves that much) and what the input list leaves.
 #include <QString>
 
 #include <optional>
@@ -20,6 +21,7 @@ struct PanelWidthInput {
     int mixerPreferred = 0;  // the Audio Mixer's wish, 0 for none
     int columnMinimum = 240;
     int listMinimum = 220;
+    int pageMinimum = 0;  // what the panel's rows need side by side, 0 for nothing
 };
 int bottomPanelWidth(const PanelWidthInput& in);
 

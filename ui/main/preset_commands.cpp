@@ -379,12 +379,25 @@ bool confirmExit()
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool confirmQuit(Store& store)
+QString quitRunningQuestion(bool outputsRunning, bool replayRecording)
+{
+    if (outputsRunning && replayRecording)
+        return QStringLiteral("Recording / streaming is in progress and Instant Replay is recording its cameras. "
+                              "Quit Kavren?");
+    if (outputsRunning)
+        return QStringLiteral("Recording / streaming is in progress. Quit Kavren?");
+    if (replayRecording)
+        return QStringLiteral("Instant Replay is recording its cameras. Quit Kavren?");
+    return QString();
+}
+
+bool confirmQuit(Store& store, bool replayRecording)
 {
     if (quitConfirmed)
         return true;
-    const bool running = anyOutputRunning(store.state.outputsStatus);
-    if (running && !confirmQuestion(QStringLiteral("Recording / streaming is in progress. Quit Kavren?"), kTitle))
+    const QString question = quitRunningQuestion(anyOutputRunning(store.state.outputsStatus), replayRecording);
+    const bool running = !question.isEmpty();
+    if (running && !confirmQuestion(question, kTitle))
         return false;
     if (store.state.unsaved) {
         if (!confirmSaveChanges(store))

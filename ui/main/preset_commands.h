@@ -28,10 +28,13 @@ void saveBundleAs(const Store& store);
 bool confirmSaveChanges(Store& store);
 // "Are you sure you wish to close Kavren?"; true on Yes.
 bool confirmExit();
-// True when the program may quit: the running-outputs question, then the
-// save question or the exit question; true again until this event-loop
-// turn ends once agreed.
-bool confirmQuit(Store& store);
+// True when the program may quit: the question naming what records or
+// streams (`replayRecording`: the instant replay's cameras), then the save
+// question or the exit question; true again until this event-loop turn
+// ends once agreed.
+bool confirmQuit(Store& store, bool replayRecording);
+// That question; empty when nothing runs.
+QString quitRunningQuestion(bool outputsRunning, bool replayRecording);
 // Writes the Last Preset when changed and quits without a question.
 void saveAndQuit();
 // Shows what an open the operator did not ask for here left to know (held

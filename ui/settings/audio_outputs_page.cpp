@@ -11,18 +11,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kvn {
 
 namespace {
 
-constexpr const char* kCableDownloadPage = "https://vb-audio.com/Cable/";
+constexpr const char* kCableName = "KavrenCable";
+constexpr const char* kCableCommand =
+    "pactl load-module module-null-sink sink_name=KavrenCable sink_properties=device.description=KavrenCable";
 
 // Which output a row edits: master, headphones or bus 0 ("A") to 6 ("G").
 constexpr int kMaster = -2;
@@ -100,16 +100,18 @@ QWidget* SettingsWindow::buildAudioOutputs()
                             "Enabled buses have no audio device: use them for internal routing (recording / streaming "
                             "/ NDI / SRT audio channels, Video Call return audio, mix-minus)."))
         ->addStretch(1);
+    // This platform's cable is a sound server's null sink, which the device
+    // list shows like any playback device; the command can be copied.
     QHBoxLayout* cableLine = noteLine(
         layout, QStringLiteral("Virtual cable: Kavren also plays Master or a bus into a virtual audio cable, whose other "
-                               "end Zoom, Teams, OBS \u2026 choose as a microphone. Windows needs a cable driver "
-                               "(VB-CABLE, Virtual Audio Cable, Voicemeeter); NDI Tools' NDI Webcam Audio microphones "
-                               "take an Kavren NDI output instead."));
-    auto* getCable = new QPushButton(QStringLiteral("Get VB-CABLE\u2026"));
-    getCable->setObjectName(QStringLiteral("getCable"));
-    connect(getCable, &QPushButton::clicked, getCable,
-            [] { QDesktopServices::openUrl(QUrl(QString::fromLatin1(kCableDownloadPage))); });
-    cableLine->addWidget(getCable, 0, Qt::AlignTop);
+                               "end Zoom, Teams, OBS \u2026 choose as a microphone. On Linux a PulseAudio or PipeWire "
+                               "null sink is that cable: run\n%1\nthen Refresh Devices, choose %2 here and "
+                               "\u201CMonitor of %2\u201D as the microphone there.")
+                    .arg(QLatin1String(kCableCommand), QLatin1String(kCableName)));
+    if (auto* note = qobject_cast<QLabel*>(cableLine->itemAt(cableLine->count() - 1)->widget())) {
+        note->setObjectName(QStringLiteral("cableNote"));
+        note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
     cableLine->addStretch(1);
 
     addSection(layout, QString());

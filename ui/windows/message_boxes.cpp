@@ -94,14 +94,21 @@ void warnOnFailure(const std::function<void()>& action, const QString& title)
     }
 }
 
+namespace {
+
+// The yes/no box every question shows.
+QMessageBox* questionBox(const QString& text, const QString& title)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, mainWindow());
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+}  // namespace
+
 bool confirmQuestion(const QString& text, const QString& title) { return Question(text, title).ask(); }
 
-Question::Question(const QString& text, const QString& title)
-    : box_(std::make_unique<QMessageBox>(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
-                                         mainWindow()))
-{
-    box_->setTextFormat(Qt::PlainText);
-}
+Question::Question(const QString& text, const QString& title) : box_(questionBox(text, title)) {}
 
 Question::~Question() = default;
 
@@ -114,5 +121,14 @@ void Question::withdraw()
 }
 
 bool Question::isOpen() const { return box_->isVisible(); }
+
+void askQuestion(const QString& text, const QString& title, std::function<void(bool yes)> answered)
+{
+    QMessageBox* box = questionBox(text, title);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [answered = std::move(answered)](int result) { answered(result == QMessageBox::Yes); });
+    box->open();
+}
 
 }  // namespace kvn

@@ -2,7 +2,8 @@
 // Short feedback in one look for every window: a toast (a dark note near the
 // bottom of the main window that goes by itself), a warning box and a yes/no
 // question. The text comes first, the window title second. All three show
-// their text as plain text. GUI thread only; the boxes run a nested loop.
+// their text as plain text. GUI thread only; the boxes run a nested loop,
+// except askQuestion's.
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -47,6 +48,11 @@ public:
 private:
     std::unique_ptr<QMessageBox> box_;
 };
+
+// The same question without a nested loop: it stays over the main window
+// while the program goes on, and `answered` hears Yes (true) or anything
+// else (false) once it closes.
+void askQuestion(const QString& text, const QString& title, std::function<void(bool yes)> answered);
 
 // Runs what a button or a menu entry asked for: a refusal it throws (a
 // full show, say) is shown as a warning with its text, never left to end

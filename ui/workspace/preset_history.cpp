@@ -4,6 +4,7 @@
 #include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/input_state.h"
+#include "model/json.h"
 #include "model/preset_document.h"
 #include "model/presets.h"
 #include "model/production_state.h"
@@ -133,7 +134,7 @@ QByteArray productionFingerprint(const ProductionState& show)
     to_json(json, atRest(show));
     // Replacing what is not UTF-8 instead of throwing: this runs inside the
     // store's and the presets' signals.
-    const std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = dumpJson(json);
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha1);
 }
 

@@ -2,6 +2,7 @@
 #include "devices/decklink/decklink_devices.h"
 #include "devices/decklink/device_documents.h"
 #include "devices/sdi/data/sdi_documents.h"
+#include "model/json.h"
 
 #include <nlohmann/json.hpp>
 
@@ -22,7 +23,7 @@ HttpReply reply(const Json& body, int status = 200)
 {
     HttpReply r;
     r.status = status;
-    r.body = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    r.body = dumpJson(body);
     return r;
 }
 

@@ -3,6 +3,7 @@
 #include "devices/decklink/device_documents.h"
 #include "devices/sdi/data/sdi_clocks.h"
 #include "devices/sdi/ui/sdi_ui_helpers.h"
+#include "model/json.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/window.h"
 
@@ -44,7 +45,7 @@ QString valueText(const Json& value)
         return QString::fromStdString(value.get<std::string>());
     if (value.is_boolean())
         return value.get<bool>() ? QStringLiteral("yes") : QStringLiteral("no");
-    return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return QString::fromStdString(dumpJson(value));
 }
 
 void addTableRow(QTableWidget* table, const QString& name, const QString& value, bool bold)

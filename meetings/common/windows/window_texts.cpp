@@ -56,7 +56,10 @@ WindowTexts standardWindowTexts(const ModuleTable& table, const QString& soundNo
                                "media straight from the network adapter, past the VPN. Untick if this network "
                                "reaches the meeting only through the VPN.");
     t.noModuleInput = QStringLiteral("Add %1 %2 input first.").arg(w.article, w.name);
-    t.noLink = QStringLiteral("Paste the meeting link: ") + forms + QStringLiteral(".");
+    // The examples one to a line: run on, the last one's "…" could end a
+    // line at the window's edge and read as a text cut off.
+    t.noLink = QStringLiteral("Paste the meeting link:\n") + QString(forms).replace(QStringLiteral(" or "), QStringLiteral("\nor ")) +
+               QStringLiteral(".");
     t.noClipboardLink = QStringLiteral("No meeting link on the clipboard.");
     t.managerSetupButton = setup;
     t.managerHelp = QStringLiteral("Right-click a participant to add them as a new input or show them on %1 %2 input. ")

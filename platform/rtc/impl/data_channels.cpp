@@ -219,6 +219,12 @@ void DataChannels::close(const std::shared_ptr<ChannelState>& state)
 
 void DataChannels::start(uint16_t localPort, size_t mtu, bool dtlsClient, std::function<void(const uint8_t*, size_t)> output)
 {
+    startWith(&SctpTransport::create, localPort, mtu, dtlsClient, std::move(output));
+}
+
+void DataChannels::startWith(SctpMaker make, uint16_t localPort, size_t mtu, bool dtlsClient,
+                             std::function<void(const uint8_t*, size_t)> output)
+{
     if (sctp_)
         return;
     SctpSettings settings;
@@ -258,7 +264,7 @@ void DataChannels::start(uint16_t localPort, size_t mtu, bool dtlsClient, std::f
     };
     std::shared_ptr<SctpTransport> sctp;
     try {
-        sctp = SctpTransport::create(settings, std::move(events));
+        sctp = make(settings, std::move(events));
     } catch (const std::exception& error) {
         log(LogLevel::Error, error.what());
         associationEnded(error.what());

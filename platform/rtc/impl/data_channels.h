@@ -86,8 +86,15 @@ public:
     void shutdown();
 
 private:
+    friend struct DataChannelsAccess;  // the fuzz target: the channels over an association with no socket
+
+    using SctpMaker = std::shared_ptr<SctpTransport> (*)(const SctpSettings& settings, SctpTransport::Events events);
+
     DataChannels(size_t localMaxMessageSize, Incoming incoming);
     void post(std::function<void(DataChannels&)> task);
+    // start() with the association `make` gives.
+    void startWith(SctpMaker make, uint16_t localPort, size_t mtu, bool dtlsClient,
+                   std::function<void(const uint8_t*, size_t)> output);
     // Loop thread:
     void connected(uint16_t inbound, uint16_t outbound);
     void announce(const std::shared_ptr<ChannelState>& state);

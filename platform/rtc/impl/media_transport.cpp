@@ -11,7 +11,6 @@ namespace kvn::rtc::detail {
 namespace {
 
 constexpr size_t kDefaultMtu = 1200;
-constexpr size_t kMaxPacket = 4096;  // more than any MTU a peer may use
 constexpr size_t kMaxEarlyDtls = 8;
 constexpr std::chrono::seconds kDtlsDeadline{30};
 
@@ -254,81 +253,22 @@ void MediaTransport::receiveDatagram(const uint8_t* data, size_t size)
 {
     if (closed_)
         return;
-    switch (classifyPacket(data, size)) {
-    case PacketKind::Dtls:
-        if (dtls_) {
+    Demuxed datagram = demuxDatagram(inbound_.get(), data, size, received_);
+    if (datagram.kind == Demuxed::Kind::Dtls) {
+        if (dtls_)
             dtls_->receive(data, size);
-        } else if (earlyDtls_.size() < kMaxEarlyDtls && size <= kMaxPacket) {
+        else if (earlyDtls_.size() < kMaxEarlyDtls && size <= kMaxMediaDatagram)
             earlyDtls_.emplace_back(data, data + size);
-        }
-        return;
-    case PacketKind::Rtp:
-        receiveSrtp(false, data, size);
-        return;
-    case PacketKind::Rtcp:
-        receiveSrtp(true, data, size);
-        return;
-    default:
-        ++counters_.unknown;
-        return;
+    } else if (datagram.message && events_.incoming) {
+        events_.incoming(std::move(datagram.message));
     }
-}
-
-void MediaTransport::receiveSrtp(bool rtcp, const uint8_t* data, size_t size)
-{
-    if (!inbound_) {
-        ++counters_.beforeKeys;
-        return;
-    }
-    RtpHeader header;
-    // SRTCP: header, sender SSRC, then the E-flag and index (RFC 3711 section 3.4).
-    const bool plausible = rtcp ? size >= 12 : readRtpHeader(data, size, header);
-    if (!plausible || size > kMaxPacket) {
-        ++counters_.malformed;
-        return;
-    }
-    auto message = make_message(reinterpret_cast<const std::byte*>(data), size, rtcp ? Message::Control : Message::Binary);
-    auto* bytes = reinterpret_cast<uint8_t*>(message->data());
-    size_t length = size;
-    const SrtpSession::Result result = rtcp ? inbound_->unprotectRtcp(bytes, length) : inbound_->unprotectRtp(bytes, length);
-    switch (result) {
-    case SrtpSession::Result::Ok:
-        break;
-    case SrtpSession::Result::AuthFailed:
-        ++counters_.authFailures;
-        return;
-    case SrtpSession::Result::Replayed:
-        ++counters_.replays;
-        return;
-    case SrtpSession::Result::Malformed:
-        ++counters_.malformed;
-        return;
-    }
-    message->resize(length);
-    // The header stays as it was read before (SRTP leaves it in the clear):
-    // it is read once, and travels with the packet from here on.
-    const bool valid = rtcp ? validRtcpCompound(bytes, length)
-                            : length >= header.headerLength && rtpPaddingFits(bytes, length, header.headerLength);
-    if (!valid) {
-        ++counters_.malformed;
-        return;
-    }
-    if (!rtcp) {
-        const size_t padding = (bytes[0] & 0x20) ? bytes[length - 1] : 0;
-        header.payloadLength = length - header.headerLength - padding;
-        message->rtp = rtpRecord(header, data);
-    }
-    ++counters_.packetsIn;
-    counters_.bytesIn += size;
-    if (events_.incoming)
-        events_.incoming(std::move(message));
 }
 
 bool MediaTransport::send(const Message& message)
 {
     std::shared_ptr<SrtpSession> outbound = outbound_.load();
     const size_t size = message.size();
-    if (!outbound || closed_ || size < 8 || size > kMaxPacket)
+    if (!outbound || closed_ || size < 8 || size > kMaxMediaDatagram)
         return false;
     const auto* source = reinterpret_cast<const uint8_t*>(message.data());
     thread_local std::vector<uint8_t> buffer;
@@ -350,8 +290,8 @@ bool MediaTransport::send(const Message& message)
     }
     if (result != SrtpSession::Result::Ok || !ice_->send(buffer.data(), length))
         return false;
-    ++counters_.packetsOut;
-    counters_.bytesOut += length;
+    ++packetsOut_;
+    bytesOut_ += length;
     return true;
 }
 
@@ -371,15 +311,15 @@ std::string MediaTransport::peerFingerprint() const
 TransportStats MediaTransport::stats() const
 {
     TransportStats out;
-    out.packetsIn = counters_.packetsIn;
-    out.bytesIn = counters_.bytesIn;
-    out.packetsOut = counters_.packetsOut;
-    out.bytesOut = counters_.bytesOut;
-    out.authFailures = counters_.authFailures;
-    out.replays = counters_.replays;
-    out.malformed = counters_.malformed;
-    out.beforeKeys = counters_.beforeKeys;
-    out.unknown = counters_.unknown;
+    out.packetsIn = received_.packetsIn;
+    out.bytesIn = received_.bytesIn;
+    out.packetsOut = packetsOut_;
+    out.bytesOut = bytesOut_;
+    out.authFailures = received_.authFailures;
+    out.replays = received_.replays;
+    out.malformed = received_.malformed;
+    out.beforeKeys = received_.beforeKeys;
+    out.unknown = received_.unknown;
     {
         std::lock_guard lock(gPeerMutex);
         out.dtlsRejected = dtls_ ? dtls_->rejected() : 0;

@@ -1,10 +1,10 @@
 #pragma once
 // A connection's transport: ICE, then DTLS on the selected pair, then
 // SRTP and SRTCP keyed by DTLS-SRTP, one bundle with RTCP multiplexed.
-// Each datagram is sorted by its first byte (RFC 7983); decrypted RTP
-// (Binary) and RTCP (Control) go up through `incoming`. What fails to
-// decrypt, repeats an index or lies about its lengths is dropped and
-// counted. Incoming work runs on the layer's loop; send() on any thread.
+// Each datagram is sorted and unprotected by demuxDatagram; decrypted RTP
+// (Binary) and RTCP (Control) go up through `incoming`. Incoming work runs
+// on the layer's loop; send() on any thread.
+#include "platform/rtc/impl/datagram_demux.h"
 #include "platform/rtc/impl/dtls_transport.h"
 #include "platform/rtc/impl/ice_transport.h"
 #include "platform/rtc/message.h"
@@ -90,7 +90,6 @@ private:
     void onIceState(IceState state);
     void startDtls();
     void onKeys(std::optional<DtlsTransport::Keys> keys);
-    void receiveSrtp(bool rtcp, const uint8_t* data, size_t size);
     void armDtlsTimer(std::chrono::milliseconds delay);
     void update(State state, const std::string& reason = {});
     void fail(const std::string& reason);
@@ -112,10 +111,8 @@ private:
     State state_ = State::New;
     // Any thread:
     SharedSlot<SrtpSession> outbound_;
-    struct Counters {
-        std::atomic<uint64_t> packetsIn{0}, bytesIn{0}, packetsOut{0}, bytesOut{0}, authFailures{0}, replays{0},
-            malformed{0}, beforeKeys{0}, unknown{0};
-    } counters_;
+    DemuxCounters received_;
+    std::atomic<uint64_t> packetsOut_{0}, bytesOut_{0};
 };
 
 }  // namespace kvn::rtc::detail

@@ -330,18 +330,32 @@ void SctpTransport::readAll()
             ended("the peer shut the association down");
             return;
         }
-        const auto* bytes = reinterpret_cast<const uint8_t*>(buffer.data());
-        const bool end = (flags & MSG_EOR) != 0;
-        if (flags & MSG_NOTIFICATION) {
-            if (const std::optional<binary> whole = reassembly_.addNotification(bytes, static_cast<size_t>(got), end))
-                handleNotification(readSctpNotification(reinterpret_cast<const uint8_t*>(whole->data()), whole->size(),
-                                                        kMaxStreams));
-            continue;
+        Piece piece;
+        piece.bytes = reinterpret_cast<const uint8_t*>(buffer.data());
+        piece.size = static_cast<size_t>(got);
+        piece.notification = (flags & MSG_NOTIFICATION) != 0;
+        piece.end = (flags & MSG_EOR) != 0;
+        if (infoType == SCTP_RECVV_RCVINFO) {
+            piece.stream = info.rcv_sid;
+            piece.ppid = ntohl(info.rcv_ppid);
         }
-        if (infoType != SCTP_RECVV_RCVINFO)
-            continue;  // no stream to give it to
-        handleData(info.rcv_sid, ntohl(info.rcv_ppid), bytes, static_cast<size_t>(got), end);
+        handlePiece(piece);
     }
+}
+
+void SctpTransport::handlePiece(const Piece& piece)
+{
+    if (ended_)
+        return;
+    if (piece.notification) {
+        if (const std::optional<binary> whole = reassembly_.addNotification(piece.bytes, piece.size, piece.end))
+            handleNotification(
+                readSctpNotification(reinterpret_cast<const uint8_t*>(whole->data()), whole->size(), kMaxStreams));
+        return;
+    }
+    if (!piece.stream)
+        return;  // no stream to give it to
+    handleData(*piece.stream, piece.ppid, piece.bytes, piece.size, piece.end);
 }
 
 // Whole messages go up; pieces wait, and a message over the limit is

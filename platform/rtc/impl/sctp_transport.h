@@ -83,11 +83,26 @@ public:
     static void abortAll();
 
 private:
+    friend struct SctpAccess;  // the fuzz target: an association with no socket, fed its reads
+
+    // What one read of the association gave: a piece of a notification, or
+    // of a message on the stream usrsctp named (`end` on the last piece).
+    struct Piece {
+        const uint8_t* bytes = nullptr;
+        size_t size = 0;
+        bool notification = false;
+        bool end = false;
+        std::optional<uint16_t> stream;
+        uint32_t ppid = 0;
+    };
+
     SctpTransport(const SctpSettings& settings, Events events);
     void open();
     void process();  // what the socket has for us, then what waits to go
     void readAll();
     void flush();
+    // Loop thread: what follows a read, up to the events.
+    void handlePiece(const Piece& piece);
     void handleData(uint16_t stream, uint32_t ppid, const uint8_t* data, size_t size, bool end);
     void handleNotification(const SctpEvent& event);
     void ended(const std::string& reason);

@@ -3,11 +3,19 @@
 // recording into "data/session" (inside the data folder, where a
 // replay may record). The first run is killed while recording. The
 // second run waits until the recording has grown past what the first one
-// left, asks the recorders for the pictures shown at 100 random times, logs
+// left (the show it opens again asks before it records again: Yes), asks
+// the recorders for the pictures shown at 100 random times, logs
 // "recording", then those pictures for the check; it is killed too.
 function camera() { return JSON.parse(kvn.hook("replay.recorders")).cameras["0"]; }
 
 var run = JSON.parse(kvn.readFile("run.json"));
+// The second run opens the first one's show again (when its Last Preset
+// was written before the kill) with two questions: in front, whether to
+// start what it holds (its session folder lies in the data folder): No;
+// behind it, whether to record again: Yes.
+function questions() { return kvn.windows().split("|").filter(function (t) { return t === "Kavren"; }).length; }
+if (run.lookups)
+    kvn.when("questions() === 2", 'kvn.answerModal("No", 0); kvn.answerModal("Yes", 1000)', "", 20000);
 kvn.updateSettings(JSON.stringify({display: {outputSize: "640x360", frameRate: "PAL 25p"}}));
 var clip = kvn.addInput("Video", JSON.stringify({path: "pattern.mkv"}));
 waitFor(function () { return input(clip).duration > 2000; }, "the clip opens", 15000);

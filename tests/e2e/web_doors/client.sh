@@ -4,7 +4,8 @@
 # user without a login and another account of this computer (a uid made
 # up for the run, through setpriv; "skip" where this does not run as root)
 # without one; from the LAN peer (10.77.0.2) with the login but a Host of
-# another site or of a port alone, and with the program's own address.
+# another site or of a port alone, and with the program's own address;
+# from outside every LAN (203.0.113.7) with the login, keeping the answer.
 # Each try would rename input 1; web_doors.js checks that none did.
 #   client.sh <web port> <password> <result.json>
 set -u
@@ -29,6 +30,10 @@ lanEvil=$(code --interface 10.77.0.2 -u "admin:$password" -H "Host: evil.example
 lanPortOnly=$(code --interface 10.77.0.2 -u "admin:$password" -H "Host: :$port" "http://$program:$port$rename")
 lanNoLogin=$(code --interface 10.77.0.2 "http://$program:$port$rename")
 lanLogin=$(code --interface 10.77.0.2 -u "admin:$password" "http://$program:$port/api")
-printf '{"own": "%s", "other": "%s", "rebound": "%s", "lanEvil": "%s", "lanPortOnly": "%s", "lanNoLogin": "%s", "lanLogin": "%s"}\n' \
-    "$own" "$other" "$rebound" "$lanEvil" "$lanPortOnly" "$lanNoLogin" "$lanLogin" >"$out.part"
+# From outside every LAN, with the login: the refusal's headers and text too.
+folder=$(dirname "$out")
+outside=$(curl -s -m 10 --interface 203.0.113.7 -u "admin:$password" -D "$folder/outside.head" -o "$folder/outside.body" \
+    -w '%{http_code}' "http://$program:$port$rename")
+printf '{"own": "%s", "other": "%s", "rebound": "%s", "lanEvil": "%s", "lanPortOnly": "%s", "lanNoLogin": "%s", "lanLogin": "%s", "outside": "%s"}\n' \
+    "$own" "$other" "$rebound" "$lanEvil" "$lanPortOnly" "$lanNoLogin" "$lanLogin" "$outside" >"$out.part"
 mv "$out.part" "$out"

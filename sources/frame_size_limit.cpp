@@ -1,0 +1,40 @@
+#include "sources/frame_size_limit.h"
+
+#include <cstring>
+
+namespace kvn {
+
+namespace {
+
+// FFmpeg's image check (libavutil/imgutils.c) says so for every picture
+// size it refuses, whichever reader asked.
+constexpr char kRefusedSizeFormat[] = "Picture size %ux%u is invalid\n";
+
+thread_local std::optional<FrameSize> refused;
+
+}  // namespace
+
+std::string pastFrameLimitText(FrameSize size)
+{
+    return "frame size " + std::to_string(size.width) + "x" + std::to_string(size.height) + " is past the limit";
+}
+
+bool pastFrameLimit(FrameSize size) { return size.width > kMostFrameSide || size.height > kMostFrameSide; }
+
+void forgetRefusedFrameSize() { refused.reset(); }
+
+std::optional<FrameSize> refusedFrameSize() { return refused; }
+
+void noteFfmpegMessage(const char* format, va_list args)
+{
+    if (!format || std::strcmp(format, kRefusedSizeFormat) != 0)
+        return;
+    va_list copy;
+    va_copy(copy, args);
+    const unsigned width = va_arg(copy, unsigned);
+    const unsigned height = va_arg(copy, unsigned);
+    va_end(copy);
+    refused = FrameSize{int(width > 0x7fffffffu ? 0x7fffffffu : width), int(height > 0x7fffffffu ? 0x7fffffffu : height)};
+}
+
+}  // namespace kvn

@@ -1,0 +1,3 @@
+#!/bin/bash
+# The hog of fade_show.peers.sh starts now.
+: >load-start

@@ -1,0 +1,41 @@
+// cores: 2
+// time-limit: 240
+// A 30 s recording at 1080p50 of the flash-and-beep clip with three clips
+// as overlays, the program started on two processors ("// cores: 2")
+// beside a CPU hog of one busy thread on each (record_overload.peers.sh):
+// more than the renderer and the H.264 encoder can do. What the encoder
+// cannot take is dropped evenly before it. record_overload.check.sh judges
+// the MP4 from outside: no gap over 60 ms between its pictures, every
+// flash within 20 ms of its beep (or of the span a hole leaves it), video
+// and sound as long as the take; beside more than the hog (other work took
+// more than a tenth of the two processors) a failure is a SKIP.
+function drawn() {
+    var graph = JSON.parse(kvn.route("rendergraph"));
+    return (graph.frames - graph.flywheel) + " drawn, " + graph.avgMs + " ms a frame, " + graph.maxIntervalMs +
+           " ms the longest interval";
+}
+
+kvn.updateSettings(JSON.stringify({
+    display: {outputSize: "1920x1080", frameRate: "PAL 50p"},
+    recording: {folder: "rec", recorders: [{format: "MP4", size: "", frameRate: "", bitRateMbps: 8, hwEncoder: false}]}
+}));
+clipAndOverlays("flash_beep.mp4", ["overlay0.mp4", "overlay120.mp4", "overlay240.mp4"]);
+
+var cpus = allowedCpus(), ticksBefore = cpuTicks(cpus, "peers/hog.pid");
+var asked = Date.now();
+expectEqual(kvn.exec("StartRecording"), "", "the start");
+var started = Date.now();
+kvn.sleep(30000);
+var stopping = Date.now();
+var ticksAfter = cpuTicks(cpus, "peers/hog.pid");
+var rendered = drawn();
+expectEqual(kvn.exec("StopRecording"), "", "the stop");
+var stopped = Date.now();
+waitFor(function () { return / finished: /.test(kvn.hook("outputs.log")); }, 60000, "the recording finishes");
+kvn.log("take-ms " + (stopped - asked) + " within-ms " + (stopping - started));
+kvn.log("last 10 s: " + rendered);
+var others = ((ticksAfter.busy - ticksBefore.busy) - (ticksAfter.own - ticksBefore.own)) /
+             ((stopping - asked) / 10 * cpus.length);
+kvn.log("other work took " + Math.max(0, Math.round(others * 100)) + " % of the " + cpus.length + " processors");
+kvn.log(kvn.hook("outputs.log").split("\n").filter(function (l) { return / finished: |falls behind/.test(l); }).join(" | "));
+"record overload ok";
