@@ -66,7 +66,7 @@ void FramePacer::tellFrameDrops(double now, std::int64_t dropped, std::int32_t d
     case DropSpell::Turn::Began: {
         const Compositor* compositor = devices_.compositor();
         const int processors = usableThreads();
-        qWarning("Frames dropped: %lld of %lld in the last %.1f s, %d drawn at %.2f frames/s (%.1f ms a frame to "
+        qWarning("Frames dropped: %lld of %lld in the last %.1f s, %d drawn of %.2f frames/s (%.1f ms a frame to "
                  "render on %d processor%s)",
                  static_cast<long long>(dropped), static_cast<long long>(drawn + dropped), elapsedMs / 1000.0, drawn,
                  frameRate_, compositor ? compositor->lastRenderMs() : 0.0, processors, processors == 1 ? "" : "s");

@@ -50,7 +50,7 @@ if (starved) {
 } else {
     expectTrue(dropped > 0, "the state counts the dropped frames");
     waitFor(function () {
-        return / warning Frames dropped: \d+ of \d+ in the last [\d.]+ s, \d+ drawn at 50.00 frames\/s \([\d.]+ ms a frame to render on 1 processor\)/
+        return / warning Frames dropped: \d+ of \d+ in the last [\d.]+ s, \d+ drawn of 50.00 frames\/s \([\d.]+ ms a frame to render on 1 processor\)/
             .test(logText());
     }, "the log tells of the drops", 10000);
     "one processor said so";
