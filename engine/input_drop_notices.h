@@ -32,7 +32,7 @@ private:
     struct Watch {
         std::int64_t passed = -1;  // the compositor's count at the last check; -1 before the first
         std::int64_t arrived = 0;  // the feed's pictures at the last check
-        DropSpell spell;
+        DropSpell spell{3};  // a picture now and then is a rate measured a little high
         std::string status;  // the status text set last; empty when none
     };
 
