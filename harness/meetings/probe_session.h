@@ -6,6 +6,7 @@
 // picture of one colour at 30 a second, or an audio sender fed a 1 kHz
 // sine. Harness only (the hook "meetings.media").
 #include "harness/meetings/probe_pictures.h"
+#include "meetings/media/media_forward.h"
 
 #include <atomic>
 #include <cstdint>
@@ -17,18 +18,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace kvn::rtc {
-class PeerConnection;
-class Track;
-}  // namespace kvn::rtc
-
 namespace kvn::telemost {
-
-class AudioReceiver;
-class AudioSender;
-class PlayoutMixer;
-class VideoReceiver;
-class VideoSender;
 
 class ProbeSession {
 public:

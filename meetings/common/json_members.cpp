@@ -83,6 +83,23 @@ std::uint64_t uint64Of(const Json& object, std::string_view key, std::uint64_t o
     return value.get<std::uint64_t>();
 }
 
+std::string idText(const Json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    if (value.is_number_unsigned())
+        return std::to_string(value.get<std::uint64_t>());
+    if (value.is_number_integer())
+        return std::to_string(value.get<std::int64_t>());
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (!(number > -9.2e18 && number < 9.2e18))
+            return {};
+        return std::to_string(static_cast<std::int64_t>(number));
+    }
+    return {};
+}
+
 std::string compactJson(const Json& value) { return dumpJson(value); }
 
 }  // namespace kvn::meeting

@@ -28,6 +28,11 @@ std::uint64_t uint64Of(const Json& object, std::string_view key, std::uint64_t o
 // A value itself as a 32-bit integer, else the default (array elements).
 std::int32_t intValue(const Json& value, std::int32_t otherwise);
 
+// An id a service sends as a string or a number, as text: a number as
+// its decimal integer (a fraction cut off); one no 64-bit integer holds,
+// and every other type, names nothing ("").
+std::string idText(const Json& value);
+
 // Compact, members in byte order of their names, invalid UTF-8 replaced by
 // U+FFFD: what the services are sent.
 std::string compactJson(const Json& value);

@@ -120,11 +120,7 @@ Json MeetingModule::stateDocument() const
 
 HttpReply MeetingModule::stateReply() const
 {
-    HttpReply reply;
-    reply.status = 200;
-    reply.contentType = "application/json";
-    reply.body = dumpJson(stateDocument());
-    return reply;
+    return jsonReply(stateDocument());
 }
 
 }  // namespace kvn::meeting

@@ -1,9 +1,25 @@
 #include "meetings/common/probe_request.h"
 
 #include <QCoreApplication>
+#include <QNetworkAccessManager>
 #include <nlohmann/json.hpp>
 
 namespace kvn::meeting {
+
+ProbeHome::ProbeHome() = default;
+ProbeHome::~ProbeHome() = default;
+
+void ProbeHome::open(std::function<void()> release)
+{
+    network = std::make_unique<QNetworkAccessManager>();
+    context = std::make_unique<QObject>();
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+                     [this, release = std::move(release)] {
+                         release();
+                         context.reset();
+                         network.reset();
+                     });
+}
 
 std::string readProbeRequest(const std::string& hook, const std::string& argument, Json& request)
 {

@@ -49,10 +49,7 @@ void Jitsi::join(const JoinInfo& info, const std::string& displayName, bool send
     nick_ = randomHex(kNickDigits);
     connectingSince_ = clock_->nowUs();
     mixer_.reset();
-    mixer_ = std::make_unique<telemost::PlayoutMixer>([this](const float* samples, size_t frames) {
-        if (callbacks_.onMix)
-            callbacks_.onMix(samples, frames);
-    });
+    mixer_ = std::make_unique<telemost::PlayoutMixer>(callbacks_.onMix);
     xmpp_ = new Xmpp(this);
     const auto current = [this, attempt] { return generation_.load(std::memory_order_relaxed) == attempt; };
     xmpp_->onReady = [this, current] {
@@ -148,15 +145,8 @@ void Jitsi::setSending(bool sendVideo, bool sendAudio)
         return;
     sendVideo_ = sendVideo;
     sendAudio_ = sendAudio;
-    {
-        // The running senders follow at once: a muted program sends silence
-        // (the stream stays), not only a muted presence.
-        std::lock_guard lock(senderMutex_);
-        if (videoSender_)
-            videoSender_->sending.store(sendVideo);
-        if (audioSender_)
-            audioSender_->sending.store(sendAudio);
-    }
+    // A muted program sends silence (the stream stays), not only a muted presence.
+    senders_.setSending(sendVideo, sendAudio);
     if (xmpp_ && xmpp_->ready() && state_ != "idle")
         sendPresence();
 }

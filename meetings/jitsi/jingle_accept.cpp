@@ -163,9 +163,9 @@ void Jitsi::sendAccept(const std::string& sdp)
     values.nick = nick_;
     values.transport = readAnswerTransport(sdp);
     {
-        std::lock_guard lock(senderMutex_);
-        values.videoSsrc = videoSender_ ? videoSender_->ssrc : 0;
-        values.audioSsrc = audioSender_ ? audioSender_->ssrc : 0;
+        std::lock_guard lock(senders_.mutex);
+        values.videoSsrc = senders_.video ? senders_.video->ssrc : 0;
+        values.audioSsrc = senders_.audio ? senders_.audio->ssrc : 0;
     }
     // A left attempt's client is closed with its pending handlers, so the
     // reply never reaches a later attempt.

@@ -97,16 +97,9 @@ void Jitsi::startSession(const Xml& jingle)
         fail("The media offer is not understood");
         return;
     }
-    const QString bind = qEnvironmentVariable("KVN_JITSI_BIND");
     QString probe;
-    if (bind == QLatin1String("system") || (bind.isEmpty() && !direct)) {
-        bindAddress.clear();
-    } else if (!bind.isEmpty()) {
-        bindAddress = bind.toStdString();
-    } else {
-        bindAddress.clear();
+    if (telemost::chooseBindAddress("KVN_JITSI_BIND", direct, bindAddress))
         probe = offer->bridgeAddress;
-    }
     if (probe.isEmpty()) {
         openMedia(jingle, std::move(*offer), {});
         return;
@@ -152,14 +145,13 @@ void Jitsi::openMedia(const Xml& jingle, FocusOffer offer, const std::string& pr
         pc_ = std::make_shared<rtc::PeerConnection>(config);
         demux_ = std::make_shared<Demux>(routes_.get());
         {
-            std::lock_guard lock(senderMutex_);
-            videoSender_ = std::make_unique<telemost::VideoSender>("Jitsi");
-            audioSender_ = std::make_unique<telemost::AudioSender>("Jitsi");
-            videoSender_->targetKbps.store(videoKbps_);
-            videoSender_->fps.store(videoFps_);
-            videoSender_->sending.store(sendVideo_);
-            audioSender_->sending.store(sendAudio_);
-            demux_->setFeedbackSsrc(videoSender_->ssrc);
+            std::lock_guard lock(senders_.mutex);
+            senders_.video = std::make_unique<telemost::VideoSender>("Jitsi");
+            senders_.audio = std::make_unique<telemost::AudioSender>("Jitsi");
+            senders_.video->setFormat(videoFormat_);
+            senders_.video->sending.store(sendVideo_);
+            senders_.audio->sending.store(sendAudio_);
+            demux_->setFeedbackSsrc(senders_.video->ssrc);
         }
         pc_->setRtpRoutes(demux_);
         pc_->onStateChange([this](rtc::PeerConnection::State state) { postMediaState(MediaState(int(state))); });
@@ -197,16 +189,16 @@ void Jitsi::onLocalTrack(const std::shared_ptr<rtc::Track>& track, const std::st
     rtc::Description::Media media = track->description();
     media.setDirection(rtc::Description::Direction::SendRecv);
     const std::string type = media.type();
-    std::lock_guard lock(senderMutex_);
-    if (type == "audio" && opus >= 0 && audioSender_) {
-        media.addSSRC(audioSender_->ssrc, nick, nick + "-audio-0-1", nick + "-a0");
+    std::lock_guard lock(senders_.mutex);
+    if (type == "audio" && opus >= 0 && senders_.audio) {
+        media.addSSRC(senders_.audio->ssrc, nick, nick + "-audio-0-1", nick + "-a0");
         track->setDescription(media);
-        audioSender_->attach(track, opus);
-    } else if (type == "video" && vp8 >= 0 && videoSender_) {
-        media.addSSRC(videoSender_->ssrc, nick, nick + "-video-0-1", nick + "-v0");
+        senders_.audio->attach(track, opus);
+    } else if (type == "video" && vp8 >= 0 && senders_.video) {
+        media.addSSRC(senders_.video->ssrc, nick, nick + "-video-0-1", nick + "-v0");
         track->setDescription(media);
         // No MID, RID or layers extension: the bridge routes our one stream by SSRC.
-        videoSender_->attach(track, vp8, false, telemost::RtpExtensions{});
+        senders_.video->attach(track, vp8, false, telemost::RtpExtensions{});
         if (demux_) {
             if (const auto chain = track->getMediaHandler())
                 chain->addToChain(demux_->pump);
@@ -259,13 +251,7 @@ void Jitsi::stopMedia()
         receiver->stop();
     for (auto& [ssrc, receiver] : audios)
         receiver->stop();
-    {
-        std::lock_guard lock(senderMutex_);
-        if (videoSender_)
-            videoSender_->stop();
-        if (audioSender_)
-            audioSender_->stop();
-    }
+    senders_.stop();
     if (bridgeChannel_) {
         try {
             bridgeChannel_->close();
@@ -283,11 +269,7 @@ void Jitsi::stopMedia()
         pc_.reset();
     }
     demux_.reset();
-    {
-        std::lock_guard lock(senderMutex_);
-        videoSender_.reset();
-        audioSender_.reset();
-    }
+    senders_.reset();
     mixer_.reset();
     participants_.clear();
     dominantSpeaker_.clear();

@@ -15,6 +15,9 @@
 #include "meetings/jitsi/jingle_sdp.h"
 #include "meetings/jitsi/link_resolution.h"
 #include "meetings/jitsi/participant.h"
+#include "meetings/media/media_forward.h"
+#include "meetings/media/send_format.h"
+#include "meetings/media/sender_pair.h"
 #include "meetings/media/payload_map.h"
 #include "model/json.h"
 
@@ -31,23 +34,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-struct AVFrame;
-
-namespace kvn::rtc {
-class DataChannel;
-class PeerConnection;
-class Track;
-}
-
-namespace kvn::telemost {
-class AudioSender;
-class MediaClock;
-class PlayoutMixer;
-class RtcpPump;
-class VideoSender;
-struct Nv12Picture;
-}
 
 namespace kvn::jitsi {
 
@@ -209,8 +195,7 @@ private:
     std::map<std::string, bool> sourceTypes_;
     std::unique_ptr<telemost::PlayoutMixer> mixer_;
     std::map<std::string, int> wantedViews_;
-    int videoKbps_ = 1500;
-    int videoFps_ = 30;
+    telemost::SendFormat videoFormat_;
 
     // The media session (jitsi_media.cpp): the focus's offer, the
     // connection and what hangs on it.
@@ -224,9 +209,7 @@ private:
     std::shared_ptr<rtc::PeerConnection> pc_;
     std::shared_ptr<Demux> demux_;
     std::shared_ptr<rtc::DataChannel> bridgeChannel_;
-    std::mutex senderMutex_;  // the two senders
-    std::unique_ptr<telemost::VideoSender> videoSender_;
-    std::unique_ptr<telemost::AudioSender> audioSender_;
+    telemost::SenderPair<std::unique_ptr<telemost::VideoSender>, std::unique_ptr<telemost::AudioSender>> senders_;
 
     // The source map (source_map.cpp), under routes_->mediaMutex.
     struct VideoEntry {

@@ -49,12 +49,12 @@ Json Jitsi::mediaStats() const
     out["video"] = std::move(video);
     out["audio"] = std::move(audio);
     // The senders are made and destroyed on this thread: read without their lock.
-    if (videoSender_) {
-        const telemost::VideoSender::Stats s = videoSender_->stats();
+    if (senders_.video) {
+        const telemost::VideoSender::Stats s = senders_.video->stats();
         Json send = telemost::senderFigures(s);
         send.update({{"video", sendVideo_},
                      {"audio", sendAudio_},
-                     {"audioPackets", audioSender_ ? audioSender_->packetsSent.load() : 0}});
+                     {"audioPackets", senders_.audio ? senders_.audio->packetsSent.load() : 0}});
         out["send"] = std::move(send);
     }
     return out;

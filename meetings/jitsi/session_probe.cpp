@@ -12,7 +12,6 @@
 //       "error","participants" ([{"endpoint","name","audio","video","share",
 //       "talking"}]),"nick","jid","room"}
 // Each answers "" or an error text; "status" and "resolved" their documents.
-#include "app/test_hooks.h"
 #include "meetings/common/probe_request.h"
 #include "meetings/jitsi/jitsi_session.h"
 #include "meetings/jitsi/link_resolution.h"
@@ -79,20 +78,13 @@ private:
     {
         if (session_)
             return;
-        network_ = std::make_unique<QNetworkAccessManager>();
-        context_ = std::make_unique<QObject>();
         Jitsi::Callbacks callbacks;
         callbacks.onState = [this](const std::string& state, const std::string& detail) {
             if (state == "closed")
                 closed_.push_back(detail);
         };
         session_ = std::make_unique<Jitsi>(std::move(callbacks), nullptr);
-        // Gone before the application object: it leaves the room on the way.
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(), [this] {
-            session_.reset();
-            context_.reset();
-            network_.reset();
-        });
+        home_.open([this] { session_.reset(); });
     }
 
     std::string join(const Json& request)
@@ -102,8 +94,8 @@ private:
         const std::string name = requestText(request, "name");
         const bool video = requestFlag(request, "video", true);
         const bool audio = requestFlag(request, "audio", true);
-        resolveLink(*network_, QString::fromStdString(requestText(request, "link")), QString::fromStdString(name),
-                    context_.get(), [this, attempt, name, video, audio](const JoinInfo& info, const QString& error) {
+        resolveLink(*home_.network, QString::fromStdString(requestText(request, "link")), QString::fromStdString(name),
+                    home_.context.get(), [this, attempt, name, video, audio](const JoinInfo& info, const QString& error) {
                         if (attempt != attempt_)
                             return;
                         if (!error.isEmpty()) {
@@ -118,8 +110,8 @@ private:
     std::string resolve(const Json& request)
     {
         const std::string link = requestText(request, "link");
-        resolveLink(*network_, QString::fromStdString(link), QString::fromStdString(requestText(request, "name")),
-                    context_.get(), [this, link](const JoinInfo& info, const QString& error) {
+        resolveLink(*home_.network, QString::fromStdString(link), QString::fromStdString(requestText(request, "name")),
+                    home_.context.get(), [this, link](const JoinInfo& info, const QString& error) {
                         resolved_.push_back({{"link", link},
                                              {"error", error.toStdString()},
                                              {"host", info.host.toStdString()},
@@ -154,8 +146,7 @@ private:
                 {"room", session_->roomJid().toStdString()}};
     }
 
-    std::unique_ptr<QNetworkAccessManager> network_;
-    std::unique_ptr<QObject> context_;
+    meeting::ProbeHome home_;
     std::unique_ptr<Jitsi> session_;
     std::vector<std::string> closed_;
     std::string error_;
@@ -163,14 +154,7 @@ private:
     Json resolved_ = Json::array();
 };
 
-SessionProbe& probe()
-{
-    static SessionProbe theProbe;
-    return theProbe;
-}
-
-[[maybe_unused]] const bool registered =
-    registerTestHook("jitsi.session", [](const std::string& argument) { return probe().handle(argument); });
+[[maybe_unused]] const bool registered = meeting::registerProbe<SessionProbe>("jitsi.session");
 
 }  // namespace
 }  // namespace kvn::jitsi

@@ -192,27 +192,18 @@ void Jitsi::setWantedViews(const std::map<std::string, int>& wanted)
 
 void Jitsi::pushReturnVideo(telemost::Nv12Picture& picture)
 {
-    std::lock_guard lock(senderMutex_);
-    if (videoSender_)
-        videoSender_->push(picture);
+    senders_.pushVideo(picture);
 }
 
 void Jitsi::pushReturnAudio(const float* samples, size_t frames)
 {
-    std::lock_guard lock(senderMutex_);
-    if (audioSender_)
-        audioSender_->push(samples, frames);
+    senders_.pushAudio(samples, frames);
 }
 
 void Jitsi::setVideoRate(int kbps, int fps)
 {
-    videoKbps_ = kbps;
-    videoFps_ = fps;
-    std::lock_guard lock(senderMutex_);
-    if (videoSender_) {
-        videoSender_->targetKbps.store(kbps);
-        videoSender_->fps.store(fps);
-    }
+    videoFormat_ = {kbps, fps};
+    senders_.setFormat(videoFormat_);
 }
 
 std::pair<std::size_t, std::size_t> Jitsi::receiverCount() const

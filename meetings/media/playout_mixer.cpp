@@ -93,7 +93,7 @@ void PlayoutMixer::clockLoop(int64_t due)
             std::lock_guard lock(mutex_);
             contributed = queues_.mix(block.data());
         }
-        if (contributed)
+        if (contributed && onMix_)
             onMix_(block.data(), MixQueues::kBlockFrames);
         due = nextDue(due, now);
     }

@@ -45,7 +45,8 @@ class PlayoutMixer {
 public:
     using MixCallback = std::function<void(const float* samples, size_t frames)>;
 
-    // Starts the clock thread (std::system_error when it cannot start).
+    // Starts the clock thread (std::system_error when it cannot start). An
+    // empty `onMix` drops the mix.
     explicit PlayoutMixer(MixCallback onMix, std::shared_ptr<MediaClock> clock = steadyClock());
     // Joins the clock thread; never from onMix.
     ~PlayoutMixer();

@@ -217,4 +217,10 @@ void VideoSender::encodeLoop()
     }
 }
 
+void VideoSender::setFormat(const SendFormat& format)
+{
+    targetKbps = format.kbps;
+    fps = format.fps;
+}
+
 }  // namespace kvn::telemost

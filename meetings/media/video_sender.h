@@ -15,6 +15,7 @@
 // thread. The settings and counters are atomics.
 #include "meetings/media/media_clock.h"
 #include "meetings/media/nv12_picture.h"
+#include "meetings/media/send_format.h"
 #include "meetings/media/sender_thread.h"
 
 #include <atomic>
@@ -76,6 +77,7 @@ public:
     void push(Nv12Picture& picture);
     void push(Nv12Picture&& picture);
     Stats stats() const;
+    void setFormat(const SendFormat& format);
     // Once: joins the thread, closes the track.
     void stop();
 

@@ -98,4 +98,17 @@ std::string bypassVpnAddress(const QString& probeHost)
 
 bool isTunnelInterface(const QNetworkInterface& interface) { return isTunnel(factsOf(interface)); }
 
+bool chooseBindAddress(const char* variable, bool bypass, std::string& address)
+{
+    const QString bind = qEnvironmentVariable(variable);
+    address.clear();
+    if (bind == QLatin1String("system"))
+        return false;
+    if (!bind.isEmpty()) {
+        address = bind.toStdString();
+        return false;
+    }
+    return bypass;
+}
+
 }  // namespace kvn::telemost

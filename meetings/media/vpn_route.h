@@ -31,4 +31,11 @@ std::string bypassVpnAddress(const QString& probeHost);
 // lower case, begins with "utun", "tun", "tap", "ppp", "wg" or "ipsec".
 bool isTunnelInterface(const QNetworkInterface& interface);
 
+// The address a session binds its media to, from its bind variable
+// (KVN_<SERVICE>_BIND): "system" leaves it to the system, another value is
+// the address itself, and an unset one leaves it to bypassVpnAddress when
+// `bypass` is on (the service's VPN bypass), else to the system. Sets
+// `address` ("" for the system's choice); true when the route probe is due.
+bool chooseBindAddress(const char* variable, bool bypass, std::string& address);
+
 }  // namespace kvn::telemost

@@ -82,12 +82,7 @@ void MtsLink::join(const Link& link, const std::string& name, bool sendVideo, bo
     connectStart_ = clock_->nowUs();
     lastSeq_ = -1;
     network_->setCookieJar(new QNetworkCookieJar(network_));  // this attempt's login cookie only
-    mixer_ = std::make_unique<telemost::PlayoutMixer>(
-        [this](const float* samples, size_t frames) {
-            if (callbacks_.onAudio)
-                callbacks_.onAudio(samples, frames);
-        },
-        clock_);
+    mixer_ = std::make_unique<telemost::PlayoutMixer>(callbacks_.onAudio, clock_);
     if (state_ != "connecting")
         setState("connecting", "");
     watchdog_.start();

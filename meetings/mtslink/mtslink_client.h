@@ -11,6 +11,9 @@
 // attempt's epoch and is dropped when the attempt changed or the client is
 // gone. The tokens live in memory only and are never logged.
 #include "meetings/common/capped_https.h"
+#include "meetings/media/media_forward.h"
+#include "meetings/media/send_format.h"
+#include "meetings/media/sender_pair.h"
 #include "meetings/mtslink/mtslink_calls.h"
 #include "meetings/mtslink/mtslink_link.h"
 #include "meetings/mtslink/mtslink_sdp.h"
@@ -29,26 +32,9 @@
 #include <string>
 #include <vector>
 
-struct AVFrame;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
-
-namespace kvn::rtc {
-class DataChannel;
-class PeerConnection;
-class Track;
-}
-
-namespace kvn::telemost {
-class AudioReceiver;
-class AudioSender;
-class MediaClock;
-class PlayoutMixer;
-class VideoReceiver;
-class VideoSender;
-struct Nv12Picture;
-}
 
 namespace kvn::mtslink {
 
@@ -218,8 +204,7 @@ private:
     Link link_;
     bool sendVideo_ = false;
     bool sendAudio_ = false;
-    int videoKbps_ = 1500;
-    int videoFps_ = 30;
+    telemost::SendFormat videoFormat_;
     QString webOrigin_;
     QString apiBase_;
     QString mediaHost_;
@@ -245,9 +230,7 @@ private:
     std::vector<std::shared_ptr<rtc::DataChannel>> serverChannels_;  // the media server's
     std::vector<std::shared_ptr<rtc::Track>> tracks_;
     std::shared_ptr<telemost::AudioReceiver> audioReceiver_;  // slots mutex
-    mutable std::mutex senderMutex_;                          // the two senders
-    std::unique_ptr<telemost::AudioSender> audioSender_;
-    std::unique_ptr<telemost::VideoSender> videoSender_;
+    telemost::SenderPair<std::unique_ptr<telemost::VideoSender>, std::unique_ptr<telemost::AudioSender>> senders_;
 };
 
 // A poll's answer merged: the participants (own user left out) and who owns each stream.

@@ -1,5 +1,7 @@
 #include "meetings/mtslink/mtslink_link.h"
 
+#include "meetings/common/normal_link.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -70,8 +72,7 @@ bool parseLink(const QString& text, Link& link)
 
 QString canonicalLink(const QString& text)
 {
-    Link link;
-    return parseLink(text, link) ? link.url : QString();
+    return meeting::normalFormOf<Link>(parseLink, text);
 }
 
 QString linkForm()

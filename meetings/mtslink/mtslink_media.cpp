@@ -58,11 +58,7 @@ std::atomic<int> tracedMessages{0};  // the first three channel messages of the 
 
 void MtsLink::startMedia()
 {
-    const QString bind = qEnvironmentVariable("KVN_MTSLINK_BIND");
-    bindAddress.clear();
-    if (bind == QLatin1String("system") || !bind.isEmpty() || !bypassVpn) {
-        if (bind != QLatin1String("system"))
-            bindAddress = bind.toStdString();
+    if (!telemost::chooseBindAddress("KVN_MTSLINK_BIND", bypassVpn, bindAddress)) {
         openMedia({});
         return;
     }
@@ -129,12 +125,12 @@ void MtsLink::buildTracks()
         }
         switch (row.use) {
         case TrackUse::AudioSend: {
-            std::lock_guard lock(senderMutex_);
-            audioSender_ = std::make_unique<telemost::AudioSender>("MTS Link");
-            audioSender_->sending = sendAudio_;
-            media.addSSRC(audioSender_->ssrc, "kavren", "kavren", "kavren-audio");
+            std::lock_guard lock(senders_.mutex);
+            senders_.audio = std::make_unique<telemost::AudioSender>("MTS Link");
+            senders_.audio->sending = sendAudio_;
+            media.addSSRC(senders_.audio->ssrc, "kavren", "kavren", "kavren-audio");
             auto track = pc_->addTrack(std::move(media));
-            audioSender_->attach(track, kOpus);
+            senders_.audio->attach(track, kOpus);
             tracks_.push_back(track);
             break;
         }
@@ -169,14 +165,13 @@ void MtsLink::buildTracks()
             break;
         }
         case TrackUse::VideoSend: {
-            std::lock_guard lock(senderMutex_);
-            videoSender_ = std::make_unique<telemost::VideoSender>("MTS Link", clock_);
-            videoSender_->targetKbps = videoKbps_;
-            videoSender_->fps = videoFps_;
-            videoSender_->sending = sendVideo_;
-            media.addSSRC(videoSender_->ssrc, "kavren", "kavren", "kavren-video");
+            std::lock_guard lock(senders_.mutex);
+            senders_.video = std::make_unique<telemost::VideoSender>("MTS Link", clock_);
+            senders_.video->setFormat(videoFormat_);
+            senders_.video->sending = sendVideo_;
+            media.addSSRC(senders_.video->ssrc, "kavren", "kavren", "kavren-video");
             auto track = pc_->addTrack(std::move(media));
-            videoSender_->attach(track, kH264, true, telemost::RtpExtensions{});
+            senders_.video->attach(track, kH264, true, telemost::RtpExtensions{});
             tracks_.push_back(track);
             break;
         }
@@ -322,13 +317,7 @@ void MtsLink::stopMedia()
             slot.receiver->stop();
     if (audio)
         audio->stop();
-    {
-        std::lock_guard lock(senderMutex_);
-        if (videoSender_)
-            videoSender_->stop();
-        if (audioSender_)
-            audioSender_->stop();
-    }
+    senders_.stop();
     if (channel_) {
         channel_->resetCallbacks();
         try {
@@ -355,11 +344,7 @@ void MtsLink::stopMedia()
     }
     serverChannels_.clear();
     tracks_.clear();
-    {
-        std::lock_guard lock(senderMutex_);
-        videoSender_.reset();
-        audioSender_.reset();
-    }
+    senders_.reset();
     mixer_.reset();
     participants.clear();
     streamOwners_.clear();
@@ -370,27 +355,18 @@ void MtsLink::stopMedia()
 
 void MtsLink::setVideoParams(int kbps, int fps)
 {
-    videoKbps_ = kbps;
-    videoFps_ = fps;
-    std::lock_guard lock(senderMutex_);
-    if (videoSender_) {
-        videoSender_->targetKbps = kbps;
-        videoSender_->fps = fps;
-    }
+    videoFormat_ = {kbps, fps};
+    senders_.setFormat(videoFormat_);
 }
 
 void MtsLink::pushAudio(const float* samples, size_t frames)
 {
-    std::lock_guard lock(senderMutex_);
-    if (audioSender_)
-        audioSender_->push(samples, frames);
+    senders_.pushAudio(samples, frames);
 }
 
 void MtsLink::pushVideo(telemost::Nv12Picture& picture)
 {
-    std::lock_guard lock(senderMutex_);
-    if (videoSender_)
-        videoSender_->push(picture);
+    senders_.pushVideo(picture);
 }
 
 }  // namespace kvn::mtslink

@@ -157,13 +157,7 @@ void MtsLink::setSending(bool video, bool audio)
     const bool changed = video != sendVideo_ || audio != sendAudio_;
     sendVideo_ = video;
     sendAudio_ = audio;
-    {
-        std::lock_guard lock(senderMutex_);
-        if (videoSender_)
-            videoSender_->sending = video;
-        if (audioSender_)
-            audioSender_->sending = audio;
-    }
+    senders_.setSending(video, audio);
     if (!changed || conferenceId_.empty())
         return;
     const QByteArray body = QByteArray("hasAudio=") + (audio ? "true" : "false") + "&hasVideo=" + (video ? "true" : "false");

@@ -80,23 +80,7 @@ std::string guestRefusal(int status, const Json& reply)
     return why;
 }
 
-std::string MtsLink::idText(const Json& value)
-{
-    if (value.is_string())
-        return value.get<std::string>();
-    if (value.is_number_unsigned())
-        return std::to_string(value.get<std::uint64_t>());
-    if (value.is_number_integer())
-        return std::to_string(value.get<std::int64_t>());
-    if (value.is_number_float()) {
-        const double number = value.get<double>();
-        // Cut to the integer part; a value no 64-bit integer holds names nothing.
-        if (!(number > -9.2e18 && number < 9.2e18))
-            return {};
-        return std::to_string(static_cast<std::int64_t>(number));
-    }
-    return {};
-}
+std::string MtsLink::idText(const Json& value) { return meeting::idText(value); }
 
 Roster readRoster(const Json& conferences, const Json& screens, const std::string& ownUserId,
                   const std::string& mainSpeaker)

@@ -39,14 +39,14 @@ Json MtsLink::stats() const
         report["screens"].push_back(std::move(entry));
     }
     {
-        std::lock_guard senderLock(senderMutex_);
-        if (videoSender_) {
-            const telemost::VideoSender::Stats s = videoSender_->stats();
+        std::lock_guard senderLock(senders_.mutex);
+        if (senders_.video) {
+            const telemost::VideoSender::Stats s = senders_.video->stats();
             report["send"] = {{"frames", s.frames}, {"bytes", s.bytes}, {"plis", s.plis}, {"w", s.width},
                               {"h", s.height},      {"kbps", s.kbps},   {"loss", s.loss}, {"encoder", s.encoder}};
         }
-        if (audioSender_)
-            report["sendAudioPackets"] = audioSender_->packetsSent.load();
+        if (senders_.audio)
+            report["sendAudioPackets"] = senders_.audio->packetsSent.load();
     }
     if (audioReceiver_)
         report["audioPackets"] = audioReceiver_->packets();

@@ -92,12 +92,7 @@ void Teams::join(const Link& link, const std::string& name, bool sendVideo, bool
     joinStartUs_ = clock_->nowUs();
     bindAddress.clear();
     mixer_.reset();
-    mixer_ = std::make_unique<telemost::PlayoutMixer>(
-        [this](const float* samples, size_t frames) {
-            if (callbacks_.onAudio)
-                callbacks_.onAudio(samples, frames);
-        },
-        clock_);
+    mixer_ = std::make_unique<telemost::PlayoutMixer>(callbacks_.onAudio, clock_);
     if (status_ != "connecting")
         setStatus("connecting", "");
     watchdog_.start();
@@ -179,20 +174,10 @@ void Teams::leave()
 
 void Teams::stopMedia()
 {
-    {
-        std::lock_guard lock(senderMutex_);
-        if (audioSender_)
-            audioSender_->stop();
-        if (videoSender_)
-            videoSender_->stop();
-    }
+    senders_.stop();
     closeLeg(call_->lobby);
     closeLeg(call_->main);
-    {
-        std::lock_guard lock(senderMutex_);
-        audioSender_.reset();
-        videoSender_.reset();
-    }
+    senders_.reset();
     // The receivers stop outside the slot lock: their threads take it.
     std::vector<VideoSlot> slots;
     std::shared_ptr<telemost::AudioReceiver> audio;
@@ -244,38 +229,34 @@ void Teams::watchdog()
 
 void Teams::sendAudio(const float* samples, size_t frames)
 {
-    std::lock_guard lock(senderMutex_);
-    if (audioSender_)
-        audioSender_->push(samples, frames);
+    senders_.pushAudio(samples, frames);
 }
 
 void Teams::sendVideo(telemost::Nv12Picture& picture)
 {
-    std::lock_guard lock(senderMutex_);
-    if (videoSender_)
-        videoSender_->push(picture);
+    senders_.pushVideo(picture);
 }
 
 void Teams::setSending(bool video, bool audio)
 {
-    std::lock_guard lock(senderMutex_);
+    std::lock_guard lock(senders_.mutex);
     sendVideo_ = video;
     sendAudio_ = audio;
-    if (videoSender_)
-        videoSender_->sending = video;
-    if (audioSender_)
-        audioSender_->sending = audio;
+    if (senders_.video)
+        senders_.video->sending = video;
+    if (senders_.audio)
+        senders_.audio->sending = audio;
 }
 
 void Teams::setSendLimits(int kbps, int fps)
 {
-    std::lock_guard lock(senderMutex_);
+    std::lock_guard lock(senders_.mutex);
     kbps_ = kbps;
     fps_ = fps;
-    if (videoSender_) {
+    if (senders_.video) {
         // What the service asked for only ever lowers the limits.
-        videoSender_->targetKbps = askedKbps_ > 0 ? std::min(askedKbps_, kbps) : kbps;
-        videoSender_->fps = askedFps_ > 0 ? std::min(askedFps_, fps) : fps;
+        senders_.video->targetKbps = askedKbps_ > 0 ? std::min(askedKbps_, kbps) : kbps;
+        senders_.video->fps = askedFps_ > 0 ? std::min(askedFps_, fps) : fps;
     }
 }
 

@@ -12,6 +12,8 @@
 // attempt's generation and is dropped when the attempt changed or the
 // client is gone.
 #include "meetings/common/capped_https.h"
+#include "meetings/media/media_forward.h"
+#include "meetings/media/sender_pair.h"
 #include "meetings/teams/teams_link.h"
 #include "model/json.h"
 
@@ -29,20 +31,10 @@
 #include <string>
 #include <vector>
 
-struct AVFrame;
 class QNetworkAccessManager;
 class QThreadPool;
 class QNetworkReply;
 class QNetworkRequest;
-
-namespace kvn::telemost {
-class AudioSender;
-class MediaClock;
-class PlayoutMixer;
-class VideoSender;
-class WsClient;
-struct Nv12Picture;
-}
 
 namespace kvn::rtc {
 class Description;
@@ -267,9 +259,8 @@ private:
     QTimer leaveWait_;
     std::function<void()> joinAfterLeave_;
     std::unique_ptr<telemost::PlayoutMixer> mixer_;
-    mutable std::mutex senderMutex_;
-    std::shared_ptr<telemost::AudioSender> audioSender_;  // made by the call's media legs
-    std::shared_ptr<telemost::VideoSender> videoSender_;
+    // Made by the call's media legs.
+    telemost::SenderPair<std::shared_ptr<telemost::VideoSender>, std::shared_ptr<telemost::AudioSender>> senders_;
 };
 
 }  // namespace kvn::teams

@@ -202,16 +202,16 @@ Json Teams::statusJson() const
         }
         if (call_->slots.audio)
             doc["audioPackets"] = call_->slots.audio->packets();
-        std::lock_guard senders(senderMutex_);
-        if (videoSender_) {
-            const telemost::VideoSender::Stats stats = videoSender_->stats();
+        std::lock_guard senders(senders_.mutex);
+        if (senders_.video) {
+            const telemost::VideoSender::Stats stats = senders_.video->stats();
             doc["send"] = {{"frames", stats.frames}, {"bytes", stats.bytes},     {"plis", stats.plis},
                            {"w", stats.width},       {"h", stats.height},        {"kbps", stats.kbps},
                            {"loss", stats.loss},     {"encoder", stats.encoder}, {"askedKbps", askedKbps_},
                            {"askedFps", askedFps_}};
         }
-        if (audioSender_)
-            doc["sendAudioPackets"] = audioSender_->packetsSent.load();
+        if (senders_.audio)
+            doc["sendAudioPackets"] = senders_.audio->packetsSent.load();
     }
     doc["slots"] = std::move(slots);
     if (const auto& demux = call_->main.demux) {

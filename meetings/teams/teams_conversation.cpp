@@ -221,22 +221,22 @@ void Teams::applyCameraRequest(const Json& body)
         if (traceLevel() > 0)
             qInfo().noquote() << "Teams: camera asked" << QString::fromStdString(fmt);
         const CameraAsk ask = readCameraAsk(fmt);
-        std::lock_guard lock(senderMutex_);
+        std::lock_guard lock(senders_.mutex);
         if (ask.framePixels > 0) {
             askedFramePixels_ = ask.framePixels;
-            if (videoSender_)
-                videoSender_->maxPixels = ask.framePixels;
+            if (senders_.video)
+                senders_.video->maxPixels = ask.framePixels;
         }
         if (ask.kbps > 0)
             askedKbps_ = ask.kbps;
         if (ask.fps > 0)
             askedFps_ = ask.fps;
-        if (videoSender_) {
+        if (senders_.video) {
             // Asked values only ever lower what the service side set.
-            videoSender_->targetKbps = std::min(askedKbps_ > 0 ? askedKbps_ : kbps_, kbps_);
-            videoSender_->fps = std::min(askedFps_ > 0 ? askedFps_ : fps_, fps_);
+            senders_.video->targetKbps = std::min(askedKbps_ > 0 ? askedKbps_ : kbps_, kbps_);
+            senders_.video->fps = std::min(askedFps_ > 0 ? askedFps_ : fps_, fps_);
             if (ask.keyFrame)
-                videoSender_->keyframeRequested = true;
+                senders_.video->keyframeRequested = true;
         }
     }
 }

@@ -77,15 +77,9 @@ std::shared_ptr<rtc::PeerConnection> Teams::makePeerConnection()
 
 void Teams::startOfferingLeg()
 {
-    const QString bind = qEnvironmentVariable("KVN_TEAMS_BIND");
-    if (bind == QLatin1String("system") || (bind.isEmpty() && !direct)) {
-        bindAddress.clear();
-    } else if (!bind.isEmpty()) {
-        bindAddress = bind.toStdString();
-    } else {
+    if (telemost::chooseBindAddress("KVN_TEAMS_BIND", direct, bindAddress)) {
         // The route probe may take 1.5 s: it runs beside the GUI thread and
         // the leg is built on its answer while the attempt is still this one.
-        bindAddress.clear();
         QPointer<Teams> self(this);
         const std::uint64_t stamp = generation_.load();
         const QString relay = hostOnly(teamsHosts().relay);
@@ -247,17 +241,17 @@ void Teams::buildAnsweringLeg(const OfferPlan& plan, const rtc::Description& ser
         });
 
         {
-            std::lock_guard lock(senderMutex_);
-            if (videoSender_)
-                videoSender_->stop();
-            if (audioSender_)
-                audioSender_->stop();
-            videoSender_ = std::make_shared<telemost::VideoSender>("Teams");
-            audioSender_ = std::make_shared<telemost::AudioSender>("Teams");
-            videoSender_->targetKbps = kbps_;
-            videoSender_->fps = fps_;
-            videoSender_->sending = sendVideo_;
-            audioSender_->sending = sendAudio_;
+            std::lock_guard lock(senders_.mutex);
+            if (senders_.video)
+                senders_.video->stop();
+            if (senders_.audio)
+                senders_.audio->stop();
+            senders_.video = std::make_shared<telemost::VideoSender>("Teams");
+            senders_.audio = std::make_shared<telemost::AudioSender>("Teams");
+            senders_.video->targetKbps = kbps_;
+            senders_.video->fps = fps_;
+            senders_.video->sending = sendVideo_;
+            senders_.audio->sending = sendAudio_;
             leg.sendSsrcByMid.clear();
         }
         const int opus = plan.opusPayload, h264 = plan.h264Payload;
@@ -305,16 +299,16 @@ void Teams::onMainTrack(const std::shared_ptr<rtc::Track>& track, int opus, int 
     const std::string mid = media.mid();
     std::uint32_t videoSsrc = 0;
     {
-        std::lock_guard lock(senderMutex_);
-        if (media.type() == "audio" && opus >= 0 && audioSender_) {
+        std::lock_guard lock(senders_.mutex);
+        if (media.type() == "audio" && opus >= 0 && senders_.audio) {
             media.setDirection(rtc::Description::Direction::SendRecv);
-            media.addSSRC(audioSender_->ssrc, "kavren", "kavren", "kavren-audio");
+            media.addSSRC(senders_.audio->ssrc, "kavren", "kavren", "kavren-audio");
             track->setDescription(media);
-            audioSender_->attach(track, opus);
-            leg.sendSsrcByMid[mid] = audioSender_->ssrc;
-        } else if (media.type() == "video" && mid == videoMid && h264 >= 0 && videoSender_) {
+            senders_.audio->attach(track, opus);
+            leg.sendSsrcByMid[mid] = senders_.audio->ssrc;
+        } else if (media.type() == "video" && mid == videoMid && h264 >= 0 && senders_.video) {
             media.setDirection(rtc::Description::Direction::SendRecv);
-            media.addSSRC(videoSender_->ssrc, "kavren", "kavren", "kavren-video");
+            media.addSSRC(senders_.video->ssrc, "kavren", "kavren", "kavren-video");
             track->setDescription(media);
             telemost::RtpExtensions extensions;
             extensions.mid = mid;
@@ -322,10 +316,10 @@ void Teams::onMainTrack(const std::shared_ptr<rtc::Track>& track, int opus, int 
             extensions.rid = "1";
             extensions.ridId = call_->ridId;
             extensions.layersId = call_->layersId;
-            videoSender_->attach(track, h264, true, extensions);
+            senders_.video->attach(track, h264, true, extensions);
             // The pump ends the sending chain: RTCP we make leaves through it.
             track->chainMediaHandler(leg.demux->pump);
-            videoSsrc = videoSender_->ssrc;
+            videoSsrc = senders_.video->ssrc;
             leg.sendSsrcByMid[mid] = videoSsrc;
             leg.sendingVideoMid = mid;
         }

@@ -1,5 +1,6 @@
 #include "meetings/teams/teams_link.h"
 
+#include "meetings/common/normal_link.h"
 #include "meetings/teams/teams_hosts.h"
 #include "model/qt_json.h"
 
@@ -87,8 +88,7 @@ bool parseLink(const QString& text, Link& link)
 
 QString normalizeLink(const QString& text)
 {
-    Link link;
-    return parseLink(text, link) ? link.url : QString();
+    return meeting::normalFormOf<Link>(parseLink, text);
 }
 
 QString linkForms()

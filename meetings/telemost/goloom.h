@@ -13,10 +13,13 @@
 // dropped when it changed; a large signalling message is parsed beside
 // the GUI thread, in its turn (MessageReader). onVideo runs on a video receiver's thread with
 // no lock held; onAudio on the playout mixer's clock thread. routeMutex
-// and senderMutex are never held together, and no receiver is called
+// and the senders' lock are never held together, and no receiver is called
 // under either.
-#include "meetings/telemost/conference.h"
+#include "meetings/media/media_forward.h"
+#include "meetings/media/send_format.h"
+#include "meetings/media/sender_pair.h"
 #include "meetings/media/message_reader.h"
+#include "meetings/telemost/conference.h"
 #include "meetings/telemost/endpoints.h"
 #include "meetings/telemost/goloom_messages.h"
 #include "model/json.h"
@@ -34,24 +37,7 @@
 #include <string>
 #include <vector>
 
-struct AVFrame;
-
-namespace kvn::rtc {
-class DataChannel;
-class PeerConnection;
-class Track;
-}  // namespace kvn::rtc
-
 namespace kvn::telemost {
-
-class AudioReceiver;
-class AudioSender;
-class MediaClock;
-class PlayoutMixer;
-class VideoReceiver;
-class VideoSender;
-class WsClient;
-struct Nv12Picture;
 
 class Goloom : public QObject {
 public:
@@ -215,11 +201,8 @@ private:
     std::vector<Size> lastSlotSizes_;
     uint64_t routeGeneration_ = 0;
     std::shared_ptr<rtc::PeerConnection> publisherPc_;
-    std::mutex senderMutex_;
-    std::unique_ptr<VideoSender> videoSender_;
-    std::unique_ptr<AudioSender> audioSender_;
-    int videoKbps_ = 1500;
-    int videoFps_ = 30;
+    SenderPair<std::unique_ptr<VideoSender>, std::unique_ptr<AudioSender>> senders_;
+    telemost::SendFormat videoFormat_;
     std::string bindAddress_;
     std::set<std::string> loggedTypes_;
     Endpoints endpoints_;

@@ -64,10 +64,7 @@ void Goloom::join(const JoinInfo& info, const std::string& displayName, bool pub
 
     playout_.reset();
     try {
-        playout_ = std::make_unique<PlayoutMixer>([onAudio = callbacks_.onAudio](const float* samples, size_t frames) {
-            if (onAudio)
-                onAudio(samples, frames);
-        });
+        playout_ = std::make_unique<PlayoutMixer>(callbacks_.onAudio);
     } catch (const std::exception& error) {
         qWarning().noquote() << "Telemost: no playout clock:" << error.what();
     }
@@ -134,15 +131,7 @@ void Goloom::openSocket(uint64_t session)
 
 bool Goloom::chooseBindAddress()
 {
-    const QString override = qEnvironmentVariable("KVN_TELEMOST_BIND");
-    bindAddress_.clear();
-    if (override == QLatin1String("system"))
-        return false;
-    if (!override.isEmpty()) {
-        bindAddress_ = override.toStdString();
-        return false;
-    }
-    return bypassVpn;
+    return telemost::chooseBindAddress("KVN_TELEMOST_BIND", bypassVpn, bindAddress_);
 }
 
 void Goloom::leave()
@@ -173,24 +162,13 @@ void Goloom::resetMedia()
         receiver->stop();
     for (auto& [mid, receiver] : audioReceivers_)
         receiver->stop();
-    if (videoSender_)
-        videoSender_->stop();
-    if (audioSender_)
-        audioSender_->stop();
+    senders_.stop();
     closePc(subscriberPc_, true);
     closePc(publisherPc_, true);
     subscriberChannel_.reset();
     videoReceivers_.clear();
     audioReceivers_.clear();
-    std::unique_ptr<VideoSender> video;
-    std::unique_ptr<AudioSender> audio;
-    {
-        std::lock_guard lock(senderMutex_);
-        video = std::move(videoSender_);
-        audio = std::move(audioSender_);
-    }
-    video.reset();
-    audio.reset();
+    senders_.reset();
     playout_.reset();
     {
         std::lock_guard lock(routeMutex_);
@@ -279,13 +257,8 @@ std::map<std::string, Goloom::Route> Goloom::routes() const
 
 void Goloom::setSendFormat(int kbps, int fps)
 {
-    videoKbps_ = kbps;
-    videoFps_ = fps;
-    std::lock_guard lock(senderMutex_);
-    if (videoSender_) {
-        videoSender_->targetKbps = kbps;
-        videoSender_->fps = fps;
-    }
+    videoFormat_ = {kbps, fps};
+    senders_.setFormat(videoFormat_);
 }
 
 }  // namespace kvn::telemost

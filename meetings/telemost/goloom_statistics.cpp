@@ -35,12 +35,12 @@ Json Goloom::statistics() const
         slots.push_back({{"peer", slot.participantId}, {"mid", slot.mid}, {"sharing", slot.screenShare}});
     Json document{{"state", state_}, {"network", selfScore_}, {"slotsKey", slotKey_},
                   {"video", std::move(video)}, {"audio", std::move(audio)}, {"slots", std::move(slots)}};
-    if (videoSender_) {
-        const VideoSender::Stats s = videoSender_->stats();
+    if (senders_.video) {
+        const VideoSender::Stats s = senders_.video->stats();
         Json send = senderFigures(s);
         send.update({{"video", sendVideo_},
                      {"audio", sendAudio_},
-                     {"audioPackets", audioSender_ ? audioSender_->packetsSent.load() : int64_t(0)}});
+                     {"audioPackets", senders_.audio ? senders_.audio->packetsSent.load() : int64_t(0)}});
         document["send"] = std::move(send);
     }
     return document;

@@ -80,9 +80,9 @@ void Goloom::startPublisher()
         std::unique_ptr<VideoSender> oldVideo;
         std::unique_ptr<AudioSender> oldAudio;
         {
-            std::lock_guard lock(senderMutex_);
-            oldVideo = std::move(videoSender_);
-            oldAudio = std::move(audioSender_);
+            std::lock_guard lock(senders_.mutex);
+            oldVideo = std::move(senders_.video);
+            oldAudio = std::move(senders_.audio);
         }
         if (oldVideo)
             oldVideo->stop();
@@ -91,8 +91,7 @@ void Goloom::startPublisher()
         publisherPc_ = createPc(false);
         auto video = std::make_unique<VideoSender>("Telemost");
         auto audio = std::make_unique<AudioSender>("Telemost");
-        video->targetKbps = videoKbps_;
-        video->fps = videoFps_;
+        video->setFormat(videoFormat_);
         video->sending = sendVideo_;
         audio->sending = sendAudio_;
 
@@ -107,9 +106,9 @@ void Goloom::startPublisher()
         audio->attach(audioTrack, kOpusType);
         video->attach(videoTrack, kVp8Type, false, RtpExtensions{});
         {
-            std::lock_guard lock(senderMutex_);
-            videoSender_ = std::move(video);
-            audioSender_ = std::move(audio);
+            std::lock_guard lock(senders_.mutex);
+            senders_.video = std::move(video);
+            senders_.audio = std::move(audio);
         }
         publisherPc_->setLocalDescription(rtc::Description::Type::Offer);
     } catch (const std::exception& error) {
@@ -153,13 +152,7 @@ void Goloom::setSending(bool video, bool audio)
         return;
     sendVideo_ = newVideo;
     sendAudio_ = newAudio;
-    {
-        std::lock_guard lock(senderMutex_);
-        if (videoSender_)
-            videoSender_->sending = newVideo;
-        if (audioSender_)
-            audioSender_->sending = newAudio;
-    }
+    senders_.setSending(newVideo, newAudio);
     if (state_ == "connected") {
         sendTrackDescriptions();
         sendUpdateMe();
@@ -168,16 +161,12 @@ void Goloom::setSending(bool video, bool audio)
 
 void Goloom::pushVideo(Nv12Picture& picture)
 {
-    std::lock_guard lock(senderMutex_);
-    if (videoSender_)
-        videoSender_->push(picture);
+    senders_.pushVideo(picture);
 }
 
 void Goloom::pushAudio(const float* samples, size_t frames)
 {
-    std::lock_guard lock(senderMutex_);
-    if (audioSender_)
-        audioSender_->push(samples, frames);
+    senders_.pushAudio(samples, frames);
 }
 
 }  // namespace kvn::telemost

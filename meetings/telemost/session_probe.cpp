@@ -14,7 +14,6 @@
 //   {"leave": 1}
 // While publishing it pushes a solid picture of the colour at 30 a second
 // and a 1 kHz tone in 10 ms blocks.
-#include "app/test_hooks.h"
 #include "meetings/common/probe_request.h"
 #include "meetings/media/video_encoder.h"
 #include "meetings/telemost/conference.h"
@@ -131,8 +130,6 @@ private:
     {
         if (session_)
             return;
-        network_ = std::make_unique<QNetworkAccessManager>();
-        context_ = std::make_unique<QObject>();
         Goloom::Callbacks callbacks;
         callbacks.onState = [this](const std::string& state, const std::string& detail) {
             if (state == "closed") {
@@ -160,11 +157,9 @@ private:
         };
         session_ = std::make_unique<Goloom>(std::move(callbacks), nullptr);
         session_->setEndpoints(endpoints_);
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(), [this] {
+        home_.open([this] {
             stopFeeding();
             session_.reset();
-            context_.reset();
-            network_.reset();
         });
     }
 
@@ -202,7 +197,7 @@ private:
         if (link.isEmpty())
             return "not a Telemost link: " + typed.toStdString();
         requestConnection(
-            *network_, link, QString::fromStdString(name), context_.get(),
+            *home_.network, link, QString::fromStdString(name), home_.context.get(),
             [this, attempt, name, publish](const JoinInfo& info, const QString& error, bool waiting) {
                 if (attempt != attempt_)
                     return;
@@ -307,8 +302,7 @@ private:
     };
 
     Endpoints endpoints_ = defaultEndpoints();
-    std::unique_ptr<QNetworkAccessManager> network_;
-    std::unique_ptr<QObject> context_;
+    meeting::ProbeHome home_;
     std::unique_ptr<Goloom> session_;
     std::string error_;
     std::string detail_;
@@ -325,14 +319,7 @@ private:
     std::thread feeder_;
 };
 
-SessionProbe& probe()
-{
-    static SessionProbe theProbe;
-    return theProbe;
-}
-
-[[maybe_unused]] const bool registered =
-    registerTestHook("telemost.session", [](const std::string& argument) { return probe().handle(argument); });
+[[maybe_unused]] const bool registered = meeting::registerProbe<SessionProbe>("telemost.session");
 
 }  // namespace
 }  // namespace kvn::telemost

@@ -1,5 +1,6 @@
 #include "meetings/zoom/meeting_setup.h"
 
+#include "meetings/common/meeting_setup.h"
 #include "meetings/common/setup_fields.h"
 #include "meetings/common/setup_storage.h"
 #include "model/input_state.h"
@@ -96,5 +97,8 @@ void setParam(const std::string& inputKey, const std::string& name, const Json& 
 }
 
 void setParticipant(const std::string& inputKey, const std::string& name) { setParam(inputKey, "participant", name); }
+
+const std::vector<std::string>& returnVideoChoices() { return meeting::videoSources(); }
+const std::vector<std::string>& returnAudioChoices() { return meeting::audioSources(); }
 
 }  // namespace kvn::zoom

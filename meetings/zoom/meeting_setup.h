@@ -46,6 +46,11 @@ std::string setupIdentity(const MeetingSetup& setup);
 // {"t":"sound","original","hifi","echo","stereo"} of the setup.
 Json soundMessage(const MeetingSetup& setup);
 
+// The return sources the set-up's windows and menus offer: the meeting
+// modules' own lists.
+const std::vector<std::string>& returnVideoChoices();
+const std::vector<std::string>& returnAudioChoices();
+
 // The keys of the inputs of type "Zoom", in production order.
 std::vector<std::string> zoomInputKeys();
 // The set-up stored with that input, else with the first Zoom input that

@@ -186,19 +186,6 @@ void ReturnFeed::note(std::uint32_t slot, std::uint64_t sequence, std::shared_pt
     notes_->wake.notify_one();
 }
 
-const std::vector<std::string>& returnVideoChoices()
-{
-    static const std::vector<std::string> choices{"Output 1", "Output 2", "Output 3", "Output 4", "None"};
-    return choices;
-}
-
-const std::vector<std::string>& returnAudioChoices()
-{
-    static const std::vector<std::string> choices{"Master", "Bus A", "Bus B", "Bus C", "Bus D",
-                                                  "Bus E",  "Bus F", "Bus G", "None"};
-    return choices;
-}
-
 const std::vector<std::string>& resolutionChoices()
 {
     static const std::vector<std::string> choices{"90P", "180P", "360P", "720P", "1080P"};

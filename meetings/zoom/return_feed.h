@@ -88,9 +88,8 @@ private:
     std::shared_ptr<ReturnNotes> notes_;  // made with the first picture written
 };
 
-// The choices the set-up's windows and menus offer, each made once.
-const std::vector<std::string>& returnVideoChoices();
-const std::vector<std::string>& returnAudioChoices();
+// The resolutions the set-up's windows and menus offer, made once (the
+// return sources they offer: meeting_setup.h).
 const std::vector<std::string>& resolutionChoices();
 
 }  // namespace kvn::zoom

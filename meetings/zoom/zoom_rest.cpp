@@ -20,22 +20,6 @@ std::string digitsOf(const std::string& text)
     return digits;
 }
 
-// A meeting id as Zoom sends it (a number), as decimal digits; a number
-// past what a 64-bit id holds names no meeting.
-std::string idText(const Json& value)
-{
-    constexpr double kLimit = 9.2e18;
-    if (value.is_number_unsigned())
-        return std::to_string(value.get<std::uint64_t>());
-    if (value.is_number_integer())
-        return std::to_string(value.get<std::int64_t>());
-    if (value.is_number()) {
-        const double id = value.get<double>();
-        return id > -kLimit && id < kLimit ? std::to_string(std::int64_t(id)) : std::string();
-    }
-    return value.is_string() ? value.get<std::string>() : std::string();
-}
-
 }  // namespace
 
 void listMeetings(Account& account, MeetingsDone done)
@@ -51,7 +35,7 @@ void listMeetings(Account& account, MeetingsDone done)
                         if (list != answer.end() && list->is_array())
                             for (const Json& m : *list)
                                 if (m.is_object())
-                                    meetings.push_back({idText(m.value("id", Json())), textOf(m, "topic"),
+                                    meetings.push_back({meeting::idText(m.value("id", Json())), textOf(m, "topic"),
                                                         textOf(m, "start_time")});
                         done(meetings, {});
                     });

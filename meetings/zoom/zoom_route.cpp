@@ -81,11 +81,7 @@ Json zoomDocument()
 
 HttpReply zoomRoute(const HttpRequest&)
 {
-    HttpReply reply;
-    reply.status = 200;
-    reply.contentType = "application/json";
-    reply.body = compactJson(zoomDocument());
-    return reply;
+    return jsonReply(zoomDocument());
 }
 
 }  // namespace kvn::zoom

@@ -60,6 +60,34 @@ TEST(VpnRoute, TunnelTest)
     }
 }
 
+// The bind variable over the service's bypass setting: "system" and an
+// address win over the probe, which runs only when unset and bypassing.
+TEST(VpnRoute, BindVariable)
+{
+    struct Case {
+        const char* value;  // nullptr: unset
+        bool bypass;
+        bool probe;
+        const char* address;
+    };
+    const Case cases[] = {
+        {nullptr, true, true, ""},           {nullptr, false, false, ""},
+        {"", true, true, ""},                {"system", true, false, ""},
+        {"system", false, false, ""},        {"10.1.2.3", true, false, "10.1.2.3"},
+        {"10.1.2.3", false, false, "10.1.2.3"},
+    };
+    for (const Case& c : cases) {
+        if (c.value)
+            setenv("KVN_TEST_BIND", c.value, 1);
+        else
+            unsetenv("KVN_TEST_BIND");
+        std::string address = "stale";
+        EXPECT_EQ(chooseBindAddress("KVN_TEST_BIND", c.bypass, address), c.probe) << (c.value ? c.value : "unset");
+        EXPECT_EQ(address, c.address) << (c.value ? c.value : "unset");
+    }
+    unsetenv("KVN_TEST_BIND");
+}
+
 TEST(VpnRoute, AdapterChoice)
 {
     const QHostAddress viaTunnel(QStringLiteral("10.8.0.2"));

@@ -76,14 +76,21 @@ void refreshInputTab(const ModuleUi& ui, InputTab& tab)
     selectComboData(tab.audio, qParam(params, "audio", audio.empty() ? std::string() : audio.front()));
 }
 
-QWidget* buildInputTab(ModuleUi& ui, const std::string& inputKey)
+QWidget* lightGridPage(QGridLayout*& grid)
 {
     auto* page = new QWidget;
     page->setProperty("light", true);
-    auto* grid = new QGridLayout(page);
+    grid = new QGridLayout(page);
     grid->setContentsMargins(14, 12, 14, 12);
     grid->setHorizontalSpacing(10);
     grid->setVerticalSpacing(8);
+    return page;
+}
+
+QWidget* buildInputTab(ModuleUi& ui, const std::string& inputKey)
+{
+    QGridLayout* grid = nullptr;
+    QWidget* page = lightGridPage(grid);
 
     auto tab = std::make_shared<InputTab>();
     tab->key = inputKey;

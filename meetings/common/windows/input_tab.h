@@ -8,6 +8,7 @@
 #include <string>
 
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QWidget;
 
@@ -25,6 +26,10 @@ struct InputTab {
     QComboBox* audio = nullptr;
 };
 
+// A light input page laid out on a grid (margins 14, 12, 14, 12; spacing
+// 10 across, 8 down), every meeting module's, the Zoom one's too; `grid`
+// receives its layout.
+QWidget* lightGridPage(QGridLayout*& grid);
 // The tab (no parent) for the input with `inputKey`.
 QWidget* buildInputTab(ModuleUi& ui, const std::string& inputKey);
 void refreshInputTab(const ModuleUi& ui, InputTab& tab);

@@ -145,6 +145,16 @@ void showParticipantMenu(ModuleUi& ui, QTreeWidget* tree, const QPoint& position
     menu.exec(tree->viewport()->mapToGlobal(position));
 }
 
+void styleParticipantTree(QTreeWidget* tree)
+{
+    tree->setRootIsDecorated(false);
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tree->setStyleSheet(QStringLiteral(
+        "QTreeWidget{background:#0A0F14;color:#D8DADD;border:1px solid #3E4854;font-size:13px;} "
+        "QHeaderView::section{background:#1B232C;color:#AEB4BA;border:none;padding:4px;}"));
+}
+
 void openManager(ModuleUi& ui)
 {
     // A closed window waits for its deletion until the event loop it was
@@ -182,12 +192,7 @@ void openManager(ModuleUi& ui)
                                  ui.module.table().extra == StatusExtra::ConnectionRating ? QStringLiteral("Connection")
                                                                                  : QStringLiteral("Speaking"),
                                  QStringLiteral("Inputs")});
-    view->tree->setRootIsDecorated(false);
-    view->tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    view->tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    view->tree->setStyleSheet(QStringLiteral(
-        "QTreeWidget{background:#0A0F14;color:#D8DADD;border:1px solid #3E4854;font-size:13px;} "
-        "QHeaderView::section{background:#1B232C;color:#AEB4BA;border:none;padding:4px;}"));
+    styleParticipantTree(view->tree);
     window->bodyLayout->addWidget(view->tree, 1);
 
     auto* help = new QLabel(ui.texts.managerHelp);

@@ -26,6 +26,10 @@ struct ManagerView {
     QTreeWidget* tree = nullptr;
 };
 
+// The participants tree's look and behaviour beside its columns: flat rows,
+// a context menu of its own, the first column stretched, the dark style.
+// Every meeting Manager, the Zoom one's too.
+void styleParticipantTree(QTreeWidget* tree);
 // Raises the open Manager, else builds and shows one.
 void openManager(ModuleUi& ui);
 // Redraws the view when the stamp moved.

@@ -1,5 +1,6 @@
 #include "meetings/zoom/windows/input_page.h"
 
+#include "meetings/common/windows/input_tab.h"
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/permission_texts.h"
 #include "meetings/zoom/return_feed.h"
@@ -115,12 +116,8 @@ std::uint64_t windowSignature()
 
 QWidget* inputPage(const std::string& inputKey)
 {
-    auto* widget = new QWidget;
-    widget->setProperty("light", true);
-    auto* grid = new QGridLayout(widget);
-    grid->setContentsMargins(14, 12, 14, 12);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(8);
+    QGridLayout* grid = nullptr;
+    QWidget* widget = meeting::lightGridPage(grid);
     auto page = std::make_shared<PageState>();
     page->key = inputKey;
     page->status = new QLabel;

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/input_list.h"
+#include "meetings/common/windows/manager_window.h"
 #include "meetings/zoom/installer_window.h"
 #include "meetings/zoom/meeting_setup.h"
 #include "meetings/zoom/permission_texts.h"
@@ -250,12 +251,7 @@ void openManager()
     m->tree->setColumnCount(5);
     m->tree->setHeaderLabels({QStringLiteral("Participant"), QStringLiteral("Camera"), QStringLiteral("Audio"),
                               QStringLiteral("Share"), QStringLiteral("Inputs")});
-    m->tree->setRootIsDecorated(false);
-    m->tree->setContextMenuPolicy(Qt::CustomContextMenu);
-    m->tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m->tree->setStyleSheet(QStringLiteral(
-        "QTreeWidget{background:#0A0F14;color:#D8DADD;border:1px solid #3E4854;font-size:13px;} "
-        "QHeaderView::section{background:#1B232C;color:#AEB4BA;border:none;padding:4px;}"));
+    meeting::styleParticipantTree(m->tree);
     window->bodyLayout->addWidget(m->tree, 3);
     auto* hint = new QLabel(QStringLiteral("Right-click a participant to add them as a new input or show them on a "
                                            "Zoom input. Every participant needs a unique name."));
