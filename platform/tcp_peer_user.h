@@ -38,4 +38,19 @@ bool socketOfThisProcess(ino_t inode);
 // runs: it is judged as a caller from elsewhere.
 bool tcpPeerIsThisUser(const TcpEnds& ends);
 
+// The peer is this process itself (a Browser input's engine, whose network
+// service runs here, or any other client inside the program), whatever the
+// addresses: its socket is one of this process's own. A client of this
+// machine whose socket has no owner any more (it closed at once) or that
+// the kernel cannot be asked about counts as this process too: it cannot
+// be told apart. A peer on another machine is not. The program's ports
+// refuse such a peer before any other check.
+bool tcpPeerIsThisProcess(const TcpEnds& ends);
+// The same of a connected socket's own ends (an accepted connection).
+bool tcpPeerIsThisProcess(int connectedSocket);
+
+// Test programs that are their own servers' clients let this process's
+// sockets pass tcpPeerIsThisProcess. Called by tests alone.
+void letOwnSocketsPassForTests(bool pass);
+
 }  // namespace kvn

@@ -3,6 +3,7 @@
 #include "meetings/call/http_message.h"
 #include "app/client_address.h"
 #include "model/utf8_text.h"
+#include "platform/tcp_peer_user.h"
 #include "remote/waiting_connections.h"
 
 #include <QDir>
@@ -143,6 +144,16 @@ private:
 
 void ConnectionHost::adopt(qintptr descriptor, quint64 generation, std::shared_ptr<const Config> config)
 {
+    // A client inside the program (a Browser input's page) is refused
+    // before anything else, whatever address it called.
+    if (tcpPeerIsThisProcess(static_cast<int>(descriptor))) {
+        {
+            std::lock_guard lock(link_->mutex);
+            ++link_->refused;  // counted before the peer sees the close
+        }
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
     const QString peer = peerOf(descriptor);
     auto* socket = new QSslSocket(this);
     if (!socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
