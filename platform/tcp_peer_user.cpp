@@ -75,15 +75,27 @@ Request requestFor(const Address& peer, int peerPort, const Address& local, int 
     return request;
 }
 
+// Whether an address of the kernel's record is the one asked for: the
+// same words, or for an IPv4 one the same address IPv4-mapped (an IPv6
+// socket that called "[::ffff:127.0.0.1]" is found by its IPv4 ends).
+bool sameAddress(const __be32 (&found)[4], int foundFamily, const __be32 (&asked)[4], int askedFamily)
+{
+    if (foundFamily == askedFamily)
+        return std::memcmp(found, asked, sizeof asked) == 0;
+    return askedFamily == AF_INET && foundFamily == AF_INET6 && found[0] == 0 && found[1] == 0 &&
+           found[2] == htonl(0xffff) && found[3] == asked[0];
+}
+
 // The answer names exactly the socket asked for: not a listener the
 // look-up fell back to.
 bool exactMatch(const inet_diag_msg& found, const Request& asked)
 {
     const inet_diag_sockid& a = asked.diag.id;
     const inet_diag_sockid& f = found.id;
-    return found.idiag_family == asked.diag.sdiag_family && f.idiag_sport == a.idiag_sport &&
-           f.idiag_dport == a.idiag_dport && std::memcmp(f.idiag_src, a.idiag_src, sizeof a.idiag_src) == 0 &&
-           std::memcmp(f.idiag_dst, a.idiag_dst, sizeof a.idiag_dst) == 0 && found.idiag_state != TCP_LISTEN;
+    const int family = asked.diag.sdiag_family;
+    return f.idiag_sport == a.idiag_sport && f.idiag_dport == a.idiag_dport &&
+           sameAddress(f.idiag_src, found.idiag_family, a.idiag_src, family) &&
+           sameAddress(f.idiag_dst, found.idiag_family, a.idiag_dst, family) && found.idiag_state != TCP_LISTEN;
 }
 
 // What the kernel says of the peer's socket on this machine.

@@ -51,7 +51,8 @@ var save = "Function=SavePreset&Value=" + encodeURIComponent(work + "/saved/x.ka
 var rename = "Function=SetInputName&Input=" + keep + "&Value=RENAMED";
 var record = "Function=StartRecording";
 var addresses = [api("127.0.0.1", save), api("localhost", rename), api("LOCALHOST.", record), api("10.77.0.1", save),
-                 api("[::1]", rename), api("127.0.0.2", record), api("0.0.0.0", save), api("x.localhost", rename)];
+                 api("[::1]", rename), api("127.0.0.2", record), api("0.0.0.0", save), api("x.localhost", rename),
+                 api("[::ffff:127.0.0.1]", rename), api("[::ffff:a4d:1]", save)];
 // A page of the network that posts FUNCTION lines to the TCP API (its
 // lines, whatever the HTTP around them) and fetches the web API.
 var poster = "<body style='margin: 0; background: #0000FF'><script>" +
@@ -92,7 +93,7 @@ var redirected = kvn.addInput("Browser", JSON.stringify({path: lan + "/"}));
 waitFor(function () {
     return nearHex(kvn.viewPixels("Input " + input(redirected).number, "100,100").split(",").map(Number), "00C800", 40);
 }, "the redirected page done: " + kvn.readFile("redirector.log"), 90000);
-["/to-web", "/to-lan", "/chain-1"].forEach(function (path) {
+["/to-web", "/to-lan", "/chain-1", "/to-mapped"].forEach(function (path) {
     var sent = kvn.addInput("Browser", JSON.stringify({path: lan + path}));
     waitFor(function () { return failed(sent); }, "the page redirected by " + path + " refused: " + input(sent).error,
             90000);

@@ -97,6 +97,28 @@ TEST(TcpPeerUser, AConnectionOfThisProcessIsNoOtherProgramOfThisUser)
     ::close(connection);
 }
 
+// An IPv6 socket that called an IPv4 port by its mapped address
+// ("[::ffff:127.0.0.1]") is the same client of this process.
+TEST(TcpPeerUser, AClientByAMappedAddressIsThisProcessToo)
+{
+    Loopback server;
+    const int client = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    ASSERT_EQ(inet_pton(AF_INET6, "::ffff:127.0.0.1", &address.sin6_addr), 1);
+    address.sin6_port = htons(std::uint16_t(server.port));
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    TcpEnds ends;
+    std::string peer, local;
+    const int connection = server.accept(ends, peer, local);
+    EXPECT_EQ(peer, "127.0.0.1");
+    EXPECT_EQ(tcpPeerUser(ends), geteuid());
+    EXPECT_TRUE(tcpPeerIsThisProcess(ends));
+    EXPECT_TRUE(tcpPeerIsThisProcess(connection));
+    ::close(client);
+    ::close(connection);
+}
+
 // Another process of this computer: one of this user is this user's
 // program; one of another account (as root only) that account's, not ours.
 TEST(TcpPeerUser, AnotherProcessIsItsOwnersProgram)

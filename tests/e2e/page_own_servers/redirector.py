@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 # A server of the LAN for page_own_servers.js (10.77.0.2): "/" is a page
-# that posts a FUNCTION line to /to-tcp, fetches /to-web, /to-lan and
-# /chain-1, and posts a form to /to-form, each of which redirects (307, the
-# method and body kept) to the program's own TCP API or web API, on
-# loopback or at the program's LAN address (10.77.0.1), /chain-1 through
-# /chain-2 first; the page paints itself green once it tried.
+# that posts a FUNCTION line to /to-tcp, fetches /to-web, /to-lan,
+# /chain-1 and /to-mapped, and posts a form to /to-form, each of which
+# redirects (307, the method and body kept) to the program's own TCP API
+# or web API, on loopback or at the program's LAN address (10.77.0.1, also
+# IPv4-mapped), /chain-1 through /chain-2 first; the page paints itself
+# green once it tried.
 #   redirector.py <port> <program's web port> <program's tcp port> <input key>
 import http.server, sys
 
@@ -16,6 +17,7 @@ targets = {
     "/chain-1": "/chain-2",
     "/chain-2": "http://10.77.0.1:%d/api?Function=SetInputName&Input=%s&Value=CHAINED" % (web, key),
     "/to-form": "http://10.77.0.1:%d/api" % web,
+    "/to-mapped": "http://[::ffff:10.77.0.1]:%d/api?Function=SetInputName&Input=%s&Value=MAPPED" % (web, key),
 }
 page = ("<!doctype html><body style='margin: 0; background: #0000FF'><script>"
         "fetch('/to-tcp', {method: 'POST', mode: 'no-cors', body: 'FUNCTION SetInputName Input=%s&Value=VIA-TCP\\r\\n'})"
@@ -23,6 +25,7 @@ page = ("<!doctype html><body style='margin: 0; background: #0000FF'><script>"
         "fetch('/to-web', {mode: 'no-cors'}).catch(function () {});"
         "fetch('/to-lan', {mode: 'no-cors'}).catch(function () {});"
         "fetch('/chain-1', {mode: 'no-cors'}).catch(function () {});"
+        "fetch('/to-mapped', {mode: 'no-cors'}).catch(function () {});"
         "new Image().src = '/to-web';"
         "var f = document.createElement('iframe'); f.name = 'sink'; f.style.display = 'none';"
         "document.body.appendChild(f);"
