@@ -2,6 +2,9 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <unordered_set>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -154,6 +157,47 @@ Lookup lookUp(const TcpEnds& ends)
 
 std::atomic<bool> gOwnSocketsPass{false};
 
+// This process's socket inodes as one listing of /proc/self/fd found them,
+// and when that listing began. A listing serves every socket made before
+// it began: a flood of connections from this machine costs a listing per
+// batch the servers judge, not one per connection.
+struct OwnSockets {
+    std::mutex mutex;
+    bool listed = false;
+    std::chrono::steady_clock::time_point began;
+    std::unordered_set<ino_t> inodes;
+};
+
+OwnSockets& ownSockets()
+{
+    static OwnSockets sockets;
+    return sockets;
+}
+
+// Whether `inode`, a socket made before `madeBefore`, is one of this
+// process's; not known counts as ours.
+bool amongOwnSockets(ino_t inode, std::chrono::steady_clock::time_point madeBefore)
+{
+    OwnSockets& own = ownSockets();
+    std::lock_guard lock(own.mutex);
+    if (!own.listed || own.began < madeBefore) {
+        own.began = std::chrono::steady_clock::now();
+        own.inodes.clear();
+        DIR* folder = ::opendir("/proc/self/fd");
+        own.listed = folder != nullptr;
+        if (!folder)
+            return true;
+        while (const dirent* entry = ::readdir(folder)) {
+            struct stat info {};
+            if (entry->d_name[0] != '.' && ::fstatat(::dirfd(folder), entry->d_name, &info, 0) == 0 &&
+                S_ISSOCK(info.st_mode))
+                own.inodes.insert(info.st_ino);
+        }
+        ::closedir(folder);
+    }
+    return own.inodes.count(inode) != 0;
+}
+
 }  // namespace
 
 std::optional<TcpPeer> tcpPeer(const TcpEnds& ends)
@@ -192,7 +236,7 @@ bool tcpPeerIsThisUser(const TcpEnds& ends)
     return peer && peer->user == geteuid() && !socketOfThisProcess(peer->inode);
 }
 
-bool tcpPeerIsThisProcess(const TcpEnds& ends)
+bool tcpPeerIsThisProcess(const TcpEnds& ends, std::chrono::steady_clock::time_point accepted)
 {
     if (gOwnSocketsPass.load(std::memory_order_relaxed))
         return false;
@@ -209,15 +253,17 @@ bool tcpPeerIsThisProcess(const TcpEnds& ends)
     // Only this user's sockets can be ours; the descriptors are read for those alone.
     if (first.peer.user != geteuid())
         return false;
-    if (socketOfThisProcess(first.peer.inode))
+    // The peer's socket was made before its connection was accepted.
+    if (amongOwnSockets(first.peer.inode, accepted))
         return true;
-    // Not among ours while it was still open: a socket closed meanwhile
-    // left the descriptors before its record changed.
+    // Not among ours while it was still open (it was made before the
+    // listing and is open now, so it was open then): a socket closed
+    // meanwhile left the descriptors before its record changed.
     const Lookup again = lookUp(ends);
     return again.found != Lookup::Found::Owned || again.peer.inode != first.peer.inode;
 }
 
-bool tcpPeerIsThisProcess(int connectedSocket)
+bool tcpPeerIsThisProcess(int connectedSocket, std::chrono::steady_clock::time_point accepted)
 {
     sockaddr_storage far{}, near{};
     socklen_t farLength = sizeof far, nearLength = sizeof near;
@@ -240,7 +286,7 @@ bool tcpPeerIsThisProcess(int connectedSocket)
     int peerPort = 0, localPort = 0;
     const std::string peer = text(far, peerPort);
     const std::string local = text(near, localPort);
-    return tcpPeerIsThisProcess({peer, peerPort, local, localPort});
+    return tcpPeerIsThisProcess({peer, peerPort, local, localPort}, accepted);
 }
 
 void letOwnSocketsPassForTests(bool pass) { gOwnSocketsPass.store(pass, std::memory_order_relaxed); }

@@ -6,6 +6,7 @@
 // uid 0) or that is not found gives none. Any thread; one netlink
 // exchange with the kernel, never a wait on the network, and a look at this
 // process's own descriptors.
+#include <chrono>
 #include <optional>
 #include <string_view>
 #include <sys/types.h>
@@ -44,10 +45,14 @@ bool tcpPeerIsThisUser(const TcpEnds& ends);
 // machine whose socket has no owner any more (it closed at once) or that
 // the kernel cannot be asked about counts as this process too: it cannot
 // be told apart. A peer on another machine is not. The program's ports
-// refuse such a peer before any other check.
-bool tcpPeerIsThisProcess(const TcpEnds& ends);
+// refuse such a peer before any other check. `accepted`: when the
+// connection came off the listener (or any time after); one listing of this
+// process's descriptors serves every connection accepted before it began.
+bool tcpPeerIsThisProcess(const TcpEnds& ends,
+                          std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now());
 // The same of a connected socket's own ends (an accepted connection).
-bool tcpPeerIsThisProcess(int connectedSocket);
+bool tcpPeerIsThisProcess(int connectedSocket,
+                          std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now());
 
 // Test programs that are their own servers' clients let this process's
 // sockets pass tcpPeerIsThisProcess. Called by tests alone.

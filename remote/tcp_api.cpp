@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QTcpServer>
 
+#include <chrono>
 #include <functional>
 
 namespace kvn::net {
@@ -128,9 +129,10 @@ void TcpApi::judgePeer(TcpLink* socket)
     socket->keepOpen(true);
     const std::string peer = socket->peerAddress().toString().toStdString();
     const std::string local = socket->localAddress().toString().toStdString();
+    const auto accepted = std::chrono::steady_clock::now();
     besideGui([api = QPointer<TcpApi>(this), to = QPointer<TcpLink>(socket), peer, peerPort = int(socket->peerPort()),
-               local, localPort = int(socket->localPort())]() -> GuiStep {
-        const bool ownProcess = tcpPeerIsThisProcess({peer, peerPort, local, localPort});
+               local, localPort = int(socket->localPort()), accepted]() -> GuiStep {
+        const bool ownProcess = tcpPeerIsThisProcess({peer, peerPort, local, localPort}, accepted);
         const bool thisUser = !ownProcess && localClientIsThisUser(peer, peerPort, local, localPort);
         return [api, to, ownProcess, thisUser] {
             if (!api || !to)
