@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QtGlobal>
 #include <chrono>
+#include <utility>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,8 +38,9 @@ constexpr std::string_view kOutsideLanRefusal =
 constexpr std::string_view kOwnProcessRefusal = "Forbidden: a page inside Kavren cannot call Kavren's own ports";
 
 // Whether the connection this worker serves comes from this process,
-// judged once as it is accepted.
+// judged once as it is accepted, and when the listener handed it over.
 thread_local bool tFromThisProcess = false;
+thread_local std::chrono::steady_clock::time_point tAccepted;
 
 }  // namespace
 
@@ -62,7 +64,14 @@ namespace {
 class PoolQueue : public httplib::TaskQueue {
 public:
     explicit PoolQueue(std::shared_ptr<ElasticPool> pool) : pool_(std::move(pool)) {}
-    void enqueue(std::function<void()> job) override { pool_->enqueue(std::move(job)); }
+    // The library queues each connection as it accepts it.
+    void enqueue(std::function<void()> job) override
+    {
+        pool_->enqueue([job = std::move(job), accepted = std::chrono::steady_clock::now()] {
+            tAccepted = accepted;
+            job();
+        });
+    }
     void shutdown() override { pool_->shutdown(); }
 
 private:
@@ -168,7 +177,9 @@ public:
 private:
     bool process_and_close_socket(socket_t socket) override
     {
-        tFromThisProcess = tcpPeerIsThisProcess(socket);
+        const auto accepted = std::exchange(tAccepted, {});
+        tFromThisProcess =
+            tcpPeerIsThisProcess(socket, accepted == decltype(accepted){} ? std::chrono::steady_clock::now() : accepted);
         if (tFromThisProcess)
             qWarning("HTTP server: a client inside the program, refused");
         serveConnection(
