@@ -244,14 +244,17 @@ void RunningSources::releaseInputs(const std::vector<std::string>& keys)
 {
     if (keys.empty())
         return;
-    if (Compositor* compositor = devices_.compositor()) {
-        devices_.makeGpuCurrent();
-        compositor->disposeInputs(keys);
-    }
     if (AudioEngine* audio = devices_.audioEngine())
         for (const std::string& key : keys)
             audio->dropMeters(key);
-    returnPictureMemorySoon();
+    // Memory goes back once the render thread has let go of their pictures
+    // and textures and their sources' ends have finished, however long that takes.
+    if (Compositor* compositor = devices_.compositor()) {
+        devices_.makeGpuCurrent();
+        compositor->disposeInputs(keys, &returnPictureMemory);
+    } else {
+        returnPictureMemory();
+    }
 }
 
 void RunningSources::createSource(const InputState& input)

@@ -303,6 +303,14 @@ function whenWindow(title, step, otherwise, ms) {
     kvn.when("kvn.windows().split(\"|\").indexOf(" + JSON.stringify(title) + ") >= 0", step, otherwise || "",
              ms === undefined ? 20000 : ms);
 }
+// Runs `step` once the window titled `title` is the active window, for a
+// step that types into it: a window that is up but not yet active (the
+// window system activates it a moment later, longer on a busy machine) has
+// no field with the keyboard focus, so text typed there is never finished
+// (editingFinished) and a click on OK stores the old value.
+function whenActive(title, step, otherwise, ms) {
+    kvn.when("kvn.activeWindow() === " + JSON.stringify(title), step, otherwise || "", ms === undefined ? 20000 : ms);
+}
 // Runs `body` inside a modal window that `open()` has the program show on a
 // later turn (a test hook that defers it), once a window titled `title`
 // shows a button, then waits until `closed()` holds (ms, 30000 unless told).

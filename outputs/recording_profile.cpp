@@ -1,10 +1,10 @@
 #include "outputs/recording_profile.h"
 #include "model/output_settings.h"
+#include "model/size_text.h"
 #include "model/text.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace kvn {
@@ -103,9 +103,15 @@ RecordingProfile profileForRecorder(const RecorderSettings& r, const std::string
     } else if (r.format == "WMV" || r.format == "WMV Streaming") {
         profile.video.codec = r.wmvCodec == "WMV1" ? "wmv1" : "wmv2";
         profile.video.bitrateKbps = std::max(r.wmvBitrate / 1000, 10);
+        // "WMA 9.2 - 128 kbps, ...": the number after the profile's name.
+        constexpr std::string_view kWmaName = "WMA 9.2 - ";
         int kbps = 64;
-        if (std::sscanf(r.wmvAudioCodec.c_str(), "WMA 9.2 - %d", &kbps) != 1)
-            kbps = 64;
+        if (const std::string_view name = r.wmvAudioCodec; name.starts_with(kWmaName)) {
+            std::size_t at = kWmaName.size();
+            bool over = false;
+            if (const std::optional<int> read = readDecimal(name, at, &over); read && !over)
+                kbps = *read;
+        }
         profile.audioCodec = "wmav2";
         profile.audioKbps = std::clamp(kbps, 32, 192);
         profile.container = "asf";
@@ -164,10 +170,8 @@ int parseKbps(const std::string& text, int fallback)
 
 PictureSize parseSize(const std::string& text, int defaultWidth, int defaultHeight)
 {
-    int width = 0;
-    int height = 0;
-    if (std::sscanf(text.c_str(), "%dx%d", &width, &height) == 2 && width >= 16 && height >= 16)
-        return {width & ~1, height & ~1};
+    if (const std::optional<SizeText> size = readSizeText(text); size && size->width >= 16 && size->height >= 16)
+        return {size->width & ~1, size->height & ~1};
     return {defaultWidth, defaultHeight};
 }
 

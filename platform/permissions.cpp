@@ -16,11 +16,13 @@ struct Double {
 std::mutex doubleMutex;
 std::optional<Double> doubles[2];
 std::atomic<int> requests{0};
+std::atomic<int> checks[2]{};
 
 }  // namespace
 
 PermissionStatus checkPermission(PermissionKind kind)
 {
+    ++checks[int(kind)];
     std::lock_guard lock(doubleMutex);
     const auto& d = doubles[int(kind)];
     return d ? d->status : PermissionStatus::Granted;
@@ -56,5 +58,7 @@ void clearPermissionDouble()
 }
 
 int permissionRequests() { return requests; }
+
+int permissionChecks(PermissionKind kind) { return checks[int(kind)]; }
 
 }  // namespace kvn

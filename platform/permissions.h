@@ -20,5 +20,8 @@ void setPermissionDouble(PermissionKind kind, PermissionStatus status, Permissio
 void clearPermissionDouble();
 // How many requests were made since start (all kinds).
 int permissionRequests();
+// How many times `kind` was checked since start: a script sees a polling
+// source's checks as they come.
+int permissionChecks(PermissionKind kind);
 
 }  // namespace kvn

@@ -6,6 +6,7 @@
 #include "render/gpu.h"
 #include "render/input_pictures.h"
 #include "render/input_views.h"
+#include "render/monitor_views.h"
 #include "render/multiviews.h"
 #include "render/picture_drops.h"
 #include "render/render_clock.h"
@@ -67,16 +68,29 @@ int Compositor::requestedHeight() const { return impl_->requestedHeight.load(); 
 
 void Compositor::disposeInput(const std::string& key) { disposeInputs({key}); }
 
-void Compositor::disposeInputs(const std::vector<std::string>& keys)
+void Compositor::disposeInputs(const std::vector<std::string>& keys, std::function<void()> released)
 {
-    if (keys.empty())
+    if (keys.empty()) {
+        if (released)
+            released();
         return;
+    }
     // Queued behind the plans already handed over: the frame being drawn
     // may still show these inputs, and a plan drawn from before their
     // removal has its stray uploads forgotten by the next frame.
-    runLater([this, keys] {
+    runLater([this, keys, monitors = std::weak_ptr<MonitorViews>(monitors_), released = std::move(released)] {
         for (const std::string& key : keys)
             impl_->renderer.disposeInput(key);
+        // Their monitor views go with them, not once the monitors stop asking.
+        if (const auto views = monitors.lock())
+            views->forgetInputs(keys, impl_->renderer.frame().number());
+        if (!released)
+            return;
+        // Textures released while the device has work go at its next submit.
+        if (Gpu* gpu = Gpu::instance())
+            gpu->onFrameEnd(released);
+        else
+            released();
     });
 }
 

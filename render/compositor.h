@@ -81,11 +81,13 @@ public:
     void setOutputSize(int width, int height);
     int requestedWidth() const;
     int requestedHeight() const;
-    // Releases every GPU resource of an input, on the render thread after
-    // the frame it may be drawing; returns at once.
+    // Releases every GPU resource of an input (its monitor views too), on
+    // the render thread after the frame it may be drawing; returns at once.
     void disposeInput(const std::string& key);
-    // The same for several inputs, in one task of the render thread.
-    void disposeInputs(const std::vector<std::string>& keys);
+    // The same for several inputs, in one task of the render thread;
+    // `released` (when given) runs there once the GPU has finished the frame
+    // after it, when what the device released with them has gone too.
+    void disposeInputs(const std::vector<std::string>& keys, std::function<void()> released = {});
     // Runs fn on the render thread and returns once it ran; runs it at once
     // without a render thread or on the render thread itself.
     void runSync(const std::function<void()>& fn);

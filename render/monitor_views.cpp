@@ -2,6 +2,7 @@
 
 #include "render/gpu.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvn {
@@ -217,6 +218,23 @@ void MonitorViews::readBack(Gpu& gpu, const CompositorTarget& target, const std:
         std::lock_guard lock(picture->mutex);
         picture->image = std::move(image);
     });
+}
+
+void MonitorViews::forgetInputs(const std::vector<std::string>& keys, std::int64_t frame)
+{
+    std::lock_guard lock(mutex_);
+    for (auto it = views_.begin(); it != views_.end();) {
+        const ViewKind& view = it->second.view;
+        const bool ofInput = view.kind == ViewKind::Input || view.kind == ViewKind::MixPreview
+                             || view.kind == ViewKind::MixOutput;
+        if (!ofInput || std::find(keys.begin(), keys.end(), view.name) == keys.end()) {
+            ++it;
+            continue;
+        }
+        for (Slot& slot : it->second.ring)
+            retire(slot.target, frame);
+        it = views_.erase(it);
+    }
 }
 
 std::size_t MonitorViews::size()

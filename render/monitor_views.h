@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -65,6 +66,9 @@ public:
     // Rendering inline, it first waits for the GPU work it submitted in an
     // earlier frame: a request's picture is there three frames after it.
     void draw(Compositor& compositor, std::int64_t frame);
+    // Render thread: the views of these inputs (theirs and their Mix
+    // previews and outputs) go, their textures retired from `frame` on.
+    void forgetInputs(const std::vector<std::string>& keys, std::int64_t frame);
     // Monitor views alive (tests).
     std::size_t size();
 

@@ -6,10 +6,10 @@
 #include "render/canvas.h"
 #include "render/frame_context.h"
 #include "render/frame_targets.h"
+#include "model/size_text.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
@@ -25,11 +25,8 @@ constexpr double kMaxRingBytes = 671088640;  // 640 MiB of RGBA pictures
 
 int widthOf(const std::optional<std::string>& resolution)
 {
-    int w = 0;
-    int h = 0;
-    if (!resolution || std::sscanf(resolution->c_str(), "%dx%d", &w, &h) < 1 || w < 1)
-        return kDefaultWidth;
-    return w;
+    const std::optional<SizeText> size = resolution ? readSizeText(*resolution) : std::nullopt;
+    return size && size->width >= 1 ? size->width : kDefaultWidth;
 }
 
 bool paramOr(const InputState& input, const char* name, bool otherwise)

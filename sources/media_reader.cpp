@@ -78,6 +78,21 @@ void MediaReader::wait(int ms)
         s_.wake.wait_for(lock, std::chrono::milliseconds(ms));
 }
 
+// After a seek: the decoders and the sound waiting to be interleaved start again.
+void MediaReader::flushDecoders()
+{
+    if (video_)
+        avcodec_flush_buffers(video_);
+    if (audio_)
+        avcodec_flush_buffers(audio_);
+    for (Track& t : tracks_) {
+        avcodec_flush_buffers(t.decoder);
+        t.fifo.clear();
+    }
+    mainFifo_.clear();
+    mainFifoStart_ = kNoTime;
+}
+
 void MediaReader::freePending()
 {
     for (AVPacket* packet : pending_)
@@ -463,16 +478,7 @@ void MediaReader::takeSeek()
         target = s_.seekTarget;
     }
     av_seek_frame(format_, -1, target + startTime_, AVSEEK_FLAG_BACKWARD);
-    if (video_)
-        avcodec_flush_buffers(video_);
-    if (audio_)
-        avcodec_flush_buffers(audio_);
-    for (Track& t : tracks_) {
-        avcodec_flush_buffers(t.decoder);
-        t.fifo.clear();
-    }
-    mainFifo_.clear();
-    mainFifoStart_ = kNoTime;
+    flushDecoders();
     endOfInput_ = false;
     s_.ended = false;
     freePending();
@@ -559,16 +565,7 @@ void MediaReader::startNextPass()
     const std::int64_t from = std::int64_t(std::clamp(std::max(s_.options.markIn, 0.0), 0.0, 1e13) * 1000);
     if (av_seek_frame(format_, -1, from + startTime_, AVSEEK_FLAG_BACKWARD) < 0)
         return;
-    if (video_)
-        avcodec_flush_buffers(video_);
-    if (audio_)
-        avcodec_flush_buffers(audio_);
-    for (Track& t : tracks_) {
-        avcodec_flush_buffers(t.decoder);
-        t.fifo.clear();
-    }
-    mainFifo_.clear();
-    mainFifoStart_ = kNoTime;
+    flushDecoders();
     heldTarget_ = from;
     heldReachedTarget_ = false;
     packetsSinceSeek_ = 0;

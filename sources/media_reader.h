@@ -138,6 +138,7 @@ private:
     void drain();
     void logVideoInfo(const AVFrame& picture);
     std::int64_t frameTimeUs(const AVFrame& frame, int streamIndex) const;
+    void flushDecoders();
     void freePending();
     bool isStream() const;
 

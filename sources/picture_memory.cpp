@@ -5,31 +5,31 @@
 #include "sources/release_thread.h"
 #include "sources/video_frame.h"
 
-#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 
 namespace kvn {
 
 namespace {
-// Long enough for sources to end aside and the render thread to release
-// the inputs' textures; several removals in a row return memory once.
-constexpr int kAfterMs = 2000;
+// A source whose end takes longer than this (a reader stuck in an open)
+// keeps its memory; the others' is returned without it.
+constexpr std::chrono::milliseconds kEndPatience{10000};
+std::atomic<std::uint64_t> newestReturn{0};
 }  // namespace
 
-void returnPictureMemorySoon()
+void returnPictureMemory()
 {
-    static QTimer* timer = [] {
-        auto* t = new QTimer;  // lives with the process, on the GUI thread
-        t->setSingleShot(true);
-        t->setInterval(kAfterMs);
-        QObject::connect(t, &QTimer::timeout, [] {
-            releaseLater([] {
-                VideoFrame::bufferPool().releaseFree();
-                returnFreeMemory();
-            });
-        });
-        return t;
-    }();
-    timer->start();
+    const std::uint64_t mine = ++newestReturn;
+    afterEnds(
+        [mine] {
+            // A later removal returns it all once its own ends are done.
+            if (mine != newestReturn.load())
+                return;
+            VideoFrame::bufferPool().releaseFree();
+            returnFreeMemory();
+        },
+        kEndPatience);
 }
 
 }  // namespace kvn

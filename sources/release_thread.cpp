@@ -3,16 +3,22 @@
 #include "platform/thread_qos.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
-#include <set>
 #include <thread>
+#include <vector>
 
 namespace kvn {
 
 namespace {
+
+// Set once the release thread is gone at exit: an end finishing later
+// releases on its own thread. Constant-initialised, so it outlives the thread's object.
+std::atomic<bool> releaseThreadGone{false};
 
 // The queue is only pushed to and popped under the mutex; releases run
 // outside it, so a slow one holds back only the releases behind it.
@@ -37,6 +43,7 @@ public:
 
     ~ReleaseThread()
     {
+        releaseThreadGone.store(true);
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
@@ -88,18 +95,44 @@ ReleaseThread& releaseThread()
     return thread;
 }
 
-// The ends running aside, numbered so that shutdown can wait for them. An
-// end a wait gave up on is left behind: later waits (the engine stops its
-// sources more than once on the way out) wait only for ends handed over
-// after it, not a second 3 s for the same stuck reader.
+// The ends running aside, numbered so that shutdown and memory returns can
+// wait for them. An end a wait gave up on is left behind: later waits (the
+// engine stops its sources more than once on the way out) wait only for
+// ends handed over after it, not a second 3 s for the same stuck reader.
 struct AsideEnds {
+    using Clock = std::chrono::steady_clock;
+    struct Waiter {
+        std::uint64_t upTo;  // the ends numbered up to this one come first
+        std::chrono::milliseconds patience;
+        std::function<void()> then;
+    };
+
     std::mutex mutex;
     std::condition_variable done;
-    std::set<std::uint64_t> running;
+    std::map<std::uint64_t, Clock::time_point> running;  // by number: when each was handed over
     std::uint64_t next = 0;
     std::uint64_t leftBehind = 0;  // ends numbered up to this one are not waited for
+    std::vector<Waiter> waiters;
 
-    bool settled() const { return running.empty() || *running.rbegin() <= leftBehind; }
+    bool settled() const { return running.empty() || running.rbegin()->first <= leftBehind; }
+
+    // Under the lock: the waiters no end they follow holds back any more, taken out.
+    std::vector<std::function<void()>> takeReady()
+    {
+        const Clock::time_point now = Clock::now();
+        std::vector<std::function<void()>> ready;
+        std::erase_if(waiters, [&](Waiter& waiter) {
+            for (const auto& [id, since] : running) {
+                if (id > waiter.upTo)
+                    break;
+                if (now - since < waiter.patience)
+                    return false;
+            }
+            ready.push_back(std::move(waiter.then));
+            return true;
+        });
+        return ready;
+    }
 };
 
 AsideEnds& asideEnds()
@@ -111,7 +144,14 @@ AsideEnds& asideEnds()
 
 }  // namespace
 
-void releaseLater(std::function<void()> release) { releaseThread().push(std::move(release)); }
+void releaseLater(std::function<void()> release)
+{
+    if (releaseThreadGone.load()) {
+        release();
+        return;
+    }
+    releaseThread().push(std::move(release));
+}
 
 void endAside(std::function<void()> end)
 {
@@ -120,16 +160,35 @@ void endAside(std::function<void()> end)
     {
         std::lock_guard lock(ends.mutex);
         id = ++ends.next;
-        ends.running.insert(id);
+        ends.running.emplace(id, AsideEnds::Clock::now());
     }
     std::thread([&ends, id, end = std::move(end)]() mutable {
         setThreadQos(ThreadWorker);
         end();
         end = nullptr;
-        std::lock_guard lock(ends.mutex);
-        ends.running.erase(id);
-        ends.done.notify_all();
+        std::vector<std::function<void()>> ready;
+        {
+            std::lock_guard lock(ends.mutex);
+            ends.running.erase(id);
+            ready = ends.takeReady();
+            ends.done.notify_all();
+        }
+        for (std::function<void()>& then : ready)
+            releaseLater(std::move(then));
     }).detach();
+}
+
+void afterEnds(std::function<void()> then, std::chrono::milliseconds patience)
+{
+    AsideEnds& ends = asideEnds();
+    std::vector<std::function<void()>> ready;
+    {
+        std::lock_guard lock(ends.mutex);
+        ends.waiters.push_back({ends.next, patience, std::move(then)});
+        ready = ends.takeReady();
+    }
+    for (std::function<void()>& run : ready)
+        releaseLater(std::move(run));
 }
 
 bool releasedWithin(std::chrono::milliseconds limit)
@@ -139,7 +198,7 @@ bool releasedWithin(std::chrono::milliseconds limit)
     {
         std::unique_lock lock(ends.mutex);
         if (!ends.done.wait_until(lock, deadline, [&] { return ends.settled(); })) {
-            ends.leftBehind = *ends.running.rbegin();
+            ends.leftBehind = ends.running.rbegin()->first;
             return false;
         }
     }

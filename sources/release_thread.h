@@ -16,6 +16,12 @@ void releaseLater(std::function<void()> release);
 // never returns (a source whose reader is stuck in an open).
 void endAside(std::function<void()> end);
 
+// Any thread: `then` runs on the release thread once every end handed to
+// endAside before the call has finished. An end that has run for longer than
+// `patience` (a reader stuck in the operating system) holds it back no
+// more: that is seen as ends finish and at the next call.
+void afterEnds(std::function<void()> then, std::chrono::milliseconds patience);
+
 // True once everything handed to either so far has finished, waiting at most
 // `limit` (the engine's shutdown waits a little; a stuck end is left, and
 // later calls wait only for what was handed over after it).

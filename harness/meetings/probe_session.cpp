@@ -36,13 +36,7 @@ Nv12Picture solid(uint32_t rgb, int64_t timestampUs)
     const uint8_t luma = level(16 + 219 * y);
     const uint8_t cb = level(128 + 224 * (b - y) / 1.8556);
     const uint8_t cr = level(128 + 224 * (r - y) / 1.5748);
-    Nv12Picture picture{std::vector<uint8_t>(size_t(kWidth) * kHeight * 3 / 2), kWidth, kHeight, timestampUs};
-    std::fill_n(picture.pixels.begin(), size_t(kWidth) * kHeight, luma);
-    for (size_t at = size_t(kWidth) * kHeight; at < picture.pixels.size(); at += 2) {
-        picture.pixels[at] = cb;
-        picture.pixels[at + 1] = cr;
-    }
-    return picture;
+    return flatNv12(kWidth, kHeight, luma, cb, cr, timestampUs);
 }
 
 bool isRtcp(const uint8_t* data, size_t length) { return rtc::classifyPacket(data, length) == rtc::PacketKind::Rtcp; }

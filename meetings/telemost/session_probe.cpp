@@ -60,13 +60,7 @@ Nv12Picture solid(uint32_t rgb, int64_t timestampUs)
     const uint8_t y = level(16 + (65.481 * r + 128.553 * g + 24.966 * b) / 255);
     const uint8_t cb = level(128 + (-37.797 * r - 74.203 * g + 112.0 * b) / 255);
     const uint8_t cr = level(128 + (112.0 * r - 93.786 * g - 18.214 * b) / 255);
-    Nv12Picture picture{std::vector<uint8_t>(size_t(kWidth) * kHeight * 3 / 2), kWidth, kHeight, timestampUs};
-    std::fill_n(picture.pixels.begin(), size_t(kWidth) * kHeight, y);
-    for (size_t at = size_t(kWidth) * kHeight; at < picture.pixels.size(); at += 2) {
-        picture.pixels[at] = cb;
-        picture.pixels[at + 1] = cr;
-    }
-    return picture;
+    return flatNv12(kWidth, kHeight, y, cb, cr, timestampUs);
 }
 
 // The centre pixel of a decoded picture as "#RRGGBB" (BT.601 limited range).

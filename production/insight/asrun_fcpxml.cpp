@@ -5,6 +5,7 @@
 #include "production/insight/asrun_log.h"
 
 #include "model/store.h"
+#include "model/size_text.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -159,13 +160,11 @@ std::string Log::exportFcpxml(RangeKind range) const
                       (fraction.numerator == 30000 || fraction.numerator == 60000);
     const std::string tcFormat = drop ? "DF" : "NDF";
     int width = 1920, height = 1080;
-    if (env_.store) {
-        int w = 0, h = 0;
-        if (std::sscanf(env_.store->settings.display.outputSize.c_str(), "%dx%d", &w, &h) == 2) {
-            width = w;
-            height = h;
+    if (env_.store)
+        if (const std::optional<SizeText> size = readSizeText(env_.store->settings.display.outputSize)) {
+            width = size->width;
+            height = size->height;
         }
-    }
     const std::int64_t rangeFrames = toFrames(span.to - span.from);
 
     std::vector<SpineClip> items;

@@ -1,10 +1,12 @@
 // The as-run half of the insight module's start-up: the seven "As-Run Log"
 // functions, the dialogs and "Insight" window entries, the marker painter,
-// the web route "asrun", and the process log attached to the engine.
+// the web route "asrun", the process log attached to the engine, and its
+// clock for scripts (the test hook "asrun.clock").
 #include "app/http_routes.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/monitor_overlays.h"
+#include "app/test_hooks.h"
 #include "app/window_list.h"
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
@@ -13,6 +15,7 @@
 #include "engine/render_planner.h"
 #include "model/api_error.h"
 #include "model/function_registry.h"
+#include "model/held_clock.h"
 #include "model/store.h"
 #include "production/insight/asrun_exports.h"
 #include "production/insight/asrun_log.h"
@@ -20,6 +23,7 @@
 #include "render/render_plan.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QMetaObject>
 
 #include <cstdio>
@@ -54,6 +58,16 @@ constexpr ExportFunctionRow kExportFunctions[] = {
      "Session"},
 };
 
+double wallMs() { return double(QDateTime::currentMSecsSinceEpoch()); }
+
+// The log's wall clock, which a script holds still and moves on ("hold",
+// "+<ms>", "" to run again) to judge the marker banner's 2 s on a busy machine.
+HeldClock& logClock()
+{
+    static HeldClock clock(&wallMs);
+    return clock;
+}
+
 // The outputs' statistics, asked of "kvn.outputs" directly on this thread.
 std::string outputStats()
 {
@@ -69,6 +83,7 @@ asrun::LogEnv engineEnv(Engine& engine)
 {
     asrun::LogEnv env;
     env.store = &engine.store();
+    env.now = [] { return logClock().nowMs(); };
     env.frameRate = [&engine] { return engine.pacer().frameRate(); };
     env.mainTransition = [&engine]() -> std::optional<asrun::PlanTransition> {
         const RenderPlan plan = engine.planner().buildPlan();
@@ -155,6 +170,7 @@ void initAsRun(const ModuleContext& context)
                                           paintMarkerOverlay(log, painter, rect, isOutput);
                                       }});
     context.httpRoutes.add({"asrun", [&log](const HttpRequest& request) { return asRunRoute(log, request); }});
+    context.testHooks.add({"asrun.clock", [](const std::string& arg) { return logClock().command(arg); }});
     if (!engine)
         return;
     QObject::connect(engine, &Engine::frameRendered, QCoreApplication::instance(), [&log] { log.capture(); });

@@ -1,20 +1,14 @@
-// Held or running, the clock never jumps back: while it runs again it keeps
-// the distance it was moved on by hand.
+// The scoreboards read the held clock from the first hold on.
 #include "production/presenter/score_held_clock.h"
 
+#include "model/held_clock.h"
 #include "production/presenter/score_clocks.h"
 
-#include <atomic>
-#include <charconv>
 #include <chrono>
 
 namespace kvn::presenter {
 
 namespace {
-
-std::atomic<bool> held{false};
-std::atomic<double> heldMs{0};
-std::atomic<double> offsetMs{0};
 
 double realMs()
 {
@@ -22,40 +16,23 @@ double realMs()
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Any thread: the sources read it on their workers.
-double clockMs()
+HeldClock& heldClock()
 {
-    return held.load() ? heldMs.load() : realMs() + offsetMs.load();
+    static HeldClock clock(&realMs);
+    return clock;
 }
 
-void hold()
-{
-    if (held.load())
-        return;
-    heldMs.store(clockMs());
-    held.store(true);
-    setTimeSource({&clockMs, nullptr});
-}
+// Any thread: the sources read it on their workers.
+double clockMs() { return heldClock().nowMs(); }
 
 }  // namespace
 
 std::string scoreClockHook(const std::string& arg)
 {
-    if (arg == "hold") {
-        hold();
-    } else if (arg.empty()) {
-        if (held.exchange(false))
-            offsetMs.store(heldMs.load() - realMs());
-    } else {
-        double ms = 0;
-        const char* end = arg.data() + arg.size();
-        const auto [stop, error] = std::from_chars(arg.data() + (arg.front() == '+' ? 1 : 0), end, ms);
-        if (arg.front() != '+' || error != std::errc() || stop != end || ms < 0)
-            return "bad time: " + arg;
-        hold();
-        heldMs.store(heldMs.load() + ms);
-    }
-    return std::to_string(static_cast<long long>(nowMs()));
+    std::string answer = heldClock().command(arg);
+    if (heldClock().held())
+        setTimeSource({&clockMs, nullptr});
+    return answer;
 }
 
 }  // namespace kvn::presenter

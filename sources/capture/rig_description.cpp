@@ -112,6 +112,10 @@ std::string runPermissionCommand(const std::string& text)
         clearPermissionDouble();
         return "ok";
     }
+    if (text == "checks")
+        return json{{"Camera", permissionChecks(PermissionKind::Camera)},
+                    {"Microphone", permissionChecks(PermissionKind::Microphone)}}
+            .dump();
     return guarded(text, [](const json& command) -> std::string {
         const auto kind = command.value("kind", "Camera") == "Microphone" ? PermissionKind::Microphone
                                                                           : PermissionKind::Camera;

@@ -15,7 +15,8 @@ namespace kvn {
 std::string runRigCommand(const std::string& json);
 
 // {"kind": "Camera"|"Microphone", "status": "granted"|"denied"|"undetermined",
-//  "answer": ...} sets the permission double; "clear" removes it.
+//  "answer": ...} sets the permission double; "clear" removes it; "checks"
+// answers {"Camera": n, "Microphone": m}, the checks of each kind so far.
 std::string runPermissionCommand(const std::string& json);
 
 // [{"name", "channels", "signal": "silence"|"tone"|"marks", "default", "playback"}]

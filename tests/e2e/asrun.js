@@ -52,19 +52,22 @@ switched(function () { return kvn.exec("OverlayInput1In", red); }, "overlay 1 in
 switched(function () { return kvn.exec("FadeToBlack"); }, "fade to black", 20);
 switched(function () { return kvn.exec("FadeToBlack"); }, "fade from black", 20);
 
-// The banner shows on the Output monitor only, for 2 s of the wall clock:
-// the snapshot paints the monitors at once (a widget render), so it is
-// taken straight after the marker, and the second one once the 2 s are past.
+// The banner shows on the Output monitor only, for 2 s of the log's clock,
+// held still here: the snapshot (a widget render, painting the monitors at
+// once) is taken within the 2 s however slow the machine, the second one
+// once the clock is moved on by them.
 var views = rects(kvn.widgetRects("", "kvn::MonitorView")).filter(function (r) { return r.w > 300; });
 expectEqual(views.length, 2, "two monitors");
 views.sort(function (a, b) { return a.x - b.x; });
+expectTrue(/^[0-9]+$/.test(kvn.hook("asrun.clock", "hold")), "the log's clock held");
 expectEqual(kvn.exec("AddMarker", "", "intro"), "", "the marker");
 expectTrue(kvn.snapshotWindow("", "marker.png"), "the snapshot with the marker");
 kvn.log("marker-views marker.png " + [views[0].x, views[0].y, views[0].w, views[0].h].join(",") + " " +
         [views[1].x, views[1].y, views[1].w, views[1].h].join(","));
-kvn.sleep(2500);
+kvn.hook("asrun.clock", "+2000");
 expectTrue(kvn.snapshotWindow("", "after.png"), "the snapshot after the marker");
 kvn.log("marker-gone after.png " + [views[1].x, views[1].y, views[1].w, views[1].h].join(","));
+kvn.hook("asrun.clock", "");
 
 // The event list: 12 keys each, the marker among them.
 var list = JSON.parse(kvn.route("asrun"));

@@ -105,15 +105,24 @@ function badgeGreens(view) {
         return c[1] >= 80 && c[1] > c[0] + 50 && c[1] >= c[2];
     }).length;
 }
-waitFor(function () { return badgeGreens(views[1]) >= 100; }, "the AUTO badge drawn", 20000);
+// The Output monitor shows the wide shot (blue) with the badge over it: the
+// badge's dark green counted only once the earlier green camera has left.
+function viewShowsBlue(view) {
+    var c = kvn.windowPixels("", (view.x + view.w / 2 | 0) + "," + (view.y + view.h / 2 | 0)).split(",").map(Number);
+    return c[2] >= 200 && c[0] < 60 && c[1] < 60;
+}
+waitFor(function () { return viewShowsBlue(views[1]) && badgeGreens(views[1]) >= 100; }, "the AUTO badge drawn over the wide shot", 20000);
 expectTrue(kvn.snapshotWindow("", "badge.png"), "the snapshot with the badge");
 kvn.log("badge-views badge.png " + [views[0].x, views[0].y, views[0].w, views[0].h].join(",") + " " +
         [views[1].x, views[1].y, views[1].w, views[1].h].join(","));
-// The badge's text: the Output's picture area (letterboxed to 16:9), its top left corner.
+// The badge's text: the Output's picture area (letterboxed to 16:9), its top left corner
+// (the badge sits 8 px in).
 var out = views[1];
 var pw = Math.min(out.w, Math.round(out.h * 16 / 9)), ph = Math.min(out.h, Math.round(out.w * 9 / 16));
 var px = out.x + Math.floor((out.w - pw) / 2), py = out.y + Math.floor((out.h - ph) / 2);
-kvn.log("expect-text badge.png " + [px + 2, py + 2, 80, 36].join(",") + " AUTO");
+// The grab holds the badge and little of the picture round it: tesseract's
+// threshold reads white on the badge's green, not across a coloured field.
+kvn.log("expect-text badge.png " + [px + 6, py + 6, 60, 24].join(",") + " AUTO");
 expectEqual(kvn.exec("AutoDirectorOff"), "", "AutoDirectorOff");
 expectEqual(status().status, "Off", "off");
 kvn.openDialog("click:ad.toggle");

@@ -8,9 +8,9 @@
 #   call_doors.peers.sh start|stop        (in WORK)
 set -u
 work=$(pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/client_peer.sh"
 if [ "${1:-}" = stop ]; then
-    [ -f "$work/client.pid" ] && kill -TERM "$(cat "$work/client.pid")" 2>/dev/null
-    rm -f "$work/client.pid"
+    client_peer_stop "$work"
     exit 0
 fi
 for block in 1 2 3 4 5 6 7 8 9; do
@@ -18,7 +18,5 @@ for block in 1 2 3 4 5 6 7 8 9; do
 done
 ip addr add 10.77.1.3/32 dev kvn1 || { echo "no peer address 10.77.1.3"; exit 1; }
 rm -f "$work/client.json"
-/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/call_doors/client.py" 10.77.0.1 8089 "$work" \
-    </dev/null >"$work/client.log" 2>&1 &
-echo $! >"$work/client.pid"
+client_peer_start "$work" /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/call_doors/client.py" 10.77.0.1 8089 "$work"
 echo "call doors client started"

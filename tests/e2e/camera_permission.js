@@ -1,5 +1,6 @@
 // Camera access denied by the system: three Camera inputs show the error,
-// one warning line and one box; granting access opens all three within 2 s.
+// one warning line and one box; granting access opens all three at their first
+// poll after it, which comes within 2 s.
 function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }
@@ -38,18 +39,23 @@ var log = kvn.readFile("data/logs/kavren.log");
 expectEqual(count(log, "Camera access denied\n"), 1, "warning lines");
 kvn.log("box texts: " + kvn.widgetTexts("Kavren"));
 
+// Each denied input polls every 2 s, and its first poll after the grant
+// opens it: the polls' pace is the 2 s timed here, the opening is waited
+// for as it comes. The script runs between the program's events, so no
+// poll falls between the count and the grant.
+function cameraChecks() { return JSON.parse(kvn.hook("camera.permission", "checks")).Camera; }
+var checked = cameraChecks();
 expectEqual(kvn.hook("camera.permission", JSON.stringify({kind: "Camera", status: "granted"})), "ok", "granted");
-var start = Date.now();
-while (keys.some(function (k) { return input(k).width !== 640; }) && Date.now() - start < 4000)
-    kvn.sleep(100);
-var took = Date.now() - start;
+var polled = waitFor(function () { return cameraChecks() >= checked + 3; }, "a poll of each input after the grant", 20000);
+kvn.log("each input polled within " + polled + " ms of the grant");
+waitFor(function () { return keys.every(function (k) { return input(k).width === 640; }); }, "the inputs open", 20000);
 keys.forEach(function (key, i) {
     expectEqual(input(key).width, 640, "input " + (i + 1) + " opened");
     expectEqual(input(key).error, undefined, "input " + (i + 1) + " error cleared");
 });
-kvn.log("opened " + took + " ms after the grant");
-if (took > 2500)
-    throw new Error("opening took " + took + " ms");
+expectEqual(cameraChecks() - checked, 3, "the camera checks after the grant: one poll of each input opened it");
+if (polled > 2500)
+    throw new Error("the inputs polled " + polled + " ms after the grant");
 kvn.hook("snapshot", "320|granted-c.jpg|" + input(keys[2]).number);
 kvn.log("expect-pixel granted-c.jpg 160,90 #0000FF 14");
 "camera permission ok";

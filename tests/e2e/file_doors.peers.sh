@@ -7,18 +7,14 @@
 #   file_doors.peers.sh start|stop        (in WORK)
 set -u
 work=$(pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/client_peer.sh"
 if [ "${1:-}" = stop ]; then
-    [ -f "$work/client.pid" ] && kill -TERM "$(cat "$work/client.pid")" 2>/dev/null
-    rm -f "$work/client.pid"
+    client_peer_stop "$work"
     exit 0
 fi
 . "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
-web=$(free_port)
-tcp=$(free_port)
-while [ "$tcp" = "$web" ]; do tcp=$(free_port); done
+read -r web tcp <<<"$(free_ports 2)"
 echo "{\"web\": $web, \"tcp\": $tcp}" >"$work/test-peers.json"
 rm -f "$work/client.json" "$work/owner.json"
-/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/file_doors/client.py" "$web" "$tcp" "$work" \
-    </dev/null >"$work/client.log" 2>&1 &
-echo $! >"$work/client.pid"
+client_peer_start "$work" /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/file_doors/client.py" "$web" "$tcp" "$work"
 echo "web on $web, tcp on $tcp"

@@ -17,3 +17,14 @@ free_port() {
         return
     done
 }
+
+# free_ports N prints N free ports, all different, on one line.
+free_ports() {
+    local -a ports=()
+    local port
+    while [ ${#ports[@]} -lt "$1" ]; do
+        port=$(free_port)
+        [[ " ${ports[*]} " == *" $port "* ]] || ports+=("$port")
+    done
+    echo "${ports[*]}"
+}

@@ -3,6 +3,11 @@
 // removed again; within 20 s the resident memory is back within 60 MB of
 // what it was (their decoders, pictures, textures and pools freed and the
 // allocator's free memory handed back).
+// The software GL rasterises on the render thread: with a thread of its own
+// it queues frames in scenes of its own, and keeps every scene it made while
+// that thread was behind for the life of the context (on two busy cores
+// 20-40 MB of the driver's, none of it the clips').
+// env: LP_NUM_THREADS=0
 function input(key) {
     return JSON.parse(kvn.state()).inputs.filter(function (i) { return i.key === key; })[0];
 }

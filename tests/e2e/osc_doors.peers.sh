@@ -6,19 +6,15 @@
 #   osc_doors.peers.sh start|stop        (in WORK)
 set -u
 work=$(pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/client_peer.sh"
 if [ "${1:-}" = stop ]; then
-    [ -f "$work/client.pid" ] && kill -TERM "$(cat "$work/client.pid")" 2>/dev/null
-    rm -f "$work/client.pid"
+    client_peer_stop "$work"
     exit 0
 fi
 . "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
-osc=$(free_port)
-web=$(free_port)
-while [ "$web" = "$osc" ]; do web=$(free_port); done
+read -r osc web <<<"$(free_ports 2)"
 password=s3cret-osc
 echo "{\"osc\": $osc, \"web\": $web, \"password\": \"$password\"}" >"$work/test-peers.json"
 rm -f "$work/client.json"
-/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/osc_doors/client.py" "$osc" "$web" "$password" "$work" \
-    </dev/null >"$work/client.log" 2>&1 &
-echo $! >"$work/client.pid"
+client_peer_start "$work" /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/osc_doors/client.py" "$osc" "$web" "$password" "$work"
 echo "osc on $osc, web on $web"

@@ -7,20 +7,16 @@
 #   self_calls.peers.sh start|stop        (in WORK)
 set -u
 work=$(pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/client_peer.sh"
 if [ "${1:-}" = stop ]; then
-    [ -f "$work/client.pid" ] && kill -TERM "$(cat "$work/client.pid")" 2>/dev/null
-    rm -f "$work/client.pid"
+    client_peer_stop "$work"
     exit 0
 fi
 . "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
-web=$(free_port)
-tcp=$(free_port)
-while [ "$tcp" = "$web" ]; do tcp=$(free_port); done
+read -r web tcp <<<"$(free_ports 2)"
 password=s3lf-door
 login=$(printf 'admin:%s' "$password" | base64)
 echo "{\"web\": $web, \"tcp\": $tcp, \"password\": \"$password\", \"login\": \"$login\"}" >"$work/test-peers.json"
 rm -f "$work/client.json"
-/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/self_calls/client.py" "$web" "$tcp" "$password" "$work" \
-    </dev/null >"$work/client.log" 2>&1 &
-echo $! >"$work/client.pid"
+client_peer_start "$work" /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/self_calls/client.py" "$web" "$tcp" "$password" "$work"
 echo "web on $web, tcp on $tcp"

@@ -5,15 +5,14 @@
 set -u
 work=$(pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/client_peer.sh"
 if [ "${1:-}" = stop ]; then
-    [ -f "$work/client.pid" ] && kill -TERM "$(cat "$work/client.pid")" 2>/dev/null
-    rm -f "$work/client.pid"
+    client_peer_stop "$work"
     exit 0
 fi
 . "$here/free_port.sh"
 port=$(free_port)
 printf '{"tcp": %s}\n' "$port" >"$work/test-peers.json"
 rm -f "$work/tcp-client.json"
-node "$here/tcp_greeting/client.js" "$port" "$work/tcp-client.json" </dev/null >"$work/client.log" 2>&1 &
-echo $! >"$work/client.pid"
+client_peer_start "$work" node "$here/tcp_greeting/client.js" "$port" "$work/tcp-client.json"
 echo "the surface connects to 127.0.0.1:$port"

@@ -21,11 +21,6 @@ function picture(png, unchanged) {
     expectTrue(kvn.saveOutput(png), "the output " + png);
 }
 var HEADLINE = "160,300,1600,160", SCORE = "160,620,1600,200";
-// Runs the step (script text) once `dialog` is the active window: only then
-// is its keyboard focus its own, so typing and Tab reach the boxes it names.
-function whenActive(dialog, step) {
-    kvn.when("kvn.activeWindow() === " + JSON.stringify(dialog), step, "kvn.log('no window " + dialog + "')", 20000);
-}
 
 // A preset with the title in Preview, saved and opened again.
 expectEqual(input(key).gt.templateId, "e2e-score", "the input's template");

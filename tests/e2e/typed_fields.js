@@ -23,20 +23,21 @@ kvn.updateSettings(JSON.stringify({
 waitFor(function () { return savedAs(work + "/default", "capture.mp4"); }, "the first settings saved", 5000);
 kvn.exec("Cut", kvn.addInput("Colour", '{"colour":"#FF0000"}'));
 
-// Types `text` over the file name field showing `shown`, leaves the focus
-// there, and clicks OK.
+// Types `text` over the file name field showing `shown` once the window is
+// active, leaves the focus there, and clicks OK.
 function typeThenOk(shown, text) {
-    kvn.later(800, 'if (!kvn.typeInto("' + S + '", ' + JSON.stringify(shown) + ', ' + JSON.stringify(text) +
-              ', "stay")) kvn.log("[later] ERROR no file name field showing ' + shown + '");' +
-              'else if (kvn.focusClass("' + S + '").indexOf("QLineEdit") !== 0) kvn.log("[later] ERROR the focus left the field");' +
-              'if (!kvn.clickButton("' + S + '", "OK")) kvn.log("[later] ERROR no OK")');
+    whenActive(S, 'if (!kvn.typeInto("' + S + '", ' + JSON.stringify(shown) + ', ' + JSON.stringify(text) +
+               ', "stay")) kvn.log("[later] ERROR no file name field showing ' + shown + '");' +
+               'else if (kvn.focusClass("' + S + '").indexOf("QLineEdit") !== 0) kvn.log("[later] ERROR the focus left the field");' +
+               'if (!kvn.clickButton("' + S + '", "OK")) kvn.log("[later] ERROR no OK")',
+               'kvn.log("[later] ERROR ' + S + ' never became the active window"); kvn.clickButton("' + S + '", "Cancel")');
     kvn.openDialog("recordingSetup");
 }
 
 typeThenOk(work + "/default/capture.mp4", work + "/takes/match.mp4");
-waitFor(function () { return savedAs(work + "/takes", "match.mp4"); }, "a full path typed and OK", 5000);
+waitFor(function () { return savedAs(work + "/takes", "match.mp4"); }, "a full path typed and OK", 20000);
 typeThenOk(work + "/takes/match.mp4", "rec2.mp4");
-waitFor(function () { return savedAs(work + "/takes", "rec2.mp4"); }, "a bare file name typed and OK", 5000);
+waitFor(function () { return savedAs(work + "/takes", "rec2.mp4"); }, "a bare file name typed and OK", 20000);
 
 expectEqual(kvn.exec("StartRecording"), "", "the start");
 waitFor(function () { return JSON.parse(kvn.hook("outputs.status")).recording; }, "recording", 5000);

@@ -7,9 +7,9 @@
 #   web_doors.peers.sh start|stop        (in WORK)
 set -u
 work=$(pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/client_peer.sh"
 if [ "${1:-}" = stop ]; then
-    [ -f "$work/client.pid" ] && kill -TERM "$(cat "$work/client.pid")" 2>/dev/null
-    rm -f "$work/client.pid"
+    client_peer_stop "$work"
     exit 0
 fi
 . "$(dirname "${BASH_SOURCE[0]}")/free_port.sh"
@@ -17,7 +17,5 @@ web=$(free_port)
 password=s3cret-door
 echo "{\"web\": $web, \"password\": \"$password\"}" >"$work/test-peers.json"
 rm -f "$work/client.json"
-bash "$(dirname "${BASH_SOURCE[0]}")/web_doors/client.sh" "$web" "$password" "$work/client.json" \
-    </dev/null >"$work/client.log" 2>&1 &
-echo $! >"$work/client.pid"
+client_peer_start "$work" bash "$(dirname "${BASH_SOURCE[0]}")/web_doors/client.sh" "$web" "$password" "$work/client.json"
 echo "web on $web"

@@ -91,7 +91,7 @@ TEST(RecordingNames, NumberReaders)
 
     EXPECT_EQ(parseSize("1921x1081", 1280, 720), (PictureSize{1920, 1080}));
     EXPECT_EQ(parseSize("1279x719", 1920, 1080), (PictureSize{1278, 718}));
-    for (const char* bad : {"15x1080", "1920", "10x10", "abc", ""})
+    for (const char* bad : {"15x1080", "1920", "10x10", "abc", "", "99999999999x1080", "1920x-99999999999"})
         EXPECT_EQ(parseSize(bad, 1280, 720), (PictureSize{1280, 720})) << bad;
 
     const struct {
@@ -184,7 +184,8 @@ TEST_F(RecordingProfiles, RecorderDetails)
         EXPECT_EQ(profileForRecorder(r, audioBitRate).video.bitrateKbps, kbps);
     }
     for (const auto& [name, kbps] : {std::pair{"WMA 9.2 - 5 kbps, 8 kHz, mono (A/V) CBR", 32},
-                                     {"WMA 9.2 - 192 kbps, 48 kHz, stereo CBR", 192}, {"nonsense", 64}}) {
+                                     {"WMA 9.2 - 192 kbps, 48 kHz, stereo CBR", 192}, {"nonsense", 64},
+                                     {"WMA 9.2 - 99999999999 kbps", 64}}) {
         r.wmvAudioCodec = name;
         EXPECT_EQ(profileForRecorder(r, audioBitRate).audioKbps, kbps) << name;
     }

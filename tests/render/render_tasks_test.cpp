@@ -2,6 +2,7 @@
 // release of an input's resources, on the recording device.
 #include "double_fixture.h"
 
+#include "render/monitor_views.h"
 #include "sources/video_frame.h"
 
 #include <QImage>
@@ -188,19 +189,27 @@ TEST_F(RenderTasks, AnInputsRemovalGivesBackTheTemporariesOfTheFramesBefore)
     EXPECT_EQ(gpu.liveTextures, settled);
 }
 
-// A show replaced releases its inputs in one task of the render thread.
+// A show replaced releases its inputs in one task of the render thread,
+// their monitor cards too (no monitor asks for them again), and says so
+// once the frame after it is done.
 TEST_F(RenderTasks, InputsDisposedTogetherGiveBackEverything)
 {
     compositor->submit(scene.plan({}));
     const int without = gpu.liveTextures;
     scene.input({.key = "second", .type = "Video", .picture = picture()});
+    compositor->viewPicture(ViewKind::ofInput("second"), 208, 117);
     compositor->submit(scene.plan("second"));
     const int second = gpu.liveTextures;
     EXPECT_GT(second, without) << "the input on air holds textures";
     compositor->submit(scene.plan("cam"));
     EXPECT_GT(gpu.liveTextures, second) << "and keeps them while the next is on air";
-    compositor->disposeInputs({"cam", "second", "never shown"});
-    EXPECT_EQ(gpu.liveTextures, without);
+    int released = 0;
+    compositor->disposeInputs({"cam", "second", "never shown"}, [&released] { ++released; });
+    EXPECT_EQ(released, 0) << "not before the device's next frame";
+    for (std::int64_t i = 0; i <= MonitorViews::kRetireFrames + 2; ++i)
+        compositor->submit(scene.plan({}));
+    EXPECT_EQ(gpu.liveTextures, without) << "the card's ring retired with its input";
+    EXPECT_EQ(released, 1);
 }
 
 TEST_F(RenderTasks, AFrameDelayMovesEveryFrameWhereNothingDrawsItsInputYet)

@@ -1,5 +1,6 @@
-// Ends handed aside and the shutdown's wait for them: a stuck end is waited
-// for once, and later waits see only what was handed over after it.
+// Ends handed aside and the waits for them: the shutdown's, where a stuck end
+// is waited for once and later waits see only what was handed over after it,
+// and a memory return's, which follows the ends handed over before it.
 #include "sources/release_thread.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,30 @@ TEST(ReleaseThread, AStuckEndIsWaitedForOnceAndLaterEndsStillAre)
 
     unstick.set_value();
     finish.set_value();
+}
+
+TEST(ReleaseThread, WorkAfterEndsWaitsForTheEndsBeforeIt)
+{
+    std::promise<void> finish;
+    std::shared_future<void> slow = finish.get_future().share();
+    endAside([slow] { slow.wait(); });
+    std::promise<void> ran;
+    std::future<void> done = ran.get_future();
+    afterEnds([&ran] { ran.set_value(); }, 10s);
+    std::promise<void> later;
+    std::shared_future<void> after = later.get_future().share();
+    endAside([after] { after.wait(); });  // handed over after: not waited for
+    EXPECT_EQ(done.wait_for(50ms), std::future_status::timeout) << "the end before it still runs";
+    finish.set_value();
+    EXPECT_EQ(done.wait_for(10s), std::future_status::ready);
+
+    // An end running past the patience (here none) holds it back no more.
+    std::promise<void> ranToo;
+    std::future<void> doneToo = ranToo.get_future();
+    afterEnds([&ranToo] { ranToo.set_value(); }, 0ms);
+    EXPECT_EQ(doneToo.wait_for(10s), std::future_status::ready) << "the stuck end is passed over";
+    later.set_value();
+    EXPECT_TRUE(releasedWithin(10s));
 }
 
 }  // namespace

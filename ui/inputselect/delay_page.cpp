@@ -5,6 +5,7 @@
 #include "model/input_select_rules.h"
 #include "model/input_state.h"
 #include "model/option_tables.h"
+#include "model/size_text.h"
 #include "model/store.h"
 #include "model/video_formats.h"
 #include "ui/inputselect/input_select_dialog.h"
@@ -17,7 +18,6 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include <cstdio>
 
 namespace kvn {
 
@@ -26,13 +26,8 @@ namespace {
 // The size a Resolution text names; 1920 x 1080 when it does not read as one.
 std::pair<int, int> delaySize(const QString& text)
 {
-    int width = 1920;
-    int height = 1080;
-    if (std::sscanf(text.toUtf8().constData(), "%dx%d", &width, &height) != 2) {
-        width = 1920;
-        height = 1080;
-    }
-    return {width, height};
+    const std::optional<SizeText> size = readSizeText(text.toStdString());
+    return size ? std::pair(size->width, size->height) : std::pair(1920, 1080);
 }
 
 }  // namespace
