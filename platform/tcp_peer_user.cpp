@@ -2,15 +2,14 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <chrono>
-#include <mutex>
-#include <unordered_set>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <dirent.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
 #include <linux/sock_diag.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string>
@@ -18,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace kvn {
 
@@ -212,23 +212,7 @@ std::optional<uid_t> tcpPeerUser(const TcpEnds& ends)
     return peer ? std::optional<uid_t>(peer->user) : std::nullopt;
 }
 
-bool socketOfThisProcess(ino_t inode)
-{
-    DIR* folder = ::opendir("/proc/self/fd");
-    if (!folder)
-        return true;  // not known: not waived
-    bool found = false;
-    while (const dirent* entry = ::readdir(folder)) {
-        struct stat info {};
-        if (entry->d_name[0] != '.' && ::fstatat(::dirfd(folder), entry->d_name, &info, 0) == 0 &&
-            S_ISSOCK(info.st_mode) && info.st_ino == inode) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(folder);
-    return found;
-}
+bool socketOfThisProcess(ino_t inode) { return amongOwnSockets(inode, std::chrono::steady_clock::now()); }
 
 bool tcpPeerIsThisUser(const TcpEnds& ends)
 {
