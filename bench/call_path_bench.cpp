@@ -9,7 +9,10 @@
 //   credit, handed over by exchange at the frame or its read-back) encoded
 //   by the call's one picture encoder (libx264, sliced) on a thread of its
 //   own and cut into RTP by the WebRTC layer's packetizer. The process's CPU
-//   seconds a second of media, the first second left out.
+//   seconds a second of media, the first second left out. The guest alone
+//   on air is its own picture as it stands, so the return takes its planes;
+//   BM_CallPath720p30Overlaid puts a picture-in-picture over the guest, so
+//   the output is drawn and the return converted and read back.
 // - aiortc (bench/call_path_aiortc.py): each access unit of the same stream
 //   through aiortc's H264Decoder, each decoded picture through its
 //   H264Encoder (libx264 through PyAV, into RTP payloads), at the same pace;
@@ -30,6 +33,7 @@
 #include "render/compositor.h"
 #include "render/render_plan.h"
 #include "sources/frame_feed.h"
+#include "sources/video_frame.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +44,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -172,7 +177,17 @@ struct Ours {
     int encoded = 0;
 };
 
-Ours runOurs(const bench::H264RtpStream& stream)
+// A quarter-size picture-in-picture in the corner, opaque grey.
+FramePtr cornerPicture()
+{
+    std::shared_ptr<VideoFrame> picture = VideoFrame::allocate(Rgba, kWidth / 4, kHeight / 4);
+    for (int y = 0; y < picture->height; ++y)
+        std::memset(picture->planes[0] + std::size_t(y) * std::size_t(picture->strides[0]), 128,
+                    std::size_t(picture->width) * 4);
+    return picture;
+}
+
+Ours runOurs(const bench::H264RtpStream& stream, bool overlaid)
 {
     Compositor compositor;
     Ours out;
@@ -215,7 +230,16 @@ Ours runOurs(const bench::H264RtpStream& stream)
     input.number = 1;
     state.inputs.push_back(input);
     state.indexByKey["guest"] = 0;
+    if (overlaid) {
+        InputState corner;
+        corner.key = "corner";
+        corner.type = "Image";
+        corner.number = 2;
+        state.inputs.push_back(corner);
+        state.indexByKey["corner"] = 1;
+    }
     state.frameRate = kFps;
+    const FramePtr corner = cornerPicture();
     double cpuAtOneSecond = 0;
     auto due = start + kPeriod / 2;
     const int ticks = int(pictures.size());
@@ -227,6 +251,15 @@ Ours runOurs(const bench::H264RtpStream& stream)
         frame->feeds["guest"] = FeedSnapshot{.picture = feed->latestFrame(), .counter = feed->pictureId(), .feed = feed};
         RenderPlan plan;
         plan.main.programme = "guest";
+        if (overlaid) {
+            frame->feeds["corner"] = FeedSnapshot{.picture = corner, .counter = 1};
+            OverlayLayer pip{.input = "corner", .settings = {}, .visibility = 1, .effect = 0};
+            pip.settings.type = "PictureInPicture";
+            pip.settings.pip.zoom = 0.25;
+            pip.settings.pip.panX = 0.7;
+            pip.settings.pip.panY = 0.7;
+            plan.main.overlays.push_back(pip);
+        }
         plan.frameState = std::move(frame);
         compositor.submit(std::move(plan));
         due += kPeriod;
@@ -260,7 +293,7 @@ QJsonObject runAiortc(const bench::H264RtpStream& stream)
     return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
 }
 
-void BM_CallPath720p30(benchmark::State& state)
+void runCallPath(benchmark::State& state, bool overlaid)
 {
     const bench::H264RtpStream& stream = bench::h264RtpStream(kSeconds);
     if (stream.rtp.empty()) {
@@ -274,7 +307,7 @@ void BM_CallPath720p30(benchmark::State& state)
     Ours ours;
     QJsonObject theirs;
     for (auto _ : state) {
-        ours = runOurs(stream);
+        ours = runOurs(stream, overlaid);
         theirs = runAiortc(stream);
     }
     const double media = theirs.value("media").toDouble();
@@ -290,7 +323,12 @@ void BM_CallPath720p30(benchmark::State& state)
     state.counters["encoded"] = ours.encoded;
     state.counters["aiortc_encoded"] = theirs.value("encoded").toDouble();
 }
+
+void BM_CallPath720p30(benchmark::State& state) { runCallPath(state, false); }
 BENCHMARK(BM_CallPath720p30)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_CallPath720p30Overlaid(benchmark::State& state) { runCallPath(state, true); }
+BENCHMARK(BM_CallPath720p30Overlaid)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

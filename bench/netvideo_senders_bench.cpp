@@ -20,7 +20,11 @@
 //   "over_hop_frames" their difference in frame periods; "tick_wait_ms"
 //   from a picture's arrival to the next tick (the clock runs a third of a
 //   period after the camera) and "after_tick_frames" what the program takes
-//   after that tick, in frame periods.
+//   after that tick, in frame periods. BM_NdiHop1080p30Phases takes the
+//   mean over six clock phases spread over the period (an outside camera
+//   meets a free-running clock at any phase); BM_NdiHop1080p30Genlock has
+//   the camera's pictures pace the frames, as Low Latency Capture does
+//   with a live input on air.
 // - BM_UnixSocket1080p30, the floor: the same frames (a 1080p UYVY picture
 //   each) written by one thread and read whole by another over a plain Unix
 //   socket at the same pace; "median_ms" from the write to the read's end.
@@ -32,6 +36,7 @@
 #include "render/compositor.h"
 #include "render/gpu.h"
 #include "render/render_plan.h"
+#include "sources/source.h"
 #include "sources/video_frame.h"
 
 #include <QFile>
@@ -42,6 +47,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <sys/socket.h>
 #include <thread>
@@ -400,23 +406,36 @@ BENCHMARK(BM_UnixSocket1080p30)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The stand-in runtime the NDI input of BM_NdiHop1080p30 opens.
 const ndi::Lib* benchRuntime = nullptr;
+// The compositor a genlocked NDI input's pictures pace.
+std::atomic<Compositor*> genlockCompositor{nullptr};
 
-void BM_NdiHop1080p30(benchmark::State& state)
+// What paces the frames of an NDI hop: the frame clock at a phase (the
+// fraction of a period its ticks come after the camera's sends), or the
+// camera's pictures (genlock, as Low Latency Capture makes the input on air).
+struct HopPacing {
+    double phase = 1.0 / 3;
+    bool genlock = false;
+};
+
+struct HopFigures {
+    double hopMs = -1;
+    double inOutMs = -1;
+    double tickWaitMs = -1;
+    std::size_t received = 0;
+};
+
+HopFigures runNdiHop(Compositor& compositor, const ndi::Lib* lib, HopPacing pacing)
 {
-    QTemporaryDir folder;
-    setenv("KVN_NETSIM_DIR", QFile::encodeName(folder.path()).constData(), 1);
-    ndi::Loader loader([] { return std::vector<std::string>{KVN_NETSIM_NDI}; });
-    benchRuntime = loader.load();
-    if (!benchRuntime) {
-        state.SkipWithError("no stand-in NDI runtime");
-        return;
-    }
-    const ndi::Lib* lib = benchRuntime;
-    Compositor compositor;
-    if (!openCompositor(state, compositor))
-        return;
     compositor.startRenderThread();  // as the program runs it
     const auto shared = ndiOutput(compositor, lib);
+    if (pacing.genlock) {
+        genlockCompositor.store(&compositor);
+        setGenlockHook([](const std::string&) {
+            if (Compositor* c = genlockCompositor.load())
+                c->genlockPicture();
+        });
+        compositor.setGenlock(true);
+    }
 
     // The camera: UYVY pictures whose luma names them.
     ndi::send_create_t camera;
@@ -436,72 +455,166 @@ void BM_NdiHop1080p30(benchmark::State& state)
     input.key = "cam";
     input.type = "NDI";
     input.source.deviceLabel = "Bench Camera";
-    NdiSource source(input, [](std::string*) { return benchRuntime; });
-    source.start();
+    auto source = std::make_unique<NdiSource>(input, [](std::string*) { return benchRuntime; });
+    source->genlock.store(pacing.genlock);
+    source->start();
     auto hop = std::make_unique<StepReceiver>(lib, "Bench Camera");
     auto output = std::make_unique<StepReceiver>(lib, "Kavren - Bench");
 
     const Programme programme;
     std::vector<Clock::time_point> sent(kLatencyFrames);
     std::vector<Clock::time_point> ticks;
-    std::atomic<bool> sending{true};
-    for (auto _ : state) {
-        std::thread camera([&] {
-            auto due = Clock::now();
-            for (int k = 0; k < kLatencyFrames && sending.load(); ++k) {
-                std::this_thread::sleep_until(due);
-                ndi::video_frame_v2_t video;
-                video.xres = kWidth;
-                video.yres = kHeight;
-                video.frame_rate_N = 30;
-                video.frame_rate_D = 1;
-                video.p_data = uyvy[std::size_t(k % 50)].data();
-                video.line_stride_in_bytes = kWidth * 2;
-                sent[std::size_t(k)] = Clock::now();
-                lib->send_send_video_v2(sender, &video);
-                due += kPeriod;
-            }
-        });
-        // The frame clock: the input's newest picture at every tick, on air.
-        auto due = Clock::now() + kPeriod / 3;  // out of step with the camera
-        for (int k = 0; k < kLatencyFrames + 10; ++k) {
+    std::thread cameraThread([&] {
+        auto due = Clock::now();
+        for (int k = 0; k < kLatencyFrames; ++k) {
             std::this_thread::sleep_until(due);
-            ticks.push_back(Clock::now());
-            RenderPlan plan = programme.plan(k);
-            auto frame = std::make_shared<FrameState>(*plan.frameState);
-            frame->feeds["cam"] = FeedSnapshot{.picture = source.feed->latestFrame(),
-                                               .counter = source.feed->pictureId()};
-            plan.frameState = std::move(frame);
-            compositor.submit(std::move(plan));
+            ndi::video_frame_v2_t video;
+            video.xres = kWidth;
+            video.yres = kHeight;
+            video.frame_rate_N = 30;
+            video.frame_rate_D = 1;
+            video.p_data = uyvy[std::size_t(k % 50)].data();
+            video.line_stride_in_bytes = kWidth * 2;
+            sent[std::size_t(k)] = Clock::now();
+            lib->send_send_video_v2(sender, &video);
             due += kPeriod;
         }
-        camera.join();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last pictures arrive
+    });
+    // The frame clock: the input's newest picture at every tick, on air.
+    auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(kPeriod * pacing.phase);
+    for (int k = 0; k < kLatencyFrames + 10; ++k) {
+        std::this_thread::sleep_until(due);
+        ticks.push_back(Clock::now());
+        RenderPlan plan = programme.plan(k);
+        auto frame = std::make_shared<FrameState>(*plan.frameState);
+        frame->feeds["cam"] = FeedSnapshot{.picture = source->feed->latestFrame(),
+                                           .counter = source->feed->pictureId(),
+                                           .feed = source->feed};
+        plan.frameState = std::move(frame);
+        compositor.submit(std::move(plan));
+        due += kPeriod;
     }
-    const double hopMs = median(arrivalsAfter(sent, hop->received()));
-    const double inOutMs = median(arrivalsAfter(sent, output->received()));
-    state.counters["hop_ms"] = hopMs;
-    state.counters["in_out_ms"] = inOutMs;
-    state.counters["over_hop_frames"] = (inOutMs - hopMs) / (1000.0 / kFps);
-    state.counters["received"] = double(output->received().size());
+    cameraThread.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last pictures arrive
+
+    HopFigures figures;
+    figures.hopMs = median(arrivalsAfter(sent, hop->received()));
+    figures.inOutMs = median(arrivalsAfter(sent, output->received()));
+    figures.received = output->received().size();
     // The wait from a picture's arrival at the input to the next tick: what
     // the frame clock costs, apart from what the program does after it.
+    // Under genlock the picture's arrival is the tick.
     std::vector<double> waits;
     for (const auto& [step, when] : hop->received()) {
         const auto next = std::lower_bound(ticks.begin(), ticks.end(), when);
         if (next != ticks.end())
             waits.push_back(std::chrono::duration<double, std::milli>(*next - when).count());
     }
-    const double waitMs = median(waits);
-    state.counters["tick_wait_ms"] = waitMs;
-    state.counters["after_tick_frames"] = (inOutMs - hopMs - waitMs) / (1000.0 / kFps);
+    figures.tickWaitMs = pacing.genlock ? 0 : median(waits);
     output.reset();
     hop.reset();
+    source.reset();
     compositor.stopRenderThread();
+    if (pacing.genlock) {
+        setGenlockHook(nullptr);
+        genlockCompositor.store(nullptr);
+    }
     shared->items.clear();
     lib->send_destroy(sender);
+    return figures;
+}
+
+bool openNdiRuntime(benchmark::State& state, QTemporaryDir& folder, std::unique_ptr<ndi::Loader>& loader)
+{
+    setenv("KVN_NETSIM_DIR", QFile::encodeName(folder.path()).constData(), 1);
+    loader = std::make_unique<ndi::Loader>([] { return std::vector<std::string>{KVN_NETSIM_NDI}; });
+    benchRuntime = loader->load();
+    if (!benchRuntime)
+        state.SkipWithError("no stand-in NDI runtime");
+    return benchRuntime != nullptr;
+}
+
+void hopCounters(benchmark::State& state, const std::vector<HopFigures>& runs)
+{
+    std::vector<double> hop, inOut, wait;
+    double received = 0;
+    for (const HopFigures& r : runs) {
+        hop.push_back(r.hopMs);
+        inOut.push_back(r.inOutMs);
+        wait.push_back(r.tickWaitMs);
+        received += double(r.received);
+    }
+    const auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (const double x : v)
+            sum += x;
+        return v.empty() ? -1 : sum / double(v.size());
+    };
+    const double period = 1000.0 / kFps;
+    state.counters["hop_ms"] = mean(hop);
+    state.counters["in_out_ms"] = mean(inOut);
+    state.counters["over_hop_frames"] = (mean(inOut) - mean(hop)) / period;
+    state.counters["tick_wait_ms"] = mean(wait);
+    state.counters["after_tick_frames"] = (mean(inOut) - mean(hop) - mean(wait)) / period;
+    state.counters["received"] = received;
+}
+
+// One run at the clock's phase of a third of a period after the camera.
+void BM_NdiHop1080p30(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    std::unique_ptr<ndi::Loader> loader;
+    if (!openNdiRuntime(state, folder, loader))
+        return;
+    Compositor compositor;
+    if (!openCompositor(state, compositor))
+        return;
+    std::vector<HopFigures> runs;
+    for (auto _ : state)
+        runs.push_back(runNdiHop(compositor, benchRuntime, HopPacing{}));
+    hopCounters(state, runs);
     unsetenv("KVN_NETSIM_DIR");
 }
 BENCHMARK(BM_NdiHop1080p30)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same at six phases spread evenly over the period (1/12, 3/12 ...
+// 11/12): a free-running clock meets an outside camera at any phase, so the
+// mean over them is what a show sees, half a period of waiting on average.
+void BM_NdiHop1080p30Phases(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    std::unique_ptr<ndi::Loader> loader;
+    if (!openNdiRuntime(state, folder, loader))
+        return;
+    std::vector<HopFigures> runs;
+    for (auto _ : state)
+        for (int i = 0; i < 6; ++i) {
+            Compositor compositor;
+            if (!openCompositor(state, compositor))
+                return;
+            runs.push_back(runNdiHop(compositor, benchRuntime, HopPacing{.phase = (2 * i + 1) / 12.0}));
+        }
+    hopCounters(state, runs);
+    unsetenv("KVN_NETSIM_DIR");
+}
+BENCHMARK(BM_NdiHop1080p30Phases)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Genlocked to the camera: each of its pictures runs a frame as it arrives.
+void BM_NdiHop1080p30Genlock(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    std::unique_ptr<ndi::Loader> loader;
+    if (!openNdiRuntime(state, folder, loader))
+        return;
+    Compositor compositor;
+    if (!openCompositor(state, compositor))
+        return;
+    std::vector<HopFigures> runs;
+    for (auto _ : state)
+        runs.push_back(runNdiHop(compositor, benchRuntime, HopPacing{.genlock = true}));
+    hopCounters(state, runs);
+    unsetenv("KVN_NETSIM_DIR");
+}
+BENCHMARK(BM_NdiHop1080p30Genlock)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

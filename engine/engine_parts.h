@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "engine/frame_pacer.h"
+#include "engine/input_drop_notices.h"
 #include "engine/input_list.h"
 #include "engine/overlay_channels.h"
 #include "engine/render_planner.h"
@@ -40,6 +41,7 @@ struct Engine::Parts {
     Triggers triggers;
     RunningSources sources;
     FramePacer pacer;
+    InputDropNotices dropNotices;
     AudioMix audio;
     // A change of the show's sound waiting for the next tick (see onStoreChanged).
     bool mixAtNextTick = false;
@@ -56,6 +58,7 @@ struct Engine::Parts {
           }),
           sources(store, devices, triggers, [this] { audio.applyMixConfig(); }),
           pacer(store, devices, sources, std::move(clock), [&engine](double now) { engine.tick(now); }),
+          dropNotices(store, devices, sources, pacer),
           audio(store, devices, sources, triggers, pacer, engine.hooks().pluginFactory),
           switcher(store, pacer, sources, triggers, detail::builtLater(tally)),
           overlays(store, pacer, sources, triggers, detail::builtLater(tally)),

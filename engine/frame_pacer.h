@@ -4,6 +4,8 @@
 // and genlock, where the pictures of one input run the tick instead; the
 // genlock input's health; the tick count, the render statistics of the show
 // and the store's touch after a changing tick. GUI thread unless said otherwise.
+#include "engine/drop_spell.h"
+
 #include <QObject>
 #include <atomic>
 #include <cstdint>
@@ -73,6 +75,8 @@ public:
 
 private:
     void onGenlockFrame(const std::string& key);
+    // Once a second: the frames dropped in the interval, into the log a spell at a time.
+    void tellFrameDrops(double now, std::int64_t dropped, std::int32_t drawn, double elapsedMs);
     // `lateMs`: how long after the frame was due the tick runs (genlock
     // ticks run when their picture comes, never late).
     void runTickCaught(double now, double lateMs = 0);
@@ -103,6 +107,7 @@ private:
     double lastStatistics_ = 0;
     std::uint64_t lastRenderedCount_ = 0;
     double missedRemainder_ = 0;
+    DropSpell frameDrops_{3};
 };
 
 }  // namespace kvn

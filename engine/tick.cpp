@@ -44,7 +44,10 @@ void Engine::tick(double now)
     if (count % 2 == 0)
         p.tally.publishActs();
 
-    changed |= p.pacer.updateStatistics(now);
+    if (p.pacer.updateStatistics(now)) {
+        changed = true;
+        p.dropNotices.check(now);
+    }
     if (changed)
         p.pacer.touchStore(now);
 }

@@ -133,6 +133,12 @@ function cpuTicks(cpus, hogPidFile) {
         });
     return {busy: busy, own: own};
 }
+// What other work took of the processors `cpus` since `before`, a cpuTicks
+// reading (no hog) taken at `started` (Date.now()): a fraction of their time.
+function otherWorkSince(cpus, before, started) {
+    var after = cpuTicks(cpus, "");
+    return ((after.busy - before.busy) - (after.own - before.own)) / ((Date.now() - started) / 10 * cpus.length);
+}
 function show() {
     return JSON.parse(kvn.state());
 }

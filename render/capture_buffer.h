@@ -75,6 +75,7 @@ struct Capture {
     bool gpuMode = false;
     bool changed = false;  // the next recording releases the targets first
     std::uint64_t content = 0;  // the renderer's content generation it was last drawn from; 0 never
+    bool asIs = false;          // last recorded from its view's picture as it stands, not drawn
 };
 
 }  // namespace kvn

@@ -42,6 +42,8 @@ CaptureDrawing::~CaptureDrawing() = default;
 
 GpuTex* CaptureDrawing::view(const ViewKind& view) { return views_.render(view); }
 
+const VideoFrame* CaptureDrawing::pictureAsIs(const ViewKind& view) { return views_.pictureAsIs(view); }
+
 GpuTex* CaptureDrawing::empty() const { return canvas_.empty(); }
 
 void CaptureDrawing::drawPlane(const CompositorTarget& plane, GpuTex* source, YuvPlane mode, int width, int height)

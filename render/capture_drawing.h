@@ -18,6 +18,7 @@ class Canvas;
 class FrameContext;
 class Views;
 struct GpuTex;
+struct VideoFrame;
 struct ViewKind;
 
 // What the yuv program writes into a plane of a capture.
@@ -41,6 +42,9 @@ public:
     const FrameContext& frame() const { return frame_; }
     // The view's texture, drawn when this frame has not drawn it yet; none where it has no picture.
     GpuTex* view(const ViewKind& view);
+    // The one input picture the view is as it stands, drawing nothing; none
+    // where the view is drawn (render/views.h).
+    const VideoFrame* pictureAsIs(const ViewKind& view);
     // The transparent texture drawn where a view has no picture.
     GpuTex* empty() const;
     // The source drawn into one plane of a capture of width x height by the

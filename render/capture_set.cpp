@@ -7,6 +7,7 @@
 #include "render/compositor.h"
 #include "render/frame_context.h"
 #include "render/gpu.h"
+#include "render/picture_capture.h"
 
 #include <QtGlobal>
 #include <algorithm>
@@ -305,6 +306,9 @@ void CaptureSet::record(Capture& c, CaptureDrawing& drawing, bool keep, const st
     const CaptureFormat format = knownFormat(c.format);
     const std::int64_t frame = drawing.frame().number();
     std::shared_ptr<CaptureBuf> buf = c.buffer;
+    c.asIs = !c.gpuMode && recordAsIs(c, drawing, keep, sharers);
+    if (c.asIs)
+        return;
     GpuTex* view = drawing.view(c.view);
     GpuTex* source = view ? view : drawing.empty();
 
@@ -360,19 +364,7 @@ void CaptureSet::record(Capture& c, CaptureDrawing& drawing, bool keep, const st
         drawing.drawPlane(c.target0, source, planeModeOf(format), w, h);
     }
 
-    // The rings this read-back fills: the capture's, then its sharers'.
-    std::vector<std::shared_ptr<CaptureBuf>> bufs{buf};
-    for (Capture* sharer : sharers) {
-        bufs.push_back(sharer->buffer);
-        sharer->content = drawing.frame().contentGeneration();
-    }
-    for (const std::shared_ptr<CaptureBuf>& b : bufs) {
-        // Held only when frames that draw nothing new may follow.
-        std::lock_guard lock(b->mutex);
-        b->recorded = frame;
-        b->keep = keep;
-    }
-    c.content = drawing.frame().contentGeneration();
+    const std::vector<std::shared_ptr<CaptureBuf>> bufs = noteRecorded(c, drawing, keep, sharers);
     if (format == CaptureFormat::Nv12) {
         const std::size_t lumaBytes = std::size_t(w) * std::size_t(h);
         gpu->readBack(c.target0.texture, [bufs, lumaBytes](const QByteArray& luma) {
@@ -417,15 +409,57 @@ void CaptureSet::record(Capture& c, CaptureDrawing& drawing, bool keep, const st
     });
 }
 
+// Mutex held.
+std::vector<std::shared_ptr<CaptureBuf>> CaptureSet::noteRecorded(Capture& c, CaptureDrawing& drawing, bool keep,
+                                                                const std::vector<Capture*>& sharers)
+{
+    // The rings this recording fills: the capture's, then its sharers'.
+    std::vector<std::shared_ptr<CaptureBuf>> bufs{c.buffer};
+    for (Capture* sharer : sharers) {
+        bufs.push_back(sharer->buffer);
+        sharer->content = drawing.frame().contentGeneration();
+    }
+    for (const std::shared_ptr<CaptureBuf>& b : bufs) {
+        // Held only when frames that draw nothing new may follow.
+        std::lock_guard lock(b->mutex);
+        b->recorded = drawing.frame().number();
+        b->keep = keep;
+    }
+    c.content = drawing.frame().contentGeneration();
+    return bufs;
+}
+
+// Mutex held. A view that is one input's picture as it stands is captured
+// from the picture's planes, in this frame: no drawing, no read-back, and
+// each ring gets its copy at once.
+bool CaptureSet::recordAsIs(Capture& c, CaptureDrawing& drawing, bool keep, const std::vector<Capture*>& sharers)
+{
+    const VideoFrame* picture = drawing.pictureAsIs(c.view);
+    const CaptureFormat format = knownFormat(c.format);
+    if (!picture || !capturesAsIs(*picture, format, c.width, c.height, drawing.frame().settings().convertYuvRange))
+        return false;
+    const std::int64_t frame = drawing.frame().number();
+    const std::size_t size = bytesOf(format, c.width, c.height);
+    for (const std::shared_ptr<CaptureBuf>& b : noteRecorded(c, drawing, keep, sharers)) {
+        std::lock_guard lock(b->mutex);
+        std::vector<std::uint8_t> pixels = b->takeBuffer(size);
+        copyAsCapture(*picture, format, pixels.data());
+        b->store(frame, std::move(pixels));
+        arrivals_->fetch_add(1, std::memory_order_release);
+    }
+    return true;
+}
+
 // Mutex held. A frame that drew nothing new hands out the picture of the
 // capture's last read-back again, once the GPU has finished this frame (so
 // that it comes as late as a read-back would). False when that picture is
 // no longer at hand: the capture is then recorded as usual, and its
-// read-back held for the frames after.
+// read-back held for the frames after. A capture taken from its picture as
+// it stands is taken again instead, at once.
 bool CaptureSet::repeat(Capture& c, const FrameContext& frameContext)
 {
     Gpu* gpu = Gpu::instance();
-    if (!gpu || c.gpuMode || c.changed || c.content == 0 || c.content != frameContext.contentGeneration())
+    if (!gpu || c.gpuMode || c.changed || c.asIs || c.content == 0 || c.content != frameContext.contentGeneration())
         return false;
     std::shared_ptr<CaptureBuf> buf = c.buffer;
     std::int64_t source = -1;

@@ -66,6 +66,11 @@ private:
     // sharers (same view, size and format) get the read-back too.
     void record(Capture& capture, CaptureDrawing& drawing, bool keep, const std::vector<Capture*>& sharers);
     bool repeat(Capture& capture, const FrameContext& frame);
+    // Taken from the view's one picture as it stands; false when the view is to be drawn.
+    bool recordAsIs(Capture& capture, CaptureDrawing& drawing, bool keep, const std::vector<Capture*>& sharers);
+    // The capture and its sharers recorded in this frame: their rings.
+    std::vector<std::shared_ptr<CaptureBuf>> noteRecorded(Capture& capture, CaptureDrawing& drawing, bool keep,
+                                                          const std::vector<Capture*>& sharers);
 
     const std::atomic<std::int64_t>& frameCounter_;
     std::mutex mutex_;

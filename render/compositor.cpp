@@ -120,6 +120,11 @@ std::uint64_t Compositor::viewContentStamp(const ViewKind& view) { return impl_-
 
 std::int64_t Compositor::droppedFrames(const std::string& key) { return impl_->renderer.drops().dropped(key); }
 
+std::int64_t Compositor::passedOverPictures(const std::string& key)
+{
+    return impl_->renderer.drops().passedOver(key);
+}
+
 std::int64_t Compositor::timingDrops(const std::string& key) { return impl_->renderer.drops().timingDrops(key); }
 
 void Compositor::resetInputStats() { impl_->renderer.drops().reset(); }

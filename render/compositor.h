@@ -158,6 +158,9 @@ public:
     // Multiview label pictures drawn on the CPU so far (they are drawn only when a label changes).
     std::uint64_t multiviewLabelDraws() const;
     std::int64_t droppedFrames(const std::string& key);
+    // Every picture of the input that arrived and was never shown, also
+    // those of a source faster than the output (droppedFrames leaves them out).
+    std::int64_t passedOverPictures(const std::string& key);
     std::int64_t timingDrops(const std::string& key);
     void resetInputStats();
     // Whether the input's picture is held on the GPU.

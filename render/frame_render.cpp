@@ -158,12 +158,12 @@ void FrameRenderer::renderPlan(const RenderPlan& plan, FramePacing pacing, Captu
 void FrameRenderer::drawFrame(const RenderPlan& plan)
 {
     Parts& p = *parts_;
-    p.targets.refreshCopies();
+    p.targets.refreshCopies(p.mixes.shownOutput());
     p.mixes.draw(plan);
     if (plan.multiview1)
-        p.multiviews.draw(*plan.multiview1, 0);
+        p.multiviews.draw(*plan.multiview1, 0, p.mixes.output());
     if (plan.multiview2)
-        p.multiviews.draw(*plan.multiview2, 1);
+        p.multiviews.draw(*plan.multiview2, 1, p.mixes.output());
     // The inputs' views are drawn when their watchers (monitors, captures,
     // screens) ask for them: a monitor's at its own size. A frame delay
     // of the preview or of a watched input moves every frame all the same:

@@ -63,28 +63,28 @@ void FrameTargets::forgetAbsent(const FrameState& state)
     std::erase_if(mixPreviews_, absent);
 }
 
-void FrameTargets::refreshCopies()
+void FrameTargets::refreshCopies(GpuTex* output)
 {
-    bool output = false;
+    bool copyOutput = false;
     bool preview = false;
     if (const FrameState* state = frame_.state()) {
         for (const InputState& in : state->inputs) {
             const PictureOrigin origin = frame_.origin(in);
-            output = output || origin == PictureOrigin::Programme;
+            copyOutput = copyOutput || origin == PictureOrigin::Programme;
             preview = preview || origin == PictureOrigin::Preview;
         }
         for (const auto& [key, view] : state->inputViews) {
-            output = output || view.kind == ViewKind::Output || view.kind == ViewKind::OverlaySubset;
+            copyOutput = copyOutput || view.kind == ViewKind::Output || view.kind == ViewKind::OverlaySubset;
             preview = preview || view.kind == ViewKind::Preview;
         }
     }
     previewWanted_ = preview;
     for (auto [copy, source, wanted] :
-         {std::tuple{&outputCopy_, &output_, output}, std::tuple{&previewCopy_, &preview_, preview}}) {
+         {std::tuple{&outputCopy_, output, copyOutput}, std::tuple{&previewCopy_, preview_.texture, preview}}) {
         if (!wanted)
             continue;
         Gpu::beginTargetPass(*copy, false, kClearColour);
-        canvas_.blit(source->texture, canvas_.whole(), BlitParams{});
+        canvas_.blit(source, canvas_.whole(), BlitParams{});
         copy->frame = frame_.drawing();
     }
 }

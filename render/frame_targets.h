@@ -36,13 +36,16 @@ public:
     // The targets of Mix inputs the frame no longer has.
     void forgetAbsent(const FrameState& state);
 
+    // The output's target; an output that is its programme's picture as it
+    // stands shows that picture instead (Mixes::output).
     CompositorTarget& output() { return output_; }
     CompositorTarget& preview() { return preview_; }
     GpuTex* outputCopy() const { return outputCopy_.texture; }
     GpuTex* previewCopy() const { return previewCopy_.texture; }
-    // Refreshes the copies from the frame before's pictures, before this
-    // frame draws over them, and each only when some input shows it.
-    void refreshCopies();
+    // Refreshes the copies from the frame before's pictures (`output`: its
+    // output as it was shown), before this frame draws over them, and each
+    // only when some input shows it.
+    void refreshCopies(GpuTex* output);
     // Whether an input of this frame shows the preview (its copy).
     bool previewCopyWanted() const { return previewWanted_; }
     // Multiview 1 (0) or 2 (1).

@@ -124,6 +124,15 @@ GpuTex* InputViews::viewExcluding(const std::string& key, const std::set<std::st
     return impl_->viewExcluding(key, excluded);
 }
 
+const VideoFrame* InputViews::pictureAsIs(const std::string& key)
+{
+    if (key.empty() || !impl_->frame.state())
+        return nullptr;
+    const InputState* in = impl_->frame.find(key);
+    const FeedSnapshot* entry = in ? impl_->plainPicture(*in, in->key) : nullptr;
+    return entry ? entry->picture.get() : nullptr;
+}
+
 bool InputViews::drawInPlace(CompositorTarget& target, const std::string& key)
 {
     return impl_->drawInPlace(target, key);
@@ -288,7 +297,7 @@ GpuTex* InputViews::Impl::view(const std::string& key, int depth, DrawnSize draw
     return slot.delayed ? slot.delayed : slot.target.texture;
 }
 
-GpuTex* InputViews::Impl::pictureAsView(const InputState& in, const std::string& key, DrawnSize drawn)
+const FeedSnapshot* InputViews::Impl::plainPicture(const InputState& in, const std::string& key)
 {
     if (frame.origin(in) != PictureOrigin::Source || frameDelayFrames(in.frameDelay) > 0 || in.flattenLayers
         || in.colourKey.keyFillInput || frame.state()->inputViews.count(key) || !identity(in.positionMain))
@@ -306,6 +315,18 @@ GpuTex* InputViews::Impl::pictureAsView(const InputState& in, const std::string&
         return nullptr;
     if (!pictures.plainPicture(in, ph, pictureStale(key, entry->counter)))
         return nullptr;
+    return entry;
+}
+
+GpuTex* InputViews::Impl::pictureAsView(const InputState& in, const std::string& key, DrawnSize drawn)
+{
+    const FeedSnapshot* entry = plainPicture(in, key);
+    if (!entry)
+        return nullptr;
+    // Its view is the picture stretched over the canvas: never drawn larger
+    // than the canvas, as a view target of its own would be (a 4K camera on
+    // a 1080p show is converted at 1080p).
+    drawn = {std::min(drawn.width, double(canvas.width())), std::min(drawn.height, double(canvas.height()))};
     return pictures.upload(key, *entry, in.colourAdjust.premultiplied, drawn);
 }
 

@@ -24,6 +24,7 @@ class InputPictures;
 struct DrawnSize;
 struct FrameState;
 struct GpuTex;
+struct VideoFrame;
 
 class InputViews {
 public:
@@ -48,6 +49,9 @@ public:
     GpuTex* sourceView(const std::string& key);
     // Without the layers that show the excluded inputs; the empty texture where there is none.
     GpuTex* viewExcluding(const std::string& key, const std::set<std::string>& excluded);
+    // The input's picture when its view is that picture stretched over the
+    // canvas and nothing more, drawing nothing; none otherwise.
+    const VideoFrame* pictureAsIs(const std::string& key);
     // What the clean view (`variant` 1), the source view (2) or else the view holds now, drawing nothing.
     GpuTex* rendered(const std::string& key, int variant) const;
     // The input drawn straight over opaque black into the target when its

@@ -63,6 +63,9 @@ struct InputViews::Impl {
     // The input's converted picture (for drawing at `drawn`) when its view
     // would be that picture stretched over the canvas and nothing more; none otherwise.
     GpuTex* pictureAsView(const InputState& input, const std::string& key, DrawnSize drawn = kPictureSize);
+    // The input's picture when its view would be that picture stretched over
+    // the canvas and nothing more; none otherwise. Uploads nothing.
+    const FeedSnapshot* plainPicture(const InputState& input, const std::string& key);
     Signature signatureOf(const InputState& input, const std::string& key, int depth);
     // Changes whenever what view(key) gives changes; 0 when it changes every frame.
     std::uint64_t viewStamp(const std::string& key);

@@ -7,6 +7,8 @@
 #include "render/frame_context.h"
 #include "render/frame_targets.h"
 #include "render/input_views.h"
+#include "render/picture_planes.h"
+#include "sources/video_frame.h"
 
 #include <algorithm>
 
@@ -45,20 +47,62 @@ void Mixes::draw(const RenderPlan& plan)
         preview.frame = frame_.drawing();
     }
 
-    programmeInPlace_ = programmeAlone(plan);
-    drawMix(targets_.output(), plan.main);
-    programmeInPlace_ = false;
-    targets_.output().frame = frame_.drawing();
     mainMix_ = plan.main;
-
+    outputAlone_ = programmeAlone(plan);
+    outputDrawn_ = -1;
     previewMix_ = MixPlan{};
     previewMix_.programme = plan.previewInput;
     previewMix_.overlays = plan.previewOverlays;
     previewDrawn_ = -1;
-    // What the frame shows of the preview is drawn with it; a monitor alone
-    // draws it at its own size.
+    // The output is drawn with the frame; what the frame shows of the
+    // preview is drawn with it, and a monitor alone draws it at its own size.
+    output();
     if (plan.multiview1 || plan.multiview2 || targets_.previewCopyWanted())
         preview();
+}
+
+GpuTex* Mixes::output()
+{
+    CompositorTarget& target = targets_.output();
+    if (outputDrawn_ != frame_.drawing()) {
+        outputDrawn_ = frame_.drawing();
+        outputIsPicture_ = programmeAsOutput() != nullptr;
+        if (!outputIsPicture_) {
+            programmeInPlace_ = outputAlone_;
+            drawMix(target, mainMix_);
+            programmeInPlace_ = false;
+        }
+        target.frame = frame_.drawing();
+    }
+    // Asked for again, not kept: a disposed input's picture is converted anew.
+    return outputIsPicture_ ? views_.view(mainMix_.programme, 0) : target.texture;
+}
+
+GpuTex* Mixes::shownOutput() const
+{
+    return outputIsPicture_ ? views_.rendered(mainMix_.programme, 0) : targets_.output().texture;
+}
+
+GpuTex* Mixes::programmeAsOutput()
+{
+    // Drawn on black, an opaque picture over the whole canvas is a copy of itself.
+    if (!outputPicture())
+        return nullptr;
+    GpuTex* picture = views_.view(mainMix_.programme, 0);
+    return picture && picture->opaque && picture->width == canvas_.width() && picture->height == canvas_.height()
+               ? picture
+               : nullptr;
+}
+
+const VideoFrame* Mixes::outputPicture()
+{
+    const MixPlan& mix = mainMix_;
+    if (mix.programme.empty() || mix.transition || mix.fadeToBlack > 0)
+        return nullptr;
+    if (std::any_of(mix.overlays.begin(), mix.overlays.end(), [](const OverlayLayer& o) { return o.visibility > 0; }))
+        return nullptr;
+    const VideoFrame* picture = views_.pictureAsIs(mix.programme);
+    return picture && opaquePixelFormat(picture->format) ? picture : nullptr;
 }
 
 GpuTex* Mixes::preview()

@@ -20,6 +20,7 @@ class FrameContext;
 class FrameTargets;
 class InputViews;
 struct GpuTex;
+struct VideoFrame;
 
 class Mixes {
 public:
@@ -34,6 +35,16 @@ public:
     // shows it (a multiview, an input showing the preview), else only once
     // something asks for it.
     void draw(const RenderPlan& plan);
+    // The output of the frame drawn last, drawn at most once a frame. An
+    // output that is its programme's opaque picture as it stands at the
+    // production size is that converted picture: nothing is drawn.
+    GpuTex* output();
+    // What output gave last, drawing nothing.
+    GpuTex* shownOutput() const;
+    // The picture the output is, as it stands, when the main mix is one
+    // input's picture alone over the whole canvas (nothing over it, no
+    // transition or fade) and the picture is opaque; none otherwise.
+    const VideoFrame* outputPicture();
     // The preview of the frame drawn last, drawn at most once a frame.
     GpuTex* preview();
     // The input the preview shows alone (no overlays on it), when it does.
@@ -65,6 +76,8 @@ private:
     void matteReveal(CompositorTarget& destination, GpuTex* b, GpuTex* matte, MatteMode mode);
     void drawOverlay(CompositorTarget& target, const OverlayLayer& overlay);
     void drawPreview(CompositorTarget& target);
+    // The programme's converted picture when it is the whole output as it stands; none otherwise.
+    GpuTex* programmeAsOutput();
 
     const FrameContext& frame_;
     Canvas& canvas_;
@@ -73,7 +86,10 @@ private:
     // Of the last drawn frame.
     MixPlan mainMix_;
     MixPlan previewMix_;
+    std::int64_t outputDrawn_ = -1;   // the frame drawn whose output the target holds
     std::int64_t previewDrawn_ = -1;  // the frame drawn whose preview the target holds
+    bool outputAlone_ = false;        // nothing else of the frame drawn last shows the main programme's view
+    bool outputIsPicture_ = false;    // the output shows its programme's converted picture
     bool programmeInPlace_ = false;  // while the main mix draws: its programme's view is wanted by nothing else
 };
 

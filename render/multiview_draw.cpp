@@ -40,7 +40,7 @@ void Multiviews::forgetLabels()
         labels.signature.clear();
 }
 
-void Multiviews::draw(const MultiviewOverlay& request, int number)
+void Multiviews::draw(const MultiviewOverlay& request, int number, GpuTex* output)
 {
     CompositorTarget& target = targets_.multiview(number);
     target.frame = frame_.drawing();
@@ -64,7 +64,7 @@ void Multiviews::draw(const MultiviewOverlay& request, int number)
         if (tile.view == "preview")
             picture = targets_.preview().texture;
         else if (tile.view == "output")
-            picture = targets_.output().texture;
+            picture = output;
         else if (!tile.view.empty())
             picture = views_.viewAt(tile.view, {g.pictureWidth, g.pictureHeight});
         // Drawing the input's view may have opened other passes.

@@ -24,8 +24,9 @@ public:
     Multiviews& operator=(const Multiviews&) = delete;
     ~Multiviews();
 
-    // Multiview 1 (`number` 0) or 2 (1) into its target, cleared first.
-    void draw(const MultiviewOverlay& request, int number);
+    // Multiview 1 (`number` 0) or 2 (1) into its target, cleared first;
+    // `output` is the frame's output.
+    void draw(const MultiviewOverlay& request, int number, GpuTex* output);
     // Every label picture is drawn again (a new production size).
     void forgetLabels();
     // Label pictures drawn so far. Any thread.

@@ -26,7 +26,7 @@ std::int64_t PictureDrops::count(const FrameState& state, const std::map<std::st
     std::lock_guard lock(mutex_);
     std::uint64_t frameCount = 0;
     for (const auto& [key, entry] : state.feeds) {
-        if (!entry.feed || entry.measuredRate <= 0 || entry.measuredRate > frameRate * kAheadFactor)
+        if (!entry.feed)
             continue;
         if (const auto at = state.indexByKey.find(key); at != state.indexByKey.end())
             if (at->second >= 0 && std::size_t(at->second) < state.inputs.size()
@@ -34,7 +34,12 @@ std::int64_t PictureDrops::count(const FrameState& state, const std::map<std::st
                 continue;  // a virtual copy shows its source's pictures: counted there
         const auto taken = shown.find(key);
         const std::uint64_t c = taken != shown.end() ? taken->second.counter : entry.counter;
+        const auto note =
+            std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.feed == entry.feed.get(); });
         Input& rec = inputs_[key];
+        countPassed(rec, entry.feed, c, note != notes.end() ? &*note : nullptr);
+        if (entry.measuredRate <= 0 || entry.measuredRate > frameRate * kAheadFactor)
+            continue;
         if (!rec.counted || !sameFeed(rec.feed, entry.feed)) {
             rec.feed = entry.feed;
             rec.counted = true;
@@ -42,8 +47,6 @@ std::int64_t PictureDrops::count(const FrameState& state, const std::map<std::st
             rec.backlog = 0;
             continue;
         }
-        const auto note =
-            std::find_if(notes.begin(), notes.end(), [&](const Note& n) { return n.feed == entry.feed.get(); });
         if (note != notes.end()) {
             const auto dropped = std::uint64_t(std::max<std::int64_t>(note->dropped, 0));
             rec.skipped += dropped;
@@ -67,6 +70,32 @@ std::int64_t PictureDrops::count(const FrameState& state, const std::map<std::st
             rec.lastCounter = c;
     }
     return std::int64_t(frameCount);
+}
+
+// Mutex held. A queued feed's drops are its note's; any other feed's are
+// the pictures its counter passed over. The first frame of a feed (a new
+// source's) counts nothing.
+void PictureDrops::countPassed(Input& rec, const std::shared_ptr<FrameFeed>& feed, std::uint64_t counter,
+                               const Note* note)
+{
+    if (!sameFeed(rec.passedFeed, feed)) {
+        rec.passedFeed = feed;
+        rec.shownCounter = counter;
+        return;
+    }
+    if (note)
+        rec.passed += std::min(std::uint64_t(std::max<std::int64_t>(note->dropped, 0)), kMaxPerInput);
+    else if (rec.shownCounter != 0 && counter > rec.shownCounter + 1)
+        rec.passed += std::min(counter - rec.shownCounter - 1, kMaxPerInput);
+    if (counter != 0)
+        rec.shownCounter = counter;
+}
+
+std::int64_t PictureDrops::passedOver(const std::string& key) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = inputs_.find(key);
+    return it != inputs_.end() ? std::int64_t(it->second.passed) : 0;
 }
 
 std::int64_t PictureDrops::dropped(const std::string& key) const

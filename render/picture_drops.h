@@ -30,6 +30,10 @@ public:
 
     // Any thread.
     std::int64_t dropped(const std::string& key) const;
+    // Every picture of the input that arrived and was never shown, also
+    // those of a source running ahead of the output (which `dropped`
+    // leaves out: they drop by design); reset never.
+    std::int64_t passedOver(const std::string& key) const;
     // Drops not explained by a source running ahead of the output.
     std::int64_t timingDrops(const std::string& key) const;
     void reset();
@@ -42,7 +46,13 @@ private:
         std::uint64_t skipped = 0;
         std::int64_t backlog = 0;       // 0..1
         std::uint64_t excess = 0;       // part of skipped explained by a source running ahead
+        std::weak_ptr<FrameFeed> passedFeed;  // the feed passedOver counts
+        std::uint64_t shownCounter = 0; // counter of the picture shown last, whatever the source's rate
+        std::uint64_t passed = 0;       // pictures never shown, whatever the source's rate
     };
+
+    // Mutex held: the pictures passed over since the input's last frame.
+    void countPassed(Input& input, const std::shared_ptr<FrameFeed>& feed, std::uint64_t counter, const Note* note);
 
     mutable std::mutex mutex_;
     std::map<std::string, Input> inputs_;

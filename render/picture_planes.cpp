@@ -65,6 +65,21 @@ PlaneLayout planeLayout(const VideoFrame& f)
     }
 }
 
+bool opaquePixelFormat(int pixelFormat)
+{
+    switch (pixelFormat) {
+    case Nv12:
+    case I420:
+    case Uyvy:
+    case Yuy2:
+    case YuvPlanar:
+    case YuvSemiPlanar:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int convertFormat(int pixelFormat, bool premultiplied)
 {
     if (premultiplied)

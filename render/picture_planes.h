@@ -23,6 +23,9 @@ struct PlaneLayout {
 
 PlaneLayout planeLayout(const VideoFrame& frame);
 
+// Whether pictures of the pixel format are opaque (formats without alpha).
+bool opaquePixelFormat(int pixelFormat);
+
 // The convert program's u_format: the pixel format, or its premultiplied twin
 // when the input says its straight-alpha pictures are premultiplied already.
 int convertFormat(int pixelFormat, bool premultiplied);

@@ -51,22 +51,6 @@ bool loadPlanes(Gpu& gpu, GpuTex* (&planes)[3], bool wasHardware, const std::sha
     return true;
 }
 
-// Formats without alpha convert to opaque pictures.
-bool opaqueFormat(int format)
-{
-    switch (format) {
-    case Nv12:
-    case I420:
-    case Uyvy:
-    case Yuy2:
-    case YuvPlanar:
-    case YuvSemiPlanar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Formats whose conversion premultiplies: filtered before it, the colours
 // of transparent pixels would bleed into their neighbours.
 bool straightAlpha(int convertFormat)
@@ -161,7 +145,7 @@ GpuTex* InputPictures::upload(const std::string& key, const FeedSnapshot& entry,
     const GpuQuad quad = quadOf(canvas_.pixelTransform(0, 0, size[0], size[1], size[0], size[1]));
     gpu->draw(GpuProgram::Convert, quad, &block, int(sizeof block), Gpu::Textures(slot.planes, 3), false, std::nullopt);
     ++slot.conversions;
-    slot.converted.texture->opaque = opaqueFormat(f.format);
+    slot.converted.texture->opaque = opaquePixelFormat(f.format);
     slot.counter = entry.counter;
     slot.format = f.format;
     slot.pictureWidth = f.width;

@@ -49,6 +49,8 @@ GpuTex* Views::render(const ViewKind& view)
         if (view.number == 2)
             return inputs_.sourceView(view.name);
         return inputs_.view(view.name, 0);
+    case ViewKind::Output:
+        return mixes_.output();
     case ViewKind::OverlaySubset:
         return mixes_.channelView(std::uint32_t(view.number));
     case ViewKind::Preview:
@@ -72,6 +74,17 @@ bool Views::drawInto(const ViewKind& view, CompositorTarget& target)
     }
 }
 
+const VideoFrame* Views::pictureAsIs(const ViewKind& view)
+{
+    if (view.wantsLevels())
+        return nullptr;
+    if (view.kind == ViewKind::Output)
+        return mixes_.outputPicture();
+    if (view.kind == ViewKind::Input && view.number != 1 && view.number != 2)
+        return inputs_.pictureAsIs(view.name);
+    return nullptr;
+}
+
 std::uint64_t Views::contentStamp(const ViewKind& view)
 {
     if (view.wantsLevels())
@@ -88,6 +101,8 @@ GpuTex* Views::rendered(const ViewKind& view) const
 {
     if (!view.wantsLevels() && view.kind == ViewKind::Input)
         return inputs_.rendered(view.name, view.number);
+    if (!view.wantsLevels() && view.kind == ViewKind::Output)
+        return mixes_.shownOutput();
     return targets_.rendered(view);
 }
 

@@ -16,6 +16,7 @@ class InputPictures;
 class InputViews;
 class Mixes;
 struct GpuTex;
+struct VideoFrame;
 struct ViewKind;
 
 class Views {
@@ -27,6 +28,10 @@ public:
 
     // The view's texture, drawn when this frame has not drawn it yet; none for an unknown kind.
     GpuTex* render(const ViewKind& view);
+    // The one input picture the view is, as it stands (the output or an
+    // input's view that is a picture stretched over the canvas and nothing
+    // more), drawing nothing; none otherwise.
+    const VideoFrame* pictureAsIs(const ViewKind& view);
     // What the view holds now, drawing nothing.
     GpuTex* rendered(const ViewKind& view) const;
     // The view drawn straight into a target of its own size (a monitor's)

@@ -37,6 +37,7 @@ double Source::position() { return 0; }
 double Source::duration() { return 0; }
 bool Source::isPlaying() { return false; }
 bool Source::isLive() { return false; }
+std::optional<AskedFormat> Source::askedFormat() { return std::nullopt; }
 void Source::selectIndex(int) {}
 int Source::itemCount() { return 0; }
 ItemList Source::items() { return {}; }

@@ -61,6 +61,13 @@ struct ItemList {
     QString document;
 };
 
+// A picture size and rate a source asked its sender for.
+struct AskedFormat {
+    int width = 0;
+    int height = 0;
+    double fps = 0;
+};
+
 // Called by deliver() on the producer's thread for each picture of the
 // genlock input; installed once by the engine before any source exists.
 using GenlockHook = void (*)(const std::string& inputKey);
@@ -111,6 +118,10 @@ public:
     virtual double duration();
     virtual bool isPlaying();
     virtual bool isLive();
+    // What the source asked its sender to send (a call asks its guest for a
+    // size and rate); none when it asks nothing, so that the production's
+    // format is what its pictures are measured against. GUI thread.
+    virtual std::optional<AskedFormat> askedFormat();
     virtual void selectIndex(int index);
     virtual int itemCount();
     virtual ItemList items();

@@ -74,6 +74,8 @@ meeting::ParticipantSource::Format startOf(const GuestFormat& format)
 
 GuestSource::GuestSource(const InputState& input) : ParticipantSource(input, startOf(configuredGuestFormat(input)))
 {
+    const GuestFormat asked = configuredGuestFormat(input);
+    asked_ = {asked.width, asked.height, asked.fps};
     deliver(guestPlaceholder());
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
@@ -101,7 +103,9 @@ void GuestSource::start()
 
 void GuestSource::apply(const InputState& input)
 {
-    const Format format = startOf(configuredGuestFormat(input));
+    const GuestFormat asked = configuredGuestFormat(input);
+    asked_ = {asked.width, asked.height, asked.fps};
+    const Format format = startOf(asked);
     std::lock_guard lock(registry().mutex);
     if (format == startFormat())
         return;
@@ -109,6 +113,8 @@ void GuestSource::apply(const InputState& input)
     if (!hasGuestVideo_)
         reportStart();
 }
+
+std::optional<AskedFormat> GuestSource::askedFormat() { return asked_; }
 
 void GuestSource::showPlaceholder()
 {

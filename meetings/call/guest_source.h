@@ -30,6 +30,9 @@ public:
 
     void start() override;
     void apply(const InputState& input) override;
+    // The guest format the call's settings ask of the guest; a GUI-thread
+    // copy, so that asking never waits on the registry.
+    std::optional<AskedFormat> askedFormat() override;
 
     // Under the registry mutex (the registry's steps call them).
     void takePicture(const FramePtr& picture, std::int64_t nowMs);
@@ -37,6 +40,7 @@ public:
 
 private:
     bool hasGuestVideo_ = false;
+    AskedFormat asked_;  // GUI thread
 };
 
 // The size and rate expected of the guest: what the call asks of it

@@ -73,6 +73,7 @@ TEST_F(FeedFrames, AQueuedSourceInStepKeepsOnePictureWaitingAndCountsTheRest)
     EXPECT_TRUE(converted().empty()) << "nothing new: nothing converted again";
     EXPECT_EQ(compositor->droppedFrames("cam"), 1);
     EXPECT_EQ(compositor->timingDrops("cam"), 0) << "a queue's surplus is not lost to timing";
+    EXPECT_EQ(compositor->passedOverPictures("cam"), 1);
     EXPECT_EQ(records()[1].dropped, 1);
 }
 
@@ -112,14 +113,15 @@ TEST_F(FeedFrames, RendererDropsFollowTheDeliveryCounter)
         std::vector<std::uint64_t> counters;  // the snapshot's counter at each frame
         double rate;
         std::int64_t skipped, timing;
+        std::int64_t passed;  // every picture never shown, the faster sources' too
     };
     const std::vector<Case> cases = {
-        {"one picture a frame", {1, 2, 3, 4}, 25, 0, 0},
-        {"three in one frame after a quiet spell", {1, 1, 4}, 25, 2, 1},
-        {"two in one frame, none in the next", {1, 3, 3}, 25, 1, 1},
-        {"faster than the output by more than 3 %", {1, 10, 20}, 26, 0, 0},
-        {"no steady rate yet", {1, 10}, 0, 0, 0},
-        {"a huge jump", {1, 5000}, 25, 4998, 4000},
+        {"one picture a frame", {1, 2, 3, 4}, 25, 0, 0, 0},
+        {"three in one frame after a quiet spell", {1, 1, 4}, 25, 2, 1, 2},
+        {"two in one frame, none in the next", {1, 3, 3}, 25, 1, 1, 1},
+        {"faster than the output by more than 3 %", {1, 10, 20}, 26, 0, 0, 17},
+        {"no steady rate yet", {1, 10}, 0, 0, 0, 8},
+        {"a huge jump", {1, 5000}, 25, 4998, 4000, 1000},
     };
     for (const Case& c : cases) {
         const std::string key = c.what;
@@ -135,11 +137,13 @@ TEST_F(FeedFrames, RendererDropsFollowTheDeliveryCounter)
         }
         EXPECT_EQ(compositor->droppedFrames(key), c.skipped) << c.what;
         EXPECT_EQ(compositor->timingDrops(key), c.timing) << c.what;
+        EXPECT_EQ(compositor->passedOverPictures(key), c.passed) << c.what;
     }
     EXPECT_EQ(records().back().dropped, 1000) << "an input adds at most 1000 to a frame's count";
     compositor->resetInputStats();
     EXPECT_EQ(compositor->droppedFrames("a huge jump"), 0);
     EXPECT_EQ(compositor->timingDrops("a huge jump"), 0);
+    EXPECT_EQ(compositor->passedOverPictures("a huge jump"), 1000) << "what was passed over stays counted";
     EXPECT_EQ(compositor->droppedFrames("nobody"), 0);
 }
 
@@ -159,6 +163,8 @@ TEST_F(FeedFrames, ARestartedSourceOrAVirtualCopyCountsNothing)
     }
     EXPECT_EQ(compositor->droppedFrames("cam"), 0);
     EXPECT_EQ(compositor->droppedFrames("copy"), 0);
+    EXPECT_EQ(compositor->passedOverPictures("cam"), 0) << "a new feed starts counting again";
+    EXPECT_EQ(compositor->passedOverPictures("copy"), 0);
 }
 
 TEST_F(FeedFrames, FlywheelFramesShowTheNewestPictureAndAskProducersForOne)

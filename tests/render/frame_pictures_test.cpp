@@ -66,6 +66,48 @@ TEST_P(FramePictures, AnNv12CaptureOfWhiteIsVideoRangeWhite)
         ASSERT_NEAR(pixels[i], i < 32 * 18 ? 235 : 128, 1) << "byte " << i;
 }
 
+// The luma rows come top first and each 2 x 2 block's Cb, Cr pair at its
+// place, at the view's size and stretched.
+TEST_P(FramePictures, AnNv12CaptureLaysOutItsRowsAndPairsInOrder)
+{
+    using Rgb = std::array<int, 3>;
+    const auto colourAt = [](int x, int y) { return y < 4 ? Rgb{0, 255, 0} : x < 16 ? Rgb{255, 0, 0} : Rgb{0, 0, 255}; };
+    const auto code = [](const Rgb& c, std::array<double, 3> k, double offset) {
+        return int(std::lround(255 * (offset / 255.0 + (k[0] * c[0] + k[1] * c[1] + k[2] * c[2]) / 255.0)));
+    };
+    scene.input({.key = "cam", .picture = bytesPicture(Rgba, 32, 18, [&](int x, int y) {
+                     const Rgb c = colourAt(x, y);
+                     return std::array<std::uint8_t, 4>{std::uint8_t(c[0]), std::uint8_t(c[1]), std::uint8_t(c[2]), 255};
+                 })});
+    frame(scene.plan("cam"));
+    compositor.setOutputSize(32, 18);
+    for (const int w : {32, 30}) {
+        SCOPED_TRACE(w == 32 ? "at the view's size" : "narrower");
+        Bytes pixels;
+        ASSERT_TRUE(compositor.grabCapture("nv12 " + std::to_string(w), kShown, w, 18, CaptureFormat::Nv12, pixels));
+        ASSERT_EQ(pixels.size(), std::size_t(w * 18 * 3 / 2));
+        // The capture is the view stretched to w x 18: judge it where a
+        // narrower one samples a single colour.
+        const auto sourceX = [w](int x) { return int((x + 0.5) * 32 / w); };
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (w != 32 && std::abs(sourceX(x) - 16) < 2)
+                    continue;
+                ASSERT_NEAR(pixels[std::size_t(y * w + x)], code(colourAt(sourceX(x), y), {0.1826, 0.6142, 0.0620}, 16), 1)
+                    << "luma at " << x << ", " << y;
+            }
+        for (int cy = 0; cy < 9; ++cy)
+            for (int cx = 0; cx < w / 2; ++cx) {
+                if (w != 32 && std::abs(sourceX(2 * cx) - 16) < 3)
+                    continue;
+                const Rgb c = colourAt(sourceX(2 * cx), 2 * cy);
+                const std::size_t at = std::size_t(w * 18 + cy * w + 2 * cx);
+                ASSERT_NEAR(pixels[at], code(c, {-0.1006, -0.3386, 0.4392}, 128), 1) << "Cb at " << cx << ", " << cy;
+                ASSERT_NEAR(pixels[at + 1], code(c, {0.4392, -0.3989, -0.0403}, 128), 1) << "Cr at " << cx << ", " << cy;
+            }
+    }
+}
+
 TEST_P(FramePictures, EachCaptureFormatLaysOutTheViewItsWay)
 {
     scene.input({.key = "cam", .picture = flat(200, 100, 50)});

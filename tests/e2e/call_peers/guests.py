@@ -11,7 +11,8 @@ done-<n>.json. Requests:
    "answerOnly": bool (the answer is read, not applied: a peer that
    cannot take it still shows what the program wrote),
    "channel": bool, "colour": [r, g, b], "size": [w, h], "moving": bool
-   (a white bar crossing the colour, 8 px a picture), "tone": Hz,
+   (a white bar crossing the colour, 8 px a picture), "fps": pictures a
+   second (30), "tone": Hz,
    "dropPercent": n, "source": address, "wait": bool, "relay": URL, "id"}
       posts an offer to /call/join (with "relay": to that plain-HTTP
       relay's /api/join for Call ID "id"); {"status", "body"}; with "wait"
@@ -72,15 +73,30 @@ guests = {}
 
 
 class SolidPicture(VideoStreamTrack):
-    def __init__(self, colour, size, moving=False):
+    def __init__(self, colour, size, moving=False, fps=30):
         super().__init__()
         self.picture = np.zeros((size[1], size[0], 3), np.uint8)
         self.picture[:, :] = colour
         self.moving = moving
         self.frames = 0
+        self.fps = fps
+        self.start = None
+
+    async def paced(self):
+        """aiortc's own pace is 30 a second; another rate on the same 90 kHz clock."""
+        if self.fps == 30:
+            return await self.next_timestamp()
+        if self.start is None:
+            self.start = time.time()
+        due = self.start + self.frames / self.fps
+        if due > time.time():
+            await asyncio.sleep(due - time.time())
+        return int(self.frames * 90000 / self.fps), fractions.Fraction(1, 90000)
 
     async def recv(self):
-        pts, time_base = await self.next_timestamp()
+        pts, time_base = await self.paced()
+        if not self.moving:
+            self.frames += 1
         picture = self.picture
         if self.moving:
             # A white bar an eighth of the width wide, one step further each picture.
@@ -351,7 +367,7 @@ async def join(request):
             guest["picture"] = FilePicture(request["file"])
         else:
             guest["picture"] = SolidPicture(request.get("colour", [0xC0, 0x30, 0x20]), request.get("size", [640, 360]),
-                                            request.get("moving", False))
+                                            request.get("moving", False), request.get("fps", 30))
         sender = pc.addTransceiver(guest["picture"], direction="sendrecv")
         guest["sender"] = sender.sender
         prefer(sender, "video", request.get("video", "video/H264"), request.get("profile"))
