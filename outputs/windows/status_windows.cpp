@@ -169,6 +169,7 @@ ExternalInfo::ExternalInfo(Engine& engine, Outputs& outputs, const WindowOpeners
     : Window(QStringLiteral("External Output"), 560, 360, parent, true), engine_(engine), outputs_(outputs)
 {
     label_ = new QLabel(body);
+    label_->setObjectName(QStringLiteral("externalInfoText"));
     label_->setTextFormat(Qt::RichText);
     label_->setWordWrap(true);
     label_->setAlignment(Qt::AlignTop | Qt::AlignLeft);

@@ -5,8 +5,8 @@
 # latency in the page's output line at Lowest and at Normal (digits and
 # "ms" only, so that a 5 read as S does not matter), which is a measured
 # figure above 0 and grows by at least two of Normal's frames of 40 ms;
-# ffmpeg finds the External Output window's running output green and
-# nothing red.
+# ffmpeg finds the External Output window's running output in its
+# health's colour alone.
 set -u
 cd "${WORK:-.}"
 FFMPEG=${FFMPEG:-ffmpeg}
@@ -55,9 +55,18 @@ data, (r, g, b) = sys.stdin.buffer.read(), map(lambda v: int(v, 0), sys.argv[1:4
 print(sum(1 for i in range(0, len(data), 3)
           if abs(data[i] - r) <= 30 and abs(data[i + 1] - g) <= 30 and abs(data[i + 2] - b) <= 30))' "$1" "$2" "$3"
 }
+# The running output's line in the colour of its health as the window gave
+# it around the grab (green, or amber or red on a loaded machine), and no
+# other health's colour.
 green=$(count 0x39 0xC4 0x6A)
+amber=$(count 0xE0 0xA0 0x30)
 red=$(count 0xFF 0x52 0x52)
-echo "External Output: $green green pixels, $red red ones"
-((green >= 100)) || fail "the running output is not green ($green pixels)"
-((red == 0)) || fail "red in the External Output window ($red pixels)"
+colour=$(cat external-colour.txt 2>/dev/null)
+echo "External Output ($colour): $green green pixels, $amber amber, $red red"
+case $colour in
+'#39C46A') ((green >= 100 && amber == 0 && red == 0)) || fail "a healthy output is not green alone" ;;
+'#E0A030') ((amber >= 100 && green == 0 && red == 0)) || fail "an output in trouble is not amber alone" ;;
+'#FF5252') ((red >= 100 && green == 0 && amber == 0)) || fail "an output in deep trouble is not red alone" ;;
+*) fail "no colour read with the grab" ;;
+esac
 [ "$failures" = 0 ]

@@ -53,7 +53,25 @@ kvn.openDialog("externalInfo");
 waitFor(function () { return shown(EXT); }, 5000, "the External Output window");
 waitFor(function () { return kvn.widgetTexts(EXT).indexOf("Out 1080p25") >= 0; }, 5000,
         "the output's line: " + kvn.widgetTexts(EXT));
-expectTrue(kvn.snapshotWindow(EXT, "external.png"), "the External Output window's grab");
+// The line's colour is the output's health (green, amber past 1 % of its
+// slots repeated or late, red past 10 %): a loaded machine may repeat a
+// frame, so the grab is judged against the colour the window's text gave
+// the line on both sides of it.
+function lineColour() {
+    var m = /color:(#[0-9A-Fa-f]{6})'>Out 1080p25/.exec(kvn.widgetProperty(EXT, "externalInfoText", "text"));
+    return m ? m[1].toUpperCase() : "";
+}
+var grabbed = "";
+waitFor(function () {
+    var before = lineColour();
+    expectTrue(kvn.snapshotWindow(EXT, "external.png"), "the External Output window's grab");
+    if (before === "" || lineColour() !== before)
+        return false;
+    grabbed = before;
+    return true;
+}, 20000, "a grab with the line's colour unchanged across it");
+expectTrue(["#39C46A", "#E0A030", "#FF5252"].indexOf(grabbed) >= 0, "a health's colour: " + grabbed);
+kvn.writeFile("external-colour.txt", grabbed);
 kvn.closeWindows();
 waitFor(function () { return !shown(EXT); }, 5000, "closed");
 

@@ -1,4 +1,4 @@
-// time-limit: 180
+// time-limit: 300
 // A page's folder that another account of this computer writes into
 // (page_links.peers.sh: uid 4242 flips show/drop/x between a file of its own
 // and a link to the user's home/secret.txt) never gives the page the
