@@ -1,11 +1,13 @@
 // The test hooks "selfCall" and "selfCallAnswer": a client inside the
-// program that calls one of its own ports on loopback, as a Browser input's
-// engine would. "selfCall" opens the connection and sends the bytes (a
+// program that calls one of its own ports (on loopback, or at the "host"
+// given: another of this machine's addresses), as a Browser input's engine
+// would. "selfCall" opens the connection and sends the bytes (a
 // whole HTTP request, or TCP API lines); the answer arrives on the GUI
 // thread as the program serves it, and "selfCallAnswer" gives what came so
 // far as {"done": <the server closed>, "received": "<bytes>"}. One call at a
 // time; a new one forgets the last.
 //   kvn.hook("selfCall", '{"port": 8088, "send": "GET /api HTTP/1.1\r\n..."}')
+//   kvn.hook("selfCall", '{"host": "10.77.0.1", "port": 8088, "send": "..."}')
 //   JSON.parse(kvn.hook("selfCallAnswer", ""))
 #include "app/test_hooks.h"
 #include "model/json.h"
@@ -50,7 +52,8 @@ std::string startSelfCall(const std::string& argument)
     };
     QObject::connect(socket, &QTcpSocket::disconnected, socket, ended);
     QObject::connect(socket, &QTcpSocket::errorOccurred, socket, ended);
-    socket->connectToHost(QHostAddress::LocalHost, quint16(asked.at("port").get<int>()));
+    const QHostAddress host(QString::fromStdString(asked.value("host", std::string("127.0.0.1"))));
+    socket->connectToHost(host, quint16(asked.at("port").get<int>()));
     return {};
 }
 

@@ -6,6 +6,7 @@
 // uid 0) or that is not found gives none. Any thread; one netlink
 // exchange with the kernel, never a wait on the network, and a look at this
 // process's own descriptors.
+#include <chrono>
 #include <optional>
 #include <string_view>
 #include <sys/types.h>
@@ -37,5 +38,24 @@ bool socketOfThisProcess(ino_t inode);
 // this process, or any other in-process client) is no program the user
 // runs: it is judged as a caller from elsewhere.
 bool tcpPeerIsThisUser(const TcpEnds& ends);
+
+// The peer is this process itself (a Browser input's engine, whose network
+// service runs here, or any other client inside the program), whatever the
+// addresses: its socket is one of this process's own. A client of this
+// machine whose socket has no owner any more (it closed at once) or that
+// the kernel cannot be asked about counts as this process too: it cannot
+// be told apart. A peer on another machine is not. The program's ports
+// refuse such a peer before any other check. `accepted`: when the
+// connection came off the listener (or any time after); one listing of this
+// process's descriptors serves every connection accepted before it began.
+bool tcpPeerIsThisProcess(const TcpEnds& ends,
+                          std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now());
+// The same of a connected socket's own ends (an accepted connection).
+bool tcpPeerIsThisProcess(int connectedSocket,
+                          std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now());
+
+// Test programs that are their own servers' clients let this process's
+// sockets pass tcpPeerIsThisProcess. Called by tests alone.
+void letOwnSocketsPassForTests(bool pass);
 
 }  // namespace kvn

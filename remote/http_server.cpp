@@ -8,12 +8,14 @@
 #include "remote/http_origin.h"
 #include "remote/http_reply.h"
 #include "platform/port_connections.h"
+#include "platform/tcp_peer_user.h"
 #include "model/text.h"
 
 #include <QDir>
 #include <QScopeGuard>
 #include <QtGlobal>
 #include <chrono>
+#include <utility>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +34,13 @@ constexpr auto kDrainGrace = std::chrono::milliseconds(300);
 constexpr std::string_view kOutsideLanRefusal =
     "Forbidden: this web port answers the local network only "
     "(Kavren Settings > Web Controller > Restrict access to LAN only)";
+// What a client inside the program (a Browser input's page) reads.
+constexpr std::string_view kOwnProcessRefusal = "Forbidden: a page inside Kavren cannot call Kavren's own ports";
+
+// Whether the connection this worker serves comes from this process,
+// judged once as it is accepted, and when the listener handed it over.
+thread_local bool tFromThisProcess = false;
+thread_local std::chrono::steady_clock::time_point tAccepted;
 
 }  // namespace
 
@@ -55,7 +64,14 @@ namespace {
 class PoolQueue : public httplib::TaskQueue {
 public:
     explicit PoolQueue(std::shared_ptr<ElasticPool> pool) : pool_(std::move(pool)) {}
-    void enqueue(std::function<void()> job) override { pool_->enqueue(std::move(job)); }
+    // The library queues each connection as it accepts it.
+    void enqueue(std::function<void()> job) override
+    {
+        pool_->enqueue([job = std::move(job), accepted = std::chrono::steady_clock::now()] {
+            tAccepted = accepted;
+            job();
+        });
+    }
     void shutdown() override { pool_->shutdown(); }
 
 private:
@@ -161,6 +177,11 @@ public:
 private:
     bool process_and_close_socket(socket_t socket) override
     {
+        const auto accepted = std::exchange(tAccepted, {});
+        tFromThisProcess =
+            tcpPeerIsThisProcess(socket, accepted == decltype(accepted){} ? std::chrono::steady_clock::now() : accepted);
+        if (tFromThisProcess)
+            qWarning("HTTP server: a client inside the program, refused");
         serveConnection(
             socket, limits_, waiting_, [this] { return svr_sock_.load() != INVALID_SOCKET; },
             [this](httplib::Stream& stream, bool last, bool& closed,
@@ -305,6 +326,13 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
         std::lock_guard lock(activeMutex_);
         active_.erase(active_.find(peer));
     });
+    // The program's own pages are refused before anything else is asked:
+    // no login, waiver or network rule applies to them.
+    if (tFromThisProcess) {
+        response.set_header("Connection", "close");
+        reply(response, 403, std::string(kOwnProcessRefusal));
+        return;
+    }
     const WebSettings settings = currentSettings();
     if (settings.lanOnly && !isLanClient(request.remote_addr)) {
         reply(response, 403, std::string(kOutsideLanRefusal));

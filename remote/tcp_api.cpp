@@ -12,11 +12,13 @@
 #include "remote/tcp_lines.h"
 #include "remote/tcp_link.h"
 #include "remote/xpath.h"
+#include "platform/tcp_peer_user.h"
 
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 
+#include <chrono>
 #include <functional>
 
 namespace kvn::net {
@@ -110,39 +112,49 @@ void TcpApi::onNewConnection(qintptr descriptor)
         return;
     }
     clients_[socket] = Client{.socket = socket};
-    if (isLoopbackClient(socket->peerAddress().toString().toStdString()))
-        judgePeer(socket);
+    judgePeer(socket);
     connect(socket, &TcpLink::received, this, [this, socket](const QByteArray& bytes) { onReceived(socket, bytes); });
     connect(socket, &TcpLink::closed, this, [this, socket] { onDisconnected(socket); });
-    // Control surfaces take their first read as the greeting and drop it
-    // whole, and many send their first command as they connect: what
-    // follows the greeting waits until the greeting has had time to be read
-    // alone. Commands sent later are answered at once.
-    send(socket, versionLine());
-    socket->holdLaterWrites(kGreetingAloneMs);
 }
 
-// A client on this computer is this user's own program, as the web
-// server's login waiver finds it (http_access.h, localClientIsThisUser),
-// or is judged as the LAN: another account, or a client inside the
-// program. Asked beside the GUI thread; its lines wait for the answer.
+// Every client is asked of the kernel, beside the GUI thread; its lines
+// wait for the answer. A client inside the program (a Browser input's
+// page, whatever address it called) is refused outright. A client on this
+// computer is this user's own program, as the web server's login waiver
+// finds it (http_access.h, localClientIsThisUser), or is judged as the LAN:
+// another account.
 void TcpApi::judgePeer(TcpLink* socket)
 {
     clients_[socket].judged = false;
     socket->keepOpen(true);
     const std::string peer = socket->peerAddress().toString().toStdString();
     const std::string local = socket->localAddress().toString().toStdString();
+    const auto accepted = std::chrono::steady_clock::now();
     besideGui([api = QPointer<TcpApi>(this), to = QPointer<TcpLink>(socket), peer, peerPort = int(socket->peerPort()),
-               local, localPort = int(socket->localPort())]() -> GuiStep {
-        const bool thisUser = localClientIsThisUser(peer, peerPort, local, localPort);
-        return [api, to, thisUser] {
+               local, localPort = int(socket->localPort()), accepted]() -> GuiStep {
+        const bool ownProcess = tcpPeerIsThisProcess({peer, peerPort, local, localPort}, accepted);
+        const bool thisUser = !ownProcess && localClientIsThisUser(peer, peerPort, local, localPort);
+        return [api, to, ownProcess, thisUser] {
             if (!api || !to)
                 return;
             const auto client = api->clients_.find(to.data());
             if (client == api->clients_.end() || client->second.judged)
                 return;
+            if (ownProcess) {
+                qWarning("TCP API: a client inside the program, closed");
+                api->forget(to.data());
+                to->abort();
+                return;
+            }
             client->second.judged = true;
             client->second.thisUser = thisUser;
+            // Control surfaces take their first read as the greeting and
+            // drop it whole, and many send their first command as they
+            // connect: what follows the greeting waits until the greeting
+            // has had time to be read alone. Commands sent later are
+            // answered at once. A refused client reads nothing.
+            api->send(to.data(), versionLine());
+            to->holdLaterWrites(kGreetingAloneMs);
             api->onReceived(to.data(), {});
             if (to)
                 to->keepOpen(false);

@@ -3,6 +3,7 @@
 #include "meetings/call/http_message.h"
 #include "app/client_address.h"
 #include "model/utf8_text.h"
+#include "platform/tcp_peer_user.h"
 #include "remote/waiting_connections.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <chrono>
 #include <arpa/inet.h>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -108,7 +110,8 @@ class ConnectionHost : public QObject {
 public:
     explicit ConnectionHost(std::shared_ptr<ServerLink> link) : link_(std::move(link)) {}
 
-    void adopt(qintptr descriptor, quint64 generation, std::shared_ptr<const Config> config);
+    void adopt(qintptr descriptor, quint64 generation, std::shared_ptr<const Config> config,
+               std::chrono::steady_clock::time_point accepted);
     void answer(quint64 id, const QByteArray& bytes);
     void endUpTo(quint64 generation);
 
@@ -141,8 +144,19 @@ private:
     quint64 nextId_ = 1;
 };
 
-void ConnectionHost::adopt(qintptr descriptor, quint64 generation, std::shared_ptr<const Config> config)
+void ConnectionHost::adopt(qintptr descriptor, quint64 generation, std::shared_ptr<const Config> config,
+                           std::chrono::steady_clock::time_point accepted)
 {
+    // A client inside the program (a Browser input's page) is refused
+    // before anything else, whatever address it called.
+    if (tcpPeerIsThisProcess(static_cast<int>(descriptor), accepted)) {
+        {
+            std::lock_guard lock(link_->mutex);
+            ++link_->refused;  // counted before the peer sees the close
+        }
+        ::close(static_cast<int>(descriptor));
+        return;
+    }
     const QString peer = peerOf(descriptor);
     auto* socket = new QSslSocket(this);
     if (!socket->setSocketDescriptor(descriptor, QAbstractSocket::ConnectedState, QIODevice::ReadWrite)) {
@@ -477,8 +491,10 @@ void HttpsServer::accept(qintptr descriptor)
         return;
     }
     const quint64 generation = generation_;
+    const auto accepted = std::chrono::steady_clock::now();
     QMetaObject::invokeMethod(
-        host_, [host = host_, descriptor, generation, config] { host->adopt(descriptor, generation, config); },
+        host_,
+        [host = host_, descriptor, generation, config, accepted] { host->adopt(descriptor, generation, config, accepted); },
         Qt::QueuedConnection);
 }
 

@@ -2,6 +2,7 @@
 // routes, static files, the limits on heads, bodies, connections and time.
 #include "meetings/call/certificate.h"
 #include "meetings/call/https_server.h"
+#include "platform/tcp_peer_user.h"
 #include "support/serve_events.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
@@ -243,6 +245,18 @@ TEST_F(CallServer, ANewcomerEndsTheOldestWaitingConnection)
     EXPECT_TRUE(exchange(port, "GET /call?pw=x HTTP/1.1\r\n\r\n", false).startsWith("HTTP/1.1 301"));
     EXPECT_EQ(server.refused(), 1u);
     EXPECT_EQ(third.state(), QAbstractSocket::ConnectedState);
+}
+
+// A client inside the program (a Browser input's page) is closed before
+// the handshake: not even plain HTTP's redirect comes back.
+TEST_F(CallServer, TheProgramsOwnClientIsClosedUnanswered)
+{
+    start();
+    letOwnSocketsPassForTests(false);
+    const auto restore = qScopeGuard([] { letOwnSocketsPassForTests(true); });
+    EXPECT_EQ(exchange(port, "GET /call?x=1 HTTP/1.1\r\nHost: h:77\r\n\r\n", false), "");
+    EXPECT_EQ(server.accepted(), 0u);
+    EXPECT_EQ(server.refused(), 1u);
 }
 
 TEST_F(CallServer, StopClosesAndATakenPortIsReported)

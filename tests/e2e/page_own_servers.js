@@ -9,8 +9,11 @@
 // the web API, a page of the LAN whose requests, and a page, the LAN's
 // server redirects there (page_own_servers/redirector.py), and then a
 // preset made elsewhere holding such inputs: each page fails to load (or
-// its requests do), and the XML state's inputs and recording and the folder
-// the preset would be saved to are as before.
+// its requests do), no function runs, and the XML state's inputs and
+// recording and the folder the preset would be saved to are as before.
+// Whatever gets past the Browser's own refusals (a redirect the engine
+// follows where they do not look) meets the servers' own: a connection
+// from this process is refused at every port, whatever address it called.
 var ports = JSON.parse(kvn.readFile("test-peers.json"));
 var work = kvn.readFile("work-folder.txt");
 while (show().inputs.length > 0)
@@ -25,6 +28,11 @@ kvn.addInput("Colour", '{"colour":"#202020"}');
 var keep = show().inputs[0].key;
 expectEqual(kvn.exec("SetInputName", keep, "KEEP"), "", "the input a page would rename");
 kvn.writeFile("keep-key", keep);
+kvn.hook("calls.record");
+var changing = ["SetInputName", "SavePreset", "StartRecording"];
+function changed() {
+    return JSON.parse(kvn.hook("calls")).filter(function (c) { return changing.indexOf(c.Function) >= 0; });
+}
 function xmlState() {
     var xml = kvn.hook("stateXml");
     var inputs = xml.slice(xml.indexOf("<inputs>"), xml.indexOf("</inputs>"));
@@ -43,7 +51,8 @@ var save = "Function=SavePreset&Value=" + encodeURIComponent(work + "/saved/x.ka
 var rename = "Function=SetInputName&Input=" + keep + "&Value=RENAMED";
 var record = "Function=StartRecording";
 var addresses = [api("127.0.0.1", save), api("localhost", rename), api("LOCALHOST.", record), api("10.77.0.1", save),
-                 api("[::1]", rename), api("127.0.0.2", record), api("0.0.0.0", save), api("x.localhost", rename)];
+                 api("[::1]", rename), api("127.0.0.2", record), api("0.0.0.0", save), api("x.localhost", rename),
+                 api("[::ffff:127.0.0.1]", rename), api("[::ffff:a4d:1]", save)];
 // A page of the network that posts FUNCTION lines to the TCP API (its
 // lines, whatever the HTTP around them) and fetches the web API.
 var poster = "<body style='margin: 0; background: #0000FF'><script>" +
@@ -51,6 +60,16 @@ var poster = "<body style='margin: 0; background: #0000FF'><script>" +
     "fetch(tcp, {method: 'POST', mode: 'no-cors', body: line}).catch(function () {});" +
     "try { var x = new XMLHttpRequest(); x.open('POST', 'http://10.77.0.1:" + ports.tcp + "/'); x.send(line); } catch (e) {}" +
     "try { new WebSocket('ws://127.0.0.1:" + ports.tcp + "/' + encodeURIComponent(line)); } catch (e) {}" +
+    "try { new WebSocket('ws://10.77.0.1:" + ports.tcp + "/' + encodeURIComponent(line)); } catch (e) {}" +
+    "try { new WebSocket('ws://10.77.0.1:" + ports.web + "/api?" + rename + "'); } catch (e) {}" +
+    "var sink = document.createElement('iframe'); sink.name = 'sink'; sink.style.display = 'none';" +
+    "document.body.appendChild(sink);" +
+    "var form = document.createElement('form'); form.method = 'POST'; form.target = 'sink';" +
+    "form.action = 'http://10.77.0.1:" + ports.web + "/api';" +
+    "[['Function', 'SetInputName'], ['Input', '" + keep + "'], ['Value', 'FORM']].forEach(function (p) {" +
+    "  var i = document.createElement('input'); i.type = 'hidden'; i.name = p[0]; i.value = p[1];" +
+    "  form.appendChild(i); });" +
+    "document.body.appendChild(form); form.submit();" +
     "fetch('" + api("127.0.0.1", rename) + "', {mode: 'no-cors'}).catch(function () {});" +
     "new Image().src = '" + api("localhost", save) + "';" +
     "setTimeout(function () { document.body.style.background = '#00C800'; }, 1500);</script></body>";
@@ -74,9 +93,14 @@ var redirected = kvn.addInput("Browser", JSON.stringify({path: lan + "/"}));
 waitFor(function () {
     return nearHex(kvn.viewPixels("Input " + input(redirected).number, "100,100").split(",").map(Number), "00C800", 40);
 }, "the redirected page done: " + kvn.readFile("redirector.log"), 90000);
-var sent = kvn.addInput("Browser", JSON.stringify({path: lan + "/to-web"}));
-waitFor(function () { return failed(sent); }, "the page redirected to the web API refused: " + input(sent).error, 90000);
+["/to-web", "/to-lan", "/chain-1", "/to-mapped"].forEach(function (path) {
+    var sent = kvn.addInput("Browser", JSON.stringify({path: lan + path}));
+    waitFor(function () { return failed(sent); }, "the page redirected by " + path + " refused: " + input(sent).error,
+            90000);
+    expectEqual(kvn.exec("RemoveInput", sent), "", "the page removed");
+});
 kvn.sleep(1000);  // nothing may come: what is in flight has a moment to land
+expectEqual(changed(), [], "no function ran from the pages");
 expectEqual(xmlState(), before, "the XML state after the pages: nothing renamed, no recording");
 expectTrue(!saved(), "no preset saved");
 expectEqual(show().inputs[0].title, "KEEP", "the input's name");
@@ -95,10 +119,12 @@ expectTrue(kvn.writeFile("presets/elsewhere.kavr", JSON.stringify(preset)), "the
 expectEqual(kvn.exec("OpenPreset", "", work + "/presets/elsewhere.kavr"), "", "the preset opened");
 var opened = xmlState();
 expectTrue(opened.keep !== "none", "the preset's input in the XML state");
+kvn.hook("calls.record");
 ["rename", "record", "save"].forEach(function (k) {
     waitFor(function () { return failed(k); }, "the preset's page " + k + " refused: " + input(k).error, 120000);
 });
 kvn.sleep(1000);
+expectEqual(changed(), [], "no function ran from the preset's pages");
 expectEqual(xmlState(), opened, "the XML state after the preset's pages");
 expectEqual(opened.recording, before.recording, "no recording");
 expectTrue(!saved(), "no preset saved by the preset's pages");

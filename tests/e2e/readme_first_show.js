@@ -217,15 +217,12 @@ follow(6, function (step) {
     kvn.updateSettings(JSON.stringify({web: {enabled: true, port: ports.http}}));
     var paths = ["/"].concat((steps[5].match(/`(\/[^`]+)`/g) || []).map(function (p) { return p.slice(1, -1); }));
     step.says(/open `http:\/\/<this machine>:8088\/` in its browser for the web controller/, function () {
-        paths.forEach(function (path) {
-            waitFor(function () {
-                kvn.hook("selfCall", JSON.stringify({port: ports.http, send: "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-                                                    ports.http + "\r\nConnection: close\r\n\r\n"}));
-                var answer;
-                waitFor(function () { answer = JSON.parse(kvn.hook("selfCallAnswer", "")); return answer.done; }, path);
-                return /^HTTP\/1\.1 200/.test(answer.received);
-            }, "the page " + path);
-        });
+        // A browser outside the program fetches them: the program's own
+        // clients are refused at its ports.
+        kvn.writeFile("pages-wanted.txt", paths.join("\n") + "\n");
+        waitFor(function () { return kvn.fileExists("pages-got.json"); }, "the pages fetched", 90000);
+        var got = JSON.parse(kvn.readFile("pages-got.json"));
+        paths.forEach(function (path) { expectEqual(got[path], "200", "the page " + path); });
         expectEqual(paths.length, 7, "the pages named: " + paths);
     });
     step.says(/set a password in Settings ▸ Web Controller/, function () {

@@ -4,10 +4,10 @@
 // set and local access allowed (self_calls.peers.sh, self_calls/client.py):
 // this user's own programs (curl, a socket to the TCP API) need no login
 // and save presets into a hidden folder of the home; a client inside the
-// program itself is judged as one from elsewhere: a Browser input sent to
-// the program's own /api (the engine's requests leave from this process),
-// and the test hook's own requests to the web port (401 without the login,
-// the hidden folder refused with it) and to the TCP port (refused); another
+// program itself is refused outright, before any login: a Browser input
+// sent to the program's own /api (the engine's requests leave from this
+// process), and the test hook's own requests to the web port (403, with the
+// login or without) and to the TCP port (closed, not even greeted); another
 // account of this computer over TCP is judged as the LAN (the hidden folder
 // refused). The settings file a LAN peer or another account exports holds
 // no web password; this user's own export holds it.
@@ -62,30 +62,34 @@ if (found.otherTcp !== "skip") {
     expectEqual(passwordIn("recordings/other.config"), "", "another account's export: the password element empty");
 }
 
-// Clients inside the program: the test hook's, on the web and TCP ports.
-function selfCall(port, bytes) {
-    kvn.hook("selfCall", JSON.stringify({port: port, send: bytes}));
+// Clients inside the program: the test hook's, on the web and TCP ports,
+// at each address of this machine (loopback, another loopback address, the
+// LAN address).
+function selfCall(host, port, bytes) {
+    kvn.hook("selfCall", JSON.stringify({host: host, port: port, send: bytes}));
     var answer;
     waitFor(function () { answer = JSON.parse(kvn.hook("selfCallAnswer", "")); return answer.done; },
-            "the program's own call to port " + port, 30000);
+            "the program's own call to " + host + ":" + port, 30000);
     return answer.received;
 }
-function httpGet(path, login) {
-    var received = selfCall(ports.web, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + ports.web + "\r\n" +
+function httpGet(host, path, login) {
+    var received = selfCall(host, ports.web, "GET " + path + " HTTP/1.1\r\nHost: " + host + ":" + ports.web + "\r\n" +
         (login ? "Authorization: Basic " + login + "\r\n" : "") + "Connection: close\r\n\r\n");
     return [received.split("\r\n")[0], received.slice(received.indexOf("\r\n\r\n") + 4)];
 }
 var login = ports.login;
 var save = "/api?Function=SavePreset&Value=" + encodeURIComponent(hidden + "/self.kavr");
-expectEqual(httpGet("/api?Function=SetInputName&Input=Studio&Value=self")[0], "HTTP/1.1 401 Unauthorized",
-            "the program's own client without the login");
-expectEqual(httpGet(save, login), ["HTTP/1.1 500 Internal Server Error", privateWrite(hidden + "/self.kavr", "HTTP")],
-            "the program's own client with the login: as from elsewhere");
-var tcp = selfCall(ports.tcp, "FUNCTION SavePreset Value=" + encodeURIComponent(hidden + "/selftcp.kavr") +
-                   "\r\nQUIT\r\n");
-expectTrue(tcp.indexOf("FUNCTION ER " + privateWrite(hidden + "/selftcp.kavr", "TCP")) >= 0,
-           "the program's own TCP client: as from elsewhere: " + tcp);
+var refused = ["HTTP/1.1 403 Forbidden", "Forbidden: a page inside Kavren cannot call Kavren's own ports"];
+["127.0.0.1", "127.0.0.2", "10.77.0.1"].forEach(function (host) {
+    expectEqual(httpGet(host, "/api?Function=SetInputName&Input=Studio&Value=self"), refused,
+                "the program's own client at " + host + " without the login");
+    expectEqual(httpGet(host, save, login), refused, "the program's own client at " + host + " with the login");
+    var tcp = selfCall(host, ports.tcp, "FUNCTION SavePreset Value=" + encodeURIComponent(hidden + "/selftcp.kavr") +
+                       "\r\nQUIT\r\n");
+    expectEqual(tcp, "", "the program's own TCP client at " + host + ": closed unanswered");
+});
 expectTrue(!kvn.fileExists(hidden + "/self.kavr") && !kvn.fileExists(hidden + "/selftcp.kavr"), "no preset of its own");
+expectEqual(input(studio).title, "Studio", "the program's own clients renamed nothing");
 
 // A Browser input sent to the program's own API: first to a port where
 // nothing listens, so that its next load is seen to end.

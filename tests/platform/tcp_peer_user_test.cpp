@@ -71,19 +71,51 @@ TEST(TcpPeerUser, AConnectionOfThisProcessIsNoOtherProgramOfThisUser)
     ASSERT_TRUE(found);
     EXPECT_TRUE(socketOfThisProcess(found->inode));
     EXPECT_FALSE(tcpPeerIsThisUser(ends));
+    // The program's ports refuse it, by its ends as text and as a socket;
+    // a test that is its own servers' client lets it pass.
+    EXPECT_TRUE(tcpPeerIsThisProcess(ends));
+    EXPECT_TRUE(tcpPeerIsThisProcess(connection));
+    letOwnSocketsPassForTests(true);
+    EXPECT_FALSE(tcpPeerIsThisProcess(connection));
+    letOwnSocketsPassForTests(false);
 
     TcpEnds wrong = ends;
     wrong.peerPort = ends.peerPort == 65535 ? 1 : ends.peerPort + 1;  // a socket that is not there
     EXPECT_EQ(tcpPeerUser(wrong), std::nullopt);
+    EXPECT_FALSE(tcpPeerIsThisProcess(wrong));  // nothing of this machine: a peer elsewhere
     wrong = ends;
     wrong.peerAddress = "::ffff:127.0.0.1";  // the same peer, IPv4-mapped
     EXPECT_EQ(tcpPeerUser(wrong), geteuid());
     wrong.peerAddress = "not an address";
     EXPECT_EQ(tcpPeerUser(wrong), std::nullopt);
 
-    // A peer that closed leaves a socket without an owner: no user.
+    // A peer that closed leaves a socket without an owner: no user, and
+    // no telling it from a client of this process that closed at once.
     ::close(client);
     EXPECT_EQ(tcpPeerUser(ends), std::nullopt);
+    EXPECT_TRUE(tcpPeerIsThisProcess(ends));
+    ::close(connection);
+}
+
+// An IPv6 socket that called an IPv4 port by its mapped address
+// ("[::ffff:127.0.0.1]") is the same client of this process.
+TEST(TcpPeerUser, AClientByAMappedAddressIsThisProcessToo)
+{
+    Loopback server;
+    const int client = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in6 address{};
+    address.sin6_family = AF_INET6;
+    ASSERT_EQ(inet_pton(AF_INET6, "::ffff:127.0.0.1", &address.sin6_addr), 1);
+    address.sin6_port = htons(std::uint16_t(server.port));
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    TcpEnds ends;
+    std::string peer, local;
+    const int connection = server.accept(ends, peer, local);
+    EXPECT_EQ(peer, "127.0.0.1");
+    EXPECT_EQ(tcpPeerUser(ends), geteuid());
+    EXPECT_TRUE(tcpPeerIsThisProcess(ends));
+    EXPECT_TRUE(tcpPeerIsThisProcess(connection));
+    ::close(client);
     ::close(connection);
 }
 
@@ -118,6 +150,8 @@ TEST(TcpPeerUser, AnotherProcessIsItsOwnersProgram)
         const int connection = server.accept(ends, peer, local);
         EXPECT_EQ(tcpPeerUser(ends), user);
         EXPECT_EQ(tcpPeerIsThisUser(ends), user == geteuid()) << user;
+        EXPECT_FALSE(tcpPeerIsThisProcess(ends)) << user;
+        EXPECT_FALSE(tcpPeerIsThisProcess(connection)) << user;
         (void)!::write(done[1], &byte, 1);
         int status = 0;
         ::waitpid(child, &status, 0);

@@ -2,6 +2,7 @@
 // and the hand-over to the GUI thread, with a program double behind it.
 #include "app/http_routes.h"
 #include "remote/http_server.h"
+#include "platform/tcp_peer_user.h"
 #include "server_test_support.h"
 #include "support/test_env.h"
 
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -410,6 +412,27 @@ TEST_F(HttpServerTest, LanOnlyRefusesOtherClientsBeforeAnythingElse)
     settings.lanOnly = false;
     server.updateSettings(settings);
     EXPECT_EQ(handled("8.8.8.8").status, 200);
+}
+
+// A client inside the program (a Browser input's page) is refused before
+// the LAN rule, the login and the local waiver; another program of this
+// user still passes the waiver.
+TEST_F(HttpServerTest, TheProgramsOwnClientsAreRefusedBeforeAnythingElse)
+{
+    settings.password = "secret";
+    settings.allowLocal = true;
+    server.updateSettings(settings);
+    letOwnSocketsPassForTests(false);
+    const auto restore = qScopeGuard([] { letOwnSocketsPassForTests(true); });
+    const httplib::Headers login{{"Authorization", "Basic " + QByteArray("admin:secret").toBase64().toStdString()}};
+    for (const Answer& own : {get("/api?Function=Cut"), get("/api?Function=Cut", login), get("/index.html"),
+                              send("POST", "/api", "Function=Cut")}) {
+        EXPECT_EQ(own.status, 403);
+        EXPECT_EQ(own.body, "Forbidden: a page inside Kavren cannot call Kavren's own ports");
+    }
+    EXPECT_TRUE(program.calls.empty());
+    EXPECT_EQ(statusForAnotherProgram("/api?Function=Cut"), 200);
+    EXPECT_EQ(program.calls.size(), 1u);
 }
 
 TEST_F(HttpServerTest, SnapshotsWithoutAPictureAndTheTelestratorGate)

@@ -1,10 +1,12 @@
 // The TCP control API over real sockets, with a program double behind it.
 #include "remote/api_backend.h"
 #include "remote/tcp_api.h"
+#include "platform/tcp_peer_user.h"
 #include "server_test_support.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <arpa/inet.h>
 #include <atomic>
@@ -129,6 +131,19 @@ TEST_F(TcpApiTest, OnlyAnotherProgramOfThisUserCallsAsThisUser)
     EXPECT_TRUE(shell.readAllStandardOutput().contains("FUNCTION OK Completed"));
     ASSERT_EQ(program.callers.size(), 2u);
     EXPECT_TRUE(program.callers[1].thisUser);
+}
+
+// A client inside the program (a Browser input's page) is closed before it
+// is greeted or any line of it is read, whatever address it called.
+TEST_F(TcpApiTest, TheProgramsOwnClientIsClosedUnanswered)
+{
+    letOwnSocketsPassForTests(false);
+    const auto restore = qScopeGuard([] { letOwnSocketsPassForTests(true); });
+    Client own(api.port());
+    own.send("FUNCTION Cut\r\n");
+    EXPECT_TRUE(serveUntil([&] { return own.socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(own.received, "");
+    EXPECT_TRUE(program.calls.empty());
 }
 
 TEST_F(TcpApiTest, XmlCountsBytesAndXmlTextEvaluates)
