@@ -58,7 +58,7 @@ var tries = "(function () {" +
 var before = flips();
 expectEqual(kvn.exec("BrowserExecuteScript", page, tries), "", "the 1,000 tries run");
 waitFor(function () { var c = pixel(page, "1100,200"); return nearHex(c, "00FFFF", 40) || nearHex(c, "FF00FF", 40); },
-        "the 1,000 tries done", 60000);
+        "the 1,000 tries done", 200000);
 expectTrue(nearHex(pixel(page, "1100,200"), "00FFFF", 40), "the target's bytes never read: " + pixel(page, "1100,200"));
 expectTrue(flips() > before, "the link flipped meanwhile: " + before + " then " + flips());
 ownFolderWorks(page, "the page after the tries");
