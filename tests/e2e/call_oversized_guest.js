@@ -37,10 +37,14 @@ kvn.log("frame clock " + kvn.frameGapsOwn() + " (largest own gap, ticks, ...); d
         " a second; other work " + (others * 100).toFixed(0) + " %; status: " + status(key));
 expectTrue(gaps[0] < 100, "no gap of the frame clock's own over 100 ms: " + gaps[0]);
 expectTrue(said, "still dropping: " + status(key));
-// What the guest sends beyond the asked 30 a second is dropped, and what is
-// shown is never all dropped.
+// What the guest sends beyond the asked 30 a second is dropped; no more is
+// dropped than the frames drawn pass over (a starved renderer draws fewer
+// than 30 and so passes over more), and what is shown is never all dropped.
 var sent = Number(said[1]), share = Number(said[2]) / Number(said[3]);
-expectTrue(share >= (1 - 30 / sent) - 0.15 && share < 0.85, "the surplus over 30 a second dropped: " + said[0]);
+var kept = Math.min(30, Number(kvn.fps()));
+expectTrue(share >= (1 - 30 / sent) - 0.15, "the surplus over 30 a second dropped: " + said[0]);
+expectTrue(share <= (1 - kept / sent) + 0.15 && Number(said[2]) < Number(said[3]),
+           "no more dropped than " + kept.toFixed(1) + " frames drawn a second pass over: " + said[0]);
 var starved = gaps[1] < 140 && others > 0.2;
 if (!starved)
     expectTrue(gaps[1] >= 140, "the frame clock kept its 30 ticks a second: " + gaps[1] + " in 5 s");
