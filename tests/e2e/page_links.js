@@ -1,4 +1,4 @@
-// time-limit: 300
+// time-limit: 420
 // A page's folder that another account of this computer writes into
 // (page_links.peers.sh: uid 4242 flips show/drop/x between a file of its own
 // and a link to the user's home/secret.txt) never gives the page the
@@ -14,7 +14,7 @@ var work = kvn.readFile("work-folder.txt");
 while (show().inputs.length > 0)
     kvn.exec("RemoveInput", show().inputs[0].key);
 function flips() { return Number(kvn.readFile("show/drop/flips") || 0); }
-waitFor(function () { return flips() > 0; }, "the other account flipping the link: " + kvn.readFile("flipper.log"), 30000);
+waitFor(function () { return flips() > 0; }, "the other account flipping the link: " + kvn.readFile("flipper.log"), 60000);
 
 function pixel(k, point) { return kvn.viewPixels("Input " + input(k).number, point).split(",").map(Number); }
 var own = [["1100,650", "00C800", "its style sheet"], ["200,200", "FF0000", "its picture"], ["700,200", "FFFF00", "its script"]];

@@ -2,9 +2,9 @@
 # For page_links.js: another account of this computer (uid 4242, as root
 # only, through setpriv) flips WORK/show/drop/x between a file of its own and
 # a link to WORK/home/secret.txt, as fast as it can, counting its flips in
-# WORK/show/drop/flips, until stopped. It runs at the lowest priority: on
-# two busy cores a loop at full speed beside the page starved the program
-# it races, and still flips thousands of times in the gaps.
+# WORK/show/drop/flips, until stopped. It runs ten nice levels down: on two
+# busy cores a loop at full speed beside the page starved the program it
+# races, and one at the lowest priority was starved itself by a CPU hog.
 #   page_links.peers.sh start|stop        (in WORK)
 set -u
 work=$(pwd)
@@ -15,7 +15,7 @@ if [ "${1:-}" = stop ]; then
 fi
 [ "$(id -u)" = 0 ] || { echo "not root: no other account"; exit 0; }
 # The set-up makes the folders after this: the flipper waits for its own.
-nice -n 19 setpriv --reuid=4242 --regid=4242 --clear-groups /bin/bash -c '
+nice -n 10 setpriv --reuid=4242 --regid=4242 --clear-groups /bin/bash -c '
     drop=$1/show/drop
     while [ ! -O "$drop" ]; do sleep 0.05; done
     n=0

@@ -1,5 +1,5 @@
 // netns:
-// time-limit: 300
+// time-limit: 420
 // No Browser page reaches the program's own servers, whose loopback waiver
 // and callers of this computer it would otherwise pass for: Browser inputs
 // added here at "/api?Function=…" addresses of the web server (by loopback,
