@@ -98,7 +98,16 @@ kvn.patchInput(second, '{"title":"Replay - B"}');
 // The panel, opened by its button; its buttons before and while recording.
 waitFor(function () { return kvn.clickTip(W, "Show or hide the Instant Replay controller"); }, "the Instant Replay button");
 waitFor(function () { return kvn.widgetRect(W, "replayPanel") !== ""; }, "the panel in the bottom page");
-var panel = rectOf(W, "replayPanel");
+// Its place once the window's layout has settled (on busy cores the input
+// tiles beside it are laid out a while after they are added): the same
+// rectangle over ten polls in a row.
+var panel = null, same = 0;
+waitFor(function () {
+    var now = rectOf(W, "replayPanel");
+    same = JSON.stringify(now) === JSON.stringify(panel) ? same + 1 : 0;
+    panel = now;
+    return same >= 10;
+}, "the panel's place settled", 20000);
 expectTrue(inside(panel, {x: 0, y: 0, w: SCREEN.w, h: SCREEN.h}), "the panel on the screen: " + JSON.stringify(panel));
 var before = buttonsOf(PANEL_BUTTONS, panel, "the panel");
 click("Start / stop recording", panel);
