@@ -1,12 +1,3 @@
 #!/bin/bash
-# For call_oversized_guest.js, in its network namespace: the aiortc guests, which
-# reach the program's call port at 10.77.0.1:8089.
-#   call_oversized_guest.peers.sh start|stop        (in WORK)
-set -u
-. "$(dirname "${BASH_SOURCE[0]}")/call_peers/guests.sh"
-if [ "${1:-}" = stop ]; then
-    guests_stop "$(pwd)"
-    exit 0
-fi
-guests_start "$(pwd)" 10.77.0.1 8089
-echo "aiortc guests started"
+# For call_oversized_guest.js: the aiortc guests of call_join.js.
+exec bash "$(dirname "${BASH_SOURCE[0]}")/call_join.peers.sh" "$@"
