@@ -559,22 +559,27 @@ void hopCounters(benchmark::State& state, const std::vector<HopFigures>& runs)
     state.counters["received"] = received;
 }
 
-// One run at the clock's phase of a third of a period after the camera.
-void BM_NdiHop1080p30(benchmark::State& state)
+// One hop run for each pacing, each on a compositor of its own.
+void hopBench(benchmark::State& state, const std::vector<HopPacing>& pacings)
 {
     QTemporaryDir folder;
     std::unique_ptr<ndi::Loader> loader;
     if (!openNdiRuntime(state, folder, loader))
         return;
-    Compositor compositor;
-    if (!openCompositor(state, compositor))
-        return;
     std::vector<HopFigures> runs;
     for (auto _ : state)
-        runs.push_back(runNdiHop(compositor, benchRuntime, HopPacing{}));
+        for (const HopPacing& pacing : pacings) {
+            Compositor compositor;
+            if (!openCompositor(state, compositor))
+                return;
+            runs.push_back(runNdiHop(compositor, benchRuntime, pacing));
+        }
     hopCounters(state, runs);
     unsetenv("KVN_NETSIM_DIR");
 }
+
+// One run at the clock's phase of a third of a period after the camera.
+void BM_NdiHop1080p30(benchmark::State& state) { hopBench(state, {HopPacing{}}); }
 BENCHMARK(BM_NdiHop1080p30)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same at six phases spread evenly over the period (1/12, 3/12 ...
@@ -582,39 +587,15 @@ BENCHMARK(BM_NdiHop1080p30)->Iterations(1)->Unit(benchmark::kMillisecond);
 // mean over them is what a show sees, half a period of waiting on average.
 void BM_NdiHop1080p30Phases(benchmark::State& state)
 {
-    QTemporaryDir folder;
-    std::unique_ptr<ndi::Loader> loader;
-    if (!openNdiRuntime(state, folder, loader))
-        return;
-    std::vector<HopFigures> runs;
-    for (auto _ : state)
-        for (int i = 0; i < 6; ++i) {
-            Compositor compositor;
-            if (!openCompositor(state, compositor))
-                return;
-            runs.push_back(runNdiHop(compositor, benchRuntime, HopPacing{.phase = (2 * i + 1) / 12.0}));
-        }
-    hopCounters(state, runs);
-    unsetenv("KVN_NETSIM_DIR");
+    std::vector<HopPacing> phases;
+    for (int i = 0; i < 6; ++i)
+        phases.push_back(HopPacing{.phase = (2 * i + 1) / 12.0});
+    hopBench(state, phases);
 }
 BENCHMARK(BM_NdiHop1080p30Phases)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Genlocked to the camera: each of its pictures runs a frame as it arrives.
-void BM_NdiHop1080p30Genlock(benchmark::State& state)
-{
-    QTemporaryDir folder;
-    std::unique_ptr<ndi::Loader> loader;
-    if (!openNdiRuntime(state, folder, loader))
-        return;
-    Compositor compositor;
-    if (!openCompositor(state, compositor))
-        return;
-    std::vector<HopFigures> runs;
-    for (auto _ : state)
-        runs.push_back(runNdiHop(compositor, benchRuntime, HopPacing{.genlock = true}));
-    hopCounters(state, runs);
-    unsetenv("KVN_NETSIM_DIR");
-}
+void BM_NdiHop1080p30Genlock(benchmark::State& state) { hopBench(state, {HopPacing{.genlock = true}}); }
 BENCHMARK(BM_NdiHop1080p30Genlock)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
