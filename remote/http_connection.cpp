@@ -55,6 +55,15 @@ public:
                 return read;
         }
     }
+    // An absolute-form target reaches the library as its path, with its
+    // authority as the Host (RFC 9112 3.2.2): the buffered head is written
+    // again in origin form, and the head's size is that of the new text.
+    void toOriginForm(HeadRead& read)
+    {
+        const std::string head = originFormHead(read.head);
+        buffer_.replace(begin_, read.size, head);
+        read.size = head.size();
+    }
     // What the library took of this request must be exactly its head and
     // its framed body; anything else leaves the stream between requests
     // where the next head cannot be found.
@@ -299,7 +308,7 @@ void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnecti
         stream.beginHead();
         // A head whose framing another reader could take differently is
         // answered and the connection closed: no byte after it runs.
-        const HeadRead head = stream.readHead();
+        HeadRead head = stream.readHead();
         if (head.step != HeadRead::Step::Read) {
             leaveQueue();
             if (head.step == HeadRead::Step::Refused)
@@ -308,6 +317,8 @@ void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnecti
                 stream.writeAll(kHeadTooLarge);
             break;
         }
+        if (head.head.absoluteForm)
+            stream.toOriginForm(head);
         stream.expect(head);
         stream.onRequestRead = leaveQueue;
         bool closed = false;

@@ -77,6 +77,13 @@ void CallService::applySettings(bool force)
     if (quitting_)
         return;
     applyCloud();
+    // Guests reach the port by this machine's names and addresses, by the
+    // public address the settings give, or by an allowed origin's host.
+    const WebSettings& web = Store::instance().settings.web;
+    std::vector<std::string> origins = web.allowedOrigins;
+    if (!web.callAddress.empty())
+        origins.push_back("https://" + localAddress(web));
+    server_.setAllowedOrigins(std::move(origins));
     const int port = Store::instance().settings.web.callPort;
     if (!force && port == serverPort_)
         return;

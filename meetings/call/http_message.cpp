@@ -61,13 +61,16 @@ HttpRequest requestOf(const net::RequestHead& head)
 {
     HttpRequest request;
     request.method = QByteArray::fromStdString(head.method).toUpper();
-    const QByteArray target = QByteArray::fromStdString(head.target);
+    const QByteArray target = QByteArray::fromStdString(head.path);
     const qsizetype question = target.indexOf('?');
     request.path = QByteArray::fromPercentEncoding(question < 0 ? target : target.left(question));
     if (question >= 0)
         request.query = target.mid(question + 1);
     for (const net::HeadField& field : head.fields)
         request.headers.insert(QByteArray::fromStdString(field.name).toLower(), QByteArray::fromStdString(field.value));
+    // The server the request names: an absolute target's authority over its Host.
+    if (!head.authority.empty())
+        request.headers.insert("host", QByteArray::fromStdString(head.authority));
     return request;
 }
 
