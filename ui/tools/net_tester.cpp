@@ -9,14 +9,11 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -121,17 +118,6 @@ QString serverLabel(const QString& server)
     return QUrl(server).host(QUrl::FullyDecoded);
 }
 
-QString probeUrl(const QJsonDocument& json, const QString& group, const QString& needle)
-{
-    const QJsonArray probes = json.object().value(group).toObject().value(QStringLiteral("probes")).toArray();
-    for (const QJsonValue& probe : probes) {
-        const QString url = probe.toObject().value(QStringLiteral("url")).toString();
-        if (url.contains(needle) && !url.contains(QLatin1String("timeout=")))
-            return url;
-    }
-    return {};
-}
-
 QString resultSummary(const NetResult& result)
 {
     if (!result.error.isEmpty())
@@ -217,16 +203,14 @@ void Tester::run()
 
 void Tester::readProbes(const BoundedAnswer& answer)
 {
-    const QJsonDocument json = readQtJson(answer.body);
-    latencyUrl_ = probeUrl(json, QStringLiteral("latency"), QStringLiteral("/ping"));
-    downloadUrl_ = probeUrl(json, QStringLiteral("download"), QStringLiteral("/probes/50mb"));
-    uploadUrl_ = probeUrl(json, QStringLiteral("upload"), QStringLiteral("/upload?"));
-    if (!answer.error.isEmpty() || latencyUrl_.isEmpty() || downloadUrl_.isEmpty() || uploadUrl_.isEmpty()) {
+    const NetProbes probes = readProbeList(answer.body);
+    if (!answer.error.isEmpty() || !probes.complete()) {
         fail(QStringLiteral("Yandex: no test servers (") + answer.error + QLatin1Char(')'));
         return;
     }
-    static const QRegularExpression size(QStringLiteral("size=\\d+"));
-    uploadUrl_.replace(size, QStringLiteral("size=%1").arg(kUploadBytes));
+    latencyUrl_ = probes.latency;
+    downloadUrl_ = probes.download;
+    uploadUrl_ = probes.upload;
     if (full_)
         ping();
     else
