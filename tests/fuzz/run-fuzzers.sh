@@ -26,11 +26,12 @@ malloc=${FUZZ_MALLOC_MB:-512}
 run_one() {
     name=$1
     mkdir -p "$build/corpus/$name" "$build/findings/$name"
+    : >"$build/fuzz_$name.log"
     generated=
     if [ -f "$here/generate/$name.sh" ]; then
         generated=$build/generated/$name
         rm -rf "$generated" && mkdir -p "$generated"
-        sh "$here/generate/$name.sh" "$generated" >"$build/fuzz_$name.log" 2>&1 || {
+        sh "$here/generate/$name.sh" "$generated" >>"$build/fuzz_$name.log" 2>&1 || {
             echo 1 >"$build/fuzz_$name.rc"
             return
         }
