@@ -36,6 +36,12 @@ run_one() {
             return
         }
     fi
+    # A generated seed is read whole: libFuzzer cuts seeds to 1 MB unless told.
+    longest=
+    if [ -n "$generated" ]; then
+        size=$(find "$generated" -type f -exec wc -c {} + | awk '$2 != "total" && $1 > m { m = $1 } END { print m + 0 }')
+        longest="-max_len=$size"
+    fi
     # A format with tokens has its dictionary in dicts/<name>.dict.
     dict=
     [ -f "$here/dicts/$name.dict" ] && dict="-dict=$here/dicts/$name.dict"
@@ -50,7 +56,7 @@ run_one() {
     # leaks.supp).
     ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$here/leaks.supp" \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "$build/fuzz_$name" $dict $how -rss_limit_mb="$rss" -malloc_limit_mb="$malloc" -timeout=30 \
+        "$build/fuzz_$name" $dict $how $longest -rss_limit_mb="$rss" -malloc_limit_mb="$malloc" -timeout=30 \
         -print_final_stats=1 -artifact_prefix="$build/findings/$name/" $kept "$here/corpus/$name" $generated \
         >>"$build/fuzz_$name.log" 2>&1
     echo $? >"$build/fuzz_$name.rc"
