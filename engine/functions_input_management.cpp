@@ -11,6 +11,7 @@
 #include "model/text.h"
 #include "model/input_defaults.h"
 #include "model/input_kinds.h"
+#include "model/input_source_fields.h"
 #include "model/media_path.h"
 #include "model/store.h"
 
@@ -77,22 +78,17 @@ NewInput newInputOf(const std::string& value)
     return {type, addInputSource(type, text), text};
 }
 
-// What the new input would read: its file as written and anchored, or its
-// address as written and, but for a page, as the media reader opens a
-// relative one.
+// What the new input would read: every address its source names
+// (model/input_source_fields.h), a file also as written, and an address but
+// a page's as the media reader opens a relative one.
 std::vector<FileUse> addInputFiles(const FunctionCall& call)
 {
     const NewInput input = newInputOf(call.value());
-    std::vector<std::string> files;
-    if (input.source.path) {
+    std::vector<std::string> files = sourceReads(input.source);
+    if (input.source.path)
         files.push_back(input.text);
-        files.push_back(*input.source.path);
-    }
-    if (input.source.url) {
-        files.push_back(*input.source.url);
-        if (inputKind(input.type).role != InputRole::WebPage)
-            files.push_back(anchoredMediaPath(*input.source.url, QDir::currentPath()));
-    }
+    if (input.source.url && inputKind(input.type).role != InputRole::WebPage)
+        files.push_back(anchoredMediaPath(*input.source.url, QDir::currentPath()));
     return filesRead(std::move(files));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/engine_host.h"
 #include "app/log.h"
+#include "model/input_source_fields.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/browser/browser_page.h"
@@ -98,7 +99,7 @@ void WebBrowserSource::start()
     view_ = new QWebEngineView();
     consolePrefix_ = QStringLiteral("kvn-audio-%1:").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     const InputState* input = host_.store().inputByKey(id);
-    const QUrl first(normaliseBrowserUrl(std::string_view(input && input->source.path ? *input->source.path : "")));
+    const QUrl first(normaliseBrowserUrl(input ? inputAddress(input->source).value_or(std::string()) : std::string()));
     makePage(isLocalPage(first) ? localPagesProfile() : browserProfile());
 
     view_->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
@@ -149,7 +150,7 @@ void WebBrowserSource::apply(const InputState& input)
             page_->runJavaScript(cssInjectionScript(QString::fromUtf8(css)), QWebEngineScript::ApplicationWorld);
     }
 
-    const QString url = normaliseBrowserUrl(std::string_view(input.source.path.value_or(std::string())));
+    const QString url = normaliseBrowserUrl(inputAddress(input.source).value_or(std::string()));
     if (url != url_) {
         url_ = url;
         load(QUrl(url_));
