@@ -18,7 +18,7 @@ KVN_RECORD(SrtSourceSettings, hostname, port, latency, decoderDelay, streamId, p
         videoFormat, desktopSourceId, captureMethod, streamType, buffer, lowLatency, frameQueue, srt, browser,     \
         alpha, interlaced, delayFrames, delaySource, delaySeconds, files, virtualSet, call, saveCodec,             \
         ndiLowBandwidth, ndiAudioOnly, replay, omtQuality, audioChannelOffset, audioChannels, muteInHeadphones,   \
-        params
+        params, namedElsewhere
 
 KVN_RECORD(InputSource, KVN_INPUT_SOURCE_FIELDS)
 

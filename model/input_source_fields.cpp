@@ -80,6 +80,7 @@ constexpr SourceField kFields[] = {
     {"audioChannels"},
     {"muteInHeadphones"},
     {"params"},
+    {"namedElsewhere"},  // compared with the address, never loaded
 };
 
 }  // namespace
