@@ -13,6 +13,7 @@
 #include "model/input_kinds.h"
 #include "model/input_source_fields.h"
 #include "model/media_path.h"
+#include "model/page_caller.h"
 #include "model/store.h"
 
 #include <QDir>
@@ -94,7 +95,10 @@ std::vector<FileUse> addInputFiles(const FunctionCall& call)
 
 void addInputFunction(FunctionContext& c)
 {
-    [[maybe_unused]] const auto [type, source, written] = newInputOf(c.value);
+    [[maybe_unused]] auto [type, source, written] = newInputOf(c.value);
+    // A page a caller from elsewhere names opens off the record.
+    if (inputKind(type).role == InputRole::WebPage && pastThisUser(c.engine.caller()))
+        nameShownPage(source, true);
     if (inputKind(type).role != InputRole::Placeholder) {  // a new placeholder fills none
         const std::vector<InputState>& inputs = c.engine.store().state.inputs;
         for (const InputState& input : inputs)
