@@ -205,7 +205,34 @@ void VendorOpen::spent(const std::string& what) const {
     throw CapReached(place_.isEmpty() ? what : what + " (reached in " + place_.toStdString() + ")");
 }
 
-bool parseXmlBytes(const QByteArray& bytes, XNode& node, QString* error) {
+namespace {
+
+// The characters of `text` from `at` as UTF-8, at most kChunkBytes of them,
+// ended before a surrogate pair would be cut.
+QByteArray nextChunk(const QString& text, qsizetype& at) {
+    qsizetype end = std::min(text.size(), at + kChunkBytes / 3);
+    if (end < text.size() && end > at && text.at(end - 1).isHighSurrogate()) --end;
+    const QByteArray chunk = QStringView(text).sliced(at, end - at).toUtf8();
+    at = end;
+    return chunk;
+}
+
+// Where the markup of a text starts, as markupStart for bytes.
+qsizetype markupStart(const QString& text) {
+    QStringView view(text);
+    qsizetype at = view.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    if (view.sliced(at).startsWith(u"<?xml")) {
+        const qsizetype end = view.indexOf(u"?>", at);
+        if (end >= 0) at = end + 2;
+    }
+    if (view.sliced(at).startsWith(QChar(0xFEFF))) ++at;
+    return at;
+}
+
+// The parse of a document handed over in pieces: `source` is the bytes or
+// the text, never converted whole.
+template <class Source>
+bool parsePieces(const Source& source, XNode& node, QString* error) {
     // Outside an open, each document has a budget of its own; past it,
     // it is no document.
     std::optional<VendorOpen> alone;
@@ -214,7 +241,8 @@ bool parseXmlBytes(const QByteArray& bytes, XNode& node, QString* error) {
 
     QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
-    qsizetype fed = markupStart(bytes);
+    qsizetype fed = markupStart(source);
+    const auto& bytes = source;
     // Open elements as indices from the root down, with the offset after each start tag.
     std::vector<XNode*> open_;
     std::vector<qint64> startOffsets;
@@ -295,7 +323,11 @@ bool parseXmlBytes(const QByteArray& bytes, XNode& node, QString* error) {
     return true;
 }
 
-bool parseXml(const QString& input, XNode& node, QString* error) { return parseXmlBytes(input.toUtf8(), node, error); }
+}  // namespace
+
+bool parseXmlBytes(const QByteArray& bytes, XNode& node, QString* error) { return parsePieces(bytes, node, error); }
+
+bool parseXml(const QString& input, XNode& node, QString* error) { return parsePieces(input, node, error); }
 
 bool parseXmlText(const QString& text, XNode& node) {
     const QString t = text.trimmed();

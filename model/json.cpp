@@ -1,5 +1,6 @@
 #include "model/json.h"
 
+#include "model/beside_gui.h"
 #include "model/utf8_text.h"
 
 #include <QtGlobal>
@@ -81,6 +82,7 @@ public:
     bool end_array() { return close() && DepthLimitedDom::end_array(); }
 
     const std::optional<JsonLimitReached>& reached() const { return reached_; }
+    bool quitting() const { return quitting_; }
 
 private:
     struct Frame {
@@ -94,8 +96,12 @@ private:
     // One value more: in all, and as an element of a counted array.
     bool value()
     {
-        if (limits_.mostValues && ++values_ > limits_.mostValues)
+        if (++values_ > limits_.mostValues && limits_.mostValues)
             return stop(-1, false, values_);
+        if ((values_ & 0xFFFF) == 0 && readersStopping()) {
+            quitting_ = true;
+            return false;
+        }
         if (frames_.empty() || !frames_.back().array)
             return true;
         Frame& array = frames_.back();
@@ -170,6 +176,7 @@ private:
     std::vector<Frame> frames_;
     std::size_t values_ = 0;
     std::optional<JsonLimitReached> reached_;
+    bool quitting_ = false;
 };
 
 const std::string& tooDeepText()
@@ -258,7 +265,7 @@ Json parseJson(std::string_view text, const JsonLimits& limits)
     if (!Json::sax_parse(text.begin(), text.end(), &dom, Json::input_format_t::json, /*strict*/ true, false)) {
         if (dom.reached())
             throw *dom.reached();
-        throw std::runtime_error(tooDeepText());
+        throw std::runtime_error(dom.quitting() ? "Kavren is quitting" : tooDeepText());
     }
     return result;
 }
