@@ -7,10 +7,7 @@
 // time), starts the program again on that last.kavr and ends one with
 // SIGTERM while it reads a large preset.
 var work = kvn.readFile("work-folder.txt");
-var peers = JSON.parse(kvn.readFile("test-peers.json"));
-kvn.writeFile("program-pid.txt", kvn.readFile("/proc/self/stat").split(" ")[0]);
-kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
-waitFor(function () { return kvn.fileExists("api-times.txt"); }, "the first /api answer", 10000);
+startApiJudge();
 function answers() { return kvn.readFile("api-times.txt").split("\n").filter(function (l) { return l; }).length; }
 function memory(key) {  // MB
     return Number(new RegExp(key + ":\\s+(\\d+)").exec(kvn.readFile("/proc/self/status"))[1]) / 1024;
