@@ -3,7 +3,6 @@
 #include "model/text.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace kvn::net {
 
@@ -188,25 +187,25 @@ std::string frame(RequestHead& head)
 
 bool plainAuthority(std::string_view authority)
 {
-    const auto digits = [](std::string_view text) {
-        return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
+    // ASCII only, whatever the locale says of other bytes.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto hex = [&](char c) { return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto digits = [&](std::string_view text) { return std::all_of(text.begin(), text.end(), digit); };
     std::string_view rest;
     if (authority.starts_with('[')) {
         const std::size_t close = authority.find(']');
         if (close == std::string_view::npos || close == 1)
             return false;
         const std::string_view inside = authority.substr(1, close - 1);
-        if (!std::all_of(inside.begin(), inside.end(), [](char c) {
-                return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
-            }))
+        if (!std::all_of(inside.begin(), inside.end(), [&](char c) { return hex(c) || c == ':' || c == '.'; }))
             return false;
         rest = authority.substr(close + 1);
     } else {
         const std::size_t colon = authority.find(':');
         const std::string_view name = authority.substr(0, colon);
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
-                return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [&](char c) {
+                return letter(c) || digit(c) || c == '-' || c == '.' || c == '_';
             }))
             return false;
         rest = colon == std::string_view::npos ? std::string_view() : authority.substr(colon);
