@@ -387,3 +387,14 @@ function clipAndOverlays(clipPath, overlayPaths) {
             20000, "the clip plays");
     return {clip: clip, overlays: overlays};
 }
+
+// The /api judge of tests/e2e/api_poller.sh, started by the script's peers
+// with WORK/program-pid.txt: the program's id for its own time, the web
+// server on the peers' port, and its first answer. The peers' ports.
+function startApiJudge() {
+    var peers = JSON.parse(kvn.readFile("test-peers.json"));
+    kvn.writeFile("program-pid.txt", kvn.readFile("/proc/self/stat").split(" ")[0]);
+    kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
+    waitFor(function () { return kvn.fileExists("api-times.txt"); }, "the first /api answer", 10000);
+    return peers;
+}

@@ -32,13 +32,7 @@ constexpr size_t kMaxRecent = 10;
 
 std::string pathText(const QString& path) { return path.toStdString(); }
 
-// The whole file, refused past the preset size limit.
-std::string readPresetFile(const QString& path)
-{
-    return readBoundedFile(path, kMaxPresetBytes).toStdString();
-}
-
-ReadPreset readPresetText(const QString& path, const std::string& text, bool isLast)
+ReadPreset readPresetText(const QString& path, std::string_view text, bool isLast)
 {
     try {
         return readPresetDocument(text, isLast ? statesFolderBeside(path) : QString(), QFileInfo(path).absolutePath());
@@ -114,7 +108,10 @@ Presets::FileRead Presets::readFile(const QString& path, bool isLast, const Pres
 {
     FileRead result;
     ReadPreset& read = result.read;
-    std::string text;
+    // The file's bytes are read once and parsed where they lie.
+    QByteArray bytes;
+    std::string bundled;
+    std::string_view text;
     if (reader) {
         PresetFormatRead formatRead = reader(path);
         read.show = std::move(formatRead.show);
@@ -122,7 +119,13 @@ Presets::FileRead Presets::readFile(const QString& path, bool isLast, const Pres
         read.held = holdPrograms(read.show);
         result.installed = std::move(formatRead.installed);
     } else {
-        text = isBundlePath(path) ? readBundle(path) : readPresetFile(path);
+        if (isBundlePath(path)) {
+            bundled = readBundle(path);
+            text = bundled;
+        } else {
+            bytes = readBoundedFile(path, kMaxPresetBytes);
+            text = std::string_view(bytes.constData(), std::size_t(bytes.size()));
+        }
         read = readPresetText(path, text, isLast);
     }
     // Whatever format read it: a show past the cap would stall the frame clock.
