@@ -45,7 +45,8 @@ HeadRead refused(std::string text)
 // Where the head ends (past its blank line), 0 while it has not; or the
 // refusal of the first byte that breaks the line rules; or `tooLong` at
 // the first line longer than the library reads.
-std::size_t headEnd(std::string_view received, std::size_t from, std::string* refusal, bool* tooLong)
+std::size_t headEnd(std::string_view received, std::size_t from, std::size_t maxLine, std::string* refusal,
+                    bool* tooLong)
 {
     if (received.starts_with("\r\n")) {
         *refusal = "an empty line before the request line";
@@ -63,7 +64,7 @@ std::size_t headEnd(std::string_view received, std::size_t from, std::string* re
             *refusal = "a CR without its LF";
             return 0;
         }
-        if (i + 1 - lineStart > kMaxHeadLineBytes) {
+        if (i + 1 - lineStart > maxLine) {
             *tooLong = true;
             return 0;
         }
@@ -254,12 +255,12 @@ const std::string* RequestHead::field(std::string_view name) const
     return nullptr;
 }
 
-HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked)
+HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked, std::size_t maxLineBytes)
 {
     std::string why;
     bool tooLong = false;
     received = received.substr(0, std::min(received.size(), maxBytes));
-    const std::size_t end = headEnd(received, std::min(checked, received.size()), &why, &tooLong);
+    const std::size_t end = headEnd(received, std::min(checked, received.size()), maxLineBytes, &why, &tooLong);
     if (!why.empty())
         return refused(std::move(why));
     if (end == 0) {

@@ -14,7 +14,8 @@
 // and a Host or an absolute target's authority that is not a plain host and
 // port (user information, a percent sign, a NUL), are refused. A line
 // longer than the web port's HTTP library reads is too large, as a whole
-// head over the cap is. Pure; any thread.
+// head over the cap is (the call server reads its own lines: its cap is
+// the head's). Pure; any thread.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -63,19 +64,21 @@ struct HeadRead {
     RequestHead head;      // Read
 };
 
+// The longest line (its CR LF included) the web port's HTTP library reads.
+inline constexpr std::size_t kMaxHeadLineBytes = 8192;
+
 // What `received`, a connection's bytes from the first byte of a request
-// on, holds; a head (blank line included) of more than `maxBytes` is
-// TooLarge. `checked`: the size an Incomplete read of a shorter `received`
-// gave, so that a head sent a byte at a time is not scanned again each time.
-HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked = 0);
+// on, holds; a head (blank line included) of more than `maxBytes`, or with
+// a line of more than `maxLineBytes`, is TooLarge. `checked`: the size an
+// Incomplete read of a shorter `received` gave, so that a head sent a byte
+// at a time is not scanned again each time.
+HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked = 0,
+                         std::size_t maxLineBytes = kMaxHeadLineBytes);
 
 // Whether `authority` is host [":" port] and nothing else: an address in
 // brackets or a name of letters, digits, "-", "." and "_", a port of one to
 // five digits; no user information, percent escape, blank or control byte.
 bool plainAuthority(std::string_view authority);
-
-// The longest line (its CR LF included) a head may hold.
-inline constexpr std::size_t kMaxHeadLineBytes = 8192;
 
 // Whether `line` (without its line end) could open an HTTP exchange of any
 // version or spelling: a method, a target and an HTTP version in any case,

@@ -159,6 +159,8 @@ TEST(HttpHead, ALineOverTheLibrarysIsTooLarge)
     EXPECT_EQ(readRequestHead(withLine(kMaxHeadLineBytes + 1).substr(0, 8300), kHead).step, Step::TooLarge)
         << "found before the head ends";
     EXPECT_EQ(readRequestHead("GET /" + std::string(kMaxHeadLineBytes, 'a'), kHead).step, Step::TooLarge);
+    EXPECT_EQ(readRequestHead(withLine(kMaxHeadLineBytes + 1), kHead, 0, kHead).step, Step::Read)
+        << "a reader of its own lines (the call server) holds them to the head's cap";
     // Resumed a byte at a time, the line still counts from its start.
     const std::string head = withLine(kMaxHeadLineBytes + 1);
     std::size_t checked = 0;
