@@ -13,6 +13,7 @@
 #include "app/process_priority_setting.h"
 #include "app/single_instance.h"
 #include "app/startup_hooks.h"
+#include "app/test_hooks.h"
 #include "app/version.h"
 #include "app/window_placement.h"
 #include "model/folders.h"
@@ -22,6 +23,7 @@
 #include "platform/cpu_set.h"
 #include "platform/cpu_times.h"
 #include "platform/display_loss.h"
+#include "platform/end_watchdog.h"
 #include "platform/local_time.h"
 #include "platform/memory_return.h"
 #include "platform/process_priority.h"
@@ -36,9 +38,12 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace kvn {
@@ -182,6 +187,25 @@ void saveForAbruptEnd(Store& store, const char* reason)
     flushLogFile();  // the process ends with _exit: no exit handler writes the queue
 }
 
+// How long the end may take once the work is saved, before its watchdog
+// ends the process.
+constexpr std::chrono::milliseconds kEndAfterSaveMs{3000};
+
+// A test's stand-in for a library whose clean-up never lets the end go
+// (hook "quit.holdEnd" with "1"): the end then waits here for good, and only
+// its watchdog ends the process.
+std::atomic<bool> endHeld{false};
+[[maybe_unused]] const bool endHoldHook = registerTestHook("quit.holdEnd", [](const std::string& arg) {
+    endHeld = arg == "1";
+    return std::string("ok");
+});
+
+void holdEndForTest()
+{
+    while (endHeld.load())
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 void startTestHarness(QWidget* mainWindow, const CommandLine& line)
 {
     if (startupHooks().startTestApi)
@@ -267,6 +291,11 @@ int runKavren(int argc, char** argv)
     if (startupHooks().shutdownEngine)
         startupHooks().shutdownEngine();
     store.save();
+    // The work is saved: whatever a library's clean-up does from here (a web
+    // engine's thread once held the end for 20 minutes), the process ends.
+    flushLogFile();
+    endProcessWithin(kEndAfterSaveMs, result);
+    holdEndForTest();
     mainWindow.reset();
     server.reset();
     parser.reset();
