@@ -15,6 +15,7 @@ work=${2:?work folder}
 runs=${3:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/free_port.sh"
+. "$here/program_starts.sh"
 rm -rf "$work"
 mkdir -p "$work/www"
 cd "$work" || exit 1
@@ -27,39 +28,19 @@ since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 port=$(free_port)
 python3 -m http.server "$port" --bind 127.0.0.1 --directory www >http.log 2>&1 &
 server=$!
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>display.txt 2>xvfb.err &
-xvfb=$!
+start_display || { echo "quit_browser: Xvfb did not start"; exit 1; }
 trap 'kill $server $xvfb 2>/dev/null' EXIT
-for _ in $(seq 1 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || { echo "quit_browser: Xvfb did not start"; exit 1; }
-display=:$(cat display.txt)
 for _ in $(seq 1 100); do curl -sf "http://127.0.0.1:$port/page.html" >/dev/null && break; sleep 0.1; done
 
 for run in $(seq 1 "$runs") held; do
     dir=$work/run$run
-    mkdir -p "$dir/data" "$dir/home/run"
-    chmod 700 "$dir/home/run"
+    mkdir -p "$dir/data"
     cp "$here/settings.json" "$dir/data/settings.json"
     echo "http://127.0.0.1:$port/page.html" >"$dir/page-url.txt"
     [ "$run" = held ] && touch "$dir/hold-end"
-    (
-        cd "$dir" || exit 1
-        export HOME=$dir/home XDG_RUNTIME_DIR=$dir/home/run XDG_DATA_HOME=$dir/home/.local/share \
-            XDG_CONFIG_HOME=$dir/home/.config XDG_CACHE_HOME=$dir/home/.cache KVN_AUDIO_BACKEND=null \
-            QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 DISPLAY=$display QTWEBENGINE_DISABLE_SANDBOX=1
-        exec "$kavren" --user-data "$dir/data" --eval "$here/quit_browser/shown.js" --eval-wait 0 \
-            >output.txt 2>errors.txt
-    ) &
-    program=$!
-    for _ in $(seq 1 1200); do
-        grep -q "^\[log\] ready" "$dir/output.txt" 2>/dev/null && break
-        kill -0 $program 2>/dev/null || break
-        sleep 0.1
-    done
-    if ! grep -q "^\[log\] ready" "$dir/output.txt" 2>/dev/null; then
+    start_program "$dir" "$kavren" --eval "$here/quit_browser/shown.js" --eval-wait 0
+    if ! wait_logged "$dir" ready; then
         fail "the page was not shown: $(grep "^\[eval\]" "$dir/output.txt") $(tail -3 "$dir/errors.txt")"
-        kill -KILL $program 2>/dev/null
-        wait $program 2>/dev/null
         continue
     fi
     signalled=$(now)

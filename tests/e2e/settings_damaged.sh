@@ -19,18 +19,15 @@ kavren=${1:?program}
 work=${2:?work folder}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/free_port.sh"
+. "$here/program_starts.sh"
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
 failures=0
 fail() { echo "settings_damaged: $case: $*"; failures=$((failures + 1)); }
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>display.txt 2>xvfb.err &
-xvfb=$!
+start_display || { echo "settings_damaged: Xvfb did not start"; exit 1; }
 trap 'kill $xvfb 2>/dev/null' EXIT
-for _ in $(seq 1 100); do [ -s display.txt ] && break; sleep 0.1; done
-[ -s display.txt ] || { echo "settings_damaged: Xvfb did not start"; exit 1; }
-display=:$(cat display.txt)
 
 # The ports the program's process listens on (TCP), one a line.
 listening() { ss -Hltnp | grep -F "pid=$1," | awk '{ n = split($4, a, ":"); print a[n] }' | sort -u; }
@@ -51,8 +48,7 @@ PY
 
 for case in byte surrogate folder fifo none; do
     dir=$work/$case
-    mkdir -p "$dir/data" "$dir/home/run"
-    chmod 700 "$dir/home/run"
+    mkdir -p "$dir/data"
     read -r web tcp call <<<"$(free_ports 3)"
     data=$dir/data
     title="Cut it"
@@ -80,25 +76,10 @@ for case in byte surrogate folder fifo none; do
         ;;
     esac
     started=$(date +%s.%N)
-    (
-        cd "$dir" || exit 1
-        export HOME=$dir/home XDG_RUNTIME_DIR=$dir/home/run XDG_DATA_HOME=$dir/home/.local/share \
-            XDG_CONFIG_HOME=$dir/home/.config XDG_CACHE_HOME=$dir/home/.cache KVN_AUDIO_BACKEND=null \
-            QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 DISPLAY=$display
-        exec "$kavren" --user-data "$data" --eval "$here/settings_damaged/started.js" --eval-wait 0 \
-            --snapshot snapshot.png --quit-after-snapshot \
-            >output.txt 2>errors.txt
-    ) &
-    program=$!
-    for _ in $(seq 1 1200); do
-        grep -q "^\[log\] ready" "$dir/output.txt" 2>/dev/null && break
-        kill -0 $program 2>/dev/null || break
-        sleep 0.1
-    done
-    if ! grep -q "^\[log\] ready" "$dir/output.txt" 2>/dev/null; then
+    start_program "$dir" "$kavren" --eval "$here/settings_damaged/started.js" --eval-wait 0 \
+        --snapshot snapshot.png --quit-after-snapshot
+    if ! wait_logged "$dir" ready; then
         fail "no start within 120 s: $(tail -5 "$dir/output.txt" "$dir/errors.txt" 2>/dev/null)"
-        kill -KILL $program 2>/dev/null
-        wait $program 2>/dev/null
         continue
     fi
     echo "$case: started in $(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }') s"
