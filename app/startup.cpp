@@ -11,6 +11,7 @@
 #include "app/module_registry.h"
 #include "app/opengl_setup.h"
 #include "app/process_priority_setting.h"
+#include "app/qt_settings_files.h"
 #include "app/single_instance.h"
 #include "app/startup_hooks.h"
 #include "app/test_hooks.h"
@@ -243,6 +244,7 @@ int runKavren(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     installRuntimeTimers();
     nameApplication(*app);
+    setAsideQtSettingsThatAreNoFiles();
     auto parser = std::make_unique<QCommandLineParser>();
     const CommandLine line = processCommandLine(*app, *parser);
     openLogFile();

@@ -6,7 +6,9 @@
 #   byte       one byte that is not UTF-8 in the shortcut's title
 #   surrogate  a lone surrogate escape ("\ud800") there
 #   folder     settings.json a folder, its good copy beside it
-#   fifo       settings.json a pipe nobody writes to, its good copy beside it
+#   fifo       settings.json a pipe nobody writes to, its good copy beside it,
+#              and pipes in place of the other files a start reads: the
+#              running marker and Qt's settings
 #   none       settings.json a pipe, and no good copy
 # The first four must start on the configured ports (judged with ss and an
 # /api answer) with the macro and the shortcut kept, the repaired title
@@ -66,7 +68,10 @@ for case in byte surrogate folder fifo none; do
         ;;
     fifo)
         mv "$data/settings.json" "$data/settings.json.good"
-        mkfifo "$data/settings.json"
+        mkdir -p "$dir/home/.config/Kavren"
+        for pipe in "$data/settings.json" "$data/running" "$dir/home/.config/Kavren/Kavren.conf"; do
+            mkfifo "$pipe"
+        done
         echo "last good copy" >"$dir/notice"
         ;;
     none)
@@ -121,7 +126,12 @@ for case in byte surrogate folder fifo none; do
     grep -qF "settings.json: " "$dir/errors.txt" || fail "no log line says what was done"
     case $case in
     folder) [ -d "$data/settings.json.bad/inside" ] || fail "the folder is not kept aside" ;;
-    fifo | none) [ -p "$data/settings.json.bad" ] || fail "the pipe is not kept aside" ;;
+    fifo)
+        for kept in "$data/settings.json.bad" "$dir/home/.config/Kavren/Kavren.conf.bad"; do
+            [ -p "$kept" ] || fail "the pipe $kept is not kept aside"
+        done
+        ;;
+    none) [ -p "$data/settings.json.bad" ] || fail "the pipe is not kept aside" ;;
     esac
     touch "$dir/judged"
     for _ in $(seq 1 600); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
