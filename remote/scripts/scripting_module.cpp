@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 namespace kvn {
 
@@ -52,10 +53,17 @@ void kvn_module_init_scripting(const ModuleContext& context)
                                return std::string();
                            }});
     context.testHooks.add({"scriptRunning", [](const std::string&) { return joinedNames(); }});
-    // The process's threads as the system counts them.
-    context.testHooks.add({"threadCount", [](const std::string&) {
+    // The process's threads as the system counts them; with a name, those
+    // of that name only (/proc/self/task/*/comm: "kvn-media").
+    context.testHooks.add({"threadCount", [](const std::string& name) {
                                const QDir tasks(QStringLiteral("/proc/self/task"));
-                               return std::to_string(tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+                               int count = 0;
+                               for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                                   QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+                                   count += name.empty() || (comm.open(QIODevice::ReadOnly) &&
+                                                             comm.readAll().trimmed().toStdString() == name);
+                               }
+                               return std::to_string(count);
                            }});
 }
 
