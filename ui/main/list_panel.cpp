@@ -203,6 +203,7 @@ QWidget* createListPanel(QWidget* parent, Engine& engine)
 
     state->itemsModel = new ListItemsModel(engine.store(), panel);
     state->itemsView = new QListView(panel);
+    state->itemsView->setObjectName(QStringLiteral("listItems"));
     // Rows of one height: the view lays out and asks for the rows it shows
     // only, whatever the length of the list.
     state->itemsView->setUniformItemSizes(true);
