@@ -7,6 +7,7 @@
 #include "model/production_defaults.h"
 
 #include <QThreadPool>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
