@@ -156,6 +156,7 @@ void RunningSources::syncSources()
     for (const std::string& key : gone) {
         destroySource(key);
         sourceKeys_.erase(key);
+        troubles_.erase(key);
     }
     releaseInputs(gone);
     for (const std::string& key : keys) {
@@ -192,6 +193,7 @@ void RunningSources::releaseAll()
     for (const std::string& key : keys)
         destroySource(key);
     sourceKeys_.clear();
+    troubles_.clear();
     releaseInputs(keys);
 }
 
