@@ -6,10 +6,12 @@
 #include "model/input_kinds.h"
 #include "model/input_records.h"
 #include "model/input_state.h"
+#include "model/show_caps.h"
 #include "model/store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
 #include "ui/main/list_items_model.h"
+#include "ui/windows/message_boxes.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -234,8 +236,16 @@ QWidget* createListPanel(QWidget* parent, Engine& engine)
     QObject::connect(add, &QPushButton::clicked, panel, withState([](ListPanelState& s) {
         const QStringList files =
             QFileDialog::getOpenFileNames(s.panel, QStringLiteral("Add"), QString(), kMediaFilter);
-        if (!files.isEmpty())
-            s.patchList([&](ListState& list) { appendListFiles(files, list); });
+        if (files.isEmpty())
+            return;
+        // The cap a preset's reader takes, so that the show stays one it reopens.
+        const std::string refused =
+            listItemsAddRefusal(s.engine->store().state, s.chosenKey, std::size_t(files.size()));
+        if (!refused.empty()) {
+            showWarning(QString::fromStdString(refused), QStringLiteral("List"));
+            return;
+        }
+        s.patchList([&](ListState& list) { appendListFiles(files, list); });
     }));
     QObject::connect(remove, &QPushButton::clicked, panel, withState([](ListPanelState& s) {
         const int row = currentRow(s.itemsView);
