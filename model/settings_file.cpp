@@ -112,24 +112,32 @@ QString keepBadFile(const QString& path)
 // file by hand); whether any was. Only the secrets change.
 bool sealPlainSecrets(Json& doc)
 {
-    bool plain = false, sealed = true;
+    const auto isPlain = [](const Json& value) {
+        const std::string& text = value.get_ref<const std::string&>();
+        return !text.empty() && !isSealedText(text);
+    };
+    bool plain = false;
+    forEachSecret(doc, [&](const std::string&, Json& value) { plain = plain || isPlain(value); });
+    if (!plain)
+        return false;
+    // Sealed on a copy: a secret that cannot be sealed leaves the document as read.
+    bool sealed = true;
     QString error;
     Json copy = doc;
     forEachSecret(copy, [&](const std::string&, Json& value) {
-        const std::string& text = value.get_ref<const std::string&>();
-        if (text.empty() || isSealedText(text) || !sealed)
+        if (!sealed || !isPlain(value))
             return;
-        plain = true;
-        const std::optional<std::string> sealedText = sealText(text, &error);
+        const std::optional<std::string> sealedText = sealText(value.get_ref<const std::string&>(), &error);
         sealed = sealedText.has_value();
         if (sealedText)
             value = *sealedText;
     });
-    if (plain && !sealed)
+    if (!sealed) {
         qWarning("settings.json: secrets in the clear could not be sealed: %s", qPrintable(error));
-    if (!plain || !sealed)
         return false;
+    }
     doc = std::move(copy);
+    qInfo("settings.json: sealed the secrets written in the clear");
     return true;
 }
 
@@ -224,40 +232,41 @@ QString goodSettingsCopy(const QString& path) { return path + ".good"; }
 
 bool serversHeld(const AppSettings& settings) { return settings.ext.object().contains(kServersHeldKey); }
 
-SettingsRead readSettingsFile(const QString& path, const std::string& documentsFolder, AppSettings& out,
-                              QString* notice)
-{
-    if (notice)
-        notice->clear();
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
-        out = defaultSettings(documentsFolder);
-        out.normalize(documentsFolder);
-        return SettingsRead::Missing;
-    }
-    QString why;
-    if (std::optional<ReadDocument> read = readDocument(path, why)) {
-        out = settingsOf(read->doc, documentsFolder);
-        bool rewrite = read->repaired > 0;
-        try {
-            rewrite = sealPlainSecrets(read->doc) || rewrite;
-            if (rewrite)
-                read->text = dumpJson(read->doc, 2);
-        } catch (const std::exception& e) {
-            qWarning("settings.json: secrets in the clear not sealed: %s", e.what());
-            rewrite = false;
-        }
-        QString writeError;
-        if (rewrite && !writePrivateFile(path, QByteArray::fromStdString(read->text), &writeError))
-            qWarning("settings.json: not written back: %s", qPrintable(writeError));
-        if (read->repaired > 0)
-            say(notice, QString("%1 held %2 byte sequence(s) or escape(s) that were not UTF-8: each is now U+FFFD, "
-                                "and every other setting is kept")
-                            .arg(path)
-                            .arg(read->repaired));
-        keepGoodCopy(path, read->text);
-        return SettingsRead::Loaded;
-    }
+namespace {
 
+// The file as read: sealed where its secrets were in the clear and written
+// back where that or a repair changed it; its bytes become the good copy.
+SettingsRead useFile(const QString& path, ReadDocument& read, const std::string& documentsFolder, AppSettings& out,
+                     QString* notice)
+{
+    out = settingsOf(read.doc, documentsFolder);
+    bool rewrite = read.repaired > 0;
+    try {
+        rewrite = sealPlainSecrets(read.doc) || rewrite;
+        if (rewrite)
+            read.text = dumpJson(read.doc, 2);
+    } catch (const std::exception& e) {
+        qWarning("settings.json: secrets in the clear not sealed: %s", e.what());
+        rewrite = false;
+    }
+    QString writeError;
+    if (rewrite && !writePrivateFile(path, QByteArray::fromStdString(read.text), &writeError))
+        qWarning("settings.json: not written back: %s", qPrintable(writeError));
+    if (read.repaired > 0)
+        say(notice, QString("%1 held %2 byte sequence(s) or escape(s) that were not UTF-8: each is now U+FFFD, and "
+                            "every other setting is kept")
+                        .arg(path)
+                        .arg(read.repaired));
+    keepGoodCopy(path, read.text);
+    return SettingsRead::Loaded;
+}
+
+// A file that cannot be read at all (`why`): kept aside, and the settings
+// from the good copy, else the defaults with the servers held; either is
+// written in its place.
+SettingsRead recover(const QString& path, const QString& why, const std::string& documentsFolder, AppSettings& out,
+                     QString* notice)
+{
     qWarning("settings.json: %s", qPrintable(why));
     const QString bad = keepBadFile(path);
     const QString kept = bad.isEmpty() ? QString() : QString("; it is kept as %1").arg(bad);
@@ -285,6 +294,24 @@ SettingsRead readSettingsFile(const QString& path, const std::string& documentsF
                     ". There is no good copy of the settings: Kavren started from the defaults with the web, TCP "
                     "and call servers off");
     return SettingsRead::Failed;
+}
+
+}  // namespace
+
+SettingsRead readSettingsFile(const QString& path, const std::string& documentsFolder, AppSettings& out,
+                              QString* notice)
+{
+    if (notice)
+        notice->clear();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        out = defaultSettings(documentsFolder);
+        out.normalize(documentsFolder);
+        return SettingsRead::Missing;
+    }
+    QString why;
+    if (std::optional<ReadDocument> read = readDocument(path, why))
+        return useFile(path, *read, documentsFolder, out, notice);
+    return recover(path, why, documentsFolder, out, notice);
 }
 
 bool writeSettingsFile(const QString& path, const AppSettings& settings, QString* error)
