@@ -54,7 +54,7 @@ void kvn_module_init_scripting(const ModuleContext& context)
                            }});
     context.testHooks.add({"scriptRunning", [](const std::string&) { return joinedNames(); }});
     // The process's threads as the system counts them; with a name, those
-    // of that name only ("kvn-script": the scripts' own).
+    // of that name only ("kvn-script": the scripts' own, "kvn-media": the media readers).
     context.testHooks.add({"threadCount", [](const std::string& name) {
                                const QDir tasks(QStringLiteral("/proc/self/task"));
                                const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);

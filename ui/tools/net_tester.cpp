@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -42,10 +41,7 @@ Endpoints endpoints()
     // Under the test harness nothing goes out but to the table's file: none,
     // or one that cannot be read, leaves no addresses at all.
     const QString path = QString::fromLocal8Bit(qgetenv("KVN_NETTEST_ENDPOINTS"));
-    QFile f(path);
-    const QJsonObject json = !path.isEmpty() && f.open(QIODevice::ReadOnly)
-                                 ? readQtJson(f.readAll()).object()
-                                 : QJsonObject();
+    const QJsonObject json = path.isEmpty() ? QJsonObject() : readQtJsonFile(path, kMaxTableBytes).object();
     return {json.value(QStringLiteral("probes")).toString(), json.value(QStringLiteral("cloudflare")).toString()};
 }
 
