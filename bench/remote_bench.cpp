@@ -34,9 +34,7 @@ ProductionState xmlShow()
         input.gt->fields[0].value = "Score 2 - 1";
         input.gt->fields[1].name = "Logo";
         input.gt->fields[1].type = "Image";
-        input.list.emplace().items.resize(2);
-        input.list->items[0].path = "/media/a.mp4";
-        input.list->items[1].path = "/media/b.mp4";
+        input.list.emplace().items = {{.path = "/media/a.mp4"}, {.path = "/media/b.mp4"}};
         show.inputs.push_back(std::move(input));
     }
     show.active = show.inputs.front().key;

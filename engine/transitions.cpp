@@ -293,7 +293,7 @@ void Switcher::announceTransition(const std::string& mix, const std::optional<st
     if (to && to != from && store_.inputByKey(*to)) {
         const std::string key = *to;
         if (const InputState* input = store_.inputByKey(key); input->list && input->list->autoPlayFirst) {
-            const std::vector<ListItem>& items = input->list->items;
+            const ListItems& items = input->list->items;
             for (std::size_t i = 0; i < items.size(); ++i)
                 if (items[i].enabled) {
                     if (int(i) != input->selectedIndex)

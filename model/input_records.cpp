@@ -5,7 +5,6 @@
 namespace kvn {
 
 KVN_RECORD(InputTrigger, trigger, function, input, duration, delay, value, mix, enabled)
-KVN_RECORD(ListItem, path, enabled, title)
 KVN_RECORD(ListState, items, shuffle, autoPlayFirst, autoPlayNext)
 KVN_RECORD(MixState, preview, active, transition, duration, controls)
 KVN_RECORD(MixAuto, audio, play, restart, pause)

@@ -3,6 +3,7 @@
 // list of a List input, the second mix of a Mix input, the automatic
 // actions per mix and PTZ camera control.
 #include "model/json.h"
+#include "model/list_items.h"
 
 #include <optional>
 #include <string>
@@ -25,17 +26,8 @@ struct InputTrigger {
 };
 KVN_DECLARE_RECORD(InputTrigger);
 
-struct ListItem {
-    std::string path;
-    bool enabled = true;
-    std::optional<std::string> title;
-
-    bool operator==(const ListItem&) const = default;
-};
-KVN_DECLARE_RECORD(ListItem);
-
 struct ListState {
-    std::vector<ListItem> items;
+    ListItems items;
     bool shuffle = false;
     bool autoPlayFirst = false;
     bool autoPlayNext = true;

@@ -30,7 +30,7 @@ void anchorInputPaths(InputState& input, const QString& folder)
     if (input.source.path && inputKind(input.type).addInputText == AddInputText::Path)
         *input.source.path = anchoredMediaPath(*input.source.path, folder);
     if (input.list)
-        for (ListItem& item : input.list->items)
+        for (ListItem& item : input.list->items.edit())
             item.path = anchoredMediaPath(item.path, folder);
 }
 

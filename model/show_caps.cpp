@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kAny = std::numeric_limits<std::size_t>::max();
 
 // The order of presetJsonLimits' counts.
-enum Count { Triggers, ListItems, Layers, PlayLists, PlayListItems };
+enum class Count { Triggers, ListItems, Layers, PlayLists, PlayListItems };
 
 std::string number(std::size_t n) { return std::to_string(n); }
 
@@ -129,15 +129,15 @@ std::string presetLimitText(const JsonLimitReached& limit)
     const std::size_t at = limit.places.empty() ? 0 : limit.places.back() + 1;
     const std::string place = at ? inputPlace(at, std::string()) : std::string("an input");
     switch (Count(limit.count)) {
-    case Triggers:
+    case Count::Triggers:
         return limit.all ? showTriggersPastText(past, place) : triggersPastText(place, past);
-    case ListItems:
+    case Count::ListItems:
         return listItemsPastText(place, past);
-    case Layers:
+    case Count::Layers:
         return layersPastText(place, past);
-    case PlayLists:
+    case Count::PlayLists:
         return playListsPastText(past);
-    case PlayListItems:
+    case Count::PlayListItems:
         return limit.all ? showPlayListItemsPastText(past)
                          : playListItemsPastText(at ? playListPlace(at) : std::string("a play list"), past);
     }

@@ -103,8 +103,8 @@ void ListMediaSource::apply(const InputState& input)
 
 bool ListMediaSource::sameItems(const InputState& input) const
 {
-    const std::vector<ListItem> none;
-    const std::vector<ListItem>& items = input.list ? input.list->items : none;
+    const ListItems none;
+    const ListItems& items = input.list ? input.list->items : none;
     return items.size() == items_.size() &&
            std::equal(items.begin(), items.end(), items_.begin(), [](const ListItem& item, const Item& mine) {
                return item.enabled == mine.enabled && item.path == mine.path;

@@ -150,7 +150,7 @@ TEST_F(ListFunctions, AutoPlayFlagsSetClearOrToggleAndCreateTheList)
 TEST_F(ListFunctions, ExportWritesTheEnabledItemsIntoTheExportFolder)
 {
     fill({item("/media/one.mp4"), item("/media/two.mp4", false), item("/media/three.mp4")});
-    input(list).list->items[2].title = "Third";
+    input(list).list->items.edit()[2].title = "Third";
     EXPECT_EQ(run("ListExport", list), "");
     const QString folder = homeFolder() + "/Documents/Kavren";
     EXPECT_EQ(fileText(folder + "/Show.m3u"), "#EXTM3U\n/media/one.mp4\n/media/three.mp4\n");

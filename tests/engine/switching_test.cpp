@@ -484,7 +484,7 @@ TEST_F(Switching, TheIncomingInputStartsByItsFlags)
     // A list that plays its first item selects the first enabled one.
     ListState list;
     list.items.resize(2);
-    list.items[0].enabled = false;
+    list.items.edit()[0].enabled = false;
     list.autoPlayFirst = true;
     input(key(2)).list = list;
     resetMain(1, 2);

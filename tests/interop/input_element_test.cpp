@@ -188,7 +188,7 @@ TEST(InputElement, ListsAndTriggers) {
 
     XNode back = t.write(list);
     EXPECT_EQ(back.attribute("Videos").toStdString(), videos.toStdString()) << "the list's text as it was read";
-    list.list->items[0].enabled = true;
+    list.list->items.edit()[0].enabled = true;
     list.list->items.push_back({.path = "/new/d.mov"});
     back = t.write(list);
     EXPECT_EQ(back.attribute("Videos"), "C:\\v\\a.mp4|a.mp4|0|0|True|False\r\nD:\\old\\clips\\b.mp4|Intro|0|0|True|False\r\n"

@@ -85,7 +85,7 @@ protected:
         ADD_FAILURE() << tip.toStdString();
         return nullptr;
     }
-    const std::vector<ListItem>& items(const char* key) { return store.inputByKey(key)->list->items; }
+    const ListItems& items(const char* key) { return store.inputByKey(key)->list->items; }
 
     Store& store = Store::instance();
     std::unique_ptr<QWidget> panel;
@@ -205,7 +205,7 @@ TEST_F(ListPanelTest, RowsFollowTheStoreAndAreLaidOutOnlyWhenTheirNumberChanges)
 {
     QSignalSpy resets(s->itemsModel, &QAbstractItemModel::modelReset);
     setCurrentRow(*s, 2);
-    store.patch([](ProductionState& show) { show.inputs[0].list->items[1].title = "Renamed"; }, false);
+    store.patch([](ProductionState& show) { show.inputs[0].list->items.edit()[1].title = "Renamed"; }, false);
     store.patch([](ProductionState& show) { show.inputs[0].title = "Intro"; }, false);
     store.patch([](ProductionState& show) { show.inputs[0].loop = true; }, false);
     test::settle();
@@ -243,7 +243,7 @@ TEST_F(ListPanelTest, ALongListCostsTheRowsOnScreen)
         mutable std::set<int> asked;
     };
     store.patch([](ProductionState& show) {
-        std::vector<ListItem>& items = show.inputs[0].list->items;
+        std::vector<ListItem>& items = show.inputs[0].list->items.edit();
         for (int i = 0; i < 200000; ++i)
             items.push_back({"/m/clip " + std::to_string(i) + ".mp4", true, {}});
     }, true);
@@ -272,9 +272,9 @@ TEST(ListFiles, AppendAndSwap)
     ASSERT_EQ(list.items.size(), 2u);
     EXPECT_TRUE(list.items[1].enabled);
     EXPECT_FALSE(list.items[1].title);
-    list.items[0].title = "A";
-    list.items[0].enabled = false;
-    swapListItems(list.items[0], list.items[1]);
+    list.items.edit()[0].title = "A";
+    list.items.edit()[0].enabled = false;
+    swapListItems(list.items.edit()[0], list.items.edit()[1]);
     EXPECT_EQ(list.items[1], (ListItem{"/a.mp4", false, "A"}));
     EXPECT_EQ(list.items[0].path, "/b.mp4");
 }

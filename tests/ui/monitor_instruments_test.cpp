@@ -136,7 +136,7 @@ TEST_F(PanelPartsTest, TransportRowFollowsTheMonitorsInput)
                 input.markOut = 90'000;
             }
             show.inputs[1].list = ListState{};
-            show.inputs[1].list->items.resize(4);
+            show.inputs[1].list->items.edit().resize(4);
             show.inputs[1].selectedIndex = 1;
         },
         true);

@@ -126,7 +126,7 @@ void addListEntries(QMenu* menu, const InputState& input, Engine& engine)
     const std::string& key = input.key;
     int added = 0;
     if (input.list) {
-        const std::vector<ListItem>& items = input.list->items;
+        const ListItems& items = input.list->items;
         for (int i = 0; i < int(items.size()); ++i) {
             if (!items[size_t(i)].enabled)
                 continue;  // skipped, but the others keep their numbers

@@ -265,7 +265,7 @@ QWidget* createListPanel(QWidget* parent, Engine& engine)
                 s.patchList([&](ListState& list) {
                     const int count = int(list.items.size());
                     if (row < count && target < count)
-                        swapListItems(list.items[std::size_t(row)], list.items[std::size_t(target)]);
+                        swapListItems(list.items.edit()[std::size_t(row)], list.items.edit()[std::size_t(target)]);
                 });
             setCurrentRow(s.itemsView, inside ? target : -1);
         });
@@ -276,7 +276,7 @@ QWidget* createListPanel(QWidget* parent, Engine& engine)
                      withState([](ListPanelState& s, int row, bool enabled) {
                          s.patchList([&](ListState& list) {
                              if (row >= 0 && row < int(list.items.size()))
-                                 list.items[std::size_t(row)].enabled = enabled;
+                                 list.items.edit()[std::size_t(row)].enabled = enabled;
                          });
                      }));
     QObject::connect(state->itemsView, &QListView::doubleClicked, panel,
