@@ -4,12 +4,14 @@
 #include "model/app_settings.h"
 #include "model/input_defaults.h"
 #include "model/production_defaults.h"
+#include "remote/list_xml.h"
 #include "remote/state_json.h"
 #include "remote/state_xml.h"
 #include "remote/xml_doc.h"
 #include "remote/xpath.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -60,6 +62,71 @@ void BM_StateXml500(benchmark::State& state)
     state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(BM_StateXml500)->Unit(benchmark::kMillisecond);
+
+// A show whose one List holds 165,000 files (12 MB of a vendor preset's
+// Videos), beside the same show with the List empty (Arg 0): what a
+// request costs the GUI thread (the document written but for the items,
+// whose text the cache keeps), what the server's thread does to send it
+// (its pieces, the items' text from the cache), what joining it into one
+// text costs (scripts, XPath), and what writing every item costs (each
+// request did it on the GUI thread, before the cache).
+ProductionState longListShow(int items)
+{
+    ProductionState show = defaultProductionState();
+    show.inputs.clear();
+    show.inputs.push_back(makeInput("List", {}, "Long", {}, show.inputs, {}, 1));
+    ListItems::Vector& list = show.inputs[0].list.emplace().items.edit();
+    list.reserve(std::size_t(items));
+    for (int n = 0; n < items; ++n) {
+        char path[64];
+        std::snprintf(path, sizeof path, "C:\\Clips\\Season 4\\clip %06d.mp4", n);
+        list.push_back({.path = path, .enabled = true, .title = {}});
+    }
+    show.inputs[0].selectedIndex = 0;
+    show.active = show.inputs[0].key;
+    return show;
+}
+
+constexpr int kLongList = 165000;
+
+void BM_StateXmlOnGui(benchmark::State& state)
+{
+    const ProductionState show = longListShow(int(state.range(0)));
+    const AppSettings settings;
+    const auto cache = std::make_shared<net::ListXmlCache>();
+    net::stateXmlText(show, settings, kTime, cache).join();  // the items' text made once
+    for (auto _ : state)
+        benchmark::DoNotOptimize(net::stateXmlText(show, settings, kTime, cache));
+}
+BENCHMARK(BM_StateXmlOnGui)->Arg(0)->Arg(kLongList)->Unit(benchmark::kMicrosecond);
+
+// The server's thread: the pieces it sends, or (`joined`) one text.
+void BM_StateXmlServed(benchmark::State& state, bool joined)
+{
+    const ProductionState show = longListShow(int(state.range(0)));
+    const AppSettings settings;
+    const auto cache = std::make_shared<net::ListXmlCache>();
+    const net::StateXmlText text = net::stateXmlText(show, settings, kTime, cache);
+    const size_t bytes = text.join().size();
+    for (auto _ : state) {
+        if (joined)
+            benchmark::DoNotOptimize(text.join());
+        else
+            benchmark::DoNotOptimize(text.pieces());
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK_CAPTURE(BM_StateXmlServed, pieces, false)->Arg(0)->Arg(kLongList)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StateXmlServed, joined, true)->Arg(0)->Arg(kLongList)->Unit(benchmark::kMicrosecond);
+
+void BM_StateXmlEveryItem(benchmark::State& state)
+{
+    const ProductionState show = longListShow(int(state.range(0)));
+    const AppSettings settings;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(net::stateXml(show, settings, kTime));
+}
+BENCHMARK(BM_StateXmlEveryItem)->Arg(0)->Arg(kLongList)->Unit(benchmark::kMicrosecond);
 
 // What one XMLTEXT request costs: build, parse, evaluate.
 void BM_XmlText500(benchmark::State& state)

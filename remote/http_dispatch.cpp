@@ -16,6 +16,7 @@
 #include "remote/xpath.h"
 
 #include <array>
+#include <memory>
 
 namespace kvn::net {
 
@@ -71,6 +72,43 @@ std::optional<std::string> queryValue(const httplib::Request& request, std::stri
     const auto params = requestParams(request);
     const auto it = params.find(std::string(name));
     return it == params.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+// The XML state as its pieces, never joined: a List's items go to the
+// socket from the text the cache keeps, not through a copy of the whole
+// document (7.6 MB for 165,000 items, some 3 ms of copying and page
+// faults on each request). A caller that takes gzip gets the joined text,
+// which the library packs as it packs every document.
+void replyStateXml(const httplib::Request& request, httplib::Response& response, StateXmlText document)
+{
+    constexpr std::string_view kType = "text/xml; charset=utf-8";
+    if (request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+        replyText(response, document.join(), kType);
+        return;
+    }
+    const auto text = std::make_shared<const StateXmlText>(std::move(document));
+    auto pieces = std::make_shared<const StateXmlPieces>(text->pieces());
+    const std::size_t size = pieces->size;
+    response.status = 200;
+    response.set_header("Cache-Control", "no-store");
+    response.set_content_provider(
+        size, std::string(kType),
+        [text, pieces = std::move(pieces)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            for (const std::string_view view : pieces->views) {
+                if (length == 0)
+                    break;
+                if (offset >= view.size()) {
+                    offset -= view.size();
+                    continue;
+                }
+                const std::string_view part = view.substr(offset, length);
+                if (!sink.write(part.data(), part.size()))
+                    return false;
+                offset = 0;
+                length -= part.size();
+            }
+            return true;
+        });
 }
 
 bool telestratorRequest(const httplib::Request& request, const PathForms& path)
@@ -159,20 +197,22 @@ void HttpServer::serveApi(const httplib::Request& request, httplib::Response& re
     }
     const auto xmlText = call.params.find("XMLTEXT");
     const std::string xpath = xmlText != call.params.end() ? xmlText->second : call.param("XPath");
+    // The GUI thread writes the document but for its Lists' items; they are
+    // joined in here, and the path is read here.
+    auto document = runOnGui([] { return stateXmlText(); }, &stopping_, kGuiWaitMs);
+    if (!document) {
+        reply(response, 503, "Busy");
+        return;
+    }
     if (!xpath.empty()) {
-        auto answer = runOnGui([xpath] { return net::xmlText(xpath); }, &stopping_, kGuiWaitMs);
-        if (!answer) {
-            reply(response, 503, "Busy");
-            return;
-        }
         response.set_header("Cache-Control", "no-store");
-        if (*answer)
-            reply(response, 200, std::move(**answer));
+        if (auto answer = xpathText(document->join(), xpath))
+            reply(response, 200, std::move(*answer));
         else
             reply(response, 404, {});
         return;
     }
-    replyText(response, runOnGui([] { return stateXml(); }, &stopping_, kGuiWaitMs), "text/xml; charset=utf-8");
+    replyStateXml(request, response, std::move(*document));
 }
 
 void HttpServer::serveTelestrator(const httplib::Request& request, httplib::Response& response)

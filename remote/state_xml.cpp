@@ -5,6 +5,7 @@
 #include "model/input_kinds.h"
 #include "model/production_state.h"
 #include "remote/api_backend.h"
+#include "remote/list_xml.h"
 #include "remote/state_json.h"
 #include "remote/xml_values.h"
 
@@ -132,12 +133,16 @@ private:
     std::string& out_;
 };
 
+}  // namespace
+
 class StateDocument {
 public:
     StateDocument(const ProductionState& show, const AppSettings& settings, const XmlStateTime& time,
-                  std::string& out)
-        : show_(show), settings_(settings), time_(time), x_(out)
+                  StateXmlText& out, std::shared_ptr<ListXmlCache> cache)
+        : show_(show), settings_(settings), time_(time), out_(out), x_(out.own_)
     {
+        out.own_.reserve(show.inputs.size() * 600 + 2048);
+        out.cache_ = std::move(cache);
     }
 
     void write()
@@ -279,20 +284,12 @@ private:
         }
     }
 
+    // The items' place only: they are joined in from their revision's text.
     void writeList(const ListState& list, int selectedIndex)
     {
         x_.start("list");
-        for (size_t j = 0; j < list.items.size(); ++j) {
-            const ListItem& item = list.items[j];
-            x_.open("item");
-            if (static_cast<long long>(j) == selectedIndex)
-                x_.attr("selected", "true");
-            if (!item.enabled)
-                x_.attr("enabled", "false");
-            x_.endOpen();
-            x_.escaped(item.path);
-            x_.end("item");
-        }
+        if (!list.items.empty())
+            out_.lists_.push_back({out_.own_.size(), list.items.shared(), list.items.revision(), selectedIndex});
         x_.end("list");
     }
 
@@ -427,8 +424,18 @@ private:
     const ProductionState& show_;
     const AppSettings& settings_;
     const XmlStateTime& time_;
+    StateXmlText& out_;
     Writer x_;
 };
+
+namespace {
+
+// The cache of the API backend's show.
+const std::shared_ptr<ListXmlCache>& currentListXml()
+{
+    static const auto cache = std::make_shared<ListXmlCache>();
+    return cache;
+}
 
 }  // namespace
 
@@ -440,14 +447,58 @@ XmlStateTime XmlStateTime::now()
             backend.meters, backend.saveFailures ? backend.saveFailures() : std::vector<SaveFailure>()};
 }
 
-std::string stateXml(const ProductionState& show, const AppSettings& settings, const XmlStateTime& time)
+StateXmlPieces StateXmlText::pieces() const
 {
-    std::string out;
-    out.reserve(show.inputs.size() * 600 + 2048);
-    StateDocument(show, settings, time, out).write();
+    StateXmlPieces out;
+    const std::string_view own = own_;
+    std::size_t from = 0;
+    for (const ListPlace& place : lists_) {
+        out.lists.push_back(cache_ ? cache_->get(place.revision, *place.items)
+                                   : std::make_shared<const ListXml>(makeListXml(*place.items)));
+        out.views.push_back(own.substr(from, place.at - from));
+        listXmlPieces(*out.lists.back(), place.selected, out.views);
+        from = place.at;
+    }
+    out.views.push_back(own.substr(from));
+    for (const std::string_view view : out.views)
+        out.size += view.size();
     return out;
 }
 
-std::string stateXml() { return stateXml(currentShow(), currentSettings(), XmlStateTime::now()); }
+std::string StateXmlText::join() const
+{
+    const StateXmlPieces parts = pieces();
+    std::string out;
+    out.reserve(parts.size);
+    for (const std::string_view view : parts.views)
+        out += view;
+    return out;
+}
+
+StateXmlText stateXmlText(const ProductionState& show, const AppSettings& settings, const XmlStateTime& time,
+                          std::shared_ptr<ListXmlCache> cache)
+{
+    StateXmlText out;
+    StateDocument(show, settings, time, out, std::move(cache)).write();
+    return out;
+}
+
+std::string stateXml(const ProductionState& show, const AppSettings& settings, const XmlStateTime& time)
+{
+    return stateXmlText(show, settings, time).join();
+}
+
+StateXmlText stateXmlText()
+{
+    const ProductionState& show = currentShow();
+    std::vector<std::uint64_t> revisions;
+    for (const InputState& input : show.inputs)
+        if (input.list && !input.list->items.empty())
+            revisions.push_back(input.list->items.revision());
+    currentListXml()->keepOnly(revisions);
+    return stateXmlText(show, currentSettings(), XmlStateTime::now(), currentListXml());
+}
+
+std::string stateXml() { return stateXmlText().join(); }
 
 }  // namespace kvn::net

@@ -1,11 +1,18 @@
 #pragma once
 // The XML state document: the whole running production as one XML text
 // (root "vmix", no declaration, no line breaks) that control surfaces, tally
-// lights, web controllers and scripts read. Built fresh for every request.
+// lights, web controllers and scripts read. Written for every request, but
+// for the Lists' items: those are written once per revision of the items
+// (remote/list_xml.h) and joined in beside the GUI thread.
+#include "model/list_items.h"
 #include "model/save_reports.h"
 #include "remote/meter_reader.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kvn {
@@ -14,6 +21,8 @@ struct ProductionState;
 }  // namespace kvn
 
 namespace kvn::net {
+
+class ListXmlCache;
 
 // What the document reads beside the show and the settings: the moment it
 // describes, with the meter levels of that moment. The show itself carries
@@ -30,13 +39,57 @@ struct XmlStateTime {
     static XmlStateTime now();
 };
 
-// The document of `show` and `settings` at `time`. Never fails on any
-// content: references that lead nowhere print as 0 or nothing. Any thread
-// that owns its arguments (the meter reader runs on the calling thread).
+struct ListXml;
+
+// A document's text as views in order, with the Lists' texts they show;
+// valid while both this and the StateXmlText it came from live.
+struct StateXmlPieces {
+    std::vector<std::string_view> views;
+    std::size_t size = 0;  // of all the views
+    std::vector<std::shared_ptr<const ListXml>> lists;
+};
+
+// A document as it was written: its text but for the Lists' items, and the
+// items (shared, never changed after) with where they go. pieces() and
+// join() may run on any thread, long after the show has changed.
+class StateXmlText {
+public:
+    // Each List's items from the cache, made there when their revision is
+    // new; without a cache made now.
+    StateXmlPieces pieces() const;
+    // The whole document.
+    std::string join() const;
+
+private:
+    friend class StateDocument;
+
+    struct ListPlace {
+        std::size_t at = 0;  // in own_, between <list> and </list>
+        std::shared_ptr<const ListItems::Vector> items;
+        std::uint64_t revision = 0;
+        long long selected = -1;
+    };
+
+    std::string own_;
+    std::vector<ListPlace> lists_;
+    std::shared_ptr<ListXmlCache> cache_;
+};
+
+// The document of `show` and `settings` at `time`, its Lists' items made
+// through `cache` when given. Never fails on any content: references that
+// lead nowhere print as 0 or nothing. Takes time that grows with the
+// inputs, not with the Lists' items. Any thread that owns its arguments
+// (the meter reader runs on the calling thread).
+StateXmlText stateXmlText(const ProductionState& show, const AppSettings& settings, const XmlStateTime& time,
+                          std::shared_ptr<ListXmlCache> cache = nullptr);
+// The same, joined: every List's items written now.
 std::string stateXml(const ProductionState& show, const AppSettings& settings, const XmlStateTime& time);
 
-// The document of the current show and settings (the API backend's), now.
-// GUI thread.
+// The document of the current show and settings (the API backend's), now,
+// with the cache of its Lists, which keeps only the revisions of this show.
+// GUI thread; join it elsewhere.
+StateXmlText stateXmlText();
+// The same, joined. GUI thread.
 std::string stateXml();
 
 }  // namespace kvn::net

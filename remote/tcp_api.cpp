@@ -14,9 +14,11 @@
 #include "remote/xpath.h"
 #include "platform/tcp_peer_user.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
+#include <QThreadPool>
 
 #include <chrono>
 #include <functional>
@@ -66,8 +68,11 @@ private:
 
 TcpApi::TcpApi(QObject* parent)
     : QObject(parent),
-      server_(std::make_unique<DescriptorServer>([this](qintptr descriptor) { onNewConnection(descriptor); }))
+      server_(std::make_unique<DescriptorServer>([this](qintptr descriptor) { onNewConnection(descriptor); })),
+      answers_(std::make_unique<QThreadPool>())
 {
+    answers_->setMaxThreadCount(2);
+    answers_->setObjectName(QStringLiteral("kvn-tcp-api"));
     if (const auto& subscribe = apiBackend().subscribe)
         subscribe(
             this, [this](const QString& tally) { onTally(tally); },
@@ -155,9 +160,7 @@ void TcpApi::judgePeer(TcpLink* socket)
             // answered at once. A refused client reads nothing.
             api->send(to.data(), versionLine());
             to->holdLaterWrites(kGreetingAloneMs);
-            api->onReceived(to.data(), {});
-            if (to)
-                to->keepOpen(false);
+            api->resume(to.data());
         };
     });
 }
@@ -167,7 +170,7 @@ void TcpApi::onReceived(TcpLink* socket, const QByteArray& bytes)
     const auto found = clients_.find(socket);
     if (found == clients_.end())
         return;
-    if (!found->second.judged) {
+    if (!found->second.judged || found->second.answering) {
         found->second.buffer += bytes;
         if (found->second.buffer.size() > kMaxLine)
             socket->abort();
@@ -200,6 +203,8 @@ void TcpApi::onReceived(TcpLink* socket, const QByteArray& bytes)
         const auto client = clients_.find(socket);
         if (client == clients_.end() || client->second.dropping)
             return;  // gone while the line ran (QUIT, disconnect, stop), or being dropped
+        if (client->second.answering)
+            break;  // the rest waits for the reply being made
     }
     const qsizetype rest = data.size() - start;
     if (rest > kMaxLine) {
@@ -208,6 +213,15 @@ void TcpApi::onReceived(TcpLink* socket, const QByteArray& bytes)
     }
     if (const auto client = clients_.find(socket); client != clients_.end())
         client->second.buffer = data.mid(start);
+}
+
+void TcpApi::resume(TcpLink* socket)
+{
+    const QPointer<TcpLink> to(socket);
+    onReceived(socket, {});
+    const auto client = clients_.find(socket);
+    if (to && (client == clients_.end() || !client->second.answering))
+        to->keepOpen(false);
 }
 
 void TcpApi::onDisconnected(TcpLink* socket)
@@ -220,19 +234,57 @@ void TcpApi::forget(TcpLink* socket) { clients_.erase(socket); }
 
 void TcpApi::send(TcpLink* socket, const QByteArray& bytes)
 {
-    if (!socket || !socket->isOpen())
+    if (takesMore(socket))
+        socket->write(bytes);
+}
+
+void TcpApi::send(TcpLink* socket, const Reply& reply)
+{
+    if (!takesMore(socket))
         return;
+    if (reply.pieces.empty())
+        socket->write(reply.bytes);
+    else
+        socket->write(reply.pieces, reply.keep);
+}
+
+bool TcpApi::takesMore(TcpLink* socket)
+{
+    if (!socket || !socket->isOpen())
+        return false;
     const auto client = clients_.find(socket);
     if (client != clients_.end() && client->second.dropping)
-        return;
+        return false;
     if (socket->bytesToWrite() > kMaxUnsent) {
         qWarning("TCP API: client not reading, disconnecting %s", qPrintable(socket->peerAddress().toString()));
         if (client != clients_.end())
             client->second.dropping = true;
         QMetaObject::invokeMethod(socket, &TcpLink::abort, Qt::QueuedConnection);
-        return;
+        return false;
     }
-    socket->write(bytes);
+    return true;
+}
+
+void TcpApi::answerBeside(TcpLink* socket, std::function<Reply()> work)
+{
+    clients_[socket].answering = true;
+    socket->keepOpen(true);  // a client that ended its sending side is owed this reply
+    answers_->start([api = QPointer<TcpApi>(this), to = QPointer<TcpLink>(socket), work = std::move(work)] {
+        Reply reply = work();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [api, to, reply = std::move(reply)] {
+                if (!api || !to)
+                    return;
+                const auto client = api->clients_.find(to.data());
+                if (client == api->clients_.end())
+                    return;
+                client->second.answering = false;
+                api->send(to.data(), reply);
+                api->resume(to.data());
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void TcpApi::dispatch(TcpLink* socket, const QString& text)
@@ -276,13 +328,29 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
                 answer(to.data(), laterReplyOf(outcome));
         });
     } else if (command == QLatin1String("XML")) {
-        const std::string doc = stateXml();
-        send(socket, "XML " + QByteArray::number(qsizetype(doc.size()) + 2) + "\r\n" +
-                         QByteArray::fromStdString(doc) + "\r\n");
+        answerBeside(socket, [document = stateXmlText()] {
+            // The document is sent from its pieces: a List's items from the
+            // text the cache keeps, never copied.
+            struct Held {
+                StateXmlText text;
+                StateXmlPieces pieces;
+                QByteArray head;
+            };
+            auto held = std::make_shared<Held>(Held{document, {}, {}});
+            held->pieces = held->text.pieces();
+            held->head = "XML " + QByteArray::number(qsizetype(held->pieces.size) + 2) + "\r\n";
+            Reply reply{.pieces = {std::string_view(held->head.constData(), std::size_t(held->head.size()))}};
+            reply.pieces.insert(reply.pieces.end(), held->pieces.views.begin(), held->pieces.views.end());
+            reply.pieces.push_back("\r\n");
+            reply.keep = std::move(held);
+            return reply;
+        });
     } else if (command == QLatin1String("XMLTEXT")) {
-        const std::optional<std::string> value = xmlText(argument.toStdString());
-        send(socket, line(value ? QStringLiteral("XMLTEXT OK ") + oneLine(fromStd(*value))
-                                : QStringLiteral("XMLTEXT ER")));
+        answerBeside(socket, [document = stateXmlText(), path = argument.toStdString()] {
+            const std::optional<std::string> value = xpathText(document.join(), path);
+            return Reply{.bytes = line(value ? QStringLiteral("XMLTEXT OK ") + oneLine(fromStd(*value))
+                                             : QStringLiteral("XMLTEXT ER"))};
+        });
     } else if (command == QLatin1String("TALLY")) {
         send(socket, tallyLine(fromStd(tallyText())));
     } else if (command == QLatin1String("SUBSCRIBE") || command == QLatin1String("UNSUBSCRIBE")) {

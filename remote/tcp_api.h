@@ -3,7 +3,11 @@
 // XMLTEXT, TALLY, SUBSCRIBE, UNSUBSCRIBE, ACTS, VERSION, PING, QUIT), reply
 // lines ending in CR LF, tally and activator pushes to subscribers. The
 // listener and every client live on the GUI thread, so commands run there
-// directly. There is no login: only the LAN-only option limits who connects.
+// directly, but for XML and XMLTEXT: the GUI thread writes the document
+// but for its Lists' items, and the rest of the work (the items joined in,
+// the path read, the reply made) is done on the API's own threads, the
+// client's later lines waiting so that its replies keep their order. There
+// is no login: only the LAN-only option limits who connects.
 // A client on this computer that runs as the program's own user (and not
 // inside the program) may name this user's private files as the web API's
 // does; another account, or a client inside the program, is judged as the
@@ -12,10 +16,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 class QTcpServer;
+class QThreadPool;
 
 namespace kvn::net {
 
@@ -56,20 +64,41 @@ private:
         bool dropping = false;  // not reading: its abort is queued
         bool judged = true;     // false while the kernel is asked whose program it is
         bool thisUser = false;  // this user's own program on this computer
+        bool answering = false; // a reply made beside the GUI thread is due: later lines wait
     };
 
     void onNewConnection(qintptr descriptor);
     void judgePeer(TcpLink* socket);
     void onReceived(TcpLink* socket, const QByteArray& bytes);
+    // Reads the lines that waited (for the judge of the peer, for a reply);
+    // a link that was kept open for them may close after, unless a reply
+    // is due again.
+    void resume(TcpLink* socket);
     void onDisconnected(TcpLink* socket);
     void dispatch(TcpLink* socket, const QString& line);
     void send(TcpLink* socket, const QByteArray& line);
+    // A reply made beside the GUI thread: its bytes, or pieces of memory
+    // that `keep` holds (sent from where they are).
+    struct Reply {
+        QByteArray bytes;
+        std::vector<std::string_view> pieces;
+        std::shared_ptr<const void> keep;
+    };
+    void send(TcpLink* socket, const Reply& reply);
+    // Whether `socket` takes more; a client that reads nothing of what it
+    // is owed is dropped.
+    bool takesMore(TcpLink* socket);
+    // Makes the reply with `work` on the API's threads, then sends it and
+    // reads the client's lines that waited. `work` runs on another thread:
+    // it holds its own copies of what it reads.
+    void answerBeside(TcpLink* socket, std::function<Reply()> work);
     void onTally(const QString& tally);
     void onActs(const QString& name, int index, const QString& value);
     void forget(TcpLink* socket);
 
     std::unique_ptr<QTcpServer> server_;
     std::map<TcpLink*, Client> clients_;
+    std::unique_ptr<QThreadPool> answers_;
     bool lanOnly_ = true;
 };
 

@@ -11,12 +11,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace kvn::net {
 
 namespace {
 constexpr qsizetype kReadChunk = 65536;  // per readiness: other clients get their turn
+constexpr std::size_t kSendParts = 64;    // chunks handed to the system per call
 
 // One end of the connection: the peer's (getpeername) or ours (getsockname).
 template <class Ask> std::pair<QHostAddress, quint16> endOf(int descriptor, Ask ask)
@@ -52,15 +54,27 @@ TcpLink::~TcpLink()
         ::close(descriptor_);
 }
 
-void TcpLink::write(const QByteArray& bytes)
+void TcpLink::write(const QByteArray& bytes) { queue({bytes, nullptr}); }
+
+void TcpLink::write(const std::vector<std::string_view>& pieces, std::shared_ptr<const void> keep)
 {
-    if (!isOpen() || (closing_ && !keptOpen_))
+    for (const std::string_view piece : pieces)
+        if (!piece.empty())
+            queue({QByteArray::fromRawData(piece.data(), qsizetype(piece.size())), keep});
+}
+
+void TcpLink::queue(Chunk chunk)
+{
+    if (!isOpen() || (closing_ && !keptOpen_) || chunk.bytes.isEmpty())
         return;
+    const qint64 size = chunk.bytes.size();
     if (holdMs_ >= 0) {
-        held_ += bytes;
+        held_.push_back(std::move(chunk));
+        heldBytes_ += size;
         return;
     }
-    unsent_ += bytes;
+    unsent_.push_back(std::move(chunk));
+    unsentBytes_ += size;
     if (!writable_->isEnabled())
         sendSome();
 }
@@ -80,8 +94,11 @@ void TcpLink::release()
     if (!isOpen() || holdMs_ < 0)
         return;
     holdMs_ = -1;
-    unsent_ += held_;
+    for (Chunk& chunk : held_)
+        unsent_.push_back(std::move(chunk));
+    unsentBytes_ += heldBytes_;
     held_.clear();
+    heldBytes_ = 0;
     if (!writable_->isEnabled())
         sendSome();
 }
@@ -106,8 +123,10 @@ void TcpLink::keepOpen(bool keep)
 void TcpLink::abort()
 {
     unsent_.clear();
+    unsentBytes_ = 0;
     sent_ = 0;
     held_.clear();
+    heldBytes_ = 0;
     holdMs_ = -1;
     finish();
 }
@@ -131,8 +150,19 @@ void TcpLink::readSome()
 
 void TcpLink::sendSome()
 {
-    while (isOpen() && bytesToWrite() > 0) {
-        const ssize_t sent = ::send(descriptor_, unsent_.constData() + sent_, std::size_t(bytesToWrite()), MSG_NOSIGNAL);
+    while (isOpen() && !unsent_.empty()) {
+        // As many chunks as one call takes, the first from where it stopped.
+        iovec parts[kSendParts];
+        msghdr message{};
+        message.msg_iov = parts;
+        for (const Chunk& chunk : unsent_) {
+            if (message.msg_iovlen == kSendParts)
+                break;
+            const qint64 from = message.msg_iovlen == 0 ? sent_ : 0;
+            parts[message.msg_iovlen++] = {const_cast<char*>(chunk.bytes.constData()) + from,
+                                           std::size_t(chunk.bytes.size() - from)};
+        }
+        const ssize_t sent = ::sendmsg(descriptor_, &message, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR)
                 continue;
@@ -144,11 +174,14 @@ void TcpLink::sendSome()
             return;
         }
         sent_ += sent;
+        while (!unsent_.empty() && sent_ >= unsent_.front().bytes.size()) {
+            sent_ -= unsent_.front().bytes.size();
+            unsentBytes_ -= unsent_.front().bytes.size();
+            unsent_.pop_front();
+        }
     }
     if (!isOpen())
         return;
-    unsent_.clear();
-    sent_ = 0;
     writable_->setEnabled(false);
     if (holdMs_ >= 0) {
         if (!holdTimed_) {

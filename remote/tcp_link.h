@@ -8,6 +8,11 @@
 #include <QHostAddress>
 #include <QObject>
 
+#include <deque>
+#include <memory>
+#include <string_view>
+#include <vector>
+
 class QSocketNotifier;
 
 namespace kvn::net {
@@ -29,10 +34,14 @@ public:
     // Queues the bytes and sends what the system takes now; the rest goes
     // as the peer reads.
     void write(const QByteArray& bytes);
+    // The same for pieces of memory that `keep` holds, sent from where they
+    // are (a document of megabytes is not copied on the way) and let go
+    // once sent.
+    void write(const std::vector<std::string_view>& pieces, std::shared_ptr<const void> keep);
     // What is queued now goes as usual; later writes wait until `ms` after
     // it has all gone, so the peer can read it alone first.
     void holdLaterWrites(int ms);
-    qint64 bytesToWrite() const { return qint64(unsent_.size()) - sent_ + held_.size(); }
+    qint64 bytesToWrite() const { return unsentBytes_ - sent_ + heldBytes_; }
     // What is queued goes out, then the link closes; nothing more is read.
     void closeAfterWriting();
     // While kept open, a close after writing (the peer's end of sending
@@ -47,6 +56,12 @@ Q_SIGNALS:
     void closed();  // once, queued, after the descriptor was closed (by either side)
 
 private:
+    struct Chunk {
+        QByteArray bytes;
+        std::shared_ptr<const void> keep;  // what `bytes` shows, when it holds none of its own
+    };
+
+    void queue(Chunk chunk);
     void readSome();
     void sendSome();
     void release();
@@ -59,9 +74,11 @@ private:
     quint16 localPort_ = 0;
     QSocketNotifier* readable_ = nullptr;
     QSocketNotifier* writable_ = nullptr;
-    QByteArray unsent_;
-    qint64 sent_ = 0;  // bytes at the front of unsent_ already sent
-    QByteArray held_;  // written while holding
+    std::deque<Chunk> unsent_;
+    qint64 unsentBytes_ = 0;  // in unsent_
+    qint64 sent_ = 0;         // bytes at the front of unsent_ already sent
+    std::deque<Chunk> held_;  // written while holding
+    qint64 heldBytes_ = 0;
     int holdMs_ = -1;  // >= 0 while holding; the wait starts once unsent_ is sent
     bool holdTimed_ = false;
     bool closing_ = false;

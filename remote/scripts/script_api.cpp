@@ -185,12 +185,12 @@ void ScriptApi::waitForCompletion(const QString& input, double timeoutMs)
 
 QString ScriptApi::XML()
 {
-    const auto text = runOnGuiThread([] { return net::stateXml(); });
+    const auto text = runOnGuiThread([] { return net::stateXmlText(); });
     if (!text) {
         endIfStopped();
         return {};
     }
-    return QString::fromStdString(*text);
+    return QString::fromStdString(text->join());
 }
 
 void ScriptApi::Sleep(int ms)

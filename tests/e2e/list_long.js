@@ -3,15 +3,20 @@
 // (no gap of its own time over 100 ms, the frame clock's), the List panel
 // shows every item as rows of a model (its first and last rows found),
 // the import report names ten missing files in the log and counts the
-// rest, and /api is asked from outside every 100 ms from the open on
-// (list_long.peers.sh, judged by list_long.check.sh once the show is in).
+// rest, and /api and the TCP API's XML are asked from outside every 100 ms
+// from the open on (list_long.peers.sh, judged by list_long.check.sh once
+// the show is in).
 var work = kvn.readFile("work-folder.txt");
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 kvn.writeFile("program-pid.txt", kvn.readFile("/proc/self/stat").split(" ")[0]);
-kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
+kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port, tcpEnabled: true,
+                                         tcpPort: peers.tcp.port}}));
 waitFor(function () { return kvn.fileExists("api-times.txt"); }, 10000, "the first /api answer");
+waitFor(function () { return kvn.fileExists("tcp-times.txt"); }, 10000, "the first XML over TCP");
 
-function apiLines() { return kvn.readFile("api-times.txt").split("\n").length; }
+// The answers written so far (each line ends with a line feed).
+function lines(file) { return kvn.readFile(file).split("\n").length - 1; }
+function apiLines() { return lines("api-times.txt"); }
 function ownLargest() { return Number(kvn.frameGapsOwn().split(",")[0]); }
 kvn.frameGapsStart();
 expectEqual(kvn.exec("OpenPreset", "", work + "/long.vmix"), "", "OpenPreset");
@@ -28,10 +33,13 @@ function rowText(item, mark) { return mark + item.path.split("/").pop(); }
 var first = rowText(list.list.items[0], "\u25A0  "), last = rowText(list.list.items[164999], "    ");
 waitFor(function () { return kvn.listItemAt("", first) !== ""; }, "the first row in the panel: " + first);
 waitFor(function () { return kvn.windows().indexOf("vMix Preset Import") >= 0; }, "the import report");
-var shown = apiLines();
+// The poller asks one at a time: the next line may be an answer asked
+// during the open, the one after it was asked once the show was in.
+var shown = apiLines() + 2, shownTcp = lines("tcp-times.txt") + 2;
 kvn.sleep(3000);  // the show as it runs, /api asked meanwhile
 var after = kvn.frameGapsOwn();
 kvn.writeFile("open-window.txt", shown + " " + apiLines() + "\n");
+kvn.writeFile("tcp-window.txt", shownTcp + " " + lines("tcp-times.txt") + "\n");
 kvn.log("frame gaps of the GUI thread's own: the open " + opening + "; after it " + after);
 expectTrue(Number(opening.split(",")[0]) < 100, "the frame clock through the open: " + opening);
 expectTrue(Number(after.split(",")[0]) < 100, "the frame clock after the open: " + after);

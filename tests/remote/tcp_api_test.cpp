@@ -146,21 +146,30 @@ TEST_F(TcpApiTest, TheProgramsOwnClientIsClosedUnanswered)
     EXPECT_TRUE(program.calls.empty());
 }
 
-TEST_F(TcpApiTest, XmlCountsBytesAndXmlTextEvaluates)
+// XML and XMLTEXT are made beside the GUI thread: the lines sent after
+// them wait, and every reply comes in the order of its line.
+TEST_F(TcpApiTest, XmlCountsBytesAndXmlTextEvaluatesInTheOrderAsked)
 {
     InputState input;
     input.key = "k1";
+    input.type = "List";
     input.title = "Caf\u00e9 \u2713 Kamera";
+    input.list.emplace().items = {{.path = "/m/a.mp4"}, {.path = "/m/b & c.mp4", .enabled = false}};
     program.show.inputs = {input};
     auto client = connect();
-    client->send("XML\r\n");
-    const QList<QByteArray> reply = client->lines(2);
-    ASSERT_EQ(reply.size(), 2);
+    client->send("XML\r\nPING\r\n");
+    const QList<QByteArray> reply = client->lines(3);
+    ASSERT_EQ(reply.size(), 3);
     ASSERT_TRUE(reply[0].startsWith("XML "));
     EXPECT_EQ(reply[0].mid(4).toInt(), reply[1].size() + 2);  // bytes, not characters
     EXPECT_TRUE(reply[1].contains("Caf\xc3\xa9 \xe2\x9c\x93 Kamera"));
-    client->send("XMLTEXT vmix/version\nxmltext vmix/nothing\n");
-    EXPECT_EQ(client->lines(2), (QList<QByteArray>{"XMLTEXT OK 29.0.0.49", "XMLTEXT ER"}));
+    EXPECT_TRUE(reply[1].contains("<list><item selected=\"true\">/m/a.mp4</item><item enabled=\"false\">"
+                                  "/m/b &amp; c.mp4</item></list>"))
+        << reply[1].toStdString();
+    EXPECT_EQ(reply[2], "PING OK PONG");
+    client->send("XMLTEXT vmix/version\nPING\nxmltext vmix/nothing\nXMLTEXT //item[2]\nTALLY\n");
+    EXPECT_EQ(client->lines(5), (QList<QByteArray>{"XMLTEXT OK 29.0.0.49", "PING OK PONG", "XMLTEXT ER",
+                                                   "XMLTEXT OK /m/b & c.mp4", "TALLY OK "}));
 }
 
 // A client as the other vendor's tools are written: blocking reads, the

@@ -1,0 +1,110 @@
+#!/usr/bin/python3
+# A control surface on the TCP API: once the program listens on <port>, it
+# keeps one connection, asks "XML" every 100 ms and writes each reply's
+# time in seconds to <times file>, with the time less what the program's
+# GUI thread spent waiting for a processor meanwhile (as api_poller.sh
+# does) once <pid file> names the program; "timeout" for a reply that took
+# over 2 s. A reply that is not one whole document ("XML <bytes>", then
+# that many bytes ending in "</vmix>") goes to <times file>.errors and
+# ends the poller.
+#   tcp_xml_poller.py <port> <times file> <pid file>
+import os, socket, sys, time
+
+port, times, pid_file = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+try:
+    os.nice(-10)  # a peer on another machine waits for no processor of ours
+except OSError:
+    pass
+
+
+def gui_wait_ns(pid):
+    try:
+        with open("/proc/%s/task/%s/schedstat" % (pid, pid)) as stat:
+            return int(stat.read().split()[1])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def program_pid():
+    try:
+        with open(pid_file) as f:
+            return f.read().strip() or None
+    except OSError:
+        return None
+
+
+def fail(text):
+    with open(times + ".errors", "a") as out:
+        out.write(text + "\n")
+    sys.exit(1)
+
+
+class Link:
+    """One connection, read into a buffer of its own: a document of
+    megabytes goes straight into its bytes."""
+
+    def __init__(self):
+        while True:
+            try:
+                self.socket = socket.create_connection(("127.0.0.1", port), timeout=2)
+                break
+            except (ConnectionRefusedError, socket.timeout):
+                time.sleep(0.1)
+        self.pending = bytearray()
+        if not self.line().startswith(b"VERSION OK"):
+            fail("no greeting")
+
+    def more(self):
+        chunk = self.socket.recv(1 << 20)
+        if not chunk:
+            fail("the program closed the connection")
+        self.pending += chunk
+
+    def line(self):
+        while b"\n" not in self.pending:
+            self.more()
+        line, _, rest = bytes(self.pending).partition(b"\n")
+        self.pending = bytearray(rest)
+        return line
+
+    def read(self, count):
+        body = bytearray(count)
+        view = memoryview(body)
+        got = min(len(self.pending), count)
+        view[:got] = self.pending[:got]
+        del self.pending[:got]
+        while got < count:
+            n = self.socket.recv_into(view[got:])
+            if n == 0:
+                fail("the program closed the connection")
+            got += n
+        return body
+
+
+link = Link()
+while True:
+    pid = program_pid()
+    before = gui_wait_ns(pid) if pid else None
+    started = time.monotonic()
+    try:
+        link.socket.sendall(b"XML\r\n")
+        head = link.line()
+        if not head.startswith(b"XML "):
+            fail("the reply began %r" % head[:80])
+        body = link.read(int(head[4:]))
+    except socket.timeout:
+        with open(times, "a") as out:
+            out.write("timeout\n")
+        link.socket.close()
+        link = Link()
+        continue
+    took = time.monotonic() - started
+    after = gui_wait_ns(pid) if pid else None
+    if not body.endswith(b"</vmix>\r\n"):
+        fail("a document of %d bytes ending %r" % (len(body), bytes(body[-40:])))
+    with open(times, "a") as out:
+        if before is not None and after is not None:
+            out.write("%.6f %.6f\n" % (took, max(took - (after - before) / 1e9, 0)))
+        else:
+            out.write("%.6f\n" % took)
+    time.sleep(0.1)
