@@ -79,21 +79,20 @@ std::optional<std::string> queryValue(const httplib::Request& request, std::stri
 // document (7.6 MB for 165,000 items, some 3 ms of copying and page
 // faults on each request). A caller that takes gzip gets the joined text,
 // which the library packs as it packs every document.
-void replyStateXml(const httplib::Request& request, httplib::Response& response, StateXmlText document)
+void replyStateXml(const httplib::Request& request, httplib::Response& response, const StateXmlText& document)
 {
     constexpr std::string_view kType = "text/xml; charset=utf-8";
     if (request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
         replyText(response, document.join(), kType);
         return;
     }
-    const auto text = std::make_shared<const StateXmlText>(std::move(document));
-    auto pieces = std::make_shared<const StateXmlPieces>(text->pieces());
+    auto pieces = std::make_shared<const StateXmlPieces>(document.pieces());
     const std::size_t size = pieces->size;
     response.status = 200;
     response.set_header("Cache-Control", "no-store");
     response.set_content_provider(
         size, std::string(kType),
-        [text, pieces = std::move(pieces)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        [pieces = std::move(pieces)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
             for (const std::string_view view : pieces->views) {
                 if (length == 0)
                     break;
@@ -212,7 +211,7 @@ void HttpServer::serveApi(const httplib::Request& request, httplib::Response& re
             reply(response, 404, {});
         return;
     }
-    replyStateXml(request, response, std::move(*document));
+    replyStateXml(request, response, *document);
 }
 
 void HttpServer::serveTelestrator(const httplib::Request& request, httplib::Response& response)

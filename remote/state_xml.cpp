@@ -139,9 +139,9 @@ class StateDocument {
 public:
     StateDocument(const ProductionState& show, const AppSettings& settings, const XmlStateTime& time,
                   StateXmlText& out, std::shared_ptr<ListXmlCache> cache)
-        : show_(show), settings_(settings), time_(time), out_(out), x_(out.own_)
+        : show_(show), settings_(settings), time_(time), out_(out), x_(text_)
     {
-        out.own_.reserve(show.inputs.size() * 600 + 2048);
+        text_.reserve(show.inputs.size() * 600 + 2048);
         out.cache_ = std::move(cache);
     }
 
@@ -170,6 +170,7 @@ public:
         writeAudio();
         writeDynamic();
         x_.end("vmix");
+        out_.own_ = std::make_shared<const std::string>(std::move(text_));
     }
 
 private:
@@ -289,7 +290,7 @@ private:
     {
         x_.start("list");
         if (!list.items.empty())
-            out_.lists_.push_back({out_.own_.size(), list.items.shared(), list.items.revision(), selectedIndex});
+            out_.lists_.push_back({text_.size(), list.items.shared(), list.items.revision(), selectedIndex});
         x_.end("list");
     }
 
@@ -425,6 +426,7 @@ private:
     const AppSettings& settings_;
     const XmlStateTime& time_;
     StateXmlText& out_;
+    std::string text_;
     Writer x_;
 };
 
@@ -450,7 +452,8 @@ XmlStateTime XmlStateTime::now()
 StateXmlPieces StateXmlText::pieces() const
 {
     StateXmlPieces out;
-    const std::string_view own = own_;
+    out.own = own_;
+    const std::string_view own = *own_;
     std::size_t from = 0;
     for (const ListPlace& place : lists_) {
         out.lists.push_back(cache_ ? cache_->get(place.revision, *place.items)

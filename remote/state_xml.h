@@ -41,11 +41,13 @@ struct XmlStateTime {
 
 struct ListXml;
 
-// A document's text as views in order, with the Lists' texts they show;
-// valid while both this and the StateXmlText it came from live.
+// A document's text as views in order, with the texts they show: the
+// document's own and the Lists' items'. Holds no List's items themselves
+// (an edit of the show's, meanwhile, need not copy them first).
 struct StateXmlPieces {
     std::vector<std::string_view> views;
     std::size_t size = 0;  // of all the views
+    std::shared_ptr<const std::string> own;
     std::vector<std::shared_ptr<const ListXml>> lists;
 };
 
@@ -64,13 +66,13 @@ private:
     friend class StateDocument;
 
     struct ListPlace {
-        std::size_t at = 0;  // in own_, between <list> and </list>
+        std::size_t at = 0;  // in *own_, between <list> and </list>
         std::shared_ptr<const ListItems::Vector> items;
         std::uint64_t revision = 0;
         long long selected = -1;
     };
 
-    std::string own_;
+    std::shared_ptr<const std::string> own_;  // the text but for the Lists' items
     std::vector<ListPlace> lists_;
     std::shared_ptr<ListXmlCache> cache_;
 };

@@ -332,12 +332,10 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
             // The document is sent from its pieces: a List's items from the
             // text the cache keeps, never copied.
             struct Held {
-                StateXmlText text;
                 StateXmlPieces pieces;
                 QByteArray head;
             };
-            auto held = std::make_shared<Held>(Held{document, {}, {}});
-            held->pieces = held->text.pieces();
+            auto held = std::make_shared<Held>(Held{document.pieces(), {}});
             held->head = "XML " + QByteArray::number(qsizetype(held->pieces.size) + 2) + "\r\n";
             Reply reply{.pieces = {std::string_view(held->head.constData(), std::size_t(held->head.size()))}};
             reply.pieces.insert(reply.pieces.end(), held->pieces.views.begin(), held->pieces.views.end());

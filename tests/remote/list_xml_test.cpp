@@ -75,9 +75,10 @@ TEST(ListXml, CachedDocumentIsTheFreshOneAfterEveryEdit)
     EXPECT_TRUE(same(show)) << "two Lists of one revision";
 }
 
-// The pieces of a request hold the text they show; the cache of the current
-// show keeps only the revisions it holds, so that a List edited all day
-// leaves one text behind, not one per edit.
+// The pieces of a request hold the text they show, not the items (a slow
+// client does not make the next edit of the show copy them); the cache of
+// the current show keeps only the revisions it holds, so that a List
+// edited all day leaves one text behind, not one per edit.
 TEST(ListXml, TheCurrentShowsCacheKeepsOnlyItsRevisions)
 {
     ProductionState show = test::fixtureShow();
@@ -86,8 +87,9 @@ TEST(ListXml, TheCurrentShowsCacheKeepsOnlyItsRevisions)
     backend.show = [&]() -> const ProductionState& { return show; };
     setApiBackend(backend);
     const StateXmlText before = stateXmlText();
-    const StateXmlPieces held = before.pieces();
+    const StateXmlPieces held = stateXmlText().pieces();
     ASSERT_EQ(held.lists.size(), 1u);
+    EXPECT_EQ(listInput(show).list->items.shared().use_count(), 3) << "the show, `before` and this call alone";
     EXPECT_EQ(held.lists[0].use_count(), 2) << "the cache keeps the text made";
     EXPECT_EQ(stateXmlText().pieces().lists[0], held.lists[0]) << "and gives it again";
     listInput(show).list->items.push_back({.path = "/m/three.mp4"});
