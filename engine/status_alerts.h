@@ -15,7 +15,8 @@ class Store;
 void checkAlerts(const Store& store, double now, float masterPeak, double frameRate);
 
 // The current alert ("FADE TO BLACK", "NOT SAVED" while a save failure
-// stands (model/save_reports.h), "LOW VOLUME", "REC: 12 DROPPED" and
+// stands (model/save_reports.h), "LOW VOLUME", "STREAM 1: CONNECTION
+// REFUSED" while a stream runs without its connection, "REC: 12 DROPPED" and
 // "STREAM: 12 DROPPED" while a recording or the streams lose frames, "CPU
 // OVERLOAD", "GPU OVERLOAD", "NO RECORDING"), empty when none. GUI thread.
 std::string currentAlert();

@@ -24,6 +24,10 @@ struct OutputsStatus {
     std::vector<bool> srt = std::vector<bool>(8);
     std::vector<bool> virtualCameraOn = std::vector<bool>(4);
     std::vector<bool> streamingDown = std::vector<bool>(5);
+    // Why each stream that is down is not connected ("Connection refused",
+    // "the connection is lost, reconnecting"); empty while it makes its
+    // first connection, and for the others.
+    std::vector<std::string> streamingReason = std::vector<std::string>(5);
     std::vector<bool> srtConnected = std::vector<bool>(8);
     bool ndiOff = false;
     bool omtOff = false;
@@ -43,6 +47,13 @@ struct OutputsStatus {
 // "22626 of 31853 frames dropped (71 %)": the share whole from 10 %, with
 // one decimal below, "<0.1 %" under that.
 std::string droppedFramesText(std::int64_t dropped, std::int64_t frames);
+
+// The reason of a stream whose connection dropped.
+inline constexpr const char* kConnectionLost = "the connection is lost, reconnecting";
+
+// "Stream 2: Connection refused": the first stream that runs without its
+// connection and says why; empty when none does.
+std::string streamTrouble(const OutputsStatus& status);
 
 // The outputs query's answer: everything but the recording error and the
 // virtual cameras. There is no reader.

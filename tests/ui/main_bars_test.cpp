@@ -96,6 +96,16 @@ TEST_F(MainBarsTest, IndicatorsFollowTheOutputStatus)
     EXPECT_TRUE(stream->isVisibleTo(window.topBar));
     EXPECT_TRUE(stream->warn);
     EXPECT_EQ(stream->toolTip(), "Streaming: no connection on Stream 3, reconnecting");
+    EXPECT_TRUE(window.streamLabel->text().endsWith("  NO CONNECTION")) << "still connecting";
+    // Its sink was refused: the indicator and the status line say so.
+    setStatus([](OutputsStatus& s) { s.streamingReason[2] = "Connection refused"; });
+    window.refresh();
+    EXPECT_EQ(stream->toolTip(), "Streaming: no connection on Stream 3 (Connection refused), reconnecting");
+    EXPECT_TRUE(window.streamLabel->text().endsWith("  CONNECTION REFUSED")) << window.streamLabel->text().toStdString();
+    setStatus([](OutputsStatus& s) { s.streamingReason[2] = kConnectionLost; });
+    window.refresh();
+    EXPECT_EQ(stream->toolTip(), "Streaming: no connection on Stream 3, reconnecting") << "said once";
+    setStatus([](OutputsStatus& s) { s.streamingReason[2].clear(); });
 
     // The recording and the streams drop frames: both warn with their counts.
     setStatus([](OutputsStatus& s) {

@@ -107,14 +107,17 @@ void MainWindow::refreshStatusLine()
     setClockAmber(recLabel, recordingDrops);
 
     bool streaming = false;
-    bool down = false;
+    QString down;  // what the first stream without its connection says
     for (std::size_t i = 0; i < status.streaming.size(); ++i) {
         streaming = streaming || status.streaming[i];
-        down = down || (status.streaming[i] && i < status.streamingDown.size() && status.streamingDown[i]);
+        if (down.isEmpty() && status.streaming[i] && i < status.streamingDown.size() && status.streamingDown[i])
+            down = i < status.streamingReason.size() && !status.streamingReason[i].empty()
+                       ? QString::fromStdString(status.streamingReason[i]).toUpper()
+                       : QStringLiteral("NO CONNECTION");
     }
     const bool streamDrops = streaming && status.streamingDropped > 0;
     setLabelText(streamLabel, streaming ? QStringLiteral("STREAM ") + elapsedText(status.streamingStart) +
-                                         (down ? QStringLiteral("  NO CONNECTION") : QString()) +
+                                         (down.isEmpty() ? QString() : QStringLiteral("  ") + down) +
                                          (streamDrops ? droppedClockText(status.streamingDropped,
                                                                          status.streamingFrames)
                                                       : QString())

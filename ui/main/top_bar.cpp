@@ -62,6 +62,20 @@ std::vector<bool> bothSet(const std::vector<bool>& a, const std::vector<bool>& b
     return out;
 }
 
+// " (Connection refused)": why the first stream without its connection
+// never got one; empty when it dropped or is still connecting.
+QString refusalText(const OutputsStatus& status)
+{
+    for (std::size_t i = 0; i < status.streaming.size() && i < status.streamingDown.size(); ++i) {
+        if (!status.streaming[i] || !status.streamingDown[i])
+            continue;
+        const std::string reason = i < status.streamingReason.size() ? status.streamingReason[i] : std::string();
+        return reason.empty() || reason == kConnectionLost ? QString()
+                                                           : QStringLiteral(" (") + QString::fromStdString(reason) + ")";
+    }
+    return {};
+}
+
 void runNamed(Engine& engine, const char* name)
 {
     engine.tryExecute(makeFunctionCall(name));
@@ -102,6 +116,7 @@ void fillSettingsMenu(QMenu* menu, const WindowOpeners* openers)
 Btn* makeIndicator(MainWindow* window, const QString& text, const QString& toolTip, std::function<void()> action)
 {
     auto* button = new Btn(text, toolTip, window->topBar);
+    button->setObjectName(QStringLiteral("indicator") + text);
     button->setLive(true);
     fitIndicatorWidth(button);
     button->hide();
@@ -355,7 +370,7 @@ void MainWindow::refreshTopBar()
     stream->setWarn(anySet(down) || streamDrops);
     stream->setLive(!anySet(down) && !streamDrops);
     setTip(stream, anySet(down) ? QStringLiteral("Streaming: no connection on Stream ") + listSetBits(down) +
-                                   QStringLiteral(", reconnecting")
+                                   refusalText(status) + QStringLiteral(", reconnecting")
                    : streamDrops ? QStringLiteral("Streaming: ") +
                                        QString::fromStdString(droppedFramesText(status.streamingDropped,
                                                                                 status.streamingFrames))
