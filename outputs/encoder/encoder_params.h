@@ -110,7 +110,8 @@ struct SinkStats {
 struct SessionStats {
     std::string encoder;
     std::string audioEncoder;
-    std::int64_t frames = 0;
+    std::int64_t frames = 0;       // encoded video packets
+    std::int64_t takeFrames = 0;   // the frames of the take so far, those without a picture included
     std::int64_t dropped = 0;  // the session's and every active sink's
     // Of `dropped`, the frames at the take's two ends: before its first
     // picture and in the five frames after it (the capture feeding it is

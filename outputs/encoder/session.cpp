@@ -391,6 +391,7 @@ SessionStats Session::stats() const
         stats.encoder = impl_->encoderName;
         stats.audioEncoder = impl_->audioEncoderName;
         stats.frames = impl_->frameCount;
+        stats.takeFrames = impl_->takeFrameCount;
         stats.dropped = impl_->droppedCount;
         stats.edgeDropped = impl_->edgeCount;
         stats.bytes = impl_->byteCount;

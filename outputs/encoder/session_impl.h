@@ -118,6 +118,7 @@ struct Session::Impl {
     std::string encoderName;
     std::string audioEncoderName;
     std::int64_t frameCount = 0;
+    std::int64_t takeFrameCount = 0;  // the frame numbers the take's timeline has passed
     std::int64_t droppedCount = 0;
     std::int64_t edgeCount = 0;  // of those, the take's ends repeating its first or last picture
     std::int64_t byteCount = 0;

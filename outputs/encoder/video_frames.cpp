@@ -165,7 +165,8 @@ double Session::Impl::frameRate() const { return double(video.fpsNum) / std::max
 void Session::Impl::countMissing()
 {
     std::lock_guard lock(statsMutex);
-    droppedCount = timeline.lastFrame() + 1 - freshPictures;
+    takeFrameCount = timeline.lastFrame() + 1;
+    droppedCount = takeFrameCount - freshPictures;
 }
 
 void Session::Impl::finishVideoAt(std::int64_t endUs)
