@@ -49,7 +49,7 @@ std::shared_ptr<OutputEntry> OutputSessions::create(OutputKind kind, int index, 
                                                     const enc::VideoSpec& video, const enc::AudioSpec& audio,
                                                     const std::string& audioSource, const ViewKind& view,
                                                     const std::vector<enc::SinkSpec>& sinks,
-                                                    std::int64_t takeStartUs)
+                                                    std::shared_ptr<enc::SharedTake> take)
 {
     auto entry = std::make_shared<OutputEntry>();
     ++counter_;
@@ -81,7 +81,7 @@ std::shared_ptr<OutputEntry> OutputSessions::create(OutputKind kind, int index, 
         entry->session->setFinishedCallback([this, id] {
             QMetaObject::invokeMethod(&gui_, [this, id] { reports_.finished(id); }, Qt::QueuedConnection);
         });
-        entry->session->start(takeStartUs);
+        entry->session->start(std::move(take));
         if (video.enabled)
             entry->picture = pictures_.request(
                 entry->session, view, video.captureWidth >= 1 ? video.captureWidth : video.width,
