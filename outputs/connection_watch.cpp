@@ -10,12 +10,6 @@ constexpr int kBackToastMs = 4000;
 constexpr const char* kLost = kConnectionLost;
 }  // namespace
 
-std::string connectionReason(const std::string& error)
-{
-    const std::size_t colon = error.rfind(": ");
-    return colon == std::string::npos ? error : error.substr(colon + 2);
-}
-
 bool StreamLinkWatch::check(const std::vector<LinkSink>& sinks, const std::function<bool(int)>& streaming,
                             std::vector<LinkNotice>& notices)
 {
@@ -39,12 +33,12 @@ bool StreamLinkWatch::check(const std::vector<LinkSink>& sinks, const std::funct
                 notices.push_back({stream + ": " + kLost, kLostToastMs});
             } else if (streamState[i] == 0 && !errors[i].empty()) {
                 streamState[i] = 3;
-                notices.push_back({stream + " cannot connect: " + connectionReason(errors[i]), kLostToastMs});
+                notices.push_back({stream + " cannot connect: " + errorReason(errors[i]), kLostToastMs});
             }
             if (streamState[i] == 2)
                 why[i] = kLost;
             else if (streamState[i] == 3)
-                why[i] = connectionReason(errors[i].empty() ? reasons[i] : errors[i]);
+                why[i] = errorReason(errors[i].empty() ? reasons[i] : errors[i]);
         } else if (streamState[i] == 2) {
             if (++recoveryChecks[i] < kGoodChecksToRecover) {
                 down[i] = true;

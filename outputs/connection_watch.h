@@ -15,9 +15,6 @@ struct LinkSink {
     std::string error;   // its last error ("Unable to open …: Connection refused")
 };
 
-// What an error says of the connection: the words after its last ": "
-// ("Connection refused"), the whole text without one.
-std::string connectionReason(const std::string& error);
 
 struct LinkNotice {
     std::string text;

@@ -259,7 +259,12 @@ void Streams::start(std::optional<int> index)
         parts_.log.add(label + ": streaming to " + sink.target);
     }
     if (started > 0 && !anyRunning)
-        parts_.store.patch([](ProductionState& state) { state.outputsStatus.streamingStart = enc::epochMs(); }, false);
+        parts_.store.patch(
+            [](ProductionState& state) {
+                state.outputsStatus.streamingStart = enc::epochMs();
+                state.outputsStatus.streamingError.reset();
+            },
+            false);
     parts_.statusChanged();
     if (started > 0)
         return;
@@ -416,8 +421,13 @@ bool Streams::checkConnections()
     return changed;
 }
 
-bool Streams::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string&, int tag)
+bool Streams::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int tag)
 {
+    // What ended it stays on the STREAM clock until streaming starts again.
+    const std::string who = entry->kind == OutputKind::Stream && tag >= 0 ? "Stream " + std::to_string(tag + 1)
+                                                                          : entry->name;
+    parts_.store.patch([&](ProductionState& state) { state.outputsStatus.streamingError = who + ": " + message; },
+                       false);
     if (entry->kind != OutputKind::Stream || tag < 0 || entry->streamSinks.size() <= 1)
         return false;
     if (const auto sink = entry->streamSinks.find(tag); sink != entry->streamSinks.end()) {
@@ -433,7 +443,7 @@ void Streams::sessionFinished(const OutputEntry& entry, const enc::SessionStats&
         connectedAny_ = connectedAny_ || sink.connectedMs > 0;
         if (sink.connectedMs <= 0) {
             const std::string text = "Stream " + std::to_string(sink.tag + 1) + " never connected"
-                                     + (sink.error.empty() ? "" : " (" + connectionReason(sink.error) + ")");
+                                     + (sink.error.empty() ? "" : " (" + errorReason(sink.error) + ")");
             parts_.log.add(text);
             unconnected_.push_back(text);
         }

@@ -2,6 +2,7 @@
 // streams, SRT output addresses and the connection notices: pure rules,
 // checked as tables.
 #include "model/output_settings.h"
+#include "model/outputs_status.h"
 #include "model/streaming_presets.h"
 #include "model/streaming_settings.h"
 #include "outputs/connection_watch.h"
@@ -353,7 +354,7 @@ TEST(ConnectionNotices, AStreamThatNeverConnectedSaysWhyOnce)
     EXPECT_EQ(w.texts, (std::vector<std::string>{"Stream 1 cannot connect: Connection refused [toast]",
                                                  "Stream 1: connected [toast]",
                                                  "Stream 1: the connection is lost, reconnecting [toast]"}));
-    EXPECT_EQ(connectionReason("no colon at all"), "no colon at all");
+    EXPECT_EQ(errorReason("no colon at all"), "no colon at all");
 }
 
 TEST(ConnectionNotices, SrtOutputsInTheLogOnly)
