@@ -15,6 +15,7 @@
 #include "app/startup_hooks.h"
 #include "app/version.h"
 #include "app/window_placement.h"
+#include "model/beside_gui.h"
 #include "model/folders.h"
 #include "model/free_beside.h"
 #include "model/presets.h"
@@ -259,6 +260,10 @@ int runKavren(int argc, char** argv)
     mainLoopRunning = true;
     const int result = app->exec();
     markOrderlyEnd();
+    // A large file still being read (a preset, an import) is given up: the
+    // show it would make is never installed, and the quit does not wait
+    // for its parse.
+    stopReaders(2000);
 
     removeRunningMarker();
     rememberWindow(mainWindow.get(), store.settings);

@@ -159,6 +159,7 @@ void RunningSources::syncSources()
     for (const std::string& key : gone) {
         destroySource(key);
         sourceKeys_.erase(key);
+        troubles_.erase(key);
     }
     releaseInputs(gone);
     for (const std::string& key : keys) {
@@ -195,6 +196,7 @@ void RunningSources::releaseAll()
     for (const std::string& key : keys)
         destroySource(key);
     sourceKeys_.clear();
+    troubles_.clear();
     releaseInputs(keys);
 }
 

@@ -8,6 +8,7 @@
 #include "model/production_state.h"
 #include "model/save_reports.h"
 #include "model/settings_file.h"
+#include "model/write_setters.h"
 
 #include <QObject>
 #include <QTimer>
@@ -37,6 +38,8 @@ public:
     AppSettings settings;
     // The saves of both (and of the presets) that failed and stand.
     SaveReports saveReports;
+    // Who set the places the program writes to, while it runs.
+    WriteSetters writeSetters;
 
     // Runs `edit` on the show. A structural edit (one a preset saves) adds one
     // to the revision and marks the show unsaved; a value edit (run state:

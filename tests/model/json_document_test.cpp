@@ -49,6 +49,44 @@ TEST(JsonDocument, DeepNestingIsAParseErrorNotACrash)
     EXPECT_EQ(jsonDepth(Json{{"a", {1, {2}}}, {"b", 1}}), 3);
 }
 
+// Limits stop the read at the value or element past them, wherever the
+// counted arrays stand, and say where: the element of each array above.
+TEST(JsonDocument, LimitsStopTheReadAtTheirCount)
+{
+    const JsonLimits limits{.mostValues = 40,
+                            .counts = {{.path = {"inputs", "triggers"}, .mostEach = 2, .mostAll = 3}}};
+    struct Case {
+        const char* text;
+        int count;  // -2: read whole
+        bool all;
+        std::vector<std::size_t> places;
+        std::size_t reached;
+    };
+    const Case cases[] = {
+        {R"({"inputs": [{"triggers": [1, 2]}, {"triggers": [3]}]})", -2, false, {}, 0},
+        {R"({"inputs": [{}, {"triggers": [1, 2, 3]}]})", 0, false, {1}, 3},
+        {R"({"state": {"inputs": [{"triggers": [1, 2]}, {"x": 1, "triggers": [{}, []]}]}})", 0, true, {1}, 4},
+        // Another member's "triggers", an "inputs" that is no array, a nested array: not counted.
+        {R"({"triggers": [1, 2, 3], "inputs": {"triggers": [1, 2, 3]}, "x": [{"inputs": 1, "triggers": [1, 2, 3]}]})", -2, false, {}, 0},
+        {R"({"inputs": [{"a": {"triggers": [1, 2, 3]}}]})", 0, false, {0}, 3},
+        {R"([[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+              28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39]])", -1, false, {}, 41},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseJson(c.text, limits);
+            EXPECT_EQ(c.count, -2) << c.text;
+        } catch (const JsonLimitReached& limit) {
+            EXPECT_EQ(limit.count, c.count) << c.text;
+            EXPECT_EQ(limit.all, c.all) << c.text;
+            EXPECT_EQ(limit.places, c.places) << c.text;
+            EXPECT_EQ(limit.reached, c.reached) << c.text;
+        }
+    }
+    EXPECT_EQ(jsonValueCount(parseJson(R"({"a": [1, {"b": null}], "c": "d"})")), 6u);
+    EXPECT_THROW(parseJson(std::string(600, '[') + std::string(600, ']'), limits), std::runtime_error) << "the depth too";
+}
+
 TEST(JsonDocument, CommentsOnlyWhereAsked)
 {
     EXPECT_TRUE(tryParseJson("{} // c").is_discarded());

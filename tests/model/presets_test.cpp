@@ -143,19 +143,20 @@ TEST(PresetDocument, VersionDecidesWhetherInterlacingIsKept)
 }
 
 // A page's address is its source's path; earlier builds' "AddInput" stored
-// it in url, and those presets still open on the page.
+// it in url, and those presets still open on the page. Given both, the page
+// is the url, as every loader and the preset hold take an input's address.
 TEST(PresetDocument, APageAddressInEitherFieldOpensAsThePath)
 {
     const ProductionState show = Presets::readDocument(
         R"({"inputs": [)"
         R"({"key": "a", "type": "Browser", "source": {"url": "http://old/"}},)"
         R"({"key": "b", "type": "Browser", "source": {"path": "http://new/"}},)"
-        R"({"key": "c", "type": "Browser", "source": {"path": "http://both/", "url": "http://stale/"}},)"
+        R"({"key": "c", "type": "Browser", "source": {"path": "http://path/", "url": "http://url/"}},)"
         R"({"key": "d", "type": "Stream", "source": {"url": "srt://camera:9000"}}]})");
     ASSERT_EQ(show.inputs.size(), 4u);
     const std::optional<std::string> none;
     const std::pair<std::optional<std::string>, std::optional<std::string>> expected[] = {
-        {"http://old/", none}, {"http://new/", none}, {"http://both/", none}, {none, "srt://camera:9000"}};
+        {"http://old/", none}, {"http://new/", none}, {"http://url/", none}, {none, "srt://camera:9000"}};
     for (size_t i = 0; i < show.inputs.size(); ++i) {
         EXPECT_EQ(show.inputs[i].source.path, expected[i].first) << show.inputs[i].key;
         EXPECT_EQ(show.inputs[i].source.url, expected[i].second) << show.inputs[i].key;
