@@ -1,6 +1,7 @@
 // A recording into a disk that fills (record_full_disk.peers.sh mounts it):
 // the take ends with "Recording error:" saying how much the file keeps,
-// never "finished"; the program runs on, and a snapshot that the full disk
+// never "finished", and its REC indicator says why until the next take (a
+// stream into a file there later, the STREAM indicator); the program runs on, and a snapshot that the full disk
 // cannot hold is refused at once and leaves no file, as is a second take.
 // The check judges the file up to the full point with ffprobe and ffmpeg,
 // and that the disk holds nothing else (ls).
@@ -52,14 +53,16 @@ if (!disk.mounted) {
                 "a snapshot still refused");
     expectTrue(/^REC STOPPED: /.test(kvn.widgetProperty("", "statusRec", "text")), "the reason after a refused start");
 
-    // A stream into a file on the full disk ends by itself, and says so until streaming starts again.
+    // Some room again (the filler shortened) for a stream into a file there, which
+    // fills the disk and ends by itself: the STREAM indicator says why.
+    expectTrue(kvn.writeFile("disk/filler", "") && kvn.writeFile("disk/filler", new Array(800001).join("x")), "the filler");
     var list = [{destination: "Custom RTMP Server", url: "disk/stream.ts", quality: "", useStream1Quality: false,
                  hwEncoder: false}];
     while (list.length < 5)
         list.push({destination: "None"});
     kvn.updateState(JSON.stringify({streamingDestinations: list}));
     expectEqual(kvn.exec("StartStreaming"), "", "the stream's start");
-    waitFor(function () { return /^STREAM STOPPED: /.test(kvn.widgetProperty("", "statusStream", "text")); }, 20000,
+    waitFor(function () { return /^STREAM STOPPED: /.test(kvn.widgetProperty("", "statusStream", "text")); }, 30000,
             "the stream's end: " + kvn.widgetProperty("", "statusStream", "text"));
     expectTrue(/^Streaming stopped: Stream 1: /.test(kvn.widgetProperty("", "indicatorSTREAM", "toolTip")),
                "the STREAM indicator's tip: " + kvn.widgetProperty("", "indicatorSTREAM", "toolTip"));
@@ -69,6 +72,9 @@ if (!disk.mounted) {
     kvn.updateSettings(JSON.stringify({recording: {folder: "elsewhere"}}));
     expectEqual(kvn.exec("StartRecording"), "", "a take in another folder");
     waitFor(function () { return /^REC 00:/.test(kvn.widgetProperty("", "statusRec", "text")); }, 5000, "the REC clock");
+    waitFor(function () {
+        return JSON.parse(kvn.hook("outputs.stats")).some(function (s) { return s.kind === "record" && s.frames > 0; });
+    }, 10000, "its first pictures");
     expectEqual(kvn.exec("StopRecording"), "", "its stop");
     "full disk ok";
 }
