@@ -232,10 +232,12 @@ std::vector<OutputSessionInfo> OutputSessions::infos() const
 std::string finishedReport(const OutputEntry& entry, const enc::SessionStats& stats)
 {
     if (!entry.failure.empty()) {
+        const std::string ran = formatHms(enc::epochMs() - entry.startMs);
+        if (entry.file.empty())
+            return entry.name + " error: " + entry.failure + " (after " + ran + ")";
         char kept[64];
         std::snprintf(kept, sizeof kept, "%.2f MB kept", double(fileSize(entry.file)) / 1048576.0);
-        return entry.name + " error: " + entry.failure + " (" + formatHms(enc::epochMs() - entry.startMs)
-               + " recorded, " + kept + ")";
+        return entry.name + " error: " + entry.failure + " (" + ran + " recorded, " + kept + ")";
     }
     const FrameTally tally = sessionTally(stats);
     std::string line = entry.name + " finished: " + (entry.file.empty() ? entry.target : entry.file) + " ("

@@ -77,6 +77,10 @@ if (!disk.mounted) {
     expectTrue(/^Streaming stopped: Stream 1: /.test(kvn.widgetProperty("", "indicatorSTREAM", "toolTip")),
                "the STREAM indicator's tip: " + kvn.widgetProperty("", "indicatorSTREAM", "toolTip"));
     kvn.log("stream ended: " + kvn.widgetProperty("", "statusStream", "text"));
+    waitFor(function () { return /Stream[^|\n]* error: [^\n]*\(after /.test(kvn.hook("outputs.log")); }, 10000,
+            "the stream's final report: " + kvn.hook("outputs.log"));
+    if (/Stream[^\n]* finished: /.test(kvn.hook("outputs.log")))
+        throw new Error("a stream that failed reported as finished: " + kvn.hook("outputs.log"));
 
     // The next take elsewhere: its clock again.
     kvn.updateSettings(JSON.stringify({recording: {folder: "elsewhere"}}));
