@@ -23,6 +23,7 @@ public:
     {
         return engine_.resolveInput(text, emptyMeansPreview);
     }
+    Caller caller() const override { return engine_.caller(); }
     bool tryExecute(const FunctionCall& call, std::string* error) override { return engine_.tryExecute(call, error); }
     Source* sourceFor(const std::string& key) override { return engine_.sources().sourceFor(key); }
     void syncSources() override { engine_.sources().syncSources(); }

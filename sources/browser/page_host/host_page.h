@@ -1,0 +1,58 @@
+#pragma once
+// The one page a page host draws: an off-screen view in a profile off the
+// record (nothing kept), laid out at the page's size and grabbed into the
+// picture block the program handed over, at the program's interval. It
+// does what the program's packets say (sources/browser/page_wire.h) and
+// tells the program what the page did. GUI thread.
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace kvn {
+
+class HostFiles;
+class HostWebPage;
+class PacketChannel;
+class SharedBlock;
+
+namespace pagewire {
+struct Packet;
+}
+
+class HostPage final : public QObject {
+public:
+    HostPage(PacketChannel& channel, const QString& host);
+    ~HostPage() override;
+
+    void handle(const pagewire::Packet& packet, std::vector<int> descriptors);
+
+private:
+    void tell(const pagewire::Packet& packet);
+    void grab();
+    void resize(int width, int height, int block);
+    void addScript(const pagewire::Packet& packet);
+    void runScript(const pagewire::Packet& packet);
+    void mouse(const pagewire::Packet& packet);
+    void wheel(const pagewire::Packet& packet);
+    void key(const pagewire::Packet& packet);
+    void sendUrl();
+
+    PacketChannel& channel_;
+    const QString host_;
+    QWebEngineProfile* profile_ = nullptr;
+    HostFiles* files_ = nullptr;
+    QWebEngineView* view_ = nullptr;
+    HostWebPage* page_ = nullptr;
+    std::unique_ptr<SharedBlock> block_;
+    int width_ = 0;
+    int height_ = 0;
+    std::uint64_t sequence_ = 0;
+    QTimer grabTimer_;
+};
+
+}  // namespace kvn
