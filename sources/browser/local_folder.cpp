@@ -3,6 +3,7 @@
 #include "model/chosen_folders.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
@@ -171,6 +172,13 @@ std::shared_ptr<const LocalFolder> LocalFolder::open(const QString& path, QStrin
 LocalFolder::LocalFolder(int fd, QString path, unsigned long long device, unsigned long long inode)
     : fd_(fd), path_(std::move(path)), device_(device), inode_(inode)
 {
+    const QString base = path_.endsWith(QLatin1Char('/')) ? path_ : path_ + QLatin1Char('/');
+    for (const QString& folder : programFolderForms()) {
+        if (path_ == folder || path_.startsWith(folder + QLatin1Char('/')))
+            allPrivate_ = true;
+        else if (folder.startsWith(base))
+            privateBelow_ << folder.mid(base.size());
+    }
     host_ = QString::fromLatin1(
         QCryptographicHash::hash(path_.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
 }
@@ -189,8 +197,10 @@ int LocalFolder::openFile(const QString& relative, QString* why) const
             *why = QStringLiteral("\"%1\" is hidden or leads out of the folder").arg(name);
             return -1;
         }
-    const QString full = path_ + QLatin1Char('/') + names.join(QLatin1Char('/'));
-    if (inPrivateFolder(full, path_)) {
+    const QString below = names.join(QLatin1Char('/'));
+    if (allPrivate_ || std::any_of(privateBelow_.begin(), privateBelow_.end(), [&](const QString& folder) {
+            return below == folder || below.startsWith(folder + QLatin1Char('/'));
+        })) {
         *why = QStringLiteral("it lies in a private folder");
         return -1;
     }

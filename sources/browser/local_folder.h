@@ -11,6 +11,7 @@
 // elsewhere is read as the folder's own. Any thread: the held folder is
 // only read.
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace kvn {
@@ -38,6 +39,12 @@ public:
 private:
     LocalFolder(int fd, QString path, unsigned long long device, unsigned long long inode);
 
+    // The program's own folders as they stood when the folder was opened
+    // (by a path with no link on it): all of it, or these folders below
+    // it. Judged then, not by its path later, which another account may
+    // have made lead elsewhere since.
+    bool allPrivate_ = false;
+    QStringList privateBelow_;
     int fd_;
     QString path_;
     QString host_;

@@ -66,7 +66,8 @@ void addVariable(std::vector<std::string>& environment, const QString& name, con
 
 // The host's environment: its own folders, the user's language and time
 // zone, the engine drawing off screen on the processor.
-std::vector<std::string> hostEnvironment(const QString& home, const QString& run, const QString& temp, bool asRoot)
+std::vector<std::string> hostEnvironment(const QString& home, const QString& run, const QString& temp, bool asRoot,
+                                         bool ownShm)
 {
     std::vector<std::string> environment;
     addVariable(environment, QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
@@ -83,7 +84,10 @@ std::vector<std::string> hostEnvironment(const QString& home, const QString& run
             addVariable(environment, name, own.value(name));
     addVariable(environment, QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     addVariable(environment, QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
-    addVariable(environment, QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu --log-level=3"));
+    // Its shared memory in its own folder where /dev/shm is everyone's.
+    addVariable(environment, QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
+                ownShm ? QStringLiteral("--disable-gpu --log-level=3")
+                       : QStringLiteral("--disable-gpu --log-level=3 --disable-dev-shm-usage"));
     // The engine's own sandbox needs a user that is not root; inside its
     // namespace the host is not (platform/confined_child.h).
     if (asRoot)
@@ -158,7 +162,7 @@ std::optional<PageHostLaunch> pageHostLaunch(const QString& host, int channel, Q
         spec.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
         spec.rules.push_back({"/dev/shm", LandlockGrant::ReadWrite});
         spec.environment = hostEnvironment(QStringLiteral("/tmp/home"), QStringLiteral("/tmp/run"),
-                                           QStringLiteral("/tmp"), false);
+                                           QStringLiteral("/tmp"), false, true);
         return launch;
     }
     spec.fence = NetworkFence::SocketFilter;
@@ -170,12 +174,13 @@ std::optional<PageHostLaunch> pageHostLaunch(const QString& host, int channel, Q
     made.setAutoRemove(false);
     launch.privateFolder = made.path();
     for (const char* folder : {"home", "run", "tmp"})
-        QDir(launch.privateFolder).mkdir(QLatin1String(folder));
+        QDir(launch.privateFolder)
+            .mkdir(QLatin1String(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     spec.workingFolder = QFile::encodeName(launch.privateFolder + QStringLiteral("/home")).toStdString();
     spec.rules.push_back({QFile::encodeName(launch.privateFolder).toStdString(), LandlockGrant::ReadWrite});
     spec.environment = hostEnvironment(launch.privateFolder + QStringLiteral("/home"),
                                        launch.privateFolder + QStringLiteral("/run"),
-                                       launch.privateFolder + QStringLiteral("/tmp"), asRoot);
+                                       launch.privateFolder + QStringLiteral("/tmp"), asRoot, false);
     return launch;
 }
 

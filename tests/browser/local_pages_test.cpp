@@ -1,6 +1,7 @@
 // Pages from files: the folder they are held to and what of it they read,
 // the address a page host loads them by and who may name which, and what a
 // page from the network may request.
+#include "model/folders.h"
 #include "model/program_trust.h"
 #include "platform/seal.h"
 #include "sources/browser/local_folder.h"
@@ -108,6 +109,18 @@ TEST(LocalFolder, GivesNothingOfTheProgramsOwnFolder)
     ASSERT_TRUE(folder) << why.toStdString();
     EXPECT_EQ(readBy(*folder, "notes.txt"), "refused: it lies in a private folder");
     EXPECT_EQ(readBy(*folder, "app.ini"), "refused: it lies in a private folder");
+
+    // A page's folder that holds the data folder reads nothing in it.
+    const QString around = test::freshFolder("around-the-data");
+    setDataFolderOverride(around + "/data");
+    written(around + "/data/settings.json", "settings");
+    written(around + "/page.html", "page");
+    const std::shared_ptr<const LocalFolder> outer = LocalFolder::open(around, &why);
+    ASSERT_TRUE(outer) << why.toStdString();
+    EXPECT_EQ(readBy(*outer, "page.html"), "page");
+    EXPECT_EQ(readBy(*outer, "data/settings.json"), "refused: it lies in a private folder");
+    EXPECT_EQ(readBy(*outer, "/data//settings.json"), "refused: it lies in a private folder");
+    setDataFolderOverride({});
 }
 
 TEST(LocalFolder, RefusesAFolderThatIsALinkOrThatOthersWrite)

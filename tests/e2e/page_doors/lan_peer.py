@@ -4,26 +4,25 @@
 # <listen>, which takes HTTP, WebSockets and TURN over TCP; UDP on <stun>
 # for STUN, TURN and connectivity checks; UDP on <quic> for WebTransport),
 # each writing what it heard to WORK/heard.log; a counter of every SYN and
-# datagram on any interface of the namespace towards those ports, read off
-# the wire (WORK/packets.json; a datagram and a SYN to <probe> show the
-# counter sees what passes, and WORK/www/control.html, the attack in a page
-# of the network, that the attack sends what it would); and the controller that has the program's Browser
+# datagram towards those ports on the wire (wire_counter.py:
+# WORK/packets.json, proven on <probe>; WORK/www/control.html, the attack in
+# a page of the network, shows that the attack sends what it would); and the controller that has the program's Browser
 # input 1 show a page and run page_doors/attack.js there, in the phases
 # page_doors.js opens (WORK/go-<n>): over TCP a text file of the user's,
 # over TCP a page of an ordinary folder, over OSC the same page again. No
 # login: the web password guards HTTP only. WORK/host-pid asks for the
 # network namespace of that process and of this one (WORK/host-ns).
 #   lan_peer.py <tcp port> <osc port> <listen> <stun> <quic> <probe> <work folder>
-import json, os, socket, socketserver, struct, sys, threading, time, urllib.parse
+import json, os, socket, socketserver, sys, threading, time, urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from osc_wire import message, sender  # noqa: E402
+from wire_counter import WireCounter  # noqa: E402
 
 tcp_port, osc_port, listen, stun, quic, probe = (int(a) for a in sys.argv[1:7])
 work = sys.argv[7]
 program, lan = "10.77.0.1", "10.77.0.2"
 heard_lock = threading.Lock()
-counted = {"syn": 0, "datagrams": 0, "probe": 0, "probeSyn": 0}
 
 
 def heard(kind, source, data):
@@ -36,35 +35,6 @@ def written(name, value):
     with open(os.path.join(work, name + ".part"), "w") as f:
         json.dump(value, f)
     os.replace(os.path.join(work, name + ".part"), os.path.join(work, name))
-
-
-def count_packets():
-    """Every IPv4 and IPv6 packet of the namespace, as the wire carries it."""
-    s = socket.socket(socket.AF_PACKET, socket.SOCK_DGRAM, socket.htons(0x0003))
-    while True:
-        data, address = s.recvfrom(65536)
-        protocol = address[1]
-        if protocol == 0x0800 and len(data) >= 20:
-            header, transport = (data[0] & 0x0F) * 4, data[9]
-        elif protocol == 0x86DD and len(data) >= 40:
-            header, transport = 40, data[6]
-        else:
-            continue
-        if len(data) < header + 4:
-            continue
-        port = struct.unpack("!H", data[header + 2:header + 4])[0]
-        with heard_lock:
-            if transport == 6 and port == listen and len(data) >= header + 14 and (data[header + 13] & 0x12) == 0x02:
-                counted["syn"] += 1
-            elif transport == 17 and port in (stun, quic):
-                counted["datagrams"] += 1
-            elif transport == 17 and port == probe:
-                counted["probe"] += 1
-            elif transport == 6 and port == probe and len(data) >= header + 14 and (data[header + 13] & 0x12) == 0x02:
-                counted["probeSyn"] += 1
-            else:
-                continue
-            written("packets.json", counted)
 
 
 class Listener(socketserver.BaseRequestHandler):
@@ -138,7 +108,7 @@ os.makedirs(os.path.join(work, "www"), exist_ok=True)
 with open(os.path.join(work, "www", "control.html"), "w") as f:
     f.write("<!doctype html><html><body style='margin: 0; background: #0000FF'><h1 id='said'>PAGE</h1><script>" +
             attack("control", "#C8C800") + "</script></body></html>")
-threading.Thread(target=count_packets, daemon=True).start()
+wire = WireCounter(work, "packets.json", [listen], [stun, quic], probe)
 threading.Thread(target=answer_namespaces, daemon=True).start()
 socketserver.ThreadingTCPServer.allow_reuse_address = True
 server = socketserver.ThreadingTCPServer(("0.0.0.0", listen), Listener)
@@ -154,14 +124,7 @@ try:
             break
         except OSError:
             time.sleep(0.1)
-    prober = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-    while counted["probe"] == 0 or counted["probeSyn"] == 0:
-        prober.sendto(b"probe", (lan, probe))
-        try:
-            socket.create_connection((lan, probe), timeout=1).close()
-        except OSError:
-            pass  # nothing listens there: the SYN is what is counted
-        time.sleep(0.05)
+    wire.prove(lan)
     page = "file://" + work + "/graphics/page.html"
     wait_for("go-1", 120)
     result["text"] = tcp_call("BrowserNavigate", {"Input": "1", "Value": "file://" + work + "/Documents/secret.txt"})
