@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/close_range.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -23,6 +24,7 @@ namespace {
 // The child's steps, as it reports the one that failed.
 enum class ChildStep : std::uint32_t {
     Descriptors = 1,
+    User,
     Namespaces,
     Users,
     Mounts,
@@ -37,6 +39,8 @@ const char* stepText(std::uint32_t step)
     switch (ChildStep(step)) {
     case ChildStep::Descriptors:
         return "handing over its descriptors";
+    case ChildStep::User:
+        return "leaving root";
     case ChildStep::Namespaces:
         return "making its namespaces";
     case ChildStep::Users:
@@ -74,6 +78,7 @@ struct ChildPlan {
     std::vector<char*> envp;
     std::string uidMap;
     std::string gidMap;
+    bool leaveRoot = false;
     std::vector<const char*> covered;
     std::vector<const char*> made;
     const char* workingFolder = "/";
@@ -129,6 +134,13 @@ bool writeProcFile(const char* path, const std::string& text)
     program = 4 + count;
     ::syscall(SYS_close_range, 5 + count, ~0U, 0U);
 
+    // Root's files and the kernel's root-only switches (sysctls, the SysRq
+    // trigger) are no helper's: a child of root runs as nobody.
+    if (prepared.leaveRoot && (::setgroups(0, nullptr) != 0 || ::setresgid(kChildOfRoot, kChildOfRoot, kChildOfRoot) != 0 ||
+                               ::setresuid(kChildOfRoot, kChildOfRoot, kChildOfRoot) != 0 ||
+                               // its /proc files its own again, to map its user
+                               ::prctl(PR_SET_DUMPABLE, 1) != 0))
+        failChild(report, ChildStep::User, errno);
     if (spec.fence == NetworkFence::Namespaces) {
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0)
             failChild(report, ChildStep::Namespaces, errno);
@@ -199,8 +211,9 @@ std::optional<ConfinedChild> startConfined(const ConfinedSpec& spec, std::string
     prepared.argv.push_back(nullptr);
     prepared.envp.push_back(nullptr);
     // Not root inside: the child keeps no capability past its exec.
-    const unsigned outsideUid = ::geteuid();
-    const unsigned outsideGid = ::getegid();
+    prepared.leaveRoot = ::geteuid() == 0;
+    const unsigned outsideUid = prepared.leaveRoot ? kChildOfRoot : ::geteuid();
+    const unsigned outsideGid = prepared.leaveRoot ? kChildOfRoot : ::getegid();
     prepared.uidMap = std::to_string(outsideUid == 0 ? 1000 : outsideUid) + " " + std::to_string(outsideUid) + " 1";
     prepared.gidMap = std::to_string(outsideGid == 0 ? 1000 : outsideGid) + " " + std::to_string(outsideGid) + " 1";
     for (const std::string& folder : spec.covered)

@@ -3,7 +3,9 @@
 // user's files and sockets, confined before its program runs so that the
 // confinement holds for everything that program starts.
 //
-// Fence Namespaces: a user namespace of its own (this user mapped to a user
+// A child of root first becomes nobody (65534): root's files and the
+// kernel's switches that only root may turn are none of a helper's.
+// Fence Namespaces: a user namespace of its own (its user mapped to a user
 // that is not root inside, so it keeps no capability past its exec), a
 // network namespace with no interface up, and a mount namespace in which
 // empty folders cover the places the user's sockets live (the hidden list:
@@ -27,6 +29,10 @@
 namespace kvn {
 
 enum class NetworkFence : std::uint8_t { Namespaces, SocketFilter };
+
+// The user and group a child of root runs as (nobody): a folder made for
+// such a child is to be theirs.
+inline constexpr unsigned kChildOfRoot = 65534;
 
 // What this kernel offers, as far as can be told without starting a child
 // (whether this user may make namespaces is known only once one is tried).

@@ -68,8 +68,6 @@ std::uint64_t grantedAccess(LandlockGrant grant)
         return ((1ULL << kFsRights) - 1) & ~(kFsExecute | kFsMakeChar | kFsMakeBlock | kFsIoctlDev);
     case LandlockGrant::Device:
         return kFsReadFile | kFsWriteFile | kFsTruncate;
-    case LandlockGrant::ReadWriteFiles:
-        return kFsReadFile | kFsReadDir | kFsWriteFile | kFsTruncate;
     }
     return 0;
 }

@@ -32,7 +32,6 @@ enum class LandlockGrant : std::uint8_t {
     ReadExecute,  // and run programs and map libraries
     ReadWrite,    // and make, change and remove files below (a private folder)
     Device,       // read and write a device file (/dev/null)
-    ReadWriteFiles,  // read, list and write the files there, making and removing none (/proc)
 };
 
 struct LandlockRule {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kvn {
@@ -52,8 +53,7 @@ std::vector<LandlockRule> engineRules()
                              "/etc/group", "/etc/nsswitch.conf", "/etc/xdg", "/etc/mime.types",
                              "/sys/devices/system/cpu", "/sys/fs/cgroup", "/var/cache/fontconfig"})
         rules.push_back({path, LandlockGrant::Read});
-    // The engine's sandbox maps its processes' users and scores their memory there.
-    rules.push_back({"/proc", LandlockGrant::ReadWriteFiles});
+    rules.push_back({"/proc", LandlockGrant::Read});
     for (const char* path : {"/dev/null", "/dev/zero", "/dev/full", "/dev/random", "/dev/urandom"})
         rules.push_back({path, LandlockGrant::Device});
     return rules;
@@ -66,8 +66,7 @@ void addVariable(std::vector<std::string>& environment, const QString& name, con
 
 // The host's environment: its own folders, the user's language and time
 // zone, the engine drawing off screen on the processor.
-std::vector<std::string> hostEnvironment(const QString& home, const QString& run, const QString& temp, bool asRoot,
-                                         bool ownShm)
+std::vector<std::string> hostEnvironment(const QString& home, const QString& run, const QString& temp, bool ownShm)
 {
     std::vector<std::string> environment;
     addVariable(environment, QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
@@ -88,10 +87,9 @@ std::vector<std::string> hostEnvironment(const QString& home, const QString& run
     addVariable(environment, QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
                 ownShm ? QStringLiteral("--disable-gpu --log-level=3")
                        : QStringLiteral("--disable-gpu --log-level=3 --disable-dev-shm-usage"));
-    // The engine's own sandbox needs a user that is not root; inside its
-    // namespace the host is not (platform/confined_child.h).
-    if (asRoot)
-        addVariable(environment, QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    // The engine's own sandbox would map its processes' users in /proc,
+    // which the host may not write: the kernel's confinement is the host's.
+    addVariable(environment, QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     return environment;
 }
 
@@ -153,7 +151,6 @@ std::optional<PageHostLaunch> pageHostLaunch(const QString& host, int channel, Q
     spec.landlockAbi = kernel.landlockAbi;
     spec.rules = engineRules();
     spec.socketFilter = kernel.seccomp;
-    const bool asRoot = ::geteuid() == 0;
     if (kernel.namespaces) {
         spec.fence = NetworkFence::Namespaces;
         spec.covered = coveredFolders();
@@ -162,25 +159,37 @@ std::optional<PageHostLaunch> pageHostLaunch(const QString& host, int channel, Q
         spec.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
         spec.rules.push_back({"/dev/shm", LandlockGrant::ReadWrite});
         spec.environment = hostEnvironment(QStringLiteral("/tmp/home"), QStringLiteral("/tmp/run"),
-                                           QStringLiteral("/tmp"), false, true);
+                                           QStringLiteral("/tmp"), true);
         return launch;
     }
     spec.fence = NetworkFence::SocketFilter;
-    QTemporaryDir made(privateRuntimeFolder() + QStringLiteral("/page-host-XXXXXX"));
-    if (privateRuntimeFolder().isEmpty() || !made.isValid()) {
-        *why = QStringLiteral("Pages from files need a private run-time folder, which could not be made");
+    // Its own folder: in the run-time folder, which only this user reaches;
+    // a child of root runs as nobody, who reaches none of root's, so its
+    // folder is made in the temporary folder and given to it.
+    const bool leavesRoot = ::geteuid() == 0;
+    const QString base = leavesRoot ? QDir::tempPath() : privateRuntimeFolder();
+    QTemporaryDir made(base + QStringLiteral("/kavren-page-host-XXXXXX"));
+    if (base.isEmpty() || !made.isValid()) {
+        *why = QStringLiteral("Pages from files need a private folder for their host, which could not be made");
         return std::nullopt;
     }
     made.setAutoRemove(false);
     launch.privateFolder = made.path();
-    for (const char* folder : {"home", "run", "tmp"})
-        QDir(launch.privateFolder)
-            .mkdir(QLatin1String(folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& folder : {QString(), QStringLiteral("/home"), QStringLiteral("/run"), QStringLiteral("/tmp")}) {
+        const QByteArray path = QFile::encodeName(launch.privateFolder + folder);
+        if (!folder.isEmpty())
+            ::mkdir(path.constData(), 0700);
+        if (leavesRoot && ::chown(path.constData(), kChildOfRoot, kChildOfRoot) != 0) {
+            *why = QStringLiteral("Pages from files need a private folder for their host, which could not be made");
+            QDir(launch.privateFolder).removeRecursively();
+            return std::nullopt;
+        }
+    }
     spec.workingFolder = QFile::encodeName(launch.privateFolder + QStringLiteral("/home")).toStdString();
     spec.rules.push_back({QFile::encodeName(launch.privateFolder).toStdString(), LandlockGrant::ReadWrite});
     spec.environment = hostEnvironment(launch.privateFolder + QStringLiteral("/home"),
                                        launch.privateFolder + QStringLiteral("/run"),
-                                       launch.privateFolder + QStringLiteral("/tmp"), asRoot, false);
+                                       launch.privateFolder + QStringLiteral("/tmp"), false);
     return launch;
 }
 

@@ -139,7 +139,12 @@ void PageHost::readPackets()
         QMetaObject::invokeMethod(this, [this, packet = std::move(*packet)] { received(packet); }, Qt::QueuedConnection);
     }
     QMetaObject::invokeMethod(
-        this, [this] { tellEnd(End::Host, QStringLiteral("the page host stopped talking")); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            failureReported();  // one that could not be confined says so before it ends
+            tellEnd(End::Host, QStringLiteral("the page host stopped talking"));
+        },
+        Qt::QueuedConnection);
 }
 
 // The reading thread: a file of the page's folder, opened from the held
