@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointingDevice>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -125,7 +127,14 @@ HostPage::HostPage(PacketChannel& channel, const QString& host) : channel_(chann
         renderer.v[0] = pid;
         tell(renderer);
     });
-    connect(&grabTimer_, &QTimer::timeout, this, &HostPage::grab);
+    connect(&grabTimer_, &QTimer::timeout, this, [this] {
+        watchPaints();
+        if (!watched_)
+            grab();
+    });
+    nextGrab_.setSingleShot(true);
+    connect(&nextGrab_, &QTimer::timeout, this, &HostPage::grab);
+    sinceGrab_.start();
 
     pagewire::Packet ready = packetOf(pagewire::Kind::Ready);
     ready.v[0] = ::getpid();
@@ -184,7 +193,8 @@ void HostPage::handle(const pagewire::Packet& packet, std::vector<int> descripto
             descriptors.erase(descriptors.begin());
         break;
     case Kind::Interval:
-        grabTimer_.start(int(std::clamp<std::int64_t>(packet.v[0], 5, 1000)));
+        intervalMs_ = int(std::clamp<std::int64_t>(packet.v[0], 5, 1000));
+        grabTimer_.start(intervalMs_);
         break;
     case Kind::Capture:
         page_->capturePrefix = QString::fromUtf8(packet.text);
@@ -235,8 +245,34 @@ void HostPage::resize(int width, int height, int block)
     view_->resize(width, height);
 }
 
+// The view draws through a Qt Quick widget (its focus proxy, made anew
+// with each render process), whose window tells each frame it drew.
+void HostPage::watchPaints()
+{
+    auto* drawn = qobject_cast<QQuickWidget*>(view_->focusProxy());
+    if (drawn == watched_)
+        return;
+    watched_ = drawn;
+    if (drawn && drawn->quickWindow()) {
+        connect(drawn->quickWindow(), &QQuickWindow::afterRendering, this, &HostPage::painted, Qt::QueuedConnection);
+        connect(drawn, &QObject::destroyed, this, [this, drawn] {
+            if (watched_ == drawn)
+                watched_ = nullptr;
+        });
+        painted();
+    }
+}
+
+void HostPage::painted()
+{
+    if (nextGrab_.isActive())
+        return;
+    nextGrab_.start(int(std::max<qint64>(0, intervalMs_ - sinceGrab_.elapsed())));
+}
+
 void HostPage::grab()
 {
+    sinceGrab_.restart();
     if (!block_ || view_->width() != width_ || view_->height() != height_)
         return;
     QImage picture = view_->grab().toImage();

@@ -1,11 +1,14 @@
 #pragma once
 // The one page a page host draws: an off-screen view in a profile off the
 // record (nothing kept), laid out at the page's size and grabbed into the
-// picture block the program handed over, at the program's interval. It
-// does what the program's packets say (sources/browser/page_wire.h) and
-// tells the program what the page did. GUI thread.
+// picture block the program handed over each time the page has painted
+// anew, at most once the program's interval (and once that interval where
+// the view tells no paints). It does what the program's packets say
+// (sources/browser/page_wire.h) and tells the program what the page did.
+// GUI thread.
 #include <QObject>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -34,6 +37,9 @@ public:
 private:
     void tell(const pagewire::Packet& packet);
     void grab();
+    // The view drew a new frame: a picture at once, or once the interval is up.
+    void painted();
+    void watchPaints();
     void resize(int width, int height, int block);
     void addScript(const pagewire::Packet& packet);
     void runScript(const pagewire::Packet& packet);
@@ -52,7 +58,11 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::uint64_t sequence_ = 0;
-    QTimer grabTimer_;
+    int intervalMs_ = 40;
+    QTimer grabTimer_;  // the pictures where the view tells no paints
+    QTimer nextGrab_;   // a paint within the interval: its picture when it is up
+    QElapsedTimer sinceGrab_;
+    QObject* watched_ = nullptr;
 };
 
 }  // namespace kvn
