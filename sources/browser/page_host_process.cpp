@@ -1,6 +1,5 @@
 #include "sources/browser/page_host_process.h"
 
-#include "app/log.h"
 #include "platform/packet_channel.h"
 #include "platform/process_group.h"
 #include "platform/shared_block.h"
@@ -205,7 +204,7 @@ void PageHost::received(const Packet& packet)
                                              .arg(QString::number(packet.v[0]), QString::number(packet.v[1])));
         break;
     case Kind::Log:
-        logInfo(QString::fromUtf8(packet.text.left(kLongestLine * 10)));
+        logBrowserLine(QString::fromUtf8(packet.text.left(kLongestLine)));
         break;
     case Kind::Renderer:
         rendererPid_ = packet.v[0];

@@ -2,7 +2,8 @@
 // its style sheet, script and picture beside it show; the host's network
 // namespace is not the program's (page_host.peers.sh reads both from
 // outside) and its status shows its seccomp filter and no new privileges.
-// In the folder it goes to another page, back, forward and reloads in the
+// A click and a key reach its page. In the folder it goes to another page,
+// back, forward and reloads in the
 // same host; a killed page process and a killed host are each back by the
 // crash's own report, not the not-responding guard (15 s). A folder that is
 // a link, one reached through a link, one every account may write and a
@@ -42,6 +43,12 @@ expectTrue(/^net:\[\d+\]$/.test(namespaces[0]) && namespaces[0] !== namespaces[1
 function navigate(fn, value) { expectEqual(kvn.exec(fn, page, value || ""), "", fn + " " + (value || "")); }
 navigate("BrowserNavigate", "file://" + work + "/show/next.html");
 shows("960,540", "FF8000", "the next page");
+// The mouse and the keys reach the host's page.
+navigate("__BrowserTest", "click:0.25,0.5");
+shows("480,540", "FFFFFF", "clicked");
+navigate("BrowserKeyboardEnabled");
+navigate("__BrowserTest", "type:k");
+shows("1600,900", "00FFFF", "typed");
 navigate("BrowserBack");
 pageShown("back");
 navigate("BrowserForward");

@@ -1,6 +1,8 @@
 #!/bin/bash
 # For page_host.js, in WORK: a page's folder (show/: two pages, the first
-# with its style sheet, script and picture beside it, page_folder.sh) and
+# with its style sheet, script and picture beside it, page_folder.sh, the
+# second painting a white square where it is clicked and a cyan one at
+# 1500,800 on the key "k") and
 # the folders no page is shown from: a link to it (linked), a folder
 # reached through a link (L/site, L a link to real/), one every account
 # may write (open/) and a named pipe where a folder is named (pipe).
@@ -10,7 +12,16 @@ printf '%s' "$WORK" >work-folder.txt
 page_folder show
 page_folder real/site
 page_folder open
-printf '%s' '<!doctype html><html><body style="margin: 0; background: #FF8000"></body></html>' >show/next.html
+cat >show/next.html <<'HTML'
+<!doctype html><html><body style="margin: 0; background: #FF8000"><script>
+function square(x, y, colour) {
+    var d = document.body.appendChild(document.createElement("div"));
+    d.style.cssText = "position: absolute; width: 200px; height: 200px; left: " + x + "px; top: " + y + "px; background: " + colour;
+}
+addEventListener("mousedown", function (e) { square(e.clientX - 100, e.clientY - 100, "#FFFFFF"); });
+addEventListener("keydown", function (e) { if (e.key === "k") square(1500, 800, "#00FFFF"); });
+</script></body></html>
+HTML
 chmod 777 open
 ln -s show linked
 ln -s real L
