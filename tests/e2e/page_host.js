@@ -2,7 +2,7 @@
 // its style sheet, script and picture beside it show; the host's network
 // namespace is not the program's (page_host.peers.sh reads both from
 // outside) and its status shows its seccomp filter and no new privileges.
-// A click and a key reach its page. In the folder it goes to another page,
+// A click, a key and the input's style reach its page. In the folder it goes to another page,
 // back, forward and reloads in the
 // same host; a killed page process and a killed host are each back by the
 // crash's own report, not the not-responding guard (15 s). A folder that is
@@ -56,6 +56,17 @@ shows("960,540", "FF8000", "forward");
 navigate("BrowserReload");
 waitFor(function () { return input(page).error === undefined; }, "reloaded", 30000);
 shows("960,540", "FF8000", "reloaded");
+// The input's style reaches the page at once, and the next one too.
+kvn.patchInput(page, JSON.stringify({source: {browser: {width: 1920, height: 1080, css: "body{background:#0000FF !important}"}}}));
+shows("960,540", "0000FF", "restyled");
+navigate("BrowserReload");
+waitFor(function () { return input(page).error === undefined; }, "reloaded restyled", 30000);
+shows("960,540", "0000FF", "restyled after a reload");
+kvn.patchInput(page, JSON.stringify({source: {browser: {width: 1920, height: 1080, css: ""}}}));
+kvn.renderGapsStart();
+waitForFrames(2, "the emptied style applied");  // the store tells its change on the loop's next turn
+navigate("BrowserReload");
+shows("960,540", "FF8000", "its own style again");
 expectEqual(pageHost().pid, host.pid, "one host for the folder");
 
 // Killed, the page process and the host are each back by their end's report.
