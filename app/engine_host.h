@@ -4,7 +4,7 @@
 // the running sources and the mix configuration. The engine implements it
 // and fills the program context's slot when start-up makes the engine;
 // tests hand a module init a host over an engine of their own. GUI thread.
-#include "app/call_gate.h"
+#include "model/caller.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,10 +39,6 @@ public:
     // An Input parameter (number, key, title, "preview", "output", ...);
     // null when nothing matches.
     virtual InputState* resolveInput(const std::string& text, bool emptyMeansPreview) = 0;
-    // Where the function call under way came from (engine/engine.h,
-    // caller()): a load it makes opens files as that caller may. The main
-    // window's between calls.
-    virtual Caller caller() const { return {}; }
     // Runs a named function; a failure is logged, its text stored in `error`
     // when given, and gives false.
     virtual bool tryExecute(const FunctionCall& call, std::string* error) = 0;
@@ -60,6 +56,9 @@ public:
     }
     // Hands the audio engine a mix configuration built from the show.
     virtual void applyMixConfig() = 0;
+    // Where the outermost function call under way came from (app/call_gate.h);
+    // this user's window between calls.
+    virtual Caller caller() const { return {}; }
 
     // The audio engine's taps (audio/virtual_cables.h); null when the engine
     // has no audio engine.

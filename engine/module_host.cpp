@@ -23,7 +23,6 @@ public:
     {
         return engine_.resolveInput(text, emptyMeansPreview);
     }
-    Caller caller() const override { return engine_.caller(); }
     bool tryExecute(const FunctionCall& call, std::string* error) override { return engine_.tryExecute(call, error); }
     Source* sourceFor(const std::string& key) override { return engine_.sources().sourceFor(key); }
     void syncSources() override { engine_.sources().syncSources(); }
@@ -33,6 +32,7 @@ public:
         return engine_.inputList().addInput(type, source, title, init).key;
     }
     void applyMixConfig() override { engine_.audioMix().applyMixConfig(); }
+    Caller caller() const override { return engine_.caller(); }
     AudioTapHost* audioTaps() override { return engine_.devices().audioEngine(); }
     void setInputViewNames(InputViewNames viewName) override
     {

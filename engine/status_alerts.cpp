@@ -4,6 +4,7 @@
 #include "model/store.h"
 
 #include <QApplication>
+#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -44,6 +45,26 @@ void beep()
 
 std::string currentAlert() { return alertState().text; }
 
+InputAlert inputAlert(const ProductionState& show, const std::set<std::string>& onAir,
+                      const std::map<std::string, std::string>& troubles)
+{
+    constexpr qsizetype kMostAlertCharacters = 40;
+    if (troubles.empty())
+        return {};
+    for (const InputState& input : show.inputs) {
+        const auto trouble = troubles.find(input.key);
+        if (trouble == troubles.end() || !onAir.count(input.key))
+            continue;
+        const std::string& text = trouble->second;
+        QString head = QString::fromStdString(text.substr(0, text.find(':'))).trimmed().toUpper();
+        if (head.size() > kMostAlertCharacters)
+            head.truncate(head.at(kMostAlertCharacters - 1).isHighSurrogate() ? kMostAlertCharacters - 1
+                                                                              : kMostAlertCharacters);
+        return {input.key, "INPUT " + std::to_string(input.number) + ": " + head.toStdString()};
+    }
+    return {};
+}
+
 void loadBetween(const LoadSample& previous, const LoadSample& next, int threads, double& processPercent,
                  double& systemPercent)
 {
@@ -69,7 +90,7 @@ void cpuLoad(double& processPercent, double& systemPercent)
 }
 
 // GUI thread, every tick.
-void checkAlerts(const Store& store, double now, float masterPeak, double frameRate)
+void checkAlerts(const Store& store, double now, float masterPeak, double frameRate, const InputAlert& input)
 {
     AlertState& state = alertState();
     const AlertSettings& alerts = store.settings.alerts;
@@ -102,6 +123,8 @@ void checkAlerts(const Store& store, double now, float masterPeak, double frameR
     std::string alert;
     if (alerts.ftb && show.fadeToBlack)
         rule = alert = "FADE TO BLACK";
+    else if (!input.key.empty())  // viewers see what it fails to show
+        rule = "INPUT " + input.key, alert = input.text;
     else if (!store.saveReports.failures().empty())  // a crash now may lose the show or the settings
         rule = alert = "NOT SAVED";
     else if (quiet)

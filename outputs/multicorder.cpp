@@ -1,5 +1,6 @@
 #include "outputs/multicorder.h"
 
+#include "app/write_judge.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
 #include "model/date_time_format.h"
@@ -36,6 +37,13 @@ std::string multiCorderFolder(const AppSettings& settings)
 }
 
 bool makeFolder(const std::string& folder) { return !folder.empty() && QDir().mkpath(QString::fromStdString(folder)); }
+
+// The place the MultiCorder folder comes from, for the judgement of the
+// caller who set it (app/write_judge.h), made before the folder is.
+std::string multiCorderPlace(const AppSettings& settings)
+{
+    return folderValue(settings.multiCorder.folder.empty() ? settings.recording.folder : settings.multiCorder.folder);
+}
 
 // The profile's video at the production's size and rate.
 enc::VideoSpec productionVideo(const RecordingProfile& profile, const DisplaySettings& display)
@@ -105,6 +113,7 @@ void MultiCorder::start()
     const AppSettings settings = parts_.store.settings;
     const MultiCorderSettings& m = settings.multiCorder;
     const std::string folder = multiCorderFolder(settings);
+    requireWritable(parts_.store, {multiCorderPlace(settings)}, folder);
     if (!makeFolder(folder))
         throw ApiError("Unable to create the MultiCorder folder " + folder);
     requireRoomToRecord("MultiCorder", folder);
@@ -238,6 +247,7 @@ void MultiCorder::startInputRecording(const std::string& inputKey)
     const InputState in = *input;
     const AppSettings settings = parts_.store.settings;
     const std::string folder = multiCorderFolder(settings);
+    requireWritable(parts_.store, {multiCorderPlace(settings)}, folder);
     if (!makeFolder(folder))
         throw ApiError("Unable to create the recording folder " + folder);
     requireRoomToRecord("the input recording", folder);

@@ -1,13 +1,16 @@
 #include "outputs/streams.h"
 #include "engine/view_names.h"
 #include "app/startup_hooks.h"
+#include "app/write_judge.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
+#include "model/function_registry.h"
 #include "model/outputs_status.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "model/streaming_settings.h"
 #include "model/video_formats.h"
+#include "outputs/disk_room.h"
 #include "outputs/encoder/session.h"
 #include "outputs/encoder/sink.h"
 #include "model/text.h"
@@ -75,15 +78,13 @@ bool ownLiveLanFolder(const QString& folder)
 void Streams::sinkSpecFromUrl(const std::string& target, enc::SinkSpec& sink)
 {
     const std::string scheme = lower(target.substr(0, target.find(':')));
-    const bool file = target.find("://") == std::string::npos || scheme == "file";
     sink.url = target;
-    if (file) {
+    if (const std::optional<std::string> file = streamFile(target)) {
         sink.format = containerForFile(target);
         if (sink.format == "mp4" || sink.format == "mov")
             sink.muxerOptions["movflags"] = "+frag_keyframe+empty_moov+default_base_moof";
         // A path is a path: "pipe:1" names a file, not FFmpeg's pipe.
-        if (!target.starts_with("file:"))
-            sink.url = "file:" + target;
+        sink.url = "file:" + *file;
         sink.protocolOptions["protocol_whitelist"] = "file";
         return;
     }
@@ -114,6 +115,30 @@ void Streams::sinkSpecFromUrl(const std::string& target, enc::SinkSpec& sink)
 }
 
 Streams::Streams(const SessionFamilyParts& parts) : parts_(parts) {}
+
+std::vector<FileUse> Streams::filesWritten(int index, std::string StreamingDestination::*field,
+                                           const std::string& text) const
+{
+    const std::vector<StreamingDestination>& destinations = parts_.store.state.streamingDestinations;
+    if (index < 0 || index >= int(destinations.size()))
+        return {};
+    StreamingDestination changed = destinations[std::size_t(index)];
+    changed.*field = text;
+    const std::optional<std::string> file = streamFile(streamUrl(changed));
+    if (!file)
+        return {};
+    return {{.access = FileAccess::Write, .path = *file}};
+}
+
+std::optional<std::string> Streams::fileRefusal(const std::vector<StreamingDestination>& destinations, int index,
+                                                const std::string& file) const
+{
+    const StreamingDestination& own = destinations[std::size_t(index)];
+    // A rendition streams to Stream 1's address with a key of its own.
+    if (index > 0 && own.destination == "Stream 1 Multi-Bitrate")
+        return writeRefusal(parts_.store, {streamTargetValue(own), streamTargetValue(destinations.front())}, file);
+    return writeRefusal(parts_.store, {streamTargetValue(own)}, file);
+}
 
 void Streams::start(std::optional<int> index)
 {
@@ -175,19 +200,25 @@ void Streams::start(std::optional<int> index)
         enc::SinkSpec sink;
         try {
             sinkSpecFromUrl(target, sink);
+            // A stream to a file is a recording: it is judged as the
+            // caller who named the file, needs room as a recording does,
+            // and never replaces a file.
+            if (!sink.live) {
+                const std::string path = sink.url.substr(5);
+                if (const std::optional<std::string> refused = fileRefusal(stored, i, path))
+                    throw ApiError(*refused);
+                requireRoomToRecord(label, QFileInfo(QString::fromStdString(path)).absolutePath().toStdString());
+                const std::string free = parts_.sessions.uniquePath(path);
+                sink.url = "file:" + free;
+                if (free != path)
+                    target = free;
+            }
         } catch (const ApiError& error) {
             if (index)
                 throw;
             if (callError.empty())
                 callError = error.what();
             continue;
-        }
-        if (!sink.live) {  // a file target never replaces a file
-            const std::string path = sink.url.substr(5);
-            const std::string free = parts_.sessions.uniquePath(path);
-            sink.url = "file:" + free;
-            if (free != path)
-                target = free;
         }
         if (sink.format == "flv")
             sink.protocolOptions["rtmp_flashver"] = d.userAgent.empty() ? "FMLE/3.0" : d.userAgent;

@@ -2,6 +2,7 @@
 
 #include "app/engine_host.h"
 #include "app/log.h"
+#include "model/input_source_fields.h"
 #include "model/input_state.h"
 #include "model/program_trust.h"
 #include "model/store.h"
@@ -120,12 +121,15 @@ void WebBrowserSource::start()
     lastAlive_ = clock_.elapsed();
 }
 
-void WebBrowserSource::ensureView()
+void WebBrowserSource::ensureView(QWebEngineProfile* profile)
 {
-    if (view_)
+    if (view_) {
+        if (page_->profile() != profile)
+            makePage(profile);
         return;
+    }
     view_ = new QWebEngineView();
-    makePage(browserProfile());
+    makePage(profile);
     view_->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
     view_->setAttribute(Qt::WA_DontShowOnScreen);
     view_->setAttribute(Qt::WA_TranslucentBackground);
@@ -157,7 +161,7 @@ void WebBrowserSource::apply(const InputState& input)
         applyCss();
     }
 
-    const QString url = normaliseBrowserUrl(std::string_view(input.source.path.value_or(std::string())));
+    const QString url = normaliseBrowserUrl(inputAddress(input.source).value_or(std::string()));
     if (url != url_) {
         url_ = url;
         load(QUrl(url_), host_.caller());
@@ -194,6 +198,7 @@ void WebBrowserSource::makePage(QWebEngineProfile* profile)
         old->consoleHandler = {};
     }
     auto* page = new BrowserPage(profile, view_);
+    endsWithPage(profile, page);
     page->consolePrefix = consolePrefix_;
     page->dialogsEnabled = dialogs;
     connect(page, &QWebEnginePage::proxyAuthenticationRequired, this,
@@ -248,9 +253,10 @@ WebBrowserSource::Visit WebBrowserSource::here() const
 {
     if (pageHost_ || hostDown_)
         return Visit{shown_, hostFolder_, pageHost_ && !pageHost_->url().isEmpty() ? pageHost_->url() : hostUrl_, hostCaller_};
+    const bool offTheRecord = page_ && page_->profile()->isOffTheRecord();
     if (page_ && !page_->url().isEmpty())
-        return Visit{page_->url(), nullptr, {}, {}};
-    return Visit{shown_, nullptr, {}, {}};
+        return Visit{page_->url(), nullptr, {}, {}, offTheRecord};
+    return Visit{shown_, nullptr, {}, {}, offTheRecord};
 }
 
 void WebBrowserSource::load(const QUrl& address, const Caller& caller)
@@ -258,6 +264,9 @@ void WebBrowserSource::load(const QUrl& address, const Caller& caller)
     if (!started_)
         return;
     Visit next{address, nullptr, {}, caller};
+    const InputState* input = host_.store().inputByKey(id);
+    const std::optional<std::string> named = input ? input->source.namedElsewhere : std::nullopt;
+    next.offTheRecord = !isLocalPage(address) && named && QUrl(normaliseBrowserUrl(std::string_view(*named))) == address;
     if (isLocalPage(address)) {
         LocalPage page = openLocalPage(address.toString(), caller);
         if (!page.folder) {
@@ -267,8 +276,10 @@ void WebBrowserSource::load(const QUrl& address, const Caller& caller)
         next.folder = std::move(page.folder);
         next.hosted = page.url;
     }
+    // Every page off the record has a profile, so an engine, of its own.
     const bool sameEngine = next.folder ? hostFolder_ && hostFolder_->sameFolder(*next.folder)
-                                        : !pageHost_ && !hostDown_ && !refused_;
+                                        : !pageHost_ && !hostDown_ && !refused_ && !next.offTheRecord &&
+                                              !(page_ && page_->profile()->isOffTheRecord());
     const Visit now = here();
     if (!sameEngine && !now.address.isEmpty())
         backAcross_.push_back(now);
@@ -299,7 +310,8 @@ void WebBrowserSource::show(Visit visit)
                 visit.hosted = page.url;
         } else {
             stopHost();
-            ensureView();
+            // A page off the record gets a new profile, so a new page, of its own.
+            ensureView(visit.offTheRecord ? offTheRecordProfile() : browserProfile());
             view_->load(visit.address);
             return;
         }

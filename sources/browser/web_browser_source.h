@@ -85,9 +85,10 @@ public:
     const QString& url() const { return url_; }
     void setUrl(const QString& url) { url_ = url; }
     // Loads `address` as named by `caller`: a page from the network into
-    // the view, a page from a file into a page host, its folder opened as
-    // that caller may (local_page_scheme.h). Every load of an address goes
-    // through here.
+    // the view (off the record, in a profile of its own, when a caller from
+    // elsewhere named it for the input: model/page_caller.h), a page from a
+    // file into a page host, its folder opened as that caller may
+    // (local_page_scheme.h). Every load of an address goes through here.
     void load(const QUrl& address, const Caller& caller);
     // The page's history, and past its ends the pages the program loaded
     // in the other engine (the view, or a host of another folder).
@@ -112,12 +113,14 @@ private:
         std::shared_ptr<const LocalFolder> folder;  // a page from a file's, while held
         QUrl hosted;                                // its page host's address of it
         Caller caller;
+        bool offTheRecord = false;                  // a page of the network named from elsewhere
     };
 
     void sendLoadReport(bool ok);
     void returnViewOffScreen();
-    // The view and its page, made when the first page of the network shows.
-    void ensureView();
+    // The view, made when the first page of the network shows, with a page
+    // of `profile` (a new page for a new profile).
+    void ensureView(QWebEngineProfile* profile);
     void dropView();
     // A new page of `profile` in the view in place of the old one, with the
     // page's scripts, settings and connections.

@@ -1,7 +1,8 @@
 // A recording into a disk that fills (record_full_disk.peers.sh mounts it):
 // the take ends with "Recording error:" saying how much the file keeps,
-// never "finished"; the program runs on, and a snapshot that the full disk
-// cannot hold is refused at once and leaves no file, as is a second take.
+// never "finished"; the program runs on, and a snapshot or a preset that the
+// full disk cannot hold is refused at once with the reason and leaves no
+// file, as is a second take.
 // The check judges the file up to the full point with ffprobe and ffmpeg,
 // and that the disk holds nothing else (ls).
 var disk = JSON.parse(kvn.readFile("test-peers.json"));
@@ -33,6 +34,14 @@ if (!disk.mounted) {
         throw new Error("the snapshot on a full disk answered " + JSON.stringify(answer));
     kvn.sleep(500);
     expectEqual(kvn.fileExists("disk/still.png"), false, "a snapshot file on the full disk");
+    // A preset, ours and the other vendor's, refused with the system's
+    // reason; the check finds no file of theirs on the disk.
+    ["disk/show.kavr", "disk/show.vmix"].forEach(function (file) {
+        var refused = kvn.exec("SavePreset", "", file);
+        if (refused.indexOf("Unable to save " + file + ": ") !== 0 || !/No space left on device$/.test(refused))
+            throw new Error("SavePreset " + file + " on a full disk answered " + JSON.stringify(refused));
+        kvn.log("refused: " + refused);
+    });
     expectEqual(kvn.exec("Cut", "1"), "", "a function after the failure");
 
     // A second take on the full disk is refused before any file is made.
