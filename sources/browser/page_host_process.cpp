@@ -7,6 +7,7 @@
 #include "sources/browser/page_host_launch.h"
 #include "sources/browser/page_wire.h"
 #include "sources/browser/refusal_log.h"
+#include "ui/kit/quit_joined_pool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,6 +33,14 @@ Packet packetOf(Kind kind, std::uint32_t id = 0)
     packet.kind = kind;
     packet.id = id;
     return packet;
+}
+
+// Where the files a host asks for are opened: its reading thread never
+// waits on a disk (and so neither does an end that joins it).
+QuitJoinedPool& filePool()
+{
+    static QuitJoinedPool pool(2);
+    return pool;
 }
 
 // A host that was ended is reaped once its end shows, and its private
@@ -89,6 +98,7 @@ std::unique_ptr<PageHost> PageHost::start(std::shared_ptr<const LocalFolder> fol
     connect(host->outputWatch_, &QSocketNotifier::activated, self, [self] { self->readOutput(); });
     host->failureWatch_ = new QSocketNotifier(host->failure_, QSocketNotifier::Read, self);
     connect(host->failureWatch_, &QSocketNotifier::activated, self, [self] { self->failureReported(); });
+    filePool();  // made on the GUI thread, as its quit needs
     host->reader_ = std::thread([self] { self->readPackets(); });
     return host;
 }
@@ -146,24 +156,29 @@ void PageHost::readPackets()
         Qt::QueuedConnection);
 }
 
-// The reading thread: a file of the page's folder, opened from the held
-// folder as every file of a page is (local_folder.h), or why not.
+// The reading thread: a file of the page's folder, opened on the file pool
+// from the held folder as every file of a page is (local_folder.h), or why not.
 void PageHost::answerOpen(const Packet& packet)
 {
-    Packet answer = packetOf(Kind::File, packet.id);
-    QString why;
-    const QString path = QString::fromUtf8(packet.text);
-    const int fd = folder_->openFile(path, &why);
-    if (fd < 0) {
+    QuitJoinedPool& pool = filePool();
+    pool.pool.start([&pool, channel = channel_, folder = folder_, id = packet.id, path = QString::fromUtf8(packet.text)] {
+        if (pool.quitting)
+            return;
+        Packet answer = packetOf(Kind::File, id);
+        QString why;
+        const int fd = folder->openFile(path, &why);
+        if (fd >= 0) {
+            pagewire::send(*channel, answer, {fd});
+            ::close(fd);
+            return;
+        }
         answer.text = why.toUtf8();
-        send(answer);
+        pagewire::send(*channel, answer);
         QMetaObject::invokeMethod(
-            this, [path = path.left(200), why] { logBrowserRefusal(QStringLiteral("%1 is not shown: %2").arg(path, why)); },
+            QCoreApplication::instance(),
+            [path = path.left(200), why] { logBrowserRefusal(QStringLiteral("%1 is not shown: %2").arg(path, why)); },
             Qt::QueuedConnection);
-        return;
-    }
-    send(answer, {fd});
-    ::close(fd);
+    });
 }
 
 void PageHost::received(const Packet& packet)

@@ -7,8 +7,8 @@
 // over. Pictures come back through a sealed shared block the size of the
 // page, everything else as packets (page_wire.h), which are read as any
 // outside bytes. Its end (the process, or only its page's render process)
-// is told at once. GUI thread, but for the reading thread, which answers
-// the file requests itself.
+// is told at once. GUI thread, but for the reading thread, which hands the
+// file requests to a pool of its own.
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -93,7 +93,7 @@ private:
 
     const std::shared_ptr<const LocalFolder> folder_;
     Events events_;
-    std::unique_ptr<PacketChannel> channel_;
+    std::shared_ptr<PacketChannel> channel_;  // the file pool's answers hold it too
     std::thread reader_;
     long long pid_ = 0;
     int pidfd_ = -1;
