@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSocketNotifier>
+#include <chrono>
 #include <csignal>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -26,6 +27,10 @@ using pagewire::Packet;
 
 // What of a host's own output reaches the log: a line at most this long.
 constexpr qsizetype kLongestLine = 400;
+// Packets handed to the GUI thread and not yet taken: past this the
+// reading thread waits, the channel fills and the host waits for room, so
+// a host that floods the program holds itself up, not the program's memory.
+constexpr int kMostHanded = 256;
 
 Packet packetOf(Kind kind, std::uint32_t id = 0)
 {
@@ -110,6 +115,7 @@ PageHost::PageHost(std::shared_ptr<const LocalFolder> folder, Events events)
 
 PageHost::~PageHost()
 {
+    ending_ = true;
     channel_->close();
     if (reader_.joinable())
         reader_.join();
@@ -145,7 +151,16 @@ void PageHost::readPackets()
             answerOpen(*packet);
             continue;
         }
-        QMetaObject::invokeMethod(this, [this, packet = std::move(*packet)] { received(packet); }, Qt::QueuedConnection);
+        while (handed_.load() >= kMostHanded && !ending_.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ++handed_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, packet = std::move(*packet)] {
+                --handed_;
+                received(packet);
+            },
+            Qt::QueuedConnection);
     }
     QMetaObject::invokeMethod(
         this,

@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -95,6 +96,8 @@ private:
     Events events_;
     std::shared_ptr<PacketChannel> channel_;  // the file pool's answers hold it too
     std::thread reader_;
+    std::atomic<int> handed_{0};  // packets given to the GUI thread, not yet taken
+    std::atomic<bool> ending_{false};
     long long pid_ = 0;
     int pidfd_ = -1;
     int output_ = -1;

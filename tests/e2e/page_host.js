@@ -2,7 +2,7 @@
 // its style sheet, script and picture beside it show; the host's network
 // namespace is not the program's (page_host.peers.sh reads both from
 // outside) and its status shows its seccomp filter and no new privileges.
-// A click, a key and the input's style reach its page. In the folder it goes to another page,
+// A click, a key and the input's style reach its page, its sound the input. In the folder it goes to another page,
 // back, forward and reloads in the
 // same host; a killed page process and a killed host are each back by the
 // crash's own report, not the not-responding guard (15 s). A folder that is
@@ -49,6 +49,10 @@ shows("480,540", "FFFFFF", "clicked");
 navigate("BrowserKeyboardEnabled");
 navigate("__BrowserTest", "type:k");
 shows("1600,900", "00FFFF", "typed");
+// Its sound reaches the input, as its capture script sends it from the host.
+navigate("BrowserExecuteScript", "startTone()");
+waitFor(function () { return Math.max.apply(null, kvn.channelMeters(page, 2).split(",").map(Number)) > 0.1; },
+        "the page's tone on the input's meters: " + kvn.channelMeters(page, 2), 30000);
 navigate("BrowserBack");
 pageShown("back");
 navigate("BrowserForward");
