@@ -113,7 +113,7 @@ void WebBrowserSource::checkAlive()
     answered_ = false;
     if (pageHost_) {
         // The host as a whole: a hung page and a hung host are one.
-        pageHost_.reset();
+        PageHost::retire(std::move(pageHost_));
         hostDown_ = true;
         recoverPage("The page crashed");
     } else if (pid > 0 && pid != getpid()) {

@@ -128,6 +128,14 @@ PageHost::~PageHost()
     ::close(failure_);
 }
 
+void PageHost::retire(std::unique_ptr<PageHost> host)
+{
+    if (!host)
+        return;
+    host->events_ = {};
+    host.release()->deleteLater();
+}
+
 void PageHost::send(const Packet& packet, const std::vector<int>& descriptors)
 {
     // A host whose room is full has stopped reading: the heartbeat finds it.
@@ -289,8 +297,9 @@ void PageHost::tellEnd(End end, const QString& why)
     if (ended_)
         return;
     ended_ = true;
-    if (events_.ended)
-        events_.ended(end, why);
+    // Told last: the listener may retire this host.
+    if (const std::function<void(End, const QString&)> ended = events_.ended)
+        ended(end, why);
 }
 
 void PageHost::load(const QUrl& address)

@@ -50,6 +50,9 @@ public:
     // A host for `folder`; null with the reason (page_host_launch.h).
     static std::unique_ptr<PageHost> start(std::shared_ptr<const LocalFolder> folder, Events events, QString* why);
     ~PageHost() override;  // the host and everything it started end
+    // Ends the host once the event loop comes back (it may be telling an
+    // event now), telling nothing more meanwhile.
+    static void retire(std::unique_ptr<PageHost> host);
 
     const std::shared_ptr<const LocalFolder>& folder() const { return folder_; }
     long long pid() const { return pid_; }

@@ -368,7 +368,7 @@ void WebBrowserSource::restartHost()
 {
     std::shared_ptr<const LocalFolder> folder = hostFolder_;
     const QUrl url = hostUrl_;
-    pageHost_.reset();
+    PageHost::retire(std::move(pageHost_));
     if (!folder)
         return;
     QString why;
@@ -382,7 +382,7 @@ void WebBrowserSource::restartHost()
 
 void WebBrowserSource::stopHost()
 {
-    pageHost_.reset();
+    PageHost::retire(std::move(pageHost_));
     hostFolder_.reset();
     hostUrl_.clear();
     hostDown_ = false;
