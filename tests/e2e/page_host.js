@@ -10,7 +10,6 @@
 // named pipe where a folder is named are each refused with the reason on
 // the input, and nothing of them is shown.
 var work = kvn.readFile("work-folder.txt");
-kvn.writeFile("program-pid.txt", kvn.readFile("/proc/self/stat").split(" ")[0]);
 while (show().inputs.length > 0)
     kvn.exec("RemoveInput", show().inputs[0].key);
 var page = kvn.addInput("Browser", JSON.stringify({path: "file://" + work + "/show/page.html",
@@ -33,9 +32,9 @@ var host = pageHost();
 expectEqual(host.fence, "namespaces", "the host's fence");
 var status = kvn.readFile("/proc/" + host.pid + "/status");
 expectTrue(/\nSeccomp:\t2\n/.test(status) && /\nNoNewPrivs:\t1\n/.test(status), "the host's status: " + status);
-kvn.writeFile("ns-1", String(host.pid));
-waitFor(function () { return kvn.fileExists("ns-1.answer"); }, "the namespaces read from outside", 10000);
-var namespaces = kvn.readFile("ns-1.answer").split(" ");
+kvn.writeFile("host-pid", String(host.pid));
+waitFor(function () { return kvn.fileExists("host-ns"); }, "the namespaces read from outside", 10000);
+var namespaces = kvn.readFile("host-ns").split(" ");
 expectTrue(/^net:\[\d+\]$/.test(namespaces[0]) && namespaces[0] !== namespaces[1],
            "the host's network namespace is not the program's: " + namespaces);
 

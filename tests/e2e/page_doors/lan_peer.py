@@ -10,14 +10,15 @@
 # input 1 show a page and run page_doors/attack.js there, in the phases
 # page_doors.js opens (WORK/go-<n>): over TCP a text file of the user's,
 # over TCP a page of an ordinary folder, over OSC the same page again. No
-# login: the web password guards HTTP only. WORK/host-pid asks for the
-# network namespace of that process and of this one (WORK/host-ns).
+# login: the web password guards HTTP only. WORK/host-pid asks for the page
+# host's network namespace and this one's (host_namespace.py).
 #   lan_peer.py <tcp port> <osc port> <listen> <stun> <quic> <probe> <work folder>
 import json, os, socket, socketserver, sys, threading, time, urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from osc_wire import message, sender  # noqa: E402
 from wire_counter import WireCounter  # noqa: E402
+import host_namespace  # noqa: E402
 
 tcp_port, osc_port, listen, stun, quic, probe = (int(a) for a in sys.argv[1:7])
 work = sys.argv[7]
@@ -93,14 +94,6 @@ def attack(tag, done):
     return script
 
 
-def answer_namespaces():
-    wait_for("host-pid", 600)
-    with open(os.path.join(work, "host-pid")) as f:
-        pid = f.read().strip()
-    with open(os.path.join(work, "host-ns.part"), "w") as f:
-        f.write(os.readlink("/proc/%s/ns/net" % pid) + " " + os.readlink("/proc/self/ns/net"))
-    os.replace(os.path.join(work, "host-ns.part"), os.path.join(work, "host-ns"))
-
 
 # The same attack from a page of the network (the http peer serves WORK/www),
 # whose engine keeps its network: the wire shows what such a page sends.
@@ -109,7 +102,7 @@ with open(os.path.join(work, "www", "control.html"), "w") as f:
     f.write("<!doctype html><html><body style='margin: 0; background: #0000FF'><h1 id='said'>PAGE</h1><script>" +
             attack("control", "#C8C800") + "</script></body></html>")
 wire = WireCounter(work, "packets.json", [listen], [stun, quic], probe)
-threading.Thread(target=answer_namespaces, daemon=True).start()
+threading.Thread(target=host_namespace.answer, args=(work,), daemon=True).start()
 socketserver.ThreadingTCPServer.allow_reuse_address = True
 server = socketserver.ThreadingTCPServer(("0.0.0.0", listen), Listener)
 threading.Thread(target=server.serve_forever, daemon=True).start()
