@@ -13,6 +13,15 @@ namespace kvn {
 
 namespace {
 
+// The architecture this program is built for: a call made by another one's
+// numbers (32-bit entry points) is refused whole.
+#if defined(__x86_64__)
+constexpr std::uint32_t kArchitecture = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kArchitecture = AUDIT_ARCH_AARCH64;
+#else
+constexpr std::uint32_t kArchitecture = 0;  // no filter is offered
+#endif
 constexpr std::uint32_t kX32Bit = 0x40000000;
 
 sock_filter bpfStatement(std::uint16_t code, std::uint32_t k) { return BPF_STMT(code, k); }
@@ -26,7 +35,7 @@ sock_filter bpfJump(std::uint16_t code, std::uint32_t k, std::uint8_t yes, std::
 bool seccompFiltersOffered()
 {
     // A null program: EFAULT where filters exist, EINVAL where they do not.
-    return ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0) != 0 && errno == EFAULT;
+    return kArchitecture != 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0) != 0 && errno == EFAULT;
 }
 
 SocketFilter::SocketFilter()
@@ -34,12 +43,11 @@ SocketFilter::SocketFilter()
     const std::uint32_t refuse = SECCOMP_RET_ERRNO | (EAFNOSUPPORT & SECCOMP_RET_DATA);
     const std::uint32_t missing = SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA);
     program_ = {
-        // Another architecture's calls (32-bit entry points) are refused whole.
         bpfStatement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
         bpfStatement(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
         bpfStatement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        // The x32 numbers reach the same calls by other numbers.
+        // x86-64's x32 numbers reach the same calls by other numbers.
         bpfJump(BPF_JMP | BPF_JGE | BPF_K, kX32Bit, 0, 1),
         bpfStatement(BPF_RET | BPF_K, missing),
         bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_io_uring_setup, 0, 1),
