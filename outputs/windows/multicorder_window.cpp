@@ -16,6 +16,7 @@
 #include "outputs/windows/form_helpers.h"
 #include "outputs/windows/window_text.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/hardware_encoder_box.h"
 #include "ui/kit/icons.h"
 #include "ui/windows/message_boxes.h"
 
@@ -350,6 +351,7 @@ void MultiCorderWindow::rebuildFields()
                                     [](MultiCorderSettings& s, const std::string& v) { s.profile = v; });
         addFormRow(grid, QStringLiteral("Video Bit Rate"), {rate, unitLabel(QStringLiteral("Mbps")), profile}, kRowLabelWidth);
         QCheckBox* hardware = optionBox(QStringLiteral("Use Hardware Encoder"), m.hwEncoder);
+        showHardwareChoice(hardware, m.hwEncoder);
         QCheckBox* tolerant = optionBox(QStringLiteral("Fault Tolerant"), m.faultTolerant);
         connect(hardware, &QCheckBox::toggled, this,
                 [this](bool on) { set([on](MultiCorderSettings& s) { s.hwEncoder = on; }); });
