@@ -222,6 +222,11 @@ MultiCorderWindow::MultiCorderWindow(Engine& engine, Outputs& outputs, QWidget* 
     table_->setColumnWidth(1, 150);
     table_->setColumnWidth(4, 90);
     table_->verticalHeader()->setVisible(false);
+    // Every row whole: as high as its check box and Record button, a long
+    // folder on one line, shortened in its middle (the tip holds it all).
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideMiddle);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     bodyLayout->addWidget(table_, 1);
@@ -238,6 +243,8 @@ MultiCorderWindow::MultiCorderWindow(Engine& engine, Outputs& outputs, QWidget* 
     holderLayout->addWidget(unsupported_);
     footerLayout->insertWidget(0, unsupportedHolder);
     QPushButton* folder = addButton(QStringLiteral("Change Recording Folder"), false, false);
+    QPushButton* close = addButton(QStringLiteral("Close"), true, false);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     connect(audio, &QComboBox::currentIndexChanged, this, [this, audio] {
         const std::string value = comboValue(audio);
