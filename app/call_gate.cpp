@@ -85,8 +85,6 @@ bool lanOnly(LanRule rule, const AppSettings& settings)
 
 std::string_view callOriginName(CallOrigin origin) { return wayIn(origin).name; }
 
-bool pastThisUser(const Caller& source) { return source.origin != CallOrigin::Local && !source.thisUser; }
-
 void setHarnessRunning(bool running) { harness = running; }
 
 bool harnessRunning() { return harness; }

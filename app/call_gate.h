@@ -19,7 +19,8 @@
 // command palette and the test harness itself (CallOrigin::Local) pass.
 // Engine::execute(call, source) applies it; the network APIs ask it before
 // they hand a call over.
-#include <cstdint>
+#include "model/caller.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,43 +30,6 @@ namespace kvn {
 struct AppSettings;
 struct FileUse;
 struct FunctionCall;
-
-enum class CallOrigin : std::uint8_t {
-    Local,       // the main window, dialogs, the command palette, the test harness
-    Http,        // the web function API (/api)
-    WebPage,     // an action of a web page's route (deck, rundown, automation, presenter pages)
-    Tcp,         // the TCP API
-    Osc,         // OSC
-    Macro,       // a playing macro's step
-    Scheduler,   // a scheduler event
-    Rundown,     // a rundown segment's actions
-    Script,      // a user script's API.Function
-    Deck,        // a button deck button
-    Shortcut,    // keyboard, MIDI and controller shortcuts
-    Automation,  // the signal monitor's actions
-    Trigger,     // an input's trigger (OnTransitionIn, ...)
-};
-
-struct Caller {
-    CallOrigin origin = CallOrigin::Local;
-    std::string peer = {};  // the client's address on a network way in; empty: not known
-    bool loggedIn = true;   // on a way in with a login: the client passed it (or none was asked)
-    // The way in's own list of senders names the peer (OSC's allowedSenders):
-    // that list takes the place of the LAN rule.
-    bool peerListed = false;
-    // The peer is another program of this computer running as this
-    // program's own user, checked on its socket (none of this process's
-    // own: a Browser input's engine calls from in here): it may name this
-    // user's private files.
-    bool thisUser = false;
-};
-
-// Whether a call may have come from past this user: anything but Kavren's
-// own window (CallOrigin::Local) and this user's own program on this
-// computer (Caller::thisUser); a stored action too, which a caller from
-// elsewhere may have written. What such a call exports leaves passwords
-// and sealed secrets out.
-bool pastThisUser(const Caller& source);
 
 // "HTTP", "OSC", "macro", ... for messages.
 std::string_view callOriginName(CallOrigin origin);
@@ -110,5 +74,9 @@ std::optional<std::string> fileUseRefusal(const Caller& source, const AppSetting
 // from outside only then. Any thread.
 void setHarnessRunning(bool running);
 bool harnessRunning();
+
+// The largest table of service addresses that a test names in an
+// environment variable, honoured only while the harness runs.
+inline constexpr std::int64_t kMaxTableBytes = 1 << 20;
 
 }  // namespace kvn

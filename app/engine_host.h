@@ -4,6 +4,8 @@
 // the running sources and the mix configuration. The engine implements it
 // and fills the program context's slot when start-up makes the engine;
 // tests hand a module init a host over an engine of their own. GUI thread.
+#include "model/caller.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -54,6 +56,9 @@ public:
     }
     // Hands the audio engine a mix configuration built from the show.
     virtual void applyMixConfig() = 0;
+    // Where the outermost function call under way came from (app/call_gate.h);
+    // this user's window between calls.
+    virtual Caller caller() const { return {}; }
 
     // The audio engine's taps (audio/virtual_cables.h); null when the engine
     // has no audio engine.

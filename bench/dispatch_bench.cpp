@@ -1,8 +1,10 @@
 // The dispatcher's cost per named function on a started engine with a busy
 // 100-input show: "Cut" with the switch it makes (preview and programme
-// swap on every call; tally and audio follow video run each time), and a
-// name of the output and device group that a module registered, which gets
-// the call with the input's key.
+// swap on every call; tally and audio follow video run each time), the same
+// from a TCP caller on the LAN (the gate, and the places it may have set
+// kept with it, beside the window's own call), and a name of the output and
+// device group that a module registered, which gets the call with the
+// input's key.
 // Needs an X display:
 // xvfb-run -a env QT_QPA_PLATFORM=xcb build-bench/bench/bench_dispatch
 #include "bench_main.h"
@@ -45,6 +47,16 @@ void BM_DispatchCut(benchmark::State& state)
         benchmark::DoNotOptimize(engine.execute(call));
 }
 BENCHMARK(BM_DispatchCut)->Unit(benchmark::kMicrosecond);
+
+void BM_DispatchCutFromTcp(benchmark::State& state)
+{
+    kvn::Engine& engine = *theDispatchRig->engine;
+    const kvn::FunctionCall call = kvn::makeFunctionCall("Cut");
+    const kvn::Caller lan{.origin = kvn::CallOrigin::Tcp, .peer = "10.77.0.2"};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.execute(call, lan));
+}
+BENCHMARK(BM_DispatchCutFromTcp)->Unit(benchmark::kMicrosecond);
 
 void BM_DispatchModuleName(benchmark::State& state)
 {

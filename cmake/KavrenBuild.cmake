@@ -301,9 +301,11 @@ endfunction()
 # the pinned value). Files matching EXCLUDE stay out (helper programs the
 # tests start). SERIAL: the test suites that run on real-time threads
 # against the wall clock, which ctest runs alone so that other tests do not
-# starve them.
+# starve them. OWN_DISPLAY: the suites that need the keyboard focus, each run
+# on an X server of its own (cmake/own_display.sh), as other programs showing
+# windows on a shared display take the focus from them.
 function(kvn_add_test folder)
-    cmake_parse_arguments(A "GUI;WIDGETS" "EXCLUDE;FIXTURES" "DEPENDS;LIBS;ENV;SERIAL" ${ARGN})
+    cmake_parse_arguments(A "GUI;WIDGETS" "EXCLUDE;FIXTURES" "DEPENDS;LIBS;ENV;SERIAL;OWN_DISPLAY" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(A_EXCLUDE)
         list(FILTER sources EXCLUDE REGEX "${A_EXCLUDE}")
@@ -347,7 +349,8 @@ function(kvn_add_test folder)
     set(launcher ${CMAKE_COMMAND} -E env ${environment})
     file(GENERATE OUTPUT "${include_file}" CONTENT
 "execute_process(COMMAND \"${CMAKE_COMMAND}\" \"-DPROGRAM=$<TARGET_FILE:${target}>\" -DFOLDER=${folder}
-    \"-DLAUNCHER=${launcher}\" \"-DSERIAL=${A_SERIAL}\" \"-DPROPERTIES=${properties}\" \"-DOUT=${listed}\"
+    \"-DLAUNCHER=${launcher}\" \"-DSERIAL=${A_SERIAL}\" \"-DOWN_DISPLAY=${A_OWN_DISPLAY}\"
+    \"-DDISPLAY_WRAPPER=${KVN_CMAKE_DIR}/own_display.sh\" \"-DPROPERTIES=${properties}\" \"-DOUT=${listed}\"
     -P \"${KVN_CMAKE_DIR}/suite_tests.cmake\")
 include(\"${listed}\")
 ")

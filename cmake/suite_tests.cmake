@@ -10,14 +10,23 @@
 #
 # Called by ctest as a script with: PROGRAM, FOLDER, LAUNCHER (the command
 # that runs the program under its environment, ";"-separated), SERIAL (a
-# ";"-separated list of suites that run alone), PROPERTIES (extra test
+# ";"-separated list of suites that run alone), OWN_DISPLAY (suites run under
+# DISPLAY_WRAPPER, an X server of their own), PROPERTIES (extra test
 # properties, ";"-separated pairs), OUT (the file to write).
 cmake_minimum_required(VERSION 3.20)
 
-if(EXISTS "${OUT}" AND NOT EXISTS "${OUT}.failed" AND NOT "${PROGRAM}" IS_NEWER_THAN "${OUT}")
+# The list is made again when the program or the suites' placing changed.
+set(placing "${SERIAL}|${OWN_DISPLAY}|${PROPERTIES}")
+set(kept_placing "")
+if(EXISTS "${OUT}.placing")
+    file(READ "${OUT}.placing" kept_placing)
+endif()
+if(EXISTS "${OUT}" AND NOT EXISTS "${OUT}.failed" AND NOT "${PROGRAM}" IS_NEWER_THAN "${OUT}"
+   AND kept_placing STREQUAL placing)
     return()
 endif()
 file(REMOVE "${OUT}.failed")
+file(WRITE "${OUT}.placing" "${placing}")
 
 # The listing draws nothing: Qt's offscreen platform lists a GUI program's
 # tests where no X display is (`ctest -N` on a headless machine), while
@@ -52,7 +61,11 @@ endforeach()
 set(script "")
 foreach(suite IN LISTS suites)
     set(name "${FOLDER}.${suite}")
-    string(APPEND script "add_test([==[${name}]==]${quoted_launcher} [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n")
+    set(wrapper "")
+    if(suite IN_LIST OWN_DISPLAY)
+        set(wrapper " [==[sh]==] [==[${DISPLAY_WRAPPER}]==]")
+    endif()
+    string(APPEND script "add_test([==[${name}]==]${wrapper}${quoted_launcher} [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n")
     set(props TIMEOUT 300 ${PROPERTIES})
     if(suite IN_LIST SERIAL)
         list(APPEND props RUN_SERIAL TRUE)

@@ -34,6 +34,7 @@ public:
 
     bool tryExecute(const FunctionCall& call) override { return engine_.tryExecute(call); }
     void answer(const std::string& text) override { engine_.answer(text); }
+    Caller caller() const override { return engine_.caller(); }
     void stopAllSources() override { engine_.stopAllSources(); }
     void syncSources() override { engine_.sources().syncSources(); }
     void applyMixConfig() override { engine_.audioMix().applyMixConfig(); }
@@ -99,11 +100,19 @@ std::string Engine::execute(const FunctionCall& call, const Caller& source)
     if (std::optional<std::string> refused = callRefusal(call, source, store_->settings))
         throw ApiError(*refused);
     const Caller outer = std::exchange(source_, source);
+    // What the call set that the program later writes to is kept with its
+    // caller, whether the call succeeded or not.
     struct Restore {
         Caller& now;
         const Caller& before;
-        ~Restore() { now = before; }
-    } restore{source_, outer};
+        Store& store;
+        const std::set<std::string> placesBefore = writtenPlaces(store.settings, store.state);
+        ~Restore()
+        {
+            store.writeSetters.recordNew(placesBefore, writtenPlaces(store.settings, store.state), now);
+            now = before;
+        }
+    } restore{source_, outer, *store_};
     return execute(call);
 }
 

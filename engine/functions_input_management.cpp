@@ -11,7 +11,9 @@
 #include "model/text.h"
 #include "model/input_defaults.h"
 #include "model/input_kinds.h"
+#include "model/input_source_fields.h"
 #include "model/media_path.h"
+#include "model/page_caller.h"
 #include "model/store.h"
 
 #include <QDir>
@@ -77,28 +79,26 @@ NewInput newInputOf(const std::string& value)
     return {type, addInputSource(type, text), text};
 }
 
-// What the new input would read: its file as written and anchored, or its
-// address as written and, but for a page, as the media reader opens a
-// relative one.
+// What the new input would read: every address its source names
+// (model/input_source_fields.h), a file also as written, and an address but
+// a page's as the media reader opens a relative one.
 std::vector<FileUse> addInputFiles(const FunctionCall& call)
 {
     const NewInput input = newInputOf(call.value());
-    std::vector<std::string> files;
-    if (input.source.path) {
+    std::vector<std::string> files = sourceReads(input.source);
+    if (input.source.path)
         files.push_back(input.text);
-        files.push_back(*input.source.path);
-    }
-    if (input.source.url) {
-        files.push_back(*input.source.url);
-        if (inputKind(input.type).role != InputRole::WebPage)
-            files.push_back(anchoredMediaPath(*input.source.url, QDir::currentPath()));
-    }
+    if (input.source.url && inputKind(input.type).role != InputRole::WebPage)
+        files.push_back(anchoredMediaPath(*input.source.url, QDir::currentPath()));
     return filesRead(std::move(files));
 }
 
 void addInputFunction(FunctionContext& c)
 {
-    [[maybe_unused]] const auto [type, source, written] = newInputOf(c.value);
+    [[maybe_unused]] auto [type, source, written] = newInputOf(c.value);
+    // A page a caller from elsewhere names opens off the record.
+    if (inputKind(type).role == InputRole::WebPage && pastThisUser(c.engine.caller()))
+        nameShownPage(source, true);
     if (inputKind(type).role != InputRole::Placeholder) {  // a new placeholder fills none
         const std::vector<InputState>& inputs = c.engine.store().state.inputs;
         for (const InputState& input : inputs)

@@ -32,6 +32,7 @@ public:
         return engine_.inputList().addInput(type, source, title, init).key;
     }
     void applyMixConfig() override { engine_.audioMix().applyMixConfig(); }
+    Caller caller() const override { return engine_.caller(); }
     AudioTapHost* audioTaps() override { return engine_.devices().audioEngine(); }
     void setInputViewNames(InputViewNames viewName) override
     {

@@ -283,6 +283,20 @@ function guests(request) {
         throw new Error("the guests failed " + request.do + ": " + answer.error + "\n" + kvn.readFile("guests.log"));
     return answer;
 }
+// A line the controller on the LAN (tests/e2e/lan_tcp_caller.py, which a
+// "// netns:" run's <name>.peers.sh starts through lan_tcp_caller.sh)
+// sends to the TCP API from a LAN address: written as lan-ask-<n>, its
+// FUNCTION answer read from lan-answer-<n> (and logged); "link <target>
+// <path>" has it flip a link instead, as another account would.
+var lanCalls = 0;
+function lanCall(line) {
+    var n = ++lanCalls;
+    kvn.writeFile("lan-ask-" + n, line);
+    waitFor(function () { return kvn.fileExists("lan-answer-" + n); }, "the LAN's answer to " + line, 120000);
+    var answer = kvn.readFile("lan-answer-" + n);
+    kvn.log("LAN " + line + " -> " + answer);
+    return answer;
+}
 // Asks the script's watcher (<name>.watch.sh beside a "// screen:" run) to
 // act from outside the program, and waits until it has: the program writes
 // go-<action>.png, the watcher answers with done-<action>.txt.
@@ -386,4 +400,40 @@ function clipAndOverlays(clipPath, overlayPaths) {
     waitFor(function () { return kvn.sourceStats(clip).indexOf('"fps":') >= 0 && JSON.parse(kvn.sourceStats(clip)).fps > 0; },
             20000, "the clip plays");
     return {clip: clip, overlays: overlays};
+}
+// A recording of `ms` beside the hog of busy_two_cores.sh, `during()` (if
+// given) called just before the stop: logs "take-ms <start's call to the
+// stop's answer> finished-ms <the stop's answer to its finished line>
+// within-ms <start's answer to the stop's call>" for take_judge.sh, what
+// other work took of the processors, and the outputs' finished and
+// falls-behind lines.
+function loadedTake(ms, during) {
+    var cpus = allowedCpus(), ticksBefore = cpuTicks(cpus, "peers/hog.pid");
+    var asked = Date.now();
+    expectEqual(kvn.exec("StartRecording"), "", "the start");
+    var started = Date.now();
+    kvn.sleep(ms);
+    var stopping = Date.now();
+    var ticksAfter = cpuTicks(cpus, "peers/hog.pid");
+    if (during)
+        during();
+    expectEqual(kvn.exec("StopRecording"), "", "the stop");
+    var stopped = Date.now();
+    waitFor(function () { return / finished: /.test(kvn.hook("outputs.log")); }, 60000, "the recording finishes");
+    kvn.log("take-ms " + (stopped - asked) + " finished-ms " + (Date.now() - stopped) + " within-ms " + (stopping - started));
+    var others = ((ticksAfter.busy - ticksBefore.busy) - (ticksAfter.own - ticksBefore.own)) /
+                 ((stopping - asked) / 10 * cpus.length);
+    kvn.log("other work took " + Math.max(0, Math.round(others * 100)) + " % of the " + cpus.length + " processors");
+    kvn.log(kvn.hook("outputs.log").split("\n").filter(function (l) { return / finished: |falls behind/.test(l); }).join(" | "));
+}
+
+// The /api judge of tests/e2e/api_poller.sh, started by the script's peers
+// with WORK/program-pid.txt: the program's id for its own time, the web
+// server on the peers' port, and its first answer. The peers' ports.
+function startApiJudge() {
+    var peers = JSON.parse(kvn.readFile("test-peers.json"));
+    kvn.writeFile("program-pid.txt", kvn.readFile("/proc/self/stat").split(" ")[0]);
+    kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
+    waitFor(function () { return kvn.fileExists("api-times.txt"); }, "the first /api answer", 10000);
+    return peers;
 }

@@ -13,6 +13,7 @@
 #include "model/input_defaults.h"
 #include "model/input_state.h"
 #include "model/input_types.h"
+#include "model/show_caps.h"
 #include "model/text.h"
 
 #include <nlohmann/json.hpp>
@@ -69,7 +70,11 @@ void readList(const XNode& e, InputState& input, Ctx& ctx, Json& entry) {
     ListState list;
     Json mapping = Json::object();
     const QString videos = attr(e, "Videos").replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const QString& line : videos.split(u'\n', Qt::SkipEmptyParts)) {
+    const QStringList lines = videos.split(u'\n', Qt::SkipEmptyParts);
+    if (std::size_t(lines.size()) > kMostListItems)
+        throw CapReached(listItemsPastText(inputPlace(std::size_t(input.number), input.title), std::to_string(lines.size())));
+    list.items.reserve(std::size_t(lines.size()));
+    for (const QString& line : lines) {
         const QStringList fields = line.split(u'|');
         const QString original = fields.value(0);
         const QString path = original.isEmpty() || isUrl(original) ? original : resolveMediaPath(original, ctx.search, ctx.report);
@@ -120,6 +125,9 @@ void readCommon(const XNode& e, InputState& in) {
 void readTriggers(const XNode& e, InputState& in) {
     XNode doc;
     if (!parseXmlText(attr(e, "Triggers"), doc)) return;
+    if (doc.children.size() > kMostInputTriggers)
+        throw CapReached(triggersPastText(inputPlace(std::size_t(in.number), in.title), std::to_string(doc.children.size())));
+    in.triggers.reserve(doc.children.size());
     for (const XNode& t : doc.children) in.triggers.push_back(readTrigger(t));
 }
 

@@ -4,6 +4,7 @@
 #include "interop/function_elements.h"
 
 #include "model/input_state.h"
+#include "model/show_caps.h"
 
 namespace kvn::vmixio {
 
@@ -52,6 +53,8 @@ void writeDocument(XNode& e, const QString& name, int entries, const InputState&
 void readPositions(const XNode& e, InputState& in) {
     XNode doc;
     const bool parsed = positionDocument(e, doc);
+    if (parsed && doc.children.size() > kMostInputLayers + 1)  // the input's own entry first
+        throw CapReached(layersPastText(inputPlace(std::size_t(in.number), in.title), std::to_string(doc.children.size() - 1)));
     if (parsed && !doc.children.empty()) {
         Position p = in.positionMain;
         readPosition(doc.children.front(), p, nullptr, nullptr);

@@ -16,6 +16,7 @@
 #include "model/presets.h"
 #include "model/production_defaults.h"
 #include "model/production_state.h"
+#include "model/show_caps.h"
 #include "model/store.h"
 #include "model/video_formats.h"
 
@@ -374,7 +375,19 @@ ProductionState readPresetDocument(XNode root, const QString& path, Report& repo
                                                                 parseBool(format->attribute(QStringLiteral("OutputFrameRateInterlaced")), false)));
     // Without one of its own, the rate of the settings the preset is read with (not the live ones: this may run on a reader).
     if (!(ctx.outputFrameRate > 0)) ctx.outputFrameRate = videoFormatRate(settings.display.frameRate);
-    for (std::size_t i = 0; i < usable.size(); ++i) show.inputs.push_back(readInput(usable[i], int(i) + 1, ctx));
+    // Counted as they are read: the inputs past a show's cap are never built.
+    std::size_t triggers = 0, items = 0;
+    for (std::size_t i = 0; i < usable.size(); ++i) {
+        const XNode& e = usable[i];
+        const std::string place = inputPlace(i + 1, e.attribute(QStringLiteral("Title"), e.attribute(QStringLiteral("OriginalTitle"))).toStdString());
+        VendorOpen::setPlace(QString::fromStdString(place));
+        show.inputs.push_back(readInput(e, int(i) + 1, ctx));
+        const InputState& in = show.inputs.back();
+        if ((triggers += in.triggers.size()) > kMostShowTriggers) throw CapReached(showTriggersPastText(std::to_string(triggers), place));
+        if (in.list && (items += in.list->items.size()) > kMostListItems) throw CapReached(listItemsPastText(place, std::to_string(items)));
+        usable[i] = XNode{};  // its stored form is kept: the element itself is not needed again
+    }
+    VendorOpen::setPlace({});
     ctx.report.inputs = int(show.inputs.size());
     linkInputs(show, ctx.report);
 
@@ -396,12 +409,16 @@ ProductionState readPresetDocument(XNode root, const QString& path, Report& repo
     return show;
 }
 
-ImportedPreset readPreset(const QString& path, const AppSettings& live, bool useOwn) {
+namespace {
+
+ImportedPreset readPresetCounted(const QString& path, const AppSettings& live, bool useOwn) {
     ImportedPreset imported;
     Report& report = imported.report;
     XNode root;
     QString error;
-    if (!parseXml(readTextFile(path, kMaxVendorPresetBytes), root, &error)) throw std::runtime_error(("Not a valid vMix preset: " + error).toStdString());
+    // The bytes go once the tree is built.
+    if (!parseXmlBytes(readVendorFile(path, kMaxVendorPresetBytes), root, &error))
+        throw std::runtime_error(("Not a valid vMix preset: " + error).toStdString());
     // Counted before anything is converted: a show past the cap is never built.
     const std::size_t inputs = std::size_t(std::count_if(root.children.begin(), root.children.end(), [](const XNode& c) { return c.name == kInputs; }));
     if (inputs > kMostShowInputs) throw std::runtime_error("Unable to open " + path.toStdString() + ": " + tooManyInputsText(inputs));
@@ -409,18 +426,19 @@ ImportedPreset readPreset(const QString& path, const AppSettings& live, bool use
     AppSettings& settings = imported.settings;
     settings = live;
 
-    std::optional<Json> own;
-    const std::optional<XNode> element = takeOwn(root);
+    std::optional<ProductionState> own;
+    std::optional<XNode> element = takeOwn(root);
     if (element && useOwn && element->attribute(QStringLiteral("Hash")) == presetHash(root)) {
         try {
-            own = parseJson(element->text.toStdString());
+            own = Presets::readDocument(element->text.toStdString());
         } catch (const std::exception&) {
-            own.reset();  // not JSON: the conversion stands
+            own.reset();  // not our document, or past what a show holds: the conversion stands
         }
     }
+    element.reset();
     ProductionState show = readPresetDocument(std::move(root), path, report, settings);
-    if (own && own->is_object()) {
-        ProductionState cached = Presets::readDocument(dumpJson(*own));
+    if (own) {
+        ProductionState cached = std::move(*own);
         cached.ext.editObject()["vmix"] = show.ext.object().at("vmix");
         for (InputState& in : cached.inputs) {
             if (!in.source.path || QFileInfo::exists(fromStd(*in.source.path))) continue;
@@ -439,6 +457,18 @@ ImportedPreset readPreset(const QString& path, const AppSettings& live, bool use
     carryLocalLists(settings, show);
     imported.show = std::move(show);
     return imported;
+}
+
+}  // namespace
+
+ImportedPreset readPreset(const QString& path, const AppSettings& live, bool useOwn) {
+    // The file and every document its values hold count against one budget.
+    VendorOpen open;
+    try {
+        return readPresetCounted(path, live, useOwn);
+    } catch (const CapReached& e) {
+        throw std::runtime_error("Unable to open " + path.toStdString() + ": " + e.what());
+    }
 }
 
 void applyImportedPreset(const ImportedPreset& imported) {
@@ -523,10 +553,10 @@ void savePreset(const QString& path, const ProductionState& show) {
 
 void savePreset(const QString& path, const ProductionState& show, const AppSettings& settings, Report& report) {
     const QByteArray bytes = presetXml(show, settings, true, report).toUtf8();
-    const std::string failed = ("Unable to save " + path).toStdString();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(failed);
-    if (file.write(bytes) != bytes.size() || !file.commit()) throw std::runtime_error(failed);
+    const auto failed = [&] { return std::runtime_error(("Unable to save " + path + ": " + file.errorString()).toStdString()); };
+    if (!file.open(QIODevice::WriteOnly)) throw failed();
+    if (file.write(bytes) != bytes.size() || !file.commit()) throw failed();
 }
 
 }  // namespace kvn::vmixio

@@ -32,7 +32,9 @@ const Json* storedConfig(const AppSettings& settings) {
 
 }  // namespace
 
-void importSettings(const QString& path, AppSettings& settings, Report* report, TransitionSlots* slots) {
+namespace {
+
+void importCounted(const QString& path, AppSettings& settings, Report* report, TransitionSlots* slots) {
     QByteArray bytes = readVendorFile(path, kMaxVendorSettingsBytes);
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (bom) bytes.remove(0, 3);
@@ -76,6 +78,18 @@ void importSettings(const QString& path, AppSettings& settings, Report* report, 
                                  {"bom", bom}};
     if (slots) applyEffectSettings(effects, *slots);
     if (report) *report = fresh;
+}
+
+}  // namespace
+
+void importSettings(const QString& path, AppSettings& settings, Report* report, TransitionSlots* slots) {
+    // The file and the documents its settings hold count against one budget.
+    VendorOpen open;
+    try {
+        importCounted(path, settings, report, slots);
+    } catch (const CapReached& e) {
+        throw std::runtime_error("Unable to open " + path.toStdString() + ": " + e.what());
+    }
 }
 
 QString baseUserConfig(const AppSettings& settings) {

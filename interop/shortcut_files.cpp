@@ -179,13 +179,9 @@ std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name) {
     return readShortcutTemplate(path, name, Store::instance().state.inputs);
 }
 
-std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name, const std::vector<InputState>& inputs) {
-    // A preset or settings file holds its shortcuts among much else: its reader's cap.
-    const std::int64_t cap = path.endsWith(QStringLiteral(".vmix"), Qt::CaseInsensitive) ? kMaxVendorPresetBytes
-                             : path.endsWith(QStringLiteral(".config"), Qt::CaseInsensitive) ? kMaxVendorSettingsBytes
-                                                                                              : kMaxShortcutTemplateBytes;
-    QString text = readTextFile(path, cap);
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+namespace {
+
+std::vector<Shortcut> readShortcutsCounted(const QString& path, QString* name, const std::vector<InputState>& inputs, std::int64_t cap) {
     const QString baseName = QFileInfo(path).completeBaseName();
     if (path.endsWith(QStringLiteral(".config"), Qt::CaseInsensitive)) {
         AppSettings settings;
@@ -198,7 +194,7 @@ std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name, c
     }
     XNode root;
     QString error;
-    if (!parseXml(text, root, &error)) throw std::runtime_error(("Not a vMix file: " + error).toStdString());
+    if (!parseXmlBytes(readVendorFile(path, cap), root, &error)) throw std::runtime_error(("Not a vMix file: " + error).toStdString());
     TemplateList found;
     QString templateName = baseName;
     if (root.name == u"XML") {
@@ -228,6 +224,22 @@ std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name, c
         out.push_back(std::move(sc));
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name, const std::vector<InputState>& inputs) {
+    // A preset or settings file holds its shortcuts among much else: its reader's cap.
+    const std::int64_t cap = path.endsWith(QStringLiteral(".vmix"), Qt::CaseInsensitive) ? kMaxVendorPresetBytes
+                             : path.endsWith(QStringLiteral(".config"), Qt::CaseInsensitive) ? kMaxVendorSettingsBytes
+                                                                                              : kMaxShortcutTemplateBytes;
+    // The file and the documents its values hold count against one budget.
+    VendorOpen open;
+    try {
+        return readShortcutsCounted(path, name, inputs, cap);
+    } catch (const CapReached& e) {
+        throw std::runtime_error("Unable to open " + path.toStdString() + ": " + e.what());
+    }
 }
 
 }  // namespace kvn::vmixio

@@ -53,10 +53,13 @@ void storeSlots(Store& store, vmixio::TransitionSlots slots) {
 }
 
 // Read on a reader into a copy of the settings and of the show's slots; the
-// call answers once they are stored (a failed import stores nothing).
-void importByPath(Store& store, const std::string& path) {
+// call answers once they are stored (a failed import stores nothing). The
+// folders and stream addresses it sets are kept with its caller, for the
+// writers to judge (model/write_setters.h).
+void importByPath(Store& store, const std::string& path, const Caller& caller) {
     std::shared_ptr<LaterReply> reply = answerLater();
-    besideGui([&store, reply, path, copy = store.settings, slots = store.state.transitions]() mutable -> GuiStep {
+    besideGui([&store, reply, path, caller, before = writtenPlaces(store.settings, store.state), copy = store.settings,
+               slots = store.state.transitions]() mutable -> GuiStep {
         auto report = std::make_shared<vmixio::Report>();
         std::string error;
         try {
@@ -64,9 +67,11 @@ void importByPath(Store& store, const std::string& path) {
         } catch (const std::exception& e) {
             error = e.what();
         }
-        return [&store, reply, error, report, copy = std::move(copy), slots = std::move(slots)]() mutable {
+        return [&store, reply, error, report, caller, before = std::move(before), copy = std::move(copy),
+                slots = std::move(slots)]() mutable {
             if (!error.empty()) return reply->fail(error);
             store.patchSettings([&copy](AppSettings& s) { s = std::move(copy); });
+            store.writeSetters.recordNew(before, writtenPlaces(store.settings, store.state), caller);
             storeSlots(store, std::move(slots));
             vmixio::lastImportReport() = *report;
             reply->succeed();
@@ -224,7 +229,7 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                          .category = "General",
                          .help = "Imports a vMix settings file (Value: its path)",
                          .params = {FunctionParam::Value},
-                         .run = [](FunctionContext& c) { importByPath(c.engine.store(), c.call.value()); },
+                         .run = [](FunctionContext& c) { importByPath(c.engine.store(), c.call.value(), c.engine.caller()); },
                          .files = valueFileRead});
     functions.push_back({.name = "VmixExportSettings",
                          .category = "General",

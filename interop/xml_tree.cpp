@@ -1,5 +1,6 @@
 #include "interop/xml_tree.h"
 
+#include "model/beside_gui.h"
 #include "model/bounded_file.h"
 
 #include <QFile>
@@ -7,7 +8,9 @@
 #include <QStringDecoder>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,70 +143,174 @@ private:
 
 }  // namespace
 
-bool parseXml(const QString& input, XNode& node, QString* error) {
-    QStringView text(input);
-    if (text.startsWith(u"<?xml")) {
-        const qsizetype end = text.indexOf(u"?>");
-        if (end >= 0) text = text.mid(end + 2);
-    }
-    if (text.startsWith(QChar(0xFEFF))) text = text.mid(1);
+namespace {
 
-    QXmlStreamReader reader(text.toString());
+thread_local VendorOpen* currentOpen = nullptr;
+
+// Bytes handed to the reader at a time: the reader decodes what it is given
+// whole, so the document is never held as text all at once.
+constexpr qsizetype kChunkBytes = 64 * 1024;
+
+// The first `most` bytes of `bytes` from `at`, ended before a character that
+// would be cut; repaired when they are not UTF-8.
+QByteArray nextChunk(const QByteArray& bytes, qsizetype& at) {
+    qsizetype end = std::min(bytes.size(), at + kChunkBytes);
+    if (end < bytes.size()) {
+        qsizetype back = end;
+        while (back > at && (uchar(bytes[back]) & 0xC0) == 0x80) --back;
+        if (back > at) end = back;  // else a run of continuation bytes: repaired as it is
+    }
+    QByteArray chunk = bytes.mid(at, end - at);
+    at = end;
+    if (!QByteArrayView(chunk).isValidUtf8()) chunk = QString::fromUtf8(chunk).toUtf8();
+    return chunk;
+}
+
+// Where the markup starts: after a leading byte-order mark and an XML
+// declaration (whose encoding the vendor does not always tell truly), and
+// a byte-order mark after that.
+qsizetype markupStart(const QByteArray& bytes) {
+    qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (QByteArrayView(bytes).sliced(at).startsWith("<?xml")) {
+        const qsizetype end = bytes.indexOf("?>", at);
+        if (end >= 0) at = end + 2;
+    }
+    if (QByteArrayView(bytes).sliced(at).startsWith("\xEF\xBB\xBF")) at += 3;
+    return at;
+}
+
+}  // namespace
+
+VendorOpen::VendorOpen() : outer_(currentOpen) { currentOpen = this; }
+
+VendorOpen::~VendorOpen() { currentOpen = outer_; }
+
+void VendorOpen::setPlace(const QString& place) {
+    if (currentOpen) currentOpen->place_ = place;
+}
+
+void VendorOpen::count(qsizetype attributes) {
+    for (VendorOpen* open = this; open; open = open->outer_) {
+        ++open->elements_;
+        open->attributes_ += attributes;
+        if (open->elements_ > kMaxVendorElements)
+            open->spent("the file holds more than " + std::to_string(kMaxVendorElements) + " XML elements");
+        if (open->attributes_ > kMaxVendorAttributes)
+            open->spent("the file holds more than " + std::to_string(kMaxVendorAttributes) + " XML attributes");
+    }
+    if ((elements_ & 4095) == 0 && readersStopping()) throw CapReached("Kavren is quitting");
+}
+
+void VendorOpen::spent(const std::string& what) const {
+    throw CapReached(place_.isEmpty() ? what : what + " (reached in " + place_.toStdString() + ")");
+}
+
+namespace {
+
+// The characters of `text` from `at` as UTF-8, at most kChunkBytes of them,
+// ended before a surrogate pair would be cut.
+QByteArray nextChunk(const QString& text, qsizetype& at) {
+    qsizetype end = std::min(text.size(), at + kChunkBytes / 3);
+    if (end < text.size() && end > at && text.at(end - 1).isHighSurrogate()) --end;
+    const QByteArray chunk = QStringView(text).sliced(at, end - at).toUtf8();
+    at = end;
+    return chunk;
+}
+
+// Where the markup of a text starts, as markupStart for bytes.
+qsizetype markupStart(const QString& text) {
+    QStringView view(text);
+    qsizetype at = view.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    if (view.sliced(at).startsWith(u"<?xml")) {
+        const qsizetype end = view.indexOf(u"?>", at);
+        if (end >= 0) at = end + 2;
+    }
+    if (view.sliced(at).startsWith(QChar(0xFEFF))) ++at;
+    return at;
+}
+
+// The parse of a document handed over in pieces: `source` is the bytes or
+// the text, never converted whole.
+template <class Source>
+bool parsePieces(const Source& source, XNode& node, QString* error) {
+    // Outside an open, each document has a budget of its own; past it,
+    // it is no document.
+    std::optional<VendorOpen> alone;
+    if (!currentOpen) alone.emplace();
+    VendorOpen& open = *currentOpen;
+
+    QXmlStreamReader reader;
     reader.setNamespaceProcessing(false);
+    qsizetype fed = markupStart(source);
+    const auto& bytes = source;
     // Open elements as indices from the root down, with the offset after each start tag.
-    std::vector<XNode*> open;
+    std::vector<XNode*> open_;
     std::vector<qint64> startOffsets;
     SharedTexts names(256), values(16);
     bool started = false;
-    while (!reader.atEnd()) {
-        const auto token = reader.readNext();
-        if (token == QXmlStreamReader::StartElement) {
-            if (int(open.size()) >= kMaxXmlDepth) {
-                if (error) *error = QStringLiteral("%1 (line %2)").arg(QStringLiteral("Elements nested too deeply")).arg(reader.lineNumber());
-                return false;
+    try {
+        for (;;) {
+            const auto token = reader.readNext();
+            if (token == QXmlStreamReader::Invalid && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && fed < bytes.size()) {
+                reader.addData(nextChunk(bytes, fed));
+                continue;
             }
-            XNode* target;
-            if (open.empty()) {
-                if (started) break;
-                node = XNode{};
-                target = &node;
-                started = true;
-            } else {
-                XNode* parent = open.back();
-                parent->children.emplace_back();
-                parent->selfClosing = false;
-                target = &parent->children.back();
+            if (reader.atEnd()) break;
+            if (token == QXmlStreamReader::StartElement) {
+                if (int(open_.size()) >= kMaxXmlDepth) {
+                    if (error) *error = QStringLiteral("%1 (line %2)").arg(QStringLiteral("Elements nested too deeply")).arg(reader.lineNumber());
+                    return false;
+                }
+                const QXmlStreamAttributes attributes = reader.attributes();
+                open.count(attributes.size());
+                XNode* target;
+                if (open_.empty()) {
+                    if (started) break;
+                    node = XNode{};
+                    target = &node;
+                    started = true;
+                } else {
+                    XNode* parent = open_.back();
+                    parent->children.emplace_back();
+                    parent->selfClosing = false;
+                    target = &parent->children.back();
+                }
+                target->name = names(reader.qualifiedName());
+                target->attributes.reserve(attributes.size());
+                for (const auto& a : attributes) target->attributes.append({names(a.qualifiedName()), values(a.value())});
+                open_.push_back(target);
+                startOffsets.push_back(reader.characterOffset());
+            } else if (token == QXmlStreamReader::Characters) {
+                if (!open_.empty()) {
+                    open_.back()->text += reader.text();
+                    open_.back()->selfClosing = false;
+                }
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (open_.empty()) break;
+                XNode* e = open_.back();
+                if (!e->children.empty()) {
+                    e->children.shrink_to_fit();  // its growth's slack, once it is whole
+                    e->text.clear();
+                } else if (reader.characterOffset() == startOffsets.back()) {
+                    e->selfClosing = true;
+                    e->text.clear();
+                } else {
+                    e->selfClosing = false;
+                    if (!e->text.isEmpty() && e->text.trimmed().isEmpty() && e->text.contains(u'\n')) e->text.clear();
+                }
+                open_.pop_back();
+                startOffsets.pop_back();
+                if (open_.empty()) break;  // nothing after the root is looked at
+            } else if (token == QXmlStreamReader::Invalid) {
+                break;
             }
-            target->name = names(reader.qualifiedName());
-            const QXmlStreamAttributes attributes = reader.attributes();
-            target->attributes.reserve(attributes.size());
-            for (const auto& a : attributes) target->attributes.append({names(a.qualifiedName()), values(a.value())});
-            open.push_back(target);
-            startOffsets.push_back(reader.characterOffset());
-        } else if (token == QXmlStreamReader::Characters) {
-            if (!open.empty()) {
-                open.back()->text += reader.text();
-                open.back()->selfClosing = false;
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (open.empty()) break;
-            XNode* e = open.back();
-            if (!e->children.empty()) {
-                e->children.shrink_to_fit();  // its growth's slack, once it is whole
-                e->text.clear();
-            } else if (reader.characterOffset() == startOffsets.back()) {
-                e->selfClosing = true;
-                e->text.clear();
-            } else {
-                e->selfClosing = false;
-                if (!e->text.isEmpty() && e->text.trimmed().isEmpty() && e->text.contains(u'\n')) e->text.clear();
-            }
-            open.pop_back();
-            startOffsets.pop_back();
-            if (open.empty()) break;  // nothing after the root is looked at
+            // Pointers into children stay valid while only the innermost element grows:
+            // a new child is appended only to open_.back(), whose own storage is fixed.
         }
-        // Pointers into children stay valid while only the innermost element grows:
-        // a new child is appended only to open.back(), whose own storage is fixed.
+    } catch (const CapReached& e) {
+        if (!alone) throw;  // the open under way ends
+        if (error) *error = QString::fromStdString(e.what());
+        return false;
     }
     if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
         if (error) *error = QStringLiteral("%1 (line %2)").arg(reader.errorString()).arg(reader.lineNumber());
@@ -215,6 +322,12 @@ bool parseXml(const QString& input, XNode& node, QString* error) {
     }
     return true;
 }
+
+}  // namespace
+
+bool parseXmlBytes(const QByteArray& bytes, XNode& node, QString* error) { return parsePieces(bytes, node, error); }
+
+bool parseXml(const QString& input, XNode& node, QString* error) { return parsePieces(input, node, error); }
 
 bool parseXmlText(const QString& text, XNode& node) {
     const QString t = text.trimmed();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 namespace kvn::vmixio {
@@ -54,8 +55,13 @@ inline constexpr int kMaxXmlDepth = 512;
 
 // Reads the first root element of text into node. A document cut off after the
 // root started is accepted with what was read. error gets "%1 (line %2)" or
-// "No XML element".
+// "No XML element". Past the budget (VendorOpen) it throws within an open;
+// outside one, a document past it alone is an error.
 bool parseXml(const QString& text, XNode& node, QString* error = nullptr);
+// The same from UTF-8 bytes, decoded as they are read (never held whole as
+// text); invalid bytes become U+FFFD; an XML declaration's encoding is not
+// believed (the vendor writes "utf-16" on UTF-8 files).
+bool parseXmlBytes(const QByteArray& utf8, XNode& node, QString* error = nullptr);
 // Trimmed text; blank text is false without an error.
 bool parseXmlText(const QString& text, XNode& node);
 // Replaces node's children by the elements of a fragment; false leaves node as it was.
@@ -89,6 +95,46 @@ inline constexpr std::int64_t kMaxShortcutTemplateBytes = std::int64_t(16) << 20
 // otherwise take gigabytes; a real preset of 500 inputs holds some tens of
 // thousands.
 inline constexpr std::int64_t kMaxVendorElements = 1000000;
+// Attributes a vendor file may hold at most, for the same reason (a real
+// preset's inputs carry about a hundred each).
+inline constexpr std::int64_t kMaxVendorAttributes = 4000000;
+
+// A cap an open reached (the elements, a show's triggers, …): the open is
+// refused with its text, whatever part of the file was being read.
+struct CapReached : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One open of a vendor file, with the documents its values hold: while it
+// stands, every parseXml on its thread counts what it reads against one
+// budget of kMaxVendorElements elements and kMaxVendorAttributes
+// attributes, whichever document they are in, so that a document inside an
+// attribute costs what one in the file would. Past it the parse throws
+// CapReached "the file holds more than 1000000 XML elements", with
+// " (reached in <place>)" once a place is set; so does a quit of the
+// program ("Kavren is quitting"). Opens nest: the inner one counts in the
+// outer one's budget as well. Not copied, one thread.
+class VendorOpen {
+public:
+    VendorOpen();
+    ~VendorOpen();
+    VendorOpen(const VendorOpen&) = delete;
+    VendorOpen& operator=(const VendorOpen&) = delete;
+
+    // Where the open under way on this thread reads now, for the cap's
+    // text: `input 3 "Blank 3"`; empty: the file itself. None: nothing.
+    static void setPlace(const QString& place);
+    // Counts one element with `attributes` attributes; throws past the budget.
+    void count(qsizetype attributes);
+    std::int64_t elements() const { return elements_; }
+
+private:
+    [[noreturn]] void spent(const std::string& what) const;
+    VendorOpen* outer_;
+    std::int64_t elements_ = 0;
+    std::int64_t attributes_ = 0;
+    QString place_;
+};
 
 // The file's bytes, as model/bounded_file.h reads them: throws
 // std::runtime_error "Unable to open <path>", with ": not a file" or ": the

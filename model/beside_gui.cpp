@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
@@ -64,6 +65,8 @@ QThreadPool& readers()
     return *pool;
 }
 
+std::atomic<bool> stopping{false};
+
 }  // namespace
 
 void besideGui(std::function<GuiStep()> work)
@@ -72,7 +75,7 @@ void besideGui(std::function<GuiStep()> work)
         yieldToOthers();
         waitWhileHeld();
         GuiStep step = work();
-        if (step && QCoreApplication::instance())
+        if (step && !stopping && QCoreApplication::instance())
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
     });
 }
@@ -91,6 +94,15 @@ void waitForReaders()
     holdReaders(false);  // a test's hold never keeps the program from quitting
     readers().waitForDone();
 }
+
+void stopReaders(int ms)
+{
+    stopping = true;
+    holdReaders(false);
+    readers().waitForDone(ms);
+}
+
+bool readersStopping() { return stopping; }
 
 void holdReaders(bool held)
 {

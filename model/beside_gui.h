@@ -22,6 +22,13 @@ void onReader(std::function<void()> work);
 // returned may still be queued for the GUI thread.
 void waitForReaders();
 
+// The program's quit: readers are told to stop (the parsers of large
+// documents give up at their next count, "Kavren is quitting") and are
+// waited for up to `ms`; what they return is dropped. GUI thread.
+void stopReaders(int ms);
+// Whether stopReaders was called. Any thread.
+bool readersStopping();
+
 // For tests: while held, readers start no new work (what runs goes on), so
 // that a caller's wait for a read can be seen to run out; waitForReaders
 // lets them go. Any thread.

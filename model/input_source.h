@@ -102,6 +102,9 @@ struct InputSource {
     std::optional<std::string> audioChannels;
     std::optional<bool> muteInHeadphones;
     std::optional<JsonValue> params;  // the own settings of drawn, scripted and other inputs
+    // The page address a caller past this user named (model/page_caller.h):
+    // while the input shows it, the page opens off the record.
+    std::optional<std::string> namedElsewhere;
 
     bool operator==(const InputSource&) const = default;
 };

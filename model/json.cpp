@@ -1,11 +1,13 @@
 #include "model/json.h"
 
+#include "model/beside_gui.h"
 #include "model/utf8_text.h"
 
 #include <QtGlobal>
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -49,6 +51,132 @@ public:
 private:
     bool deeper() { return ++depth_ <= kMaxJsonDepth; }
     int depth_ = 0;
+};
+
+// The depth-limited builder that also holds a document to its limits: a
+// frame for each open array and object, from which the arrays a count's
+// path leads to are known as they start.
+class LimitedDom : public DepthLimitedDom {
+public:
+    LimitedDom(Json& result, bool exceptions, const JsonLimits& limits)
+        : DepthLimitedDom(result, exceptions), limits_(limits), all_(limits.counts.size(), 0)
+    {
+    }
+
+    bool null() { return value() && DepthLimitedDom::null(); }
+    bool boolean(bool v) { return value() && DepthLimitedDom::boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return value() && DepthLimitedDom::number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return value() && DepthLimitedDom::number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) { return value() && DepthLimitedDom::number_float(v, s); }
+    bool string(Json::string_t& v) { return value() && DepthLimitedDom::string(v); }
+    bool binary(Json::binary_t& v) { return value() && DepthLimitedDom::binary(v); }
+    bool key(Json::string_t& k)
+    {
+        if (!frames_.empty())
+            frames_.back().key = k;
+        return DepthLimitedDom::key(k);
+    }
+    bool start_object(std::size_t size) { return value() && open(false) && DepthLimitedDom::start_object(size); }
+    bool start_array(std::size_t size) { return value() && open(true) && DepthLimitedDom::start_array(size); }
+    bool end_object() { return close() && DepthLimitedDom::end_object(); }
+    bool end_array() { return close() && DepthLimitedDom::end_array(); }
+
+    const std::optional<JsonLimitReached>& reached() const { return reached_; }
+    bool quitting() const { return quitting_; }
+
+private:
+    struct Frame {
+        bool array = false;
+        std::string name;          // the member it is the value of; an array's elements: their array's
+        std::string key;           // an object's member being read
+        std::size_t elements = 0;  // an array's so far
+        int count = -1;            // the count it is an array of
+    };
+
+    // One value more: in all, and as an element of a counted array.
+    bool value()
+    {
+        if (++values_ > limits_.mostValues && limits_.mostValues)
+            return stop(-1, false, values_);
+        if ((values_ & 0xFFFF) == 0 && readersStopping()) {
+            quitting_ = true;
+            return false;
+        }
+        if (frames_.empty() || !frames_.back().array)
+            return true;
+        Frame& array = frames_.back();
+        ++array.elements;
+        if (array.count < 0)
+            return true;
+        const JsonCount& count = limits_.counts[std::size_t(array.count)];
+        if (array.elements > count.mostEach)
+            return stop(array.count, false, array.elements);
+        if (++all_[std::size_t(array.count)] > count.mostAll)
+            return stop(array.count, true, all_[std::size_t(array.count)]);
+        return true;
+    }
+
+    bool open(bool array)
+    {
+        Frame frame{.array = array};
+        if (!frames_.empty())
+            frame.name = frames_.back().array ? frames_.back().name : frames_.back().key;
+        if (array)
+            frame.count = countOf(frame.name);
+        frames_.push_back(std::move(frame));
+        return true;
+    }
+
+    bool close()
+    {
+        if (!frames_.empty())
+            frames_.pop_back();
+        return true;
+    }
+
+    // The count whose path ends at an array named `name` opening now.
+    int countOf(const std::string& name) const
+    {
+        for (std::size_t c = 0; c < limits_.counts.size(); ++c) {
+            const std::vector<std::string>& path = limits_.counts[c].path;
+            if (path.empty() || path.back() != name)
+                continue;
+            // Up the frames: each earlier name of the path is an array holding the one below.
+            std::size_t want = path.size() - 1;
+            for (std::size_t f = frames_.size(); want > 0 && f-- > 0;)
+                if (frames_[f].array && frames_[f].name == path[want - 1] && f + 1 < frames_.size() &&
+                    !frames_[f + 1].array)
+                    --want;
+                else if (frames_[f].array)
+                    break;
+            if (want == 0)
+                return int(c);
+        }
+        return -1;
+    }
+
+    bool stop(int count, bool all, std::size_t reached)
+    {
+        JsonLimitReached limit("the document holds more than the reader takes");
+        limit.count = count;
+        limit.all = all;
+        limit.reached = reached;
+        if (count >= 0) {
+            // The element of each array on the way, the one counted last.
+            for (std::size_t f = 0; f + 1 < frames_.size(); ++f)
+                if (frames_[f].array && frames_[f].elements > 0)
+                    limit.places.push_back(frames_[f].elements - 1);
+        }
+        reached_ = std::move(limit);
+        return false;
+    }
+
+    const JsonLimits& limits_;
+    std::vector<std::size_t> all_;
+    std::vector<Frame> frames_;
+    std::size_t values_ = 0;
+    std::optional<JsonLimitReached> reached_;
+    bool quitting_ = false;
 };
 
 const std::string& tooDeepText()
@@ -130,12 +258,93 @@ Json parseJson(std::string_view text, JsonComments comments)
     return result;
 }
 
+Json parseJson(std::string_view text, const JsonLimits& limits)
+{
+    Json result;
+    LimitedDom dom(result, true, limits);
+    if (!Json::sax_parse(text.begin(), text.end(), &dom, Json::input_format_t::json, /*strict*/ true, false)) {
+        if (dom.reached())
+            throw *dom.reached();
+        throw std::runtime_error(dom.quitting() ? "Kavren is quitting" : tooDeepText());
+    }
+    return result;
+}
+
 Json tryParseJson(std::string_view text, JsonComments comments)
 {
     Json result;
     if (!parseInto(result, text, false, comments))
         return Json(Json::value_t::discarded);
     return result;
+}
+
+namespace {
+
+// The code unit of the four hex digits at `at`, or -1.
+int hexUnit(std::string_view text, std::size_t at)
+{
+    if (at + 4 > text.size())
+        return -1;
+    int unit = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+        const char c = text[k];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// `text` with each escape of a lone surrogate replaced by "\ufffd".
+std::string withoutLoneSurrogates(std::string_view text, std::size_t& repaired)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool inText = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"')
+            inText = !inText;
+        if (!inText || c != '\\') {
+            out += c;
+            ++i;
+            continue;
+        }
+        // An escape: "\uXXXX" is judged, any other is copied whole.
+        const int unit = i + 1 < text.size() && text[i + 1] == 'u' ? hexUnit(text, i + 2) : -1;
+        const bool paired = isHighSurrogate(unit) && i + 7 < text.size() && text[i + 6] == '\\' &&
+                            text[i + 7] == 'u' && isLowSurrogate(hexUnit(text, i + 8));
+        if (paired) {
+            out.append(text.substr(i, 12));
+            i += 12;
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            out += "\\ufffd";
+            ++repaired;
+            i += 6;
+        } else {
+            out.append(text.substr(i, 2));
+            i += 2;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string repairedJsonText(std::string_view text, std::size_t& repaired)
+{
+    std::string valid = validUtf8(text, repaired);
+    // Most documents escape nothing past ASCII: no copy for them.
+    if (valid.find("\\u") == std::string::npos)
+        return valid;
+    return withoutLoneSurrogates(valid, repaired);
 }
 
 int jsonDepth(const Json& value)
@@ -152,6 +361,21 @@ int jsonDepth(const Json& value)
             open.emplace_back(&child, above + 1);
     }
     return deepest;
+}
+
+std::size_t jsonValueCount(const Json& value)
+{
+    std::size_t count = 0;
+    std::vector<const Json*> open{&value};
+    while (!open.empty()) {
+        const Json* at = open.back();
+        open.pop_back();
+        ++count;
+        if (at->is_structured())
+            for (const Json& child : *at)
+                open.push_back(&child);
+    }
+    return count;
 }
 
 std::size_t jsonEscapedSize(std::string_view text)

@@ -1,10 +1,13 @@
 #pragma once
 // The model's light JSON header: forward declarations only, safe to include
 // anywhere. Record .cpp files include model/json_fields.h for the mapping.
+#include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kvn {
 
@@ -67,12 +70,50 @@ enum class JsonComments { Refused, Skipped };
 // (nlohmann's parse_error for a syntax fault).
 Json parseJson(std::string_view text, JsonComments comments = JsonComments::Refused);
 
+// What a document may hold, counted while it is read, before any of it is
+// built: its values in all, and the elements of the arrays a path of
+// member names leads to (array levels between them passed through:
+// {"inputs", "triggers"} counts every inputs[i].triggers, wherever the
+// "inputs" array stands), each array alone and all of them together.
+struct JsonCount {
+    std::vector<std::string> path;
+    std::size_t mostEach = 0;
+    std::size_t mostAll = 0;
+};
+struct JsonLimits {
+    std::size_t mostValues = 0;  // 0: any number
+    std::vector<JsonCount> counts;
+};
+// Thrown by the reader past a limit: which one and where, for the reader of
+// the document to say in its own terms.
+struct JsonLimitReached : std::runtime_error {
+    using std::runtime_error::runtime_error;
+    int count = -1;                     // into JsonLimits::counts; -1: the values in all
+    bool all = false;                   // all the arrays of the count together, not one
+    std::vector<std::size_t> places;    // the element of each array on the path, from the outside in
+    std::size_t reached = 0;            // the value or element that passed the limit
+};
+// parseJson holding the document to `limits`.
+Json parseJson(std::string_view text, const JsonLimits& limits);
+
 // The same, answering a discarded value (is_discarded()) for any fault.
 Json tryParseJson(std::string_view text, JsonComments comments = JsonComments::Refused);
+
+// A document's text with what the strict reader refuses in its texts made
+// good, as every other text is repaired: each ill-formed UTF-8 sequence
+// (model/utf8_text.h) and each "\u" escape of a lone surrogate ("\ud800" with
+// no "\udc00".."\udfff" after it, or a low one alone) becomes U+FFFD; every
+// other byte stays. `repaired` counts the replacements. For documents
+// without comments (a quote inside one would be taken for a text's).
+std::string repairedJsonText(std::string_view text, std::size_t& repaired);
 
 // How many levels of arrays and objects `value` nests (0 for a plain
 // value), counted without recursion: what the reader would say of it.
 int jsonDepth(const Json& value);
+
+// The values `value` holds, itself included, counted without recursion:
+// what the reader's mostValues counts of it.
+std::size_t jsonValueCount(const Json& value);
 
 // The bytes `text` takes between the quotes of a JSON string as dumpJson
 // writes it (escapes counted): what a text adds to a file.

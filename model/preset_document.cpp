@@ -6,6 +6,7 @@
 #include "model/preset_states.h"
 #include "model/presets.h"
 #include "model/program_trust.h"
+#include "model/show_caps.h"
 #include "model/show_secrets.h"
 
 #include <QDateTime>
@@ -122,20 +123,44 @@ Json presetDocument(const ProductionState& show, std::optional<bool> unsaved)
     return doc;
 }
 
+std::string readableDocumentText(const ProductionState& show, const Json& document)
+{
+    const auto refused = [](const std::string& why) {
+        return std::runtime_error(why + ": the show is not written, as it could not be opened again");
+    };
+    if (show.inputs.size() > kMostShowInputs)
+        throw refused(tooManyInputsText(show.inputs.size()));
+    if (const std::string past = showPastCaps(show); !past.empty())
+        throw refused(past);
+    if (const std::size_t values = jsonValueCount(document); values > kMostPresetValues)
+        throw refused("the show's document holds " + std::to_string(values) + " JSON values; a preset holds at most " +
+                      std::to_string(kMostPresetValues));
+    if (jsonDepth(document) > kMaxJsonDepth)
+        throw refused("the show's document nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    std::string text = dumpJson(document, 1);
+    if (std::int64_t(text.size()) > kMaxPresetBytes)
+        throw refused("the show's document takes " + byteCapText(std::int64_t(text.size())) + "; a preset is read up to " +
+                      byteCapText(kMaxPresetBytes));
+    return text;
+}
+
 std::string lastPresetText(const ProductionState& show, bool unsaved, const QString& statesFolder,
                            std::set<std::string>& names)
 {
     Json doc = presetDocument(show, unsaved);
     const std::set<std::string> beside = putStatesBeside(doc["state"], statesFolder);
+    std::string text = readableDocumentText(show, doc);
     names.insert(beside.begin(), beside.end());
-    return dumpJson(doc, 1);
+    return text;
 }
 
 ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder, const QString& folder)
 {
     Json doc;
     try {
-        doc = parseJson(text);
+        doc = parseJson(text, presetJsonLimits());
+    } catch (const JsonLimitReached& limit) {  // before the tree past it is built
+        throw std::runtime_error(presetLimitText(limit));
     } catch (const Json::parse_error& e) {
         // The parser's own message quotes the text near the fault.
         const std::string at = "(at byte " + std::to_string(e.byte) + ")";
@@ -164,6 +189,12 @@ ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder
         takeStatesBack(*showJson, statesFolder);
     checkPluginStates(*showJson);
     from_json(*showJson, out.show);
+    const std::optional<Version> version = parseVersion(textMember(doc, "version"));
+    if (const Json* unsaved = fields::member(doc, "unsaved"); unsaved && unsaved->is_boolean())
+        out.unsaved = unsaved->get<bool>();
+    doc = Json();  // the tree goes before the show is repaired: one of them at a time
+    if (const std::string past = showPastCaps(out.show); !past.empty())
+        throw std::runtime_error(past);
     // A relative media path in a preset names a file beside the preset, never
     // one in the working folder of the program that opens it; and it is the
     // file held when it lies in a private folder.
@@ -172,7 +203,6 @@ ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder
             anchorInputPaths(input, folder);
     if (!out.madeHere)
         out.held = holdPrograms(out.show);
-    const std::optional<Version> version = parseVersion(textMember(doc, "version"));
     const bool interlacedKnown = version && *version >= kInterlacedSince;
     for (InputState& input : out.show.inputs) {
         if (!interlacedKnown)
@@ -181,14 +211,12 @@ ReadPreset readPresetDocument(std::string_view text, const QString& statesFolder
         input.title = addressWithoutCredentials(input.title);  // made from an address by an older version
     }
     out.show.normalize();  // also the default show's transitions when it has none
-    if (const Json* unsaved = fields::member(doc, "unsaved"); unsaved && unsaved->is_boolean())
-        out.unsaved = unsaved->get<bool>();
     return out;
 }
 
 std::string Presets::document(const ProductionState& show, std::optional<bool> unsaved)
 {
-    return dumpJson(presetDocument(show, unsaved), 1);
+    return readableDocumentText(show, presetDocument(show, unsaved));
 }
 
 ProductionState Presets::readDocument(std::string_view text) { return readPresetDocument(text).show; }

@@ -26,6 +26,12 @@ inline constexpr std::int64_t kMaxPresetBytes = std::int64_t(256) << 20;
 // secrets sealed).
 Json presetDocument(const ProductionState& show, std::optional<bool> unsaved);
 
+// The document's text (indent 1) when the reader takes it back; else throws
+// std::runtime_error with the reason, before anything is written: a show
+// past a cap (model/show_caps.h), more values than a preset may hold, or
+// a text past kMaxPresetBytes.
+std::string readableDocumentText(const ProductionState& show, const Json& document);
+
 // The text of the Last Preset: the document with its long plug-in states
 // written beside it into `statesFolder` (model/preset_states.h), whose
 // names are added to `names`. Throws when a state cannot be written.

@@ -82,12 +82,15 @@ void Presets::openAnswering(const QString& path, bool isLast)
 {
     std::shared_ptr<LaterReply> reply = answerLater();
     reply->setPending("Still opening " + path.toStdString());
-    openBeside(path, isLast, [reply](const std::string* error, const PresetOpened& opened) {
-        if (error)
-            reply->fail(*error);
-        else
-            reply->succeedWithNotice(opened.notice());
-    });
+    openBeside(
+        path, isLast,
+        [reply](const std::string* error, const PresetOpened& opened) {
+            if (error)
+                reply->fail(*error);
+            else
+                reply->succeedWithNotice(opened.notice());
+        },
+        host_ ? host_->caller() : Caller{});
 }
 
 void Presets::saveFunction(const FunctionCall& call)

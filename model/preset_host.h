@@ -3,6 +3,7 @@
 // this and hands it to Presets::setHost when it starts (before
 // Presets::init); until then, and in tests without an engine, those steps
 // are skipped.
+#include "model/caller.h"
 #include "model/function_call.h"
 
 #include <string>
@@ -29,6 +30,9 @@ public:
     // The result text of the function call under way (what "OpenPreset"
     // held, say); nothing outside a call.
     virtual void answer(const std::string& text) { (void)text; }
+    // Where the function call under way came from (app/call_gate.h); this
+    // user's window outside a call.
+    virtual Caller caller() const { return {}; }
 };
 
 }  // namespace kvn

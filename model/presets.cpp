@@ -3,8 +3,10 @@
 #include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/function_registry.h"
+#include "model/input_kinds.h"
 #include "model/later_reply.h"
 #include "model/last_preset_writer.h"
+#include "model/page_caller.h"
 #include "model/preset_document.h"
 #include "model/preset_formats.h"
 #include "model/preset_host.h"
@@ -32,13 +34,7 @@ constexpr size_t kMaxRecent = 10;
 
 std::string pathText(const QString& path) { return path.toStdString(); }
 
-// The whole file, refused past the preset size limit.
-std::string readPresetFile(const QString& path)
-{
-    return readBoundedFile(path, kMaxPresetBytes).toStdString();
-}
-
-ReadPreset readPresetText(const QString& path, const std::string& text, bool isLast)
+ReadPreset readPresetText(const QString& path, std::string_view text, bool isLast)
 {
     try {
         return readPresetDocument(text, isLast ? statesFolderBeside(path) : QString(), QFileInfo(path).absolutePath());
@@ -114,7 +110,10 @@ Presets::FileRead Presets::readFile(const QString& path, bool isLast, const Pres
 {
     FileRead result;
     ReadPreset& read = result.read;
-    std::string text;
+    // The file's bytes are read once and parsed where they lie.
+    QByteArray bytes;
+    std::string bundled;
+    std::string_view text;
     if (reader) {
         PresetFormatRead formatRead = reader(path);
         read.show = std::move(formatRead.show);
@@ -122,7 +121,13 @@ Presets::FileRead Presets::readFile(const QString& path, bool isLast, const Pres
         read.held = holdPrograms(read.show);
         result.installed = std::move(formatRead.installed);
     } else {
-        text = isBundlePath(path) ? readBundle(path) : readPresetFile(path);
+        if (isBundlePath(path)) {
+            bundled = readBundle(path);
+            text = bundled;
+        } else {
+            bytes = readBoundedFile(path, kMaxPresetBytes);
+            text = std::string_view(bytes.constData(), std::size_t(bytes.size()));
+        }
         read = readPresetText(path, text, isLast);
     }
     // Whatever format read it: a show past the cap would stall the frame clock.
@@ -143,14 +148,14 @@ PresetFormatReader Presets::readerFor(const QString& path, bool isLast)
 
 PresetOpened Presets::open(const QString& path, bool isLast)
 {
-    return install(path, isLast, readFile(path, isLast, readerFor(path, isLast)));
+    return install(path, isLast, readFile(path, isLast, readerFor(path, isLast)), Caller{});
 }
 
-void Presets::openBeside(const QString& path, bool isLast, Opened done)
+void Presets::openBeside(const QString& path, bool isLast, Opened done, const Caller& opener)
 {
     const std::uint64_t ticket = ++openTicket_;
     besideGui([self = QPointer<Presets>(this), path, isLast, ticket, reader = readerFor(path, isLast),
-               saves = saves_, done = std::move(done)]() -> GuiStep {
+               saves = saves_, done = std::move(done), opener]() -> GuiStep {
         saves->waitForDone();  // a save asked for before this open is in its file first
         auto read = std::make_shared<std::optional<FileRead>>();
         std::string error;
@@ -159,7 +164,7 @@ void Presets::openBeside(const QString& path, bool isLast, Opened done)
         } catch (const std::exception& e) {
             error = e.what();
         }
-        return [self, path, isLast, ticket, read, error, done] {
+        return [self, path, isLast, ticket, read, error, done, opener] {
             if (!self)
                 return;
             // A later open stands: this one installs nothing.
@@ -173,7 +178,7 @@ void Presets::openBeside(const QString& path, bool isLast, Opened done)
                 return;
             }
             try {
-                const PresetOpened opened = self->install(path, isLast, std::move(**read));
+                const PresetOpened opened = self->install(path, isLast, std::move(**read), opener);
                 done(nullptr, opened);
             } catch (const std::exception& e) {
                 const std::string failed = e.what();
@@ -183,16 +188,25 @@ void Presets::openBeside(const QString& path, bool isLast, Opened done)
     });
 }
 
-PresetOpened Presets::install(const QString& path, bool isLast, FileRead file)
+PresetOpened Presets::install(const QString& path, bool isLast, FileRead file, const Caller& opener)
 {
     ReadPreset& read = file.read;
     if (read.held.total() > 0 && trustedFile(store_, file.fingerprint))
         releasePrograms(read.show);
     // A slot the scan resolves inside the VST folders loads what the user
     // installed, whoever made the preset.
+    // Opened from elsewhere, or held as made elsewhere (before a slot the
+    // scan resolves is let go): its pages, as those a caller from elsewhere
+    // names, keep nothing of the operator's. A page the show kept as named
+    // from elsewhere stays so.
+    if (pastThisUser(opener) || heldPrograms(read.show).total() > 0)
+        for (InputState& input : read.show.inputs)
+            if (inputKind(input.type).role == InputRole::WebPage)
+                nameShownPage(input.source, true);
     if (host_)
         releaseScannedSlots(read.show, [this](const PluginSlot& slot) { return host_->pluginSlotLoadsAsScanned(slot); });
     read.held = heldPrograms(read.show);
+    const std::set<std::string> placesBefore = writtenPlaces(store_.settings, store_.state);
 
     ProductionState& show = read.show;
     if (!isLast) {
@@ -211,6 +225,7 @@ PresetOpened Presets::install(const QString& path, bool isLast, FileRead file)
     replaceState(std::move(show));
     if (file.installed)
         file.installed();
+    store_.writeSetters.recordNew(placesBefore, writtenPlaces(store_.settings, store_.state), opener);
     heldFingerprint_ = read.held.total() > 0 ? file.fingerprint : std::string();
     heldFileName_ = QFileInfo(path).fileName().toStdString();
     if (!isLast)
@@ -294,7 +309,9 @@ void Presets::writeDocumentFile(const ProductionState& show, const QString& path
     }
     if (!written) {
         qWarning("presets: %s not saved: %s", qPrintable(path), qPrintable(error));
-        throw std::runtime_error("Unable to save " + pathText(path));
+        // The reason goes with it: a full disk is not the same fault as a
+        // folder the operator may not write to.
+        throw std::runtime_error("Unable to save " + pathText(path) + ": " + error.toStdString());
     }
 }
 

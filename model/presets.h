@@ -5,6 +5,7 @@
 // (last.kavr in the data folder), autosaved so that a show survives a crash.
 // Everything runs on the GUI thread except the autosave's writes, which a
 // LastPresetWriter makes on its own.
+#include "model/caller.h"
 #include "model/function_call.h"
 #include "model/preset_formats.h"
 #include "model/production_state.h"
@@ -71,11 +72,14 @@ public:
     // show installed back on it; `done` then gets the outcome: the error's
     // text (the show unchanged) or what the open left to know. An open
     // started later wins: an earlier one still reading installs nothing.
-    // GUI thread.
+    // GUI thread. `opener` is who asked for it: what the show sets that
+    // the program writes to is kept with it (model/write_setters.h), and
+    // the pages of a show opened from elsewhere, or held as made
+    // elsewhere, open off the record (model/page_caller.h).
     using Opened = std::function<void(const std::string* error, const PresetOpened& opened)>;
-    void openBeside(const QString& path, bool isLast, Opened done);
+    void openBeside(const QString& path, bool isLast, Opened done, const Caller& opener = {});
     // openBeside for the function call under way, which answers later with
-    // the outcome (model/later_reply.h). GUI thread.
+    // the outcome (model/later_reply.h), opened as its caller. GUI thread.
     void openAnswering(const QString& path, bool isLast = false);
     // Starts, loads and opens what the show holds and trusts the file it
     // came from from now on; what was released.
@@ -165,7 +169,7 @@ private:
     // The reader of a registered format, taken on the GUI thread; none for our own files.
     static PresetFormatReader readerFor(const QString& path, bool isLast);
     // The installing half of open().
-    PresetOpened install(const QString& path, bool isLast, FileRead file);
+    PresetOpened install(const QString& path, bool isLast, FileRead file, const Caller& opener);
     void armAutosave();
     // The GUI thread's half of a save: the show becomes the file's.
     void saved(const QString& path, std::uint64_t revision);

@@ -3,6 +3,7 @@
 #include "model/app_settings.h"
 #include "model/input_defaults.h"
 #include "model/input_kinds.h"
+#include "model/input_source_fields.h"
 #include "model/input_state.h"
 #include "model/text.h"
 #include "model/uuid.h"
@@ -29,15 +30,15 @@ void addMissingChains(ProductionAudio& audio)
         audio.fx.try_emplace(bus.stripKey());
 }
 
-// A web page's address is its source's `path`; presets whose Browser inputs
-// came from "AddInput" in earlier builds hold it in `url`, which nothing
-// reads for a page.
+// A web page's address is its source's `path`, which navigation sets;
+// presets whose Browser inputs came from "AddInput" in earlier builds hold
+// it in `url`. The page kept is the one the loaders' rule takes
+// (inputAddress: `url` before `path`), the one the preset hold judged.
 void movePageAddressToPath(InputSource& source)
 {
     if (!source.url)
         return;
-    if (!source.path)
-        source.path = std::move(source.url);
+    source.path = inputAddress(source);
     source.url.reset();
 }
 

@@ -1,9 +1,11 @@
 #include "model/program_trust.h"
 
+#include "model/bounded_file.h"
 #include "model/chosen_folders.h"
 #include "model/control_settings.h"
 #include "model/input_address.h"
 #include "model/input_kinds.h"
+#include "model/input_source_fields.h"
 #include "model/json.h"
 #include "model/media_path.h"
 #include "model/production_state.h"
@@ -36,16 +38,12 @@ const InputKind& kindOf(const Json& input) { return inputKind(textOf(memberOf(in
 
 bool startsProgram(const InputState& input) { return inputKind(input.type).startsProgram; }
 
-// The files and addresses an input reads: its file, page or stream, its
-// pictures, its list's items and its title's pictures.
+// The files and addresses an input reads: what every field of its source
+// names (model/input_source_fields.h), its list's items and its title's
+// pictures.
 std::vector<std::string> filesRead(const InputState& input)
 {
-    std::vector<std::string> files;
-    for (const std::optional<std::string>* text : {&input.source.path, &input.source.url})
-        if (*text)
-            files.push_back(**text);
-    if (input.source.files)
-        files.insert(files.end(), input.source.files->begin(), input.source.files->end());
+    std::vector<std::string> files = sourceReads(input.source);
     if (input.list)
         for (const ListItem& item : input.list->items)
             files.push_back(item.path);
@@ -85,6 +83,17 @@ std::vector<std::string> privateFiles(const Json& inputJson, const QString& fold
     if (!folder.isEmpty())
         anchorInputPaths(input, folder);
     return privateFiles(input);
+}
+
+// The address a Browser input of a show's JSON loads, as its loader takes
+// it (model/input_source_fields.h); empty for another kind or none.
+std::string pageAddress(const InputKind& kind, const Json* source)
+{
+    if (kind.role != InputRole::WebPage || !source)
+        return {};
+    InputSource read;
+    from_json(*source, read);
+    return inputAddress(read).value_or(std::string());
 }
 
 bool nonEmptyArray(const Json* value) { return value && value->is_array() && !value->empty(); }
@@ -165,8 +174,8 @@ bool isLocalPageAddress(std::string_view address)
 
 bool opensLocalPage(const InputState& input)
 {
-    return inputKind(input.type).role == InputRole::WebPage && input.source.path &&
-           isLocalPageAddress(*input.source.path);
+    const std::optional<std::string> address = inputAddress(input.source);
+    return inputKind(input.type).role == InputRole::WebPage && address && isLocalPageAddress(*address);
 }
 
 bool readsPrivateFile(const InputState& input) { return !privateFiles(input).empty(); }
@@ -185,8 +194,8 @@ std::string programsDigest(const Json& show, const QString& folder)
             // only Custom inputs still match.
             if (kind.startsProgram)
                 held.push_back({input.at("type"), source ? *source : Json()});
-            if (kind.role == InputRole::WebPage && source && isLocalPageAddress(textOf(memberOf(*source, "path"))))
-                held.push_back(Json::array({"page", textOf(memberOf(*source, "path"))}));
+            if (const std::string page = pageAddress(kind, source); !page.empty() && isLocalPageAddress(page))
+                held.push_back(Json::array({"page", page}));
             if (const std::vector<std::string> files = privateFiles(input, folder); !files.empty())
                 held.push_back(Json::array({"files", files}));
             if (const Json* audio = memberOf(input, "audio"))
@@ -320,9 +329,10 @@ std::string textFingerprint(std::string_view text)
 
 std::string fileFingerprint(const QString& path)
 {
-    QFile file(path);
+    // A plain file only: the hash reads it to its end, which a pipe never has.
+    QFile file;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    if (!openPlainFile(file, path) || !hash.addData(&file))
         return {};
     return hash.result().toHex().toStdString();
 }

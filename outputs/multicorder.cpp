@@ -1,5 +1,6 @@
 #include "outputs/multicorder.h"
 
+#include "app/write_judge.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
 #include "model/date_time_format.h"
@@ -36,6 +37,13 @@ std::string multiCorderFolder(const AppSettings& settings)
 }
 
 bool makeFolder(const std::string& folder) { return !folder.empty() && QDir().mkpath(QString::fromStdString(folder)); }
+
+// The place the MultiCorder folder comes from, for the judgement of the
+// caller who set it (app/write_judge.h), made before the folder is.
+std::string multiCorderPlace(const AppSettings& settings)
+{
+    return folderValue(settings.multiCorder.folder.empty() ? settings.recording.folder : settings.multiCorder.folder);
+}
 
 // The profile's video at the production's size and rate.
 enc::VideoSpec productionVideo(const RecordingProfile& profile, const DisplaySettings& display)
@@ -105,6 +113,7 @@ void MultiCorder::start()
     const AppSettings settings = parts_.store.settings;
     const MultiCorderSettings& m = settings.multiCorder;
     const std::string folder = multiCorderFolder(settings);
+    requireWritable(parts_.store, {multiCorderPlace(settings)}, folder);
     if (!makeFolder(folder))
         throw ApiError("Unable to create the MultiCorder folder " + folder);
     requireRoomToRecord("MultiCorder", folder);
@@ -115,9 +124,10 @@ void MultiCorder::start()
                    sanitizeFileName(stamp), {&exportContext_, [this](const std::string& line) { parts_.log.add(line); }});
     SyncGroupScope scope{pictures_};
     pictures_.setSyncGroup(pictures_.newSyncGroup());
-    // One start for the take: opening each file takes a moment, and files
-    // started one after another would otherwise differ by a frame.
-    const std::int64_t takeStart = nowUs();
+    // One start and one frame grid for the take: opening each file takes a
+    // moment, and files started one after another, or begun with pictures
+    // of feeds on clocks of their own, would otherwise differ by a frame.
+    const auto take = std::make_shared<enc::SharedTake>(nowUs());
 
     const auto findInput = [this](const std::string& text) -> const InputState* { return parts_.store.findInput(text); };
     const std::string resolution = std::to_string(video.width) + "x" + std::to_string(video.height);
@@ -145,7 +155,7 @@ void MultiCorder::start()
         const ViewKind view = source->isOutput ? parts_.views(source->viewSource) : ViewKind{ViewKind::Input, source->key};
         const auto entry =
             parts_.sessions.create(OutputKind::MultiCorder, index, label, video, audio, audioSource, view, {sink},
-                                   takeStart);
+                                   take);
         entry->source = source->source;
         entry->inputKey = source->key;
         const std::string takeKey = source->isOutput ? std::string() : source->key;
@@ -238,6 +248,7 @@ void MultiCorder::startInputRecording(const std::string& inputKey)
     const InputState in = *input;
     const AppSettings settings = parts_.store.settings;
     const std::string folder = multiCorderFolder(settings);
+    requireWritable(parts_.store, {multiCorderPlace(settings)}, folder);
     if (!makeFolder(folder))
         throw ApiError("Unable to create the recording folder " + folder);
     requireRoomToRecord("the input recording", folder);

@@ -3,6 +3,7 @@
 // engine's store.
 #include "outputs/output_functions.h"
 
+#include "app/write_judge.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
 #include "model/api_error.h"
@@ -13,6 +14,7 @@
 #include "model/store.h"
 #include "outputs/file_names.h"
 #include "outputs/outputs.h"
+#include "outputs/streams.h"
 
 #include <QFile>
 #include <algorithm>
@@ -107,31 +109,48 @@ void switchSender(Store& store, bool OutputsStatus::*off, Switch to)
         false);
 }
 
-// "n,text" names destination n; anything else is the first destination's text.
-void setDestinationText(FunctionContext& c, std::string StreamingDestination::*field)
+// What a "StreamingSet…" Value sets: "n,text" names destination n;
+// anything else is the first destination's text.
+struct DestinationText {
+    long long number = 0;  // -1: no destination
+    std::string text;
+};
+
+DestinationText destinationText(const std::string& value)
 {
-    const std::string& value = c.value;
-    long long number = 0;
-    std::string text = value;
     const std::size_t comma = value.find(',');
     const bool numbered = comma != std::string::npos && comma > 0
                           && value.find_first_not_of("0123456789") == comma
                           && value.find_first_of("\r\n", comma) == std::string::npos;
-    if (numbered) {
-        number = comma > 9 ? -1 : std::stoll(value.substr(0, comma));  // too long: no destination
-        text = value.substr(comma + 1);
-    }
+    if (!numbered)
+        return {0, value};
+    return {comma > 9 ? -1 : std::stoll(value.substr(0, comma)), value.substr(comma + 1)};  // too long: none
+}
+
+void setDestinationText(FunctionContext& c, std::string StreamingDestination::*field)
+{
+    const DestinationText set = destinationText(c.value);
     c.engine.store().patch(
         [&](ProductionState& state) {
             auto& destinations = state.streamingDestinations;
-            if (number < 0 || number >= (long long)destinations.size())
+            if (set.number < 0 || set.number >= (long long)destinations.size())
                 return;
-            StreamingDestination& destination = destinations[std::size_t(number)];
-            destination.*field = text;
+            StreamingDestination& destination = destinations[std::size_t(set.number)];
+            destination.*field = set.text;
             if (destination.destination == "None")
                 destination.destination = "Custom RTMP Server";
         },
         true);
+}
+
+// The file a stream's address or key, as the call sets it, has the stream
+// write (a stream to a file is a recording).
+FilesUsed streamFileSet(Outputs& outputs, std::string StreamingDestination::*field)
+{
+    return [&outputs, field](const FunctionCall& call) {
+        const DestinationText set = destinationText(call.value());
+        return outputs.streams().filesWritten(int(std::clamp(set.number, -1LL, 1LL << 20)), field, set.text);
+    };
 }
 
 void writeRecordingLog(Outputs&, FunctionContext& c)
@@ -140,7 +159,9 @@ void writeRecordingLog(Outputs&, FunctionContext& c)
     const OutputsStatus& status = store.state.outputsStatus;
     if (!status.recording)
         return;
-    QFile file(QString::fromStdString(joinPath(store.settings.recording.folder, "recording log.txt")));
+    const std::string path = joinPath(store.settings.recording.folder, "recording log.txt");
+    requireWritable(store, {folderValue(store.settings.recording.folder)}, path);
+    QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::Append | QIODevice::Text))
         return;
     file.write((formatHms(enc::epochMs() - status.recordingStart) + " " + c.value + "\n").c_str());
@@ -302,12 +323,16 @@ std::vector<FunctionRegistration> outputFunctions(Outputs& outputs)
                        .help = function.help,
                        .params = function.params,
                        .run = [&outputs, step = function.step](FunctionContext& c) { step(outputs, c); }});
-    // The stills a caller names.
+    // The stills a caller names, and the files a stream's address and key lead to.
     for (FunctionRegistration& function : out)
         if (function.name == "Snapshot" || function.name == "SnapshotInput")
             function.files = [&outputs](const FunctionCall& call) {
                 return outputs.snapshots().filesWritten(call.value());
             };
+        else if (function.name == "StreamingSetURL")
+            function.files = streamFileSet(outputs, &StreamingDestination::url);
+        else if (function.name == "StreamingSetKey")
+            function.files = streamFileSet(outputs, &StreamingDestination::key);
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "outputs/recordings.h"
 #include "app/startup_hooks.h"
+#include "app/write_judge.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
 #include "model/option_tables.h"
@@ -87,6 +88,7 @@ void Recordings::start()
     if (parts_.sessions.has(OutputKind::Recording, -1) || parts_.sessions.has(OutputKind::Recording2, -1))
         return;
     const RecordingSettings recording = parts_.store.settings.recording;
+    requireRecordable(recording.folder);  // before the folder is made
     if (recording.folder.empty() || !QDir().mkpath(QString::fromStdString(recording.folder)))
         throw ApiError("Unable to create the recording folder " + recording.folder);
     const std::vector<RecorderSettings> recorders = recordersOrDefault(recording);
@@ -156,6 +158,7 @@ std::shared_ptr<OutputEntry> Recordings::startRecorder(const RecorderSettings& r
         sink.target = "http://localhost:" + port + "/";
     } else {
         file = recordingPath(recorder, profile.extension);
+        requireRecordable(file);
         requireRoomToRecord(label, folderOf(file));
         sink.url = sink.target = file;
         sink.maxLagSeconds = 10;
@@ -196,6 +199,7 @@ std::shared_ptr<OutputEntry> Recordings::startWavRecording()
     sink.format = "wav";
     sink.url = sink.target = recordingPath(recorder, "wav");
     sink.label = "Audio Recording (WAV)";
+    requireRecordable(sink.url);
     requireRoomToRecord(sink.label, folderOf(sink.url));
     const auto entry = parts_.sessions.create(OutputKind::WavRecording, 0, sink.label, video, audio, recorder.audioChannels,
                                         ViewKind{}, {sink});
@@ -205,6 +209,11 @@ std::shared_ptr<OutputEntry> Recordings::startWavRecording()
     entry->codec = "PCM";
     entry->target = entry->file = sink.url;
     return entry;
+}
+
+void Recordings::requireRecordable(const std::string& file) const
+{
+    requireWritable(parts_.store, {folderValue(parts_.store.settings.recording.folder)}, file);
 }
 
 void Recordings::stop()

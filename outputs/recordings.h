@@ -52,6 +52,9 @@ public:
     void sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats) override;
 
 private:
+    // Throws kvn::ApiError unless a file in the recording folder may be
+    // written, judged as the caller who set the folder (app/write_judge.h).
+    void requireRecordable(const std::string& file) const;
     void startSplitTimers(const std::vector<RecorderSettings>& recorders);
     void stopSplitTimers();
 

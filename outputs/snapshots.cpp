@@ -1,5 +1,6 @@
 #include "outputs/snapshots.h"
 #include "outputs/disk_room.h"
+#include "app/write_judge.h"
 #include "engine/engine_devices.h"
 #include "model/api_error.h"
 #include "model/function_registry.h"
@@ -92,6 +93,7 @@ std::vector<FileUse> Snapshots::filesWritten(const std::string& requested) const
 std::string Snapshots::snapshot(const std::string& inputKey, const std::string& requested)
 {
     const std::string folder = store_.settings.recording.folder;
+    requireWritable(store_, {folderValue(folder)}, folder);  // before the folder is made
     if (folder.empty() || !QDir().mkpath(QString::fromStdString(folder)))
         throw ApiError("Unable to create the recording folder " + folder);
     const QString root = QFileInfo(QString::fromStdString(folder)).canonicalFilePath();
@@ -113,6 +115,7 @@ std::string Snapshots::snapshot(const std::string& inputKey, const std::string& 
     if (!inside(path, root) || path == root || !inside(existingAncestor(target.absolutePath()), root)
         || target.isSymLink())
         refuse(requested);
+    requireWritable(store_, {folderValue(folder)}, path.toStdString());
     QDir().mkpath(target.absolutePath());  // a failure shows as a failed save
     if (requested.empty()) {  // two stills in one second: " 2" rather than replacing the first
         const auto free = freePath(path.toStdString(), [](const std::string& candidate) {

@@ -64,6 +64,18 @@ std::string streamUrl(const StreamingDestination& d)
     return url;
 }
 
+std::optional<std::string> streamFile(const std::string& target)
+{
+    if (target.empty())
+        return std::nullopt;
+    const std::string scheme = lower(target.substr(0, target.find(':')));
+    if (scheme == "file")
+        return target.substr(5);
+    if (target.find("://") != std::string::npos)
+        return std::nullopt;
+    return target;
+}
+
 std::string displayUrl(const StreamingDestination& d, const std::string& url)
 {
     if (!d.key.empty())

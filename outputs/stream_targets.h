@@ -5,6 +5,7 @@
 #include "model/streaming_destination.h"
 #include "platform/srt_socket.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ std::string percentEncode(const std::string& text);
 // the key; rtmp:// and rtmps:// get "user:password@" (percent-encoded) after
 // the scheme. Empty when there is no address.
 std::string streamUrl(const StreamingDestination& destination);
+// The file a stream target writes (a path, or "file:" and a path), as
+// FFmpeg's file protocol opens it: the target past its "file:"; none for an
+// address of the network ("scheme://…" of any other scheme).
+std::optional<std::string> streamFile(const std::string& target);
 // `url` as it may be shown: never the key (the base address and "/****"),
 // never "user:password@", and srt "passphrase" and "streamid" values masked.
 std::string displayUrl(const StreamingDestination& destination, const std::string& url);

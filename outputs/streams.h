@@ -14,6 +14,7 @@
 
 namespace kvn {
 
+struct FileUse;
 struct StreamingDestination;
 
 class Streams final : public OutputFamily {
@@ -28,6 +29,10 @@ public:
     void startLiveLan(int index, const StreamingDestination& destination);
     // A stream or LiveLAN session serves destination `index`.
     bool isStreaming(int index) const;
+    // The file destination `index` would stream to with `field` (its
+    // address or key) set to `text`, for the gate of the calls that set
+    // them (app/call_gate.h); none for a stream to the network.
+    std::vector<FileUse> filesWritten(int index, std::string StreamingDestination::*field, const std::string& text) const;
     // Container, URL and options of a sink for a stream target; refuses
     // anything but rtmp(s/t/e), srt, udp and files.
     static void sinkSpecFromUrl(const std::string& target, enc::SinkSpec& sink);
@@ -38,15 +43,25 @@ public:
     // and the frames and dropped frames of the streams since then.
     void writeStatus(OutputsStatus& status) const override;
     bool checkConnections() override;
-    // One destination of several failing is dropped alone; the others go on.
+    // One destination of several failing is dropped alone; the others go
+    // on. Either way its failure is the streaming error until streaming
+    // starts again.
     bool sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int tag) override;
-    // Streams that lost frames say how many once the last one ends.
+    // Streams that lost frames say how many once the last one ends, and
+    // those that never connected say so and why.
     void sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats) override;
 
 private:
+    // Why destination `index` may not stream to `file`: judged as the
+    // callers who set its address (app/write_judge.h).
+    std::optional<std::string> fileRefusal(const std::vector<StreamingDestination>& destinations, int index,
+                                           const std::string& file) const;
+
     SessionFamilyParts parts_;
     StreamLinkWatch links_;
     TakeLosses take_{{OutputKind::Stream, OutputKind::LiveLan}};
+    std::vector<std::string> unconnected_;  // "Stream 2 never connected (Connection refused)", this take's
+    bool connectedAny_ = false;             // a destination of this take connected
 };
 
 }  // namespace kvn

@@ -2,6 +2,7 @@
 // for the "Replay Events" List input, and the last event on its own,
 // written on worker threads the engine owns and joins at the quit.
 #include "app/log.h"
+#include "app/write_judge.h"
 #include "model/api_error.h"
 #include "model/replay_source.h"
 #include "model/store.h"
@@ -25,6 +26,14 @@ QString exportFolder(const ReplaySource& replay)
     if (!replay.exportFolder.empty())
         return QString::fromStdString(replay.exportFolder);
     return QDir::homePath() + QStringLiteral("/Movies/Kavren Replay");
+}
+
+// Why the events may not be written into `folder`, the export folder the
+// input names: judged as the caller who set it (app/write_judge.h), before
+// the folder is made.
+std::optional<std::string> exportRefusal(const Store& store, const ReplaySource& replay, const QString& folder)
+{
+    return writeRefusal(store, {folderValue(replay.exportFolder)}, folder.toStdString());
 }
 
 // "<folder>/Replay Event <id> - HH-mm-ss.mp4", the in point in local time.
@@ -57,6 +66,10 @@ void ReplayEngine::exportLastEvent()
     const std::vector<int> angles = replayEventAngles(*event);
     const std::shared_ptr<CameraRecorder> camera = angles.empty() ? nullptr : recorder(angles.front());
     const QString folder = exportFolder(*replay);
+    if (const std::optional<std::string> refused = exportRefusal(*d->services.store, *replay, folder)) {
+        logWarning(QStringLiteral("Instant Replay export: %1").arg(QString::fromStdString(*refused)));
+        return;
+    }
     if (!QDir().mkpath(folder)) {
         logWarning(QStringLiteral("Instant Replay export: Unable to create %1").arg(folder));
         return;
@@ -94,6 +107,8 @@ void ReplayEngine::moveSelectedEventsToList()
     }
     if (jobs.empty())
         throw ApiError("No selected events to move to the List");
+    if (const std::optional<std::string> refused = exportRefusal(*store, *replay, folder))
+        throw ApiError(*refused);
     if (!QDir().mkpath(folder))
         throw ApiError("Unable to create " + folder.toStdString());
     d->startExport([this, jobs = std::move(jobs)] {

@@ -1,6 +1,7 @@
 // The recording session: the recorders the Replay input's settings ask for,
 // rebuilt whenever those settings change.
 #include "app/log.h"
+#include "app/write_judge.h"
 #include "model/chosen_folders.h"
 #include "model/replay_source.h"
 #include "model/store.h"
@@ -12,15 +13,18 @@
 
 namespace kvn {
 
-// The input's folder only where a folder may be made (model/chosen_folders.h):
-// a preset from elsewhere that names "/etc" records into the default one.
+// The input's folder only where a folder may be made (model/chosen_folders.h)
+// and its setter may write (app/write_judge.h): a preset from elsewhere
+// that names "/etc", or a caller from elsewhere a hidden folder, records
+// into the default one.
 std::string ReplayEngine::Impl::sessionFolder(const ReplaySource& replay) const
 {
     const AppSettings& settings = services.store->settings;
     const std::string fallback = settings.recording.folder + "/Replay";
     if (replay.folder.empty())
         return fallback;
-    if (folderAllowed(settings, QString::fromStdString(replay.folder)))
+    if (folderAllowed(settings, QString::fromStdString(replay.folder)) &&
+        !writeRefusal(*services.store, {folderValue(replay.folder)}, replay.folder))
         return replay.folder;
     if (refusedFolder != replay.folder) {
         refusedFolder = replay.folder;

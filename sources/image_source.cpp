@@ -1,6 +1,7 @@
 #include "sources/image_source.h"
 
 #include "model/input_kinds.h"
+#include "model/input_source_fields.h"
 #include "model/input_state.h"
 #include "sources/still_reader.h"
 
@@ -27,7 +28,7 @@ FileStamp stampOf(const QString& path)
 }  // namespace
 
 ImageSource::ImageSource(const InputState& input)
-    : Source(input), path(QString::fromStdString(input.source.path.value_or("")))
+    : Source(input), path(QString::fromStdString(inputAddress(input.source).value_or("")))
 {
 }
 

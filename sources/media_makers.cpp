@@ -1,6 +1,7 @@
 #include "sources/media_makers.h"
 
 #include "model/input_select_rules.h"
+#include "model/input_source_fields.h"
 #include "model/input_state.h"
 #include "model/text.h"
 #include "sources/message_source.h"
@@ -106,7 +107,7 @@ MediaOptions streamOptions(const InputState& input, std::string url)
 MediaOptions fileOptions(const InputState& input)
 {
     MediaOptions options;
-    options.path = input.source.path.value_or("");
+    options.path = inputAddress(input.source).value_or("");
     options.audioOnly = !inputKind(input.type).hasVideo;  // a sound file
     options.loop = input.loop;
     options.rate = input.rate;
@@ -125,7 +126,7 @@ std::string percentEncoded(const std::string& text)
 SourceMaker playFile(MediaPlayer player)
 {
     return [player = std::move(player)](const InputState& input) {
-        if (!input.source.path)
+        if (!inputAddress(input.source))
             return noContentCard(input, QString::fromStdString(input.type), "No file selected");
         return playOrCard(player, input, fileOptions(input));
     };
@@ -161,9 +162,10 @@ SourceMaker showPhotos(SlideShow slides)
 SourceMaker playSequence(MediaPlayer player, SlideShow slides)
 {
     return [player = std::move(player), slides = std::move(slides)](const InputState& input) {
-        if (videoExtensions().count(extensionOf(input.source.path.value_or("")))) {
+        const std::string address = inputAddress(input.source).value_or("");
+        if (videoExtensions().count(extensionOf(address))) {
             MediaOptions options;
-            options.path = *input.source.path;
+            options.path = address;
             options.loop = input.loop;
             return playOrCard(player, input, options);
         }
@@ -208,9 +210,7 @@ std::string srtUrl(const InputState& input)
         }
         return url;
     }
-    if (src.url)
-        return *src.url;
-    return src.path.value_or("");
+    return inputAddress(src).value_or("");
 }
 
 }  // namespace kvn

@@ -1,5 +1,6 @@
 #include "sources/photos_source.h"
 
+#include "model/input_source_fields.h"
 #include "model/input_state.h"
 #include "sources/slide_transition.h"
 
@@ -14,7 +15,8 @@ int wrappedSlide(int i, int count) { return ((i % count) + count) % count; }
 
 QString folderOf(const InputState& input, const QStringList& files)
 {
-    return files.isEmpty() && input.source.path ? QString::fromStdString(*input.source.path) : QString();
+    const std::optional<std::string> address = inputAddress(input.source);
+    return files.isEmpty() && address ? QString::fromStdString(*address) : QString();
 }
 }  // namespace
 

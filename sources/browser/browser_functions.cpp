@@ -5,6 +5,7 @@
 #include "model/function_call.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
+#include "model/page_caller.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "sources/browser/browser_page.h"
@@ -26,11 +27,15 @@ void navigate(EngineHost& host, WebBrowserSource& source, const std::string& ref
     Store& store = host.store();
     const InputState* input = store.findInput(reference);
     const std::string key = input ? input->key : source.id;
+    const bool fromElsewhere = pastThisUser(host.caller());
     store.patch(
         [&](ProductionState& production) {
             for (InputState& each : production.inputs)
-                if (each.key == key)
+                if (each.key == key) {
                     each.source.path = value;
+                    each.source.url.reset();  // the page is the one named now
+                    namePage(each.source, value, fromElsewhere);
+                }
         },
         true);
     if (source.view()) {

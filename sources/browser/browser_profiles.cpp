@@ -78,14 +78,25 @@ std::function<std::vector<int>()>& ownServerPorts()
     return ports;
 }
 
+void addUserAgent(QWebEngineProfile* profile)
+{
+    profile->setHttpUserAgent(profile->httpUserAgent() + QStringLiteral(" Kavren/1.0 vMix/29"));
+}
+
 QWebEngineProfile* makeProfile(const QString& name, const QString& folder)
 {
     prepareEngine();
     auto* profile = new QWebEngineProfile(name, QCoreApplication::instance());
     profile->setPersistentStoragePath(folder);
     profile->setCachePath(folder + QStringLiteral("/cache"));
-    profile->setHttpUserAgent(profile->httpUserAgent() + QStringLiteral(" Kavren/1.0 vMix/29"));
+    addUserAgent(profile);
     return profile;
+}
+
+void interceptRemotePages(QWebEngineProfile* profile)
+{
+    profile->setUrlRequestInterceptor(new RemotePagesInterceptor(
+        [] { return ownServerPorts() ? ownServerPorts()() : std::vector<int>(); }, profile));
 }
 
 }  // namespace
@@ -97,10 +108,27 @@ QWebEngineProfile* browserProfile()
     static QPointer<QWebEngineProfile> profile;
     if (!profile) {
         profile = makeProfile(QStringLiteral("Kavren"), dataFolder() + QStringLiteral("/browser"));
-        profile->setUrlRequestInterceptor(new RemotePagesInterceptor(
-            [] { return ownServerPorts() ? ownServerPorts()() : std::vector<int>(); }, profile));
+        interceptRemotePages(profile);
     }
     return profile;
+}
+
+QWebEngineProfile* offTheRecordProfile()
+{
+    prepareEngine();
+    // No storage name: cookies, storage and cache live in memory, and go with it.
+    auto* profile = new QWebEngineProfile(QCoreApplication::instance());
+    profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    addUserAgent(profile);
+    interceptRemotePages(profile);
+    return profile;
+}
+
+void endsWithPage(QWebEngineProfile* profile, QObject* page)
+{
+    if (profile && profile->isOffTheRecord())
+        QObject::connect(page, &QObject::destroyed, profile, &QObject::deleteLater);
 }
 
 QWebEngineProfile* localPagesProfile()

@@ -2,6 +2,7 @@
 
 #include "app/engine_host.h"
 #include "app/log.h"
+#include "model/input_source_fields.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "sources/browser/browser_page.h"
@@ -98,7 +99,7 @@ void WebBrowserSource::start()
     view_ = new QWebEngineView();
     consolePrefix_ = QStringLiteral("kvn-audio-%1:").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     const InputState* input = host_.store().inputByKey(id);
-    const QUrl first(normaliseBrowserUrl(std::string_view(input && input->source.path ? *input->source.path : "")));
+    const QUrl first(normaliseBrowserUrl(input ? inputAddress(input->source).value_or(std::string()) : std::string()));
     makePage(isLocalPage(first) ? localPagesProfile() : browserProfile());
 
     view_->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
@@ -149,7 +150,7 @@ void WebBrowserSource::apply(const InputState& input)
             page_->runJavaScript(cssInjectionScript(QString::fromUtf8(css)), QWebEngineScript::ApplicationWorld);
     }
 
-    const QString url = normaliseBrowserUrl(std::string_view(input.source.path.value_or(std::string())));
+    const QString url = normaliseBrowserUrl(inputAddress(input.source).value_or(std::string()));
     if (url != url_) {
         url_ = url;
         load(QUrl(url_));
@@ -167,6 +168,7 @@ void WebBrowserSource::makePage(QWebEngineProfile* profile)
     }
     folders_.clear();
     auto* page = new BrowserPage(profile, view_);
+    endsWithPage(profile, page);
     page->consolePrefix = consolePrefix_;
     page->dialogsEnabled = dialogs;
     connect(page, &QWebEnginePage::proxyAuthenticationRequired, this,
@@ -207,7 +209,7 @@ void WebBrowserSource::makePage(QWebEngineProfile* profile)
     // Pages from files load no file: and no remote address in any case
     // (their profile's own settings and interceptor); this reaches only
     // local content of the network pages' profile, which loads none.
-    if (profile == browserProfile())
+    if (profile != localPagesProfile())
         settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     addCssScript();
 
@@ -231,28 +233,47 @@ void WebBrowserSource::addCssScript()
     page_->scripts().insert(style);
 }
 
-QUrl WebBrowserSource::here() const
+WebBrowserSource::Load WebBrowserSource::here() const
 {
-    return page_->profile() == localPagesProfile() || page_->url().isEmpty() ? shown_ : page_->url();
+    const bool offTheRecord = page_->profile()->isOffTheRecord();
+    if (page_->profile() == localPagesProfile() || page_->url().isEmpty())
+        return {shown_.address, offTheRecord};
+    return {page_->url(), offTheRecord};
+}
+
+bool WebBrowserSource::movesPage(const Load& load) const
+{
+    const QWebEngineProfile* profile = page_->profile();
+    return load.offTheRecord || profile->isOffTheRecord() ||
+           isLocalPage(load.address) != (profile == localPagesProfile());
 }
 
 void WebBrowserSource::load(const QUrl& address)
 {
     if (!view_)
         return;
-    if (isLocalPage(address) != (page_->profile() == localPagesProfile()) && !here().isEmpty())
+    const InputState* input = host_.store().inputByKey(id);
+    const std::optional<std::string> named = input ? input->source.namedElsewhere : std::nullopt;
+    const Load next{address, !isLocalPage(address) && named &&
+                                 QUrl(normaliseBrowserUrl(std::string_view(*named))) == address};
+    if (movesPage(next) && !here().address.isEmpty())
         backAcross_.push_back(here());
     forwardAcross_.clear();
-    show(address);
+    show(next);
 }
 
-void WebBrowserSource::show(const QUrl& address)
+void WebBrowserSource::show(const Load& load)
 {
-    shown_ = address;
-    QWebEngineProfile* profile = isLocalPage(address) ? localPagesProfile() : browserProfile();
-    if (profile != page_->profile())
-        makePage(profile);
-    if (profile == browserProfile()) {
+    const QUrl& address = load.address;
+    shown_ = load;
+    if (isLocalPage(address)) {
+        if (page_->profile() != localPagesProfile())
+            makePage(localPagesProfile());
+    } else {
+        if (load.offTheRecord)
+            makePage(offTheRecordProfile());
+        else if (page_->profile() != browserProfile())
+            makePage(browserProfile());
         view_->load(address);
         return;
     }
@@ -279,15 +300,15 @@ void WebBrowserSource::step(Step way)
     if (!view_)
         return;
     const bool back = way == Step::Back;
-    std::vector<QUrl>& ahead = back ? backAcross_ : forwardAcross_;
-    std::vector<QUrl>& behind = back ? forwardAcross_ : backAcross_;
+    std::vector<Load>& ahead = back ? backAcross_ : forwardAcross_;
+    std::vector<Load>& behind = back ? forwardAcross_ : backAcross_;
     const bool inView = back ? page_->history()->canGoBack() : page_->history()->canGoForward();
     if (inView || ahead.empty()) {
         back ? view_->back() : view_->forward();
         return;
     }
     behind.push_back(here());
-    const QUrl next = ahead.back();
+    const Load next = ahead.back();
     ahead.pop_back();
     show(next);
 }

@@ -69,7 +69,9 @@ public:
     void setUrl(const QString& url) { url_ = url; }
     // Loads `address` into the view as the program's own page, in the
     // profile of its kind (browser_profiles.h): a page from a file through
-    // the program's scheme, its folder held (local_page_scheme.h). Every
+    // the program's scheme, its folder held (local_page_scheme.h); a page
+    // of the network that a caller from elsewhere named for the input
+    // (model/page_caller.h) in a profile of its own, off the record. Every
     // load of an address goes through here.
     void load(const QUrl& address);
     // The view's history, and past its ends the pages the program loaded
@@ -85,6 +87,13 @@ public:
     void updateInteractEnabled();
 
 private:
+    // A load the program made: the address, and whether it opens off the
+    // record (named from elsewhere), as it goes back and forth.
+    struct Load {
+        QUrl address;
+        bool offTheRecord = false;
+    };
+
     void sendLoadReport(bool ok);
     void returnViewOffScreen();
     // A new page of `profile` in the view in place of the old one, with the
@@ -92,9 +101,12 @@ private:
     void makePage(QWebEngineProfile* profile);
     void addCssScript();
     // Loads without touching the history across the profiles.
-    void show(const QUrl& address);
+    void show(const Load& load);
     // The address shown now, to come back to from the other profile.
-    QUrl here() const;
+    Load here() const;
+    // Whether `load` needs a page of another profile than the one shown:
+    // every page off the record has a profile of its own.
+    bool movesPage(const Load& load) const;
     enum class Step { Back, Forward };
     void step(Step way);
 
@@ -105,9 +117,9 @@ private:
     // The folders of the pages from files the page's history holds, newest last.
     std::deque<std::shared_ptr<const LocalFolder>> folders_;
     // The program's loads in the other profile, to go back and forward to.
-    QUrl shown_;  // the address the program loaded last, as given
-    std::vector<QUrl> backAcross_;
-    std::vector<QUrl> forwardAcross_;
+    Load shown_;  // the address the program loaded last, as given
+    std::vector<Load> backAcross_;
+    std::vector<Load> forwardAcross_;
     QTimer* grabTimer_ = nullptr;
     QTimer* watchdog_ = nullptr;
     QPointer<QDialog> interact_;

@@ -1,6 +1,7 @@
 #include "sources/presentation/presentation_source.h"
 
 #include "audio/audio_ring.h"
+#include "model/input_source_fields.h"
 #include "sources/frame_feed.h"
 #include "sources/media_source.h"
 #include "sources/presentation/deck_conversion.h"
@@ -63,7 +64,7 @@ QImage presentationCard(const QString& title, const QString& detail)
 }
 
 PresentationSource::PresentationSource(const InputState& input)
-    : Source(input), path_(QString::fromStdString(input.source.path.value_or(std::string()))),
+    : Source(input), path_(QString::fromStdString(inputAddress(input.source).value_or(std::string()))),
       job_(std::make_shared<Job>()), index_(input.selectedIndex)
 {
     if (isOpenXmlDeck(path_) && !std::atomic_load(&audio))

@@ -4,10 +4,7 @@
 // 0.25 s of the program's own time while they are read. At the cap (500
 // inputs) an input more is refused.
 var work = kvn.readFile("work-folder.txt");
-var peers = JSON.parse(kvn.readFile("test-peers.json"));
-kvn.writeFile("program-pid.txt", kvn.readFile("/proc/self/stat").split(" ")[0]);
-kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
-waitFor(function () { return kvn.fileExists("api-times.txt"); }, "the first /api answer", 10000);
+startApiJudge();
 function answers() { return kvn.readFile("api-times.txt").split("\n").filter(function (l) { return l; }).length; }
 var before = show().inputs.length;
 

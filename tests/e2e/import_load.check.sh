@@ -1,19 +1,15 @@
 #!/bin/bash
 # Judges import_load.js's run from outside: /api, asked every 100 ms by
-# the peer through each import and open and a second after it, answered
-# every time within 100 ms of the program's own time, where the script
-# found no more than the hog beside the program. The large files go.
+# the peer through each import and open and three answers after it,
+# answered every time within 100 ms of the program's own time. The large
+# files go.
 set -eu
 cd "${WORK:-.}"
 . "$(dirname "${BASH_SOURCE[0]}")/api_poller.sh"
 rm -f wide.vmix dense.vmix macros.json
 [ -s api-windows.txt ] || { echo "import_load: no windows marked" >&2; exit 1; }
 failed=0
-while read -r from to what busy; do
-    if [ -n "$busy" ]; then
-        echo "/api $what: not judged, other work took more than a fifth of the processors"
-        continue
-    fi
-    api_window api-times.txt "$from" "$to" "$what" 5 0.1 || failed=1
+while read -r from to what; do
+    api_window api-times.txt "$from" "$to" "$what" 3 0.1 || failed=1
 done <api-windows.txt
 exit $failed

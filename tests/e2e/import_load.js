@@ -2,13 +2,13 @@
 // on each (import_load.peers.sh), asked over HTTP by a caller outside: a
 // macros import of 99,000 steps, one refused as past what settings.json
 // keeps, a vendor settings file beside them, a vendor preset of 59 MB
-// within its element cap (it opens, its
-// peak memory within 20 times its size) and one of 59 MB past it (refused
-// with the cap, at once). Through each, and a second after its answer, the
-// frame clock keeps 45 ticks in every second; import_load.check.sh judges
-// /api's answers meanwhile (within 100 ms of the program's own time).
+// within its element cap (it opens, its peak memory within 4 times its
+// size and the elements it parses) and one of 59 MB past it (refused with
+// the cap, at once). Through each, and until three /api answers after it,
+// the frame clock is never held up long by the program's own work;
+// import_load.check.sh judges /api's answers meanwhile (within 100 ms of
+// the program's own time).
 // time-limit: 240
-var peers = JSON.parse(kvn.readFile("test-peers.json"));
 var work = kvn.readFile("work-folder.txt");
 function status(key) {
     return Number(new RegExp(key + ":\\s+(\\d+)").exec(kvn.readFile("/proc/self/status"))[1]) / 1024;  // MB
@@ -17,56 +17,38 @@ function apiAnswers() { return kvn.readFile("api-times.txt").split("\n").filter(
 function fileMb(name) { return Number(kvn.readFile("sizes.txt").split("\n").filter(function (l) {
     return l.split(" ")[1] === name; })[0].split(" ")[0]) / 1048576; }
 
-// The /api judge reads the GUI thread's scheduler statistics by this id.
-kvn.writeFile("program-pid.txt", kvn.readFile("/proc/self/stat").split(" ")[0]);
-kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}}));
-waitFor(function () { return kvn.fileExists("api-times.txt"); }, "the first /api answer", 10000);
+startApiJudge();
 kvn.writeFile("load-start", "now");
-kvn.sleep(1000);  // the hog under way
 
 function log() { return kvn.readFile("data/logs/kavren.log"); }
-var cpus = allowedCpus(), asked = 0, windows = [], skipped = [];
-// One request of the caller, judged from its sending to a second after its
-// answer (and after its outcome, where an open outlasts the caller's wait
-// on a busy machine and the answer is "Still opening"): the fewest frame
-// clock ticks in any second of it.
+var asked = 0, windows = [];
+// One request of the caller, judged from its sending to three /api answers
+// after its answer (and after its outcome, where an open outlasts the
+// caller's wait on a busy machine and the answer is "Still opening"): no
+// gap of the frame clock's own time over 500 ms (its waits for a processor
+// taken off: they are the hog's, not the program's). Installing the show
+// of the 59 MB preset still holds the GUI thread 100–330 ms of its own
+// there; the stalls this guards against lasted seconds.
 function ask(request, what) {
     ++asked;
-    kvn.writeFile("ask-" + asked, request);  // the caller sends 0.3 s after
-    kvn.sleep(100);
-    var from = apiAnswers() + 1, before = cpuTicks(cpus, "peers/hog.pid"), started = Date.now();
-    var logFrom = log().length;
+    var from = apiAnswers() + 1, logFrom = log().length;
     function since() { return log().substring(logFrom); }
     kvn.frameGapsStart();
-    waitFor(function () { return kvn.fileExists("answer-" + asked); }, what, 60000);
-    var answered = Date.now();
+    kvn.writeFile("ask-" + asked, request);  // the caller sends it 0.3 s after
+    waitFor(function () { return kvn.fileExists("answer-" + asked); }, what, 120000);
     if (/^202 /.test(kvn.readFile("answer-" + asked)))
         waitFor(function () { return /API: OpenPreset (done|failed)/.test(since()); }, what + ": its outcome", 120000);
-    kvn.sleep(1000);
-    var ticks = kvn.frameGapsList(-1).split(" ").map(function (item) { return Number(item.split("+")[0]); });
-    var after = cpuTicks(cpus, "peers/hog.pid"), span = (Date.now() - started) / 1000;
-    var fewest = Infinity;
-    for (var i = 0, j = 0; ticks[i] + 1 <= span; ++i) {
-        while (j < ticks.length && ticks[j] < ticks[i] + 1)
-            ++j;
-        fewest = Math.min(fewest, j - i);
-    }
-    var others = ((after.busy - before.busy) - (after.own - before.own)) / (span * 100 * cpus.length);
+    var answered = apiAnswers();
+    waitFor(function () { return apiAnswers() >= answered + 3; }, what + ": /api answers after it", 20000);
+    var own = kvn.frameGapsOwn().split(",").map(Number);
     var answer = kvn.readFile("answer-" + asked);
     var late = /API: OpenPreset (done|failed: (.*))/.exec(since());
     if (/^202 /.test(answer))  // the outcome as the log tells it, in the answer's form
         answer = late[2] ? "500 late " + late[2] : "200 late Function completed successfully.";
-    kvn.log(what + ": " + answer.substring(0, 160) + "; answered in " + ((answered - started) / 1000).toFixed(2) +
-            " s; fewest ticks in a second " + fewest + " of " + ticks.length + " in " + span.toFixed(1) + " s; own " +
-            kvn.frameGapsOwn() + "; gaps " + kvn.frameGapsList(40) + "; other work " + (others * 100).toFixed(0) + " %");
-    // Beside more than the hog the figures say nothing of the program: its
-    // ticks and /api's answers (import_load.check.sh) are not judged then.
-    var busy = others > 0.2;
-    windows.push(from + " " + apiAnswers() + " " + what.replace(/ /g, "_") + (busy ? " busy" : ""));
-    if (busy && fewest < 45)
-        skipped.push(what + ": " + fewest + " ticks in a second, other work " + (others * 100).toFixed(0) + " %");
-    else if (!busy)
-        expectTrue(fewest >= 45, what + ": only " + fewest + " ticks in a second");
+    kvn.log(what + ": " + answer.substring(0, 160) + "; frame clock " + kvn.frameGapsOwn() +
+            " (largest own gap, ticks, …); gaps " + kvn.frameGapsList(40));
+    expectTrue(own[0] < 500, what + ": a gap of the frame clock's own of " + own[0] + " ms");
+    windows.push(from + " " + apiAnswers() + " " + what.replace(/ /g, "_"));
     return answer;
 }
 
@@ -91,7 +73,9 @@ var peak = status("VmHWM") - before, size = fileMb("wide.vmix");
 kvn.log("the open took " + peak.toFixed(0) + " MB at its peak for a file of " + size.toFixed(1) + " MB: " +
         (peak / size).toFixed(1) + " times");
 expectTrue(answer.indexOf("200 ") === 0, "opened: " + answer);
-expectTrue(peak <= 20 * size, "peak memory " + peak.toFixed(0) + " MB, 20 times the file is " + (20 * size).toFixed(0));
+// 4 times the file, and 400 bytes for each of its 920,000 elements (docs/limits.md).
+var most = 4 * size + 920000 * 400 / 1048576;
+expectTrue(peak <= most, "peak memory " + peak.toFixed(0) + " MB, at most " + most.toFixed(0));
 expectTrue(kvn.hook("stateXml", "").indexOf("<preset>" + work + "/wide.vmix</preset>") >= 0, "the show is the preset's");
 
 kvn.hook("resetPeakMemory", "");
@@ -101,7 +85,7 @@ peak = status("VmHWM") - before;
 kvn.log("the refusal took " + peak.toFixed(0) + " MB at its peak");
 expectEqual(answer.replace(/^500 ([0-9.]+|late) /, ""), "Unable to open " + work +
             "/dense.vmix: the file holds more than 1000000 XML elements", "refused with the cap");
-expectTrue(peak <= 20 * fileMb("dense.vmix"), "the refusal's peak memory: " + peak.toFixed(0) + " MB");
+expectTrue(peak <= 4 * fileMb("dense.vmix"), "the refusal's peak memory: " + peak.toFixed(0) + " MB");
 
 kvn.writeFile("api-windows.txt", windows.join("\n") + "\n");
-skipped.length ? "SKIP beside other work: " + skipped.join("; ") : "import load ok";
+"import load ok";

@@ -17,18 +17,18 @@ with open("macros.json", "w") as f:
 with open("more-macros.json", "w") as f:
     json.dump(macros(2, 1000, "More"), f, separators=(",", ":"))
 
-def preset(path, elements, pad):
+def preset(path, elements):
     with open(path, "w", newline="") as f:
         f.write("<XML>\r\n  <Version>9</Version>\r\n")
         for n in range(1, 4):
             f.write('  <Input Type="100" Title="Blank %d" Key="1111111%x-2222-3333-4444-555555555555" />\r\n' % (n, n))
         f.write("  <Extras>\r\n")
         for i in range(elements):
-            f.write('<E V="%d"%s />\r\n' % (i % 1000, pad % i if pad else ""))
+            f.write('<E V="%d" />\r\n' % (i % 1000))
         f.write('  </Extras>\r\n  <State Main="0" Preview="1" />\r\n</XML>')
-preset("wide.vmix", 920000, ' W="' + "x" * 38 + '%07d"')
-preset("dense.vmix", 4200000, "")
+preset("dense.vmix", 4200000)
 PY
+python3 "$(dirname "$0")/../support/nested_documents.py" wide wide.vmix
 printf '%s' "$WORK" >work-folder.txt
 printf '<?xml version="1.0" encoding="utf-8"?>\r\n<configuration><userSettings><vMix.My.MySettings>\r\n<setting name="SomethingElse" serializeAs="String"><value>kept</value></setting>\r\n</vMix.My.MySettings></userSettings></configuration>\r\n' >vendor.config
 stat -c '%s %n' wide.vmix dense.vmix >sizes.txt

@@ -6,6 +6,7 @@
 #include "interop/input_templates.h"
 #include "model/app_settings.h"
 #include "model/production_state.h"
+#include "model/show_caps.h"
 #include "model/store.h"
 #include "qstring_print.h"
 #include "xml_fixtures.h"
@@ -204,7 +205,7 @@ TEST(PresetDocument, KeysThatCannotBeIdentitiesAreReplaced) {
     EXPECT_EQ(keys.size(), 3u);
     EXPECT_EQ(show.inputs[0].key, key(1).toStdString());
     EXPECT_NE(show.inputs[2].key, "2");
-    EXPECT_EQ(report.notes.filter("key").size(), 2) << report.notes.join("\n").toStdString();
+    EXPECT_EQ(report.notes.named().filter("key").size(), 2) << report.notes.named().join("\n").toStdString();
     const Json& stored = show.ext.object().at("vmix").at("inputs");
     EXPECT_EQ(stored.size(), 3u) << "each input keeps its own element";
 }
@@ -227,12 +228,58 @@ TEST(PresetDocument, BadFilesFailWithTheirTexts) {
         try {
             importPreset(file.path, &report, true);
             EXPECT_STREQ(c.error, "") << c.what;
-            EXPECT_TRUE(report.notes.join('\n').contains("Preset version 8")) << c.what;
+            EXPECT_TRUE(report.notes.named().join('\n').contains("Preset version 8")) << c.what;
         } catch (const std::exception& e) {
             EXPECT_TRUE(std::string(e.what()).starts_with(c.error)) << c.what << ": " << e.what();
             EXPECT_STRNE(c.error, "") << c.what;
         }
     }
+}
+
+// The documents inside an input's attributes count as what they hold:
+// past a cap the open is refused with its number and the input.
+TEST(PresetDocument, NestedDocumentsPastTheCapsAreRefused) {
+    PresetFile file;
+    const auto repeated = [](const QString& element, int count) { return element.repeated(count); };
+    const auto input = [&](int code, int n, const QString& attribute, const QString& doc) {
+        XNode e = templateElement(code);
+        e.setAttribute(QStringLiteral("Key"), QStringLiteral("%1-aaaa-bbbb-cccc-dddddddddddd").arg(n, 8, 10, QChar('0')));
+        e.setAttribute(QStringLiteral("Title"), QStringLiteral("In %1").arg(n));
+        if (!attribute.isEmpty()) e.setAttribute(attribute, doc);
+        return "  " + toXml(e, kDoc) + "\r\n";
+    };
+    const QString triggers1001 = "<ArrayOfInputTrigger>" + repeated("<InputTrigger />", 1001) + "</ArrayOfInputTrigger>";
+    const QString triggers1000 = "<ArrayOfInputTrigger>" + repeated("<InputTrigger />", 1000) + "</ArrayOfInputTrigger>";
+    const QString deepTrigger = "<ArrayOfInputTrigger><InputTrigger>" + repeated("<x />", 600000) + "</InputTrigger></ArrayOfInputTrigger>";
+    QString show21;
+    for (int n = 1; n <= 21; ++n) show21 += input(100, n, "Triggers", triggers1000);
+    QStringList lines;
+    for (int i = 0; i <= int(kMostListItems); ++i) lines << QStringLiteral("/m/%1.mp4|%1.mp4|0|0|True|False").arg(i);
+    const std::pair<QString, std::string> cases[] = {
+        {input(100, 1, {}, {}) + input(100, 2, "Triggers", triggers1001),
+         R"(input 2 "In 2" holds 1001 triggers; an input holds at most 1000)"},
+        {show21, R"(the show holds 21000 triggers; a show holds at most 20000 (reached in input 21 "In 21"))"},
+        {input(100, 1, "PositionsExtended", "<ArrayOfMatrixPosition>" + repeated("<MatrixPosition />", 66) + "</ArrayOfMatrixPosition>"),
+         R"(input 1 "In 1" holds 65 layers; an input holds at most 64)"},
+        {input(14, 1, "Videos", lines.join("\r\n")),
+         R"(input 1 "In 1" takes the show's List items to 250001; the Lists of a show hold at most 250000)"},
+        // One budget for the file and every document in it.
+        {input(100, 1, "Triggers", deepTrigger) + input(100, 2, "Triggers", deepTrigger),
+         R"(the file holds more than 1000000 XML elements (reached in input 2 "In 2"))"},
+        {input(100, 1, "PositionsExtended", "<ArrayOfMatrixPosition><MatrixPosition>" + repeated("<x />", 1000001) + "</MatrixPosition></ArrayOfMatrixPosition>"),
+         R"(the file holds more than 1000000 XML elements (reached in input 1 "In 1"))"},
+    };
+    for (const auto& [inputs, why] : cases) {
+        file.write(preset(inputs));
+        try {
+            readPreset(file.path, AppSettings(), true);
+            ADD_FAILURE() << why << ": read";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(e.what(), "Unable to open " + file.path.toStdString() + ": " + why);
+        }
+    }
+    file.write(preset(input(100, 1, "Triggers", triggers1000) + input(100, 2, "Triggers", deepTrigger)));
+    EXPECT_EQ(readPreset(file.path, AppSettings(), true).show.inputs[0].triggers.size(), 1000u) << "within the caps";
 }
 
 TEST(PresetDocument, NamesAndTitleTextsPastTheirCapsAreCut) {
@@ -245,7 +292,7 @@ TEST(PresetDocument, NamesAndTitleTextsPastTheirCapsAreCut) {
     ASSERT_EQ(show.inputs.size(), 1u);
     EXPECT_EQ(show.inputs[0].title.size(), 1024u);
     EXPECT_EQ(QString::fromStdString(show.inputs[0].title), QString(512, QChar(0x00E9)));
-    EXPECT_TRUE(report.notes.join('\n').contains("Input 1: its name is longer than 1 KB and was cut"));
+    EXPECT_TRUE(report.notes.named().join('\n').contains("Input 1: its name is longer than 1 KB and was cut"));
     const std::string kept = show.ext.object().at("vmix").at("inputs").dump();
     EXPECT_EQ(kept.find(name.toStdString()), std::string::npos) << "the whole name is not kept";
 

@@ -83,6 +83,37 @@ TEST(XmlTree, ParseFailures) {
     EXPECT_FALSE(parseXml(QStringLiteral("<r>&#4294967296;</r>"), n));
 }
 
+// The bytes are decoded as the reader goes, in pieces: a character across
+// two pieces, a byte that is no UTF-8 and a declaration that names another
+// encoding all read as the text the file holds.
+TEST(XmlTree, BytesAreDecodedAsTheyAreRead) {
+    for (int shift = 0; shift < 4; ++shift) {
+        const QByteArray head = "<r a=\"" + QByteArray(65536 - 6 - 2 - shift, 'x');
+        const QByteArray bytes = head + "\xF0\x9F\x98\x80\xC3\xA9\xFF\"><c>\xE2\x82\xAC</c></r>";
+        XNode n;
+        ASSERT_TRUE(parseXmlBytes(bytes, n)) << shift;
+        EXPECT_TRUE(n.attribute("a").endsWith(QStringLiteral("x\U0001F600\u00E9\uFFFD"))) << shift;
+        EXPECT_EQ(n.childText("c"), QStringLiteral("\u20AC")) << shift;
+    }
+    XNode n;
+    ASSERT_TRUE(parseXmlBytes("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n<r a=\"\xC3\xA9\" />", n));
+    EXPECT_EQ(n.attribute("a"), QStringLiteral("\u00E9"));
+}
+
+// Outside an open a document has a budget of its own: past it, it is none.
+TEST(XmlTree, ADocumentPastTheElementCapAloneIsNone) {
+    XNode n;
+    QString error;
+    const QByteArray many = "<r>" + QByteArray("<a/>").repeated(int(kMaxVendorElements)) + "</r>";
+    EXPECT_FALSE(parseXmlBytes(many, n, &error));
+    EXPECT_EQ(error, QStringLiteral("the file holds more than 1000000 XML elements"));
+    {
+        VendorOpen open;
+        EXPECT_THROW(parseXmlBytes(many, n), CapReached) << "an open ends";
+    }
+    EXPECT_TRUE(parseXmlBytes("<r>" + QByteArray("<a/>").repeated(int(kMaxVendorElements) - 1) + "</r>", n));
+}
+
 TEST(XmlTree, DeepNestingIsAnErrorNotACrash) {
     const int depth = 100000;
     QString doc = QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth);

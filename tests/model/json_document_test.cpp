@@ -49,6 +49,44 @@ TEST(JsonDocument, DeepNestingIsAParseErrorNotACrash)
     EXPECT_EQ(jsonDepth(Json{{"a", {1, {2}}}, {"b", 1}}), 3);
 }
 
+// Limits stop the read at the value or element past them, wherever the
+// counted arrays stand, and say where: the element of each array above.
+TEST(JsonDocument, LimitsStopTheReadAtTheirCount)
+{
+    const JsonLimits limits{.mostValues = 40,
+                            .counts = {{.path = {"inputs", "triggers"}, .mostEach = 2, .mostAll = 3}}};
+    struct Case {
+        const char* text;
+        int count;  // -2: read whole
+        bool all;
+        std::vector<std::size_t> places;
+        std::size_t reached;
+    };
+    const Case cases[] = {
+        {R"({"inputs": [{"triggers": [1, 2]}, {"triggers": [3]}]})", -2, false, {}, 0},
+        {R"({"inputs": [{}, {"triggers": [1, 2, 3]}]})", 0, false, {1}, 3},
+        {R"({"state": {"inputs": [{"triggers": [1, 2]}, {"x": 1, "triggers": [{}, []]}]}})", 0, true, {1}, 4},
+        // Another member's "triggers", an "inputs" that is no array, a nested array: not counted.
+        {R"({"triggers": [1, 2, 3], "inputs": {"triggers": [1, 2, 3]}, "x": [{"inputs": 1, "triggers": [1, 2, 3]}]})", -2, false, {}, 0},
+        {R"({"inputs": [{"a": {"triggers": [1, 2, 3]}}]})", 0, false, {0}, 3},
+        {R"([[1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+              28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39]])", -1, false, {}, 41},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseJson(c.text, limits);
+            EXPECT_EQ(c.count, -2) << c.text;
+        } catch (const JsonLimitReached& limit) {
+            EXPECT_EQ(limit.count, c.count) << c.text;
+            EXPECT_EQ(limit.all, c.all) << c.text;
+            EXPECT_EQ(limit.places, c.places) << c.text;
+            EXPECT_EQ(limit.reached, c.reached) << c.text;
+        }
+    }
+    EXPECT_EQ(jsonValueCount(parseJson(R"({"a": [1, {"b": null}], "c": "d"})")), 6u);
+    EXPECT_THROW(parseJson(std::string(600, '[') + std::string(600, ']'), limits), std::runtime_error) << "the depth too";
+}
+
 TEST(JsonDocument, CommentsOnlyWhereAsked)
 {
     EXPECT_TRUE(tryParseJson("{} // c").is_discarded());
@@ -78,6 +116,32 @@ TEST(JsonDocument, InvalidUtf8)
                     {"name", "Sunday"}}));
     EXPECT_TRUE(log.text().contains("/inputs/0/title")) << log.text().toStdString();
     EXPECT_TRUE(log.text().contains("/inputs/1/bad ")) << log.text().toStdString();
+}
+
+// The strict reader's faults in texts made good, and nothing else touched:
+// what stays refused (a truncated escape, text outside a string) stays so.
+TEST(JsonDocument, RepairedTextsReadAsReplacementCharacters)
+{
+    const struct {
+        std::string text, repaired;
+        std::size_t count;
+    } cases[] = {
+        {R"(["\ud800", "x"])", R"(["\ufffd", "x"])", 1},
+        {R"(["\uD83D\uDE00"])", R"(["\uD83D\uDE00"])", 0},
+        {R"(["\udc00\ud800"])", R"(["\ufffd\ufffd"])", 2},
+        {R"(["\\ud800"])", R"(["\\ud800"])", 0},            // an escaped backslash, then letters
+        {R"(["\"\ud800"])", R"(["\"\ufffd"])", 1},          // an escaped quote does not end the text
+        {R"({"\ud800": 1})", R"({"\ufffd": 1})", 1},          // member names too
+        {R"(["\ud8"])", R"(["\ud8"])", 0},                    // truncated: still refused
+        {"[\"\xff\", \"\xe2\x82\"]", "[\"\xEF\xBF\xBD\", \"\xEF\xBF\xBD\"]", 2},
+    };
+    for (const auto& c : cases) {
+        std::size_t count = 0;
+        EXPECT_EQ(repairedJsonText(c.text, count), c.repaired) << c.text;
+        EXPECT_EQ(count, c.count) << c.text;
+    }
+    std::size_t count = 0;
+    EXPECT_EQ(parseJson(repairedJsonText("{\"a\": \"\\ud800\xff\"}", count))["a"], "\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(JsonValue, CopiesShareUntilEdited)

@@ -3,6 +3,7 @@
 #include "model/json_fields.h"
 #include "model/preset_document.h"
 #include "model/preset_states.h"
+#include "model/show_caps.h"
 #include "preset_test_support.h"
 
 #include <QDateTime>
@@ -281,6 +282,94 @@ TEST_F(PresetsTest, AShowWithAPlugInStatePastTheCapIsRefused)
     EXPECT_NO_THROW(readPresetDocument(R"({"inputs": [{"audio": {"plugins": [{"state": ")" +
                                        std::string(kMostPluginStateText, 'A') + R"("}]}}]})"))
         << "at the cap";
+}
+
+// What the reader refuses is never written: the last good file stays, and
+// the failure is the operator's to see (NOT SAVED), until a show that can
+// be read again is written.
+TEST_F(PresetsTest, AShowPastACapIsNotWrittenAndTheLastGoodStays)
+{
+    structuralPatch(store, "Good");
+    ASSERT_TRUE(presets.writeLast());
+    const QByteArray good = test::fileBytes(Presets::lastPath());
+
+    store.patch([](ProductionState& s) { s.inputs[0].triggers.resize(kMostInputTriggers + 1); }, true);
+    EXPECT_FALSE(presets.writeLast());
+    EXPECT_EQ(test::fileBytes(Presets::lastPath()), good);
+    ASSERT_EQ(store.saveReports.failures().size(), 1u);
+    EXPECT_EQ(store.saveReports.failures()[0].text,
+              "Unable to save " + Presets::lastPath().toStdString() + ": input 1 \"Good\" holds 1001 triggers; an input "
+              "holds at most 1000: the show is not written, as it could not be opened again");
+    EXPECT_THROW(presets.save(folder + "/big.kavr"), std::runtime_error) << "nor saved as a preset";
+    EXPECT_FALSE(QFileInfo::exists(folder + "/big.kavr"));
+
+    store.patch([](ProductionState& s) { s.inputs[0].triggers.resize(kMostInputTriggers); }, true);
+    EXPECT_TRUE(presets.writeLast());
+    EXPECT_TRUE(store.saveReports.failures().empty() ||
+                store.saveReports.failures()[0].document != SavedDocument::LastPreset);
+    EXPECT_EQ(readPresetDocument(test::fileBytes(Presets::lastPath()).toStdString()).show.inputs[0].triggers.size(),
+              kMostInputTriggers) << "at the cap, read back whole";
+}
+
+// A preset past a cap is refused while it is read, with the cap and the
+// input it was reached in; our own presets and the texts the reader gives.
+TEST_F(PresetsTest, PresetsPastTheCapsAreRefusedWithTheirCount)
+{
+    const auto inputs = [](int count, const std::string& member, std::size_t each) {
+        std::string text = R"({"format": "Kavren-preset", "state": {"inputs": [)";
+        for (int i = 0; i < count; ++i) {
+            text += std::string(i ? "," : "") + R"({"title": "In", )" + member + ": [";
+            for (std::size_t j = 0; j < each; ++j)
+                text += std::string(j ? "," : "") + "{}";
+            text += "]}";
+        }
+        return text + "]}}";
+    };
+    const auto listed = [](std::size_t items) {
+        std::string text = R"({"inputs": [{"list": {"items": [)";
+        for (std::size_t j = 0; j < items; ++j)
+            text += std::string(j ? "," : "") + R"({"path": "a"})";
+        return text + "]}}]}";
+    };
+    const auto playLists = [](std::size_t lists, std::size_t items) {
+        std::string text = R"({"playLists": [)";
+        for (std::size_t l = 0; l < lists; ++l) {
+            text += std::string(l ? "," : "") + R"({"items": [)";
+            for (std::size_t j = 0; j < items; ++j)
+                text += std::string(j ? "," : "") + "{}";
+            text += "]}";
+        }
+        return text + "]}";
+    };
+    const auto values = [](std::size_t count) {  // an array of that many, and itself
+        std::string text = "[0";
+        for (std::size_t i = 1; i < count; ++i)
+            text += ",0";
+        return text + "]";
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {inputs(2, R"("triggers")", kMostInputTriggers + 1),
+         "input 1 holds more than 1000 triggers; an input holds at most 1000"},
+        {inputs(21, R"("triggers")", kMostInputTriggers),
+         "the show holds more than 20000 triggers; a show holds at most 20000 (reached in input 21)"},
+        {inputs(1, R"("layers")", kMostInputLayers + 1), "input 1 holds more than 64 layers; an input holds at most 64"},
+        {listed(kMostListItems + 1),
+         "input 1 takes the show's List items to more than 250000; the Lists of a show hold at most 250000"},
+        {playLists(kMostPlayLists + 1, 0), "the show holds more than 1000 play lists; a show holds at most 1000"},
+        {playLists(2, kMostPlayListItems + 1),
+         "play list 1 holds more than 10000 items; a play list holds at most 10000"},
+        {values(kMostPresetValues), "the file holds more than 2000000 JSON values"},
+    };
+    for (const auto& [text, why] : cases) {
+        try {
+            readPresetDocument(text);
+            ADD_FAILURE() << why << ": read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), why);
+        }
+    }
+    EXPECT_EQ(readPresetDocument(inputs(20, R"("triggers")", kMostInputTriggers)).show.inputs.size(), 20u)
+        << "at the caps";
 }
 
 }  // namespace kvn

@@ -96,6 +96,23 @@ TEST_F(SettingsWindowTest, CancelStoresNothingAndPutsLiveLevelsBack)
     test::settle();
 }
 
+TEST_F(SettingsWindowTest, ACancelledWindowGoneLaterLeavesTheNextOnesLevels)
+{
+    auto* cancelled = new SettingsWindow(store);
+    store.patchSettings([](AppSettings& s) { s.display.fullscreen[0].blackLevel = 16; });
+    levelsTouched() = true;
+    cancelled->reject();
+    ASSERT_EQ(store.settings.display.fullscreen[0].blackLevel, 0);
+    // The next window changes the level live before the cancelled one is gone.
+    auto* next = new SettingsWindow(store);
+    store.patchSettings([](AppSettings& s) { s.display.fullscreen[0].blackLevel = 16; });
+    levelsTouched() = true;
+    delete cancelled;
+    next->ok();
+    EXPECT_EQ(store.settings.display.fullscreen[0].blackLevel, 16);
+    test::settle();
+}
+
 TEST_F(SettingsWindowTest, OkKeepsLevelsChangedLive)
 {
     auto* window = new SettingsWindow(store);

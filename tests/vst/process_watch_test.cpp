@@ -77,8 +77,15 @@ TEST(ProcessWatch, ALateBlockPassesDryAndTheNextWaitsNoLonger)
     EXPECT_EQ(watch.run(b.left.data(), b.right.data(), 480), Outcome::Dry);
     EXPECT_EQ(b.left[0], 0.25f) << "unchanged";
     EXPECT_EQ(watch.run(b.left.data(), b.right.data(), 480), Outcome::Dry) << "still in the earlier block";
-    EXPECT_EQ(d.calls, 1) << "not handed over while busy";
     EXPECT_LT(clock.elapsed(), 1000) << "two blocks took the first one's budget, not the call";
+    // The first block reaches the plug-in once its thread runs, which a
+    // loaded machine may delay past the block's budget; the second never does.
+    QElapsedTimer started;
+    started.start();
+    while (d.calls == 0 && started.elapsed() < 20000)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(d.calls, 1) << "not handed over while busy";
     d.hold = false;
     // Blocks keep coming at the mix's pace until the thread has left the held
     // call, however long a loaded machine keeps it from running.

@@ -3,6 +3,8 @@
 #include "app/engine_host.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/write_judge.h"
+#include "audio/recorder_tracks.h"
 #include "audio/track_recorder.h"
 #include "model/function_registry.h"
 #include "model/api_error.h"
@@ -37,7 +39,12 @@ constexpr RecorderFunctionRow kRecorderFunctions[] = {
 void startRecording(EngineHost& host)
 {
     AudioTapHost* taps = host.audioTaps();
-    trackRecorder().start(taps, host.store().settings);
+    // In the recording folder (none of its own chosen), the files are judged
+    // as the caller who set that folder (app/write_judge.h).
+    const AppSettings& settings = host.store().settings;
+    if (const std::string folder = recordingFolder(settings); folder == settings.recording.folder)
+        requireWritable(host.store(), {folderValue(folder)}, folder);
+    trackRecorder().start(taps, settings);
 }
 
 void runRecorderFunction(EngineHost& host, RecorderFunction function)

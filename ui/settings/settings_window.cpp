@@ -156,6 +156,11 @@ void SettingsWindow::ok()
 
 void SettingsWindow::revertLevels()
 {
+    // Once, when the window finishes: the touched flag is the open window's,
+    // and a window deleted later would put back its levels over the next one's.
+    if (levelsReverted_)
+        return;
+    levelsReverted_ = true;
     if (!accepted_ && levelsTouched())
         store_.patchSettings([this](AppSettings& stored) {
             putLevelsBack(stored.display.fullscreen, savedFullscreenLevels_);

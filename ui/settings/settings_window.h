@@ -146,6 +146,7 @@ private:
     QCheckBox* showAdvancedBox_ = nullptr;
     QPushButton* importButton_ = nullptr;
     bool accepted_ = false;
+    bool levelsReverted_ = false;
     LevelPairs savedFullscreenLevels_;
     LevelPairs savedExternalLevels_;
     LevelPairs savedOutputLevels_;

@@ -17,8 +17,11 @@
 # macro it imports and plays that asks for the seal key, then a colour.
 # Writes its findings as WORK/client.json.
 #   client.py <web port> <tcp port> <work folder>
-import json, os, socket, subprocess, sys, time, urllib.parse
+import json, os, subprocess, sys, time, urllib.parse
 import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from lan_tcp_caller import function_answer  # noqa: E402
 
 web, tcp, work = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
 program, lan_address = "10.77.0.1", "10.77.0.2"
@@ -70,12 +73,7 @@ def xml_inputs():
 
 def tcp_call(line):
     """The FUNCTION line the TCP API answers, past its greeting."""
-    with socket.create_connection((program, tcp), timeout=20, source_address=(lan_address, 0)) as s:
-        s.sendall(line.encode() + b"\r\n")
-        for answer in s.makefile("rb"):
-            if answer.startswith(b"FUNCTION"):
-                return answer.decode(errors="replace").strip()
-    return ""
+    return function_answer(tcp, line, timeout=20)
 
 
 def written(name, value):
