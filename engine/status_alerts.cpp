@@ -2,6 +2,7 @@
 #include "engine/status_alerts.h"
 
 #include "model/store.h"
+#include "model/text.h"
 
 #include <QApplication>
 #include <QString>
@@ -129,6 +130,8 @@ void checkAlerts(const Store& store, double now, float masterPeak, double frameR
         rule = alert = "NOT SAVED";
     else if (quiet)
         rule = alert = "LOW VOLUME";
+    else if (const std::string trouble = streamTrouble(outputs); !trouble.empty())
+        rule = "STREAM DOWN", alert = upper(trouble);
     else if (outputs.recording && outputs.recordingDropped > 0)
         rule = "REC", alert = "REC: " + std::to_string(outputs.recordingDropped) + " DROPPED";
     else if (outputs.streamingDropped > 0)

@@ -31,9 +31,10 @@ void checkAlerts(const Store& store, double now, float masterPeak, double frameR
 
 // The current alert ("FADE TO BLACK", an on-air input's failure such as
 // "INPUT 2: UNABLE TO OPEN", "NOT SAVED" while a save failure stands
-// (model/save_reports.h), "LOW VOLUME", "REC: 12 DROPPED" and "STREAM: 12
-// DROPPED" while a recording or the streams lose frames, "CPU OVERLOAD",
-// "GPU OVERLOAD", "NO RECORDING"), empty when none. GUI thread.
+// (model/save_reports.h), "LOW VOLUME", "STREAM 1: CONNECTION REFUSED"
+// while a stream runs without its connection, "REC: 12 DROPPED" and
+// "STREAM: 12 DROPPED" while a recording or the streams lose frames, "CPU
+// OVERLOAD", "GPU OVERLOAD", "NO RECORDING"), empty when none. GUI thread.
 std::string currentAlert();
 
 // One reading of the load sampler.

@@ -84,7 +84,8 @@ TEST_F(StatusAlert, NoRecordingUntilARecordingRuns)
 }
 
 // A take losing frames is told with its running count, over an overload
-// and a missing recording, under fade to black.
+// and a missing recording, under fade to black; a stream without its
+// connection is told with its reason, over the counts.
 TEST_F(StatusAlert, FramesLostWhileRecordingOrStreaming)
 {
     OutputsStatus& outputs = store.state.outputsStatus;
@@ -95,14 +96,17 @@ TEST_F(StatusAlert, FramesLostWhileRecordingOrStreaming)
         bool recording;
         std::int64_t recordingDropped, streamingDropped;
         bool black;
+        const char* streamReason;  // of Stream 2, down
         const char* alert;
     } cases[] = {
-        {true, 0, 0, false, "CPU OVERLOAD"},
-        {true, 12, 0, false, "REC: 12 DROPPED"},
-        {true, 13, 4, false, "REC: 13 DROPPED"},
-        {false, 13, 4, false, "STREAM: 4 DROPPED"},  // the take's count went with the recording
-        {true, 13, 0, true, "FADE TO BLACK"},
-        {false, 0, 0, false, "CPU OVERLOAD"},
+        {true, 0, 0, false, "", "CPU OVERLOAD"},
+        {true, 12, 0, false, "", "REC: 12 DROPPED"},
+        {true, 13, 4, false, "", "REC: 13 DROPPED"},
+        {false, 13, 4, false, "", "STREAM: 4 DROPPED"},  // the take's count went with the recording
+        {true, 13, 4, false, "Connection refused", "STREAM 2: CONNECTION REFUSED"},
+        {false, 0, 0, false, kConnectionLost, "STREAM 2: THE CONNECTION IS LOST, RECONNECTING"},
+        {true, 13, 0, true, "Connection refused", "FADE TO BLACK"},
+        {false, 0, 0, false, "", "CPU OVERLOAD"},
     };
     store.settings.alerts.ftb = true;
     double now = 100;
@@ -111,6 +115,8 @@ TEST_F(StatusAlert, FramesLostWhileRecordingOrStreaming)
         outputs.recording = c.recording;
         outputs.recordingDropped = c.recordingDropped;
         outputs.streamingDropped = c.streamingDropped;
+        outputs.streaming[1] = outputs.streamingDown[1] = *c.streamReason != 0;
+        outputs.streamingReason[1] = c.streamReason;
         store.state.fadeToBlack = c.black;
         checkAlerts(now += 3500);
         EXPECT_EQ(currentAlert(), c.alert) << c.alert;
