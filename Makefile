@@ -12,7 +12,8 @@
 #   SANITIZE=1    ASan + UBSan build in build-asan/ (make test SANITIZE=1)
 #   BUILD_TYPE=Debug  -O0 debug build in build-debug/ (make test BUILD_TYPE=Debug)
 #   make fuzz     build the libFuzzer targets with clang (build-fuzz/) and run
-#                 each for FUZZ_SECONDS, FUZZ_JOBS at once (not part of make test)
+#                 each for FUZZ_SECONDS, FUZZ_JOBS at once (make test builds
+#                 them too and runs each over its seeds once)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -106,8 +107,7 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_JOBS ?= 2
 fuzz: test-deps
-	cmake -S tests/fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-	cmake --build $(FUZZ_DIR) -j $(BUILD_JOBS)
+	sh tests/fuzz/build-fuzzers.sh $(FUZZ_DIR) $(BUILD_JOBS)
 	sh tests/fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZ_TARGETS)
 
 clean:

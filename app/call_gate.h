@@ -75,4 +75,8 @@ std::optional<std::string> fileUseRefusal(const Caller& source, const AppSetting
 void setHarnessRunning(bool running);
 bool harnessRunning();
 
+// The largest table of service addresses that a test names in an
+// environment variable, honoured only while the harness runs.
+inline constexpr std::int64_t kMaxTableBytes = 1 << 20;
+
 }  // namespace kvn

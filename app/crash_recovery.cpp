@@ -3,8 +3,10 @@
 #include "app/command_line.h"
 #include "app/log.h"
 #include "app/startup_hooks.h"
+#include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/presets.h"
+#include "platform/private_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -16,24 +18,21 @@ namespace {
 const char* const kRecoveredWord = "recovered";
 constexpr int kRecoveredToastMs = 8000;
 constexpr int kEmptyToastMs = 10000;
+// The marker holds a process number and a word.
+constexpr qint64 kMaxMarkerBytes = 4096;
 
-void writeMarker(const QByteArray& content)
-{
-    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile marker(runningMarkerPath());
-    if (marker.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly)) {
-        marker.setPermissions(ownerOnly);  // one left by an older version may be wider
-        marker.write(content);
-    }
-}
+// Replaced whole, owner-only (one left by an older version may be wider):
+// an open of what is there could wait on a pipe for good.
+void writeMarker(const QByteArray& content) { writePrivateFile(runningMarkerPath(), content); }
 
 RecoveryFacts gatherFacts(const CommandLine& line)
 {
     RecoveryFacts facts;
-    QFile marker(runningMarkerPath());
-    facts.markerExisted = marker.exists();
-    if (facts.markerExisted && marker.open(QIODevice::ReadOnly))
-        facts.markerContent = marker.readAll();
+    const QString marker = runningMarkerPath();
+    facts.markerExisted = QFile::exists(marker);
+    // Read at start on the GUI thread: a pipe in its place must not hold it.
+    if (facts.markerExisted)
+        facts.markerContent = tryReadBoundedFile(marker, kMaxMarkerBytes).value_or(QByteArray());
     facts.preset = line.presetChoice();
     facts.openLast = line.openLast;
     facts.lastPresetExists = QFile::exists(Presets::lastPath());

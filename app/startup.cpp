@@ -11,8 +11,10 @@
 #include "app/module_registry.h"
 #include "app/opengl_setup.h"
 #include "app/process_priority_setting.h"
+#include "app/qt_settings_files.h"
 #include "app/single_instance.h"
 #include "app/startup_hooks.h"
+#include "app/test_hooks.h"
 #include "app/version.h"
 #include "app/window_placement.h"
 #include "model/beside_gui.h"
@@ -23,6 +25,7 @@
 #include "platform/cpu_set.h"
 #include "platform/cpu_times.h"
 #include "platform/display_loss.h"
+#include "platform/end_watchdog.h"
 #include "platform/local_time.h"
 #include "platform/memory_return.h"
 #include "platform/process_priority.h"
@@ -37,9 +40,12 @@
 #include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 namespace kvn {
@@ -183,6 +189,25 @@ void saveForAbruptEnd(Store& store, const char* reason)
     flushLogFile();  // the process ends with _exit: no exit handler writes the queue
 }
 
+// How long the end may take once the work is saved, before its watchdog
+// ends the process.
+constexpr std::chrono::milliseconds kEndAfterSaveMs{3000};
+
+// A test's stand-in for a library whose clean-up never lets the end go
+// (hook "quit.holdEnd" with "1"): the end then waits here for good, and only
+// its watchdog ends the process.
+std::atomic<bool> endHeld{false};
+[[maybe_unused]] const bool endHoldHook = registerTestHook("quit.holdEnd", [](const std::string& arg) {
+    endHeld = arg == "1";
+    return std::string("ok");
+});
+
+void holdEndForTest()
+{
+    while (endHeld.load())
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 void startTestHarness(QWidget* mainWindow, const CommandLine& line)
 {
     if (startupHooks().startTestApi)
@@ -220,6 +245,7 @@ int runKavren(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     installRuntimeTimers();
     nameApplication(*app);
+    setAsideQtSettingsThatAreNoFiles();
     auto parser = std::make_unique<QCommandLineParser>();
     const CommandLine line = processCommandLine(*app, *parser);
     openLogFile();
@@ -272,6 +298,11 @@ int runKavren(int argc, char** argv)
     if (startupHooks().shutdownEngine)
         startupHooks().shutdownEngine();
     store.save();
+    // The work is saved: whatever a library's clean-up does from here (a web
+    // engine's thread once held the end for 20 minutes), the process ends.
+    flushLogFile();
+    endProcessWithin(kEndAfterSaveMs, result);
+    holdEndForTest();
     mainWindow.reset();
     server.reset();
     parser.reset();

@@ -4,9 +4,15 @@
 // the processor time of a still and an animated page grabbed at 25 fps, with
 // the memory the page's processes take. And on the worker that serves pages
 // from files: opening a file of a page's folder step by step through the
-// held folder (against one open() of its path).
+// held folder (against one open() of its path). And a 1080p page from a
+// file drawn through its page host against the same page in the program's
+// own engine, in the same run: the processor time of the whole process
+// tree at 25 pictures a second, and the latency from a change the page is
+// told to make to the first picture that shows it.
+#include "platform/process_group.h"
 #include "sources/browser/browser_audio_mixer.h"
 #include "sources/browser/local_folder.h"
+#include "sources/browser/page_host_process.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,17 +28,17 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
+// Serves events for `ms` without spinning: a processor share measured
+// meanwhile is the pages', not a loop's.
 void settle(int ms)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 const char* kStill = "data:text/html,<body style='margin:0;background:%23336699'><h1>Still</h1></body>";
@@ -145,21 +151,20 @@ void BM_PlainFileOpen(benchmark::State& state)
 }
 BENCHMARK(BM_PlainFileOpen)->Unit(benchmark::kMicrosecond);
 
-// Processor seconds of this process and of the page's render process.
-double cpuSeconds(qint64 pid)
+// Processor seconds a process has taken, by /proc.
+double processCpuSeconds(qint64 pid)
 {
-    double total = 0;
-    rusage self{};
-    getrusage(RUSAGE_SELF, &self);
-    total += self.ru_utime.tv_sec + self.ru_stime.tv_sec + 1e-6 * (self.ru_utime.tv_usec + self.ru_stime.tv_usec);
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (pid > 0 && stat.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> fields = stat.readAll().split(' ');
-        if (fields.size() > 15)
-            total += (fields[13].toDouble() + fields[14].toDouble()) / double(sysconf(_SC_CLK_TCK));
-    }
-    return total;
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // fields[0] is field 3 (state): utime and stime are fields 14 and 15.
+    return fields.size() > 12 ? (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
 }
+
+// Processor seconds of this process and of the page's render process.
+double cpuSeconds(qint64 pid) { return processCpuSeconds(getpid()) + processCpuSeconds(pid); }
 
 double rssMiB(qint64 pid)
 {
@@ -196,6 +201,128 @@ void BM_StillPageAt25(benchmark::State& state) { pageAt25(state, kStill); }
 void BM_AnimatedPageAt25(benchmark::State& state) { pageAt25(state, kAnimated); }
 BENCHMARK(BM_StillPageAt25)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_AnimatedPageAt25)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The processor seconds of `pid` and every process below it.
+double treeCpuSeconds(qint64 pid)
+{
+    double total = processCpuSeconds(pid);
+    for (const kvn::ProcessMark& below : kvn::processesBelow(pid))
+        total += processCpuSeconds(below.pid);
+    return total;
+}
+
+// The animated page with a square whose colour a script sets (paint('#rrggbb')).
+const char* kAnimatedPainted =
+    "<body style='margin:0;background:#000'><canvas id=c width=1920 height=1080></canvas>"
+    "<div id=s style='position:absolute;left:0;top:0;width:200px;height:200px'></div><script>"
+    "var g=document.getElementById('c').getContext('2d'),t=0;function f(){t++;g.fillStyle='#000';"
+    "g.fillRect(0,0,1920,1080);g.fillStyle='#fff';g.fillRect((t*8)%1920,400,200,200);requestAnimationFrame(f);}f();"
+    "function paint(c){document.getElementById('s').style.background=c;}</script></body>";
+
+// The same with nothing moving.
+const char* kStillPainted =
+    "<body style='margin:0;background:#336699'><h1>Still</h1>"
+    "<div id=s style='position:absolute;left:0;top:0;width:200px;height:200px'></div><script>"
+    "function paint(c){document.getElementById('s').style.background=c;}</script></body>";
+
+const QRgb kShades[] = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+
+QString paintScript(int n)
+{
+    return QStringLiteral("paint('#%1')").arg(kShades[n % 2] & 0xFFFFFF, 6, 16, QLatin1Char('0'));
+}
+
+bool showsShade(const QImage& picture, int n)
+{
+    return !picture.isNull() && (picture.pixel(100, 100) & 0xFFFFFF) == (kShades[n % 2] & 0xFFFFFF);
+}
+
+// At 25 pictures a second for three seconds, then twenty changes: the
+// tree's processor share of one core and the latency of a change in ms.
+// `picture` gives the newest picture taken (null when none is new),
+// `tell` has the page run a script.
+void measure(benchmark::State& state, qint64 tree, const std::function<std::optional<QImage>()>& picture,
+             const std::function<void(const QString&)>& tell)
+{
+    QImage last;
+    int taken = 0;
+    QTimer grab;
+    QObject::connect(&grab, &QTimer::timeout, [&] {
+        if (std::optional<QImage> newest = picture()) {
+            last = *newest;
+            ++taken;
+        }
+    });
+    grab.start(40);
+    for (auto _ : state) {
+        const double before = treeCpuSeconds(tree);
+        QElapsedTimer wall;
+        wall.start();
+        taken = 0;
+        settle(3000);
+        state.counters["cpu_percent"] = 100.0 * (treeCpuSeconds(tree) - before) / (wall.elapsed() / 1000.0);
+        state.counters["new_pictures_per_s"] = taken / (wall.elapsed() / 1000.0);
+        double total = 0, worst = 0;
+        constexpr int kChanges = 20;
+        for (int n = 0; n < kChanges; ++n) {
+            QElapsedTimer shown;
+            shown.start();
+            tell(paintScript(n));
+            while (!showsShade(last, n) && shown.elapsed() < 5000)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            total += double(shown.elapsed());
+            worst = std::max(worst, double(shown.elapsed()));
+        }
+        state.counters["latency_ms"] = total / kChanges;
+        state.counters["latency_worst_ms"] = worst;
+    }
+}
+
+void pageInProgram(benchmark::State& state, const char* html)
+{
+    QWebEngineView view;
+    view.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.resize(1920, 1080);
+    view.page()->setHtml(QString::fromLatin1(html));
+    view.show();
+    settle(2500);
+    measure(
+        state, getpid(),
+        [&]() -> std::optional<QImage> { return view.grab().toImage(); },
+        [&](const QString& script) { view.page()->runJavaScript(script); });
+}
+
+void pageThroughHost(benchmark::State& state, const char* html)
+{
+    QFile file(pageFolder() + QStringLiteral("/animated.html"));
+    file.open(QIODevice::WriteOnly);
+    file.write(html);
+    file.close();
+    QString why;
+    std::shared_ptr<const kvn::LocalFolder> folder = kvn::LocalFolder::open(pageFolder(), &why);
+    std::unique_ptr<kvn::PageHost> host = folder ? kvn::PageHost::start(folder, {}, &why) : nullptr;
+    if (!host) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
+    }
+    host->resize(1920, 1080);
+    host->setInterval(40);
+    host->load(QUrl(QStringLiteral("kvn-page://%1/animated.html").arg(folder->host())));
+    settle(2500);
+    measure(
+        state, getpid(), [&] { return host->newPicture(); },
+        [&](const QString& script) { host->runScript(script, false); });
+}
+
+void BM_AnimatedPageInProgram1080(benchmark::State& state) { pageInProgram(state, kAnimatedPainted); }
+void BM_AnimatedPageThroughHost1080(benchmark::State& state) { pageThroughHost(state, kAnimatedPainted); }
+void BM_StillPageInProgram1080(benchmark::State& state) { pageInProgram(state, kStillPainted); }
+void BM_StillPageThroughHost1080(benchmark::State& state) { pageThroughHost(state, kStillPainted); }
+BENCHMARK(BM_AnimatedPageInProgram1080)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_AnimatedPageThroughHost1080)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StillPageInProgram1080)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StillPageThroughHost1080)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -429,6 +429,41 @@ BENCHMARK(BM_Floor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The fade show's frame (e2e fade_show): a Fade between two pictures that
+// stand still, running over 25 frames again and again, the output read
+// back every frame; BM_CompositorStills beside it draws standing pictures
+// without a transition.
+void BM_CompositorStandingFade(benchmark::State& state)
+{
+    BenchCompositor bench;
+    if (!bench.open(state, int(state.range(0))))
+        return;
+    kvn::FrameState frameState;
+    frameState.inputs.push_back(benchInput(frameState, "from"));
+    frameState.inputs.push_back(benchInput(frameState, "to"));
+    const std::vector<std::array<std::shared_ptr<kvn::VideoFrame>, 2>> pictures = {
+        {nv12Picture(0, 0), nv12Picture(0, 0)}, {nv12Picture(1, 0), nv12Picture(1, 0)}};
+    auto standing = std::make_shared<kvn::FrameState>(frameState);
+    for (std::size_t i = 0; i < standing->inputs.size(); ++i)
+        standing->feeds[standing->inputs[i].key] = kvn::FeedSnapshot{.picture = pictures[i][0], .counter = 1};
+    bench.run(state, [&](int f) {
+        kvn::RenderPlan plan;
+        plan.main.programme = "from";
+        plan.main.transition =
+            kvn::TransitionPlan{.from = "from", .to = "to", .effect = 0, .position = double(f % 25 + 1) / 26.0};
+        plan.previewInput = "to";
+        plan.frameState = standing;
+        return plan;
+    });
+}
+BENCHMARK(BM_CompositorStandingFade)
+    ->ArgNames({"lines"})
+    ->Arg(720)
+    ->Arg(1080)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // A 33-point ".cube" that warms the picture, written once for the run.
 std::string warmingLut()
 {

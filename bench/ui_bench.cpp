@@ -31,6 +31,7 @@
 #include "ui/kit/theme.h"
 #include "ui/main/input_card.h"
 #include "ui/main/input_list_widget.h"
+#include "ui/main/list_items_model.h"
 #include "ui/main/list_panel.h"
 #include "ui/main/main_window.h"
 #include "ui/main/video_scopes.h"
@@ -481,45 +482,51 @@ void BM_MainWindowRefreshEveryStatusField200(benchmark::State& state)
 }
 BENCHMARK(BM_MainWindowRefreshEveryStatusField200)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// A List input of 1000 items on an engine of its own (not started).
+// A List input of `count` items on an engine of its own (not started).
 struct ListPanelRig {
     kvn::Store store;
     std::unique_ptr<kvn::Engine> engine;
     std::unique_ptr<QWidget> panel;
     std::shared_ptr<kvn::ListPanelState> state;
 
-    ListPanelRig()
+    explicit ListPanelRig(int count)
     {
         store.state.inputs.clear();
         engine = std::make_unique<kvn::Engine>(store);
         kvn::InputState& list = engine->inputList().addInput("List", kvn::InputSource{}, "Clips");
         list.list = kvn::ListState{};
-        for (int i = 0; i < 1000; ++i)
+        for (int i = 0; i < count; ++i)
             list.list->items.push_back({"/media/clips/clip " + std::to_string(i) + ".mp4", true, std::nullopt});
         panel.reset(kvn::createListPanel(nullptr, *engine));
+        panel->resize(800, 300);
+        panel->show();
         state = kvn::listPanelState(panel.get());
         state->refresh();
     }
 };
 
-void BM_ListPanelRefreshUnchanged1000(benchmark::State& state)
+// A refresh of unchanged rows, then one that lays them out again (the List
+// changed): the rows are a model, so both cost the same for 1,000 items
+// and for 165,000 (a vendor preset's List of 12 MB).
+void BM_ListPanelRefreshUnchanged(benchmark::State& state)
 {
-    ListPanelRig rig;
+    ListPanelRig rig(int(state.range(0)));
     for (auto _ : state)
         rig.state->refresh();
 }
-BENCHMARK(BM_ListPanelRefreshUnchanged1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ListPanelRefreshUnchanged)->Arg(1000)->Arg(165000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// What the signatures spare: every refresh rebuilds the 1000 rows.
-void BM_ListPanelRebuild1000(benchmark::State& state)
+void BM_ListPanelRebuild(benchmark::State& state)
 {
-    ListPanelRig rig;
+    ListPanelRig rig(int(state.range(0)));
     for (auto _ : state) {
+        rig.state->itemsModel->follow({});  // as a List of another length would
         rig.state->itemsSignature.clear();
         rig.state->refresh();
+        rig.panel->repaint();
     }
 }
-BENCHMARK(BM_ListPanelRebuild1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ListPanelRebuild)->Arg(1000)->Arg(165000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "engine/list_export.h"
 #include "model/api_error.h"
 #include "model/media_path.h"
+#include "model/show_caps.h"
 #include "model/store.h"
 
 #include <QDir>
@@ -36,6 +37,9 @@ void listAdd(FunctionContext& c, const InputState& input)
     // A relative path names a file in the program's working folder now, and
     // stays so whatever folder the show is saved to.
     const std::string path = anchoredMediaPath(c.value, QDir::currentPath());
+    // One cap for every way in: what a preset's reader takes.
+    if (const std::string refused = listItemsAddRefusal(c.engine.store().state, input.key, 1); !refused.empty())
+        throw ApiError(refused);
     patchList(c, input, [&](ListState& list) { list.items.push_back(ListItem{path, true, std::nullopt}); });
 }
 

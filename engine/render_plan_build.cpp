@@ -118,6 +118,32 @@ MixPlan RenderPlanner::buildMixPlan(const std::string& mix) const
     return plan;
 }
 
+namespace {
+
+// A copy of the input as the render thread reads it: everything but a
+// List's items, which it never draws (a list of 165,000 copied every tick
+// held the frame clock). The list is moved aside while the copy is made,
+// an O(1) step on the store's own input (the store and this are the GUI
+// thread's), and back whatever happens.
+InputState withoutListItems(const InputState& input)
+{
+    if (!input.list || input.list->items.empty())
+        return input;
+    auto& live = const_cast<InputState&>(input);
+    struct PutBack {
+        InputState& input;
+        std::optional<ListState> list;
+        ~PutBack() { input.list = std::move(list); }
+    } aside{live, std::move(live.list)};
+    live.list.emplace();
+    live.list->shuffle = aside.list->shuffle;
+    live.list->autoPlayFirst = aside.list->autoPlayFirst;
+    live.list->autoPlayNext = aside.list->autoPlayNext;
+    return live;
+}
+
+}  // namespace
+
 std::shared_ptr<const FrameState> RenderPlanner::snapshotFrameState() const
 {
     auto state = std::make_shared<FrameState>();
@@ -125,7 +151,7 @@ std::shared_ptr<const FrameState> RenderPlanner::snapshotFrameState() const
     state->inputs.reserve(inputs.size());
     for (const InputState& input : inputs) {
         state->indexByKey[input.key] = std::int64_t(state->inputs.size());
-        state->inputs.push_back(input);
+        state->inputs.push_back(withoutListItems(input));
         // A virtual input shares its source input's source.
         Source* found = sources_.ownSource(input.key);
         if (!found && !input.virtualOf.empty())

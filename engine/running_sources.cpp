@@ -93,12 +93,9 @@ std::string RunningSources::sourceKey(const InputState& input)
         key.push_back(std::move(cameras));
         key.push_back(source.replay->folder);
     }
-    if (input.list) {
-        Json items = Json::array();
-        for (const ListItem& item : input.list->items)
-            items.push_back(Json::array({item.path, item.enabled}));
-        key.push_back(std::move(items));
-    }
+    // A List's items are not part of it: its source follows their edits
+    // itself (ListMediaSource::apply), and a key of every item would walk a
+    // list of 165,000 on each change of the show.
     if (input.gt)
         key.push_back(input.gt->templateId);
     key.push_back(source.audioChannelOffset.value_or(0));
@@ -159,6 +156,7 @@ void RunningSources::syncSources()
     for (const std::string& key : gone) {
         destroySource(key);
         sourceKeys_.erase(key);
+        troubles_.erase(key);
     }
     releaseInputs(gone);
     for (const std::string& key : keys) {
@@ -195,6 +193,7 @@ void RunningSources::releaseAll()
     for (const std::string& key : keys)
         destroySource(key);
     sourceKeys_.clear();
+    troubles_.clear();
     releaseInputs(keys);
 }
 

@@ -71,6 +71,14 @@ public:
     void setLoop(const std::string& key, bool on);
     void setRate(const std::string& key, double rate);
 
+    // Why an input gives no picture, by input key: its source's own error
+    // report until a report clears it, or what a feature says of it (a
+    // call whose guest left); an empty text clears it. The Output
+    // monitor's alert names the first such input on air (inputAlert,
+    // engine/status_alerts.h).
+    void setTrouble(const std::string& key, const std::string& text);
+    const std::map<std::string, std::string>& troubles() const { return troubles_; }
+
 private:
     void createSource(const InputState& input);
     // Ends the input's source; what the compositor keeps of it stays.
@@ -101,6 +109,7 @@ private:
     std::map<std::string, std::shared_ptr<ReportGate>> gates_;
     std::map<std::string, std::unique_ptr<Source>> sources_;
     std::map<std::string, std::string> sourceKeys_;
+    std::map<std::string, std::string> troubles_;
     std::string genlockSource_;
     bool syncing_ = false;
     double tickLateMs_ = 0;

@@ -86,8 +86,22 @@ void RunningSources::closeReports(const std::string& key)
     }
 }
 
+void RunningSources::setTrouble(const std::string& key, const std::string& text)
+{
+    if (text.empty())
+        troubles_.erase(key);
+    else
+        troubles_[key] = text;
+}
+
 void RunningSources::applySourceInfo(const std::string& key, const SourceInfo& info)
 {
+    if (!store_.inputByKey(key))
+        return;
+    if (info.error)
+        setTrouble(key, *info.error);
+    else if (info.clearError)
+        setTrouble(key, {});
     store_.patch(
         [&](ProductionState& show) {
             for (InputState& input : show.inputs)

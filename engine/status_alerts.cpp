@@ -2,8 +2,10 @@
 #include "engine/status_alerts.h"
 
 #include "model/store.h"
+#include "model/text.h"
 
 #include <QApplication>
+#include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -44,6 +46,26 @@ void beep()
 
 std::string currentAlert() { return alertState().text; }
 
+InputAlert inputAlert(const ProductionState& show, const std::set<std::string>& onAir,
+                      const std::map<std::string, std::string>& troubles)
+{
+    constexpr qsizetype kMostAlertCharacters = 40;
+    if (troubles.empty())
+        return {};
+    for (const InputState& input : show.inputs) {
+        const auto trouble = troubles.find(input.key);
+        if (trouble == troubles.end() || !onAir.count(input.key))
+            continue;
+        const std::string& text = trouble->second;
+        QString head = QString::fromStdString(text.substr(0, text.find(':'))).trimmed().toUpper();
+        if (head.size() > kMostAlertCharacters)
+            head.truncate(head.at(kMostAlertCharacters - 1).isHighSurrogate() ? kMostAlertCharacters - 1
+                                                                              : kMostAlertCharacters);
+        return {input.key, "INPUT " + std::to_string(input.number) + ": " + head.toStdString()};
+    }
+    return {};
+}
+
 void loadBetween(const LoadSample& previous, const LoadSample& next, int threads, double& processPercent,
                  double& systemPercent)
 {
@@ -69,7 +91,7 @@ void cpuLoad(double& processPercent, double& systemPercent)
 }
 
 // GUI thread, every tick.
-void checkAlerts(const Store& store, double now, float masterPeak, double frameRate)
+void checkAlerts(const Store& store, double now, float masterPeak, double frameRate, const InputAlert& input)
 {
     AlertState& state = alertState();
     const AlertSettings& alerts = store.settings.alerts;
@@ -102,10 +124,14 @@ void checkAlerts(const Store& store, double now, float masterPeak, double frameR
     std::string alert;
     if (alerts.ftb && show.fadeToBlack)
         rule = alert = "FADE TO BLACK";
+    else if (!input.key.empty())  // viewers see what it fails to show
+        rule = "INPUT " + input.key, alert = input.text;
     else if (!store.saveReports.failures().empty())  // a crash now may lose the show or the settings
         rule = alert = "NOT SAVED";
     else if (quiet)
         rule = alert = "LOW VOLUME";
+    else if (const std::string trouble = streamTrouble(outputs); !trouble.empty())
+        rule = "STREAM DOWN", alert = upper(trouble);
     else if (outputs.recording && outputs.recordingDropped > 0)
         rule = "REC", alert = "REC: " + std::to_string(outputs.recordingDropped) + " DROPPED";
     else if (outputs.streamingDropped > 0)

@@ -37,7 +37,8 @@ void Engine::tick(double now)
     p.audio.readMeters();
 
     const StereoLevel master = p.audio.masterLevels();
-    checkAlerts(*store_, now, std::max(master.left, master.right), p.pacer.frameRate());
+    checkAlerts(*store_, now, std::max(master.left, master.right), p.pacer.frameRate(),
+                inputAlert(store_->state, p.tally.programmeSet(), p.sources.troubles()));
     if (mixChanged || std::exchange(p.mixAtNextTick, false))
         p.audio.applyMixConfig();
     Q_EMIT frameRendered();

@@ -401,6 +401,31 @@ function clipAndOverlays(clipPath, overlayPaths) {
             20000, "the clip plays");
     return {clip: clip, overlays: overlays};
 }
+// A recording of `ms` beside the hog of busy_two_cores.sh, `during()` (if
+// given) called just before the stop: logs "take-ms <start's call to the
+// stop's answer> finished-ms <the stop's answer to its finished line>
+// within-ms <start's answer to the stop's call>" for take_judge.sh, what
+// other work took of the processors, and the outputs' finished and
+// falls-behind lines.
+function loadedTake(ms, during) {
+    var cpus = allowedCpus(), ticksBefore = cpuTicks(cpus, "peers/hog.pid");
+    var asked = Date.now();
+    expectEqual(kvn.exec("StartRecording"), "", "the start");
+    var started = Date.now();
+    kvn.sleep(ms);
+    var stopping = Date.now();
+    var ticksAfter = cpuTicks(cpus, "peers/hog.pid");
+    if (during)
+        during();
+    expectEqual(kvn.exec("StopRecording"), "", "the stop");
+    var stopped = Date.now();
+    waitFor(function () { return / finished: /.test(kvn.hook("outputs.log")); }, 60000, "the recording finishes");
+    kvn.log("take-ms " + (stopped - asked) + " finished-ms " + (Date.now() - stopped) + " within-ms " + (stopping - started));
+    var others = ((ticksAfter.busy - ticksBefore.busy) - (ticksAfter.own - ticksBefore.own)) /
+                 ((stopping - asked) / 10 * cpus.length);
+    kvn.log("other work took " + Math.max(0, Math.round(others * 100)) + " % of the " + cpus.length + " processors");
+    kvn.log(kvn.hook("outputs.log").split("\n").filter(function (l) { return / finished: |falls behind/.test(l); }).join(" | "));
+}
 
 // The /api judge of tests/e2e/api_poller.sh, started by the script's peers
 // with WORK/program-pid.txt: the program's id for its own time, the web

@@ -198,6 +198,8 @@ QString TestApi::sourceStats(const QString& key)
     out["fps"] = fps;
     out["jitterMs"] = fps > 0 ? source->jitterMs.load() : 0.0;
     out["serial"] = source->feed ? std::uint64_t(std::max<std::int64_t>(source->feed->serial.load(), 0)) : 0;
+    if (Compositor* compositor = engine_.devices().compositor())
+        out["passedOver"] = compositor->passedOverPictures(input->key);
     const Gpu* gpu = Gpu::instance();
     out["gpuSurfaces"] = gpu && gpu->cudaSurfaces();
     if (source->feed) {

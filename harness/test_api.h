@@ -192,6 +192,7 @@ public:
     Q_INVOKABLE QString postMeters(const QString& key);
     Q_INVOKABLE QString channelMeters(const QString& key, int count = 0);
     // An input's source statistics and latest picture as compact JSON; "{}" for none.
+    // "serial" counts the pictures its feed took, "passedOver" those the renderer never showed.
     Q_INVOKABLE QString sourceStats(const QString& key);
 
     // --- Render and frame probes (render_probes.cpp) ---

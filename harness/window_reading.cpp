@@ -20,7 +20,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -191,12 +191,16 @@ QString TestApi::listItems(const QString& title)
         return {};
     QStringList lists;
     for (QWidget* widget : descendants(window)) {
-        auto* list = qobject_cast<QListWidget*>(widget);
-        if (!list || !list->isVisible())
+        // Item widgets and views over a model alike (the List panel's rows).
+        auto* list = qobject_cast<QListView*>(widget);
+        if (!list || !list->isVisible() || !list->model())
             continue;
+        const QModelIndex root = list->rootIndex(), current = list->currentIndex();
         QStringList items;
-        for (int i = 0; i < list->count(); ++i)
-            items.append((i == list->currentRow() ? QStringLiteral("*") : QString()) + list->item(i)->text());
+        for (int i = 0; i < list->model()->rowCount(root); ++i) {
+            const QModelIndex index = list->model()->index(i, list->modelColumn(), root);
+            items.append((index == current ? QStringLiteral("*") : QString()) + index.data().toString());
+        }
         lists.append(items.join(QLatin1Char('|')));
     }
     return lists.join(QStringLiteral("||"));
@@ -218,14 +222,15 @@ QString TestApi::listItemAt(const QString& title, const QString& text)
                 return QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
             }
         }
-        auto* list = qobject_cast<QListWidget*>(widget);
-        if (!list || !list->isVisible())
+        auto* list = qobject_cast<QListView*>(widget);
+        if (!list || !list->isVisible() || !list->model())
             continue;
-        for (int i = 0; i < list->count(); ++i) {
-            QListWidgetItem* item = list->item(i);
-            if (item->text() != text)
+        const QModelIndex root = list->rootIndex();
+        for (int i = 0; i < list->model()->rowCount(root); ++i) {
+            const QModelIndex index = list->model()->index(i, list->modelColumn(), root);
+            if (index.data().toString() != text)
                 continue;
-            const QPoint centre = list->viewport()->mapTo(window, list->visualItemRect(item).center());
+            const QPoint centre = list->viewport()->mapTo(window, list->visualRect(index).center());
             return QStringLiteral("%1,%2").arg(centre.x()).arg(centre.y());
         }
     }

@@ -22,7 +22,7 @@ void showImportReport() {
         report.missing.isEmpty()
             ? QStringLiteral("All media of the %1 inputs was found.").arg(report.inputs)
             : QStringLiteral("%1 media file(s) could not be found. The inputs keep the vMix path; use Input Settings to pick the file.")
-                  .arg(report.missing.size());
+                  .arg(report.missing.count());
     auto* label = new QLabel(headline, window->body);
     label->setWordWrap(true);
     window->bodyLayout->addWidget(label, 0);

@@ -553,10 +553,10 @@ void savePreset(const QString& path, const ProductionState& show) {
 
 void savePreset(const QString& path, const ProductionState& show, const AppSettings& settings, Report& report) {
     const QByteArray bytes = presetXml(show, settings, true, report).toUtf8();
-    const std::string failed = ("Unable to save " + path).toStdString();
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error(failed);
-    if (file.write(bytes) != bytes.size() || !file.commit()) throw std::runtime_error(failed);
+    const auto failed = [&] { return std::runtime_error(("Unable to save " + path + ": " + file.errorString()).toStdString()); };
+    if (!file.open(QIODevice::WriteOnly)) throw failed();
+    if (file.write(bytes) != bytes.size() || !file.commit()) throw failed();
 }
 
 }  // namespace kvn::vmixio

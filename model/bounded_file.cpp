@@ -70,6 +70,18 @@ bool boundedFileAllowed(const QString& path, std::int64_t cap, QString* error)
     return true;
 }
 
+bool openPlainFile(QFile& file, const QString& path, QString* error)
+{
+    std::int64_t size = 0;
+    const int fd = openPlain(path, std::numeric_limits<std::int64_t>::max(), size, error);
+    if (fd < 0)
+        return false;
+    if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return setError(error, opening(path));
+}
+
 bool isPlainFile(const QString& path)
 {
     return !path.isEmpty() && boundedFileAllowed(path, std::numeric_limits<std::int64_t>::max());

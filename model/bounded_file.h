@@ -6,6 +6,8 @@
 // Any thread.
 #include <QByteArray>
 #include <QString>
+
+class QFile;
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,5 +33,11 @@ bool boundedFileAllowed(const QString& path, std::int64_t cap, QString* error = 
 // Whether `path` names a plain file (after links), of any size: a pipe or a
 // device could hold a reader (Qt's image readers among them) for good.
 bool isPlainFile(const QString& path);
+
+// Opens `file` on `path` for reading when it names a plain file (after
+// links), judged on the descriptor itself and never waiting; false with the
+// message as readBoundedFile gives it in `error` when not. For readers that
+// take part of a file or stream it.
+bool openPlainFile(QFile& file, const QString& path, QString* error = nullptr);
 
 }  // namespace kvn

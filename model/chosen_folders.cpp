@@ -101,12 +101,10 @@ QStringList programFolders()
     return {dataFolder(), QFileInfo(sealKeyPath()).absolutePath(), runtime};
 }
 
-// Whether a clean absolute path names a hidden folder or file below `base`
-// (the root when empty; the whole path when it is not below it).
-bool hiddenBelow(const QString& path, const QString& base)
+// Whether a clean absolute path names a hidden folder or file anywhere on it.
+bool hidden(const QString& path)
 {
-    const QString tail = !base.isEmpty() && under(path, base) ? path.mid(base.size()) : path;
-    const QStringList names = tail.split(u'/', Qt::SkipEmptyParts);
+    const QStringList names = path.split(u'/', Qt::SkipEmptyParts);
     return std::any_of(names.begin(), names.end(), [](const QString& name) { return name.startsWith(u'.'); });
 }
 
@@ -171,25 +169,28 @@ bool inSystemFolder(const QString& absolutePath)
                                 [&](const char* folder) { return within(*path, QString::fromLatin1(folder)); });
 }
 
-bool inPrivateFolder(const QString& path, const QString& below)
+bool inPrivateFolder(const QString& path)
 {
     if (path.trimmed().isEmpty())
         return false;
-    const QString base = below.isEmpty() ? QString() : resolved(below).value_or(QString());
     const std::optional<QString> followed = resolved(path);
     if (!followed)
         return true;
     const QString forms[] = {absoluteClean(path), *followed};
+    const QStringList folders = programFolderForms();
+    return std::any_of(std::begin(forms), std::end(forms), [&](const QString& form) {
+        return hidden(form) ||
+               std::any_of(folders.begin(), folders.end(), [&](const QString& folder) { return under(form, folder); });
+    });
+}
+
+QStringList programFolderForms()
+{
     QStringList folders;
     for (const QString& folder : programFolders())
         if (!folder.isEmpty())
             folders << absoluteClean(folder) << resolved(folder).value_or(absoluteClean(folder));
-    return std::any_of(std::begin(forms), std::end(forms), [&](const QString& form) {
-        // A folder of the program counts even where it holds the page's
-        // own folder: a page beside the seal key reads nothing there.
-        return hiddenBelow(form, base) ||
-               std::any_of(folders.begin(), folders.end(), [&](const QString& folder) { return under(form, folder); });
-    });
+    return folders;
 }
 
 bool namesPrivateFile(std::string_view pathOrAddress)

@@ -9,6 +9,7 @@
 // caller from another computer or account, nor for a preset from elsewhere
 // until the user allows it.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <string_view>
 
@@ -50,10 +51,14 @@ bool inSystemFolder(const QString& absolutePath);
 // path as written with its ".." taken away, and again with every link
 // followed as far as the path exists, so that neither a link nor a folder
 // made later leads in; one that leads through more links than the kernel
-// follows is private too (no reader opens it). With `below` (a folder,
-// links followed), only what lies below it counts: a page's own folder may
-// be hidden, the folders under it may not. Any thread.
-bool inPrivateFolder(const QString& path, const QString& below = {});
+// follows is private too (no reader opens it). A hidden name anywhere on
+// it counts, wherever the path is read from. Any thread.
+bool inPrivateFolder(const QString& path);
+// The program's own folders that inPrivateFolder counts (the data folder,
+// the folder of the settings and the seal key, the run-time folder), each
+// clean and absolute as written and again with its links followed. Any
+// thread.
+QStringList programFolderForms();
 // Whether a path or an address names a file in a private folder, as its
 // readers take it (model/input_address.h, readInputAddress); an address
 // the reader refuses counts as one (what it names is not judged). Any

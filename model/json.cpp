@@ -278,6 +278,75 @@ Json tryParseJson(std::string_view text, JsonComments comments)
     return result;
 }
 
+namespace {
+
+// The code unit of the four hex digits at `at`, or -1.
+int hexUnit(std::string_view text, std::size_t at)
+{
+    if (at + 4 > text.size())
+        return -1;
+    int unit = 0;
+    for (std::size_t k = at; k < at + 4; ++k) {
+        const char c = text[k];
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                 : -1;
+        if (digit < 0)
+            return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool isHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool isLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// `text` with each escape of a lone surrogate replaced by "\ufffd".
+std::string withoutLoneSurrogates(std::string_view text, std::size_t& repaired)
+{
+    std::string out;
+    out.reserve(text.size());
+    bool inText = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '"')
+            inText = !inText;
+        if (!inText || c != '\\') {
+            out += c;
+            ++i;
+            continue;
+        }
+        // An escape: "\uXXXX" is judged, any other is copied whole.
+        const int unit = i + 1 < text.size() && text[i + 1] == 'u' ? hexUnit(text, i + 2) : -1;
+        const bool paired = isHighSurrogate(unit) && i + 7 < text.size() && text[i + 6] == '\\' &&
+                            text[i + 7] == 'u' && isLowSurrogate(hexUnit(text, i + 8));
+        if (paired) {
+            out.append(text.substr(i, 12));
+            i += 12;
+        } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+            out += "\\ufffd";
+            ++repaired;
+            i += 6;
+        } else {
+            out.append(text.substr(i, 2));
+            i += 2;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string repairedJsonText(std::string_view text, std::size_t& repaired)
+{
+    std::string valid = validUtf8(text, repaired);
+    // Most documents escape nothing past ASCII: no copy for them.
+    if (valid.find("\\u") == std::string::npos)
+        return valid;
+    return withoutLoneSurrogates(valid, repaired);
+}
+
 int jsonDepth(const Json& value)
 {
     std::vector<std::pair<const Json*, int>> open{{&value, 0}};

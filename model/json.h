@@ -99,6 +99,14 @@ Json parseJson(std::string_view text, const JsonLimits& limits);
 // The same, answering a discarded value (is_discarded()) for any fault.
 Json tryParseJson(std::string_view text, JsonComments comments = JsonComments::Refused);
 
+// A document's text with what the strict reader refuses in its texts made
+// good, as every other text is repaired: each ill-formed UTF-8 sequence
+// (model/utf8_text.h) and each "\u" escape of a lone surrogate ("\ud800" with
+// no "\udc00".."\udfff" after it, or a low one alone) becomes U+FFFD; every
+// other byte stays. `repaired` counts the replacements. For documents
+// without comments (a quote inside one would be taken for a text's).
+std::string repairedJsonText(std::string_view text, std::size_t& repaired);
+
 // How many levels of arrays and objects `value` nests (0 for a plain
 // value), counted without recursion: what the reader would say of it.
 int jsonDepth(const Json& value);

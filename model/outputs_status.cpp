@@ -34,4 +34,19 @@ std::string droppedFramesText(std::int64_t dropped, std::int64_t frames)
     return std::to_string(dropped) + " of " + std::to_string(frames) + " frames dropped (" + shown + " %)";
 }
 
+std::string errorReason(const std::string& error)
+{
+    const std::size_t colon = error.rfind(": ");
+    return colon == std::string::npos ? error : error.substr(colon + 2);
+}
+
+std::string streamTrouble(const OutputsStatus& status)
+{
+    for (std::size_t i = 0; i < status.streaming.size(); ++i)
+        if (status.streaming[i] && i < status.streamingDown.size() && status.streamingDown[i]
+            && i < status.streamingReason.size() && !status.streamingReason[i].empty())
+            return "Stream " + std::to_string(i + 1) + ": " + status.streamingReason[i];
+    return {};
+}
+
 }  // namespace kvn

@@ -13,10 +13,14 @@ namespace kvn {
 struct OutputsStatus {
     bool recording = false;
     double recordingStart = 0.0;
+    // Why the last take ended by itself, until the next start.
     std::optional<std::string> recordingError;
     bool external = false;
     std::vector<bool> streaming = std::vector<bool>(5);
     double streamingStart = 0.0;
+    // Why the last stream or destination that ended by itself did
+    // ("Stream 1: Video encoder error: …"), until streaming starts again.
+    std::optional<std::string> streamingError;
     bool multiCorder = false;
     bool playList = false;
     int playListIndex = 0;
@@ -24,6 +28,10 @@ struct OutputsStatus {
     std::vector<bool> srt = std::vector<bool>(8);
     std::vector<bool> virtualCameraOn = std::vector<bool>(4);
     std::vector<bool> streamingDown = std::vector<bool>(5);
+    // Why each stream that is down is not connected ("Connection refused",
+    // "the connection is lost, reconnecting"); empty while it makes its
+    // first connection, and for the others.
+    std::vector<std::string> streamingReason = std::vector<std::string>(5);
     std::vector<bool> srtConnected = std::vector<bool>(8);
     bool ndiOff = false;
     bool omtOff = false;
@@ -43,6 +51,17 @@ struct OutputsStatus {
 // "22626 of 31853 frames dropped (71 %)": the share whole from 10 %, with
 // one decimal below, "<0.1 %" under that.
 std::string droppedFramesText(std::int64_t dropped, std::int64_t frames);
+
+// What an error says in its own words: the text after its last ": " (the
+// file or address before it left out); the whole text without one.
+std::string errorReason(const std::string& error);
+
+// The reason of a stream whose connection dropped.
+inline constexpr const char* kConnectionLost = "the connection is lost, reconnecting";
+
+// "Stream 2: Connection refused": the first stream that runs without its
+// connection and says why; empty when none does.
+std::string streamTrouble(const OutputsStatus& status);
 
 // The outputs query's answer: everything but the recording error and the
 // virtual cameras. There is no reader.

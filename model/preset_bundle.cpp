@@ -138,7 +138,7 @@ void Presets::writeBundleOf(const ProductionState& show, const QString& path)
     QString error;
     const auto fail = [&] {
         qWarning("bundle %s not written: %s", qPrintable(path), qPrintable(error));
-        throw std::runtime_error("Unable to create bundle");
+        throw std::runtime_error(("Unable to save " + path + ": " + error).toStdString());
     };
     if (!zip.create(path, &error))
         fail();

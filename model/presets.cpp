@@ -309,7 +309,9 @@ void Presets::writeDocumentFile(const ProductionState& show, const QString& path
     }
     if (!written) {
         qWarning("presets: %s not saved: %s", qPrintable(path), qPrintable(error));
-        throw std::runtime_error("Unable to save " + pathText(path));
+        // The reason goes with it: a full disk is not the same fault as a
+        // folder the operator may not write to.
+        throw std::runtime_error("Unable to save " + pathText(path) + ": " + error.toStdString());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "model/program_trust.h"
 
+#include "model/bounded_file.h"
 #include "model/chosen_folders.h"
 #include "model/control_settings.h"
 #include "model/input_address.h"
@@ -328,9 +329,10 @@ std::string textFingerprint(std::string_view text)
 
 std::string fileFingerprint(const QString& path)
 {
-    QFile file(path);
+    // A plain file only: the hash reads it to its end, which a pipe never has.
+    QFile file;
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+    if (!openPlainFile(file, path) || !hash.addData(&file))
         return {};
     return hash.result().toHex().toStdString();
 }

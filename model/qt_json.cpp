@@ -1,5 +1,6 @@
 #include "model/qt_json.h"
 
+#include "model/bounded_file.h"
 #include "model/json.h"
 
 #include <QJsonArray>
@@ -51,6 +52,12 @@ QJsonDocument readQtJson(QByteArrayView text)
     if (parsed.is_array())
         return QJsonDocument(qtValue(parsed).toArray());
     return {};
+}
+
+QJsonDocument readQtJsonFile(const QString& path, qint64 cap)
+{
+    const std::optional<QByteArray> bytes = tryReadBoundedFile(path, cap);
+    return bytes ? readQtJson(*bytes) : QJsonDocument();
 }
 
 }  // namespace kvn

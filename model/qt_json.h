@@ -4,11 +4,17 @@
 // QJsonDocument. Any thread.
 #include <QByteArrayView>
 #include <QJsonDocument>
+#include <QString>
 
 namespace kvn {
 
 // The document of `text`; a null document when it is no JSON the reader
 // takes (as QJsonDocument::fromJson answers for what it cannot parse).
 QJsonDocument readQtJson(QByteArrayView text);
+
+// The document of the file at `path`, read through the bounded reader
+// (model/bounded_file.h: a plain file of at most `cap` bytes, never a pipe);
+// a null document when it cannot be read or is no JSON.
+QJsonDocument readQtJsonFile(const QString& path, qint64 cap);
 
 }  // namespace kvn

@@ -1,14 +1,18 @@
 #include "model/settings_file.h"
 
+#include "model/bounded_file.h"
 #include "model/default_settings.h"
 #include "model/show_secrets.h"
 #include "platform/private_file.h"
 #include "platform/seal.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 namespace kvn {
 
@@ -83,44 +87,113 @@ QString parseFailure(const std::exception& e)
     return QString("not valid JSON (%1)").arg(e.what());
 }
 
-// Moves a file that cannot be used out of the way of the next save.
-void keepBadFile(const QString& path)
+// Moves a file that cannot be used (a folder or a pipe among them) out of
+// the way of the next save; the name it now has, empty when it stayed.
+QString keepBadFile(const QString& path)
 {
     const QString bad = path + ".bad";
-    QFile::remove(bad);
-    // Owner-only whatever mode the file had: it may hold secrets in the clear.
-    if (QFile::rename(path, bad) && QFile::setPermissions(bad, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        qWarning("settings.json: kept the unusable file as %s", qPrintable(bad));
-    else
+    if (!QFile::remove(bad))
+        QDir().rmdir(bad);  // an earlier folder, when it is empty
+    const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(bad);
+    if (std::rename(from.constData(), to.constData()) != 0) {
         qWarning("settings.json: could not keep the unusable file %s as %s", qPrintable(path), qPrintable(bad));
+        return {};
+    }
+    // Owner-only whatever mode it had: it may hold secrets in the clear. A
+    // link keeps its mode: a change would reach what it points to.
+    struct stat info {};
+    if (::lstat(to.constData(), &info) == 0 && !S_ISLNK(info.st_mode))
+        ::chmod(to.constData(), S_ISDIR(info.st_mode) ? 0700 : 0600);
+    qWarning("settings.json: kept the unusable file as %s", qPrintable(bad));
+    return bad;
 }
 
 // Seals the secrets of a read document that are in the clear (typed into the
-// file by hand) and writes the document back at once, so that they do not
-// stay readable until the next save. Only the secrets change.
-void sealPlainSecrets(const QString& path, Json doc)
+// file by hand); whether any was. Only the secrets change.
+bool sealPlainSecrets(Json& doc)
 {
-    bool plain = false, sealed = true;
-    QString error;
-    forEachSecret(doc, [&](const std::string&, Json& value) {
+    const auto isPlain = [](const Json& value) {
         const std::string& text = value.get_ref<const std::string&>();
-        if (text.empty() || isSealedText(text) || !sealed)
+        return !text.empty() && !isSealedText(text);
+    };
+    bool plain = false;
+    forEachSecret(doc, [&](const std::string&, Json& value) { plain = plain || isPlain(value); });
+    if (!plain)
+        return false;
+    // Sealed on a copy: a secret that cannot be sealed leaves the document as read.
+    bool sealed = true;
+    QString error;
+    Json copy = doc;
+    forEachSecret(copy, [&](const std::string&, Json& value) {
+        if (!sealed || !isPlain(value))
             return;
-        plain = true;
-        const std::optional<std::string> sealedText = sealText(text, &error);
+        const std::optional<std::string> sealedText = sealText(value.get_ref<const std::string&>(), &error);
         sealed = sealedText.has_value();
         if (sealedText)
             value = *sealedText;
     });
-    if (!plain)
-        return;
-    QString writeError;
-    if (!sealed)
+    if (!sealed) {
         qWarning("settings.json: secrets in the clear could not be sealed: %s", qPrintable(error));
-    else if (!writePrivateFile(path, QByteArray::fromStdString(dumpJson(doc, 2)), &writeError))
-        qWarning("settings.json: secrets in the clear not sealed: %s", qPrintable(writeError));
-    else
-        qInfo("settings.json: sealed the secrets written in the clear");
+        return false;
+    }
+    doc = std::move(copy);
+    qInfo("settings.json: sealed the secrets written in the clear");
+    return true;
+}
+
+// A settings document as read: repaired where its texts were not UTF-8.
+struct ReadDocument {
+    Json doc;
+    std::string text;  // the bytes it was parsed from
+    std::size_t repaired = 0;
+};
+
+// The document at `path`, or nothing with `why`. Only a plain file is
+// opened: a pipe nobody writes to, a device or a folder is "not a file" at
+// once.
+std::optional<ReadDocument> readDocument(const QString& path, QString& why)
+{
+    const std::optional<QByteArray> bytes = tryReadBoundedFile(path, kMaxSettingsFileBytes, &why);
+    if (!bytes)
+        return std::nullopt;
+    ReadDocument read;
+    read.text = repairedJsonText(std::string_view(bytes->constData(), std::size_t(bytes->size())), read.repaired);
+    try {
+        read.doc = parseJson(read.text);
+    } catch (const std::exception& e) {
+        why = path + " is " + parseFailure(e);
+        return std::nullopt;
+    }
+    return read;
+}
+
+// The good copy holds `text` after this, unless it could not be written.
+void keepGoodCopy(const QString& path, const std::string& text)
+{
+    const QString good = goodSettingsCopy(path);
+    const std::optional<QByteArray> kept = tryReadBoundedFile(good, kMaxSettingsFileBytes);
+    if (kept && std::string_view(kept->constData(), std::size_t(kept->size())) == text)
+        return;
+    QString error;
+    if (!writePrivateFile(good, QByteArray::fromStdString(text), &error))
+        qWarning("settings.json: the good copy is not kept: %s", qPrintable(error));
+}
+
+// Settings from a read document, normalised.
+AppSettings settingsOf(const Json& doc, const std::string& documentsFolder)
+{
+    AppSettings settings;
+    readSealedSettingsDocument(doc, settings);  // a root that is not an object reads as {}
+    settings.normalize(documentsFolder);
+    return settings;
+}
+
+// What a read says to the operator: logged, and given to the caller.
+void say(QString* notice, const QString& text)
+{
+    qWarning("settings.json: %s", qPrintable(text));
+    if (notice)
+        *notice = text;
 }
 
 }  // namespace
@@ -155,47 +228,90 @@ void readSealedSettingsDocument(const Json& document, AppSettings& out)
     from_json(doc, out);
 }
 
-SettingsRead readSettingsFile(const QString& path, const std::string& documentsFolder, AppSettings& out,
-                              QString* error)
+QString goodSettingsCopy(const QString& path) { return path + ".good"; }
+
+bool serversHeld(const AppSettings& settings) { return settings.ext.object().contains(kServersHeldKey); }
+
+namespace {
+
+// The file as read: sealed where its secrets were in the clear and written
+// back where that or a repair changed it; its bytes become the good copy.
+SettingsRead useFile(const QString& path, ReadDocument& read, const std::string& documentsFolder, AppSettings& out,
+                     QString* notice)
 {
-    const auto useDefaults = [&](SettingsRead result) {
-        out = defaultSettings(documentsFolder);
-        out.normalize(documentsFolder);
-        return result;
-    };
-    const auto fail = [&](const QString& why) {
-        setError(error, why);
-        qWarning("settings.json: %s", qPrintable(why));
-        keepBadFile(path);
-        return useDefaults(SettingsRead::Failed);
-    };
-
-    if (!QFileInfo::exists(path))
-        return useDefaults(SettingsRead::Missing);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail("cannot read " + path + ": " + file.errorString());
-    if (file.size() > kMaxSettingsFileBytes)
-        return fail(QString("%1 is larger than %2 bytes").arg(path).arg(kMaxSettingsFileBytes));
-    const QByteArray text = file.readAll();
-    file.close();
-
-    Json doc;
+    out = settingsOf(read.doc, documentsFolder);
+    bool rewrite = read.repaired > 0;
     try {
-        doc = parseJson(std::string_view(text.constData(), size_t(text.size())));
-    } catch (const std::exception& e) {
-        return fail(path + " is " + parseFailure(e));
-    }
-    AppSettings settings;
-    readSealedSettingsDocument(doc, settings);  // a root that is not an object reads as {}
-    try {
-        sealPlainSecrets(path, std::move(doc));
+        rewrite = sealPlainSecrets(read.doc) || rewrite;
+        if (rewrite)
+            read.text = dumpJson(read.doc, 2);
     } catch (const std::exception& e) {
         qWarning("settings.json: secrets in the clear not sealed: %s", e.what());
+        rewrite = false;
     }
-    settings.normalize(documentsFolder);
-    out = std::move(settings);
+    QString writeError;
+    if (rewrite && !writePrivateFile(path, QByteArray::fromStdString(read.text), &writeError))
+        qWarning("settings.json: not written back: %s", qPrintable(writeError));
+    if (read.repaired > 0)
+        say(notice, QString("%1 held %2 byte sequence(s) or escape(s) that were not UTF-8: each is now U+FFFD, and "
+                            "every other setting is kept")
+                        .arg(path)
+                        .arg(read.repaired));
+    keepGoodCopy(path, read.text);
     return SettingsRead::Loaded;
+}
+
+// A file that cannot be read at all (`why`): kept aside, and the settings
+// from the good copy, else the defaults with the servers held; either is
+// written in its place.
+SettingsRead recover(const QString& path, const QString& why, const std::string& documentsFolder, AppSettings& out,
+                     QString* notice)
+{
+    qWarning("settings.json: %s", qPrintable(why));
+    const QString bad = keepBadFile(path);
+    const QString kept = bad.isEmpty() ? QString() : QString("; it is kept as %1").arg(bad);
+    const QString good = goodSettingsCopy(path);
+    QString goodWhy;
+    if (std::optional<ReadDocument> copy = readDocument(good, goodWhy)) {
+        out = settingsOf(copy->doc, documentsFolder);
+        QString writeError;
+        if (!writePrivateFile(path, QByteArray::fromStdString(copy->text), &writeError))
+            qWarning("settings.json: the good copy is not put back: %s", qPrintable(writeError));
+        say(notice, why + kept + QString(". Kavren started from the last good copy of the settings, %1").arg(good));
+        return SettingsRead::Restored;
+    }
+    if (QFileInfo::exists(good) || QFileInfo(good).isSymLink())
+        qWarning("settings.json: the good copy is not usable either: %s", qPrintable(goodWhy));
+    // Never the servers on their default ports, on every interface, in place
+    // of the ones the lost file set.
+    out = defaultSettings(documentsFolder);
+    out.web.enabled = false;
+    out.web.tcpEnabled = false;
+    out.ext.editObject()[kServersHeldKey] = why.toStdString();
+    out.normalize(documentsFolder);
+    writeSettingsFile(path, out);
+    say(notice, why + kept +
+                    ". There is no good copy of the settings: Kavren started from the defaults with the web, TCP "
+                    "and call servers off");
+    return SettingsRead::Failed;
+}
+
+}  // namespace
+
+SettingsRead readSettingsFile(const QString& path, const std::string& documentsFolder, AppSettings& out,
+                              QString* notice)
+{
+    if (notice)
+        notice->clear();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        out = defaultSettings(documentsFolder);
+        out.normalize(documentsFolder);
+        return SettingsRead::Missing;
+    }
+    QString why;
+    if (std::optional<ReadDocument> read = readDocument(path, why))
+        return useFile(path, *read, documentsFolder, out, notice);
+    return recover(path, why, documentsFolder, out, notice);
 }
 
 bool writeSettingsFile(const QString& path, const AppSettings& settings, QString* error)
@@ -227,6 +343,8 @@ bool writeSettingsFile(const QString& path, const AppSettings& settings, QString
     QString writeError;
     if (!writePrivateFile(path, QByteArray::fromStdString(text), &writeError))
         return fail(writeError);
+    if (!writePrivateFile(goodSettingsCopy(path), QByteArray::fromStdString(text), &writeError))
+        qWarning("settings.json: the good copy is not kept: %s", qPrintable(writeError));
     return true;
 }
 

@@ -94,6 +94,20 @@ std::string showPastCaps(const ProductionState& show)
     return {};
 }
 
+std::string listItemsAddRefusal(const ProductionState& show, const std::string& key, std::size_t adding)
+{
+    std::size_t items = adding;
+    std::string place;
+    for (std::size_t i = 0; i < show.inputs.size(); ++i) {
+        const InputState& in = show.inputs[i];
+        if (in.list)
+            items += in.list->items.size();
+        if (in.key == key)
+            place = inputPlace(i + 1, in.title);
+    }
+    return items > kMostListItems ? listItemsPastText(place, number(items)) : std::string();
+}
+
 const JsonLimits& presetJsonLimits()
 {
     static const JsonLimits limits{

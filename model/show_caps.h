@@ -39,6 +39,11 @@ std::string layersPastText(const std::string& place, const std::string& count);
 
 // The first cap `show` passes, as the reason it is refused; empty when none.
 std::string showPastCaps(const ProductionState& show);
+// Why `adding` more items to the List input with `key` are refused (the
+// show's Lists would pass kMostListItems), in listItemsPastText's words;
+// empty when they may be added. For every way in that adds items ("ListAdd",
+// the List panel's Add).
+std::string listItemsAddRefusal(const ProductionState& show, const std::string& key, std::size_t adding);
 
 // The limits a preset document is read with (model/json.h): the caps above
 // counted while it is read, so that a file past one is refused before its

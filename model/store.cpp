@@ -7,6 +7,7 @@
 #include "model/production_defaults.h"
 
 #include <QThreadPool>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -48,7 +49,12 @@ void Store::patch(const std::function<void(ProductionState&)>& edit, bool struct
 
 void Store::patchSettings(const std::function<void(AppSettings&)>& edit)
 {
+    const WebSettings web = settings.web;
     edit(settings);
+    // Servers held off after a start without usable settings come back
+    // once their settings are set again.
+    if (settings.web != web && serversHeld(settings))
+        settings.ext.editObject().erase(kServersHeldKey);
     ++serial_;
     Q_EMIT settingsChanged();
     scheduleChanged();
@@ -73,7 +79,8 @@ void Store::scheduleChanged()
 
 SettingsRead Store::load()
 {
-    const SettingsRead result = readSettingsFile(settingsPath(), documentsFolder().toStdString(), settings);
+    const SettingsRead result =
+        readSettingsFile(settingsPath(), documentsFolder().toStdString(), settings, &settingsNotice_);
     state.applySettings(settings);
     return result;
 }

@@ -65,10 +65,14 @@ public:
     // Announces a change made outside the two records.
     void touch();
 
-    // Start-up, before the engine: settings.json into the settings (defaults
-    // when it is missing or unusable; normalised in every case), then the
-    // selected streaming profile into the show.
+    // Start-up, before the engine: settings.json into the settings (its good
+    // copy or the defaults when it is missing or unusable, see
+    // readSettingsFile; normalised in every case), then the selected
+    // streaming profile into the show.
     SettingsRead load();
+    // What load repaired in settings.json or set aside, for the operator;
+    // empty when the file was used as it was.
+    const QString& settingsNotice() const { return settingsNotice_; }
     // Writes settings.json now, after any write the writer still has
     // (atomic, 0600); failures are logged and reported (saveReports) and the
     // settings stay in memory for the next save.
@@ -110,6 +114,7 @@ private:
     // grow with the settings (a vendor settings file is kept whole in them).
     void saveBeside();
 
+    QString settingsNotice_;
     bool changedPending_ = false;
     std::uint64_t revision_ = 0;
     std::uint64_t serial_ = 0;

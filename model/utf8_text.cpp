@@ -81,6 +81,12 @@ bool isValidUtf8(std::string_view text)
 
 std::string validUtf8(std::string_view text)
 {
+    size_t replaced = 0;
+    return validUtf8(text, replaced);
+}
+
+std::string validUtf8(std::string_view text, std::size_t& replaced)
+{
     size_t bad = 0;
     size_t at = wellFormedUpTo(text, 0, bad);
     if (at == text.size())
@@ -92,6 +98,7 @@ std::string validUtf8(std::string_view text)
         if (at == text.size())
             break;
         out += kReplacement;
+        ++replaced;
         from = at + bad;
     }
     return out;

@@ -12,7 +12,9 @@ namespace kvn {
 struct LinkSink {
     int tag = 0;         // the destination (stream index) it serves
     std::string status;  // only "Running" counts as up
+    std::string error;   // its last error ("Unable to open …: Connection refused")
 };
+
 
 struct LinkNotice {
     std::string text;
@@ -20,14 +22,21 @@ struct LinkNotice {
 };
 
 // Streams 1-5: lost when a connected destination's sink stops running,
-// connected again after three good checks in a row.
+// connected again after three good checks in a row; one that never
+// connected says why once, when its sink first fails.
 struct StreamLinkWatch {
     std::array<bool, 5> streamDown{};
-    std::array<int, 5> streamState{};  // 0 not streaming, 1 connected, 2 lost
+    // 0 not streaming (or not yet connected), 1 connected, 2 lost, 3 refused
+    // before it ever connected.
+    std::array<int, 5> streamState{};
     std::array<int, 5> recoveryChecks{};
+    // Why a stream that runs is not connected ("Connection refused", "the
+    // connection is lost, reconnecting"); empty while connected or still
+    // making its first connection.
+    std::array<std::string, 5> reasons{};
 
     // One check over the sinks of every running stream session;
-    // `streaming(i)`: stream i runs. True when streamDown changed.
+    // `streaming(i)`: stream i runs. True when streamDown or a reason changed.
     bool check(const std::vector<LinkSink>& sinks, const std::function<bool(int)>& streaming,
                std::vector<LinkNotice>& notices);
 };

@@ -124,9 +124,10 @@ void MultiCorder::start()
                    sanitizeFileName(stamp), {&exportContext_, [this](const std::string& line) { parts_.log.add(line); }});
     SyncGroupScope scope{pictures_};
     pictures_.setSyncGroup(pictures_.newSyncGroup());
-    // One start for the take: opening each file takes a moment, and files
-    // started one after another would otherwise differ by a frame.
-    const std::int64_t takeStart = nowUs();
+    // One start and one frame grid for the take: opening each file takes a
+    // moment, and files started one after another, or begun with pictures
+    // of feeds on clocks of their own, would otherwise differ by a frame.
+    const auto take = std::make_shared<enc::SharedTake>(nowUs());
 
     const auto findInput = [this](const std::string& text) -> const InputState* { return parts_.store.findInput(text); };
     const std::string resolution = std::to_string(video.width) + "x" + std::to_string(video.height);
@@ -154,7 +155,7 @@ void MultiCorder::start()
         const ViewKind view = source->isOutput ? parts_.views(source->viewSource) : ViewKind{ViewKind::Input, source->key};
         const auto entry =
             parts_.sessions.create(OutputKind::MultiCorder, index, label, video, audio, audioSource, view, {sink},
-                                   takeStart);
+                                   take);
         entry->source = source->source;
         entry->inputKey = source->key;
         const std::string takeKey = source->isOutput ? std::string() : source->key;

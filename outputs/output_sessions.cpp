@@ -5,6 +5,7 @@
 #include "outputs/capture_path.h"
 #include "outputs/encoder/session.h"
 #include "outputs/file_names.h"
+#include "outputs/take_losses.h"
 #include "render/compositor.h"
 
 extern "C" {
@@ -48,7 +49,7 @@ std::shared_ptr<OutputEntry> OutputSessions::create(OutputKind kind, int index, 
                                                     const enc::VideoSpec& video, const enc::AudioSpec& audio,
                                                     const std::string& audioSource, const ViewKind& view,
                                                     const std::vector<enc::SinkSpec>& sinks,
-                                                    std::int64_t takeStartUs)
+                                                    std::shared_ptr<enc::SharedTake> take)
 {
     auto entry = std::make_shared<OutputEntry>();
     ++counter_;
@@ -80,7 +81,7 @@ std::shared_ptr<OutputEntry> OutputSessions::create(OutputKind kind, int index, 
         entry->session->setFinishedCallback([this, id] {
             QMetaObject::invokeMethod(&gui_, [this, id] { reports_.finished(id); }, Qt::QueuedConnection);
         });
-        entry->session->start(takeStartUs);
+        entry->session->start(std::move(take));
         if (video.enabled)
             entry->picture = pictures_.request(
                 entry->session, view, video.captureWidth >= 1 ? video.captureWidth : video.width,
@@ -231,14 +232,17 @@ std::vector<OutputSessionInfo> OutputSessions::infos() const
 std::string finishedReport(const OutputEntry& entry, const enc::SessionStats& stats)
 {
     if (!entry.failure.empty()) {
+        const std::string ran = formatHms(enc::epochMs() - entry.startMs);
+        if (entry.file.empty())
+            return entry.name + " error: " + entry.failure + " (after " + ran + ")";
         char kept[64];
         std::snprintf(kept, sizeof kept, "%.2f MB kept", double(fileSize(entry.file)) / 1048576.0);
-        return entry.name + " error: " + entry.failure + " (" + formatHms(enc::epochMs() - entry.startMs)
-               + " recorded, " + kept + ")";
+        return entry.name + " error: " + entry.failure + " (" + ran + " recorded, " + kept + ")";
     }
+    const FrameTally tally = sessionTally(stats);
     std::string line = entry.name + " finished: " + (entry.file.empty() ? entry.target : entry.file) + " ("
-                       + formatHms(enc::epochMs() - entry.startMs) + ", " + std::to_string(stats.frames)
-                       + " frames, " + std::to_string(stats.dropped) + " dropped";
+                       + formatHms(enc::epochMs() - entry.startMs) + ", " + std::to_string(tally.frames)
+                       + " frames, " + std::to_string(tally.dropped) + " dropped";
     if (!entry.file.empty()) {
         char size[64];
         std::snprintf(size, sizeof size, ", %.2f MB", double(fileSize(entry.file)) / 1048576.0);

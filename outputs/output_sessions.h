@@ -83,13 +83,14 @@ public:
     OutputSessions(const OutputSessions&) = delete;
     OutputSessions& operator=(const OutputSessions&) = delete;
 
-    // Makes, starts and lists a session (its take from `takeStartUs`, 0:
+    // Makes, starts and lists a session (one of `take`'s, else its own from
     // now); the caller fills the texts after. A
     // step that throws reaches the caller, and a tap already added goes again.
     std::shared_ptr<OutputEntry> create(OutputKind kind, int index, const std::string& name,
                                         const enc::VideoSpec& video, const enc::AudioSpec& audio,
                                         const std::string& audioSource, const ViewKind& view,
-                                        const std::vector<enc::SinkSpec>& sinks, std::int64_t takeStartUs = 0);
+                                        const std::vector<enc::SinkSpec>& sinks,
+                                        std::shared_ptr<enc::SharedTake> take = nullptr);
     // Moves a running session to finishing, lets its tap go and asks it to stop.
     void stop(const std::shared_ptr<OutputEntry>& entry);
     // The session of that id ended: joins it, lets the tap of one that ended
@@ -131,7 +132,8 @@ private:
 };
 
 // The outputs log's line of a finished session: "<name> finished: <file or
-// target> (<hh:mm:ss>, <n> frames, <n> dropped[, <size> MB][, <encoder>])";
+// target> (<hh:mm:ss>, <n> frames, <n> dropped[, <size> MB][, <encoder>])",
+// the frames of its take and those of them it lost (sessionTally);
 // for a file that failed, "<name> error: <failure> (<hh:mm:ss> recorded,
 // <size> MB kept)", as its frame count is not what the file holds.
 std::string finishedReport(const OutputEntry& entry, const enc::SessionStats& stats);

@@ -232,11 +232,20 @@ void Outputs::onError(const std::string& id, const std::string& message, bool er
     // is told at once; a destination's notices are its connection's news.
     if (!error && tag < 0 && entry && sessions_.isRunning(*entry))
         requestToast(QString::fromStdString(redactAddresses(label + ": " + message)), 5000);
-    if (!error || !entry || !sessions_.isRunning(*entry))
+    if (!error || !entry)
         return;
+    const bool running = sessions_.isRunning(*entry);
     OutputFamily* family = familyOf(entry->kind);
-    if (!family || !family->sessionFailed(entry, message, tag))
+    // A stream of several destinations carries on without the one that
+    // failed; an error that ends the session is its report (never
+    // "finished"), for a stream or a network output as for a file.
+    const bool handled = running && family && family->sessionFailed(entry, message, tag);
+    if (running && !handled)
         sessions_.stop(entry);
+    if (!sessions_.isRunning(*entry) && entry->failure.empty())
+        entry->failure = message;
+    if (!running)
+        return;
     refreshFlags();
     requestToast(QString::fromStdString(redactAddresses(label + ": " + message)), 5000);
 }

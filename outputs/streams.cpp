@@ -150,8 +150,11 @@ void Streams::start(std::optional<int> index)
     bool anyRunning = false;
     for (std::size_t i = 0; i < destinations.size(); ++i)
         anyRunning = anyRunning || isStreaming(int(i));
-    if (parts_.sessions.ofKind(OutputKind::Stream).empty() && parts_.sessions.ofKind(OutputKind::LiveLan).empty())
+    if (parts_.sessions.ofKind(OutputKind::Stream).empty() && parts_.sessions.ofKind(OutputKind::LiveLan).empty()) {
         take_.begin(enc::epochMs());
+        unconnected_.clear();
+        connectedAny_ = false;
+    }
     const RateFraction rate = rateFraction(videoFormatRate(settings.display.frameRate));
     const PictureSize programme = parseSize(settings.display.outputSize, 1920, 1080);
 
@@ -287,7 +290,12 @@ void Streams::start(std::optional<int> index)
         parts_.log.add(label + ": streaming to " + sink.target);
     }
     if (started > 0 && !anyRunning)
-        parts_.store.patch([](ProductionState& state) { state.outputsStatus.streamingStart = enc::epochMs(); }, false);
+        parts_.store.patch(
+            [](ProductionState& state) {
+                state.outputsStatus.streamingStart = enc::epochMs();
+                state.outputsStatus.streamingError.reset();
+            },
+            false);
     parts_.statusChanged();
     if (started > 0)
         return;
@@ -406,8 +414,12 @@ void Streams::writeStatus(OutputsStatus& status) const
             std::max(parts_.sessions.earliestStart(OutputKind::LiveLan), parts_.sessions.earliestStart(OutputKind::Stream));
     // Lost links as the connection notices last saw them.
     status.streamingDown.assign(status.streaming.size(), false);
-    for (std::size_t i = 0; i < status.streamingDown.size() && i < links_.streamDown.size(); ++i)
+    status.streamingReason.assign(status.streaming.size(), std::string());
+    for (std::size_t i = 0; i < status.streamingDown.size() && i < links_.streamDown.size(); ++i) {
         status.streamingDown[i] = status.streaming[i] && links_.streamDown[i];
+        if (status.streamingDown[i])
+            status.streamingReason[i] = links_.reasons[i];
+    }
     // The count shows once the take has lost frames of its own: a file's
     // ends repeat its first and last pictures in every take.
     const FrameTally take = any ? take_.now(parts_.sessions) : FrameTally{};
@@ -423,7 +435,7 @@ bool Streams::checkConnections()
             continue;
         const std::ptrdiff_t listed = std::ptrdiff_t(sinks.size());
         for (const enc::SinkStats& sink : entry->session->stats().sinks)
-            sinks.push_back({sink.tag, sink.status});
+            sinks.push_back({sink.tag, sink.status, sink.error});
         // A destination whose sink the session does not list yet has not
         // connected either: never "connected" before its first connection.
         for (const auto& [tag, sinkIndex] : entry->streamSinks)
@@ -440,8 +452,13 @@ bool Streams::checkConnections()
     return changed;
 }
 
-bool Streams::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string&, int tag)
+bool Streams::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int tag)
 {
+    // What ended it stays on the STREAM clock until streaming starts again.
+    const std::string who = entry->kind == OutputKind::Stream && tag >= 0 ? "Stream " + std::to_string(tag + 1)
+                                                                          : entry->name;
+    parts_.store.patch([&](ProductionState& state) { state.outputsStatus.streamingError = who + ": " + message; },
+                       false);
     if (entry->kind != OutputKind::Stream || tag < 0 || entry->streamSinks.size() <= 1)
         return false;
     if (const auto sink = entry->streamSinks.find(tag); sink != entry->streamSinks.end()) {
@@ -453,9 +470,31 @@ bool Streams::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std
 
 void Streams::sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats)
 {
-    if (FrameTally take; take_.finished(entry, stats, parts_.sessions, take) && take.lost())
-        requestToast(QString::fromStdString("Streaming stopped: " + droppedFramesText(take.dropped, take.frames)),
-                     10000);
+    for (const enc::SinkStats& sink : stats.sinks) {
+        connectedAny_ = connectedAny_ || sink.connectedMs > 0;
+        if (sink.connectedMs <= 0) {
+            const std::string text = "Stream " + std::to_string(sink.tag + 1) + " never connected"
+                                     + (sink.error.empty() ? "" : " (" + errorReason(sink.error) + ")");
+            parts_.log.add(text);
+            unconnected_.push_back(text);
+        }
+    }
+    FrameTally take;
+    if (!take_.finished(entry, stats, parts_.sessions, take))
+        return;
+    // Frames a destination never connected to were not lost on the way:
+    // the stop says it never connected.
+    std::vector<std::string> parts;
+    if (take.lost() && (connectedAny_ || unconnected_.empty()))
+        parts.push_back(droppedFramesText(take.dropped, take.frames));
+    parts.insert(parts.end(), unconnected_.begin(), unconnected_.end());
+    unconnected_.clear();
+    connectedAny_ = false;
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "" : "; ") + part;
+    if (!text.empty())
+        requestToast(QString::fromStdString("Streaming stopped: " + text), 10000);
 }
 
 }  // namespace kvn

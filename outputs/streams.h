@@ -43,9 +43,12 @@ public:
     // and the frames and dropped frames of the streams since then.
     void writeStatus(OutputsStatus& status) const override;
     bool checkConnections() override;
-    // One destination of several failing is dropped alone; the others go on.
+    // One destination of several failing is dropped alone; the others go
+    // on. Either way its failure is the streaming error until streaming
+    // starts again.
     bool sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int tag) override;
-    // Streams that lost frames say how many once the last one ends.
+    // Streams that lost frames say how many once the last one ends, and
+    // those that never connected say so and why.
     void sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats) override;
 
 private:
@@ -57,6 +60,8 @@ private:
     SessionFamilyParts parts_;
     StreamLinkWatch links_;
     TakeLosses take_{{OutputKind::Stream, OutputKind::LiveLan}};
+    std::vector<std::string> unconnected_;  // "Stream 2 never connected (Connection refused)", this take's
+    bool connectedAny_ = false;             // a destination of this take connected
 };
 
 }  // namespace kvn

@@ -7,6 +7,30 @@
 
 namespace kvn {
 
+FrameTally sessionTally(const enc::SessionStats& stats)
+{
+    std::int64_t sinksDropped = 0;
+    std::int64_t worstSink = 0;
+    for (const enc::SinkStats& sink : stats.sinks) {
+        sinksDropped += sink.dropped;
+        // One that never connected lost the take, which its stop tells.
+        if (sink.connectedMs > 0)
+            worstSink = std::max(worstSink, sink.dropped);
+    }
+    FrameTally tally;
+    tally.frames = std::max(stats.takeFrames, stats.frames);
+    tally.dropped = std::clamp<std::int64_t>(stats.dropped - sinksDropped + worstSink, 0, tally.frames);
+    tally.edges = std::min(stats.edgeDropped, tally.dropped);
+    return tally;
+}
+
+void FrameTally::add(const FrameTally& other)
+{
+    frames += other.frames;
+    dropped += other.dropped;
+    edges += other.edges;
+}
+
 TakeLosses::TakeLosses(std::vector<OutputKind> kinds) : kinds_(std::move(kinds)) {}
 
 void TakeLosses::begin(double nowMs)
@@ -26,12 +50,8 @@ FrameTally TakeLosses::now(const OutputSessions& sessions) const
     FrameTally tally = done_;
     for (const auto* list : {&sessions.running(), &sessions.finishing()})
         for (const std::shared_ptr<OutputEntry>& entry : *list)
-            if (entry->session && ofTake(*entry)) {
-                const enc::SessionStats stats = entry->session->stats();
-                tally.frames += stats.frames;
-                tally.dropped += stats.dropped;
-                tally.edges += stats.edgeDropped;
-            }
+            if (entry->session && ofTake(*entry))
+                tally.add(sessionTally(entry->session->stats()));
     return tally;
 }
 
@@ -40,9 +60,7 @@ bool TakeLosses::finished(const OutputEntry& entry, const enc::SessionStats& sta
 {
     if (!ofTake(entry))
         return false;
-    done_.frames += stats.frames;
-    done_.dropped += stats.dropped;
-    done_.edges += stats.edgeDropped;
+    done_.add(sessionTally(stats));
     for (const auto* list : {&sessions.running(), &sessions.finishing()})
         for (const std::shared_ptr<OutputEntry>& other : *list)
             if (other.get() != &entry && ofTake(*other))

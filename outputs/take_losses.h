@@ -18,12 +18,19 @@ class OutputSessions;
 struct OutputEntry;
 
 struct FrameTally {
-    std::int64_t frames = 0;
+    std::int64_t frames = 0;   // of the take so far, never fewer than dropped
     std::int64_t dropped = 0;  // as the outputs log counts them
     std::int64_t edges = 0;    // of those, at the files' ends (enc::SessionStats::edgeDropped)
     // Frames lost while the take ran, not only at its ends.
     bool lost() const { return dropped > edges; }
+    void add(const FrameTally& other);
 };
+
+// One session's figures: the frames its take has passed, and those of them
+// that lacked a picture of their own or never reached a destination, each
+// frame counted once however many destinations lost it (the worst one's
+// of those that ever connected).
+FrameTally sessionTally(const enc::SessionStats& stats);
 
 class TakeLosses {
 public:

@@ -54,7 +54,9 @@ QByteArray writeTemporary(const QString& path, const QByteArray& data, QString* 
     ::close(fd);
     if (!written) {
         ::unlink(temp.constData());
-        setError(error, systemError("cannot write " + QFile::decodeName(temp), writeErrno));
+        // The reason alone ("No space left on device"): the caller names the
+        // file, and the temporary's name tells the operator nothing.
+        setError(error, QString::fromLocal8Bit(std::strerror(writeErrno)));
         return {};
     }
     return temp;

@@ -8,7 +8,8 @@ namespace kvn {
 
 // Writes `data` to `path` through a temporary file in the same folder (mode
 // 0600, flushed to disk) that is then renamed over `path`. The folder must
-// exist. On failure `path` is untouched and `error` says why.
+// exist. On failure `path` is untouched and `error` says why (a failed write
+// by the system's reason alone: "No space left on device").
 bool writePrivateFile(const QString& path, const QByteArray& data, QString* error = nullptr);
 
 // Creates `path` with `data` and mode 0600 only when no file is there yet;

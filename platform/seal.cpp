@@ -9,10 +9,13 @@
 #include <QStandardPaths>
 #include <QtGlobal>
 #include <array>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvn {
 
@@ -32,8 +35,8 @@ Key cachedKey{};
 
 const unsigned char* bytes(std::string_view text) { return reinterpret_cast<const unsigned char*>(text.data()); }
 
-// A key file of the wrong size cannot have sealed anything we can open; keep
-// it aside rather than lose it, and start a new key.
+// A key file of the wrong size (or no plain file) cannot have sealed anything
+// we can open; keep it aside rather than lose it, and start a new key.
 void setAsideDamagedKey(const QString& path)
 {
     const QString aside = path + ".bad";
@@ -45,17 +48,21 @@ void setAsideDamagedKey(const QString& path)
 
 std::optional<Key> readKey(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without waiting and read only as a plain file: a pipe in its
+    // place would hold the start, which unseals the settings.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    const QByteArray data = file.read(kKeyBytes + 1);
-    file.close();
-    if (data.size() != kKeyBytes) {
+    struct stat info {};
+    char data[kKeyBytes + 1];
+    const ssize_t got = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? ::read(fd, data, sizeof data) : -1;
+    ::close(fd);
+    if (got != kKeyBytes) {
         setAsideDamagedKey(path);
         return std::nullopt;
     }
     Key key;
-    std::copy(data.begin(), data.end(), key.begin());
+    std::copy(data, data + kKeyBytes, key.begin());
     return key;
 }
 

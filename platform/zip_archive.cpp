@@ -227,9 +227,22 @@ ZipReader::~ZipReader() { d_->close(); }
 bool ZipReader::open(const QString& path, QString* error)
 {
     d_->close();
+    // Opened here without waiting, and read only as a plain file: a pipe in
+    // its place would hold libzip's own open for good, a device never ends.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    const bool plain = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (!plain) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        setZipError(error, fd >= 0 ? QStringLiteral("not a file") : QString::fromLocal8Bit(std::strerror(err)));
+        return false;
+    }
     int code = 0;
-    d_->archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+    d_->archive = zip_fdopen(fd, 0, &code);  // the archive owns the descriptor from here
     if (!d_->archive) {
+        ::close(fd);
         zip_error_t e;
         zip_error_init_with_code(&e, code);
         setZipError(error, libzipText(&e));

@@ -55,6 +55,15 @@ public:
                 return read;
         }
     }
+    // An absolute-form target reaches the library as its path, with its
+    // authority as the Host (RFC 9112 3.2.2): the buffered head is written
+    // again in origin form, and the head's size is that of the new text.
+    void toOriginForm(HeadRead& read)
+    {
+        const std::string head = originFormHead(read.head);
+        buffer_.replace(begin_, read.size, head);
+        read.size = head.size();
+    }
     // What the library took of this request must be exactly its head and
     // its framed body; anything else leaves the stream between requests
     // where the next head cannot be found.
@@ -119,6 +128,25 @@ public:
         phase_ = Phase::Body;
         bytes_ = 0;
         bodyStart_ = Clock::now();
+    }
+    // After a refusal, before the close: what the client still sends is
+    // read and dropped for a moment, so that the answer reaches it whole (a
+    // close with unread bytes resets the connection, and the reset can
+    // overtake the answer).
+    void drainBeforeClose()
+    {
+        ::shutdown(socket_, SHUT_WR);
+        const auto until = Clock::now() + kDrainTime;
+        char sink[kReadSize];
+        for (std::size_t left = kDrainBytes; left > 0;) {
+            const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            if (wait.count() <= 0 || waitFor(POLLIN, wait) <= 0)
+                return;
+            const ssize_t n = ::recv(socket_, sink, std::min(sizeof sink, left), 0);
+            if (n <= 0)
+                return;
+            left -= std::size_t(n);
+        }
     }
     bool bodyOverLimit() const { return bodyOverLimit_; }
     bool broken() const { return broken_; }
@@ -252,6 +280,8 @@ private:
     }
 
     static constexpr std::size_t kReadSize = 4096;
+    static constexpr std::chrono::milliseconds kDrainTime{500};
+    static constexpr std::size_t kDrainBytes = 256 * 1024;
 
     int socket_;
     const ConnectionLimits& limits_;
@@ -299,15 +329,17 @@ void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnecti
         stream.beginHead();
         // A head whose framing another reader could take differently is
         // answered and the connection closed: no byte after it runs.
-        const HeadRead head = stream.readHead();
+        HeadRead head = stream.readHead();
         if (head.step != HeadRead::Step::Read) {
             leaveQueue();
-            if (head.step == HeadRead::Step::Refused)
-                stream.writeAll(kBadRequest);
-            else if (head.step == HeadRead::Step::TooLarge)
-                stream.writeAll(kHeadTooLarge);
+            if (head.step == HeadRead::Step::Refused || head.step == HeadRead::Step::TooLarge) {
+                stream.writeAll(head.step == HeadRead::Step::Refused ? kBadRequest : kHeadTooLarge);
+                stream.drainBeforeClose();
+            }
             break;
         }
+        if (head.head.absoluteForm)
+            stream.toOriginForm(head);
         stream.expect(head);
         stream.onRequestRead = leaveQueue;
         bool closed = false;

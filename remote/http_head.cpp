@@ -6,6 +6,8 @@
 
 namespace kvn::net {
 
+bool plainAuthority(std::string_view authority);
+
 namespace {
 
 constexpr std::string_view kBlankLine = "\r\n\r\n";
@@ -40,14 +42,18 @@ HeadRead refused(std::string text)
     return out;
 }
 
-// Where the head ends (past its blank line), 0 while it has not, or the
-// refusal of the first byte that breaks the line rules.
-std::size_t headEnd(std::string_view received, std::size_t from, std::string* refusal)
+// Where the head ends (past its blank line), 0 while it has not; or the
+// refusal of the first byte that breaks the line rules; or `tooLong` at
+// the first line longer than the library reads.
+std::size_t headEnd(std::string_view received, std::size_t from, std::size_t maxLine, std::string* refusal,
+                    bool* tooLong)
 {
     if (received.starts_with("\r\n")) {
         *refusal = "an empty line before the request line";
         return 0;
     }
+    const std::size_t lastEnd = from == 0 ? std::string_view::npos : received.rfind('\n', from - 1);
+    std::size_t lineStart = lastEnd == std::string_view::npos ? 0 : lastEnd + 1;
     for (std::size_t i = from; i < received.size(); ++i) {
         const char c = received[i];
         if (c == '\0') {
@@ -58,16 +64,39 @@ std::size_t headEnd(std::string_view received, std::size_t from, std::string* re
             *refusal = "a CR without its LF";
             return 0;
         }
+        if (i + 1 - lineStart > maxLine) {
+            *tooLong = true;
+            return 0;
+        }
         if (c != '\n')
             continue;
         if (i == 0 || received[i - 1] != '\r') {
             *refusal = "a line that ends without CR";
             return 0;
         }
+        lineStart = i + 1;
         if (i >= 3 && received.substr(i - 3, 4) == kBlankLine)
             return i + 1;
     }
     return 0;
+}
+
+// An absolute-form target (RFC 9112 3.2.2), "http://authority/path?query":
+// its authority and path; false for any other form.
+bool absoluteTarget(std::string_view target, std::string& authority, std::string& path)
+{
+    std::size_t scheme = 0;
+    for (const std::string_view s : {std::string_view("http://"), std::string_view("https://")})
+        if (target.size() >= s.size() && equalsIgnoreCase(target.substr(0, s.size()), s))
+            scheme = s.size();
+    if (scheme == 0)
+        return false;
+    const std::string_view rest = target.substr(scheme);
+    const std::size_t end = std::min(rest.find_first_of("/?#"), rest.size());
+    authority = rest.substr(0, end);
+    const std::string_view tail = rest.substr(end);
+    path = tail.empty() || tail.front() != '/' ? "/" + std::string(tail) : std::string(tail);
+    return true;
 }
 
 bool readRequestLine(std::string_view line, RequestHead& head)
@@ -90,6 +119,9 @@ bool readRequestLine(std::string_view line, RequestHead& head)
     head.method = method;
     head.target = target;
     head.version = version;
+    head.absoluteForm = absoluteTarget(target, head.authority, head.path);
+    if (!head.absoluteForm)
+        head.path = target;
     return true;
 }
 
@@ -127,6 +159,15 @@ std::string frame(RequestHead& head)
     }
     if (hosts > 1)
         return "a second Host field";
+    const std::string* host = head.field("host");
+    if (!host && head.version == "HTTP/1.1")
+        return "an HTTP/1.1 request without Host";
+    if (host && !plainAuthority(*host))
+        return "a Host that is not a plain host and port";
+    if (head.absoluteForm && !plainAuthority(head.authority))
+        return "a target whose authority is not a plain host and port";
+    if (!head.absoluteForm && host)
+        head.authority = *host;
     if (length && coding)
         return "Content-Length with Transfer-Encoding";
     if (coding) {
@@ -145,10 +186,65 @@ std::string frame(RequestHead& head)
 
 }  // namespace
 
-bool httpRequestLine(std::string_view line)
+bool plainAuthority(std::string_view authority)
 {
-    RequestHead head;
-    return readRequestLine(line, head);
+    // ASCII only, whatever the locale says of other bytes.
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto hex = [&](char c) { return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto digits = [&](std::string_view text) { return std::all_of(text.begin(), text.end(), digit); };
+    std::string_view rest;
+    if (authority.starts_with('[')) {
+        const std::size_t close = authority.find(']');
+        if (close == std::string_view::npos || close == 1)
+            return false;
+        const std::string_view inside = authority.substr(1, close - 1);
+        if (!std::all_of(inside.begin(), inside.end(), [&](char c) { return hex(c) || c == ':' || c == '.'; }))
+            return false;
+        rest = authority.substr(close + 1);
+    } else {
+        const std::size_t colon = authority.find(':');
+        const std::string_view name = authority.substr(0, colon);
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [&](char c) {
+                return letter(c) || digit(c) || c == '-' || c == '.' || c == '_';
+            }))
+            return false;
+        rest = colon == std::string_view::npos ? std::string_view() : authority.substr(colon);
+    }
+    if (rest.empty())
+        return true;
+    const std::string_view port = rest.substr(1);
+    return rest.front() == ':' && !port.empty() && port.size() <= 5 && digits(port);
+}
+
+bool httpLikeLine(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    constexpr std::string_view kBlanks = " \t\v\f\r";
+    for (std::size_t at = line.find_first_not_of(kBlanks); at != std::string_view::npos && words.size() < 4;) {
+        const std::size_t end = std::min(line.find_first_of(kBlanks, at), line.size());
+        words.push_back(line.substr(at, end - at));
+        at = line.find_first_not_of(kBlanks, end);
+    }
+    if (words.size() == 3)
+        return token(words[0]) && words[2].size() >= 5 && equalsIgnoreCase(words[2].substr(0, 5), "HTTP/");
+    if (words.size() != 2)
+        return false;
+    static constexpr std::string_view kMethods[] = {"GET", "HEAD", "POST", "PUT", "DELETE",
+                                                    "OPTIONS", "TRACE", "CONNECT", "PATCH", "PRI"};
+    const std::string_view target = words[1];
+    return std::any_of(std::begin(kMethods), std::end(kMethods),
+                       [&](std::string_view m) { return equalsIgnoreCase(words[0], m); }) &&
+           (target.starts_with('/') || target == "*" || target.find("://") != std::string_view::npos);
+}
+
+std::string originFormHead(const RequestHead& head)
+{
+    std::string out = head.method + ' ' + head.path + ' ' + head.version + "\r\nHost: " + head.authority + "\r\n";
+    for (const HeadField& field : head.fields)
+        if (!sameName(field.name, "host"))
+            out += field.name + ": " + field.value + "\r\n";
+    return out + "\r\n";
 }
 
 const std::string* RequestHead::field(std::string_view name) const
@@ -159,16 +255,17 @@ const std::string* RequestHead::field(std::string_view name) const
     return nullptr;
 }
 
-HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked)
+HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked, std::size_t maxLineBytes)
 {
     std::string why;
+    bool tooLong = false;
     received = received.substr(0, std::min(received.size(), maxBytes));
-    const std::size_t end = headEnd(received, std::min(checked, received.size()), &why);
+    const std::size_t end = headEnd(received, std::min(checked, received.size()), maxLineBytes, &why, &tooLong);
     if (!why.empty())
         return refused(std::move(why));
     if (end == 0) {
         HeadRead out;
-        out.step = received.size() >= maxBytes ? HeadRead::Step::TooLarge : HeadRead::Step::Incomplete;
+        out.step = received.size() >= maxBytes || tooLong ? HeadRead::Step::TooLarge : HeadRead::Step::Incomplete;
         // The last three bytes may begin the blank line or hold a CR whose
         // LF is still to come.
         out.size = received.size() > 3 ? received.size() - 3 : 0;

@@ -9,7 +9,13 @@
 // other than method, target and HTTP/1.0 or HTTP/1.1, a second Host or
 // Content-Length field (equal values too), a length other than decimal
 // digits, and Transfer-Encoding beside Content-Length, in an HTTP/1.0
-// request or as anything but one lone "chunked". Pure; any thread.
+// request or as anything but one lone "chunked". The server a request
+// names is read here too (RFC 9112 3.2): an HTTP/1.1 request without Host,
+// and a Host or an absolute target's authority that is not a plain host and
+// port (user information, a percent sign, a NUL), are refused. A line
+// longer than the web port's HTTP library reads is too large, as a whole
+// head over the cap is (the call server reads its own lines: its cap is
+// the head's). Pure; any thread.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +34,14 @@ struct RequestHead {
     std::string method;   // as sent
     std::string target;   // as sent
     std::string version;  // "HTTP/1.1" or "HTTP/1.0"
+    // The target in origin form: as sent, or an absolute-form target's path
+    // and query ("/" when it has no path).
+    std::string path;
+    // The server the request names: an absolute-form target's authority
+    // (which a server takes over any Host field), else the Host field's
+    // value; empty when neither is sent (HTTP/1.0).
+    std::string authority;
+    bool absoluteForm = false;
     std::vector<HeadField> fields;  // in their order
     Body body = Body::None;
     std::uint64_t length = 0;  // the body's bytes with Body::Length
@@ -50,15 +64,33 @@ struct HeadRead {
     RequestHead head;      // Read
 };
 
-// What `received`, a connection's bytes from the first byte of a request
-// on, holds; a head (blank line included) of more than `maxBytes` is
-// TooLarge. `checked`: the size an Incomplete read of a shorter `received`
-// gave, so that a head sent a byte at a time is not scanned again each time.
-HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked = 0);
+// The longest line (its CR LF included) the web port's HTTP library reads.
+inline constexpr std::size_t kMaxHeadLineBytes = 8192;
 
-// Whether `line` (without its line end) is a request line: a method, a
-// target and HTTP/1.0 or HTTP/1.1, one blank between them.
-bool httpRequestLine(std::string_view line);
+// What `received`, a connection's bytes from the first byte of a request
+// on, holds; a head (blank line included) of more than `maxBytes`, or with
+// a line of more than `maxLineBytes`, is TooLarge. `checked`: the size an
+// Incomplete read of a shorter `received` gave, so that a head sent a byte
+// at a time is not scanned again each time.
+HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked = 0,
+                         std::size_t maxLineBytes = kMaxHeadLineBytes);
+
+// Whether `authority` is host [":" port] and nothing else: an address in
+// brackets or a name of letters, digits, "-", "." and "_", a port of one to
+// five digits; no user information, percent escape, blank or control byte.
+bool plainAuthority(std::string_view authority);
+
+// Whether `line` (without its line end) could open an HTTP exchange of any
+// version or spelling: a method, a target and an HTTP version in any case,
+// spaces or tabs between them (the HTTP/2 preface "PRI * HTTP/2.0" among
+// them), or HTTP/0.9's method and path ("GET /"). For the TCP API, which
+// a browser's page can make post a request to.
+bool httpLikeLine(std::string_view line);
+
+// The head as the web port's HTTP library is to read it: an absolute-form
+// target written as its path, and its authority as the one Host field; the
+// fields otherwise as sent. Only for a head read with `absoluteForm`.
+std::string originFormHead(const RequestHead& head);
 
 // A chunked body's framing as its bytes go by: hexadecimal sizes (white
 // space and extensions after a ";" allowed), each chunk's data followed by

@@ -2,6 +2,7 @@
 
 #include "model/control_settings.h"
 #include "model/text.h"
+#include "remote/http_head.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -111,14 +112,20 @@ std::string pageOrigin(const RequestOrigin& request, bool useReferer)
 
 bool acceptedHost(const WebSettings& settings, std::string_view host)
 {
-    std::string name = lower(trimmed(hostPart(trimmed(host))));
+    // Only a host and a port: a Host with user information, a percent
+    // escape or a NUL names something else to each reader.
+    if (!plainAuthority(host))
+        return false;
+    std::string name = lower(hostPart(host));
     if (name.size() > 1 && name.back() == '.')
         name.pop_back();  // the root's dot: "localhost." is "localhost"
     if (name.empty())
         return false;
     if (!QHostAddress(QString::fromStdString(name)).isNull())
         return true;
-    if (name == "localhost" || name.ends_with(".localhost"))
+    // "localhost" alone: a name under it ("evil.localhost") is one a page
+    // can be given as easily as any other.
+    if (name == "localhost")
         return true;
     const QString machine = QHostInfo::localHostName().toLower();
     const QString domain = QHostInfo::localDomainName().toLower();

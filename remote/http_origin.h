@@ -50,8 +50,10 @@ std::optional<std::string> normalisedOrigin(std::string_view origin);
 // literal, "localhost", this machine's host name (also with its domain or
 // ".local"), or a host of an allowed origin. A browser that addresses the
 // program by any other name came by a name that was made to point here (DNS
-// rebinding), from this computer or the LAN alike; a Host that gives only a
-// port names nothing and is refused too.
+// rebinding), from this computer or the LAN alike. Refused too: a name
+// under "localhost" (any page can be given one), a Host that gives only a
+// port, and one that is not a plain host and port (user information, a
+// percent escape, a NUL: plainAuthority).
 bool acceptedHost(const WebSettings& settings, std::string_view host);
 
 }  // namespace kvn::net

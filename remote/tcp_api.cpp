@@ -176,16 +176,25 @@ void TcpApi::onReceived(TcpLink* socket, const QByteArray& bytes)
     QByteArray data = found->second.buffer + bytes;
     found->second.buffer.clear();
     qsizetype start = 0;
-    while (const std::optional<QString> text = nextTcpLine(data, start)) {
+    const auto refuse = [&](const char* what) {
+        qWarning("TCP API: %s from %s, closed", what, qPrintable(socket->peerAddress().toString()));
+        forget(socket);
+        socket->closeAfterWriting();
+    };
+    for (;;) {
+        // A TLS client's first byte is no command, and its record may hold
+        // no line end for a long while: it closes at once.
+        if (tlsRecordAt(data, start))
+            return refuse("a TLS handshake");
+        const std::optional<QString> text = nextTcpLine(data, start);
+        if (!text)
+            break;
         // An HTTP request is no command: a web page can make a browser post
         // one here, its body made of command lines. The connection closes
-        // at its request line, before any of the rest is read.
-        if (httpRequestLine(text->toStdString())) {
-            qWarning("TCP API: an HTTP request from %s, closed", qPrintable(socket->peerAddress().toString()));
-            forget(socket);
-            socket->closeAfterWriting();
-            return;
-        }
+        // at its request line (of any version, case or spacing), before any
+        // of the rest is read.
+        if (httpLikeLine(text->toStdString()))
+            return refuse("an HTTP request");
         if (!text->isEmpty())
             dispatch(socket, *text);
         const auto client = clients_.find(socket);

@@ -15,4 +15,9 @@ std::optional<QString> nextTcpLine(const QByteArray& data, qsizetype& start)
     return text;
 }
 
+bool tlsRecordAt(const QByteArray& data, qsizetype start)
+{
+    return start < data.size() && static_cast<unsigned char>(data[start]) == 0x16;
+}
+
 }  // namespace kvn::net

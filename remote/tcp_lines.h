@@ -12,4 +12,10 @@ namespace kvn::net {
 // line (it stays for the next read).
 std::optional<QString> nextTcpLine(const QByteArray& data, qsizetype& start);
 
+// Whether what `data` holds from `start` on begins a TLS record (a client's
+// ClientHello starts with the handshake type 0x16, a control byte no
+// command starts with): a TLS client, answered by no line, whatever its
+// record holds after that byte.
+bool tlsRecordAt(const QByteArray& data, qsizetype start);
+
 }  // namespace kvn::net

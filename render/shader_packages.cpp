@@ -3,14 +3,25 @@
 #include "render/gpu.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <QString>
 #include <QtGui/private/qshader_p.h>
 
 namespace kvn {
 
+namespace {
+// A package is compressed whole (qCompress): its first four bytes give the
+// size it unpacks to, which Qt allocates before it reads a byte more. Ours
+// unpack to a few KB; one that claims more than any shader needs is no
+// package.
+constexpr quint32 kMaxUnpackedBytes = 4u << 20;
+}  // namespace
+
 QShader Gpu::shaderFromPackage(const QByteArray& bytes)
 {
-    return bytes.isEmpty() ? QShader() : QShader::fromSerialized(bytes);
+    if (bytes.size() < 4 || qFromBigEndian<quint32>(bytes.constData()) > kMaxUnpackedBytes)
+        return QShader();
+    return QShader::fromSerialized(bytes);
 }
 
 QByteArray Gpu::readShaderPackage(const QString& name)

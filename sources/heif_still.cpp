@@ -1,5 +1,7 @@
 #include "sources/heif_still.h"
 
+#include "model/bounded_file.h"
+
 #include <QFile>
 #include <QImageReader>
 
@@ -29,8 +31,10 @@ struct OptionsFreer {
 // are not the place to learn what a PNG is.
 bool namesHeif(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A plain file only, opened without waiting: libheif reads it by name
+    // after this, and a pipe would hold both.
+    QFile file;
+    if (!openPlainFile(file, path))
         return false;
     const QByteArray head = file.read(64);
     const heif_filetype_result kind =

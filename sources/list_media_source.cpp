@@ -89,18 +89,33 @@ void ListMediaSource::tick(double nowMs, const InputState& input)
 {
     MediaSource::tick(nowMs, input);
     shuffle_ = input.list && input.list->shuffle;
-    followEdits(input);
     if (advance_) {
         advance_ = false;
         advanceAfterEnd(input);
     }
 }
 
+void ListMediaSource::apply(const InputState& input)
+{
+    MediaSource::apply(input);
+    followEdits(input);
+}
+
+bool ListMediaSource::sameItems(const InputState& input) const
+{
+    const std::vector<ListItem> none;
+    const std::vector<ListItem>& items = input.list ? input.list->items : none;
+    return items.size() == items_.size() &&
+           std::equal(items.begin(), items.end(), items_.begin(), [](const ListItem& item, const Item& mine) {
+               return item.enabled == mine.enabled && item.path == mine.path;
+           });
+}
+
 void ListMediaSource::followEdits(const InputState& input)
 {
-    std::vector<Item> fresh = itemsOf(input);
-    if (fresh == items_)
+    if (sameItems(input))
         return;
+    std::vector<Item> fresh = itemsOf(input);
     const std::string current = index_ < int(items_.size()) ? items_[std::size_t(index_)].path : std::string();
     const bool wasPlaying = isPlaying();
     items_ = std::move(fresh);

@@ -1,7 +1,8 @@
 #pragma once
 // The media files of a List input, played one after the other: follows
-// edits of the list while it runs (an edit that keeps the playing item does
-// not interrupt it), moves on at the end of an item to the next enabled one
+// edits of the list while it runs, as the store announces them (apply: an
+// edit that keeps the playing item does not interrupt it; no tick walks the
+// items), moves on at the end of an item to the next enabled one
 // (or a random one when the list shuffles) and completes after the last.
 // A looping list repeats its current item. GUI thread only, as the Source
 // operations are; item changes reach the media thread through switchTo.
@@ -19,6 +20,7 @@ public:
     void selectIndex(int index) override;
     int itemCount() override;
     void tick(double nowMs, const InputState& input) override;
+    void apply(const InputState& input) override;
 
     struct Item {
         std::string path;
@@ -32,6 +34,8 @@ public:
     static int nextEnabled(const std::vector<Item>& items, int start, int step);
 
 private:
+    // Whether the input's items are the ones playing, compared in place.
+    bool sameItems(const InputState& input) const;
     void followEdits(const InputState& input);
     void advanceAfterEnd(const InputState& input);
     void reportIndex();

@@ -21,6 +21,7 @@ extern "C" {
 
 #include <QtGlobal>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace kvn {
 
@@ -29,6 +30,20 @@ namespace {
 constexpr int kMaxChannels = 64;
 constexpr std::size_t kOpenRingFrames = 96000;
 
+
+// Whether a local path names something other than a plain file: a pipe
+// nobody writes to would hold FFmpeg's open, and the reader thread with it,
+// for good (removing the input could not end it), a device or a folder never
+// ends. Judged without opening it. Addresses, and names of no file at all
+// (patterns, FFmpeg's own protocols), are FFmpeg's to judge.
+bool namesNoPlainFile(const std::string& path)
+{
+    if (path.find("://") != std::string::npos)
+        return false;
+    const std::string local = path.rfind("file:", 0) == 0 ? path.substr(5) : path;
+    struct stat info {};
+    return ::stat(local.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
 
 std::string avErrorText(int code)
 {
@@ -247,6 +262,11 @@ bool MediaReader::open()
     }
     if (path_.empty()) {
         report(errorReport("No media selected"));
+        return false;
+    }
+
+    if (!isStream() && namesNoPlainFile(path_)) {
+        report(errorReport("Unable to open: not a file"));
         return false;
     }
 

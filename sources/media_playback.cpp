@@ -324,9 +324,21 @@ void MediaSource::tick(double, const InputState& input)
         onCompleted();
 }
 
+// A file that could not be opened is tried again; true when it was.
+bool MediaSource::retryFailedOpen()
+{
+    State& s = *state_;
+    if (!s.openFailed.exchange(false))
+        return false;
+    s.reopenRequested = true;
+    s.wake.notify_all();
+    return true;
+}
+
 void MediaSource::play()
 {
     State& s = *state_;
+    retryFailedOpen();
     if (s.playing)
         return;
     // A file that has played to its end starts again from its mark-in.
@@ -418,7 +430,11 @@ bool MediaSource::takeNextPass(std::int64_t target, std::int64_t resumeAt, std::
     return true;
 }
 
-void MediaSource::restart() { seek(std::max(state_->options.markIn, 0.0)); }
+void MediaSource::restart()
+{
+    retryFailedOpen();
+    seek(std::max(state_->options.markIn, 0.0));
+}
 
 void MediaSource::setLoop(bool loop) { state_->loop = loop; }
 

@@ -119,7 +119,9 @@ void MediaReader::pass()
             std::lock_guard lock(s_.mutex);
             generation_ = s_.generation;
         }
-        if (!open()) {
+        const bool opened = open();
+        s_.openFailed = !opened && !isStream();
+        if (!opened) {
             wait(200);
             return;
         }

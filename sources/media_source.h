@@ -31,6 +31,7 @@ public:
 
     std::int64_t rendererDropped() override;
     bool timingInfo(SourceTiming& out) override;
+    // Play and Restart open a file again when its last open failed.
     void play() override;
     void pause() override;
     void restart() override;
@@ -74,6 +75,7 @@ private:
     // A loop's restart from what the media thread read ahead of the next
     // pass, when it holds the start at `target`: no seek to wait for.
     bool takeNextPass(std::int64_t target, std::int64_t resumeAt, std::int64_t loopEndUs);
+    bool retryFailedOpen();
     void threadMain();
 
     std::unique_ptr<State> state_;

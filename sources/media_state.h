@@ -72,6 +72,9 @@ struct MediaSource::State {
     std::atomic<bool> seekRequested{false};
     std::atomic<std::int64_t> seekTarget{0};
     std::atomic<bool> reopenRequested{false};
+    // The last open of a file failed: it waits for Play or Restart to try
+    // again (a file put back, or written to its end, then plays).
+    std::atomic<bool> openFailed{false};
     std::string currentPath;
 
     // The play clock.

@@ -1,5 +1,6 @@
 #include "titles/gt_import.h"
 
+#include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/text.h"
 #include "model/xml_reader.h"
@@ -402,12 +403,12 @@ std::optional<Json> gtTitleDefinition(const QString& path, QString* error)
         document = zip.read(QStringLiteral("document.xml"), kMaxDocumentBytes);
         extractResources(zip, cacheFolder, import);
     } else {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("Cannot read the file"));
-        if (file.size() > kMaxDocumentBytes)
-            return fail(QStringLiteral("The title document is too large"));
-        document = file.readAll();
+        QString error;
+        const std::optional<QByteArray> read = tryReadBoundedFile(path, kMaxDocumentBytes, &error);
+        if (!read)
+            return fail(error.contains(QStringLiteral("larger than")) ? QStringLiteral("The title document is too large")
+                                                                      : QStringLiteral("Cannot read the file"));
+        document = *read;
     }
     if (document.isEmpty())
         return fail(QStringLiteral("No document.xml in the title"));

@@ -2,6 +2,7 @@
 
 #include "app/bounded_reply.h"
 #include "model/beside_gui.h"
+#include "model/bounded_file.h"
 #include "model/input_address.h"
 #include "titles/draw_ctx.h"
 
@@ -26,6 +27,7 @@ constexpr int kDownloadTimeoutMs = 15000;      // of silence
 constexpr int kDownloadDeadlineMs = 60000;     // for the whole picture
 constexpr int kSvgSide = 512;
 constexpr int kMaxSvgSide = 4096;
+constexpr qint64 kMaxSvgBytes = qint64(64) << 20;
 constexpr int kMaxRasters = 64;
 
 std::atomic<int>& generation()
@@ -127,11 +129,10 @@ void reloadFile(const QString& path, ImageEntry& entry)
     entry.picture = QImage();
     entry.svg.clear();
     dropRasters(path);
-    if (time != -2) {
+    // Plain files only: a pipe or a device would hold the title's drawing.
+    if (time != -2 && isPlainFile(path)) {
         if (svgName(path)) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                entry.svg = file.read(64LL * 1024 * 1024);
+            entry.svg = tryReadBoundedFile(path, kMaxSvgBytes).value_or(QByteArray());
         } else {
             QImageReader reader(path);
             reader.setAutoTransform(true);

@@ -1,6 +1,7 @@
 #include "titles/title_files.h"
 
 #include "app/log.h"
+#include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/json.h"
 #include "model/text.h"
@@ -90,18 +91,19 @@ int registerFolder(const QString& folder)
 
 std::optional<Json> readTitleJson(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
     // A title is drawn again whenever it changes: a file or a text layer
-    // beyond these sizes would hold the program, and no title shows that much.
-    if (file.size() > kMostTitleFileBytes) {
-        logWarning(QStringLiteral("Title %1 is larger than %2 MB: not loaded").arg(path).arg(kMostTitleFileBytes >> 20));
+    // beyond these sizes would hold the program, and no title shows that
+    // much. Only a plain file: a pipe would hold the title's thread.
+    QString error;
+    const std::optional<QByteArray> bytes = tryReadBoundedFile(path, kMostTitleFileBytes, &error);
+    if (!bytes) {
+        if (error.contains(QStringLiteral("larger than")))
+            logWarning(QStringLiteral("Title %1 is larger than %2 MB: not loaded").arg(path).arg(kMostTitleFileBytes >> 20));
         return std::nullopt;
     }
     Json doc;
     try {
-        doc = parseJson(file.readAll().toStdString());
+        doc = parseJson(std::string_view(bytes->constData(), std::size_t(bytes->size())));
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -40,9 +40,15 @@ void kvn_module_init_uikit(const ModuleContext& context)
                                showToast(QString::fromStdString(text), 2500);
                                return std::string();
                            }});
-    // The toasts on the screen, oldest first: [{"text", "x", "y", "w", "h"}] in screen pixels.
-    context.testHooks.add({"toasts", [](const std::string&) {
+    // The toasts on the screen, oldest first: [{"text", "x", "y", "w", "h"}] in screen pixels;
+    // with "shown", the texts of the last 100 shown, gone or not.
+    context.testHooks.add({"toasts", [](const std::string& which) {
                                nlohmann::json list = nlohmann::json::array();
+                               if (which == "shown") {
+                                   for (const QString& text : shownToastTexts())
+                                       list.push_back(text.toStdString());
+                                   return list.dump();
+                               }
                                for (QWidget* widget : QApplication::topLevelWidgets()) {
                                    auto* toast = qobject_cast<QLabel*>(widget);
                                    if (!toast || toast->objectName() != QLatin1String("toast") || !toast->isVisible())

@@ -1,11 +1,11 @@
 #include "app/updater/update_notices.h"
 
 #include "app/updater/update_check.h"
+#include "app/updater/update_exchange.h"
 #include "app/updater/update_versions.h"
 #include "model/qt_json.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -67,10 +67,8 @@ QString changelogHtml(const UpdateInfo& info)
 
 QJsonArray readJsonArray(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonDocument document = readQtJson(file.readAll());
+    // As the update service's answers: the cached one is one of them.
+    const QJsonDocument document = readQtJsonFile(path, kMaxAnswerBytes);
     return document.isArray() ? document.array() : QJsonArray();
 }
 

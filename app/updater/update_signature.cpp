@@ -1,6 +1,8 @@
 #include "app/updater/update_signature.h"
 
-#include <QFile>
+#include "app/call_gate.h"
+#include "model/bounded_file.h"
+
 #include <atomic>
 #include <memory>
 #include <openssl/evp.h>
@@ -32,9 +34,8 @@ QByteArray keyPem()
 {
     const QByteArray testKey = qgetenv("KVN_UPDATE_KEY");
     if (testKeyAllowed && !testKey.isEmpty()) {
-        QFile file(QString::fromLocal8Bit(testKey));
         // A test key that cannot be read trusts nothing rather than falling back.
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return tryReadBoundedFile(QString::fromLocal8Bit(testKey), kMaxTableBytes).value_or(QByteArray());
     }
     return QByteArray(kServiceKey);
 }

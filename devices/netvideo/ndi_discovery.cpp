@@ -2,6 +2,7 @@
 
 #include "devices/netvideo/ndi_lib.h"
 #include "devices/netvideo/network_inputs.h"
+#include "model/utf8_text.h"
 
 #include <QString>
 #include <algorithm>
@@ -54,9 +55,10 @@ void finderLoop(const Lib* lib)
         const source_t* found = lib->find_get_current_sources(finder, &count);
         std::vector<FinderSource> sources;
         sources.reserve(found ? count : 0);
-        for (std::uint32_t i = 0; found && i < count; ++i)
-            sources.push_back({found[i].p_ndi_name ? found[i].p_ndi_name : "",
-                               found[i].p_url_address ? found[i].p_url_address : ""});
+        for (std::uint32_t i = 0; found && i < count; ++i) {
+            const std::string name = found[i].p_ndi_name ? found[i].p_ndi_name : "";
+            sources.push_back({validUtf8(name), found[i].p_url_address ? found[i].p_url_address : "", name});
+        }
         std::lock_guard lock(state.mutex);
         state.sources.swap(sources);
     }
@@ -77,6 +79,16 @@ std::string urlOf(const std::string& name)
         if (source.name == name)
             return source.url;
     return {};
+}
+
+std::string runtimeNameOf(const std::string& name)
+{
+    FinderState& state = finderState();
+    std::lock_guard lock(state.mutex);
+    for (const FinderSource& source : state.sources)
+        if (source.name == name)
+            return source.runtimeName.empty() ? name : source.runtimeName;
+    return name;
 }
 
 }  // namespace kvn::ndi

@@ -4,7 +4,10 @@
 // (name and URL address) in one process-wide record that readers copy from
 // under its mutex. The list is replaced whole after every wait of at most
 // 500 ms and never cleared. Receivers ask it for a source's address;
-// starting a receiver never starts discovery.
+// starting a receiver never starts discovery. A name that is not UTF-8 is
+// repaired here, where it enters the program (validUtf8), so the show, its
+// saves and the window hold the one repaired text; the runtime's own bytes
+// are kept for connecting to it.
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -16,8 +19,9 @@ namespace kvn::ndi {
 struct Lib;
 
 struct FinderSource {
-    std::string name;
-    std::string url;  // empty when the runtime gave none
+    std::string name;         // repaired: what the show holds
+    std::string url;          // empty when the runtime gave none
+    std::string runtimeName;  // as the runtime gave it
 };
 
 struct FinderState {
@@ -51,5 +55,9 @@ void stopFinder();
 // The URL address of the discovered source with exactly this name; empty
 // when there is none.
 std::string urlOf(const std::string& name);
+
+// The runtime's own name of the discovered source shown as `name`; `name`
+// itself when none is (a source named before it was discovered).
+std::string runtimeNameOf(const std::string& name);
 
 }  // namespace kvn::ndi

@@ -138,8 +138,9 @@ bool NdiSource::connect()
         return false;
     }
     const std::string url = ndi::urlOf(sourceName_);
+    const std::string runtimeName = ndi::runtimeNameOf(sourceName_);
     ndi::recv_create_v3_t settings;
-    settings.source_to_connect_to.p_ndi_name = sourceName_.c_str();
+    settings.source_to_connect_to.p_ndi_name = runtimeName.c_str();
     settings.source_to_connect_to.p_url_address = url.empty() ? nullptr : url.c_str();
     settings.color_format = ndi::recv_color_format_UYVY_BGRA;
     settings.bandwidth = audioOnly_      ? ndi::recv_bandwidth_audio_only

@@ -2,6 +2,7 @@
 
 #include "devices/netvideo/omt_lib.h"
 #include "devices/netvideo/network_inputs.h"
+#include "model/utf8_text.h"
 
 #include <QDebug>
 #include <QString>
@@ -37,6 +38,16 @@ std::vector<std::string> sourceNames()
     return state.names;
 }
 
+std::string runtimeNameOf(const std::string& name)
+{
+    Discovery& state = discovery();
+    std::lock_guard lock(state.mutex);
+    for (std::size_t i = 0; i < state.names.size() && i < state.runtimeNames.size(); ++i)
+        if (state.names[i] == name)
+            return state.runtimeNames[i];
+    return name;
+}
+
 bool discoveryRunning() { return polling.load(); }
 
 void discoveryLoop(const Lib* lib)
@@ -47,16 +58,23 @@ void discoveryLoop(const Lib* lib)
     while (!state.stop.load()) {
         int count = 0;
         char** found = lib->discovery_getaddresses(&count);
-        std::vector<std::string> names;
+        std::vector<std::pair<std::string, std::string>> sources;  // repaired, as given
         for (int i = 0; found && i < count; ++i)
             if (found[i])
-                names.emplace_back(found[i]);
-        std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-            return QString::compare(QString::fromStdString(a), QString::fromStdString(b), Qt::CaseInsensitive) < 0;
+                sources.emplace_back(validUtf8(found[i]), found[i]);
+        std::stable_sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) {
+            return QString::compare(QString::fromStdString(a.first), QString::fromStdString(b.first),
+                                    Qt::CaseInsensitive) < 0;
         });
+        std::vector<std::string> names, runtimeNames;
+        for (auto& [name, given] : sources) {
+            names.push_back(std::move(name));
+            runtimeNames.push_back(std::move(given));
+        }
         {
             std::lock_guard lock(state.mutex);
             state.names.swap(names);
+            state.runtimeNames.swap(runtimeNames);
         }
         for (int step = 0; step < kWaitSteps && !state.stop.load(); ++step)
             std::this_thread::sleep_for(kWaitStep);

@@ -1,5 +1,7 @@
 #include "devices/netvideo/omt_source.h"
 
+#include "devices/netvideo/omt_discovery.h"
+
 #include "audio/audio_ring.h"
 #include "devices/netvideo/omt_lib.h"
 #include "devices/netvideo/omt_video.h"
@@ -75,7 +77,8 @@ bool OmtSource::connect()
         fail(error);
         return false;
     }
-    omt::receive_t* receiver = lib->receive_create(sourceName_.c_str(), kCreateTypes, omt::kPreferUyvyOrBgra, 0);
+    const std::string address = omt::runtimeNameOf(sourceName_);
+    omt::receive_t* receiver = lib->receive_create(address.c_str(), kCreateTypes, omt::kPreferUyvyOrBgra, 0);
     if (!receiver) {
         fail("Unable to create OMT receiver");
         return false;

@@ -5,6 +5,7 @@
 #include "audio/audio_engine.h"
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
+#include "engine/running_sources.h"
 #include "engine/triggers.h"
 #include "engine/view_demand.h"
 #include "meetings/call/call_service.h"
@@ -265,6 +266,8 @@ void CallService::setConnected(const std::string& key, bool connected, const std
             input->hasAudio = true;
         },
         false);
+    if (connected && engine_)
+        engine_->sources().setTrouble(key, {});
     if (!quiet && engine_)
         engine_->triggers().fireTriggers(key, connected ? "OnCallConnected" : "OnCallDisconnected");
 }
@@ -396,6 +399,8 @@ void CallService::tick()
     for (const std::string& key : expired) {
         logInfo(QStringLiteral("Kavren Call: ") + QString::fromStdString(lostWait_[key].name) +
                 QStringLiteral(" did not come back"));
+        if (const InputState* input = Store::instance().inputByKey(key); input && hostsCalls(*input))
+            guestGone(key, lostWait_[key].name + " did not come back");
         forgetLost(key, false);
     }
     if (++tickCount_ % 30 == 0)

@@ -77,12 +77,27 @@ void CallService::applySettings(bool force)
     if (quitting_)
         return;
     applyCloud();
-    const int port = Store::instance().settings.web.callPort;
+    const AppSettings& settings = Store::instance().settings;
+    // Guests reach the port by this machine's names and addresses, by the
+    // public address the settings give, or by an allowed origin's host.
+    const WebSettings& web = settings.web;
+    std::vector<std::string> origins = web.allowedOrigins;
+    if (!web.callAddress.empty())
+        origins.push_back("https://" + localAddress(web));
+    server_.setAllowedOrigins(std::move(origins));
+    // Held off (0) after a start from no usable settings, until the web
+    // settings are set again.
+    const int port = serversHeld(settings) ? 0 : web.callPort;
     if (!force && port == serverPort_)
         return;
     serverPort_ = port;
     server_.stop();
     guestUrl_.clear();
+    if (port == 0) {
+        logWarning(QStringLiteral("Kavren Call: the call server is off until the web settings are set again, as "
+                                  "settings.json could not be read"));
+        return;
+    }
     QPointer<CallService> self = self_;
     worker_->post([self, folder = dataFolder(), addresses = localAddresses(), port] {
         CertificateResult result;

@@ -159,6 +159,11 @@ public:
     void unableToAnswer(std::uint64_t id, const std::string& message);
     void setGuestHost(std::uint64_t id, const QByteArray& hostHeader);
     void guestLeft(const nlohmann::json& request);
+    // The guest of the input ended its call from its side (`what`: "Bea
+    // left the call"): a toast says so while the input is on air, and the
+    // Output monitor's alert names the input whenever it is on air until a
+    // guest connects to it again.
+    void guestGone(const std::string& key, const std::string& what);
     std::string relayLink(const std::string& password) const;
 
     // The entry of an input, or of an id; null when there is none.

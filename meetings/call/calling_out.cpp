@@ -72,11 +72,14 @@ void CallService::startClients()
     if (quitting_)
         return;
     const std::int64_t now = nowUs();
-    // A copy: dialling may patch the store, which replaces its inputs.
-    const std::vector<InputState> inputs = Store::instance().state.inputs;
+    // A copy of the inputs that call out only: dialling may patch the store,
+    // which replaces its inputs, and a copy of every input (a List of
+    // 165,000 items among them) on each tick held the frame clock.
+    std::vector<InputState> inputs;
+    for (const InputState& input : Store::instance().state.inputs)
+        if (callsOut(input) && !sessions_.count(input.key))
+            inputs.push_back(input);
     for (const InputState& input : inputs) {
-        if (!callsOut(input) || sessions_.count(input.key))
-            continue;
         const CallSource& call = *input.source.call;
         const std::string& key = input.key;
         if (call.connectId.empty()) {

@@ -1,5 +1,7 @@
 #include "meetings/call/certificate.h"
 
+#include "model/bounded_file.h"
+
 #include <QFile>
 #include <QHostAddress>
 #include <arpa/inet.h>
@@ -19,6 +21,9 @@
 namespace kvn::call {
 
 namespace {
+
+// A certificate or key in PEM: a few KB.
+constexpr qint64 kMaxPemBytes = 1 << 20;
 
 constexpr long kNotBeforeSeconds = -86400;
 constexpr long kNotAfterSeconds = 71280000;  // 825 days
@@ -205,25 +210,22 @@ bool loadOrCreateCertificate(const QString& folder, const QStringList& addresses
 {
     const QString certPath = folder + QStringLiteral("/call-cert.pem");
     const QString keyPath = folder + QStringLiteral("/call-key.pem");
-    QFile certFile(certPath);
-    QFile keyFile(keyPath);
-    if (certFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly)) {
-        const QByteArray cert = certFile.readAll();
-        const QByteArray key = keyFile.readAll();
-        if (certificateUsable(cert, key, addresses)) {
-            *certificatePem = cert;
-            *keyPem = key;
-            return true;
-        }
+    // Plain files only: a pipe in their place is made anew, never waited on.
+    const std::optional<QByteArray> cert = tryReadBoundedFile(certPath, kMaxPemBytes);
+    const std::optional<QByteArray> key = cert ? tryReadBoundedFile(keyPath, kMaxPemBytes) : std::nullopt;
+    if (key && certificateUsable(*cert, *key, addresses)) {
+        *certificatePem = *cert;
+        *keyPem = *key;
+        return true;
     }
-    QByteArray cert, key;
-    if (!makeCertificate(addresses, &cert, &key, error))
+    QByteArray madeCert, madeKey;
+    if (!makeCertificate(addresses, &madeCert, &madeKey, error))
         return false;
     // A folder that cannot be written keeps its files; the new pair serves this run.
-    if (writeAtomically(keyPath, key))
-        writeAtomically(certPath, cert);
-    *certificatePem = cert;
-    *keyPem = key;
+    if (writeAtomically(keyPath, madeKey))
+        writeAtomically(certPath, madeCert);
+    *certificatePem = madeCert;
+    *keyPem = madeKey;
     return true;
 }
 

@@ -63,10 +63,12 @@ void CallService::onControlMessage(std::uint64_t id, const std::string& text)
         }
         break;
     case ControlKind::Bye:
-        if (isClient)
+        if (isClient) {
             hungUp_.insert(key);
-        else
+        } else {
             logInfo(QStringLiteral("Kavren Call: guest left"));
+            guestGone(key, name + " left the call");
+        }
         hangup(key, Notify::None, false, false);
         if (isClient)
             statusText_[key] = "The other Kavren ended the call (Reconnect to call again)";

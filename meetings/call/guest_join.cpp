@@ -1,6 +1,10 @@
 // Guests joining: "/call/join" and "/call/hangup", choosing the input,
 // answering with the session's SDP, and the links guests open.
 #include "app/log.h"
+#include "app/startup_hooks.h"
+#include "engine/engine.h"
+#include "engine/running_sources.h"
+#include "engine/tally.h"
 #include "meetings/call/call_service.h"
 #include "meetings/call/call_targets.h"
 #include "meetings/call/guest_messages.h"
@@ -348,15 +352,30 @@ void CallService::guestLeft(const Json& request)
     }
     if (!waiting.empty()) {
         logInfo(QStringLiteral("Kavren Call: guest left"));
+        guestGone(waiting, lostWait_[waiting].name + " left the call");
         forgetLost(waiting, false);
         return;
     }
     if (key.empty())
         return;
-    if (const CallEntry* entry = entryOf(key); entry && entry->isClient)
+    const CallEntry* entry = entryOf(key);
+    if (entry && entry->isClient)
         return;
     logInfo(QStringLiteral("Kavren Call: guest left"));
+    if (entry)
+        guestGone(key, entry->name + " left the call");
     hangup(key, Notify::None, false, false);
+}
+
+void CallService::guestGone(const std::string& key, const std::string& what)
+{
+    const InputState* input = Store::instance().inputByKey(key);
+    if (!engine_ || !input)
+        return;
+    engine_->sources().setTrouble(key, what);
+    if (engine_->tally().programmeSet().count(key))
+        requestToast(QStringLiteral("%1; Input %2 is on air").arg(QString::fromStdString(what)).arg(input->number),
+                     5000);
 }
 
 std::string localAddress(const WebSettings& web)

@@ -61,13 +61,16 @@ HttpRequest requestOf(const net::RequestHead& head)
 {
     HttpRequest request;
     request.method = QByteArray::fromStdString(head.method).toUpper();
-    const QByteArray target = QByteArray::fromStdString(head.target);
+    const QByteArray target = QByteArray::fromStdString(head.path);
     const qsizetype question = target.indexOf('?');
     request.path = QByteArray::fromPercentEncoding(question < 0 ? target : target.left(question));
     if (question >= 0)
         request.query = target.mid(question + 1);
     for (const net::HeadField& field : head.fields)
         request.headers.insert(QByteArray::fromStdString(field.name).toLower(), QByteArray::fromStdString(field.value));
+    // The server the request names: an absolute target's authority over its Host.
+    if (!head.authority.empty())
+        request.headers.insert("host", QByteArray::fromStdString(head.authority));
     return request;
 }
 
@@ -78,7 +81,7 @@ std::string_view viewOf(const QByteArray& bytes) { return {bytes.constData(), st
 std::optional<HttpRequest> parseHead(const QByteArray& head)
 {
     const QByteArray whole = head + "\r\n\r\n";
-    const net::HeadRead read = net::readRequestHead(viewOf(whole), std::size_t(whole.size()));
+    const net::HeadRead read = net::readRequestHead(viewOf(whole), std::size_t(whole.size()), 0, std::size_t(whole.size()));
     if (read.step != net::HeadRead::Step::Read || read.size != std::size_t(whole.size()))
         return std::nullopt;
     return requestOf(read.head);
@@ -107,9 +110,11 @@ RequestBytes readRequest(const QByteArray& received)
         return out;
     }
     // The program's one head reader, strict about framing (a refusal may
-    // come before the head has ended). The call server reads no chunked
-    // bodies: only a stated length frames one.
-    const net::HeadRead read = net::readRequestHead(viewOf(received), std::size_t(kMaxHeadBytes) + 4);
+    // come before the head has ended), its lines held to the head's cap
+    // alone. The call server reads no chunked bodies: only a stated length
+    // frames one.
+    const net::HeadRead read =
+        net::readRequestHead(viewOf(received), std::size_t(kMaxHeadBytes) + 4, 0, std::size_t(kMaxHeadBytes) + 4);
     if (read.step == net::HeadRead::Step::Incomplete)
         return out;
     if (read.step != net::HeadRead::Step::Read || read.head.body == net::RequestHead::Body::Chunked) {

@@ -3,7 +3,9 @@
 #include "meetings/call/http_message.h"
 #include "app/client_address.h"
 #include "model/utf8_text.h"
+#include "model/control_settings.h"
 #include "platform/tcp_peer_user.h"
+#include "remote/http_origin.h"
 #include "remote/waiting_connections.h"
 
 #include <QDir>
@@ -92,6 +94,7 @@ struct ServerLink {
     ConnectionHost* host = nullptr;   // server thread; null once it stops
     quint64 accepted = 0;
     quint64 refused = 0;
+    WebSettings hosts;  // its allowedOrigins only: the Host names a request may give besides this machine's
 };
 
 class Listener : public QTcpServer {
@@ -138,6 +141,7 @@ private:
     void early(quint64 id, int status, const QByteArray& text);
     void dispatch(quint64 id, HttpRequest request);
     void serveFile(quint64 id, const HttpRequest& request);
+    bool hostAccepted(const QByteArray& host) const;
 
     std::shared_ptr<ServerLink> link_;
     std::map<quint64, Conn> connections_;
@@ -303,6 +307,13 @@ void ConnectionHost::read(quint64 id)
     }
     connection.headDone = true;
     std::optional<HttpRequest>& request = got.request;
+    // A browser that reached this port by a name made to point here (DNS
+    // rebinding) is not served, over TLS or plain HTTP alike.
+    if (const QByteArray host = request->headers.value("host"); !host.isEmpty() && !hostAccepted(host)) {
+        connection.buffer.clear();
+        early(id, 403, "Forbidden: the program is not reached by that host name");
+        return;
+    }
     if (connection.mode == 2) {
         answer(id, redirectBytes(*request, connection.config->port));
         return;
@@ -319,6 +330,12 @@ void ConnectionHost::read(quint64 id)
     connection.buffer.squeeze();
     stopWaiting(connection);  // what it waits for now is the program's answer
     dispatch(id, std::move(*request));
+}
+
+bool ConnectionHost::hostAccepted(const QByteArray& host) const
+{
+    std::lock_guard lock(link_->mutex);
+    return net::acceptedHost(link_->hosts, host.toStdString());
 }
 
 void ConnectionHost::dispatch(quint64 id, HttpRequest request)
@@ -470,6 +487,12 @@ void HttpsServer::stop()
 void HttpsServer::route(const QByteArray& path, RouteHandler handler) { routes_[path] = std::move(handler); }
 
 void HttpsServer::setLimits(Limits limits) { limits_ = limits; }
+
+void HttpsServer::setAllowedOrigins(std::vector<std::string> origins)
+{
+    std::lock_guard lock(link_->mutex);
+    link_->hosts.allowedOrigins = std::move(origins);
+}
 
 quint64 HttpsServer::accepted() const
 {

@@ -25,6 +25,8 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 #include <memory>
 
 class QThread;
@@ -84,6 +86,10 @@ public:
     quint16 port() const { return port_; }
     // Before start (tests shorten the lifetime).
     void setLimits(Limits limits);
+    // The origins the web settings allow: their hosts, beside this
+    // machine's names and addresses, are the Host names a request may give
+    // (a request naming any other is answered 403). Any time.
+    void setAllowedOrigins(std::vector<std::string> origins);
 
     // Connections accepted, and those ended by the caps for newer ones, since construction.
     quint64 accepted() const;

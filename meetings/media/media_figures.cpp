@@ -13,7 +13,8 @@ Json receiverFigures(const VideoReceiver::Stats& s)
 
 Json senderFigures(const VideoSender::Stats& s)
 {
-    return {{"frames", s.frames}, {"bytes", s.bytes}, {"plis", s.plis}, {"width", s.width},
+    return {{"offered", s.offered}, {"replaced", s.replaced},
+            {"frames", s.frames}, {"bytes", s.bytes}, {"plis", s.plis}, {"width", s.width},
             {"height", s.height}, {"kbps", s.kbps},   {"loss", s.loss}, {"encoder", s.encoder}};
 }
 

@@ -158,6 +158,9 @@ void VideoSender::push(Nv12Picture& picture)
     {
         std::lock_guard lock(pendingMutex_);
         std::swap(pending_, picture);
+        if (hasPending_)
+            ++replaced_;
+        ++offered_;
         hasPending_ = true;
     }
     pendingCond_.notify_one();
@@ -172,6 +175,8 @@ void VideoSender::push(Nv12Picture&& picture)
 VideoSender::Stats VideoSender::stats() const
 {
     Stats out;
+    out.offered = offered_.load();
+    out.replaced = replaced_.load();
     out.frames = frames_.load();
     out.bytes = bytes_.load();
     out.plis = shared_->plis.load();

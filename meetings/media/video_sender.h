@@ -54,6 +54,8 @@ class VideoSender {
 
 public:
     struct Stats {
+        int64_t offered = 0;   // pictures pushed
+        int64_t replaced = 0;  // pushed over one not yet taken (lost, as push says)
         int64_t frames = 0;
         int64_t bytes = 0;
         int64_t plis = 0;
@@ -109,7 +111,7 @@ private:
     std::condition_variable pendingCond_;
     Nv12Picture pending_;
     bool hasPending_ = false;
-    std::atomic<int64_t> frames_{0}, bytes_{0};
+    std::atomic<int64_t> offered_{0}, replaced_{0}, frames_{0}, bytes_{0};
     std::atomic<int> loss_{0};
     mutable std::mutex statsMutex_;
     std::string encoder_;

@@ -3,7 +3,6 @@
 #include "app/call_gate.h"
 #include "model/qt_json.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -27,9 +26,7 @@ TeamsHosts readHosts()
     TeamsHosts hosts = builtIn();
     if (!harnessRunning() || qEnvironmentVariableIsEmpty("KVN_TEAMS_ENDPOINTS"))
         return hosts;
-    QFile file(qEnvironmentVariable("KVN_TEAMS_ENDPOINTS"));
-    const QJsonObject table =
-        file.open(QIODevice::ReadOnly) ? readQtJson(file.readAll()).object() : QJsonObject();
+    const QJsonObject table = readQtJsonFile(qEnvironmentVariable("KVN_TEAMS_ENDPOINTS"), kMaxTableBytes).object();
     const auto take = [&table](const char* key, QString& into) {
         const QString value = table.value(QLatin1String(key)).toString().trimmed().toLower();
         if (!value.isEmpty())

@@ -14,7 +14,6 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QEventLoop>
-#include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -143,9 +142,7 @@ QString zoomRestBase()
 {
     if (!harnessRunning())
         return QString::fromLatin1(kBuiltinRest);
-    QFile file(QString::fromLocal8Bit(qgetenv("KVN_ZOOM_REST")));
-    const QJsonObject table =
-        file.open(QIODevice::ReadOnly) ? readQtJson(file.readAll()).object() : QJsonObject();
+    const QJsonObject table = readQtJsonFile(QString::fromLocal8Bit(qgetenv("KVN_ZOOM_REST")), kMaxTableBytes).object();
     return table.value(QStringLiteral("rest")).toString();
 }
 

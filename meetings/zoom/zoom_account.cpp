@@ -5,6 +5,7 @@
 #include "platform/private_file.h"
 #include "platform/seal.h"
 #include "sources/url_redaction.h"
+#include "model/bounded_file.h"
 #include "model/json.h"
 
 #include <QByteArray>
@@ -25,6 +26,7 @@ namespace {
 
 constexpr std::int64_t kLoginSeconds = 300;
 constexpr std::int64_t kDefaultExpiresIn = 3600;
+constexpr qint64 kMaxAccountFileBytes = 1 << 20;
 constexpr std::int64_t kEarly = 60;  // a token counts as expired this long before Zoom's expiry
 
 std::string base64Url(const QByteArray& bytes)
@@ -354,10 +356,12 @@ void Account::fetchProfile()
 
 void Account::readAccountFile()
 {
-    QFile file(links_.file);
-    if (!file.open(QIODevice::ReadOnly))
+    // The account's tokens and names: a few KB. Only a plain file, never
+    // a pipe that would hold the thread.
+    const std::optional<QByteArray> read = tryReadBoundedFile(links_.file, kMaxAccountFileBytes);
+    if (!read)
         return;
-    const QByteArray bytes = file.readAll();
+    const QByteArray& bytes = *read;
     Json top = tryParseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (!top.is_object())
         top = Json::object();

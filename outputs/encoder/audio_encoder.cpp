@@ -144,7 +144,13 @@ void Session::Impl::alignTake(std::int64_t firstPictureUs)
         return;
     const double periodUs = 1e6 / frameRate();
     const double ideal = double(firstPictureUs - originUs) / periodUs;
-    const auto shiftUs = std::int64_t(std::llround((ideal - std::round(ideal)) * periodUs));
+    auto shiftUs = std::int64_t(std::llround((ideal - std::round(ideal)) * periodUs));
+    // The files of one take keep one grid, whichever picture each began with.
+    if (sharedTake && sharedTake->startUs == originUs) {
+        std::int64_t aligned = 0;
+        if (!sharedTake->alignedUs.compare_exchange_strong(aligned, originUs + shiftUs))
+            shiftUs = aligned - originUs;
+    }
     if (shiftUs == 0)
         return;
     originUs += shiftUs;

@@ -19,6 +19,7 @@ constexpr std::int64_t kWindowUs = 1'000'000;
 constexpr double kBehindShare = 0.05;
 constexpr std::int64_t kLatestArrivalUs = 10'000'000;  // later than this, a picture is on another clock
 constexpr std::int64_t kBehindAtLeast = 2;
+constexpr double kLeastShare = 0.02;  // a picture a second at 50p, while catching up
 
 double faded(double peak, double elapsedUs) { return std::max(0.0, peak - elapsedUs * kFadeUsPerUs); }
 
@@ -41,17 +42,32 @@ void EncoderPace::pictureArrived(std::int64_t ptsUs, std::int64_t nowUs)
 
 void EncoderPace::encoded(std::int64_t us)
 {
+    // The first encode also starts the encoder (its threads, its first
+    // analysis): it would set the pace of a whole second.
+    if (++encodes_ == 1)
+        return;
     averageUs_ = averageUs_ == 0 ? double(us) : averageUs_ + kSmoothing * (double(us) - averageUs_);
 }
+
+bool EncoderPace::catchingUp() const { return waitedUs_ > kMostWaitUs; }
 
 bool EncoderPace::keepsUp() const { return averageUs_ < kKeepsUpShare * periodUs_; }
 
 double EncoderPace::share() const
 {
-    return averageUs_ <= 0 ? kAllFrames : std::min(kAllFrames, kKeepsUpShare * periodUs_ / averageUs_);
+    const double share = averageUs_ <= 0 ? kAllFrames : std::min(kAllFrames, kKeepsUpShare * periodUs_ / averageUs_);
+    // A cost measured while others take the processors runs behind what
+    // the frames really cost: the wait itself says by how much.
+    return catchingUp() ? std::min(share, 1.0) * double(kMostWaitUs) / double(waitedUs_) : share;
 }
 
-int EncoderPace::holdFrames() const { return std::clamp(int(kHoldUs / periodUs_), 1, kHoldAtMostFrames); }
+int EncoderPace::holdFrames() const
+{
+    const int hold = std::clamp(int(kHoldUs / periodUs_), 1, kHoldAtMostFrames);
+    if (!catchingUp())
+        return hold;
+    return std::max(hold, int(std::ceil(1.0 / std::max(share(), kLeastShare))));
+}
 
 std::int64_t EncoderPace::lagUs() const
 {

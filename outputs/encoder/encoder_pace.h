@@ -1,29 +1,41 @@
 #pragma once
 // How an encode keeps to the frame clock: what a frame costs the encoder,
-// how late and how far apart the renderer's pictures arrive, how long a
-// picture may stand for the frames after it when the encoder cannot encode
-// it again, and when the encoder is said to fall behind. Encode thread.
+// how late and how far apart the renderer's pictures arrive, how long the
+// pictures wait for the encoder, how long a picture may stand for the
+// frames after it when the encoder cannot encode it again, and when the
+// encoder is said to fall behind. Encode thread.
 #include <cstdint>
 
 namespace kvn::enc {
 
 class EncoderPace {
 public:
+    // What may wait for the encoder: a stop then finishes within a second.
+    static constexpr std::int64_t kMostWaitUs = 300'000;
+
     explicit EncoderPace(double fps);
 
     // A picture captured at `ptsUs` reaches the encoder at `nowUs`.
     void pictureArrived(std::int64_t ptsUs, std::int64_t nowUs);
-    // One frame took `us` to convert, encode and hand on.
+    // One frame took `us` to convert, encode and hand on (the first, which
+    // starts the encoder too, sets no pace).
     void encoded(std::int64_t us);
     double averageEncodeUs() const { return averageUs_; }
+    // The picture now being encoded waited `us` for the encoder (in its queue).
+    void waited(std::int64_t us) { waitedUs_ = us; }
+    // What waits for the encoder passed a fraction of a second (kMostWaitUs):
+    // the encoder takes fewer frames until it has caught up.
+    bool catchingUp() const;
     // A frame costs the encoder less than 80 % of its period.
     bool keepsUp() const;
     // The part of the frames the encoder keeps up with at 80 % of its time:
-    // 1 or more when it keeps up.
+    // 1 or more when it keeps up; while catching up, less by as much as the
+    // wait passes its bound.
     double share() const;
     // While the encoder does not keep up, a picture stands for at most this
     // many frames before one is encoded again (80 ms and three frames at
-    // most, at least one frame).
+    // most, at least one frame); while it catches up, as many as its share
+    // spreads its frames over, so that the wait does not grow.
     int holdFrames() const;
     // Frames this far behind the clock without a picture of their own are
     // the last picture's: pictures arrive no later (the latest and the
@@ -44,8 +56,10 @@ public:
 private:
     double periodUs_;
     double averageUs_ = 0;
+    std::int64_t encodes_ = 0;
     double latencyUs_ = 0;
     double spacingUs_ = 0;
+    std::int64_t waitedUs_ = 0;
     std::int64_t lastArrivalUs_ = 0;
     std::int64_t lastPtsUs_ = 0;
     bool onClock_ = false;

@@ -5,6 +5,7 @@
 #include "platform/srt_socket.h"
 #include "render/capture_format.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -91,6 +92,16 @@ struct CapturedFrame {
     std::int64_t pts = 0;  // capture time, microseconds of kvn::nowUs
 };
 
+// A take that several sessions record together (the MultiCorder's files):
+// one start on the outputs' clock, moved once onto the renderer's frame
+// grid by the first picture any of them aligns with, so that every file
+// of it spans the same frames.
+struct SharedTake {
+    explicit SharedTake(std::int64_t startUs) : startUs(startUs) {}
+    const std::int64_t startUs;
+    std::atomic<std::int64_t> alignedUs{0};  // 0 until a first picture aligned it
+};
+
 struct SinkStats {
     int index = 0;
     int tag = 0;
@@ -110,7 +121,8 @@ struct SinkStats {
 struct SessionStats {
     std::string encoder;
     std::string audioEncoder;
-    std::int64_t frames = 0;
+    std::int64_t frames = 0;       // encoded video packets
+    std::int64_t takeFrames = 0;   // the frames of the take so far, those without a picture included
     std::int64_t dropped = 0;  // the session's and every active sink's
     // Of `dropped`, the frames at the take's two ends: before its first
     // picture and in the five frames after it (the capture feeding it is

@@ -65,7 +65,7 @@ void Session::Impl::encodeLoop()
     startAudioClock(video.enabled ? takeStartUs : nowUs());
     startPendingSinks();
 
-    std::vector<std::shared_ptr<const CapturedFrame>> taken;
+    std::vector<QueuedPicture> taken;
     bool thinned = false;
     for (;;) {
         bool ending = false;
@@ -79,13 +79,13 @@ void Session::Impl::encodeLoop()
         // Sound is taken after every picture, so that a slow encoder working
         // through a long queue never leaves the tap's ring to overflow; once
         // stopping, only up to the stop, and of the pictures still to encode
-        // about a second's work: the whole backlog once, the pictures still
-        // queued with it, so that a queue taken in several batches is not
-        // given a second for each.
+        // what may wait for the encoder: the whole backlog once, the pictures
+        // still queued with it, so that a queue taken in several batches is
+        // not given that for each.
         for (std::size_t i = 0; i < taken.size() && !abort; ++i) {
             if (!thinned && stop) {
                 thinned = true;
-                std::vector<std::shared_ptr<const CapturedFrame>> rest(taken.begin() + std::ptrdiff_t(i), taken.end());
+                std::vector<QueuedPicture> rest(taken.begin() + std::ptrdiff_t(i), taken.end());
                 {
                     std::lock_guard lock(frameMutex);
                     rest.insert(rest.end(), frames.begin(), frames.end());
@@ -95,7 +95,8 @@ void Session::Impl::encodeLoop()
                 taken.erase(taken.begin() + std::ptrdiff_t(i), taken.end());
                 taken.insert(taken.end(), rest.begin(), rest.end());
             }
-            encodeVideoFrame(taken[i]);
+            pace.waited(nowUs() - taken[i].queuedUs);
+            encodeVideoFrame(taken[i].picture);
             if (!abort)
                 pullAudio(soundClockUs(), false);
         }
@@ -105,6 +106,8 @@ void Session::Impl::encodeLoop()
             std::lock_guard lock(frameMutex);
             idle = frames.empty();
         }
+        if (idle)
+            pace.waited(0);
         if (idle && !ending && !abort)
             followClock(nowUs());
         if (!abort)
@@ -119,8 +122,10 @@ void Session::Impl::encodeLoop()
         const std::int64_t endUs = soundClockUs();
         finishVideoAt(endUs);
         pullAudio(endUs, true);
-        if (videoContext)
+        if (videoContext) {
             sendVideo(nullptr);
+            repeatIntraPacketUpTo(timeline.lastFrame() + 1);
+        }
         flushAudioEncoders();
     }
     finishSinks();
@@ -281,6 +286,7 @@ void Session::Impl::freeEncoders()
     tracks.clear();
     av_frame_free(&audioFrame);
     av_frame_free(&lastPicture);
+    av_packet_free(&lastPacket);
     sws_freeContext(scaler);
     scaler = nullptr;
     av_buffer_pool_uninit(&framePool);
@@ -324,6 +330,16 @@ void Session::start(std::int64_t takeStartUs)
     impl_->thread = std::thread([this] { impl_->encodeLoop(); });
 }
 
+void Session::start(std::shared_ptr<SharedTake> take)
+{
+    if (!take) {
+        start();
+        return;
+    }
+    impl_->sharedTake = take;
+    start(take->startUs);
+}
+
 void Session::pushVideo(std::shared_ptr<const CapturedFrame> frame)
 {
     if (!impl_->video.enabled || impl_->stop)
@@ -333,7 +349,7 @@ void Session::pushVideo(std::shared_ptr<const CapturedFrame> frame)
         ++impl_->refused;  // the encoder is behind: the frame shows the picture before it
         return;
     }
-    impl_->frames.push_back(std::move(frame));
+    impl_->frames.push_back({std::move(frame), nowUs()});
     impl_->frameCond.notify_one();
 }
 
@@ -391,6 +407,7 @@ SessionStats Session::stats() const
         stats.encoder = impl_->encoderName;
         stats.audioEncoder = impl_->audioEncoderName;
         stats.frames = impl_->frameCount;
+        stats.takeFrames = impl_->takeFrameCount;
         stats.dropped = impl_->droppedCount;
         stats.edgeDropped = impl_->edgeCount;
         stats.bytes = impl_->byteCount;

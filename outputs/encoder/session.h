@@ -46,6 +46,8 @@ public:
     // that the files of one take, started one after another, span the same
     // frames.
     void start(std::int64_t takeStartUs = 0);
+    // Starts as one of the sessions of `take`, on its start and its frame grid.
+    void start(std::shared_ptr<SharedTake> take);
     // Render thread: queues the picture unless the queue is full (then it is
     // dropped uncounted), video is off or the session is stopping.
     void pushVideo(std::shared_ptr<const CapturedFrame> frame);

@@ -36,6 +36,12 @@ class Sink;
 // format; the list's first when the encoder publishes none.
 int pickPixelFormat(const AVCodec* encoder, const std::vector<int>& preference);
 
+// A picture in the session's queue and when it was queued (outputs' clock).
+struct QueuedPicture {
+    std::shared_ptr<const CapturedFrame> picture;
+    std::int64_t queuedUs = 0;
+};
+
 struct AudioTrack {
     AVCodecContext* context = nullptr;
     int stream = 0;
@@ -57,7 +63,7 @@ struct Session::Impl {
     // The frame queue.
     std::mutex frameMutex;
     std::condition_variable frameCond;
-    std::deque<std::shared_ptr<const CapturedFrame>> frames;
+    std::deque<QueuedPicture> frames;
     std::atomic<std::int64_t> refused{0};  // pictures the full queue turned away
     std::atomic<bool> stop{false};
     std::atomic<bool> abort{false};
@@ -66,6 +72,7 @@ struct Session::Impl {
     std::atomic<bool> keyframeRequest{false};
     std::atomic<std::int64_t> stopUs{0};  // when stop was asked, on the outputs' clock
     std::int64_t takeStartUs = 0;         // when the session was started, on the outputs' clock
+    std::shared_ptr<SharedTake> sharedTake;  // the take it records with others (set before start)
 
     // The sinks.
     std::mutex sinksMutex;
@@ -87,8 +94,10 @@ struct Session::Impl {
     int scalerKey[5] = {};  // source width, height, format, target format, full range
     FrameTimeline timeline;
     EncoderPace pace;
-    FrameBudget budget{pace.holdFrames()};
+    FrameBudget budget;
     AVFrame* lastPicture = nullptr;  // the picture sent last, encoded again into holes
+    bool intraOnly = false;          // every packet stands alone (set when the encoder opens)
+    AVPacket* lastPacket = nullptr;  // an intra-only codec's last packet, repeated into holes
     // A newer picture the encoder passed over: the next frame encoded shows it.
     std::shared_ptr<const CapturedFrame> heldPicture;
     std::int64_t lastEncoded = -1;   // the frame number encoded last
@@ -118,6 +127,7 @@ struct Session::Impl {
     std::string encoderName;
     std::string audioEncoderName;
     std::int64_t frameCount = 0;
+    std::int64_t takeFrameCount = 0;  // the frame numbers the take's timeline has passed
     std::int64_t droppedCount = 0;
     std::int64_t edgeCount = 0;  // of those, the take's ends repeating its first or last picture
     std::int64_t byteCount = 0;
@@ -153,6 +163,9 @@ struct Session::Impl {
 
     // video_frames.cpp
     void encodeVideoFrame(const std::shared_ptr<const CapturedFrame>& picture);
+    // Whether frame `n` is encoded (`fresh`: a new picture lands on it), as
+    // the budget and the pace say, and the stop's time for encoding allows.
+    bool encodes(std::int64_t n, bool fresh);
     // The picture converted (or copied on the GPU) into an encoder frame; null when it cannot be.
     AVFrame* pictureFrame(const CapturedFrame& picture);
     bool convertFrame(const CapturedFrame& picture, AVFrame* frame);
@@ -165,8 +178,8 @@ struct Session::Impl {
     // Between pictures: the frames the clock has passed (beyond the
     // pictures' usual lateness) without one are filled.
     void followClock(std::int64_t nowUs);
-    // The backlog a stop finds is thinned to about a second of encoding.
-    void thinBacklog(std::vector<std::shared_ptr<const CapturedFrame>>& taken);
+    // The backlog a stop finds is thinned to what may wait for the encoder.
+    void thinBacklog(std::vector<QueuedPicture>& taken);
     // Once a second: the operator is told when the encoder falls behind.
     void watchPace(std::int64_t nowUs);
     double frameRate() const;
@@ -174,13 +187,17 @@ struct Session::Impl {
     // At the end: the last picture stands until the take's end at `endUs`.
     void finishVideoAt(std::int64_t endUs);
     void drainVideo();
+    // The packets of an intra-only codec's frames before `pts` that the
+    // encoder left out: the last packet again.
+    void repeatIntraPacketUpTo(std::int64_t pts);
 
     // audio_encoder.cpp
     bool openAudio(std::string& error);
     void startAudioClock(std::int64_t origin);
     // The take's start moved by under half a frame so that the first
-    // picture's time is whole frames from it, the sound's head cut or padded
-    // to match; nothing once sound has been encoded from the old start.
+    // picture's time is whole frames from it (the shared take's, by its
+    // first), the sound's head cut or padded to match; nothing once sound
+    // has been encoded from the old start.
     void alignTake(std::int64_t firstPictureUs);
     // Sound waits to be encoded until the first picture aligned the take.
     bool soundAwaitsAlignment() const;

@@ -251,6 +251,8 @@ bool Session::Impl::openVideo(std::string& error)
                        + " on the CPU",
                    false, -1);
         videoContext = context;
+        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(context->codec_id);
+        intraOnly = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
         softwareFormat = (context->pix_fmt == AV_PIX_FMT_CUDA || context->pix_fmt == AV_PIX_FMT_VAAPI)
                              ? AV_PIX_FMT_NV12
                              : context->pix_fmt;

@@ -26,7 +26,10 @@ namespace kvn::enc {
 namespace {
 
 constexpr int kFrameAlign = 64;
-constexpr double kStopBacklogUs = 800'000;  // what a stop may still encode of the queue
+constexpr double kStopBacklogUs = double(EncoderPace::kMostWaitUs);  // what a stop may still encode of the queue
+// How long after a stop frames are still encoded: then the flush, so that
+// the file is finished within a second of the stop.
+constexpr std::int64_t kStopWorkUs = 300'000;
 constexpr std::int64_t kSettlingFrames = 5;  // a take's first pictures may come unevenly
 
 bool isRgbFormat(AVPixelFormat format)
@@ -46,9 +49,10 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     const std::int64_t startUs = steadyUs();
     pace.pictureArrived(picture->pts, nowUs());
     // The take began when it was asked for: a first picture that the
-    // renderer delivers later stands for the frames before it. Pictures on
-    // another clock (or older than the take) begin the take themselves.
-    if (!pictureSeen && (!clockStarted || !pace.onClock() || picture->pts < originUs))
+    // renderer delivers later stands for the frames before it, one drawn
+    // before the start (a read-back still on its way) for the first frame.
+    // Pictures on another clock begin the take themselves.
+    if (!pictureSeen && (!clockStarted || !pace.onClock()))
         startAudioClock(picture->pts);
     else if (!pictureSeen)
         alignTake(picture->pts);
@@ -56,9 +60,6 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     const FrameTimeline::Placement placement = timeline.place(ideal);
     if (!placement.encode)
         return;
-    if (const int delayMs = testEncodeDelayMs(); delayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-
     if (timeline.lastFrame() < 0 && placement.frame > 0) {
         AVFrame* frame = pictureFrame(*picture);
         if (!frame)
@@ -66,7 +67,7 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
         av_frame_free(&lastPicture);
         lastPicture = frame;
         for (std::int64_t n = 0; n < placement.frame && !abort; ++n)
-            if (n == 0 || budget.encodes(n, n - lastEncoded, false, pace.share()))
+            if (n == 0 || encodes(n, false))
                 sendRepeat(n);
         timeline.commit(placement.frame - 1);
         std::lock_guard lock(statsMutex);
@@ -87,7 +88,8 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
     // An encoder that cannot keep up takes new pictures at the rate it
     // keeps, evenly; one it passes over stands for the frames after it and
     // is converted only when one of them is encoded.
-    if (lastPicture && !budget.encodes(first, first - lastEncoded, true, pace.share())) {
+    if (lastPicture && !encodes(first, true)) {
+        pace.encoderRepeated(1);
         heldPicture = picture;
         timeline.commit(first);
         lastPictureFrame = placement.frame;
@@ -157,6 +159,14 @@ AVFrame* Session::Impl::pictureFrame(const CapturedFrame& picture)
     return frame;
 }
 
+bool Session::Impl::encodes(std::int64_t n, bool fresh)
+{
+    // Past the stop's time for encoding, only the take's last frame is.
+    if (stop && nowUs() - stopUs.load() > kStopWorkUs)
+        return false;
+    return budget.encodes(n, n - lastEncoded, fresh, pace.share(), pace.holdFrames());
+}
+
 double Session::Impl::frameRate() const { return double(video.fpsNum) / std::max(1, video.fpsDen); }
 
 // Dropped pictures are the frame numbers up to the last one sent that no
@@ -165,7 +175,8 @@ double Session::Impl::frameRate() const { return double(video.fpsNum) / std::max
 void Session::Impl::countMissing()
 {
     std::lock_guard lock(statsMutex);
-    droppedCount = timeline.lastFrame() + 1 - freshPictures;
+    takeFrameCount = timeline.lastFrame() + 1;
+    droppedCount = takeFrameCount - freshPictures;
 }
 
 void Session::Impl::finishVideoAt(std::int64_t endUs)
@@ -197,7 +208,7 @@ void Session::Impl::fillUpTo(std::int64_t end, bool final)
     if (!videoContext || !lastPicture || last < 0 || end <= last)
         return;
     for (std::int64_t n = last + 1; n <= end && !abort; ++n) {
-        if (budget.encodes(n, n - lastEncoded, false, pace.share()) || (final && n == end)) {
+        if (encodes(n, false) || (final && n == end)) {
             const std::int64_t startUs = steadyUs();
             sendRepeat(n);
             pace.encoded(steadyUs() - startUs);
@@ -242,17 +253,19 @@ void Session::Impl::sendRepeat(std::int64_t n)
     lastEncoded = n;
 }
 
-void Session::Impl::thinBacklog(std::vector<std::shared_ptr<const CapturedFrame>>& taken)
+void Session::Impl::thinBacklog(std::vector<QueuedPicture>& taken)
 {
     const double average = pace.averageEncodeUs();
     if (taken.size() < 2 || average <= 0 || double(taken.size()) * average <= kStopBacklogUs)
         return;
     // Evenly spaced, the newest kept: the take still ends on its last picture.
     const auto keep = std::max<std::size_t>(1, std::size_t(kStopBacklogUs / average));
-    std::vector<std::shared_ptr<const CapturedFrame>> kept;
+    std::vector<QueuedPicture> kept;
     for (std::size_t j = keep; j >= 1; --j)
         kept.push_back(taken[taken.size() - 1 - (j - 1) * (taken.size() - 1) / std::max<std::size_t>(keep - 1, 1)]);
-    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end(),
+                           [](const QueuedPicture& a, const QueuedPicture& b) { return a.picture == b.picture; }),
+               kept.end());
     pace.encoderRepeated(std::int64_t(taken.size() - kept.size()));
     taken = std::move(kept);
 }
@@ -333,6 +346,8 @@ bool Session::Impl::convertFrame(const CapturedFrame& picture, AVFrame* frame)
 
 void Session::Impl::sendVideo(AVFrame* frame)
 {
+    if (const int delayMs = testEncodeDelayMs(); delayMs > 0 && frame)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     if (frame && video.interlaced) {
         frame->interlaced_frame = 1;
         frame->top_field_first = 1;
@@ -357,10 +372,34 @@ void Session::Impl::drainVideo()
         // at its last picture's time plus its duration.
         if (packet->duration <= 0)
             packet->duration = 1;
+        repeatIntraPacketUpTo(packet->pts);
         deliver(packet, 0, videoContext->time_base.num, videoContext->time_base.den, true);
+        if (intraOnly) {
+            av_packet_free(&lastPacket);
+            lastPacket = av_packet_clone(packet);
+        }
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+}
+
+// Every packet of an intra-only codec stands alone: the frames the encoder
+// left out are the last packet again, which costs no encoding. A file then
+// holds a packet for every frame of the take, as containers without
+// timestamps of their own (MXF) need to keep its length.
+void Session::Impl::repeatIntraPacketUpTo(std::int64_t pts)
+{
+    if (!intraOnly || !lastPacket || pts == AV_NOPTS_VALUE || lastPacket->pts == AV_NOPTS_VALUE)
+        return;
+    for (std::int64_t n = lastPacket->pts + 1; n < pts; ++n) {
+        AVPacket* repeat = av_packet_clone(lastPacket);
+        if (!repeat)
+            return;
+        repeat->pts = repeat->dts = n;
+        repeat->duration = 1;
+        deliver(repeat, 0, videoContext->time_base.num, videoContext->time_base.den, true);
+        av_packet_free(&repeat);
+    }
 }
 
 }  // namespace kvn::enc

@@ -7,6 +7,7 @@
 #include "model/store.h"
 #include "outputs/encoder/encoder_params.h"
 #include "outputs/outputs.h"
+#include "outputs/take_losses.h"
 #include "outputs/windows/window_text.h"
 #include "sources/ffmpeg_capabilities.h"
 #include "ui/kit/buttons.h"
@@ -111,14 +112,15 @@ QString externalInfoText(const Store& store, const std::vector<OutputSessionInfo
     for (const OutputSessionInfo& s : sessions) {
         if (s.kind != OutputKind::External)
             continue;
+        const FrameTally tally = sessionTally(s.stats);
         text += QStringLiteral("<p><b>") + richText(s.name) + QStringLiteral("</b><br>Target: ") + richText(s.target)
                 + QStringLiteral(" (MPEG-TS over UDP)<br>Source: ") + richText(s.source) + QStringLiteral(" &nbsp; Audio: ")
                 + richText(s.audio) + QStringLiteral("<br>Video: ") + richText(s.resolution) + QStringLiteral(", ")
                 + richText(s.codec) + QStringLiteral(", encoder ")
                 + (s.stats.encoder.empty() ? QStringLiteral("-") : richText(s.stats.encoder))
                 + QStringLiteral("<br>Duration: ") + hms(nowMs - s.startMs) + QStringLiteral(" &nbsp; Frames: ")
-                + QString::number(s.stats.frames) + QStringLiteral(" &nbsp; Dropped: ")
-                + QString::number(s.stats.dropped) + QStringLiteral(" &nbsp; Bit rate: ")
+                + QString::number(tally.frames) + QStringLiteral(" &nbsp; Dropped: ")
+                + QString::number(tally.dropped) + QStringLiteral(" &nbsp; Bit rate: ")
                 + QString::number(static_cast<long long>(s.stats.kbps)) + QStringLiteral(" kbps</p>");
     }
     return text + QString::fromUtf8(kExternalHelp);

@@ -20,6 +20,7 @@
 #include "model/input_state.h"
 #include "model/presets.h"
 #include "model/store.h"
+#include "production/presenter/presenter_route.h"
 #include "production/presenter/presenter.h"
 #include "production/presenter/presenter_diagnostics.h"
 #include "production/presenter/prompt_model.h"
@@ -37,7 +38,6 @@
 #include "sources/source_registry.h"
 #include "ui/main/quick_edit.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <memory>
@@ -58,17 +58,6 @@ bool needsDefaults(const InputState& input)
     if (input.type != kScoreboardType && input.type != kTeleprompterType)
         return false;
     return !input.source.params || !input.source.params->isObject() || input.source.params->get().empty();
-}
-
-// The scorekeeper page, read once at start-up so that no request waits on the disk.
-std::string scorekeeperPage()
-{
-    QFile file(resourcesFolder() + QStringLiteral("/web/scoreboard.html"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("presenter: the scorekeeper page %s is missing", qPrintable(file.fileName()));
-        return "<!DOCTYPE html><title>Scoreboard - Kavren</title><p>The scorekeeper page is missing.</p>";
-    }
-    return file.readAll().toStdString();
 }
 
 ScoreboardReading readingOf(Scoreboards& boards, const std::string& key)
@@ -155,7 +144,7 @@ void kvn_module_init_presenter(const kvn::ModuleContext& context)
         .execute = [engine](const FunctionCall& call, std::string* error) {
             return engine->tryExecute(call, Caller{.origin = CallOrigin::WebPage}, error);
         },
-        .page = scorekeeperPage()});
+        .page = webFolderPage("scoreboard.html", "Scoreboard - Kavren")});
     context.httpRoutes.add(
         {"scoreboard", [env](const HttpRequest& request) { return scoreboardRoute(*env, request); }});
     if (context.mainWindowHooks)

@@ -1,6 +1,8 @@
 // The answers both presenter routes give in the same way.
 #include "production/presenter/presenter_route.h"
 
+#include "model/bounded_file.h"
+#include "model/folders.h"
 #include "model/function_call.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -12,6 +14,8 @@
 namespace kvn::presenter {
 
 namespace {
+
+constexpr qint64 kMaxWebPageBytes = 4 << 20;
 
 Json inputsJson(const Store& store, std::string_view type)
 {
@@ -74,6 +78,16 @@ HttpReply routeActionReply(const Store& store, const HttpRequest& request, std::
     if (!execute || !execute(call, &error))
         return jsonReply(Json{{"ok", false}, {"error", error}}, 400);
     return jsonReply(Json{{"ok", true}, {"state", state(key)}});
+}
+
+std::string webFolderPage(const char* name, const char* title)
+{
+    const QString path = resourcesFolder() + QStringLiteral("/web/") + QLatin1String(name);
+    const std::optional<QByteArray> page = tryReadBoundedFile(path, kMaxWebPageBytes);
+    if (page)
+        return page->toStdString();
+    qWarning("presenter: the page %s is missing", qPrintable(path));
+    return std::string("<!DOCTYPE html><title>") + title + "</title><p>The page is missing.</p>";
 }
 
 }  // namespace kvn::presenter

@@ -16,6 +16,12 @@ class Store;
 
 namespace kvn::presenter {
 
+// A page of the program's web folder, read once at start-up so that no
+// request waits on the disk: through the bounded reader (a plain file of at
+// most 4 MB, never a pipe that would hold the start), else a page titled
+// `title` that says it is missing.
+std::string webFolderPage(const char* name, const char* title);
+
 // Runs a function as the engine does (Engine::tryExecute).
 using RouteExecute = std::function<bool(const FunctionCall& call, std::string* error)>;
 // The state document of an input key.

@@ -14,6 +14,7 @@
 #include "model/function_call.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
+#include "production/presenter/presenter_route.h"
 #include "production/presenter/prompt_functions.h"
 #include "production/presenter/prompt_pages.h"
 #include "production/presenter/prompt_route.h"
@@ -24,7 +25,6 @@
 #include "sources/source_registry.h"
 #include "ui/windows/message_boxes.h"
 
-#include <QFile>
 
 #include <memory>
 
@@ -33,17 +33,6 @@ namespace kvn::presenter {
 namespace {
 
 const char* const kPrompterGroup = "Teleprompter";
-
-// A page of the web folder, read once at start-up so that no request waits on the disk.
-std::string webPage(const char* name, const char* title)
-{
-    QFile file(resourcesFolder() + QStringLiteral("/web/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("presenter: the page %s is missing", qPrintable(file.fileName()));
-        return std::string("<!DOCTYPE html><title>") + title + "</title><p>The page is missing.</p>";
-    }
-    return file.readAll().toStdString();
-}
 
 bool isPrompter(const InputState& input) { return input.type == kTeleprompterType; }
 
@@ -107,8 +96,8 @@ void registerPrompter(const ModuleContext& context, Prompters& prompters)
         .execute = [engine](const FunctionCall& call, std::string* error) {
             return engine && engine->tryExecute(call, Caller{.origin = CallOrigin::WebPage}, error);
         },
-        .remotePage = webPage("prompter.html", "Teleprompter - Kavren"),
-        .viewPage = webPage("prompter_view.html", "Prompter - Kavren")});
+        .remotePage = webFolderPage("prompter.html", "Teleprompter - Kavren"),
+        .viewPage = webFolderPage("prompter_view.html", "Prompter - Kavren")});
     context.httpRoutes.add({"prompter", [env](const HttpRequest& request) { return prompterRoute(*env, request); }});
 }
 

@@ -110,6 +110,7 @@ void Scripting::start(const std::string& name, const std::string& text)
     QThread* thread = QThread::create([run, text, shownName] {
         runScript(run, QString::fromStdString(scriptToJavaScript(text)), shownName);
     });
+    thread->setObjectName(QStringLiteral("kvn-script"));  // the system's name of it, which tests count
     run->thread = thread;
     connect(thread, &QThread::finished, this, [this, run] { runFinished(run); }, Qt::QueuedConnection);
     thread->start(QThread::InheritPriority);

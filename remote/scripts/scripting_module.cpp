@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 namespace kvn {
 
@@ -52,10 +53,21 @@ void kvn_module_init_scripting(const ModuleContext& context)
                                return std::string();
                            }});
     context.testHooks.add({"scriptRunning", [](const std::string&) { return joinedNames(); }});
-    // The process's threads as the system counts them.
-    context.testHooks.add({"threadCount", [](const std::string&) {
+    // The process's threads as the system counts them; with a name, those
+    // of that name only ("kvn-script": the scripts' own, "kvn-media": the media readers).
+    context.testHooks.add({"threadCount", [](const std::string& name) {
                                const QDir tasks(QStringLiteral("/proc/self/task"));
-                               return std::to_string(tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+                               const QStringList ids = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+                               if (name.empty())
+                                   return std::to_string(ids.size());
+                               int named = 0;
+                               for (const QString& id : ids) {
+                                   QFile comm(tasks.filePath(id + QStringLiteral("/comm")));
+                                   if (comm.open(QIODevice::ReadOnly) &&
+                                       comm.readAll().trimmed() == QByteArray::fromStdString(name))
+                                       ++named;
+                               }
+                               return std::to_string(named);
                            }});
 }
 

@@ -5,6 +5,7 @@
 // window gone and changes nothing.
 #include "replay/ui/calibration_window.h"
 
+#include "model/bounded_file.h"
 #include "model/store.h"
 #include "replay/replay_events.h"
 #include "replay/ui/replay_dialogs.h"
@@ -422,7 +423,7 @@ bool openFlyCalibration(QWidget* parent, int cameraNumber, FlyCalibration& recor
 
     // Opening: the newest recorded picture, else the stored one.
     c.view->picture = ReplayEngine::instance().cameraImage(cameraNumber, 0);
-    if (c.view->picture.isNull() && !record.reference.empty())
+    if (c.view->picture.isNull() && isPlainFile(QString::fromStdString(record.reference)))
         c.view->picture = QImage(QString::fromStdString(record.reference));
     loadPoints(*c.view, record);
     if (record.K.size() == 9 && !c.view->picture.isNull() && c.view->picture.width() == record.width) {

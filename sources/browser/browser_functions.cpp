@@ -38,9 +38,9 @@ void navigate(EngineHost& host, WebBrowserSource& source, const std::string& ref
                 }
         },
         true);
-    if (source.view()) {
+    if (source.started()) {
         source.setUrl(normaliseBrowserUrl(std::string_view(value)));
-        source.load(QUrl(source.url()));
+        source.load(QUrl(source.url()), host.caller());
     }
 }
 
@@ -67,9 +67,9 @@ void type(WebBrowserSource& source, const QString& text)
     }
 }
 
-void testCommand(WebBrowserSource& source, const QString& command)
+void testCommand(EngineHost& host, WebBrowserSource& source, const QString& command)
 {
-    if (!source.view())
+    if (!source.started())
         return;
     if (command.startsWith(QLatin1String("click:"))) {
         click(source, command.mid(6));
@@ -78,10 +78,12 @@ void testCommand(WebBrowserSource& source, const QString& command)
     } else if (command.startsWith(QLatin1String("eval:"))) {
         source.evalPrint(command.mid(5));
     } else if (command.startsWith(QLatin1String("load:"))) {
-        source.load(QUrl(command.mid(5)));
+        source.load(QUrl(command.mid(5)), host.caller());
     } else if (command == QLatin1String("kill")) {
         source.killRenderProcess();
-    } else if (command == QLatin1String("audible")) {
+    } else if (command == QLatin1String("killhost")) {
+        source.killPageHost();
+    } else if (command == QLatin1String("audible") && source.page()) {
         std::fprintf(stdout, "[browser] audible %d muted %d\n", source.page()->recentlyAudible() ? 1 : 0,
                      source.page()->isAudioMuted() ? 1 : 0);
         std::fflush(stdout);
@@ -99,8 +101,7 @@ WebBrowserSource& pageOf(EngineHost& host, const FunctionCall& call)
 
 void runScript(EngineHost&, WebBrowserSource& source, const FunctionCall& call)
 {
-    if (source.view())
-        source.page()->runJavaScript(QString::fromStdString(call.value()), QWebEngineScript::MainWorld);
+    source.runScript(QString::fromStdString(call.value()));
 }
 
 using BrowserStep = void (*)(EngineHost& host, WebBrowserSource& source, const FunctionCall& call);
@@ -144,18 +145,14 @@ const BrowserFunction kBrowserFunctions[] = {
          navigate(host, source, call.input(), call.value());
      },
      FunctionRole::Listed, &valueAddressRead},
-    {"BrowserReload", kPage,
-     [](EngineHost&, WebBrowserSource& source, const FunctionCall&) {
-         if (source.view())
-             source.view()->reload();
-     }},
+    {"BrowserReload", kPage, [](EngineHost&, WebBrowserSource& source, const FunctionCall&) { source.reload(); }},
     {"BrowserExecuteScript", kPageValue, &runScript, FunctionRole::Hidden},
     {"BrowserScript", kPageValue, &runScript, FunctionRole::Hidden},
     {"BrowserInteract", kPage,
      [](EngineHost&, WebBrowserSource& source, const FunctionCall&) { source.openInteract(); }, FunctionRole::Hidden},
     {"__BrowserTest", kPageValue,
-     [](EngineHost&, WebBrowserSource& source, const FunctionCall& call) {
-         testCommand(source, QString::fromStdString(call.value()));
+     [](EngineHost& host, WebBrowserSource& source, const FunctionCall& call) {
+         testCommand(host, source, QString::fromStdString(call.value()));
      },
      FunctionRole::Hidden},
 };

@@ -1,11 +1,13 @@
 // Driving an off-screen page: synthetic mouse, wheel and key events at
-// positions given as fractions of the page, the Interact window that shows
-// the live page, and the test commands' helpers.
+// positions given as fractions of the page (to the view, or as packets to a
+// page host), the Interact window that shows the live page, and the test
+// commands' helpers.
 #include "app/engine_host.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "platform/terminate_process.h"
 #include "sources/browser/browser_page.h"
+#include "sources/browser/page_host_process.h"
 #include "sources/browser/web_browser_source.h"
 #include "ui/windows/message_boxes.h"
 
@@ -14,6 +16,7 @@
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointingDevice>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,21 +28,112 @@
 
 namespace kvn {
 
-bool WebBrowserSource::forwardEvent(QEvent* event, std::pair<double, double> position)
+namespace {
+
+// The Interact window of a page host's page: its pictures, and the
+// operator's mouse, wheel and keys to the page at the same places.
+class HostedPageView final : public QWidget {
+public:
+    explicit HostedPageView(WebBrowserSource& source) : source_(source)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::black);
+        painter.drawImage(rect(), source_.hostedPicture());
+    }
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+            return forward(event, static_cast<QMouseEvent*>(event)->position());
+        case QEvent::Wheel:
+            return forward(event, static_cast<QWheelEvent*>(event)->position());
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return forward(event, {});
+        default:
+            return QWidget::event(event);
+        }
+    }
+
+private:
+    bool forward(QEvent* event, QPointF at)
+    {
+        const double x = width() > 0 ? at.x() / width() : 0.0;
+        const double y = height() > 0 ? at.y() / height() : 0.0;
+        return source_.forwardEvent(event, {x, y}) || QWidget::event(event);
+    }
+    WebBrowserSource& source_;
+};
+
+}  // namespace
+
+namespace {
+
+enum class PageInput : std::uint8_t { Mouse, Key, Wheel, Other };
+
+PageInput pageInputOf(const QEvent* event)
 {
-    if (!view_)
-        return false;
-    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
-    const QPointF local(std::clamp(position.first, 0.0, 1.0) * view_->width(),
-                        std::clamp(position.second, 0.0, 1.0) * view_->height());
-    const QPointF global = target->mapToGlobal(local);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: {
-        if (!mouseEnabled)
-            return false;
+    case QEvent::MouseMove:
+        return PageInput::Mouse;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return PageInput::Key;
+    case QEvent::Wheel:
+        return PageInput::Wheel;
+    default:
+        return PageInput::Other;
+    }
+}
+
+// The event to a page host, at (x, y) in the page's pixels.
+void forwardToHost(PageHost& host, PageInput input, QEvent* event, double x, double y)
+{
+    if (input == PageInput::Mouse) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        host.mouse(int(event->type()), int(mouse->button()), int(mouse->buttons()), int(mouse->modifiers()), x, y);
+    } else if (input == PageInput::Key) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        host.key(int(event->type()), key->key(), int(key->modifiers()), key->text(), key->isAutoRepeat(), key->count());
+    } else {
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        host.wheel(wheel->pixelDelta(), wheel->angleDelta(), int(wheel->buttons()), int(wheel->modifiers()),
+                   int(wheel->phase()), wheel->inverted(), x, y);
+    }
+}
+
+}  // namespace
+
+bool WebBrowserSource::forwardEvent(QEvent* event, std::pair<double, double> position)
+{
+    const PageInput input = pageInputOf(event);
+    if (input == PageInput::Other || !(input == PageInput::Key ? keyboardEnabled : mouseEnabled))
+        return false;
+    const double x = std::clamp(position.first, 0.0, 1.0);
+    const double y = std::clamp(position.second, 0.0, 1.0);
+    if (pageHost_) {
+        forwardToHost(*pageHost_, input, event, x * width_, y * height_);
+        return true;
+    }
+    if (!view_ || refused_ || hostDown_)
+        return false;
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    const QPointF local(x * view_->width(), y * view_->height());
+    const QPointF global = target->mapToGlobal(local);
+    if (input == PageInput::Mouse) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress) {
             view_->setFocus(Qt::MouseFocusReason);
@@ -50,32 +144,20 @@ bool WebBrowserSource::forwardEvent(QEvent* event, std::pair<double, double> pos
         QMouseEvent forwarded(event->type(), local, local, global, mouse->button(), mouse->buttons(),
                               mouse->modifiers(), QPointingDevice::primaryPointingDevice());
         QApplication::sendEvent(target, &forwarded);
-        return true;
-    }
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        if (!keyboardEnabled)
-            return false;
+    } else if (input == PageInput::Key) {
         const auto* key = static_cast<QKeyEvent*>(event);
         QKeyEvent forwarded(event->type(), key->key(), key->modifiers(), key->nativeScanCode(),
                             key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
                             static_cast<quint16>(key->count()), QInputDevice::primaryKeyboard());
         QApplication::sendEvent(target, &forwarded);
-        return true;
-    }
-    case QEvent::Wheel: {
-        if (!mouseEnabled)
-            return false;
+    } else {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         QWheelEvent forwarded(local, global, wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
                               wheel->modifiers(), wheel->phase(), wheel->inverted(), Qt::MouseEventNotSynthesized,
                               QPointingDevice::primaryPointingDevice());
         QApplication::sendEvent(target, &forwarded);
-        return true;
     }
-    default:
-        return false;
-    }
+    return true;
 }
 
 void WebBrowserSource::updateInteractEnabled()
@@ -86,7 +168,7 @@ void WebBrowserSource::updateInteractEnabled()
 
 void WebBrowserSource::openInteract()
 {
-    if (!view_)
+    if (!started_ || (!view_ && !pageHost_))
         return;
     if (interact_) {
         interact_->raise();
@@ -100,6 +182,19 @@ void WebBrowserSource::openInteract()
                                  : QStringLiteral("Web Browser"));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (pageHost_) {
+        // A page host's page: its pictures, its dialogs still answered as
+        // an unattended page's (the host has no screen to show them on).
+        auto* picture = new HostedPageView(*this);
+        layout->addWidget(picture);
+        interactPicture_ = picture;
+        dialog->resize(std::min(width_, 1600), std::min(height_, 900));
+        interact_ = dialog;
+        updateInteractEnabled();
+        dialog->show();
+        picture->setFocus();
+        return;
+    }
     view_->hide();
     page_->setZoomFactor(1.0);
     view_->setAttribute(Qt::WA_DontShowOnScreen, false);
@@ -115,7 +210,7 @@ void WebBrowserSource::openInteract()
 
 void WebBrowserSource::returnViewOffScreen()
 {
-    if (!view_)
+    if (!view_ || view_->parent() != interact_)
         return;
     page_->dialogsEnabled = false;
     view_->setParent(nullptr);
@@ -131,18 +226,29 @@ void WebBrowserSource::returnViewOffScreen()
 
 void WebBrowserSource::killRenderProcess()
 {
-    if (page_)
+    if (pageHost_)
+        pageHost_->killRenderer();
+    else if (page_)
         terminateProcess(page_->renderProcessPid());
+}
+
+void WebBrowserSource::killPageHost()
+{
+    if (pageHost_)
+        terminateProcess(pageHost_->pid());
 }
 
 void WebBrowserSource::evalPrint(const QString& script)
 {
-    if (!page_)
-        return;
-    page_->runJavaScript(script, QWebEngineScript::MainWorld, [](const QVariant& result) {
-        std::fprintf(stdout, "[browser] %s\n", result.toString().toUtf8().constData());
+    const auto print = [](const QString& result) {
+        std::fprintf(stdout, "[browser] %s\n", result.toUtf8().constData());
         std::fflush(stdout);
-    });
+    };
+    if (pageHost_)
+        pageHost_->runScript(script, false, print);
+    else if (page_)
+        page_->runJavaScript(script, QWebEngineScript::MainWorld,
+                             [print](const QVariant& result) { print(result.toString()); });
 }
 
 }  // namespace kvn

@@ -5,6 +5,7 @@
 #include "app/engine_host.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/test_hooks.h"
 #include "model/function_registry.h"
 #include "model/input_state.h"
 #include "remote/osc/osc_settings.h"
@@ -12,6 +13,7 @@
 #include "sources/browser/browser_profiles.h"
 #include "sources/browser/browser_proxy_dialog.h"
 #include "sources/browser/own_servers.h"
+#include "sources/browser/page_host_process.h"
 #include "sources/browser/key_router.h"
 #include "sources/browser/web_browser_source.h"
 #include "sources/input_menu_registry.h"
@@ -58,6 +60,18 @@ void kvn_module_init_browser(const ModuleContext& context)
             return source ? std::pair(source->mouseEnabled, source->keyboardEnabled) : std::pair(false, false);
         });
     }
+    // The page host of an input's page from a file, for the tests to judge
+    // from outside: {"pid": …, "fence": "namespaces" | "socket filter"}, or
+    // "" when its page has none.
+    registerTestHook("browser.pageHost", [&host](const std::string& input) -> std::string {
+        const WebBrowserSource* source = browserSourceFor(host.store(), input);
+        const PageHost* pageHost = source ? source->pageHost() : nullptr;
+        if (!pageHost)
+            return {};
+        return QStringLiteral(R"({"pid": %1, "fence": "%2"})")
+            .arg(QString::number(pageHost->pid()), pageHost->fence())
+            .toStdString();
+    });
     if (context.functions) {
         context.functions->add("Browser", browserFunctions(host));
         context.functions->addFamily(

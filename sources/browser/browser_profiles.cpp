@@ -3,8 +3,6 @@
 #include "app/log.h"
 #include "model/folders.h"
 #include "render/gpu.h"
-#include "sources/browser/local_page_handler.h"
-#include "sources/browser/local_page_scheme.h"
 #include "sources/browser/page_requests.h"
 
 #include <QCoreApplication>
@@ -129,27 +127,6 @@ void endsWithPage(QWebEngineProfile* profile, QObject* page)
 {
     if (profile && profile->isOffTheRecord())
         QObject::connect(page, &QObject::destroyed, profile, &QObject::deleteLater);
-}
-
-QWebEngineProfile* localPagesProfile()
-{
-    static QPointer<QWebEngineProfile> profile;
-    if (!profile) {
-        profile = makeProfile(QStringLiteral("Kavren-files"), dataFolder() + QStringLiteral("/browser-files"));
-        auto* handler = new LocalPageHandler(profile);
-        profile->installUrlSchemeHandler(kLocalPageScheme, handler);
-        profile->setUrlRequestInterceptor(new LocalPagesInterceptor(*handler, profile));
-        QWebEngineSettings* settings = profile->settings();
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
-        settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        // What would reach past the page's folder without a request of the page.
-        settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-        settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, false);
-        settings->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-        settings->setAttribute(QWebEngineSettings::HyperlinkAuditingEnabled, false);
-        settings->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
-    }
-    return profile;
 }
 
 }  // namespace kvn

@@ -1,14 +1,13 @@
 #pragma once
-// The web profiles of the browser inputs. Pages from the network share the
-// one profile "Kavren" (cookies, storage and cache in the data folder's
-// "browser"), but for those a caller from elsewhere named
+// The web profiles of the browser inputs' pages from the network. They
+// share the one profile "Kavren" (cookies, storage and cache in the data
+// folder's "browser"), but for those a caller from elsewhere named
 // (model/page_caller.h), each of which opens in a profile of its own, off
 // the record: none of the operator's cookies, storage or cache, and
-// nothing kept when it goes. Pages from files run in a profile of their own, whose
-// interceptor and scheme handler keep each page to its folder
-// (local_page_scheme.h, page_requests.h). A navigation the program makes
-// between the two moves the input's page to the other profile. Both are
-// made on first use, parented to the application object. GUI thread.
+// nothing kept when it goes. The persistent one is made on first use,
+// parented to the application object. Pages from files are drawn by page
+// hosts, each with a profile of its own that keeps nothing
+// (page_host_process.h). GUI thread.
 #include <functional>
 #include <vector>
 
@@ -17,7 +16,6 @@ class QWebEngineProfile;
 namespace kvn {
 
 QWebEngineProfile* browserProfile();
-QWebEngineProfile* localPagesProfile();
 // A new off-the-record profile for one page of the network, with the
 // network profile's interceptor (no file, no page from a file, none of the
 // program's own ports) and user agent. It goes with the page that uses it:

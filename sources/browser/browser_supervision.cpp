@@ -1,11 +1,12 @@
-// Keeping an unattended page alive: load reports, a render process that
-// ended, a page that stopped answering, and reloads after a back-off that
-// grows with the recoveries of the last minute.
+// Keeping an unattended page alive: load reports, a render process (or a
+// page host) that ended, a page that stopped answering, and reloads after a
+// back-off that grows with the recoveries of the last minute.
 #include "app/engine_host.h"
 #include "app/log.h"
 #include "platform/terminate_process.h"
 #include "sources/browser/browser_page.h"
 #include "sources/browser/browser_rules.h"
+#include "sources/browser/page_host_process.h"
 #include "sources/browser/web_browser_source.h"
 
 #include <QTimer>
@@ -56,13 +57,46 @@ void WebBrowserSource::onRenderProcessEnded(int status, int exitCode)
     recoverPage("The page crashed");
 }
 
+void WebBrowserSource::hostEnded(int end, const QString& why)
+{
+    switch (PageHost::End(end)) {
+    case PageHost::End::Renderer:
+        logWarning(QStringLiteral("Web Browser %1 %2 - %3 - reloading").arg(QString::fromStdString(id), url_, why));
+        recoverPage("The page crashed");
+        return;
+    case PageHost::End::Host:
+        logWarning(QStringLiteral("Web Browser %1 %2 - %3 - reloading").arg(QString::fromStdString(id), url_, why));
+        hostDown_ = true;
+        recoverPage("The page crashed");
+        return;
+    case PageHost::End::Confinement: {
+        // Refused its namespaces, a host may still be held by the socket
+        // filter; else the page is not shown.
+        const Visit now = here();
+        refuse(shown_, why);
+        if (why.contains(QLatin1String("making its namespaces")) && now.folder) {
+            QPointer<WebBrowserSource> self(this);
+            QTimer::singleShot(0, this, [self, now] {
+                if (self && self->refused_ && self->shown_ == now.address)
+                    self->show(now);
+            });
+        }
+        return;
+    }
+    }
+}
+
 void WebBrowserSource::checkAlive()
 {
-    if (!view_ || reloadPending_)
+    if (!started_ || reloadPending_ || refused_ || (!pageHost_ && !page_))
         return;
     const std::int64_t now = clock_.elapsed();
     const std::int64_t limit = answered_ ? kSilentLimitMs : kStartLimitMs;
     if (now - lastAlive_ <= limit) {
+        if (pageHost_) {
+            pageHost_->ping();
+            return;
+        }
         QPointer<WebBrowserSource> self(this);
         page_->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [self](const QVariant&) {
             if (!self)
@@ -72,20 +106,26 @@ void WebBrowserSource::checkAlive()
         });
         return;
     }
-    const qint64 pid = page_->renderProcessPid();
+    const qint64 pid = pageHost_ ? pageHost_->pid() : page_->renderProcessPid();
     logWarning(QStringLiteral("Web Browser %1 %2 - page not responding for %3 s, restarting its process %4")
                    .arg(QString::fromStdString(id), url_, QString::number(limit / 1000), QString::number(pid)));
     lastAlive_ = now;
     answered_ = false;
-    if (pid > 0 && pid != getpid())
+    if (pageHost_) {
+        // The host as a whole: a hung page and a hung host are one.
+        PageHost::retire(std::move(pageHost_));
+        hostDown_ = true;
+        recoverPage("The page crashed");
+    } else if (pid > 0 && pid != getpid()) {
         terminateProcess(pid);
-    else
+    } else {
         recoverPage("The page stopped responding");
+    }
 }
 
 void WebBrowserSource::recoverPage(const QByteArray& cause)
 {
-    if (!view_ || reloadPending_)
+    if (!started_ || reloadPending_)
         return;
     const int recent = noteRecovery(crashTimes_, clock_.elapsed());
     reloadPending_ = true;
@@ -94,13 +134,24 @@ void WebBrowserSource::recoverPage(const QByteArray& cause)
     info.height = height_;
     info.error = (cause + " - reloading").toStdString();
     report(info);
-    QTimer::singleShot(recoveryDelayMs(recent), view_, [this] {
+    QTimer::singleShot(recoveryDelayMs(recent), this, [this] {
         reloadPending_ = false;
         lastAlive_ = clock_.elapsed();
         answered_ = false;
+        if (refused_)
+            return;
+        if (pageHost_ || hostDown_) {
+            if (pageHost_ && !hostDown_)
+                pageHost_->reload();
+            else
+                restartHost();
+            return;
+        }
+        if (!page_)
+            return;
         const QUrl current = page_->url();
         if (current.isEmpty() || current.scheme() == QLatin1String("chrome"))
-            load(QUrl(url_));
+            view_->load(QUrl(url_));
         else
             view_->reload();
     });

@@ -3,13 +3,16 @@
 #include "model/chosen_folders.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QStringList>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/openat2.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <string_view>
 #include <unistd.h>
@@ -68,6 +71,46 @@ QString fdPath(int fd)
     return QString::fromLocal8Bit(buffer, static_cast<int>(n));
 }
 
+// `path` (absolute) opened as a folder with no link followed at any step:
+// openat2's own rule, or one name at a time where the kernel lacks it.
+int openFolderWithoutLinks(const QByteArray& path)
+{
+    open_how how{};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.constData(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS)
+        return int(fd);
+    int at = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const QByteArray& name : path.split('/')) {
+        if (name.isEmpty() || at < 0)
+            continue;
+        const int next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(at);
+        at = next;
+        errno = error;
+    }
+    return at;
+}
+
+// Whether a link stands anywhere on `path`, as far as it exists.
+bool linkOnPath(const QByteArray& path)
+{
+    QByteArray done;
+    for (const QByteArray& name : path.split('/')) {
+        if (name.isEmpty())
+            continue;
+        done += '/' + name;
+        struct stat info {};
+        if (::lstat(done.constData(), &info) != 0)
+            return false;
+        if (S_ISLNK(info.st_mode))
+            return true;
+    }
+    return false;
+}
+
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd_(fd) {}
@@ -92,11 +135,20 @@ private:
 std::shared_ptr<const LocalFolder> LocalFolder::open(const QString& path, QString* why)
 {
     const QByteArray name = path.toLocal8Bit();
-    Fd fd(::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!name.startsWith('/')) {
+        *why = QStringLiteral("its place is not a whole path");
+        return nullptr;
+    }
+    Fd fd(openFolderWithoutLinks(name));
     if (fd.get() < 0) {
         const int error = errno;
         struct stat link {};
-        *why = lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode) ? errorText(ELOOP) : errorText(error);
+        if (lstat(name.constData(), &link) == 0 && S_ISLNK(link.st_mode))
+            *why = errorText(ELOOP);
+        else if (error == ELOOP || (error == ENOTDIR && linkOnPath(name)))
+            *why = QStringLiteral("a link stands on its path");
+        else
+            *why = errorText(error);
         return nullptr;
     }
     struct stat st {};
@@ -113,11 +165,20 @@ std::shared_ptr<const LocalFolder> LocalFolder::open(const QString& path, QStrin
         *why = QStringLiteral("its place cannot be read");
         return nullptr;
     }
-    return std::shared_ptr<const LocalFolder>(new LocalFolder(fd.release(), std::move(real)));
+    return std::shared_ptr<const LocalFolder>(
+        new LocalFolder(fd.release(), std::move(real), st.st_dev, st.st_ino));
 }
 
-LocalFolder::LocalFolder(int fd, QString path) : fd_(fd), path_(std::move(path))
+LocalFolder::LocalFolder(int fd, QString path, unsigned long long device, unsigned long long inode)
+    : fd_(fd), path_(std::move(path)), device_(device), inode_(inode)
 {
+    const QString base = path_.endsWith(QLatin1Char('/')) ? path_ : path_ + QLatin1Char('/');
+    for (const QString& folder : programFolderForms()) {
+        if (path_ == folder || path_.startsWith(folder + QLatin1Char('/')))
+            allPrivate_ = true;
+        else if (folder.startsWith(base))
+            privateBelow_ << folder.mid(base.size());
+    }
     host_ = QString::fromLatin1(
         QCryptographicHash::hash(path_.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
 }
@@ -136,8 +197,10 @@ int LocalFolder::openFile(const QString& relative, QString* why) const
             *why = QStringLiteral("\"%1\" is hidden or leads out of the folder").arg(name);
             return -1;
         }
-    const QString full = path_ + QLatin1Char('/') + names.join(QLatin1Char('/'));
-    if (inPrivateFolder(full, path_)) {
+    const QString below = names.join(QLatin1Char('/'));
+    if (allPrivate_ || std::any_of(privateBelow_.begin(), privateBelow_.end(), [&](const QString& folder) {
+            return below == folder || below.startsWith(folder + QLatin1Char('/'));
+        })) {
         *why = QStringLiteral("it lies in a private folder");
         return -1;
     }

@@ -2,33 +2,14 @@
 
 #include "model/media_path.h"
 #include "sources/browser/local_folder.h"
+#include "sources/browser/page_wire.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QWebEngineUrlScheme>
-#include <map>
 
 namespace kvn {
 
 namespace {
-
-// Before any application object, as the engine reads its schemes once when
-// it starts; the library is linked whole, so this runs in every program and
-// test that has Browser inputs.
-const bool kSchemeRegistered = [] {
-    QWebEngineUrlScheme scheme(kLocalPageScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
-    scheme.setFlags({});
-    QWebEngineUrlScheme::registerScheme(scheme);
-    return true;
-}();
-
-// Every folder held, newest last: two inputs may each hold the same folder.
-std::multimap<QString, std::weak_ptr<const LocalFolder>>& knownFolders()
-{
-    static std::multimap<QString, std::weak_ptr<const LocalFolder>> folders;
-    return folders;
-}
 
 LocalPage refused(QString why)
 {
@@ -39,24 +20,34 @@ LocalPage refused(QString why)
 
 }  // namespace
 
-LocalPage openLocalPage(const QString& address)
+LocalPage openLocalPage(const QString& address, const Caller& caller)
 {
     if (address.trimmed().startsWith(QLatin1String("view-source:"), Qt::CaseInsensitive))
         return refused(QStringLiteral("the source of a page from a file is not shown"));
-    const std::vector<QString> files = localFilesOf(address.toStdString());
+    const std::string named = address.toStdString();
+    if (const std::optional<std::string> refusal = privateFileRefusal(caller, named, named))
+        return refused(QString::fromStdString(*refusal));
+    const std::vector<QString> files = localFilesOf(named);
     if (files.empty())
         return refused(QStringLiteral("it names no file"));
     const QFileInfo file(QDir::cleanPath(files.front()));
+    // What the program itself shows as a page; a page may go on to any file
+    // of its folder, which its scripts read in any case.
+    const QString suffix = file.suffix().toLower();
+    if (suffix != QLatin1String("html") && suffix != QLatin1String("htm"))
+        return refused(QStringLiteral("only an HTML file is shown as a page"));
     QString why;
     LocalPage page;
     page.folder = LocalFolder::open(file.absolutePath(), &why);
     if (!page.folder)
         return refused(QStringLiteral("its folder %1: %2").arg(file.absolutePath(), why));
-    auto& folders = knownFolders();
-    std::erase_if(folders, [](const auto& entry) { return entry.second.expired(); });
-    folders.emplace(page.folder->host(), page.folder);
+    // Where the folder really is, as opened: a caller from elsewhere
+    // reaches no hidden or private folder by any way to it.
+    const std::string real = (page.folder->path() + u'/' + file.fileName()).toStdString();
+    if (const std::optional<std::string> refusal = privateFileRefusal(caller, real, named))
+        return refused(QString::fromStdString(*refusal));
     const QUrl given(address.trimmed());
-    page.url.setScheme(QLatin1String(kLocalPageScheme));
+    page.url.setScheme(QLatin1String(pagewire::kScheme));
     page.url.setHost(page.folder->host());
     page.url.setPath(QLatin1Char('/') + file.fileName(), QUrl::DecodedMode);
     if (given.hasQuery())
@@ -64,15 +55,6 @@ LocalPage openLocalPage(const QString& address)
     if (given.hasFragment())
         page.url.setFragment(given.fragment(QUrl::FullyEncoded), QUrl::StrictMode);
     return page;
-}
-
-std::shared_ptr<const LocalFolder> localPageFolder(const QString& host)
-{
-    auto [begin, end] = knownFolders().equal_range(host);
-    for (auto it = end; it != begin;)
-        if (std::shared_ptr<const LocalFolder> folder = (--it)->second.lock())
-            return folder;
-    return nullptr;
 }
 
 }  // namespace kvn

@@ -1,13 +1,11 @@
 #pragma once
-// The program's own scheme for Browser pages from files. The engine loads no
-// "file:" address for a Browser input: a page from a file is loaded as
-// "kvn-page://<host>/<name>", the host standing for the page's folder,
-// which the program holds open (local_folder.h) while a page shows it, and
-// the scheme's handler (local_page_handler.h) serves only that folder's
-// files. The scheme is registered as the library loads, before any
-// application object exists, as the engine needs. It is neither secure nor
-// local to the engine: its pages get no service workers, no WebTransport and
-// no "file:" loader.
+// A Browser page from a file as a page host loads it (page_host_process.h):
+// no "file:" address, but "kvn-page://<host>/<name>", the host standing for
+// the page's folder, which the program opens when it loads the page and
+// holds while the page or its history shows it (local_folder.h); the host
+// reads only that folder's files, each handed over by the program.
+#include "app/call_gate.h"
+
 #include <QString>
 #include <QUrl>
 #include <memory>
@@ -16,24 +14,21 @@ namespace kvn {
 
 class LocalFolder;
 
-inline constexpr char kLocalPageScheme[] = "kvn-page";
-
-// A page from a file as the engine is to load it.
+// A page from a file as the host is to load it.
 struct LocalPage {
     std::shared_ptr<const LocalFolder> folder;  // null when it is not shown
     QUrl url;                                   // "kvn-page://<host>/<name>?<query>#<fragment>"
     QString refusal;                            // why it is not shown
 };
 
-// The page of a "file:" address (model/program_trust.h, isLocalPageAddress),
-// its folder held and known to the scheme's handler while the result or a
-// copy of its folder lives. Refused: "view-source:" (the engine's view of a
-// source is a document without the page's confinement, local_page_handler.h),
-// a folder that is a link or that another account may write, a folder that
-// cannot be opened. GUI thread.
-LocalPage openLocalPage(const QString& address);
-
-// The folder a host stands for while something holds it, or null. GUI thread.
-std::shared_ptr<const LocalFolder> localPageFolder(const QString& host);
+// The page of a "file:" address (model/program_trust.h, isLocalPageAddress)
+// as `caller` named it, its folder held while the result or a copy of its
+// folder lives. Refused: what the gate refuses that caller
+// (app/call_gate.h, privateFileRefusal), judged on the address and again on
+// the folder's real path once it is open (a hidden name anywhere on it
+// makes it private); "view-source:" (the engine's view of a source is no
+// page); a file that is not HTML (".html", ".htm"); a folder with a link anywhere on its path, one another account
+// may write, one that cannot be opened. GUI thread.
+LocalPage openLocalPage(const QString& address, const Caller& caller);
 
 }  // namespace kvn

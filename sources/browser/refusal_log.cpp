@@ -6,7 +6,7 @@
 
 namespace kvn {
 
-void logBrowserRefusal(const QString& text)
+void logBrowserLine(const QString& line)
 {
     constexpr int kLinesAMinute = 20;
     static QElapsedTimer minute;
@@ -22,10 +22,12 @@ void logBrowserRefusal(const QString& text)
     }
     ++written;
     if (dropped > 0) {
-        logInfo(QStringLiteral("Web Browser: %1 more refusals were not logged").arg(dropped));
+        logInfo(QStringLiteral("Web Browser: %1 more lines of pages were not logged").arg(dropped));
         dropped = 0;
     }
-    logInfo(QStringLiteral("Web Browser: ") + text);
+    logInfo(line);
 }
+
+void logBrowserRefusal(const QString& text) { logBrowserLine(QStringLiteral("Web Browser: ") + text); }
 
 }  // namespace kvn

@@ -1,5 +1,6 @@
 #include "sources/presentation/deck_conversion.h"
 
+#include "model/bounded_file.h"
 #include "model/folders.h"
 #include "sources/presentation/deck_jobs.h"
 #include "sources/presentation/pptx/render_deck.h"
@@ -48,8 +49,8 @@ std::shared_ptr<std::mutex> cacheLock(const QString& key)
 // A PDF is taken only when whole: its header and its end-of-file marker.
 bool isCompletePdf(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() < 16)
+    QFile file;
+    if (!openPlainFile(file, path) || file.size() < 16)
         return false;
     if (!file.read(5).startsWith("%PDF-"))
         return false;

@@ -1,10 +1,10 @@
 // Pages from files: the folder they are held to and what of it they read,
-// the address they are loaded by, the head each document gets, and what a
-// page of either profile may request.
+// the address a page host loads them by and who may name which, and what a
+// page from the network may request.
+#include "model/folders.h"
 #include "model/program_trust.h"
 #include "platform/seal.h"
 #include "sources/browser/local_folder.h"
-#include "sources/browser/local_page_handler.h"
 #include "sources/browser/local_page_scheme.h"
 #include "sources/browser/own_servers.h"
 #include "sources/browser/page_requests.h"
@@ -14,6 +14,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace kvn {
@@ -108,6 +109,18 @@ TEST(LocalFolder, GivesNothingOfTheProgramsOwnFolder)
     ASSERT_TRUE(folder) << why.toStdString();
     EXPECT_EQ(readBy(*folder, "notes.txt"), "refused: it lies in a private folder");
     EXPECT_EQ(readBy(*folder, "app.ini"), "refused: it lies in a private folder");
+
+    // A page's folder that holds the data folder reads nothing in it.
+    const QString around = test::freshFolder("around-the-data");
+    setDataFolderOverride(around + "/data");
+    written(around + "/data/settings.json", "settings");
+    written(around + "/page.html", "page");
+    const std::shared_ptr<const LocalFolder> outer = LocalFolder::open(around, &why);
+    ASSERT_TRUE(outer) << why.toStdString();
+    EXPECT_EQ(readBy(*outer, "page.html"), "page");
+    EXPECT_EQ(readBy(*outer, "data/settings.json"), "refused: it lies in a private folder");
+    EXPECT_EQ(readBy(*outer, "/data//settings.json"), "refused: it lies in a private folder");
+    setDataFolderOverride({});
 }
 
 TEST(LocalFolder, RefusesAFolderThatIsALinkOrThatOthersWrite)
@@ -123,6 +136,15 @@ TEST(LocalFolder, RefusesAFolderThatIsALinkOrThatOthersWrite)
     EXPECT_FALSE(LocalFolder::open(root + "/open", &why));
     EXPECT_EQ(why, "another account may write the folder");
     EXPECT_FALSE(LocalFolder::open(root + "/none", &why));
+    // No link anywhere on the path: the folder is named by its real path.
+    QDir().mkpath(root + "/real/site");
+    ASSERT_TRUE(QFile::link(root + "/real", root + "/L"));
+    EXPECT_FALSE(LocalFolder::open(root + "/L/site", &why));
+    EXPECT_EQ(why, "a link stands on its path");
+    ASSERT_EQ(mkfifo(QFile::encodeName(root + "/fifo").constData(), 0600), 0);
+    EXPECT_FALSE(LocalFolder::open(root + "/fifo", &why));
+    EXPECT_EQ(why, "a link or a file stands where a folder is named");
+    EXPECT_TRUE(LocalFolder::open(root + "/real/site", &why));
     EXPECT_TRUE(LocalFolder::open(root + "/show", &why));
     EXPECT_NE(LocalFolder::open(root + "/show", &why)->host(), LocalFolder::open(root, &why)->host())
         << "each folder its own host, so its own origin";
@@ -146,15 +168,26 @@ TEST(LocalPageScheme, MapsAFileAddressOntoItsFolder)
         {"file://" + root + "/none/page.html", ""},
     };
     for (const auto& c : cases) {
-        const LocalPage page = openLocalPage(c.address);
+        const LocalPage page = openLocalPage(c.address, Caller{});
         EXPECT_EQ(page.url.toString(QUrl::FullyEncoded), c.url) << c.address.toStdString();
         EXPECT_EQ(page.folder == nullptr, c.url.isEmpty()) << c.address.toStdString();
         EXPECT_EQ(page.refusal.isEmpty(), !c.url.isEmpty()) << c.address.toStdString();
     }
-    std::shared_ptr<const LocalFolder> held = openLocalPage("file://" + root + "/show/page one.html").folder;
-    EXPECT_EQ(localPageFolder(host), held) << "known while held";
-    held.reset();
-    EXPECT_EQ(localPageFolder(host), nullptr) << "and no longer";
+}
+
+TEST(LocalPageScheme, ACallerFromElsewhereReachesNoHiddenFolder)
+{
+    const QString root = test::freshFolder("local-page-callers");
+    written(root + "/.secret/site/page.html");
+    written(root + "/site/page.html");
+    const Caller tcp{CallOrigin::Tcp, "10.77.0.2"};
+    const QString hidden = "file://" + root + "/.secret/site/page.html";
+    EXPECT_TRUE(openLocalPage(hidden, Caller{}).folder) << "the operator's own page may lie there";
+    EXPECT_EQ(openLocalPage(hidden, tcp).refusal.toStdString(),
+              "Forbidden: " + hidden.toStdString() +
+                  " lies in a hidden or private folder, which Kavren opens only for its own user on this computer, "
+                  "not from TCP");
+    EXPECT_TRUE(openLocalPage("file://" + root + "/site/page.html", tcp).folder) << "an ordinary folder";
 }
 
 TEST(LocalPageScheme, WhichAddressesShowAPageFromAFile)
@@ -164,56 +197,6 @@ TEST(LocalPageScheme, WhichAddressesShowAPageFromAFile)
         EXPECT_TRUE(isLocalPageAddress(local)) << local;
     for (const char* remote : {"https://example.com/file:", "example.com", "/tmp/a.html", "about:blank", ""})
         EXPECT_FALSE(isLocalPageAddress(remote)) << remote;
-}
-
-TEST(LocalPageHandler, PutsTheHeadBeforeAnythingOfThePage)
-{
-    const QByteArray head = "<HEAD>";
-    const struct {
-        const char* html;
-        const char* withHead;
-    } cases[] = {
-        {"<!doctype html><html><body>x", "<!doctype html><HEAD><html><body>x"},
-        {"\xEF\xBB\xBF<!DOCTYPE html>\n<p>", "\xEF\xBB\xBF<!DOCTYPE html><HEAD>\n<p>"},
-        {"  <!-- made by hand --> <!doctype html><p>", "  <!-- made by hand --> <!doctype html><HEAD><p>"},
-        {"<html><script>x()</script>", "<HEAD><html><script>x()</script>"},
-        {"<!-- unclosed", "<HEAD><!-- unclosed"},
-        {"", "<HEAD>"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(withPageHead(c.html, head), QByteArray(c.withHead)) << c.html;
-}
-
-TEST(PageRequests, APageFromAFileReachesOnlyItsFolder)
-{
-    const struct {
-        const char* request;
-        const char* initiator;
-        bool document;
-        bool known;
-        bool allowed;
-    } cases[] = {
-        {"kvn-page://aa11/page.html", "", true, true, true},        // the program's own load
-        {"kvn-page://aa11/logo.png", "kvn-page://aa11", false, true, true},
-        {"kvn-page://aa11/next.html", "kvn-page://aa11", true, true, true},
-        {"kvn-page://bb22/page.html", "kvn-page://aa11", true, true, false},  // another folder
-        {"kvn-page://bb22/data.json", "kvn-page://aa11", false, true, false},
-        {"kvn-page://cc33/page.html", "", true, false, false},      // a folder nothing holds
-        {"data:image/png;base64,AAAA", "kvn-page://aa11", false, false, true},
-        {"data:text/html,<script>x()</script>", "kvn-page://aa11", true, false, false},
-        {"blob:kvn-page://aa11/5e1c", "kvn-page://aa11", false, false, true},
-        {"blob:kvn-page://aa11/5e1c", "kvn-page://aa11", true, false, false},
-        {"about:blank", "kvn-page://aa11", true, false, true},
-        {"file:///home/user/.config/Kavren/seal.key", "kvn-page://aa11", false, false, false},
-        {"http://10.77.0.2:9/post", "kvn-page://aa11", false, false, false},
-        {"ws://10.77.0.2:9/", "kvn-page://aa11", false, false, false},
-        {"https://example.com/", "", true, false, false},
-        {"chrome://gpu", "", true, false, false},
-        {"view-source:kvn-page://aa11/page.html", "", true, false, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(localPageMayRequest(QUrl(c.request), QUrl(c.initiator), c.document, c.known), c.allowed)
-            << c.request << " from " << c.initiator;
 }
 
 TEST(PageRequests, APageFromTheNetworkReachesAllButFilesAndTheOwnServers)

@@ -25,8 +25,8 @@ TEST(CallHttpHead, ReadsRequestLineAndHeaders)
 // tests/remote/http_head_test.cpp): what it refuses, the call server refuses.
 TEST(CallHttpHead, RefusesWhatTheHeadReaderRefuses)
 {
-    for (const char* head : {"", "GET", "GET\r\nHost: x", "GET  / HTTP/1.1", "GET /", "GET / HTTP/1.1\r\nX :v",
-                             "GET / HTTP/1.1\r\nno colon", "GET / HTTP/1.1\r\nHost: a\r\nHOST: b",
+    for (const char* head : {"", "GET", "GET\r\nHost: x", "GET  / HTTP/1.1", "GET /", "GET / HTTP/1.1\r\nHost: localhost\r\nX :v",
+                             "GET / HTTP/1.1\r\nHost: localhost\r\nno colon", "GET / HTTP/1.1\r\nHost: a\r\nHOST: b",
                              "GET / HTTP/1.1\nHost: a"})
         EXPECT_FALSE(parseHead(head)) << head;
 }
@@ -53,8 +53,8 @@ TEST(CallHttpHead, ContentLengthAndItsLimit)
 TEST(CallHttpRequest, WhatAConnectionSentSoFar)
 {
     using Step = RequestBytes::Step;
-    const QByteArray head = "POST /call/join HTTP/1.1\r\nContent-Length: 4\r\n\r\n";
-    const QByteArray longHead = "GET /" + QByteArray(kMaxHeadBytes, 'a') + " HTTP/1.1\r\n\r\n";
+    const QByteArray head = "POST /call/join HTTP/1.1\r\nHost: localhost\r\nContent-Length: 4\r\n\r\n";
+    const QByteArray longHead = "GET /" + QByteArray(kMaxHeadBytes, 'a') + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
     const struct {
         const char* what;
         QByteArray received;
@@ -66,18 +66,18 @@ TEST(CallHttpRequest, WhatAConnectionSentSoFar)
         {"a head past the cap that came whole", longHead, Step::BadRequest, {}},
         {"a head that does not parse", "GET\r\n\r\n", Step::BadRequest, {}},
         {"a bare LF, before the head ends", "POST /call/join HTTP/1.1\nHost", Step::BadRequest, {}},
-        {"two lengths", "POST / HTTP/1.1\r\nContent-Length: 0\r\nContent-Length: 4\r\n\r\nabcd", Step::BadRequest, {}},
-        {"a length and chunks", "POST / HTTP/1.1\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n",
+        {"two lengths", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\nContent-Length: 4\r\n\r\nabcd", Step::BadRequest, {}},
+        {"a length and chunks", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n",
          Step::BadRequest, {}},
-        {"chunks, which the call server does not read", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n",
+        {"chunks, which the call server does not read", "POST / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n",
          Step::BadRequest, {}},
-        {"a signed length", "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", Step::BadRequest, {}},
-        {"a body over the limit", "POST / HTTP/1.1\r\nContent-Length: 2097153\r\n\r\n", Step::TooLarge, {}},
-        {"a body at the limit", "POST / HTTP/1.1\r\nContent-Length: 2097152\r\n\r\n", Step::HeadRead, {}},
+        {"a signed length", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: -1\r\n\r\n", Step::BadRequest, {}},
+        {"a body over the limit", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2097153\r\n\r\n", Step::TooLarge, {}},
+        {"a body at the limit", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2097152\r\n\r\n", Step::HeadRead, {}},
         {"a body still coming", head + "ab", Step::HeadRead, {}},
         {"the whole request", head + "abcd", Step::Complete, "abcd"},
         {"bytes after the body", head + "abcdEXTRA", Step::Complete, "abcd"},
-        {"no body", "GET /call HTTP/1.1\r\n\r\n", Step::Complete, {}},
+        {"no body", "GET /call HTTP/1.1\r\nHost: localhost\r\n\r\n", Step::Complete, {}},
     };
     for (const auto& c : cases) {
         const RequestBytes read = readRequest(c.received);
@@ -112,13 +112,12 @@ TEST(CallHttpRedirect, KeepsHostPathAndQuery)
     } cases[] = {
         {"GET /call?pw=s%C3%A9cret&x=1 HTTP/1.1\r\nHost: h:8089", "https://h:8089/call?pw=s%C3%A9cret&x=1"},
         {"GET /?a=b HTTP/1.1\r\nHost: 10.0.0.5:9", "https://10.0.0.5:9/?a=b"},
-        {"GET ?x HTTP/1.1", "https://localhost:8089/call?x"},
+        {"GET ?x HTTP/1.0", "https://localhost:8089/call?x"},
         {"GET /call? HTTP/1.1\r\nHost: h", "https://h/call"},
         {"GET /call?pw=a\"><b>Set-Cookie:x HTTP/1.1\r\nHost: h", "https://h/call?pw=a%22%3E%3Cb%3ESet-Cookie:x"},
         {"GET /a%20b HTTP/1.1\r\nHost: [::1]:8089", "https://[::1]:8089/a%20b"},
         {"GET /call/%C3%A9 HTTP/1.1\r\nHost: h", "https://h/call/%C3%A9"},
-        // Nothing of a hostile Host or path becomes a header line of its own.
-        {"GET /x HTTP/1.1\r\nHost: evil\">", "https://localhost:8089/x"},
+        // Nothing of a hostile path becomes a header line of its own.
         {"GET /x%0d%0aSet-Cookie:a HTTP/1.1\r\nHost: h", "https://h/x%0D%0ASet-Cookie:a"},
     };
     for (const auto& c : cases) {
@@ -130,6 +129,12 @@ TEST(CallHttpRedirect, KeepsHostPathAndQuery)
         EXPECT_TRUE(bytes.endsWith("\r\n\r\n<a href=\"" + location + "\">" + location + "</a>")) << bytes.constData();
         EXPECT_EQ(bytes.count("\r\n"), 6) << bytes.constData();
     }
+    // The head reader refuses such a Host; the redirect writes none either.
+    EXPECT_FALSE(parseHead("GET /x HTTP/1.1\r\nHost: evil\">"));
+    HttpRequest hostile;
+    hostile.path = "/x";
+    hostile.headers.insert("host", "evil\">");
+    EXPECT_TRUE(redirectBytes(hostile, 8089).startsWith("HTTP/1.1 301 Moved Permanently\r\nLocation: https://localhost:8089/x\r\n"));
 }
 
 TEST(CallStaticFiles, PathsUnderTheRoot)

@@ -104,6 +104,7 @@ protected:
 
 TEST_F(CallServer, PlainHttpIsRedirectedToHttps)
 {
+    server.setAllowedOrigins({"https://h"});  // the Host below names this machine
     start();
     const QByteArray answer = exchange(port, "GET /call?x=1 HTTP/1.1\r\nHost: h:77\r\n\r\n", false);
     EXPECT_TRUE(answer.startsWith("HTTP/1.1 301 Moved Permanently\r\nLocation: https://h:77/call?x=1\r\n"))
@@ -115,33 +116,64 @@ TEST_F(CallServer, StaticFilesOverTls)
 {
     start();
     for (const char* path : {"/", "/call", "/call/"}) {
-        const QByteArray answer = get(QByteArray("GET ") + path + " HTTP/1.1\r\n\r\n");
+        const QByteArray answer = get(QByteArray("GET ") + path + " HTTP/1.1\r\nHost: localhost\r\n\r\n");
         EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n")) << path;
         EXPECT_TRUE(answer.contains("Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\n"));
         EXPECT_TRUE(answer.endsWith("\r\n\r\n<p>guest page</p>")) << path;
     }
-    EXPECT_EQ(get("GET /call/app.js HTTP/1.1\r\n\r\n"), get("GET /app.js HTTP/1.1\r\n\r\n"));
-    EXPECT_EQ(get("HEAD /call HTTP/1.1\r\n\r\n"), get("GET /call HTTP/1.1\r\n\r\n"));
-    EXPECT_TRUE(get("GET /call/../../settings.json HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 403 Forbidden"));
-    EXPECT_TRUE(get("GET /call/%2e%2e/%2e%2e/x HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 403 Forbidden"));
-    EXPECT_TRUE(get("GET /missing.css HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 404 Not Found"));
-    EXPECT_TRUE(get("GET /a%00b HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 404 Not Found"));
-    // An absolute target names nothing under the root.
-    EXPECT_TRUE(get("GET http://x/call HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 403 Forbidden"));
+    EXPECT_EQ(get("GET /call/app.js HTTP/1.1\r\nHost: localhost\r\n\r\n"), get("GET /app.js HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    EXPECT_EQ(get("HEAD /call HTTP/1.1\r\nHost: localhost\r\n\r\n"), get("GET /call HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    EXPECT_TRUE(get("GET /call/../../settings.json HTTP/1.1\r\nHost: localhost\r\n\r\n").startsWith("HTTP/1.1 403 Forbidden"));
+    EXPECT_TRUE(get("GET /call/%2e%2e/%2e%2e/x HTTP/1.1\r\nHost: localhost\r\n\r\n").startsWith("HTTP/1.1 403 Forbidden"));
+    EXPECT_TRUE(get("GET /missing.css HTTP/1.1\r\nHost: localhost\r\n\r\n").startsWith("HTTP/1.1 404 Not Found"));
+    EXPECT_TRUE(get("GET /a%00b HTTP/1.1\r\nHost: localhost\r\n\r\n").startsWith("HTTP/1.1 404 Not Found"));
+    // An absolute target is served by its path, its authority judged as a Host.
+    EXPECT_EQ(get("GET https://localhost/call HTTP/1.1\r\nHost: evil.example\r\n\r\n"),
+              get("GET /call HTTP/1.1\r\nHost: localhost\r\n\r\n"));
+    EXPECT_TRUE(get("GET http://x/call HTTP/1.1\r\nHost: localhost\r\n\r\n").startsWith("HTTP/1.1 403 Forbidden"));
+}
+
+// A Host must name this machine (DNS rebinding), over TLS and plain HTTP
+// alike, and an HTTP/1.1 request must give one.
+TEST_F(CallServer, TheHostNamesThisMachine)
+{
+    start();
+    const struct {
+        const char* host;
+        const char* status;
+    } cases[] = {
+        {nullptr, "HTTP/1.1 400 "},
+        {"", "HTTP/1.1 400 "},
+        {"127.0.0.1:8089@evil.example", "HTTP/1.1 400 "},
+        {"127.0.0.1%00.evil", "HTTP/1.1 400 "},
+        {"evil.localhost", "HTTP/1.1 403 "},
+        {"evil.example:8089", "HTTP/1.1 403 "},
+        {"127.0.0.1:8089", "HTTP/1.1 200 "},
+        {"localhost", "HTTP/1.1 200 "},
+    };
+    for (const auto& c : cases) {
+        const QByteArray head = "GET /call HTTP/1.1\r\n" + (c.host ? "Host: " + QByteArray(c.host) + "\r\n" : "") + "\r\n";
+        EXPECT_TRUE(get(head).startsWith(c.status)) << (c.host ? c.host : "(none)") << ": " << get(head).left(40).constData();
+        if (std::string_view(c.status) != "HTTP/1.1 200 ")
+            EXPECT_TRUE(exchange(port, head, false).startsWith(c.status)) << "plain, " << (c.host ? c.host : "(none)");
+    }
+    EXPECT_TRUE(get("GET /call HTTP/1.0\r\n\r\n").startsWith("HTTP/1.1 200 ")) << "HTTP/1.0 names no host";
+    server.setAllowedOrigins({"https://studio.example:8089"});
+    EXPECT_TRUE(get("GET /call HTTP/1.1\r\nHost: Studio.Example:8089\r\n\r\n").startsWith("HTTP/1.1 200 "));
 }
 
 TEST_F(CallServer, RoutesMethodsAndHandlerErrors)
 {
     start();
-    const QByteArray join = get("post /call/join?x=1 HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello and more");
+    const QByteArray join = get("post /call/join?x=1 HTTP/1.1\r\nHost: localhost\r\nContent-Length: 5\r\n\r\nhello and more");
     EXPECT_TRUE(join.startsWith("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n")) << join.constData();
     EXPECT_TRUE(join.endsWith("\r\n\r\n{\"got\":5}"));
     EXPECT_EQ(seen.body, "hello");
     EXPECT_EQ(seen.query, "x=1");
     EXPECT_EQ(seen.peer, "127.0.0.1");
-    EXPECT_TRUE(get("POST /nope HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 404 Not Found"));
-    EXPECT_TRUE(get("PUT /call/join HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 405 Method Not Allowed"));
-    const QByteArray thrown = get("POST /throws HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(get("POST /nope HTTP/1.1\r\nHost: localhost\r\n\r\n").startsWith("HTTP/1.1 404 Not Found"));
+    EXPECT_TRUE(get("PUT /call/join HTTP/1.1\r\nHost: localhost\r\n\r\n").startsWith("HTTP/1.1 405 Method Not Allowed"));
+    const QByteArray thrown = get("POST /throws HTTP/1.1\r\nHost: localhost\r\n\r\n");
     EXPECT_TRUE(thrown.startsWith("HTTP/1.1 500 Internal Server Error\r\n"));
     EXPECT_TRUE(thrown.endsWith("\r\n\r\n{\"ok\":false,\"error\":\"it \\\"broke\\\"\"}")) << thrown.constData();
 }
@@ -149,11 +181,11 @@ TEST_F(CallServer, RoutesMethodsAndHandlerErrors)
 TEST_F(CallServer, HeadAndBodyLimits)
 {
     start();
-    EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nContent-Length: 2097153\r\n\r\n").startsWith("HTTP/1.1 413 "));
+    EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2097153\r\n\r\n").startsWith("HTTP/1.1 413 "));
     EXPECT_TRUE(get("GET /" + QByteArray(66 * 1024, 'a')).startsWith("HTTP/1.1 400 Bad Request"));
     EXPECT_TRUE(get("GET\r\n\r\n").startsWith("HTTP/1.1 400 Bad Request"));
     const QByteArray full(2097152, 'b');
-    EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nContent-Length: 2097152\r\n\r\n" + full).endsWith("{\"got\":2097152}"));
+    EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2097152\r\n\r\n" + full).endsWith("{\"got\":2097152}"));
 }
 
 // Framing a proxy in front could read otherwise is refused before any
@@ -189,7 +221,7 @@ TEST_F(CallServer, ConnectionsLiveLimitedTime)
     // A client that never completes its request head is closed at the head deadline...
     QElapsedTimer timer;
     timer.start();
-    const QByteArray silent = exchange(port, "GET /call HTTP/1.1\r\n", true, 3000);
+    const QByteArray silent = exchange(port, "GET /call HTTP/1.1\r\nHost: localhost\r\n", true, 3000);
     EXPECT_TRUE(silent.isEmpty()) << silent.constData();
     EXPECT_GE(timer.elapsed(), 250);
     EXPECT_LT(timer.elapsed(), 1500);
@@ -208,7 +240,7 @@ TEST_F(CallServer, ConnectionsLiveLimitedTime)
         ssl.connectToHostEncrypted("127.0.0.1", port);
         if (!ssl.waitForEncrypted(3000))
             return QByteArray("no TLS");
-        ssl.write("POST /call/join HTTP/1.1\r\nContent-Length: 2\r\n\r\na");
+        ssl.write("POST /call/join HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2\r\n\r\na");
         ssl.waitForBytesWritten(1000);
         QThread::msleep(600);
         ssl.write("b");
@@ -240,9 +272,9 @@ TEST_F(CallServer, ANewcomerEndsTheOldestWaitingConnection)
     EXPECT_EQ(second.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(third.state(), QAbstractSocket::ConnectedState);
     // Answered ones no longer count: the next one ends nobody.
-    second.write("GET / HTTP/1.1\r\n\r\n");
+    second.write("GET / HTTP/1.1\r\nHost: localhost\r\n\r\n");
     ASSERT_TRUE(test::serveUntil([&] { return second.state() == QAbstractSocket::UnconnectedState; }, 3000));
-    EXPECT_TRUE(exchange(port, "GET /call?pw=x HTTP/1.1\r\n\r\n", false).startsWith("HTTP/1.1 301"));
+    EXPECT_TRUE(exchange(port, "GET /call?pw=x HTTP/1.1\r\nHost: localhost\r\n\r\n", false).startsWith("HTTP/1.1 301"));
     EXPECT_EQ(server.refused(), 1u);
     EXPECT_EQ(third.state(), QAbstractSocket::ConnectedState);
 }

@@ -214,7 +214,7 @@ waitFor(function () { return kvn.clickTip("", "Show or hide the List input items
 eventually(function () { expectEqual(kvn.listItems(""), "    a.mp4|■  b.mp4|    c.mp4", "the items"); });
 kvn.patchInput(list, '{"state":"Running"}');
 eventually(function () { expectEqual(kvn.listItems("").split("|")[1], "▶  b.mp4", "playing"); });
-var view = rects(kvn.widgetRects("", "QListWidget")).filter(function (r) { return r.w > 100; })[0];
+var view = rects(kvn.widgetRects("", "listItems"))[0];
 kvn.mouse("", view.x + 60, view.y + 8, "click");
 expectEqual(kvn.listItems("").split("|")[0].charAt(0), "*", "the first row current");
 kvn.clickTip("", "Remove the selected item");

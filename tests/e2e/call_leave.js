@@ -7,9 +7,11 @@
 // ends the call at once ("guest left", the input idle in its black picture
 // and OnCallDisconnected run within a second, read from the XML state by
 // the page's side), the input's meter reads exactly 0 within two seconds,
-// and the page stops its tracks. A second call ended by the Call Manager's
-// Disconnect: "The host ended the call" on the page, its tracks ended and
-// Leave gone. No console error on the page.
+// and the page stops its tracks. The guest is on air when it leaves: a
+// toast says so and the Output monitor's alert names the input until it
+// leaves the air. A second call ended by the Call Manager's Disconnect:
+// "The host ended the call" on the page, its tracks ended and Leave gone.
+// No console error on the page.
 var peers = JSON.parse(kvn.readFile("peers.json"));
 var port = Number(/:(\d+)\/$/.exec(peers.browser.url)[1]);
 expectTrue(port > 0, "a port for the web server in peers.json");
@@ -18,6 +20,7 @@ function logText() { return kvn.readFile("data/logs/kavren.log"); }
 function count(text) { return logText().split(text).length - 1; }
 
 var W = "Call Manager";
+var grey = kvn.addInput("Colour", JSON.stringify({colour: "#404040"}));
 var key = kvn.addInput("VideoCall", JSON.stringify({call: {password: "s3cret"}}));
 kvn.patchInput(key, JSON.stringify({triggers: [
     {trigger: "OnCallConnected", function: "SetVolume", value: "100"},
@@ -38,6 +41,8 @@ var result = serveBrowser(function (request) {
         waitFor(function () { return pixels().every(function (p, i) { return nearHex(p, bars[i][1], 48); }); },
                 "the guest's bars on the input", 15000);
         expectEqual(count("Kavren Call: Bea joining"), 1, "one join for two presses of Join");
+        expectEqual(kvn.exec("CutDirect", key), "", "the guest on air");
+        expectEqual(kvn.alert(), "", "no alert while the guest is on air");
         kvn.writeFile("browser/judged.json", "{}");
     } else if (request.left) {
         expectEqual(count("Kavren Call: guest left"), 1, "the page's Leave heard as such");
@@ -45,6 +50,15 @@ var result = serveBrowser(function (request) {
                 "the idle picture", 5000);
         kvn.saveView(view, "idle.png");
         bars.forEach(function (b) { kvn.log("expect-pixel idle.png " + b[0] + ",540 #000000 8"); });
+        var said = "Bea left the call; Input " + input(key).number + " is on air";
+        waitFor(function () { return JSON.parse(kvn.hook("toasts", "shown")).indexOf(said) >= 0; },
+                "the toast " + said + ": " + kvn.hook("toasts", "shown"), 5000);
+        expectEqual(JSON.parse(kvn.hook("toasts", "shown")).filter(function (t) { return t === said; }).length, 1,
+                    "one toast for the page's bye and hang-up");
+        waitFor(function () { return kvn.alert() === "INPUT " + input(key).number + ": BEA LEFT THE CALL"; },
+                "the alert names the input: " + kvn.alert(), 5000);
+        expectEqual(kvn.exec("CutDirect", grey), "", "the guest's input off air");
+        waitFor(function () { return kvn.alert() === ""; }, "no alert off air: " + kvn.alert(), 5000);
         kvn.writeFile("browser/idle.json", "{}");
     } else if (request.ending) {
         kvn.exec("CallManagerShowHide");

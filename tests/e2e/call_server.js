@@ -28,9 +28,9 @@ expectTrue(/Kavren Call: https:\/\/(\d+\.){3}\d+:\d+\/call$/.test(line), "the lo
 
 var s = probe({what: "server", port: peers.port});
 kvn.log("call server probe: " + JSON.stringify(s));
-expectTrue(s.redirect.indexOf("HTTP/1.1 301 Moved Permanently\r\nLocation: https://h:1234/call?x=1\r\n") === 0,
+expectTrue(s.redirect.indexOf("HTTP/1.1 301 Moved Permanently\r\nLocation: https://localhost:1234/call?x=1\r\n") === 0,
            "the redirect, with the query: " + s.redirect);
-expectTrue(s.redirect.indexOf("<a href=\"https://h:1234/call?x=1\">https://h:1234/call?x=1</a>") > 0, "the anchor body");
+expectTrue(s.redirect.indexOf("<a href=\"https://localhost:1234/call?x=1\">https://localhost:1234/call?x=1</a>") > 0, "the anchor body");
 expectTrue(s.redirect_no_host.indexOf("Location: https://localhost:" + peers.port + "/call\r\n") > 0,
            "the redirect without Host: " + s.redirect_no_host);
 expectTrue(/subject=CN ?= ?Kavren Call, ?O ?= ?Kavren/.test(s.x509), "the subject: " + s.x509);

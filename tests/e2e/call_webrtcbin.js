@@ -5,9 +5,12 @@
 // its audio and data sections at port 0 with a=bundle-only inside the
 // BUNDLE, and with max-compat. Each time its #20A040 picture and 1 kHz tone
 // reach the input, its data channel gets the settings message and it
-// decodes the return (the programme, #2080E0) at 25 frames a second or
-// more. Offers written the ways RFC 8843 has no place for are answered or
-// refused with a 400, and the server takes a guest after them.
+// decodes the return (the programme, #2080E0): its pictures keep coming
+// (a count; their rate is the benchmarks'). With bundle-policy none (no
+// group, a transport for each section) it is refused plainly with a 400,
+// not answered with a group it never offered. Offers written the ways RFC
+// 8843 has no place for are answered or refused with a 400, and the server
+// takes a guest after them.
 function logText() { return kvn.readFile("data/logs/kavren.log"); }
 function near(pixel, hex, tolerance) { return nearHex(pixel.split(",").map(Number), hex, tolerance); }
 function showsColour(key, hex) {
@@ -40,16 +43,32 @@ function joinAndJudge(policy, password) {
     waitFor(function () {
         return received(policy).messages.some(function (m) { return m.indexOf('"type":"settings"') >= 0; });
     }, policy + ": the settings message on the data channel", 15000);
-    waitFor(function () { return received(policy).fps >= 25; },
-            policy + ": the return decoded at 25 a second: " + JSON.stringify(received(policy)), 20000);
+    waitFor(function () { return received(policy).frames >= 30; },
+            policy + ": the return decoded: " + JSON.stringify(received(policy)), 20000);
+    var before = received(policy).frames;
+    waitFor(function () { return received(policy).frames >= before + 30; },
+            policy + ": the return keeps coming: " + before + " then " + JSON.stringify(received(policy)), 20000);
     var got = received(policy);
-    kvn.log(policy + ": return " + got.frames + " pictures at " + got.fps.toFixed(1) + " a second, " +
+    expectEqual(got.size, [1280, 720], policy + ": the return at the call's size");
+    kvn.log(policy + ": return " + got.frames + " pictures, lately " + got.fps.toFixed(1) + " a second, " +
             JSON.stringify(got.size));
     guests({do: "close", guest: policy});
     return key;
 }
 joinAndJudge("max-bundle", "gb");
 joinAndJudge("max-compat", "gc");
+
+var unbundled = kvn.addInput("VideoCall", JSON.stringify({call: {password: "gn"}}));
+var none = guests({do: "join", guest: "none", name: "Gst none", password: "gn", policy: "none",
+                   colour: [0x20, 0xA0, 0x40], tone: 1000});
+expectTrue(!/a=group:BUNDLE/.test(none.offer) && /\nm=audio [1-9]/.test(none.offer),
+           "webrtcbin's none offers no group and its own transports: " + none.offer);
+expectEqual([none.status, none.body],
+            [400, '{"error":"The offer must bundle its media: every section in one a=group:BUNDLE","ok":false}'],
+            "a guest that bundles nothing refused plainly");
+expectTrue(!input(unbundled).source.call.connected && input(unbundled).title === "Kavren Call",
+           "the refused guest took no input: " + JSON.stringify(input(unbundled).source.call));
+guests({do: "close", guest: "none"});
 
 // Bad offers: each answered or refused, never the server down.
 var bad = guests({do: "bad", guest: "max-bundle", password: "gb"}).answers;

@@ -49,6 +49,10 @@ expectEqual(owner.hiddenStill[0], "200", "the owner's own curl may name a file o
 expectEqual(owner.hiddenSettings, ["200", "Function completed successfully."], "the owner writes into a hidden folder");
 expectTrue(kvn.fileExists(home + "/.hidden/owner.config"), "the owner's settings file");
 expectEqual(show().inputs.length, 2, "the owner's two inputs");
+// The page draws at its own pace (its page host starting on a busy
+// machine): it is on the Output once its input shows it.
+waitFor(function () { return nearHex(kvn.viewPixels("Input 1", "960,900").split(",").map(Number), "00C800", 40); },
+        "the owner's page drawn: " + kvn.viewPixels("Input 1", "960,900"), 90000);
 expectOutput("the owner's page on the Output", green);
 kvn.writeFile("on-air", "1");
 

@@ -49,26 +49,29 @@ expectEqual(kvn.exec("StartAudioRecording"), "", "recording the master");
 
 // The picture at the bridge.
 waitFor(function () { return returned("return-video").length >= 3; }, "three seconds of return pictures", 15000);
+// The return takes 30 of the 50p production's frames a second: counted in
+// the program's own figures over 100 frames drawn, three in five at least
+// (drawn unevenly, on fewer than every tick, a drawn frame falls in a
+// return slot more often), never more than one a frame; every picture
+// handed to the encoder is sent or replaced by a newer one (what an
+// encoder that cannot keep up on a busy machine loses, counted).
+function sent() { return jitsi().media.send; }
+kvn.renderGapsStart();
+var s0 = sent();
+waitForFrames(100, "100 frames drawn for the return");
+var s1 = sent(), drawn = Number(kvn.renderGaps().split(",")[1]);
+var offered = s1.offered - s0.offered, encoded = s1.frames - s0.frames, replaced = s1.replaced - s0.replaced;
 var seen = returned("return-video");
 var first = seen[1], last = seen[seen.length - 1];
-// Counted in the stream's own time (its RTP stamps): under load the bridge
-// decodes late, and its wall time would measure its own lag.
-var rate = (last.frames - first.frames) / (last.pts - first.pts);
-// The return takes 30 of the 50p production's frames a second: counted
-// against the frames the program drew meanwhile, as a busy machine draws
-// fewer (30 a second when it draws them all). Drawn unevenly, on fewer
-// than every tick, a drawn frame falls in a return slot more often than
-// three times in five: the return holds between that share and every
-// drawn frame (21.7 drawn a second gave 17 on two busy cores), never more
-// than 30.
-var span = last.t - first.t;
-var drawn = JSON.parse(kvn.renderLog(span)).length / span;
-var expected = Math.min(30, drawn * 30 / 50), most = Math.min(30, drawn);
-kvn.log("return pictures at the bridge: " + rate.toFixed(1) + " a second of stream time (" +
-        ((last.frames - first.frames) / span).toFixed(1) + " of its wall time), " + last.w + "x" + last.h +
-        "; the program sent " + JSON.stringify(jitsi().media.send) + ", drew " + drawn.toFixed(1) + " frames a second");
-expectTrue(rate >= expected - Math.max(2, expected / 10) && rate <= most + Math.max(2, most / 10),
-           rate.toFixed(1) + " pictures a second for " + drawn.toFixed(1) + " frames drawn a second");
+kvn.log("return: " + offered + " pictures handed over in " + drawn + " frames drawn, " + encoded + " sent, " +
+        replaced + " replaced; at the bridge " + ((last.frames - first.frames) / (last.pts - first.pts)).toFixed(1) +
+        " a second of stream time, " + last.w + "x" + last.h + "; the program sent " + JSON.stringify(s1));
+// One frame's hand-over may straddle each reading.
+expectTrue(offered >= Math.floor(drawn * 3 / 5) - 2 && offered <= drawn + 2,
+           offered + " return pictures for " + drawn + " frames drawn");
+expectTrue(Math.abs(offered - encoded - replaced) <= 2,
+           "every picture handed over sent or replaced: " + [offered, encoded, replaced]);
+expectTrue(last.frames > first.frames, "the bridge decodes the return: " + JSON.stringify([first, last]));
 expectEqual([last.w, last.h], [1280, 720], "the return's size");
 kvn.log("expect-media " + last.png + " stream:0:width=1280");
 kvn.log("expect-pixel " + last.png + " 640,360 #00FF00 24");
@@ -112,13 +115,14 @@ var unmuted = now();
 expectEqual(kvn.exec("JitsiUnMuteSelf"), "", "JitsiUnMuteSelf");
 soundAfter(unmuted, function (r) { return r > 0.05; }, "the tone back");
 
-// Leaving ends the return: nothing reaches aiortc a second after it.
-var left = now();
+// Leaving ends the return: aiortc decodes no more than the program sent
+// before it (a picture and a few sound packets may leave meanwhile).
+var before = sent();
 expectEqual(kvn.exec("JitsiLeaveMeeting"), "", "JitsiLeaveMeeting");
 waitFor(function () {
     return ["return-video", "return-audio"].every(function (k) { return returned(k).some(function (e) { return e.final; }); });
 }, "the bridge's return tracks end", 10000);
-var lastPicture = returned("return-video").pop().t, lastSound = returned("return-audio").pop().t;
-expectTrue(lastPicture < left + 1 && lastSound < left + 1,
-           "nothing a second after the leave: " + [left, lastPicture, lastSound]);
+var lastPicture = returned("return-video").pop(), lastSound = returned("return-audio").pop();
+expectTrue(lastPicture.frames <= before.frames + 2 && lastSound.blocks <= before.audioPackets + 5,
+           "nothing sent after the leave: " + JSON.stringify([before, lastPicture, lastSound]));
 "jitsi return: " + jitsi().state;

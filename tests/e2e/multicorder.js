@@ -35,7 +35,10 @@ kvn.updateSettings(JSON.stringify({multiCorder: {selected: ["Output 9", "Nobody"
 expectEqual(kvn.exec("StartMultiCorder"), "No inputs selected for MultiCorder", "names that do not resolve");
 expectEqual(status().multiCorder, false, "multiCorder before the start");
 
+// Each picture's encoding held up longer than a frame: the encoders leave
+// frames out, and the files still hold one count of frames.
 kvn.updateSettings(JSON.stringify({multiCorder: {selected: ["Output", "Cam A", String(input(blue).number)]}}));
+expectEqual(kvn.hook("outputs.encodeDelay", "60"), "ok", "the encoders held up");
 expectEqual(kvn.exec("StartMultiCorder"), "", "the start");
 expectEqual(kvn.exec("StartMultiCorder"), "", "a second start");
 expectEqual(sessions("multicorder").length, 8, "three files, three WAV companions, Master and Bus C");
@@ -52,6 +55,7 @@ expectEqual(kvn.exec("StopMultiCorder"), "", "the stop");
 expectEqual(status().multiCorder, false, "multiCorder after the stop");
 waitFor(function () { return kvn.hook("outputs.log").split(" finished: mc/").length - 1 === 8; }, 20000,
         "every file finished");
+kvn.hook("outputs.encodeDelay", "0");
 
 // An input recording of Cam B, in a folder of its own.
 kvn.updateSettings(JSON.stringify({multiCorder: {folder: "inrec"}}));

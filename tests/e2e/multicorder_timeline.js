@@ -1,7 +1,12 @@
+// cores: 2
 // A MultiCorder take of a red and a blue input with a cut from red to blue
-// half-way: the stop writes both editing timelines, "MultiCorderExportTimeline"
+// half-way, on two cores beside a CPU hog of one busy thread on each
+// (multicorder_timeline.peers.sh), each picture's encoding held up longer
+// than a frame (outputs.encodeDelay) so that the encoders cannot take every
+// frame: the stop writes both editing timelines, "MultiCorderExportTimeline"
 // writes them again. multicorder_timeline.check.sh rebuilds the edit from
-// the FCPXML with ffmpeg and judges its pictures and lengths.
+// the FCPXML with ffmpeg and judges its pictures and lengths: every file
+// holds the frames the timeline gives it.
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 50) {
         if (test())
@@ -32,6 +37,7 @@ kvn.sleep(1000);  // the renderer settles on the new size and rate
 kvn.updateSettings(JSON.stringify({multiCorder: {format: "MKV", folder: "mc", wavRecord: true, recordBuses: true,
                                                  audio: "Input", exportTimeline: true,
                                                  selected: [String(input(red).number), String(input(blue).number)]}}));
+expectEqual(kvn.hook("outputs.encodeDelay", "60"), "ok", "the encoders held up");
 expectEqual(kvn.exec("StartMultiCorder"), "", "the start");
 var started = Date.now();
 waitFor(function () {
@@ -42,6 +48,8 @@ expectEqual(kvn.exec("Cut", blue), "", "the cut to blue");
 kvn.sleep(Math.max(0, 4000 - (Date.now() - started)));
 expectEqual(kvn.exec("StopMultiCorder"), "", "the stop");
 waitFor(function () { return log().split(" finished: mc/").length - 1 === 5; }, 20000, "every file finished");
+kvn.hook("outputs.encodeDelay", "0");
+expectTrue(/falls behind: /.test(log()), "the encoders fell behind: " + log());
 waitFor(function () { return timelinesWritten() === 2; }, 2000, "both timelines after the files");
 
 var written = log().split("\n").filter(function (l) { return l.indexOf("MultiCorder timeline written: ") >= 0; });

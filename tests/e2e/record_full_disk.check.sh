@@ -2,7 +2,8 @@
 # The take of record_full_disk.js, cut where its disk was full: ffprobe
 # opens it and ffmpeg decodes, without failing, at least the seconds the
 # log says the file keeps (less one picture); beside it on the disk lies
-# nothing but the filler: no second take, no still, no empty file.
+# nothing but the filler and the stream that ended there: no second take,
+# no still, no empty file.
 set -u
 cd "${WORK:-.}"
 grep -q '"mounted": true' test-peers.json || exit 0
@@ -21,7 +22,7 @@ kept=$(sed -nE 's/^\[log\] kept ([0-9.]+)$/\1/p' output.txt)
 "$FFMPEG" -nostdin -v error -i disk/take.mp4 -map 0:v:0 -f framecrc frames.txt 2>decode.txt ||
     { echo "ffmpeg cannot decode it: $(head -c 300 decode.txt)"; exit 1; }
 files=$(cd disk && ls -A | tr '\n' ' ')
-[ "$files" = "filler take.mp4 " ] || { echo "the full disk holds: $files"; exit 1; }
+[ "$files" = "filler stream.ts take.mp4 " ] || { echo "the full disk holds: $files"; exit 1; }
 frames=$(grep -c '^0,' frames.txt)
 echo "the file keeps $kept s by the log; $frames pictures decode"
 awk -v n="$frames" -v k="$kept" 'BEGIN { exit !(k >= 1.0 && n / 25 >= k - 0.04) }' ||

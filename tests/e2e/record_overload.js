@@ -21,21 +21,7 @@ kvn.updateSettings(JSON.stringify({
 }));
 clipAndOverlays("flash_beep.mp4", ["overlay0.mp4", "overlay120.mp4", "overlay240.mp4"]);
 
-var cpus = allowedCpus(), ticksBefore = cpuTicks(cpus, "peers/hog.pid");
-var asked = Date.now();
-expectEqual(kvn.exec("StartRecording"), "", "the start");
-var started = Date.now();
-kvn.sleep(30000);
-var stopping = Date.now();
-var ticksAfter = cpuTicks(cpus, "peers/hog.pid");
-var rendered = drawn();
-expectEqual(kvn.exec("StopRecording"), "", "the stop");
-var stopped = Date.now();
-waitFor(function () { return / finished: /.test(kvn.hook("outputs.log")); }, 60000, "the recording finishes");
-kvn.log("take-ms " + (stopped - asked) + " within-ms " + (stopping - started));
+var rendered = "";
+loadedTake(30000, function () { rendered = drawn(); });
 kvn.log("last 10 s: " + rendered);
-var others = ((ticksAfter.busy - ticksBefore.busy) - (ticksAfter.own - ticksBefore.own)) /
-             ((stopping - asked) / 10 * cpus.length);
-kvn.log("other work took " + Math.max(0, Math.round(others * 100)) + " % of the " + cpus.length + " processors");
-kvn.log(kvn.hook("outputs.log").split("\n").filter(function (l) { return / finished: |falls behind/.test(l); }).join(" | "));
 "record overload ok";

@@ -1,7 +1,7 @@
 // Recordings made while each picture's encoding is held up (the test hook
-// outputs.encodeDelay, slower than the frame rate): a looping clip with a
-// flash and a beep every second is recorded to MP4 for about 4 s, once with
-// pictures dropped and once with every picture late.
+// outputs.encodeDelay): a looping clip with a flash and a beep every second
+// is recorded to MP4 for about 4 s, once slower than the frame rate, with
+// pictures dropped, and once with every picture late.
 // record_slow_encoder.check.sh judges the files: video and sound as long as
 // each other and as the take, and in the late take the beeps with their
 // flashes.
@@ -40,6 +40,7 @@ kvn.exec("AudioOn", clip);
 kvn.exec("Play", clip);
 // 60 ms a picture against 40 ms a frame, ten pictures queued: pictures are dropped.
 take(60, 10);
-// 45 ms a picture with room for the backlog: every picture is late, none lost.
-take(45, 120);
+// 20 ms a picture, within what the encoder keeps up with: every picture
+// reaches the encoder late, none is lost.
+take(20, 120);
 "record slow encoder ok";

@@ -54,8 +54,10 @@ function stands(texts, what) {
 stands([], "at the start");
 
 // A preset into the locked folder.
-expectEqual(kvn.exec("SavePreset", "", "locked/show.kavr"), "Unable to save locked/show.kavr", "the refused save");
-stands(["preset: Unable to save locked/show.kavr"], "the refused preset");
+var refused = kvn.exec("SavePreset", "", "locked/show.kavr");
+expectTrue(/^Unable to save locked\/show\.kavr: cannot create a temporary file beside locked\/show\.kavr: (Operation not permitted|Permission denied)$/.test(refused),
+           "the refused save names its reason: " + refused);
+stands(["preset: " + refused], "the refused preset");
 expectTrue(kvn.snapshotWindow("", "saves.png"), "the window's picture");
 var r = kvn.widgetRect("", "statusSaves").split(" ")[0].split(",").map(Number);
 kvn.log("expect-text saves.png " + [r[0] - 4, r[1] - 2, r[2] + 8, r[3] + 4].join(",") + " Not saved");

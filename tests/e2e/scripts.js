@@ -1,7 +1,8 @@
 // User scripts through the control API: a dynamic script switches the show
 // (judged over TCP), a settings script of function lines fades and cuts
 // (judged by the Output's pixels and the engine's call record), an endless
-// script stops with its thread gone (judged by /proc), and the prelude's
+// script stops with its thread gone (judged by /proc, by the thread's
+// name), and the prelude's
 // formats and XML document reach the script log.
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
 var asked = 0;
@@ -48,10 +49,15 @@ kvn.exec("PreviewInput", second);
 waitFor(function () { return show().preview === second; }, "the programme in preview too");
 kvn.hook("calls.record");
 expectEqual(ask("intro")[0], "200", "ScriptStart intro answers");
-waitFor(function () { return running() === "Intro"; }, 2000, "Intro runs");
-waitFor(function () { return running() === ""; }, 5000, "Intro ends");
-var calls = JSON.parse(kvn.hook("calls")).filter(function (c) { return c.Function === "Fade" || c.Function === "Cut"; });
-expectEqual(calls.map(function (c) { return c.Function; }), ["Fade", "Cut"], "the script's calls in order");
+// Intro may have ended before its answer came back through curl: its
+// calls, and then no script running, are what it leaves.
+function introCalls() {
+    return JSON.parse(kvn.hook("calls")).filter(function (c) { return c.Function === "Fade" || c.Function === "Cut"; })
+        .map(function (c) { return c.Function; });
+}
+waitFor(function () { return introCalls().length >= 2 && running() === ""; }, 20000,
+        "Intro's calls, then its end: " + JSON.stringify(introCalls()) + ", running " + running());
+expectEqual(introCalls(), ["Fade", "Cut"], "the script's calls in order");
 waitFor(function () { return activeKey() === second && show().preview === two; }, "the old programme back on air");
 // The render thread draws the switch a few frames after the state has it.
 waitFor(function () { return outputIs([[320, 180, colours[second]]]); }, "the Output drawing the old programme");
@@ -76,13 +82,15 @@ kvn.exec("ScriptStartDynamic", "", "var a = 1;\nvar b = ;");
 waitFor(function () { return log() !== ""; }, "the error line");
 expectTrue(/^\[\d\d:\d\d:\d\d\] Script "Dynamic" error: .+ \(line 2\)$/.test(log()), "the error line: " + log());
 
-// An endless script: stopped, its thread is gone at once.
-waitFor(function () { return running() === ""; }, "no script runs");
-var baseline = Number(kvn.hook("threadCount"));
+// An endless script: stopped, its thread ends. The scripts' threads are
+// counted by their name: the servers' own pools grow and shrink with the
+// requests beside them.
+function scriptThreads() { return Number(kvn.hook("threadCount", "kvn-script")); }
+waitFor(function () { return running() === "" && scriptThreads() === 0; }, 10000, "no script runs");
 expectEqual(ask("loop")[0], "200", "the endless script starts");
-waitFor(function () { return Number(kvn.hook("threadCount")) > baseline; }, "its thread");
+waitFor(function () { return scriptThreads() === 1; }, "its thread: " + scriptThreads());
 expectEqual(running(), "Dynamic", "it runs");
 expectEqual(ask("stop")[0], "200", "ScriptStopDynamic answers");
-waitFor(function () { return Number(kvn.hook("threadCount")) <= baseline; }, 1000, "the thread count back at " + baseline);
-expectEqual(running(), "", "nothing runs");
+waitFor(function () { return scriptThreads() === 0; }, 10000, "its thread gone: " + scriptThreads());
+waitFor(function () { return running() === ""; }, "nothing runs: " + running());
 "scripts ok";

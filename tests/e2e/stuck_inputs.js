@@ -1,9 +1,11 @@
-// Inputs whose open never returns and data too large to keep: a Video input
-// and a list item on pipes nobody writes to are removed, a data source on a
+// Inputs whose open would never return and data too large to keep: a Video
+// input and a list item on pipes nobody writes to are refused ("not a file",
+// their readers never wait in an open) and removed, a data source on a
 // pipe, on a 300 MB file and on a web answer that never ends reload every
 // second, a title has a 20 MB text layer, and the program goes on:
-// RemoveInput returns at once, the frame clock keeps ticking, the loads and
-// the title end with their errors, and memory stays put.
+// RemoveInput returns at once and leaves no reader thread behind, the frame
+// clock keeps ticking, the loads and the title end with their errors, and
+// memory stays put.
 // stuck_inputs.check.sh judges /api's answer times, asked from outside
 // during the run (stuck_inputs.peers.sh).
 function check(ok, what) {
@@ -20,11 +22,16 @@ kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http.port}})
 waitFor(function () { return kvn.fileExists("api-times.txt"); }, 10000, "the first /api answer");
 var before = rssMb();
 
+function readers() { return Number(kvn.hook("threadCount", "kvn-media")); }
+var readersBefore = readers();
 var clip = kvn.addInput("Video", JSON.stringify({path: "clip.fifo"}));
 var list = kvn.addInput("List", "{}");
 kvn.patchInput(list, JSON.stringify({list: {items: [{path: kvn.readFile("work-folder.txt") + "/item.fifo", enabled: true}]}}));
 kvn.exec("Play", list);
-kvn.sleep(500);  // the readers are in their opens now
+[clip, list].forEach(function (key) {
+    waitFor(function () { return input(key).error === "Unable to open: not a file"; },
+            "the pipe of " + key + " refused: " + JSON.stringify(input(key).error));
+});
 kvn.frameGapsStart();
 [clip, list].forEach(function (key) {
     var started = Date.now();
@@ -33,6 +40,8 @@ kvn.frameGapsStart();
     kvn.log("RemoveInput took " + took + " ms");
     check(took < 200, "RemoveInput of a stuck input took " + took + " ms");
 });
+waitFor(function () { return readers() === readersBefore; },
+        "the readers of the removed inputs to end: " + readers() + " of them, " + readersBefore + " before");
 kvn.sleep(1000);
 var gaps = kvn.frameGaps().split(",").map(Number);
 kvn.log("frame gaps after the removals: " + kvn.frameGaps());

@@ -3,8 +3,9 @@
 // (web_doors.peers.sh, web_doors/client.sh) with a password set and local
 // access allowed: the program's own user on loopback needs no login,
 // another account of this computer gets 401; from the LAN a Host of
-// another site (DNS rebinding) or of a port alone gets 403 even with the
-// login, one without the login 401, and the program's own address with it
+// another site (DNS rebinding) gets 403 even with the login, a Host of a
+// port alone 400 (it names no host: the head reader refuses it), one
+// without the login 401, and the program's own address with it
 // 200; from outside every LAN, even with the login, 403 with a text that
 // says why and which setting allows it. Nothing renamed the input any
 // client tried to rename.
@@ -25,7 +26,7 @@ if (found.other !== "skip")
     expectEqual(found.other, "401", "another account of this computer, without a login");
 expectEqual(found.rebound, "403", "a rebound name from this computer");
 expectEqual(found.lanEvil, "403", "Host: evil.example from the LAN, with the login");
-expectEqual(found.lanPortOnly, "403", "a Host of a port alone");
+expectEqual(found.lanPortOnly, "400", "a Host of a port alone");
 expectEqual(found.lanNoLogin, "401", "the LAN without the login");
 expectEqual(found.lanLogin, "200", "the LAN by the program's address with the login");
 // Outside the LAN, even with the login: why, and the setting that allows

@@ -2,6 +2,7 @@
 // that only ever writes into the export folder.
 #include "engine/function_values.h"
 #include "engine/list_export.h"
+#include "model/show_caps.h"
 #include "engine_fixture.h"
 #include "function_test_calls.h"
 #include "support/test_env.h"
@@ -64,6 +65,17 @@ TEST_F(ListFunctions, AddCreatesTheListRemoveTakesItemsByNumber)
     EXPECT_EQ(paths(), (std::vector<std::string>{"/media/b.mp4", "/media/c.mp4"}));
     EXPECT_EQ(run("ListRemove", list), "");  // the first by default
     EXPECT_EQ(paths(), std::vector<std::string>{"/media/c.mp4"});
+}
+
+// The show's Lists hold what a preset's reader takes: one item past it is
+// refused with the count, and the list stays as it was.
+TEST_F(ListFunctions, AddPastTheShowsListItemsIsRefused)
+{
+    ASSERT_EQ(run("ListAdd", list, "/media/a.mp4"), "");
+    store.patch([&](ProductionState&) { store.inputByKey(list)->list->items.resize(kMostListItems); }, true);
+    EXPECT_EQ(run("ListAdd", list, "/media/b.mp4"),
+              "input 3 \"Show\" takes the show's List items to 250001; the Lists of a show hold at most 250000");
+    EXPECT_EQ(input(list).list->items.size(), kMostListItems);
 }
 
 TEST_F(ListFunctions, ItemNumbersOutsideTheListAndInputsWithoutOneChangeNothingAndSucceed)

@@ -192,9 +192,10 @@ TEST(SourceKey, HoldsWhatNeedsANewSource)
     full.gt->templateId = "Lower third";
     full.source.audioChannelOffset = 2;
     full.source.colour = "#123456";  // not in the key
+    // Nor the list's items: the list's source follows their edits itself.
     EXPECT_EQ(kvn::RunningSources::sourceKey(full),
               R"(["Video","/clips/a.mp4","","","","","","","","","",true,false,false,["1.png","2.png"],)"
-              R"(800,600,"body{}",["k1",null],"/replay",[["x.mp4",false]],"Lower third",2])");
+              R"(800,600,"body{}",["k1",null],"/replay","Lower third",2])");
 
     InputState broken;
     broken.source.path = std::string("\xff\xfe.mp4");  // not UTF-8: still a key

@@ -84,7 +84,8 @@ TEST_F(StatusAlert, NoRecordingUntilARecordingRuns)
 }
 
 // A take losing frames is told with its running count, over an overload
-// and a missing recording, under fade to black.
+// and a missing recording, under fade to black; a stream without its
+// connection is told with its reason, over the counts.
 TEST_F(StatusAlert, FramesLostWhileRecordingOrStreaming)
 {
     OutputsStatus& outputs = store.state.outputsStatus;
@@ -95,14 +96,17 @@ TEST_F(StatusAlert, FramesLostWhileRecordingOrStreaming)
         bool recording;
         std::int64_t recordingDropped, streamingDropped;
         bool black;
+        const char* streamReason;  // of Stream 2, down
         const char* alert;
     } cases[] = {
-        {true, 0, 0, false, "CPU OVERLOAD"},
-        {true, 12, 0, false, "REC: 12 DROPPED"},
-        {true, 13, 4, false, "REC: 13 DROPPED"},
-        {false, 13, 4, false, "STREAM: 4 DROPPED"},  // the take's count went with the recording
-        {true, 13, 0, true, "FADE TO BLACK"},
-        {false, 0, 0, false, "CPU OVERLOAD"},
+        {true, 0, 0, false, "", "CPU OVERLOAD"},
+        {true, 12, 0, false, "", "REC: 12 DROPPED"},
+        {true, 13, 4, false, "", "REC: 13 DROPPED"},
+        {false, 13, 4, false, "", "STREAM: 4 DROPPED"},  // the take's count went with the recording
+        {true, 13, 4, false, "Connection refused", "STREAM 2: CONNECTION REFUSED"},
+        {false, 0, 0, false, kConnectionLost, "STREAM 2: THE CONNECTION IS LOST, RECONNECTING"},
+        {true, 13, 0, true, "Connection refused", "FADE TO BLACK"},
+        {false, 0, 0, false, "", "CPU OVERLOAD"},
     };
     store.settings.alerts.ftb = true;
     double now = 100;
@@ -111,6 +115,8 @@ TEST_F(StatusAlert, FramesLostWhileRecordingOrStreaming)
         outputs.recording = c.recording;
         outputs.recordingDropped = c.recordingDropped;
         outputs.streamingDropped = c.streamingDropped;
+        outputs.streaming[1] = outputs.streamingDown[1] = *c.streamReason != 0;
+        outputs.streamingReason[1] = c.streamReason;
         store.state.fadeToBlack = c.black;
         checkAlerts(now += 3500);
         EXPECT_EQ(currentAlert(), c.alert) << c.alert;
@@ -135,6 +141,79 @@ TEST_F(StatusAlert, NotSavedWhileASaveFailureStands)
     store.saveReports.succeeded(SavedDocument::Settings);
     checkAlerts(160);
     EXPECT_EQ(currentAlert(), "NO RECORDING");
+}
+
+// An input whose source reports a failure is named while it is on air
+// (programme or an overlay), under fade to black and over an unsaved show;
+// its source's next good report ends it.
+TEST_F(StatusAlert, AnInputFailingOnAirIsNamed)
+{
+    store.settings.alerts.ftb = true;
+    const std::string first = addInput("Video");
+    const std::string clip = addInput("Video");
+    settle();
+    ASSERT_TRUE(fake(clip));
+    const auto report = [&](SourceInfo info) {
+        fake(clip)->onInfo(info);
+        settle();
+    };
+    report({.error = "Unable to open: No such file or directory"});
+    ASSERT_EQ(input(clip).error, "Unable to open: No such file or directory");
+    const std::string named = "INPUT " + std::to_string(input(clip).number) + ": UNABLE TO OPEN";
+    double now = 10;
+    engine->tick(now += 20);
+    EXPECT_EQ(currentAlert(), "") << "off air";
+    store.state.active = clip;
+    engine->tick(now += 20);
+    EXPECT_EQ(currentAlert(), named);
+    store.saveReports.failed(SavedDocument::LastPreset, "Unable to save /data/last.kavr: Permission denied");
+    engine->tick(now += 20);
+    EXPECT_EQ(currentAlert(), named) << "over NOT SAVED";
+    store.state.fadeToBlack = true;
+    engine->tick(now += 20);
+    EXPECT_EQ(currentAlert(), "FADE TO BLACK");
+    store.state.fadeToBlack = false;
+    store.saveReports.succeeded(SavedDocument::LastPreset);
+    store.state.active = first;
+    store.state.overlays[0].input = clip;
+    setOverlayPhase(store.state.overlays[0], OverlayPhase::On);
+    engine->tick(now += 20);
+    EXPECT_EQ(currentAlert(), named) << "on an overlay";
+    report({.clearError = true});
+    engine->tick(now += 20);
+    EXPECT_EQ(currentAlert(), "");
+}
+
+// The alert's text: the first failing input on air in the show's order, its
+// trouble up to a colon, in capitals, cut at 40 characters.
+TEST(InputAlertText, NamesTheFirstFailingInputOnAir)
+{
+    ProductionState show;
+    for (int n = 1; n <= 3; ++n) {
+        InputState input;
+        input.key = "k" + std::to_string(n);
+        input.number = n;
+        show.inputs.push_back(input);
+    }
+    const std::string longName(60, 'b');
+    const struct {
+        std::set<std::string> onAir;
+        std::map<std::string, std::string> troubles;
+        InputAlert alert;
+    } cases[] = {
+        {{"k1"}, {}, {}},
+        {{"k1"}, {{"k2", "Unable to open: Permission denied"}}, {}},
+        {{"k1", "k3"}, {{"k3", "Unable to open: x"}, {"k1", "The page crashed - reloading"}},
+         {"k1", "INPUT 1: THE PAGE CRASHED - RELOADING"}},
+        {{"k2"}, {{"k2", longName + " left the call"}}, {"k2", "INPUT 2: " + std::string(40, 'B')}},
+        {{"k2"}, {{"k2", "Zoë left the call"}}, {"k2", "INPUT 2: ZOË LEFT THE CALL"}},
+        {{"k3"}, {{"k3", std::string(39, 'a') + "\U0001F600 left"}}, {"k3", "INPUT 3: " + std::string(39, 'A')}},
+    };
+    for (const auto& c : cases) {
+        const InputAlert alert = inputAlert(show, c.onAir, c.troubles);
+        EXPECT_EQ(alert.key, c.alert.key) << c.alert.text;
+        EXPECT_EQ(alert.text, c.alert.text);
+    }
 }
 
 TEST(LoadSampler, LoadsBetweenTwoSamples)

@@ -1,6 +1,7 @@
-// The Button Deck's records as the settings keep them (any client may have
-// written them): read, written back and read again, which must give the
-// same deck.
+// The Button Deck's stored config as the settings keep it (any client may
+// have written it), as the deck loads and reloads it: read, written back
+// and read again, which must give the same deck; normalised (the same
+// again when normalised twice) and judged against what settings.json keeps.
 #include "model/json.h"
 #include "remote/deck/deck_records.h"
 
@@ -19,5 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     kvn::DeckConfig normal = read;
     kvn::normaliseDeck(normal);
+    kvn::DeckConfig twice = normal;
+    kvn::normaliseDeck(twice);
+    if (!(twice == normal))
+        std::abort();
+    (void)kvn::pastKeptDeck(normal, kvn::dumpJson(kvn::deckToJson(normal)));
     return 0;
 }

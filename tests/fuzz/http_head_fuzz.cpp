@@ -40,8 +40,18 @@ void checkHead(std::string_view bytes, const HeadRead& read)
         check(head[i] != '\r' || head[i + 1] == '\n');
     }
     const RequestHead& h = read.head;
-    check(kvn::net::httpRequestLine(head.substr(0, head.find("\r\n"))));
+    check(kvn::net::httpLikeLine(head.substr(0, head.find("\r\n"))));
     check(fieldsNamed(h, "host") <= 1);
+    check(h.version == "HTTP/1.0" || !h.authority.empty());
+    check(h.path.starts_with('/') || !h.absoluteForm);
+    // What the library is given for an absolute target reads back as the
+    // same request in origin form.
+    if (h.absoluteForm) {
+        const std::string origin = kvn::net::originFormHead(h);
+        const HeadRead again = kvn::net::readRequestHead(origin, origin.size());
+        check(again.step == HeadRead::Step::Read && !again.head.absoluteForm && again.head.path == h.path &&
+              again.head.authority == h.authority && again.head.body == h.body && again.head.length == h.length);
+    }
     const int lengths = fieldsNamed(h, "content-length");
     const int codings = fieldsNamed(h, "transfer-encoding");
     check(lengths <= 1 && codings <= 1 && !(lengths && codings));

@@ -1,21 +1,17 @@
 // settings.json documents: parsed, read leniently with their sealed secrets,
 // repaired, and written back.
+#include "fuzz_files.h"
 #include "model/app_settings.h"
 #include "model/json.h"
 #include "model/settings_file.h"
 
-#include <QDir>
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Sealing keeps its key in the user's config folder: a private one.
-    const QString home = QDir::tempPath() + "/kavren-fuzz-settings";
-    QDir().mkpath(home);
-    setenv("HOME", home.toUtf8().constData(), 1);
-    setenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8().constData(), 1);
+    kvn::fuzz::usePrivateHome("settings");
     return 0;
 }
 

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (const std::optional<QString> line = kvn::net::nextTcpLine(buffer, start)) {
             if (start > buffer.size())
                 abort();
-            if (kvn::net::httpRequestLine(line->toStdString()))
+            if (kvn::net::httpLikeLine(line->toStdString()) || kvn::net::tlsRecordAt(buffer, start))
                 return 0;
             kvn::FunctionCall call;
             kvn::net::parseQuery(line->toStdString(), call);

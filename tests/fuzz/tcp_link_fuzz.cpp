@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             pending += bytes;
             qsizetype start = 0;
             while (const std::optional<QString> line = kvn::net::nextTcpLine(pending, start)) {
-                if (kvn::net::httpRequestLine(line->toStdString()))
+                if (kvn::net::httpLikeLine(line->toStdString()))
                     continue;
                 link.write("OK " + QByteArray::number(line->size()) + "\r\n");
                 ++answered;

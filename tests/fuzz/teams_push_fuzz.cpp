@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!object.is_object() || !object.contains("body") || !object["body"].is_null() ||
                 request->path.find("//") != std::string::npos || request->path.starts_with('/'))
                 std::abort();
-            (void)dumpJson(request->body.get());
+            (void)kvn::dumpJson(request->body.get());
         }
         (void)connectedAddress(text);
     }

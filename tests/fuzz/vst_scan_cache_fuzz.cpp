@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ModuleRecord& record : records)
         modules.push_back(recordJson(record));
     const nlohmann::json doc = {{"version", 1}, {"modules", std::move(modules)}};
-    const std::string text = dumpJson(doc, 1);
+    const std::string text = kvn::dumpJson(doc, 1);
     if (readScanCache(QByteArray::fromStdString(text)) != records)
         std::abort();
     return 0;

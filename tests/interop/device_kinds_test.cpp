@@ -152,8 +152,8 @@ TEST(CaptureKinds, AudioDevicesAndTheirNote) {
         EXPECT_EQ(in.source.audioDeviceLabel.value_or(""), c.label) << c.path;
         EXPECT_EQ(in.source.audioChannelOffset.value_or(-1), c.offset) << c.path;
         EXPECT_EQ(in.source.audioChannels.value_or(""), c.channels) << c.path;
-        ASSERT_EQ(report.notes.size(), 1);
-        EXPECT_TRUE(report.notes.front().contains(QString::fromUtf8(c.label))) << report.notes.front().toStdString();
+        ASSERT_EQ(report.notes.named().size(), 1);
+        EXPECT_TRUE(report.notes.named().front().contains(QString::fromUtf8(c.label))) << report.notes.named().front().toStdString();
     }
     // A count above two goes back as a pair.
     EXPECT_EQ(roundTrip(R"(<Input Type="7" AudioPath="WASAPI:X" AudioStartChannel="0" AudioChannelCount="8" />)").attribute("AudioChannelCount"), "2");

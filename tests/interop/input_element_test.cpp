@@ -109,14 +109,14 @@ TEST(InputElement, KindsVirtualInputsAndTemplates) {
     RoundTrip t;
     InputState unknown = t.read("<Input Type=\"99\" Key=\"k99\" Title=\"Odd\" Strange=\"1\" />");
     EXPECT_EQ(unknown.type, "Blank");
-    EXPECT_EQ(t.ctx.report.notes.back(),
+    EXPECT_EQ(t.ctx.report.notes.named().back(),
               "Input 1 \"Odd\": vMix input type 99 is not known to Kavren (kept as a Blank input, saved back unchanged)");
     const XNode odd = t.write(unknown);
     EXPECT_EQ(odd.attribute("Type"), "99");
     EXPECT_EQ(odd.attribute("Strange"), "1") << "its own element goes back";
 
     InputState output = t.read("<Input Type=\"11200\" Title=\"Out\" />");
-    EXPECT_EQ(t.ctx.report.notes.back(), "Input 1 \"Out\": vMix Output input");
+    EXPECT_EQ(t.ctx.report.notes.named().back(), "Input 1 \"Out\": vMix Output input");
 
     InputState fake = t.read("<Input Type=\"22\" Key=\"v1\" VirtualInputKey=\"00000000-0000-0000-0000-000000000000\" Colour=\"-1\" />");
     EXPECT_TRUE(fake.virtualOf.empty());
@@ -143,11 +143,11 @@ TEST(InputElement, KindsVirtualInputsAndTemplates) {
     const XNode colour = t.write(clock);
     EXPECT_EQ(typeCode(colour), 12);
     EXPECT_EQ(colour.attribute("Colour"), "0");
-    EXPECT_EQ(t.notes.notes.back(), "Input 1 \"Clock\": Kavren input type Clock has no vMix equivalent, saved as a transparent Colour input");
+    EXPECT_EQ(t.notes.notes.named().back(), "Input 1 \"Clock\": Kavren input type Clock has no vMix equivalent, saved as a transparent Colour input");
     InputState zoom = clock;
     zoom.type = "Zoom";
     t.write(zoom);
-    EXPECT_EQ(t.notes.notes.back(), "Input 1 \"Clock\": the vMix settings of Zoom inputs are vMix's defaults (no Zoom input made by vMix was seen)");
+    EXPECT_EQ(t.notes.notes.named().back(), "Input 1 \"Clock\": the vMix settings of Zoom inputs are vMix's defaults (no Zoom input made by vMix was seen)");
 
     // A stored element of another family is dropped for the new type's template.
     InputState changed = t.read("<Input Type=\"1\" Key=\"img\" Title=\"x\" Extra=\"1\">C:\\a.png</Input>");
@@ -182,7 +182,7 @@ TEST(InputElement, ListsAndTriggers) {
     EXPECT_FALSE(list.list->autoPlayNext);
     EXPECT_EQ(list.selectedIndex, 2);
     EXPECT_EQ(t.ctx.report.missing, QStringList{"C:\\v\\a.mp4"}) << "URLs are never missing";
-    EXPECT_EQ(t.ctx.report.found.size(), 1);
+    EXPECT_EQ(t.ctx.report.found.named().size(), 1);
     ASSERT_EQ(list.triggers.size(), 1u);
     EXPECT_EQ(list.triggers[0].trigger, "OnCompletion");
 

@@ -7,6 +7,7 @@
 #include "qstring_print.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <QDir>
 #include <QFile>
@@ -98,9 +99,39 @@ TEST(MediaSearch, ResolversFillTheReport) {
     report.notes << "n1";
     EXPECT_EQ(reportDetailText(report), "Inputs: 3\nOpened with the Kavren settings saved in this preset.\n\n"
                                         "Media not found (1):\n  C:\\m\\gone.mp4\n\nMedia found next to the preset (2):\n  " +
-                                            report.found[0] + "\n  " + report.found[1] + "\n\nNotes:\n  n1");
+                                            report.found.named()[0] + "\n  " + report.found.named()[1] + "\n\nNotes:\n  n1");
     EXPECT_EQ(Report{.inputs = 3}.summary(), "3 inputs");
     EXPECT_EQ(reportDetailText(Report{}), "Inputs: 0");
+}
+
+// A List of 165,000 missing files: the report names a bounded number of
+// them wherever it is read (the log's summary, the window, the JSON file)
+// and counts the rest.
+TEST(ImportReport, NamesABoundedNumberAndCountsTheRest) {
+    Report report;
+    report.inputs = 1;
+    for (int n = 0; n < 165000; ++n) report.missing << QStringLiteral("C:\\Clips\\%1.mp4").arg(n);
+    EXPECT_EQ(report.missing.count(), 165000);
+    EXPECT_EQ(report.missing.named().size(), ReportEntries::kNamed);
+    EXPECT_EQ(report.summary(), "1 inputs; missing: C:\\Clips\\0.mp4, C:\\Clips\\1.mp4, C:\\Clips\\2.mp4, "
+                                "C:\\Clips\\3.mp4, C:\\Clips\\4.mp4, C:\\Clips\\5.mp4, C:\\Clips\\6.mp4, "
+                                "C:\\Clips\\7.mp4, C:\\Clips\\8.mp4, C:\\Clips\\9.mp4 and 164990 more");
+    const QStringList lines = reportDetailText(report).split(u'\n');
+    EXPECT_EQ(lines.size(), 3 + ReportEntries::kNamed + 1);
+    EXPECT_EQ(lines[2], "Media not found (165000):");
+    EXPECT_EQ(lines.last(), "  \u2026 and 164900 more");
+
+    lastImportReport() = report;
+    const QString path = QDir::temp().filePath("kvn-report-bounded.json");
+    writeReport(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const nlohmann::json written = nlohmann::json::parse(file.readAll().toStdString());
+    EXPECT_EQ(written["missing"].size(), std::size_t(ReportEntries::kNamed));
+    EXPECT_EQ(written["missingCount"], 165000);
+    EXPECT_LT(file.size(), 16 * 1024);
+    lastImportReport() = Report{};
+    QFile::remove(path);
 }
 
 TEST(MediaSearch, RelativePathsAreThePresetsAndSystemFoldersAreNotEntered) {
@@ -120,8 +151,8 @@ TEST(MediaSearch, RelativePathsAreThePresetsAndSystemFoldersAreNotEntered) {
         EXPECT_EQ(resolveMediaPath(path, search, report), "") << path.toStdString();
     }
     EXPECT_EQ(resolveMediaFolder("/etc", search, report), "");
-    EXPECT_TRUE(report.notes.contains("/etc/passwd lies in a system folder: not opened"));
-    EXPECT_TRUE(report.notes.contains("/etc lies in a system folder: not used"));
+    EXPECT_TRUE(report.notes.named().contains("/etc/passwd lies in a system folder: not opened"));
+    EXPECT_TRUE(report.notes.named().contains("/etc lies in a system folder: not used"));
     // A preset that lies in a system folder itself may name its neighbours.
     EXPECT_FALSE(MediaSearch("/usr/share/kavren").refused("clip.mp4"));
     EXPECT_FALSE(search.refused("C:\\shows\\a.mp4")) << "the other vendor's own absolute paths";
@@ -146,8 +177,9 @@ TEST(ImportReport, WriteReport) {
     writeReport(path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "{\n  \"exportNotes\": [],\n  \"found\": [],\n  \"fromCache\": false,\n  \"inputs\": 0,\n"
-                           "  \"missing\": [],\n  \"notes\": []\n}");
+    EXPECT_EQ(f.readAll(), "{\n  \"exportNotes\": [],\n  \"found\": [],\n  \"foundCount\": 0,\n  \"fromCache\": false,\n"
+                           "  \"inputs\": 0,\n  \"missing\": [],\n  \"missingCount\": 0,\n  \"notes\": [],\n"
+                           "  \"notesCount\": 0\n}");
     f.close();
     lastImportReport().found << "a \u2192 b";
     lastExportReport().notes << "e";

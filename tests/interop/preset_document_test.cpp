@@ -205,7 +205,7 @@ TEST(PresetDocument, KeysThatCannotBeIdentitiesAreReplaced) {
     EXPECT_EQ(keys.size(), 3u);
     EXPECT_EQ(show.inputs[0].key, key(1).toStdString());
     EXPECT_NE(show.inputs[2].key, "2");
-    EXPECT_EQ(report.notes.filter("key").size(), 2) << report.notes.join("\n").toStdString();
+    EXPECT_EQ(report.notes.named().filter("key").size(), 2) << report.notes.named().join("\n").toStdString();
     const Json& stored = show.ext.object().at("vmix").at("inputs");
     EXPECT_EQ(stored.size(), 3u) << "each input keeps its own element";
 }
@@ -228,7 +228,7 @@ TEST(PresetDocument, BadFilesFailWithTheirTexts) {
         try {
             importPreset(file.path, &report, true);
             EXPECT_STREQ(c.error, "") << c.what;
-            EXPECT_TRUE(report.notes.join('\n').contains("Preset version 8")) << c.what;
+            EXPECT_TRUE(report.notes.named().join('\n').contains("Preset version 8")) << c.what;
         } catch (const std::exception& e) {
             EXPECT_TRUE(std::string(e.what()).starts_with(c.error)) << c.what << ": " << e.what();
             EXPECT_STRNE(c.error, "") << c.what;
@@ -292,7 +292,7 @@ TEST(PresetDocument, NamesAndTitleTextsPastTheirCapsAreCut) {
     ASSERT_EQ(show.inputs.size(), 1u);
     EXPECT_EQ(show.inputs[0].title.size(), 1024u);
     EXPECT_EQ(QString::fromStdString(show.inputs[0].title), QString(512, QChar(0x00E9)));
-    EXPECT_TRUE(report.notes.join('\n').contains("Input 1: its name is longer than 1 KB and was cut"));
+    EXPECT_TRUE(report.notes.named().join('\n').contains("Input 1: its name is longer than 1 KB and was cut"));
     const std::string kept = show.ext.object().at("vmix").at("inputs").dump();
     EXPECT_EQ(kept.find(name.toStdString()), std::string::npos) << "the whole name is not kept";
 

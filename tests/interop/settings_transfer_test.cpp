@@ -78,7 +78,7 @@ TEST(SettingsTransfer, ImportThenExportGivesTheFileBack) {
         EXPECT_EQ(settings.decoders.blocked, (std::vector<std::string>{"One", "Two"}));
         EXPECT_EQ(settings.ext.get().at("vmixConfig").at("bom"), bom);
         ASSERT_FALSE(report.notes.isEmpty());
-        EXPECT_EQ(report.notes.front(), "8 of 9 vMix settings have an Kavren equivalent; the others are kept for export");
+        EXPECT_EQ(report.notes.named().front(), "8 of 9 vMix settings have an Kavren equivalent; the others are kept for export");
 
         exportSettings(out, settings);
         EXPECT_EQ(readAll(out), smallConfig(bom));
@@ -161,7 +161,7 @@ TEST(SettingsTransfer, TransitionSlotsAndCompoundValues) {
     importSettings(in, settings, &report, &slots);
     EXPECT_EQ(slots, (TransitionSlots{{"Wipe", 750}, {"Zoom", 500}}));
     EXPECT_EQ(settings.alerts.volumeDb, -3) << "an ill-formed AlertsXML keeps the alerts";
-    EXPECT_TRUE(report.notes.contains("AlertsXML is not well-formed XML: Kavren keeps its own settings")) << report.notes.join("|").toStdString();
+    EXPECT_TRUE(report.notes.named().contains("AlertsXML is not well-formed XML: Kavren keeps its own settings")) << report.notes.named().join("|").toStdString();
     ASSERT_EQ(settings.shortcuts.size(), 1u);
     EXPECT_EQ(settings.shortcuts[0].key, "F1");
 

@@ -118,14 +118,6 @@ TEST(ChosenFolders, PrivateFoldersLinksFollowed)
     for (const auto& a : addresses)
         EXPECT_EQ(namesPrivateFile(a.address.toStdString()), a.isPrivate) << a.address.toStdString();
 
-    // Below a page's own folder, only what lies beneath it counts.
-    const QString graphics = home + "/.graphics";
-    EXPECT_FALSE(inPrivateFolder(graphics + "/css/page.css", graphics)) << "a hidden page folder's own files";
-    EXPECT_TRUE(inPrivateFolder(graphics + "/css/.cache/x", graphics)) << "a hidden folder below it";
-    EXPECT_TRUE(inPrivateFolder(home + "/data/browser/Cookies", home)) << "the program's own folder below it";
-    EXPECT_TRUE(inPrivateFolder(home + "/data/browser/page.css", home + "/data/browser"))
-        << "a folder of the program that holds the page's own";
-    EXPECT_TRUE(inPrivateFolder(config + "/seal.key", config)) << "beside a page in the seal key's folder";
     setDataFolderOverride({});
 }
 

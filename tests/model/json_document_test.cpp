@@ -118,6 +118,32 @@ TEST(JsonDocument, InvalidUtf8)
     EXPECT_TRUE(log.text().contains("/inputs/1/bad ")) << log.text().toStdString();
 }
 
+// The strict reader's faults in texts made good, and nothing else touched:
+// what stays refused (a truncated escape, text outside a string) stays so.
+TEST(JsonDocument, RepairedTextsReadAsReplacementCharacters)
+{
+    const struct {
+        std::string text, repaired;
+        std::size_t count;
+    } cases[] = {
+        {R"(["\ud800", "x"])", R"(["\ufffd", "x"])", 1},
+        {R"(["\uD83D\uDE00"])", R"(["\uD83D\uDE00"])", 0},
+        {R"(["\udc00\ud800"])", R"(["\ufffd\ufffd"])", 2},
+        {R"(["\\ud800"])", R"(["\\ud800"])", 0},            // an escaped backslash, then letters
+        {R"(["\"\ud800"])", R"(["\"\ufffd"])", 1},          // an escaped quote does not end the text
+        {R"({"\ud800": 1})", R"({"\ufffd": 1})", 1},          // member names too
+        {R"(["\ud8"])", R"(["\ud8"])", 0},                    // truncated: still refused
+        {"[\"\xff\", \"\xe2\x82\"]", "[\"\xEF\xBF\xBD\", \"\xEF\xBF\xBD\"]", 2},
+    };
+    for (const auto& c : cases) {
+        std::size_t count = 0;
+        EXPECT_EQ(repairedJsonText(c.text, count), c.repaired) << c.text;
+        EXPECT_EQ(count, c.count) << c.text;
+    }
+    std::size_t count = 0;
+    EXPECT_EQ(parseJson(repairedJsonText("{\"a\": \"\\ud800\xff\"}", count))["a"], "\xEF\xBF\xBD\xEF\xBF\xBD");
+}
+
 TEST(JsonValue, CopiesShareUntilEdited)
 {
     JsonValue a(Json{{"x", 1}});

@@ -239,12 +239,14 @@ TEST_F(BundleTest, FailedBundleWriteIsAnError)
 {
     const QString target = folder + "/Taken.kavrz";
     QDir().mkpath(target + "/keep");  // a folder where the bundle would go
-    EXPECT_EQ(test::errorOf([&] { presets.save(target); }), "Unable to create bundle");
+    const std::string taken = test::errorOf([&] { presets.save(target); });
+    EXPECT_TRUE(taken.starts_with("Unable to save " + target.toStdString() + ": ")) << taken;
     EXPECT_TRUE(QFileInfo(target + "/keep").isDir());
     EXPECT_TRUE(store.state.unsaved) << "the show is still unsaved";
     EXPECT_NE(store.state.presetPath, path(target));
     EXPECT_TRUE(store.settings.recentPresets.empty());
-    EXPECT_EQ(test::errorOf([&] { presets.save(folder + "/missing/Show.kavrz"); }), "Unable to create bundle");
+    const std::string missing = test::errorOf([&] { presets.save(folder + "/missing/Show.kavrz"); });
+    EXPECT_TRUE(missing.starts_with("Unable to save " + (folder + "/missing/Show.kavrz").toStdString() + ": ")) << missing;
     QStringList left = QDir(folder).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot);
     left.sort();
     EXPECT_EQ(left.join(' ').toStdString(), "Taken.kavrz src") << "no temporary left behind";

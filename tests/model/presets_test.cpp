@@ -268,10 +268,13 @@ TEST_F(PresetsTest, FailedSaveKeepsPathNameMarkAndRecentList)
     store.state.unsaved = true;
     store.state.presetPath = "/old/place.kavr";
     const std::string path = (folder + "/missing/show.kavr").toStdString();
-    EXPECT_EQ(test::errorOf([&] { presets.save(QString::fromStdString(path)); }), "Unable to save " + path);
+    EXPECT_EQ(test::errorOf([&] { presets.save(QString::fromStdString(path)); }),
+              "Unable to save " + path + ": cannot create a temporary file beside " + path +
+                  ": No such file or directory");
     QDir().mkpath(folder + "/folder.kavr");  // a folder where the file would go
     const std::string onFolder = (folder + "/folder.kavr").toStdString();
-    EXPECT_EQ(test::errorOf([&] { presets.save(QString::fromStdString(onFolder)); }), "Unable to save " + onFolder);
+    EXPECT_EQ(test::errorOf([&] { presets.save(QString::fromStdString(onFolder)); }),
+              "Unable to save " + onFolder + ": cannot replace " + onFolder + ": Is a directory");
     EXPECT_TRUE(store.state.unsaved);
     EXPECT_EQ(store.state.presetPath, "/old/place.kavr");
     EXPECT_EQ(store.state.presetName, "Untitled");
@@ -381,7 +384,8 @@ TEST_F(PresetsTest, SavesBesideTheGuiThreadTakeTheShowAsItWasAskedFor)
     presets.finishSaves();
     ASSERT_EQ(outcomes.size(), 3u);
     EXPECT_EQ(outcomes[1], "saved");
-    EXPECT_EQ(outcomes[2], "Unable to save " + (folder + "/missing/C.kavr").toStdString());
+    EXPECT_TRUE(outcomes[2].starts_with("Unable to save " + (folder + "/missing/C.kavr").toStdString() + ": "))
+        << outcomes[2];
     EXPECT_TRUE(QFileInfo::exists(folder + "/B.kavr"));
     EXPECT_NE(store.state.presetName, "B") << "the new show is not the one in the file";
     EXPECT_EQ(store.settings.recentPresets, std::vector<std::string>{(folder + "/A.kavr").toStdString()});
@@ -423,11 +427,13 @@ TEST_F(PresetsTest, FailedSavesStandUntilTheirDocumentIsWritten)
 {
     const auto failures = [this] { return store.saveReports.failures(); };
     const std::string missing = (folder + "/missing/show.kavr").toStdString();
-    EXPECT_EQ(test::errorOf([&] { presets.save(QString::fromStdString(missing)); }), "Unable to save " + missing);
+    const std::string refused = "Unable to save " + missing + ": cannot create a temporary file beside " + missing +
+                                ": No such file or directory";
+    EXPECT_EQ(test::errorOf([&] { presets.save(QString::fromStdString(missing)); }), refused);
     QDir().mkpath(Presets::lastPath());  // a folder in its place: the write fails
     EXPECT_FALSE(presets.writeLast());
     ASSERT_EQ(failures().size(), 2u);
-    EXPECT_EQ(failures()[0], (SaveFailure{SavedDocument::Preset, "Unable to save " + missing}));
+    EXPECT_EQ(failures()[0], (SaveFailure{SavedDocument::Preset, refused}));
     EXPECT_EQ(failures()[1].document, SavedDocument::LastPreset);
     EXPECT_TRUE(failures()[1].text.starts_with("Unable to save " + Presets::lastPath().toStdString() + ": "))
         << failures()[1].text;
@@ -439,7 +445,8 @@ TEST_F(PresetsTest, FailedSavesStandUntilTheirDocumentIsWritten)
     presets.saveBeside(folder + "/missing/again.kavr", [](const std::string*) {});
     presets.finishSaves();
     ASSERT_EQ(failures().size(), 1u);
-    EXPECT_EQ(failures()[0].text, "Unable to save " + (folder + "/missing/again.kavr").toStdString());
+    EXPECT_TRUE(failures()[0].text.starts_with("Unable to save " + (folder + "/missing/again.kavr").toStdString() + ": "))
+        << failures()[0].text;
     presets.saveBeside(folder + "/here.kavr", [](const std::string*) {});
     presets.finishSaves();
     EXPECT_TRUE(failures().empty());

@@ -7,6 +7,8 @@
 #include "support/test_env.h"
 
 #include <QDateTime>
+#include <functional>
+#include <sys/stat.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -134,38 +136,189 @@ TEST(SettingsFile, DamagedSealedValueReadsAsEmpty)
     EXPECT_EQ(back.streaming.profiles[0].destinations[0].key, kSecrets[2]);
 }
 
-TEST(SettingsFile, UnusableFilesAreKeptAsideAndTheDefaultsUsed)
-{
-    const QString folder = test::freshFolder("bad");
-    const QString path = folder + "/settings.json";
-    AppSettings defaults = defaultSettings(test::kDocuments);
-    defaults.normalize(test::kDocuments);
+namespace {
 
-    const QByteArray cases[] = {
-        R"({"web": {"password": "web-pass-1234)",  // truncated inside a plain secret
-        R"({"web": {"port": 80}, "recording": )",  // truncated
-        "",                                         // empty file
-        "{\"display\": {\"theme\": \"\xff\"}}",     // not UTF-8
-        R"({"a": 1} {"b": 2})",                    // two documents
-        "{\"a\": 1, /* comment */ \"b\": 2}",
-        R"({"web": {"password": "web-pass-1234", "port": 6e4444}})",  // a number no double holds
+// What a file that cannot be read is, made in place of settings.json.
+struct Unusable {
+    const char* what;
+    std::function<void(const QString& path)> make;
+    QByteArray keptBytes;  // what the ".bad" file holds, for the files among them
+};
+
+std::vector<Unusable> unusableFiles()
+{
+    const auto bytes = [](QByteArray content) {
+        return Unusable{content.constData(), [content](const QString& path) { test::writeBytes(path, content); },
+                        content};
     };
-    for (const QByteArray& content : cases) {
-        test::writeBytes(path, content);
+    return {
+        bytes(R"({"web": {"password": "web-pass-1234)"),  // truncated inside a plain secret
+        bytes(R"({"web": {"port": 80}, "recording": )"),  // truncated
+        bytes(""),
+        bytes(R"({"a": 1} {"b": 2})"),  // two documents
+        bytes("{\"a\": 1, /* comment */ \"b\": 2}"),
+        bytes(R"({"web": {"password": "web-pass-1234", "port": 6e4444}})"),  // a number no double holds
+        {"a folder", [](const QString& path) { QDir().mkpath(path + "/inside"); }, {}},
+        // A pipe nobody writes to would hold an open for good.
+        {"a pipe", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path), 0600), 0); }, {}},
+        {"a device", [](const QString& path) { QFile::link("/dev/zero", path); }, {}},
+        {"a link to nothing", [](const QString& path) { QFile::link(path + ".nowhere", path); }, {}},
+    };
+}
+
+void removeAll(const QString& path)
+{
+    QFile::remove(path);
+    QDir(path).removeRecursively();
+}
+
+void prepare(const QString& path, const Unusable& c)
+{
+    for (const QString& name : {path, path + ".bad"})
+        removeAll(name);
+    c.make(path);
+    if (!c.keptBytes.isNull())
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                         QFileDevice::ReadOther);
+}
+
+// The file it was is kept aside, owner-only (it may hold secrets in the clear).
+void expectKeptAside(const QString& path, const Unusable& c)
+{
+    const QFileInfo bad(path + ".bad");
+    EXPECT_TRUE(bad.exists() || bad.isSymLink()) << c.what;
+    if (!c.keptBytes.isNull()) {
+        EXPECT_EQ(test::fileBytes(path + ".bad"), c.keptBytes) << c.what;
+        EXPECT_EQ(test::fileMode(path + ".bad"), 0600) << c.what;
+    }
+}
+
+}  // namespace
+
+// One bad text no longer costs the file: each ill-formed sequence and each
+// escape of a lone surrogate reads as U+FFFD, every other setting as written,
+// and the file is written back repaired, so the next start reads it clean.
+TEST(SettingsFile, TextsThatAreNotUtf8AreRepairedAndTheRestKept)
+{
+    const QString path = test::freshFolder("repaired") + "/settings.json";
+    const std::string fffd = "\xEF\xBF\xBD";
+    const struct {
+        const char* theme;  // as the file spells it, between the quotes
+        std::string read;
+    } cases[] = {
+        {"a\xff", "a" + fffd},
+        {"\xC0\xAF", fffd + fffd},
+        {"\\ud800", fffd},
+        {"\\uDBFFz", fffd + "z"},
+        {"\\udc00", fffd},
+        {"\\ud800\\u0041", fffd + "A"},
+        {"\\ud800\\ud83d\\ude00", fffd + "\xF0\x9F\x98\x80"},  // a high one, then a whole pair
+    };
+    for (const auto& c : cases) {
+        const QByteArray doc = QByteArray(R"({"web": {"port": 8123, "tcpPort": 8124}, "display": {"theme": ")") +
+                               c.theme +
+                               R"("}, "shortcuts": [{"key": "F5", "fn": "Cut"}],
+                                   "ext": {"macros": [{"name": "\ud83d\ude00 Open"}]}})";
+        test::writeBytes(path, doc);
+        QFile::remove(path + ".bad");
+        test::LoggedLines log;
+        AppSettings s;
+        QString notice;
+        ASSERT_EQ(readSettingsFile(path, test::kDocuments, s, &notice), SettingsRead::Loaded) << c.theme;
+        EXPECT_EQ(s.display.theme, c.read) << c.theme;
+        EXPECT_EQ(s.web.port, 8123) << c.theme;
+        EXPECT_EQ(s.web.tcpPort, 8124) << c.theme;
+        ASSERT_EQ(s.shortcuts.size(), 1u) << c.theme;
+        EXPECT_EQ(s.shortcuts[0].fn, "Cut") << c.theme;
+        EXPECT_EQ(s.ext.object()["macros"][0]["name"], "\xF0\x9F\x98\x80 Open") << c.theme;
+        EXPECT_TRUE(notice.contains("not UTF-8")) << c.theme;
+        EXPECT_TRUE(log.text().contains(notice)) << c.theme;
+        EXPECT_FALSE(QFileInfo::exists(path + ".bad")) << c.theme;
+
+        QString again;
+        AppSettings back;
+        ASSERT_EQ(readSettingsFile(path, test::kDocuments, back, &again), SettingsRead::Loaded) << c.theme;
+        EXPECT_EQ(back, s) << c.theme;
+        EXPECT_TRUE(again.isEmpty()) << c.theme << ": written back repaired";
+    }
+
+    // An escaped backslash before "ud800" is no escape: the text stays as written.
+    test::writeBytes(path, R"({"display": {"theme": "\\ud800"}})");
+    AppSettings s;
+    QString notice;
+    ASSERT_EQ(readSettingsFile(path, test::kDocuments, s, &notice), SettingsRead::Loaded);
+    EXPECT_EQ(s.display.theme, "\\ud800");
+    EXPECT_TRUE(notice.isEmpty());
+}
+
+// A file that cannot be read at all (not JSON, a folder, a pipe, a device)
+// is kept aside, and the settings come from the good copy that the last
+// write or clean read kept beside it, which takes the file's place again.
+TEST(SettingsFile, UnusableFilesStartFromTheGoodCopy)
+{
+    const QString path = test::freshFolder("good-copy") + "/settings.json";
+    AppSettings saved = settingsWithSecrets();
+    saved.web.port = 8123;
+    saved.shortcuts.push_back(Shortcut{.key = "F5", .fn = "Cut"});
+    ASSERT_TRUE(writeSettingsFile(path, saved));
+    const QByteArray good = test::fileBytes(goodSettingsCopy(path));
+    ASSERT_EQ(good, test::fileBytes(path));
+    EXPECT_EQ(test::fileMode(goodSettingsCopy(path)), 0600);
+
+    for (const Unusable& c : unusableFiles()) {
+        prepare(path, c);
+        test::LoggedLines log;
+        AppSettings s;
+        QString notice;
+        ASSERT_EQ(readSettingsFile(path, test::kDocuments, s, &notice), SettingsRead::Restored) << c.what;
+        EXPECT_EQ(s, saved) << c.what;
+        expectKeptAside(path, c);
+        EXPECT_EQ(test::fileBytes(path), good) << c.what << ": the good copy put back";
+        EXPECT_TRUE(notice.contains("last good copy")) << c.what << ": " << notice.toStdString();
+        EXPECT_TRUE(log.text().contains(notice)) << c.what;
+        expectNoSecretIn(notice);
+        expectNoSecretIn(log.text());
+    }
+}
+
+// With no good copy the defaults are used, but never with the servers on
+// their default ports: web and TCP off and the call server held, written
+// so that the next start does not bring them back either.
+TEST(SettingsFile, UnusableFilesWithoutAGoodCopyHoldTheServers)
+{
+    const QString path = test::freshFolder("no-good-copy") + "/settings.json";
+    AppSettings held = defaultSettings(test::kDocuments);
+    held.normalize(test::kDocuments);
+    held.web.enabled = false;
+    held.web.tcpEnabled = false;
+
+    std::vector<Unusable> cases = unusableFiles();
+    // A good copy that cannot be read counts as none.
+    cases.push_back({"a folder with its good copy a pipe",
+                     [](const QString& at) {
+                         QDir().mkpath(at);
+                         ::mkfifo(QFile::encodeName(goodSettingsCopy(at)), 0600);
+                     },
+                     {}});
+    for (const Unusable& c : cases) {
+        removeAll(goodSettingsCopy(path));
+        prepare(path, c);
         test::LoggedLines log;
         AppSettings s = settingsWithSecrets();
-        QString error;
-        ASSERT_EQ(readSettingsFile(path, test::kDocuments, s, &error), SettingsRead::Failed) << content.toStdString();
-        EXPECT_EQ(s, defaults);
-        EXPECT_FALSE(error.isEmpty());
-        expectNoSecretIn(error);
+        QString notice;
+        ASSERT_EQ(readSettingsFile(path, test::kDocuments, s, &notice), SettingsRead::Failed) << c.what;
+        EXPECT_TRUE(serversHeld(s)) << c.what;
+        AppSettings unheld = s;
+        unheld.ext.editObject().erase(kServersHeldKey);
+        EXPECT_EQ(unheld, held) << c.what;
+        expectKeptAside(path, c);
+        EXPECT_TRUE(notice.contains("servers off")) << c.what << ": " << notice.toStdString();
+        expectNoSecretIn(notice);
         expectNoSecretIn(log.text());
-        EXPECT_TRUE(log.text().contains("settings.json: "));
-        EXPECT_FALSE(QFileInfo::exists(path));
-        EXPECT_EQ(test::fileBytes(path + ".bad"), content);
-        EXPECT_EQ(test::fileMode(path + ".bad"), 0600);  // it may hold secrets in the clear
+
+        AppSettings next;
+        ASSERT_EQ(readSettingsFile(path, test::kDocuments, next), SettingsRead::Loaded) << c.what;
+        EXPECT_EQ(next, s) << c.what << ": the next start holds them too";
     }
 }
 
@@ -183,6 +336,7 @@ TEST(SettingsFile, MissingAndNonObjectFiles)
     EXPECT_EQ(s, test::loadSettings("{}"));
     EXPECT_FALSE(QFileInfo::exists(folder + "/settings.json.bad"));
     EXPECT_TRUE(log.text().isEmpty());
+    EXPECT_EQ(test::fileBytes(goodSettingsCopy(folder + "/settings.json")), "[1, 2]");
 }
 
 TEST(SettingsFile, WritesAreAtomicAndFailuresLeaveTheFile)
@@ -193,7 +347,7 @@ TEST(SettingsFile, WritesAreAtomicAndFailuresLeaveTheFile)
     AppSettings s = test::loadSettings("{}");
     s.display.theme = "Blue";
     ASSERT_TRUE(writeSettingsFile(path, s));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"settings.json"});  // no temporary left
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"settings.json", "settings.json.good"}));  // no temporary left
 
     test::LoggedLines log;
     QString error;

@@ -237,6 +237,21 @@ TEST_F(StoreTest, LoadWithoutFileKeepsDefaults)
     EXPECT_FALSE(QFileInfo::exists(Store::settingsPath())) << "loading writes nothing";
 }
 
+// A start from no usable settings holds the servers, and says so; setting
+// the web settings again lets them go, any other change keeps them held.
+TEST_F(StoreTest, ServersHeldByAnUnusableFileComeBackWithTheWebSettings)
+{
+    Store store;
+    test::writeBytes(Store::settingsPath(), "{\"web\": ");
+    EXPECT_EQ(store.load(), SettingsRead::Failed);
+    EXPECT_TRUE(store.settingsNotice().contains("servers off"));
+    EXPECT_TRUE(serversHeld(store.settings));
+    store.patchSettings([](AppSettings& s) { s.display.theme = "Blue"; });
+    EXPECT_TRUE(serversHeld(store.settings));
+    store.patchSettings([](AppSettings& s) { s.web.enabled = true; });
+    EXPECT_FALSE(serversHeld(store.settings));
+}
+
 TEST(ApplySettings, ChoosesAProfileWithinTheList)
 {
     AppSettings settings;

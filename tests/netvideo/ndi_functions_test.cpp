@@ -69,7 +69,8 @@ TEST(NdiDiscovery, FindsTheStandInSourcesAndSortsTheirNamesWithoutCase)
     const Lib* lib = loader.load();
     ASSERT_TRUE(lib);
     std::vector<send_instance_t> senders;
-    for (const char* name : {"CAM C", "cam b", "Cam A"}) {  // announced in reverse order
+    // announced in reverse order; the last one's name is not UTF-8
+    for (const char* name : {"CAM C", "cam b", "Cam A", "Cam D \xc3"}) {
         const send_create_t settings{.p_ndi_name = name};
         senders.push_back(lib->send_create(&settings));
         ASSERT_TRUE(senders.back()) << name;
@@ -83,13 +84,17 @@ TEST(NdiDiscovery, FindsTheStandInSourcesAndSortsTheirNamesWithoutCase)
     std::thread finder([lib] { finderLoop(lib); });
     QElapsedTimer waited;
     waited.start();
-    while (listedNames().size() < 3 && waited.elapsed() < 10000)
+    while (listedNames().size() < 4 && waited.elapsed() < 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     finderState().stop.store(true);
     finder.join();
     finderState().stop.store(false);
 
-    EXPECT_EQ(sourceNames(), (std::vector<std::string>{"Cam A", "cam b", "CAM C"}));
+    // Repaired once, where the name enters; connected to by the runtime's own.
+    EXPECT_EQ(sourceNames(), (std::vector<std::string>{"Cam A", "cam b", "CAM C", "Cam D \xef\xbf\xbd"}));
+    EXPECT_EQ(runtimeNameOf("Cam D \xef\xbf\xbd"), "Cam D \xc3");
+    EXPECT_FALSE(urlOf("Cam D \xef\xbf\xbd").empty());
+    EXPECT_EQ(runtimeNameOf("cam b"), "cam b");
     const std::string url = urlOf("cam b");
     EXPECT_EQ(url.rfind("127.0.0.1:", 0), 0u) << url;
     EXPECT_EQ(urlOf("CAM B"), "") << "addresses are found by the exact name";

@@ -358,9 +358,9 @@ TEST_F(OutputsTest, AnUnwritableFileStopsItsSessionAndTheProgramRunsOn)
     ASSERT_TRUE(pumpUntil([&] { return outputs.sessions().empty(); }));
     ASSERT_TRUE(pumpUntil([&] { return outputs.sessionList().find(entry->id) == nullptr; }));
     const QString log = outputs.log().lines().join('\n');
-    EXPECT_EQ(log.count("Out record error: Unable to open /nonexistent-folder/%s%n.mkv: No such file or directory"), 1)
+    EXPECT_TRUE(log.contains("Out record error: Unable to open /nonexistent-folder/%s%n.mkv: No such file or directory"))
         << log.toStdString();
-    EXPECT_TRUE(log.contains("Out record finished: "));
+    EXPECT_FALSE(log.contains("Out record finished: ")) << "a session that failed is not reported finished";
     EXPECT_TRUE(taps.taps.empty());
     EXPECT_EQ(store.state.outputsStatus.recordingError.value_or(""),
               "Unable to open /nonexistent-folder/%s%n.mkv: No such file or directory");

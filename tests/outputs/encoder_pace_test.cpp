@@ -11,6 +11,8 @@ TEST(EncoderPaceTest, KeepsUpBelowFourFifthsOfThePeriod)
 {
     EncoderPace pace(50);  // 20 ms a frame
     EXPECT_TRUE(pace.keepsUp()) << "nothing encoded yet";
+    pace.encoded(400'000);
+    EXPECT_TRUE(pace.keepsUp()) << "the first encode also started the encoder";
     pace.encoded(15'000);
     EXPECT_TRUE(pace.keepsUp());
     for (int i = 0; i < 30; ++i)
@@ -28,6 +30,30 @@ TEST(EncoderPaceTest, APictureStandsEightyMillisecondsAndThreeFramesAtMostWhileB
     };
     for (const Case c : {Case{60, 3}, Case{50, 3}, Case{25, 2}, Case{29.97, 2}, Case{10, 1}, Case{1, 1}})
         EXPECT_EQ(EncoderPace(c.fps).holdFrames(), c.frames) << c.fps;
+}
+
+TEST(EncoderPaceTest, PicturesWaitingPastTheBoundLowerTheShareUntilCaughtUp)
+{
+    // 15 ms a frame of 20 keeps up by its cost; pictures that waited 600 ms
+    // in the queue say it does not (others took the processors): half the
+    // frames, each picture standing for two, until the wait is back down.
+    EncoderPace pace(50);
+    for (int i = 0; i < 30; ++i)
+        pace.encoded(15'000);
+    pace.waited(EncoderPace::kMostWaitUs);
+    EXPECT_FALSE(pace.catchingUp());
+    EXPECT_NEAR(pace.share(), 0.8 * 20.0 / 15.0, 0.02);
+    EXPECT_EQ(pace.holdFrames(), 3);
+    pace.waited(2 * EncoderPace::kMostWaitUs);
+    EXPECT_TRUE(pace.catchingUp());
+    EXPECT_NEAR(pace.share(), 0.5, 0.01);
+    EXPECT_EQ(pace.holdFrames(), 3) << "the usual gap still spreads half the frames";
+    pace.waited(10 * EncoderPace::kMostWaitUs);
+    EXPECT_NEAR(pace.share(), 0.1, 0.01);
+    EXPECT_EQ(pace.holdFrames(), 10) << "a picture every tenth frame";
+    pace.waited(0);
+    EXPECT_FALSE(pace.catchingUp());
+    EXPECT_EQ(pace.holdFrames(), 3);
 }
 
 TEST(EncoderPaceTest, TheLagFollowsTheLatestAndWidestSpacedPicturesAndFades)

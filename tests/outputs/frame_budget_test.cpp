@@ -20,12 +20,12 @@ struct Take {
 // 200 frames, a new picture every `freshEvery` of them.
 Take take(double share, int freshEvery, int maxGap = 3)
 {
-    FrameBudget budget(maxGap);
+    FrameBudget budget;
     Take r;
     std::int64_t last = -1;
     for (std::int64_t n = 0; n < 200; ++n) {
         const bool fresh = n % freshEvery == 0;
-        const bool encode = last < 0 || budget.encodes(n, n - last, fresh, share);
+        const bool encode = last < 0 || budget.encodes(n, n - last, fresh, share, maxGap);
         r.pattern += encode ? 'E' : '.';
         if (!encode)
             continue;
@@ -47,6 +47,7 @@ TEST(FrameBudgetTest, DropsAreSpreadAtTheRateTheEncoderKeeps)
         int freshEvery;
         int encoded;     // of 200
         int longestGap;  // frames
+        int maxGap = 3;
     };
     const Case cases[] = {
         {1.0, 1, 200, 1},   // keeps up: every frame, repeats too
@@ -55,9 +56,10 @@ TEST(FrameBudgetTest, DropsAreSpreadAtTheRateTheEncoderKeeps)
         {0.6, 1, 120, 2},
         {0.5, 1, 100, 2},
         {0.2, 1, 67, 3},    // slower than the gap allows: a picture every third frame
+        {0.2, 1, 40, 5, 5},  // catching up, the gap as wide as the share spreads it
     };
     for (const Case& c : cases) {
-        const Take r = take(c.share, c.freshEvery);
+        const Take r = take(c.share, c.freshEvery, c.maxGap);
         EXPECT_NEAR(r.encoded, c.encoded, 1) << c.share << ": " << r.pattern;
         EXPECT_EQ(r.longestGap, c.longestGap) << c.share << ": " << r.pattern;
     }

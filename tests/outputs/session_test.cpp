@@ -305,6 +305,86 @@ TEST(SessionTest, FilesOfOneTakeStartedApartSpanTheSameFrames)
     EXPECT_EQ(a.edgeDropped, a.dropped);
 }
 
+TEST(SessionTest, APictureDrawnBeforeTheStartStandsForItsFirstFrame)
+{
+    // A read-back still on its way when the take starts brings a picture
+    // drawn 1.6 s before it: the take still begins at its start.
+    FrozenClock clock(kT0);
+    SessionRun run(smallVideo("mjpeg", 25), noAudio(), nullptr, {});
+    run.session().start(kT0);
+    ASSERT_TRUE(run.waitStarted());
+    clock.set(kT0 + 40'000);
+    run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16, kT0 - 1'600'000));
+    for (int i = 1; i < 25; ++i)
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16 + i, kT0 + i * 40'000));
+    ASSERT_TRUE(run.waitFrames(25));
+    clock.set(kT0 + 1'000'000);
+    const enc::SessionStats stats = run.stopAndJoin();
+    EXPECT_EQ(stats.takeFrames, 25) << "1 s at 25p, not 2.6 s";
+    EXPECT_EQ(stats.frames, 25);
+}
+
+TEST(SessionTest, AnIntraCodecFileHoldsEveryFrameTheEncoderLeftOut)
+{
+    // 60 ms an encode against 40 ms a frame: about half the pictures are
+    // passed over. MXF states no times of its own, so each frame left out
+    // is the packet before it again, and the file keeps the take's length.
+    FrozenClock clock(kT0);
+    const QString path = mediaPath("intra-holes", "v.mxf");
+    enc::VideoSpec video = smallVideo("dnxhd", 25);
+    video.width = 256;
+    video.height = 144;
+    SessionRun run(video, noAudio(), nullptr, {fileSink(path, "mxf")});
+    run.session().start(kT0);
+    ASSERT_TRUE(run.waitStarted());
+    enc::setTestEncodeDelayMs(60);
+    for (int i = 0; i < 50; ++i) {
+        clock.set(kT0 + i * 40'000);
+        run.session().pushVideo(greyPicture(256, 144, CaptureFormat::Uyvy, 20 + 4 * i, kT0 + i * 40'000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    clock.set(kT0 + 2'000'000);
+    const enc::SessionStats stats = run.stopAndJoin();
+    enc::setTestEncodeDelayMs(0);
+    EXPECT_GT(stats.dropped, 10) << "the encoder left pictures out";
+    EXPECT_EQ(stats.frames, 50);
+    EXPECT_EQ(probeEntry(path, "v:0", "stream=duration").toDouble(), 2.0);
+    const std::vector<int> brightness = frameBrightness(path);
+    ASSERT_EQ(brightness.size(), 50u);
+    for (std::size_t i = 1; i < brightness.size(); ++i)
+        EXPECT_GE(brightness[i], brightness[i - 1]) << "frame " << i << " shows a picture of its time or before";
+}
+
+TEST(SessionTest, FilesOfOneTakeKeepOneFrameGridWhateverPicturesTheyBeginWith)
+{
+    // The second file's pictures are stamped 14 ms after the first's (a
+    // feed on a clock of its own): aligned each on its own first picture
+    // the two would end 0.58 frames apart, and at this stop a frame apart.
+    FrozenClock clock(kT0);
+    SessionRun first(smallVideo("mjpeg"), noAudio(), nullptr, {});
+    SessionRun second(smallVideo("mjpeg"), noAudio(), nullptr, {});
+    const auto take = std::make_shared<enc::SharedTake>(kT0);
+    first.session().start(take);
+    second.session().start(take);
+    ASSERT_TRUE(first.waitStarted());
+    ASSERT_TRUE(second.waitStarted());
+    clock.set(kT0 + 1'000'000);
+    for (int i = 0; i < 30; ++i) {
+        first.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16, kT0 + 40'000 + i * 1'000'000 / 30));
+        second.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16, kT0 + 54'000 + i * 1'000'000 / 30));
+    }
+    ASSERT_TRUE(first.waitFrames(30));
+    ASSERT_TRUE(second.waitFrames(30));
+    clock.set(kT0 + 1'600'000);
+    for (SessionRun* run : {&first, &second})
+        run->session().stop(kT0 + 1'510'000);
+    const enc::SessionStats a = first.stopAndJoin();
+    const enc::SessionStats b = second.stopAndJoin();
+    EXPECT_EQ(a.takeFrames, 45);
+    EXPECT_EQ(b.takeFrames, a.takeFrames);
+    EXPECT_EQ(b.frames, a.frames);
+}
+
 TEST(SessionTest, FasterRenderingDecimatesAndAGapCountsOnce)
 {
     {
@@ -612,7 +692,32 @@ TEST(SessionTest, AnEncoderThatCannotKeepUpIsToldOnce)
                 << r.message;
 }
 
-TEST(SessionTest, AStopEncodesAboutASecondOfALongBacklog)
+TEST(SessionTest, WhatWaitsForTheEncoderStaysAFractionOfASecond)
+{
+    // 200 ms an encode against 40 ms a frame, a picture every frame for 4 s
+    // and room for 120 in the queue: encoding a picture every other frame
+    // (the usual gap) the encoder would fall 0.6 s behind every second.
+    // Past what may wait it takes fewer, and keeps up with the clock.
+    enc::VideoSpec video = smallVideo("h264", 25);
+    video.queueDepth = 120;
+    SessionRun run(video, noAudio(), nullptr, {});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    enc::setTestEncodeDelayMs(200);
+    const std::int64_t startUs = nowUs();
+    for (int i = 0; i < 100; ++i) {
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Nv12, 20 + i, nowUs()));
+        std::this_thread::sleep_for(std::chrono::microseconds(startUs + (i + 1) * 40'000 - nowUs()));
+    }
+    const enc::SessionStats running = run.session().stats();
+    const std::int64_t due = (nowUs() - startUs) / 40'000;
+    enc::setTestEncodeDelayMs(0);
+    run.stopAndJoin();
+    EXPECT_GE(running.takeFrames, due - 20) << "within 300 ms and a few encodes of the clock, not " << due - running.takeFrames
+                                            << " frames behind";
+}
+
+TEST(SessionTest, AStopEncodesWhatMayWaitOfALongBacklog)
 {
     // 40 ms a picture and a queue of 200: a stop would wait 8 s for it. The
     // pictures come in two bursts, so that the encoder is still on the first
@@ -634,9 +739,9 @@ TEST(SessionTest, AStopEncodesAboutASecondOfALongBacklog)
     const enc::SessionStats stats = run.stopAndJoin();
     enc::setTestEncodeDelayMs(0);
     const auto encoded = [](const enc::SessionStats& s) { return s.frames - s.dropped; };
-    EXPECT_LE(encoded(stats) - encoded(running), 30) << "about a second (25 pictures) encoded after the stop";
+    EXPECT_LE(encoded(stats) - encoded(running), 12) << "300 ms (8 pictures) encoded after the stop";
     EXPECT_GT(stats.dropped, 100) << "the pictures left out show the ones before them";
-    EXPECT_LT(stats.frames, 200);
+    EXPECT_EQ(stats.frames, 200) << "MJPEG frames left out repeat the packet before";
 }
 
 }  // namespace kvn::test

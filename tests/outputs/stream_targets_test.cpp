@@ -2,6 +2,7 @@
 // streams, SRT output addresses and the connection notices: pure rules,
 // checked as tables.
 #include "model/output_settings.h"
+#include "model/outputs_status.h"
 #include "model/streaming_presets.h"
 #include "model/streaming_settings.h"
 #include "outputs/connection_watch.h"
@@ -291,11 +292,11 @@ struct Watch {
     StreamLinkWatch streams;
     SrtLinkWatch srts;
     std::vector<std::string> texts;
-    bool check(const char* status, const char* srt = nullptr)
+    bool check(const char* status, const char* srt = nullptr, const char* error = "")
     {
         std::vector<LinkSink> sinks;
         if (status)
-            sinks.push_back({0, status});
+            sinks.push_back({0, status, error});
         std::vector<SrtLinkWatch::Output> outputs;
         if (srt)
             outputs.push_back({0, {{0, srt}}});
@@ -331,6 +332,29 @@ TEST(ConnectionNotices, LostAndRegainedStreams)
                                                  "Stream 1: connected again [toast]"}));
     w.check(nullptr);
     EXPECT_EQ(w.streams.streamState[0], 0);
+}
+
+TEST(ConnectionNotices, AStreamThatNeverConnectedSaysWhyOnce)
+{
+    Watch w;
+    w.check("Connecting");
+    EXPECT_EQ(w.streams.reasons[0], "") << "still making its first connection";
+    const char* refused = "Unable to open rtmp://127.0.0.1:9/live/****: Connection refused";
+    EXPECT_TRUE(w.check("Reconnecting", nullptr, refused));
+    EXPECT_EQ(w.streams.reasons[0], "Connection refused");
+    w.check("Connecting", nullptr, refused);
+    EXPECT_FALSE(w.check("Reconnecting", nullptr, refused)) << "nothing new to tell";
+    EXPECT_TRUE(w.check("Reconnecting", nullptr, "Unable to open rtmp://127.0.0.1:9/live/****: Connection timed out"));
+    EXPECT_EQ(w.streams.reasons[0], "Connection timed out") << "the reason follows the sink";
+    EXPECT_TRUE(w.check("Running"));
+    EXPECT_EQ(w.streams.reasons[0], "");
+    EXPECT_FALSE(w.streams.streamDown[0]);
+    w.check("Reconnecting", nullptr, "rtmp://127.0.0.1:9/live/****: Broken pipe");
+    EXPECT_EQ(w.streams.reasons[0], "the connection is lost, reconnecting");
+    EXPECT_EQ(w.texts, (std::vector<std::string>{"Stream 1 cannot connect: Connection refused [toast]",
+                                                 "Stream 1: connected [toast]",
+                                                 "Stream 1: the connection is lost, reconnecting [toast]"}));
+    EXPECT_EQ(errorReason("no colon at all"), "no colon at all");
 }
 
 TEST(ConnectionNotices, SrtOutputsInTheLogOnly)

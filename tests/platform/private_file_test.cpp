@@ -5,6 +5,16 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace kvn {
 
 namespace {
@@ -13,6 +23,45 @@ QByteArray contents(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+// In a child of its own mount namespace (and a user namespace where the
+// caller may not mount): a 64 KiB tmpfs at `folder`, filled to the last
+// block, then `write` on it; its text comes back through a pipe, or
+// "SKIP <why>" where no disk can be mounted.
+std::string onFullDisk(const QString& folder, const std::function<std::string(const QString&)>& write)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "SKIP no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        const auto answer = [&](const std::string& text) {
+            [[maybe_unused]] const ssize_t n = ::write(out[1], text.data(), text.size());
+            ::_exit(0);
+        };
+        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            answer("SKIP no mount namespace");
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        const QByteArray at = QFile::encodeName(folder);
+        if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=64k") != 0)
+            answer("SKIP no tmpfs: " + std::string(std::strerror(errno)));
+        const int filler = ::open((at + "/filler").constData(), O_WRONLY | O_CREAT, 0600);
+        const char block[4096] = {};
+        while (::write(filler, block, sizeof block) > 0) {
+        }
+        ::close(filler);
+        answer(write(folder));
+    }
+    ::close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
+    ::close(out[0]);
+    ::waitpid(child, nullptr, 0);
+    return text;
+}
+
 }  // namespace
 
 TEST(PrivateFile, WriteReplacesWholeWithOwnerOnlyAccess)
@@ -28,6 +77,20 @@ TEST(PrivateFile, WriteReplacesWholeWithOwnerOnlyAccess)
     QString error;
     EXPECT_FALSE(writePrivateFile(folder + "/missing/file", "x", &error));
     EXPECT_TRUE(error.contains("missing/file")) << error.toStdString();
+}
+
+// A full disk is said as the system says it, and the file stays as it was.
+TEST(PrivateFile, AFullDiskIsItsOwnReason)
+{
+    const std::string text = onFullDisk(test::freshFolder("private-full"), [](const QString& folder) {
+        QString error;
+        const bool written = writePrivateFile(folder + "/show.kavr", QByteArray(16384, 'x'), &error);
+        const bool left = !QDir(folder).entryList(QDir::Files).filter("tmp").isEmpty();
+        return (written ? "written" : error.toStdString()) + (left ? " (a temporary left)" : "");
+    });
+    if (text.starts_with("SKIP "))
+        GTEST_SKIP() << text;
+    EXPECT_EQ(text, "No space left on device");
 }
 
 TEST(PrivateFile, CreateNeverReplaces)

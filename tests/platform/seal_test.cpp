@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace kvn {
 
@@ -110,6 +111,22 @@ TEST(Seal, DamagedKeyFileIsKeptAsideAndReplaced)
     QFile aside(path + ".bad");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), "short");
+}
+
+// A pipe in the key's place never holds the first seal (the start, which
+// unseals the settings): it is kept aside as a damaged key is.
+TEST(Seal, KeyThatIsAPipeIsKeptAsideAtOnce)
+{
+    ConfigFolder fresh("seal-pipe-key");
+    const QString path = sealKeyPath();
+    QDir().mkpath(QFileInfo(path).path());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const std::string text = sealed("past the pipe");
+    EXPECT_EQ(unsealText(text), "past the pipe");
+    EXPECT_TRUE(QFileInfo(path).isFile());
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(path + ".bad").constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace kvn

@@ -2,6 +2,7 @@
 // otherwise: each is answered 400 and its connection closed, and the request
 // hidden behind it never runs.
 #include "raw_connection.h"
+#include "remote/http_head.h"
 #include "remote/http_server.h"
 #include "server_test_support.h"
 
@@ -105,6 +106,45 @@ TEST_F(HttpFramingTest, PlainFramingKeepsTheConnection)
     EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer.substr(0, 60);
     EXPECT_TRUE(ran("First"));
     EXPECT_FALSE(ran("Hidden"));
+}
+
+// An absolute target is served by its path, on the same connection as what
+// follows it, and its authority is judged as a Host is.
+TEST_F(HttpFramingTest, AnAbsoluteTargetIsServedByItsPath)
+{
+    const std::string last = "GET /api?Function=Last HTTP/1.1\r\nHost: localhost\r\nConnection: close\r\n\r\n";
+    const std::string answer = exchange("POST http://localhost:1/api?Function=First HTTP/1.1\r\nHost: evil.example\r\n"
+                                        "Content-Length: 0\r\n\r\n" + last);
+    EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << answer.substr(0, 60);
+    EXPECT_EQ(functions(), (std::vector<std::string>{"First", "Last"}));
+    program.calls.clear();
+    const std::string elsewhere = exchange("GET HTTP://evil.example/api?Function=First HTTP/1.1\r\nHost: localhost\r\n"
+                                           "Connection: close\r\n\r\n");
+    EXPECT_TRUE(elsewhere.starts_with("HTTP/1.1 403 ")) << elsewhere.substr(0, 60);
+    EXPECT_TRUE(program.calls.empty());
+}
+
+// Every line the library would not read is 431, never its 400: a line of
+// the library's length is still served.
+TEST_F(HttpFramingTest, LongLinesAreTooLarge)
+{
+    const auto request = [](std::size_t lineBytes) {
+        const std::string name = "X-Long: ";
+        return "GET /api?Function=Long HTTP/1.1\r\nHost: localhost\r\n" + name +
+               std::string(lineBytes - name.size() - 2, 'a') + "\r\nConnection: close\r\n\r\n";
+    };
+    for (const std::size_t bytes : {std::size_t(8000), kMaxHeadLineBytes}) {
+        const std::string answer = exchange(request(bytes));
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 200 ")) << bytes << ": " << answer.substr(0, 60);
+    }
+    for (const std::size_t bytes : {kMaxHeadLineBytes + 1, std::size_t(16384), std::size_t(60000)}) {
+        const std::string answer = exchange(request(bytes));
+        EXPECT_TRUE(answer.starts_with("HTTP/1.1 431 ")) << bytes << ": " << answer.substr(0, 60);
+    }
+    const std::string target = exchange("GET /api?Value=" + std::string(kMaxHeadLineBytes, 'a') +
+                                        " HTTP/1.1\r\nHost: localhost\r\n\r\n");
+    EXPECT_TRUE(target.starts_with("HTTP/1.1 431 ")) << target.substr(0, 60);
+    EXPECT_EQ(functions(), (std::vector<std::string>{"Long", "Long"}));
 }
 
 }  // namespace

@@ -21,10 +21,11 @@ TEST(HttpHead, FramesTheBodyOfAPlainHead)
         std::uint64_t length;
     } cases[] = {
         {"no body", "GET /api?x=1 HTTP/1.1\r\nHost: a\r\n\r\n", Body::None, 0},
-        {"a length", "POST /api HTTP/1.1\r\nContent-Length:  12 \r\n\r\n", Body::Length, 12},
+        {"a length", "POST /api HTTP/1.1\r\nHost: a\r\nContent-Length:  12 \r\n\r\n", Body::Length, 12},
         {"leading zeros", "POST /api HTTP/1.0\r\nContent-Length: 007\r\n\r\n", Body::Length, 7},
-        {"chunked in any case", "POST / HTTP/1.1\r\ntransfer-encoding: Chunked\r\n\r\n", Body::Chunked, 0},
-        {"bytes past ASCII", "GET /caf\xc3\xa9 HTTP/1.1\r\nX-Name: \xc3\xa9t\xc3\xa9\r\n\r\n", Body::None, 0},
+        {"chunked in any case", "POST / HTTP/1.1\r\nHost: a\r\ntransfer-encoding: Chunked\r\n\r\n", Body::Chunked, 0},
+        {"bytes past ASCII", "GET /caf\xc3\xa9 HTTP/1.1\r\nHost: a\r\nX-Name: \xc3\xa9t\xc3\xa9\r\n\r\n", Body::None, 0},
+        {"HTTP/1.0 without Host", "GET / HTTP/1.0\r\n\r\n", Body::None, 0},
     };
     for (const auto& c : cases) {
         const HeadRead read = readRequestHead(c.head + "NEXT", kMax);
@@ -33,13 +34,15 @@ TEST(HttpHead, FramesTheBodyOfAPlainHead)
         EXPECT_EQ(read.head.body, c.body) << c.what;
         EXPECT_EQ(read.head.length, c.length) << c.what;
     }
-    const HeadRead read = readRequestHead("post /a%20b?q HTTP/1.1\r\nX-A: 1\r\nx-a:\t2 \r\n\r\n", kMax);
+    const HeadRead read = readRequestHead("post /a%20b?q HTTP/1.0\r\nX-A: 1\r\nx-a:\t2 \r\n\r\n", kMax);
     ASSERT_EQ(read.step, Step::Read);
     EXPECT_EQ(read.head.method, "post");
     EXPECT_EQ(read.head.target, "/a%20b?q");
+    EXPECT_EQ(read.head.path, "/a%20b?q");
     ASSERT_EQ(read.head.fields.size(), 2u);
     EXPECT_EQ(*read.head.field("X-A"), "2") << "the last of a name, blanks around it dropped";
     EXPECT_EQ(read.head.field("Host"), nullptr);
+    EXPECT_EQ(read.head.authority, "");
 }
 
 // Each shape is refused whatever follows it, and as soon as its bad byte is
@@ -95,9 +98,95 @@ TEST(HttpHead, RefusesAmbiguousFraming)
     EXPECT_EQ(readRequestHead("GET / HTTP/1.1\r", kMax).step, Step::Incomplete) << "its LF may follow";
 }
 
+// The server a request names: its Host, or an absolute target's authority
+// over it (RFC 9112 3.2.2), and the target in origin form.
+TEST(HttpHead, ReadsTheServerItNames)
+{
+    const struct {
+        const char* what;
+        std::string head;
+        const char* path;
+        const char* authority;
+    } cases[] = {
+        {"a Host", "GET /api HTTP/1.1\r\nHost: 127.0.0.1:8088\r\n\r\n", "/api", "127.0.0.1:8088"},
+        {"an address in brackets", "GET / HTTP/1.1\r\nHost: [::1]:80\r\n\r\n", "/", "[::1]:80"},
+        {"an absolute target", "GET http://localhost:8088/api?x=1 HTTP/1.1\r\nHost: other\r\n\r\n", "/api?x=1",
+         "localhost:8088"},
+        {"in any case, no path", "GET HTTPS://Studio.Example HTTP/1.1\r\nHost: a\r\n\r\n", "/", "Studio.Example"},
+        {"a query and no path", "GET http://a:1?x HTTP/1.0\r\n\r\n", "/?x", "a:1"},
+    };
+    for (const auto& c : cases) {
+        const HeadRead read = readRequestHead(c.head, kMax);
+        ASSERT_EQ(read.step, Step::Read) << c.what << ": " << read.refusal;
+        EXPECT_EQ(read.head.path, c.path) << c.what;
+        EXPECT_EQ(read.head.authority, c.authority) << c.what;
+    }
+    // The library reads an absolute target's head in origin form, with its
+    // authority as the one Host.
+    const HeadRead absolute =
+        readRequestHead("POST http://a:1/api HTTP/1.1\r\nHost: b\r\nContent-Length: 2\r\n\r\n", kMax);
+    ASSERT_EQ(absolute.step, Step::Read);
+    EXPECT_EQ(originFormHead(absolute.head), "POST /api HTTP/1.1\r\nHost: a:1\r\nContent-Length: 2\r\n\r\n");
+
+    const char* refused[] = {
+        "GET / HTTP/1.1\r\n\r\n",                                    // HTTP/1.1 names a server
+        "GET / HTTP/1.1\r\nHost:\r\n\r\n",                           // an empty Host
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:8088@evil.example\r\n\r\n",  // user information
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1%00.evil\r\n\r\n",          // an escaped NUL
+        "GET / HTTP/1.1\r\nHost: a b\r\n\r\n",
+        "GET / HTTP/1.1\r\nHost: a:80x\r\n\r\n",
+        "GET / HTTP/1.1\r\nHost: a:123456\r\n\r\n",
+        "GET / HTTP/1.1\r\nHost: [::1\r\n\r\n",
+        "GET / HTTP/1.0\r\nHost: a/b\r\n\r\n",
+        "GET http://u@a/ HTTP/1.1\r\nHost: a\r\n\r\n",
+        "GET http:///api HTTP/1.1\r\nHost: a\r\n\r\n",
+    };
+    for (const char* head : refused)
+        EXPECT_EQ(readRequestHead(head, kMax).step, Step::Refused) << head;
+}
+
+// The web port's library reads lines of up to 8 KiB: a longer one, in the
+// request line or a field, is too large however short the head.
+TEST(HttpHead, ALineOverTheLibrarysIsTooLarge)
+{
+    const auto withLine = [](std::size_t lineBytes) {
+        const std::string start = "GET / HTTP/1.1\r\nHost: a\r\nX-A: ";
+        return start + std::string(lineBytes - 7, 'a') + "\r\n\r\n";
+    };
+    constexpr std::size_t kHead = 64 * 1024;
+    EXPECT_EQ(readRequestHead(withLine(kMaxHeadLineBytes), kHead).step, Step::Read) << "a line of exactly the cap";
+    EXPECT_EQ(readRequestHead(withLine(kMaxHeadLineBytes + 1), kHead).step, Step::TooLarge);
+    EXPECT_EQ(readRequestHead(withLine(kMaxHeadLineBytes + 1).substr(0, 8300), kHead).step, Step::TooLarge)
+        << "found before the head ends";
+    EXPECT_EQ(readRequestHead("GET /" + std::string(kMaxHeadLineBytes, 'a'), kHead).step, Step::TooLarge);
+    EXPECT_EQ(readRequestHead(withLine(kMaxHeadLineBytes + 1), kHead, 0, kHead).step, Step::Read)
+        << "a reader of its own lines (the call server) holds them to the head's cap";
+    // Resumed a byte at a time, the line still counts from its start.
+    const std::string head = withLine(kMaxHeadLineBytes + 1);
+    std::size_t checked = 0;
+    Step step = Step::Incomplete;
+    for (std::size_t n = 1; n <= head.size() && step == Step::Incomplete; ++n) {
+        const HeadRead read = readRequestHead(std::string_view(head).substr(0, n), kHead, checked);
+        step = read.step;
+        checked = read.size;
+    }
+    EXPECT_EQ(step, Step::TooLarge);
+}
+
+TEST(HttpHead, HttpLikeLines)
+{
+    for (const char* line : {"GET / HTTP/1.1", "get / http/1.1", "GET\t/\tHTTP/1.1", "GET /", "PRI * HTTP/2.0",
+                             "  POST  /api  HTTP/1.0 ", "OPTIONS * HTTP/1.1", "BREW /pot HTTP/1.1",
+                             "GET http://a/ HTTP/1.1", "head /x"})
+        EXPECT_TRUE(httpLikeLine(line)) << line;
+    for (const char* line : {"FUNCTION Cut", "FUNCTION SetText Value=GET / HTTP/1.1", "GET", "XML", "TALLY",
+                             "FUNCTION HTTP/1.1", "GET a", "SUBSCRIBE TALLY", ""})
+        EXPECT_FALSE(httpLikeLine(line)) << line;
+}
+
 TEST(HttpHead, IncompleteTooLargeAndResumed)
 {
-    const std::string head = "GET / HTTP/1.1\r\nX-A: " + std::string(100, 'a') + "\r\n\r\n";
+    const std::string head = "GET / HTTP/1.1\r\nHost: a\r\nX-A: " + std::string(100, 'a') + "\r\n\r\n";
     EXPECT_EQ(readRequestHead(head, head.size()).step, Step::Read) << "a head of exactly the cap";
     EXPECT_EQ(readRequestHead(head, head.size() - 1).step, Step::TooLarge);
     EXPECT_EQ(readRequestHead(head.substr(0, 50), head.size()).step, Step::Incomplete);
@@ -111,7 +200,7 @@ TEST(HttpHead, IncompleteTooLargeAndResumed)
     }
     EXPECT_EQ(readRequestHead(head, kMax, checked).step, Step::Read);
     // A bad byte past what was checked is still found.
-    EXPECT_EQ(readRequestHead(head.substr(0, 30) + "\n", kMax, 27).step, Step::Refused);
+    EXPECT_EQ(readRequestHead(head.substr(0, 39) + "\n", kMax, 36).step, Step::Refused);
 }
 
 TEST(ChunkedFraming, EndsWhereTheBodyEnds)

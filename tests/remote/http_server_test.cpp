@@ -2,6 +2,7 @@
 // and the hand-over to the GUI thread, with a program double behind it.
 #include "app/http_routes.h"
 #include "remote/http_server.h"
+#include "remote/http_origin.h"
 #include "platform/tcp_peer_user.h"
 #include "server_test_support.h"
 #include "support/test_env.h"
@@ -382,10 +383,16 @@ TEST_F(HttpServerTest, TheHostOfEveryClientIsChecked)
         {"evil.example", 403},   {"evil.example:8088", 403}, {":8088", 403},         {"", 403},
         {"10.77.0.1:8088", 200}, {"[fe80::1]:8088", 200},    {"localhost:8088", 200}, {"LOCALHOST.", 200},
         {nullptr, 200},  // an HTTP/1.0 tool that names no host
+        // Names under localhost, user information, escapes and NULs name
+        // another host to some reader.
+        {"evil.localhost", 403}, {"evil.localhost:8088", 403}, {"127.0.0.1:8088@evil.example", 403},
+        {"127.0.0.1%00.evil", 403}, {"localhost%2eevil.example", 403}, {"127.0.0.1:80:80", 403},
+        {"[::1]evil", 403}, {"127.0.0.1 evil", 403},
     };
     for (const char* client : {"10.1.2.3", "127.0.0.1"})
         for (const auto& c : cases)
             EXPECT_EQ(status(client, c.host), c.status) << client << " Host " << (c.host ? c.host : "(none)");
+    EXPECT_FALSE(acceptedHost(settings, std::string("127.0.0.1\0.evil", 15))) << "a raw NUL";
     settings.allowedOrigins = {"https://studio.example"};
     server.updateSettings(settings);
     EXPECT_EQ(status("10.1.2.3", "studio.example:8088"), 200);

@@ -353,15 +353,29 @@ TEST_F(TcpApiTest, QuitIsTheLastReply)
 // line. A command behind a bare CR is part of the line before it.
 TEST_F(TcpApiTest, AnHttpRequestClosesAndNoHiddenCommandRuns)
 {
-    for (const QByteArray request : {QByteArray("POST / HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\n"
-                                                "Content-Length: 17\r\n\r\nFUNCTION Cut\r\nPING\r\n"),
-                                     QByteArray("PING\nGET /api?Function=Cut HTTP/1.0\nFUNCTION Cut\n")}) {
+    // A TLS ClientHello's record header and the start of its handshake.
+    const QByteArray clientHello = QByteArray::fromHex("16030100f4010000f00303") + "FUNCTION Cut\n";
+    for (const QByteArray request :
+         {QByteArray("POST / HTTP/1.1\r\nHost: x\r\nContent-Type: text/plain\r\n"
+                     "Content-Length: 17\r\n\r\nFUNCTION Cut\r\nPING\r\n"),
+          QByteArray("PING\nGET /api?Function=Cut HTTP/1.0\nFUNCTION Cut\n"), QByteArray("get / http/1.1\nFUNCTION Cut\n"),
+          QByteArray("GET\t/\tHTTP/1.1\nFUNCTION Cut\n"), QByteArray("GET /\r\nFUNCTION Cut\r\n"),
+          QByteArray("  Post  /api  HTTP/1.0 \nFUNCTION Cut\n"), QByteArray("OPTIONS * HTTP/1.1\nFUNCTION Cut\n"),
+          QByteArray("PRI * HTTP/2.0\r\n\r\nSM\r\n\r\nFUNCTION Cut\n"),
+          QByteArray("GET http://127.0.0.1/api HTTP/1.1\nFUNCTION Cut\n"), clientHello,
+          clientHello.left(1)}) {
         auto client = connect();
         client->send(request);
-        EXPECT_TRUE(serveUntil([&] { return client->socket.state() == QAbstractSocket::UnconnectedState; }));
+        EXPECT_TRUE(serveUntil([&] { return client->socket.state() == QAbstractSocket::UnconnectedState; }))
+            << request.toHex().constData();
         EXPECT_FALSE(client->received.contains("FUNCTION")) << client->received.constData();
-        EXPECT_TRUE(program.calls.empty());
+        EXPECT_TRUE(program.calls.empty()) << request.constData();
     }
+    // Commands that merely hold words of HTTP still run.
+    auto plain = connect();
+    plain->send("FUNCTION SetText Value=GET%20/ HTTP/1.1\nFUNCTION SetText Value=get\n");
+    EXPECT_EQ(plain->lines(2), (QList<QByteArray>{"FUNCTION OK Completed", "FUNCTION OK Completed"}));
+    program.calls.clear();
     auto client = connect();
     client->send("FUNCTION Cut\rFUNCTION Fade\n");
     EXPECT_EQ(client->line(), "FUNCTION OK Completed");

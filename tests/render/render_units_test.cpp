@@ -197,6 +197,10 @@ TEST(ShaderPackages, ParameterBlocksMatchTheirReflection)
     EXPECT_EQ(Gpu::fragmentBlockSize(Gpu::loadShader("process.frag")), 672);
     EXPECT_EQ(Gpu::fragmentBlockSize(QShader()), 16);
     EXPECT_FALSE(Gpu::loadShader("nothing.frag").isValid());
+    // Thirteen bytes that claim to unpack to 512 MB are no package (Qt
+    // would allocate that before reading them).
+    EXPECT_FALSE(Gpu::shaderFromPackage(QByteArray::fromHex("200022d3786155f680f65ff2f1")).isValid());
+    EXPECT_FALSE(Gpu::shaderFromPackage("abc").isValid());
 }
 
 }  // namespace kvn::test

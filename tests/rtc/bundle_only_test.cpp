@@ -1,7 +1,9 @@
 // Offers whose sections wait at port 0 for the BUNDLE (RFC 8843 sections 6
 // and 7.3): a bundle-only section inside the offered group is answered on
-// the bundle's transport, any other port-0 section rejected; and media of a
-// bundle-only section reaches its track.
+// the bundle's transport, any other port-0 section rejected; an offer whose
+// live sections are not all bundled is refused, and an answer names no
+// group the offer did not; and media of a bundle-only section reaches its
+// track.
 #include "connection_pair.h"
 
 #include <regex>
@@ -88,6 +90,9 @@ TEST(BundleOnly, AnsweredAsTheGroupSays)
     Section allZero = video;
     allZero.port = false;
     allZero.bundleOnly = true;
+    // Sections of a peer that bundles nothing: each with a port of its own.
+    const Section ownAudio{"audio1", "audio", false, true};
+    const Section ownData{"application2", "application", false, true};
     struct Case {
         const char* what;
         std::string group;
@@ -110,6 +115,10 @@ TEST(BundleOnly, AnsweredAsTheGroupSays)
         {"a group led by a bundle-only section", "audio1 video0 application2", {audio, video, data},
          {{"audio1", "9"}, {"video0", "9"}, {"application2", "9"}}, " audio1 video0 application2"},
         {"a group with no section of a transport of its own", "video0 audio1", {allZero, audio}, {}, "", "ICE"},
+        {"no group (a peer that bundles nothing)", "", {video, ownAudio, ownData}, {}, "", "must bundle its media"},
+        {"a group leaving a live section out", "video0 application2", {video, ownAudio, ownData}, {}, "",
+         "must bundle its media"},
+        {"one section and no group", "", {video}, {{"video0", "9"}}, ""},
     };
     for (const Case& c : cases) {
         Peer answerer(loopback(), 0x5000);

@@ -98,7 +98,7 @@ TEST(PlayList, AnInsertBeforeThePlayingItemKeepsItPlaying)
     list.source->play();
     list.s().reopenRequested = false;
     list.input.list->items.insert(list.input.list->items.begin(), ListItem{"new.mp4", true, std::nullopt});
-    list.source->tick(0, list.input);
+    list.source->apply(list.input);  // as the store announces the edit
     EXPECT_EQ(list.source->currentIndex(), 2);
     EXPECT_EQ(list.indexReports.back(), 2);
     EXPECT_FALSE(list.s().reopenRequested.load()) << "c goes on playing without a reload";
@@ -110,7 +110,7 @@ TEST(PlayList, RemovingThePlayingItemLoadsTheFirstEnabledFromTheSelectedIndex)
     PlayedList list(listInput({{"a.mp4", true}, {"b.mp4", false}, {"c.mp4", true}}));
     list.source->play();
     list.input.list->items.erase(list.input.list->items.begin());
-    list.source->tick(0, list.input);
+    list.source->apply(list.input);
     EXPECT_EQ(list.loaded(), "c.mp4");
     EXPECT_EQ(list.source->currentIndex(), 1);
     EXPECT_TRUE(list.source->isPlaying());

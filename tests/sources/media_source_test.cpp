@@ -199,6 +199,35 @@ TEST(MediaFile, BadFilesReportOnceAndAreNotRetried)
     }
 }
 
+// A file missing at the start is not tried again by itself; once it is back,
+// Play or Restart opens it, and a second Play does not open it again.
+TEST(MediaFile, AFileThatComesBackOpensOnPlayOrRestart)
+{
+    const struct {
+        const char* what;
+        void (MediaSource::*operation)();
+    } cases[] = {{"Play", &MediaSource::play}, {"Restart", &MediaSource::restart}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("clip.mp4");
+        PlayedMedia m("Video", path.toStdString());
+        ASSERT_TRUE(m.opened()) << c.what;
+        m.tickFor(300);
+        ASSERT_EQ(m.reported().size(), 1u) << c.what;
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(mediaFile("red_green.mp4")), path));
+        m.tickFor(300);
+        EXPECT_EQ(m.reported().size(), 1u) << c.what << ": tried again unasked";
+        (*m.source.*c.operation)();
+        ASSERT_TRUE(m.tickUntil([&] { return near(m.centre(), 255, 0, 0, 8); })) << c.what;
+        const std::vector<SourceInfo> reports = m.reported();
+        ASSERT_EQ(reports.size(), 2u) << c.what;
+        EXPECT_TRUE(reports[1].clearError && !reports[1].error) << c.what;
+        m.source->play();
+        m.tickFor(300);
+        EXPECT_EQ(m.reported().size(), 2u) << c.what << ": an open file opened again";
+    }
+}
+
 TEST(MediaFile, ATruncatedFileEndsWithoutHarm)
 {
     PlayedMedia m("Video", mediaFile("truncated.mp4"));

@@ -452,7 +452,9 @@ TEST_F(PictureTabs, ColourCorrectionWheelsPresetsAndTheirFaults)
     bad.write(R"({"lift": [0, 0], "hue": 90})");
     bad.close();
     const ColourCorrection before = in(key).colourCorrection;
-    EXPECT_EQ(openPreset(shortLift), QStringLiteral("Unable to open preset: lift is not three numbers"));
+    EXPECT_EQ(openPreset(shortLift), QStringLiteral("Unable to open preset: Not a Colour Correction preset: %1 (lift is "
+                                                    "not three numbers)")
+                                         .arg(shortLift));
     EXPECT_EQ(in(key).colourCorrection, before);
 
     // No picture: Basic Auto Correct stores nothing and says so.

@@ -1,17 +1,20 @@
 // The List panel on the program's store and engine (not started): which
-// List input it follows, what its rows show, what its buttons write, and
-// that unchanged shows leave its widgets alone.
+// List input it follows, what its rows show, what its buttons write, that
+// unchanged shows leave its rows alone, and that a long list costs only the
+// rows on screen.
 #include "engine/engine.h"
 #include "model/input_records.h"
 #include "model/store.h"
 #include "ui/kit/buttons.h"
+#include "ui/main/list_items_model.h"
 #include "ui/main/list_panel.h"
 #include "modal_helpers.h"
 
 #include <QComboBox>
-#include <QListWidget>
+#include <QListView>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace kvn {
 namespace {
@@ -27,12 +30,26 @@ InputState listInput(const char* key, int number, const char* title, std::vector
     return input;
 }
 
+QModelIndex row(const ListPanelState& s, int i) { return s.itemsModel->index(i, 0); }
+
 QStringList rows(const ListPanelState& s)
 {
     QStringList out;
-    for (int i = 0; i < s.itemsView->count(); ++i)
-        out << s.itemsView->item(i)->text();
+    for (int i = 0; i < s.itemsModel->rowCount(); ++i)
+        out << row(s, i).data().toString();
     return out;
+}
+
+int currentRow(const ListPanelState& s)
+{
+    return s.itemsView->currentIndex().isValid() ? s.itemsView->currentIndex().row() : -1;
+}
+
+void setCurrentRow(ListPanelState& s, int i) { s.itemsView->setCurrentIndex(row(s, i)); }
+
+void check(ListPanelState& s, int i, Qt::CheckState state)
+{
+    s.itemsModel->setData(row(s, i), state, Qt::CheckStateRole);
 }
 
 class ListPanelTest : public ::testing::Test {
@@ -83,11 +100,13 @@ TEST_F(ListPanelTest, ShowsTheFirstListAndMarksTheSelectedItem)
     EXPECT_EQ(s->chooser->itemText(1), "7 Outro");
     EXPECT_EQ(s->chooser->currentText(), "3 Walk-in");
     EXPECT_EQ(rows(*s), (QStringList{"    one.mp4", "\u25A0  Second", "    three.mov"}));
-    EXPECT_EQ(s->itemsView->item(0)->toolTip(), "/m/one.mp4");
-    EXPECT_EQ(s->itemsView->item(2)->checkState(), Qt::Unchecked);
-    EXPECT_EQ(s->itemsView->item(1)->foreground().color(), QColor("#5CFF5C"));
-    EXPECT_TRUE(s->itemsView->item(1)->font().bold());
-    EXPECT_FALSE(s->itemsView->item(0)->font().bold());
+    EXPECT_EQ(row(*s, 0).data(Qt::ToolTipRole).toString(), "/m/one.mp4");
+    EXPECT_EQ(row(*s, 2).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(row(*s, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(row(*s, 0).flags() & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(row(*s, 1).data(Qt::ForegroundRole).value<QColor>(), QColor("#5CFF5C"));
+    EXPECT_TRUE(row(*s, 1).data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(row(*s, 0).data(Qt::FontRole).isValid());
 
     store.patch([](ProductionState& show) { show.inputs[0].state = "Running"; }, false);
     test::settle();
@@ -112,7 +131,7 @@ TEST_F(ListPanelTest, ChoosingRemovingAndRestoringInputs)
     test::settle();
     EXPECT_FALSE(panel->isEnabled());
     EXPECT_EQ(s->chooser->count(), 0);
-    EXPECT_EQ(s->itemsView->count(), 0);
+    EXPECT_EQ(s->itemsModel->rowCount(), 0);
     // The stale key writes nothing.
     s->patchList([](ListState& list) { list.shuffle = true; });
     store.patch([&](ProductionState& show) { show.inputs.push_back(walkIn); }, true);
@@ -133,29 +152,31 @@ TEST_F(ListPanelTest, EditsKeepTheRowAndStayInRange)
     EXPECT_FALSE(store.state.unsaved);
 
     // Moving the first item up changes nothing and leaves no row current.
-    s->itemsView->setCurrentRow(0);
+    setCurrentRow(*s, 0);
     button("Move up")->click();
     test::settle();
     EXPECT_EQ(items("a")[0].path, "/m/one.mp4");
-    EXPECT_EQ(s->itemsView->currentRow(), -1);
+    EXPECT_EQ(currentRow(*s), -1);
 
-    s->itemsView->setCurrentRow(0);
+    setCurrentRow(*s, 0);
     button("Move down")->click();
     test::settle();
     EXPECT_EQ(items("a")[0].path, "/m/two.mp4");
     EXPECT_EQ(items("a")[1].title, std::nullopt);  // items move whole
-    EXPECT_EQ(s->itemsView->currentRow(), 1);
+    EXPECT_EQ(currentRow(*s), 1);
+    EXPECT_EQ(rows(*s)[1], "\u25A0  one.mp4");  // the mark stays with the selected index
 
     // Unchecking one row writes that item only, and the row stays current.
-    s->itemsView->item(2)->setCheckState(Qt::Checked);
+    check(*s, 2, Qt::Checked);
     test::settle();
     EXPECT_TRUE(items("a")[2].enabled);
     EXPECT_TRUE(items("a")[0].enabled);
-    s->itemsView->item(0)->setCheckState(Qt::Unchecked);
+    check(*s, 0, Qt::Unchecked);
     test::settle();
     EXPECT_FALSE(items("a")[0].enabled);
     EXPECT_TRUE(items("a")[1].enabled);
-    EXPECT_EQ(s->itemsView->currentRow(), 1);
+    EXPECT_EQ(row(*s, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(currentRow(*s), 1);
     EXPECT_TRUE(store.state.unsaved);
 
     button("Remove the selected item")->click();
@@ -177,22 +198,71 @@ TEST_F(ListPanelTest, EditsKeepTheRowAndStayInRange)
     EXPECT_TRUE(s->shuffleButton->on);
 }
 
-TEST_F(ListPanelTest, UnchangedItemsAreNotRebuilt)
+// The rows are laid out again only when the input or its number of items
+// changes; anything else is read from the store as the rows are drawn, and
+// the row the operator is on stays current across both.
+TEST_F(ListPanelTest, RowsFollowTheStoreAndAreLaidOutOnlyWhenTheirNumberChanges)
 {
-    QListWidgetItem* first = s->itemsView->item(0);
-    // A title change alone is outside the items' signature.
+    QSignalSpy resets(s->itemsModel, &QAbstractItemModel::modelReset);
+    setCurrentRow(*s, 2);
     store.patch([](ProductionState& show) { show.inputs[0].list->items[1].title = "Renamed"; }, false);
-    test::settle();
-    EXPECT_EQ(s->itemsView->item(0), first);
-    EXPECT_EQ(rows(*s)[1], "\u25A0  Second");
     store.patch([](ProductionState& show) { show.inputs[0].title = "Intro"; }, false);
-    test::settle();
-    EXPECT_EQ(s->chooser->itemText(0), "3 Intro");
-    EXPECT_EQ(s->itemsView->item(0), first);
     store.patch([](ProductionState& show) { show.inputs[0].loop = true; }, false);
     test::settle();
+    EXPECT_EQ(rows(*s)[1], "\u25A0  Renamed");
+    EXPECT_EQ(s->chooser->itemText(0), "3 Intro");
     EXPECT_TRUE(s->loopButton->on);
-    EXPECT_EQ(s->itemsView->item(0), first);
+    EXPECT_EQ(resets.count(), 0);
+
+    store.patch([](ProductionState& show) { show.inputs[0].list->items.push_back({"/m/four.mp4", true, {}}); }, true);
+    test::settle();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(rows(*s).size(), 4);
+    EXPECT_EQ(currentRow(*s), 2);
+
+    // Rows the store no longer has, asked for before the panel hears of it,
+    // read as nothing.
+    store.patch([](ProductionState& show) { show.inputs[0].list->items.clear(); }, true);
+    EXPECT_FALSE(row(*s, 3).data().isValid());
+    EXPECT_FALSE(s->itemsModel->setData(row(*s, 3), Qt::Unchecked, Qt::CheckStateRole));
+    test::settle();
+    EXPECT_EQ(s->itemsModel->rowCount(), 0);
+}
+
+// 200,000 items: the panel asks the store for the rows on screen only.
+TEST_F(ListPanelTest, ALongListCostsTheRowsOnScreen)
+{
+    struct CountingModel : ListItemsModel {
+        using ListItemsModel::ListItemsModel;
+        QVariant data(const QModelIndex& index, int role) const override
+        {
+            if (role == Qt::DisplayRole)
+                asked.insert(index.row());
+            return ListItemsModel::data(index, role);
+        }
+        mutable std::set<int> asked;
+    };
+    store.patch([](ProductionState& show) {
+        std::vector<ListItem>& items = show.inputs[0].list->items;
+        for (int i = 0; i < 200000; ++i)
+            items.push_back({"/m/clip " + std::to_string(i) + ".mp4", true, {}});
+    }, true);
+    auto* counting = new CountingModel(store, panel.get());
+    s->itemsModel = counting;
+    s->itemsView->setModel(counting);
+    s->itemsSignature.clear();
+    panel->resize(600, 300);
+    panel->show();
+    test::settle();
+    s->refresh();
+    s->itemsView->repaint();
+    EXPECT_EQ(counting->rowCount(), 200003);
+    EXPECT_FALSE(counting->asked.empty());
+    EXPECT_LT(counting->asked.size(), 100u);
+    s->itemsView->scrollToBottom();
+    s->itemsView->repaint();
+    EXPECT_TRUE(counting->asked.count(200002));
+    EXPECT_LT(counting->asked.size(), 200u);
 }
 
 TEST(ListFiles, AppendAndSwap)

@@ -96,6 +96,16 @@ TEST_F(MainBarsTest, IndicatorsFollowTheOutputStatus)
     EXPECT_TRUE(stream->isVisibleTo(window.topBar));
     EXPECT_TRUE(stream->warn);
     EXPECT_EQ(stream->toolTip(), "Streaming: no connection on Stream 3, reconnecting");
+    EXPECT_TRUE(window.streamLabel->text().endsWith("  NO CONNECTION")) << "still connecting";
+    // Its sink was refused: the indicator and the status line say so.
+    setStatus([](OutputsStatus& s) { s.streamingReason[2] = "Connection refused"; });
+    window.refresh();
+    EXPECT_EQ(stream->toolTip(), "Streaming: no connection on Stream 3 (Connection refused), reconnecting");
+    EXPECT_TRUE(window.streamLabel->text().endsWith("  CONNECTION REFUSED")) << window.streamLabel->text().toStdString();
+    setStatus([](OutputsStatus& s) { s.streamingReason[2] = kConnectionLost; });
+    window.refresh();
+    EXPECT_EQ(stream->toolTip(), "Streaming: no connection on Stream 3, reconnecting") << "said once";
+    setStatus([](OutputsStatus& s) { s.streamingReason[2].clear(); });
 
     // The recording and the streams drop frames: both warn with their counts.
     setStatus([](OutputsStatus& s) {
@@ -123,6 +133,42 @@ TEST_F(MainBarsTest, IndicatorsFollowTheOutputStatus)
     EXPECT_FALSE(stream->warn);
     EXPECT_EQ(stream->toolTip(), "Streaming");
     EXPECT_FALSE(window.indicators[0]->warn);
+}
+
+TEST_F(MainBarsTest, WhatEndedATakeStaysUntilTheNextStart)
+{
+    MainWindow window(*engine, programContext());
+    setStatus([](OutputsStatus& s) {
+        s.recordingError = "rec/take.mp4: No space left on device; the file keeps its first 28.2 s";
+        s.streamingError = "Stream 1: Video encoder error: Invalid argument";
+    });
+    window.refresh();
+    EXPECT_EQ(visibleIndicators(window), (std::vector<bool>{true, true, false, false, false, false}));
+    Btn* rec = window.indicators[0];
+    Btn* stream = window.indicators[1];
+    EXPECT_TRUE(rec->warn);
+    EXPECT_FALSE(rec->live);
+    EXPECT_EQ(rec->toolTip(),
+              "Recording stopped: rec/take.mp4: No space left on device; the file keeps its first 28.2 s");
+    EXPECT_EQ(window.recLabel->text(), "REC STOPPED: NO SPACE LEFT ON DEVICE; THE FILE KEEPS ITS FIRST 28.2 S");
+    EXPECT_TRUE(window.recLabel->styleSheet().contains("#FFC000"));
+    EXPECT_TRUE(stream->warn);
+    EXPECT_EQ(stream->toolTip(), "Streaming stopped: Stream 1: Video encoder error: Invalid argument");
+    EXPECT_EQ(window.streamLabel->text(), "STREAM STOPPED: INVALID ARGUMENT");
+
+    // The next takes start: their clocks again.
+    setStatus([](OutputsStatus& s) {
+        s.recording = true;
+        s.recordingError.reset();
+        s.streaming[0] = true;
+        s.streamingError.reset();
+    });
+    window.refresh();
+    EXPECT_FALSE(rec->warn);
+    EXPECT_EQ(rec->toolTip(), "Recording");
+    EXPECT_TRUE(window.recLabel->text().startsWith("REC 00:"));
+    EXPECT_TRUE(window.recLabel->styleSheet().contains("#FF6060"));
+    EXPECT_TRUE(window.streamLabel->text().startsWith("STREAM 00:"));
 }
 
 TEST_F(MainBarsTest, ModeRestoreAndStatusLine)

@@ -9,6 +9,7 @@
 #include "remote/scripts/scripting.h"
 #include "tests/ui/modal_helpers.h"
 #include "ui/settings/settings_files.h"
+#include "ui/settings/settings_import.h"
 #include "ui/settings/settings_window.h"
 #include "ui/settings/shortcut_files.h"
 #include "ui/settings/shortcut_texts.h"

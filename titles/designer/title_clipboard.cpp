@@ -1,6 +1,7 @@
 #include "titles/designer/title_clipboard.h"
 
 #include "titles/designer/title_document.h"
+#include "model/bounded_file.h"
 #include "model/json.h"
 
 #include <QDir>
@@ -37,7 +38,8 @@ Json pictureLayer(const QString& file, const Json& document)
     Json layer = makeLayer("image", document);
     layer["src"] = file.toStdString();
     layer["name"] = QFileInfo(file).completeBaseName().toStdString();
-    const QSize size = QImageReader(file).size();
+    // A plain file only: a pipe would hold the designer's window.
+    const QSize size = isPlainFile(file) ? QImageReader(file).size() : QSize();
     if (size.width() > 0 && size.height() > 0) {
         const double k = std::min(400.0 / size.height(), 400.0 / size.width());
         layer["w"] = std::round(size.width() * k);

@@ -1,5 +1,6 @@
 // The List page: files and the items of M3U play lists, in the order the
 // operator drags them into, made into one "List" input.
+#include "model/bounded_file.h"
 #include "model/input_state.h"
 #include "model/option_tables.h"
 #include "ui/inputselect/input_select_dialog.h"
@@ -30,8 +31,9 @@ QList<QString> listExtensions()
     return out << QStringLiteral("m3u") << QStringLiteral("m3u8");
 }
 
-// Read on the GUI thread as the operator adds it: a bound keeps a huge or
-// endless file (a device, a pipe) from holding the window.
+// Read on the GUI thread as the operator adds it: a bound keeps a huge file
+// from holding the window, and only a plain file is read (a device or a
+// pipe never ends, or never starts).
 constexpr qint64 kMaxPlayListBytes = 4 << 20;
 
 // A play list that cannot be read adds nothing.
@@ -39,8 +41,8 @@ QStringList itemsOf(const QString& path)
 {
     if (!isPlayListPath(path))
         return {path};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!openPlainFile(file, path))
         return {};
     QByteArray content = file.read(kMaxPlayListBytes);
     if (!file.atEnd()) {

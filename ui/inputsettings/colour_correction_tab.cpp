@@ -18,9 +18,7 @@
 #include "ui/windows/message_boxes.h"
 
 #include <QDoubleSpinBox>
-#include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,7 +37,6 @@ namespace {
 
 const QString kPresetBoxTitle = QStringLiteral("Kavren");
 const QString kPresetFilter = QStringLiteral("Colour Correction Preset (*.json)");
-constexpr qint64 kMaxPresetBytes = 1 << 20;
 
 // One wheel box: which fields it edits and the ranges of its controls.
 struct WheelRow {
@@ -375,21 +372,11 @@ void InputSettingsWindow::openColourPreset()
                                                       kPresetFilter + QStringLiteral(";;All Files (*)"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    // Only plain files: a pipe or a device would hold the window.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        showWarning(QStringLiteral("Unable to open preset: ") +
-                        (file.error() == QFileDevice::NoError ? QStringLiteral("not a file") : file.errorString()),
-                    kPresetBoxTitle);
-        return;
-    }
-    const QByteArray bytes = file.read(kMaxPresetBytes + 1);
+    // The one reader of presets ("ColourCorrectionLoad"'s): a plain file of
+    // at most 1 MB, so that a pipe or a device never holds the window.
     ColourCorrection loaded;
     try {
-        if (bytes.size() > kMaxPresetBytes)
-            throw ApiError("larger than 1 MB");
-        bool isObject = false;
-        loaded = parseColourPreset(std::string_view(bytes.constData(), std::size_t(bytes.size())), isObject);
+        loaded = readColourPreset(path.toStdString());
     } catch (const ApiError& e) {
         showWarning(QStringLiteral("Unable to open preset: %1").arg(QString::fromUtf8(e.what())), kPresetBoxTitle);
         return;

@@ -6,16 +6,19 @@
 #include "model/input_kinds.h"
 #include "model/input_records.h"
 #include "model/input_state.h"
+#include "model/show_caps.h"
 #include "model/store.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
+#include "ui/main/list_items_model.h"
+#include "ui/windows/message_boxes.h"
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kvn {
@@ -49,11 +52,14 @@ std::string chooserSignatureOf(const ProductionState& show)
 
 std::string itemsSignatureOf(const InputState& input)
 {
-    std::string signature = input.key + '|' + std::to_string(input.selectedIndex) + input.state;
-    if (input.list)
-        for (const ListItem& item : input.list->items)
-            signature += '|' + item.path + (item.enabled ? '1' : '0');
-    return signature;
+    return input.key + '|' + std::to_string(input.list ? input.list->items.size() : 0);
+}
+
+int currentRow(const QListView* view) { return view->currentIndex().isValid() ? view->currentIndex().row() : -1; }
+
+void setCurrentRow(QListView* view, int row)
+{
+    view->setCurrentIndex(row >= 0 ? view->model()->index(row, 0) : QModelIndex());
 }
 
 Btn* listTextButton(const QString& text, const QString& toolTip, QWidget* parent)
@@ -66,32 +72,6 @@ Btn* listIconButton(const QString& icon, const QString& toolTip, QWidget* parent
     auto* button = new Btn(QString(), toolTip, parent);
     button->setIcon(makeIcon(icon, QColor(0xD8, 0xDA, 0xDD), 16));
     return button;
-}
-
-void fillListItems(QListWidget* view, const InputState& input)
-{
-    const bool running = input.state == "Running";
-    const std::vector<ListItem> none;
-    const std::vector<ListItem>& items = input.list ? input.list->items : none;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const ListItem& entry = items[i];
-        const bool selected = int(i) == input.selectedIndex;
-        const QString prefix = !selected ? QStringLiteral("    ")
-                               : running ? QStringLiteral("\u25B6  ")
-                                         : QStringLiteral("\u25A0  ");
-        const QString path = QString::fromStdString(entry.path);
-        const QString name = entry.title ? QString::fromStdString(*entry.title) : QFileInfo(path).fileName();
-        auto* item = new QListWidgetItem(prefix + name, view);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(entry.enabled ? Qt::Checked : Qt::Unchecked);
-        item->setToolTip(path);
-        if (selected) {
-            item->setForeground(QColor(0x5C, 0xFF, 0x5C));
-            QFont bold = item->font();
-            bold.setWeight(QFont::Bold);
-            item->setFont(bold);
-        }
-    }
 }
 
 }  // namespace
@@ -159,20 +139,23 @@ void ListPanelState::refresh()
 
     panel->setEnabled(input != nullptr);
     if (!input) {
-        itemsView->clear();
+        itemsModel->follow({});
         itemsSignature.clear();
         return;
     }
     signature = itemsSignatureOf(*input);
     if (signature != itemsSignature) {
         itemsSignature = std::move(signature);
-        const int row = itemsView->currentRow();
+        const int row = currentRow(itemsView);
+        const int scrolled = itemsView->verticalScrollBar()->value();
         const bool viewBlocked = itemsView->blockSignals(true);
-        itemsView->clear();
-        fillListItems(itemsView, *input);
-        if (row >= 0 && row < itemsView->count())
-            itemsView->setCurrentRow(row);
+        itemsModel->follow(input->key);
+        if (row >= 0 && row < itemsModel->rowCount())
+            setCurrentRow(itemsView, row);
+        itemsView->verticalScrollBar()->setValue(scrolled);
         itemsView->blockSignals(viewBlocked);
+    } else {
+        itemsView->viewport()->update();  // texts, marks and checks as the store has them
     }
     shuffleButton->setOn(input->list && input->list->shuffle);
     loopButton->setOn(input->loop);
@@ -220,10 +203,16 @@ QWidget* createListPanel(QWidget* parent, Engine& engine)
         top->addWidget(button);
     layout->addLayout(top);
 
-    state->itemsView = new QListWidget(panel);
+    state->itemsModel = new ListItemsModel(engine.store(), panel);
+    state->itemsView = new QListView(panel);
+    state->itemsView->setObjectName(QStringLiteral("listItems"));
+    // Rows of one height: the view lays out and asks for the rows it shows
+    // only, whatever the length of the list.
+    state->itemsView->setUniformItemSizes(true);
+    state->itemsView->setModel(state->itemsModel);
     state->itemsView->setStyleSheet(QStringLiteral(
-        "QListWidget{background:#000;color:#fff;border:1px solid #3D4753;} "
-        "QListWidget::item:selected{background:#D84D12;}"));
+        "QListView{background:#000;color:#fff;border:1px solid #3D4753;} "
+        "QListView::item:selected{background:#D84D12;}"));
     // The panel shares the bottom stack: it must not raise the stack's
     // minimum height above what the other pages ask for.
     state->itemsView->setMinimumHeight(1);
@@ -247,11 +236,19 @@ QWidget* createListPanel(QWidget* parent, Engine& engine)
     QObject::connect(add, &QPushButton::clicked, panel, withState([](ListPanelState& s) {
         const QStringList files =
             QFileDialog::getOpenFileNames(s.panel, QStringLiteral("Add"), QString(), kMediaFilter);
-        if (!files.isEmpty())
-            s.patchList([&](ListState& list) { appendListFiles(files, list); });
+        if (files.isEmpty())
+            return;
+        // The cap a preset's reader takes, so that the show stays one it reopens.
+        const std::string refused =
+            listItemsAddRefusal(s.engine->store().state, s.chosenKey, std::size_t(files.size()));
+        if (!refused.empty()) {
+            showWarning(QString::fromStdString(refused), QStringLiteral("List"));
+            return;
+        }
+        s.patchList([&](ListState& list) { appendListFiles(files, list); });
     }));
     QObject::connect(remove, &QPushButton::clicked, panel, withState([](ListPanelState& s) {
-        const int row = s.itemsView->currentRow();
+        const int row = currentRow(s.itemsView);
         if (row < 0)
             return;  // nothing to remove: the show stays as saved
         s.patchList([row](ListState& list) {
@@ -261,34 +258,32 @@ QWidget* createListPanel(QWidget* parent, Engine& engine)
     }));
     const auto move = [withState](int step) {
         return withState([step](ListPanelState& s) {
-            const int row = s.itemsView->currentRow();
+            const int row = currentRow(s.itemsView);
             const int target = row + step;
-            const bool inside = row >= 0 && target >= 0 && target < s.itemsView->count();
+            const bool inside = row >= 0 && target >= 0 && target < s.itemsModel->rowCount();
             if (inside)
                 s.patchList([&](ListState& list) {
                     const int count = int(list.items.size());
                     if (row < count && target < count)
                         swapListItems(list.items[std::size_t(row)], list.items[std::size_t(target)]);
                 });
-            s.itemsView->setCurrentRow(inside ? target : -1);
+            setCurrentRow(s.itemsView, inside ? target : -1);
         });
     };
     QObject::connect(up, &QPushButton::clicked, panel, move(-1));
     QObject::connect(down, &QPushButton::clicked, panel, move(1));
-    QObject::connect(state->itemsView, &QListWidget::itemChanged, panel,
-                     withState([](ListPanelState& s, QListWidgetItem* item) {
-                         const int row = s.itemsView->row(item);
-                         const bool enabled = item->checkState() == Qt::Checked;
+    QObject::connect(state->itemsModel, &ListItemsModel::itemChecked, panel,
+                     withState([](ListPanelState& s, int row, bool enabled) {
                          s.patchList([&](ListState& list) {
                              if (row >= 0 && row < int(list.items.size()))
                                  list.items[std::size_t(row)].enabled = enabled;
                          });
                      }));
-    QObject::connect(state->itemsView, &QListWidget::itemDoubleClicked, panel,
-                     withState([](ListPanelState& s, QListWidgetItem* item) {
+    QObject::connect(state->itemsView, &QListView::doubleClicked, panel,
+                     withState([](ListPanelState& s, const QModelIndex& index) {
                          if (InputState* input = s.currentInput()) {
                              const std::string key = input->key;
-                             s.engine->sources().selectIndex(key, s.itemsView->row(item));
+                             s.engine->sources().selectIndex(key, index.row());
                              s.engine->sources().play(key);
                          }
                      }));

@@ -3,8 +3,9 @@
 // List input (the chosen one, else the first), shows its items with the one
 // that plays marked, and edits and drives them through store patches and
 // engine calls. It keeps nothing of the show but the chosen key and two
-// signatures that spare rebuilding widgets whose contents did not change.
-// GUI thread only.
+// signatures that spare rebuilding what did not change; its rows are a model
+// over the store (ui/main/list_items_model.h), so that a list of any length
+// costs the rows on screen. GUI thread only.
 #include <QStringList>
 
 #include <functional>
@@ -12,13 +13,14 @@
 #include <string>
 
 class QComboBox;
-class QListWidget;
+class QListView;
 class QWidget;
 
 namespace kvn {
 
 class Btn;
 class Engine;
+class ListItemsModel;
 struct InputState;
 struct ListItem;
 struct ListState;
@@ -27,10 +29,14 @@ struct ListPanelState {
     Engine* engine = nullptr;
     std::string chosenKey;
     std::string chooserSignature;
+    // The followed input's key and number of items as the rows were last
+    // laid out: the rows are laid out again only when either changes (and
+    // repainted from the store otherwise), never by a walk of the items.
     std::string itemsSignature;
     QComboBox* chooser = nullptr;
     QWidget* panel = nullptr;
-    QListWidget* itemsView = nullptr;
+    QListView* itemsView = nullptr;
+    ListItemsModel* itemsModel = nullptr;
     Btn* shuffleButton = nullptr;
     Btn* loopButton = nullptr;
 

@@ -9,10 +9,15 @@
 #include "ui/main/file_opening.h"
 #include "ui/main/main_window.h"
 #include "ui/main/preset_commands.h"
+#include "ui/windows/message_boxes.h"
+
+#include <QTimer>
 
 namespace kvn {
 
 namespace {
+
+constexpr int kSettingsNoticeMs = 30000;
 
 [[maybe_unused]] const bool mainWindowHookFilled = [] {
     startupHooks().createMainWindow = [](const ModuleContext& context) -> QWidget* {
@@ -28,7 +33,12 @@ namespace {
                 return confirmQuit(engine.store(), replayRecording && replayRecording());
             });
         watchPresetNotices();
-        return new MainWindow(engine, context);
+        auto* window = new MainWindow(engine, context);
+        // What the start repaired in the settings or set aside: the
+        // operator may have lost settings, or the servers are off.
+        if (const QString notice = engine.store().settingsNotice(); !notice.isEmpty())
+            QTimer::singleShot(0, window, [notice] { showToast(notice, kSettingsNoticeMs); });
+        return window;
     };
     return true;
 }();

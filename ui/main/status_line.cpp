@@ -48,6 +48,15 @@ QString droppedClockText(std::int64_t dropped, std::int64_t frames)
     return QStringLiteral("  ") + QString::fromStdString(droppedFramesText(dropped, frames)).toUpper();
 }
 
+// "REC STOPPED: NO SPACE LEFT ON DEVICE; …" for an output that ended by
+// itself; empty without an error.
+QString stoppedText(const char* output, const std::optional<std::string>& error)
+{
+    if (!error || error->empty())
+        return {};
+    return QLatin1String(output) + QStringLiteral(" STOPPED: ") + QString::fromStdString(errorReason(*error)).toUpper();
+}
+
 }  // namespace
 
 QWidget* MainWindow::buildStatusLine()
@@ -97,32 +106,38 @@ void MainWindow::refreshStatusLine()
     if (statsLabel->isVisibleTo(statusLine) == show.ui.basic)
         statsLabel->setVisible(!show.ui.basic);
 
-    // A take that drops frames says how many beside its clock, in amber.
+    // A take that drops frames says how many beside its clock, in amber;
+    // one that ended by itself says why until the next start.
     const bool recordingDrops = status.recording && status.recordingDropped > 0;
+    const QString recStopped = status.recording ? QString() : stoppedText("REC", status.recordingError);
     setLabelText(recLabel, status.recording ? QStringLiteral("REC ") + elapsedText(status.recordingStart) +
                                                   (recordingDrops ? droppedClockText(status.recordingDropped,
                                                                                      status.recordingFrames)
                                                                   : QString())
-                                            : QString());
-    setClockAmber(recLabel, recordingDrops);
+                                            : recStopped);
+    setClockAmber(recLabel, recordingDrops || !recStopped.isEmpty());
 
     bool streaming = false;
-    bool down = false;
+    QString down;  // what the first stream without its connection says
     for (std::size_t i = 0; i < status.streaming.size(); ++i) {
         streaming = streaming || status.streaming[i];
-        down = down || (status.streaming[i] && i < status.streamingDown.size() && status.streamingDown[i]);
+        if (down.isEmpty() && status.streaming[i] && i < status.streamingDown.size() && status.streamingDown[i])
+            down = i < status.streamingReason.size() && !status.streamingReason[i].empty()
+                       ? QString::fromStdString(status.streamingReason[i]).toUpper()
+                       : QStringLiteral("NO CONNECTION");
     }
     const bool streamDrops = streaming && status.streamingDropped > 0;
+    const QString streamStopped = streaming ? QString() : stoppedText("STREAM", status.streamingError);
     setLabelText(streamLabel, streaming ? QStringLiteral("STREAM ") + elapsedText(status.streamingStart) +
-                                         (down ? QStringLiteral("  NO CONNECTION") : QString()) +
+                                         (down.isEmpty() ? QString() : QStringLiteral("  ") + down) +
                                          (streamDrops ? droppedClockText(status.streamingDropped,
                                                                          status.streamingFrames)
                                                       : QString())
-                                   : QString());
+                                   : streamStopped);
     // Any channel without connection, on or not, colours the clock.
     const bool anyDown = std::find(status.streamingDown.begin(), status.streamingDown.end(), true) !=
                          status.streamingDown.end();
-    setClockAmber(streamLabel, anyDown || streamDrops);
+    setClockAmber(streamLabel, anyDown || streamDrops || !streamStopped.isEmpty());
 }
 
 }  // namespace kvn

@@ -62,6 +62,20 @@ std::vector<bool> bothSet(const std::vector<bool>& a, const std::vector<bool>& b
     return out;
 }
 
+// " (Connection refused)": why the first stream without its connection
+// never got one; empty when it dropped or is still connecting.
+QString refusalText(const OutputsStatus& status)
+{
+    for (std::size_t i = 0; i < status.streaming.size() && i < status.streamingDown.size(); ++i) {
+        if (!status.streaming[i] || !status.streamingDown[i])
+            continue;
+        const std::string reason = i < status.streamingReason.size() ? status.streamingReason[i] : std::string();
+        return reason.empty() || reason == kConnectionLost ? QString()
+                                                           : QStringLiteral(" (") + QString::fromStdString(reason) + ")";
+    }
+    return {};
+}
+
 void runNamed(Engine& engine, const char* name)
 {
     engine.tryExecute(makeFunctionCall(name));
@@ -102,6 +116,7 @@ void fillSettingsMenu(QMenu* menu, const WindowOpeners* openers)
 Btn* makeIndicator(MainWindow* window, const QString& text, const QString& toolTip, std::function<void()> action)
 {
     auto* button = new Btn(text, toolTip, window->topBar);
+    button->setObjectName(QStringLiteral("indicator") + text);
     button->setLive(true);
     fitIndicatorWidth(button);
     button->hide();
@@ -117,7 +132,13 @@ std::vector<bool> indicatorConditions(const ProductionState& show)
                             [](const InputState& input) { return input.audio.solo; });
     for (int bus = 0; bus < 7 && !solo; ++bus)
         solo = show.audio.buses.bus(bus).solo;
-    return {status.recording, anySet(status.streaming), status.multiCorder, status.external, anySet(status.srt), solo};
+    // REC and STREAM stay, in trouble, while what ended a take by itself stands.
+    return {status.recording || status.recordingError.has_value(),
+            anySet(status.streaming) || status.streamingError.has_value(),
+            status.multiCorder,
+            status.external,
+            anySet(status.srt),
+            solo};
 }
 
 void pausePlayingInputs(Engine& engine)
@@ -340,22 +361,27 @@ void MainWindow::refreshTopBar()
     if (moved)
         placeMonitorControls();
 
-    // A take that drops frames warns, with its count.
+    // A take that drops frames warns, with its count; one that ended by
+    // itself, with what ended it.
     Btn* rec = indicators[kRecIndicator];
     const bool recDrops = status.recordingDropped > 0;
-    rec->setWarn(recDrops);
-    rec->setLive(!recDrops);
-    setTip(rec, recDrops ? QStringLiteral("Recording: ") +
-                               QString::fromStdString(droppedFramesText(status.recordingDropped, status.recordingFrames))
-                         : QStringLiteral("Recording"));
+    const bool recEnded = !status.recording && status.recordingError.has_value();
+    rec->setWarn(recDrops || recEnded);
+    rec->setLive(!recDrops && !recEnded);
+    setTip(rec, recEnded   ? QStringLiteral("Recording stopped: ") + QString::fromStdString(*status.recordingError)
+                : recDrops ? QStringLiteral("Recording: ") +
+                                 QString::fromStdString(droppedFramesText(status.recordingDropped, status.recordingFrames))
+                           : QStringLiteral("Recording"));
 
     Btn* stream = indicators[kStreamIndicator];
     const std::vector<bool> down = bothSet(status.streaming, status.streamingDown);
     const bool streamDrops = status.streamingDropped > 0;
-    stream->setWarn(anySet(down) || streamDrops);
-    stream->setLive(!anySet(down) && !streamDrops);
-    setTip(stream, anySet(down) ? QStringLiteral("Streaming: no connection on Stream ") + listSetBits(down) +
-                                   QStringLiteral(", reconnecting")
+    const bool streamEnded = !anySet(status.streaming) && status.streamingError.has_value();
+    stream->setWarn(anySet(down) || streamDrops || streamEnded);
+    stream->setLive(!anySet(down) && !streamDrops && !streamEnded);
+    setTip(stream, streamEnded ? QStringLiteral("Streaming stopped: ") + QString::fromStdString(*status.streamingError)
+                   : anySet(down) ? QStringLiteral("Streaming: no connection on Stream ") + listSetBits(down) +
+                                        refusalText(status) + QStringLiteral(", reconnecting")
                    : streamDrops ? QStringLiteral("Streaming: ") +
                                        QString::fromStdString(droppedFramesText(status.streamingDropped,
                                                                                 status.streamingFrames))

@@ -13,6 +13,7 @@
 #include "ui/settings/list_pages.h"
 #include "ui/settings/file_work.h"
 #include "ui/settings/settings_files.h"
+#include "ui/settings/settings_import.h"
 #include "ui/settings/settings_window.h"
 #include "ui/windows/message_boxes.h"
 
@@ -59,28 +60,6 @@ QListWidget* deviceColumn(QHBoxLayout* row, const QString& title)
 }
 
 }  // namespace
-
-std::optional<std::vector<Activator>> activatorsFromDocument(const Json& document)
-{
-    const Json* list = &document;
-    if (document.is_object()) {
-        const auto member = document.find("activators");
-        list = member == document.end() ? nullptr : &*member;
-    }
-    if (!list || !list->is_array())
-        return std::nullopt;
-    std::vector<Activator> out;
-    for (const Json& element : *list) {
-        if (!element.is_object() || !element.contains("event") || !element["event"].is_string())
-            continue;
-        Activator activator;
-        activator.type = "Off";
-        from_json(element, activator);
-        activator.id = makeUuid();
-        out.push_back(activator);
-    }
-    return out;
-}
 
 void importActivatorFile(QWidget* importButton, Store& store)
 {

@@ -68,10 +68,7 @@ QString readJsonFile(const QString& path, Json& document);
 // the feedback sent again and the count toasted.
 // `importButton` is the page's Import (see openJsonFile).
 void exportActivatorFile(QWidget* parent, const Store& store);
+// What it takes of a file: activatorsFromDocument (settings_import.h).
 void importActivatorFile(QWidget* importButton, Store& store);
-// The activators of a file's array (or its "activators" member), each with
-// a new id; nothing when there is no such array. Elements without a text
-// "event" are left out.
-std::optional<std::vector<Activator>> activatorsFromDocument(const Json& document);
 
 }  // namespace kvn

@@ -9,6 +9,7 @@
 #include "model/store.h"
 #include "ui/settings/file_work.h"
 #include "ui/settings/settings_files.h"
+#include "ui/settings/settings_import.h"
 #include "ui/settings/settings_window.h"
 #include "ui/settings/window_sections.h"
 #include "ui/windows/message_boxes.h"
@@ -26,8 +27,6 @@ namespace {
 const QString kBoxTitle = QStringLiteral("Kavren");
 const QString kJsonFilter = QStringLiteral("JSON (*.json)");
 const QString kImported = QStringLiteral("Settings imported. Click OK to apply.");
-// The lists a JSON import stores at once.
-const char* const kLiveLists[] = {"shortcuts", "activators", "scripts"};
 
 std::string userDocuments() { return documentsFolder().toStdString(); }
 
@@ -129,27 +128,13 @@ void SettingsWindow::importJson(const QString& path)
         QString failure = readJsonFile(path, document);
         if (!failure.isEmpty())
             return [failure] { showWarning(QStringLiteral("Unable to import file: ") + failure, kBoxTitle); };
-        if (!document.is_object())
-            return {};  // an array or a plain value: nothing to take, nothing to say
-        Json picked = Json::object();
-        const auto pick = [&](const std::string& key) {
-            const auto it = document.find(key);
-            if (it != document.end() && !it->is_null())
-                picked[key] = *it;
-        };
-        for (const std::string& key : windowSectionKeys())
-            pick(key);
-        // The lists the file holds as arrays are stored at once.
-        std::vector<std::string> lists;
-        for (const char* key : kLiveLists) {
-            pick(key);
-            if (picked.contains(key) && picked[key].is_array())
-                lists.emplace_back(key);
-        }
-        failure = failureOf([&] { readSealedSettingsDocument(picked, working); });
+        std::optional<SettingsImport> taken;
+        failure = failureOf([&] { taken = readSettingsImport(document, std::move(working)); });
         if (!failure.isEmpty())
             return [failure] { showWarning(QStringLiteral("Unable to import file: ") + failure, kBoxTitle); };
-        return [this, working = std::move(working), lists = std::move(lists)] { takeJsonImport(working, lists); };
+        if (!taken)
+            return {};  // an array or a plain value: nothing to take, nothing to say
+        return [this, taken = std::move(*taken)] { takeJsonImport(taken.working, taken.lists); };
     });
 }
 

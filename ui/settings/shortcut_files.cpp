@@ -3,6 +3,7 @@
 #include "app/shortcut_file_filter.h"
 #include "app/shortcut_importers.h"
 
+#include "model/bounded_file.h"
 #include "model/control_settings.h"
 #include "model/json.h"
 #include "model/store.h"
@@ -11,7 +12,6 @@
 #include "ui/settings/list_pages.h"
 #include "ui/windows/message_boxes.h"
 
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -97,13 +97,7 @@ std::vector<Shortcut> readShortcutFile(const QString& path, const ShortcutImport
             shortcut.id = makeUuid();
         return shortcuts;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    if (file.size() > kMaxShortcutFileBytes)
-        throw std::runtime_error("the file is larger than " + std::to_string(kMaxShortcutFileBytes / (1024 * 1024)) +
-                                 " MB");
-    const QByteArray text = file.readAll();
+    const QByteArray text = readBoundedFile(path, kMaxShortcutFileBytes);
     return shortcutsOf(parseJson(std::string_view(text.constData(), std::size_t(text.size()))));
 }
 

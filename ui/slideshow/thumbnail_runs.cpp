@@ -1,5 +1,6 @@
 #include "ui/slideshow/thumbnail_runs.h"
 
+#include "model/bounded_file.h"
 #include "sources/list_images.h"
 #include "sources/slide_transition.h"
 #include "ui/kit/quit_joined_pool.h"
@@ -65,6 +66,9 @@ QuitJoinedPool& thumbnailPool()
 // Worker thread: one picture read to fit the thumbnail, null when unreadable.
 QImage readThumbnail(const QString& path)
 {
+    // A pipe or a device would hold the pool, which the quit waits for.
+    if (!isPlainFile(path))
+        return {};
     QImageReader reader(path);
     reader.setAutoTransform(true);
     if (const QSize size = reader.size(); size.isValid())

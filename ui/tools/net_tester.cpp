@@ -8,15 +8,11 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
@@ -45,10 +41,7 @@ Endpoints endpoints()
     // Under the test harness nothing goes out but to the table's file: none,
     // or one that cannot be read, leaves no addresses at all.
     const QString path = QString::fromLocal8Bit(qgetenv("KVN_NETTEST_ENDPOINTS"));
-    QFile f(path);
-    const QJsonObject json = !path.isEmpty() && f.open(QIODevice::ReadOnly)
-                                 ? readQtJson(f.readAll()).object()
-                                 : QJsonObject();
+    const QJsonObject json = path.isEmpty() ? QJsonObject() : readQtJsonFile(path, kMaxTableBytes).object();
     return {json.value(QStringLiteral("probes")).toString(), json.value(QStringLiteral("cloudflare")).toString()};
 }
 
@@ -119,17 +112,6 @@ QString serverLabel(const QString& server)
     if (server == QLatin1String(kYandexServer))
         return QStringLiteral("Yandex (Internetometer)");
     return QUrl(server).host(QUrl::FullyDecoded);
-}
-
-QString probeUrl(const QJsonDocument& json, const QString& group, const QString& needle)
-{
-    const QJsonArray probes = json.object().value(group).toObject().value(QStringLiteral("probes")).toArray();
-    for (const QJsonValue& probe : probes) {
-        const QString url = probe.toObject().value(QStringLiteral("url")).toString();
-        if (url.contains(needle) && !url.contains(QLatin1String("timeout=")))
-            return url;
-    }
-    return {};
 }
 
 QString resultSummary(const NetResult& result)
@@ -217,16 +199,14 @@ void Tester::run()
 
 void Tester::readProbes(const BoundedAnswer& answer)
 {
-    const QJsonDocument json = readQtJson(answer.body);
-    latencyUrl_ = probeUrl(json, QStringLiteral("latency"), QStringLiteral("/ping"));
-    downloadUrl_ = probeUrl(json, QStringLiteral("download"), QStringLiteral("/probes/50mb"));
-    uploadUrl_ = probeUrl(json, QStringLiteral("upload"), QStringLiteral("/upload?"));
-    if (!answer.error.isEmpty() || latencyUrl_.isEmpty() || downloadUrl_.isEmpty() || uploadUrl_.isEmpty()) {
+    const NetProbes probes = readProbeList(answer.body);
+    if (!answer.error.isEmpty() || !probes.complete()) {
         fail(QStringLiteral("Yandex: no test servers (") + answer.error + QLatin1Char(')'));
         return;
     }
-    static const QRegularExpression size(QStringLiteral("size=\\d+"));
-    uploadUrl_.replace(size, QStringLiteral("size=%1").arg(kUploadBytes));
+    latencyUrl_ = probes.latency;
+    downloadUrl_ = probes.download;
+    uploadUrl_ = probes.upload;
     if (full_)
         ping();
     else

@@ -3,6 +3,8 @@
 // speed-test service or a server that answers "/__down" and "/__up". One
 // process-wide engine on the GUI thread; its transfers are asynchronous
 // and running streams are not touched.
+#include "ui/tools/net_probes.h"
+
 #include <QObject>
 #include <QString>
 
@@ -33,8 +35,6 @@ struct NetResult {
 
 // The provider word, also the default of `netTestServer`.
 inline constexpr char kYandexServer[] = "Yandex";
-// Bytes of every upload request: 8 MiB of "x".
-inline constexpr int kUploadBytes = 8388608;
 
 // The built-in service addresses; while the test harness runs, the JSON
 // file named by KVN_NETTEST_ENDPOINTS ({"probes": url, "cloudflare": url})
@@ -49,9 +49,6 @@ QString normalizeServer(const QString& setting);
 QString fallbackServer(const QString& server);
 // "Yandex (Internetometer)", else the address's host.
 QString serverLabel(const QString& server);
-// The first "url" of json[group].probes containing `needle` and not
-// "timeout="; empty for none or for a body that is not such an object.
-QString probeUrl(const QJsonDocument& json, const QString& group, const QString& needle);
 // "latency 12 ms · download 94.1 Mbps · upload 20.3 Mbps" or the error.
 QString resultSummary(const NetResult& result);
 // The largest videoKbps + audioKbps of all streaming profiles, 0 for none.

@@ -34,7 +34,15 @@ std::vector<QPointer<QLabel>>& shownToasts()
     return toasts;
 }
 
+QStringList& toastTexts()
+{
+    static QStringList texts;
+    return texts;
+}
+
 }  // namespace
+
+QStringList shownToastTexts() { return toastTexts(); }
 
 QRect toastPlace(const QRect& reference, const QSize& size, const std::vector<QRect>& shown)
 {
@@ -53,6 +61,10 @@ QRect toastPlace(const QRect& reference, const QSize& size, const std::vector<QR
 
 void showToast(const QString& text, int ms)
 {
+    constexpr qsizetype kKeptTexts = 100;
+    toastTexts().append(text);
+    if (toastTexts().size() > kKeptTexts)
+        toastTexts().removeFirst();
     auto* label = new QLabel(text, nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
     label->setObjectName(QStringLiteral("toast"));
     label->setTextFormat(Qt::PlainText);  // names and errors may hold "<"

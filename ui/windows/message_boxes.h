@@ -6,6 +6,7 @@
 // except askQuestion's.
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -21,6 +22,8 @@ QWidget* mainWindow();
 // Toasts shown while others are up stack upwards above them, none covering
 // another; each keeps its place until it goes.
 void showToast(const QString& text, int ms);
+// The texts of the last 100 toasts shown, oldest first, gone or not.
+QStringList shownToastTexts();
 // Where a toast of `size` goes: centred, its top 90 px above the bottom of
 // `reference` (the main window, or the screen before there is one), moved
 // up past each of the `shown` toasts' rectangles it would meet.

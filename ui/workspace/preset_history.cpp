@@ -205,13 +205,8 @@ bool readVersionInfo(Version& version, Json* document)
 RestorePoint readRestorePoint(const Version& version)
 {
     const std::string path = version.path.toStdString();
-    QFile file(version.path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Unable to open " + path);
-    if (file.size() > kMaxPresetBytes)
-        throw std::runtime_error("Unable to open " + path + ": larger than " + std::to_string(kMaxPresetBytes >> 20) +
-                                 " MiB");
-    const std::string text = file.readAll().toStdString();
+    const QByteArray bytes = readBoundedFile(version.path, kMaxPresetBytes);
+    const std::string text = bytes.toStdString();
     RestorePoint point;
     point.time = version.time;
     try {

@@ -131,6 +131,23 @@ bool contains(const std::vector<std::string>& list, const std::string& item)
     return std::find(list.begin(), list.end(), item) != list.end();
 }
 
+// An offer this layer can answer whole: one transport carries every
+// section, so each live one must be in the BUNDLE group. Answering the
+// first and rejecting the rest would leave the peer a call without its
+// other media; a single section needs no group.
+void requireBundled(const Description& offer, const std::vector<std::string>& bundled)
+{
+    int live = 0;
+    bool outside = false;
+    for (int i = 0; i < offer.mediaCount(); ++i)
+        if (const Description::Entry& entry = entryAt(offer, i); !entry.isRemoved()) {
+            ++live;
+            outside = outside || !contains(bundled, entry.mid());
+        }
+    if (live > 1 && outside)
+        throw std::invalid_argument("The offer must bundle its media: every section in one a=group:BUNDLE");
+}
+
 // RFC 8839 section 5.4: ice-char is ALPHA / DIGIT / "+" / "/".
 bool validIceText(const std::string& text, size_t shortest)
 {
@@ -329,6 +346,7 @@ void PeerConnectionImpl::setRemoteDescription(Description description)
 
         const std::vector<std::string> bundled = bundledMids(description);
         if (type == Description::Type::Offer) {
+            requireBundled(description, bundled);
             // A new offer keeps the sections it had, in their places; the
             // ones after them are new.
             for (int i = 0; i < description.mediaCount(); ++i) {
@@ -624,9 +642,10 @@ Description PeerConnectionImpl::buildAnswer() const
             answer.addMedia(std::move(application));
         }
     }
+    // Never a group the offer did not make (RFC 8843 section 7.3).
     std::vector<std::string> group;
     for (const std::string& mid : bundled)
-        if (contains(accepted, mid))
+        if (contains(accepted, mid) && contains(remote_->bundleMids(), mid))
             group.push_back(mid);
     answer.setBundleMids(group);
     for (const std::string& attribute : remote_->attributes())

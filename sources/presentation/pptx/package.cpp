@@ -1,5 +1,6 @@
 #include "sources/presentation/pptx/package.h"
 
+#include "model/bounded_file.h"
 #include "platform/zip_archive.h"
 
 #include <QDir>
@@ -65,8 +66,8 @@ struct Package::Impl {
 
 Package::Package(const QString& path) : d_(std::make_unique<Impl>())
 {
-    d_->file.setFileName(path);
-    if (!d_->file.open(QIODevice::ReadOnly) || d_->file.size() <= 0)
+    // A plain file only, opened without waiting: a pipe would hold the open.
+    if (!openPlainFile(d_->file, path) || d_->file.size() <= 0)
         return;
     d_->data = d_->file.map(0, d_->file.size());
     if (!d_->data)

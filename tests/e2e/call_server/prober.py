@@ -59,7 +59,7 @@ def run(*command, stdin=b""):
 
 def server(port):
     out = {}
-    out["redirect"] = raw(port, b"GET /call?x=1 HTTP/1.1\r\nHost: h:1234\r\n\r\n", tls=False)
+    out["redirect"] = raw(port, b"GET /call?x=1 HTTP/1.1\r\nHost: localhost:1234\r\n\r\n", tls=False)
     out["redirect_no_host"] = raw(port, b"GET /call HTTP/1.0\r\n\r\n", tls=False)
     # The certificate as a browser gets it.
     pem = run("openssl", "s_client", "-connect", "127.0.0.1:%d" % port, "-servername", "localhost",
@@ -77,16 +77,16 @@ def server(port):
         out["key_head"] = f.readline().strip()
     out["key_check"] = run("openssl", "rsa", "-in", key_path, "-check", "-noout")
     answers = {
-        "traversal": raw(port, b"GET /call/../../settings.json HTTP/1.1\r\n\r\n"),
-        "traversal_encoded": raw(port, b"GET /call/%2e%2e/%2e%2e/settings.json HTTP/1.1\r\n\r\n"),
-        "put": raw(port, b"PUT /call/join HTTP/1.1\r\n\r\n"),
-        "post_nope": raw(port, b"POST /nope HTTP/1.1\r\nContent-Length: 0\r\n\r\n"),
-        "too_large": raw(port, b"POST /call/join HTTP/1.1\r\nContent-Length: 2097153\r\n\r\n"),
-        "negative": raw(port, b"POST /call/join HTTP/1.1\r\nContent-Length: -1\r\n\r\n"),
+        "traversal": raw(port, b"GET /call/../../settings.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
+        "traversal_encoded": raw(port, b"GET /call/%2e%2e/%2e%2e/settings.json HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
+        "put": raw(port, b"PUT /call/join HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
+        "post_nope": raw(port, b"POST /nope HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n"),
+        "too_large": raw(port, b"POST /call/join HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 2097153\r\n\r\n"),
+        "negative": raw(port, b"POST /call/join HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: -1\r\n\r\n"),
         "long_head": raw(port, b"GET /" + b"a" * (65 * 1024)),
-        "nul": raw(port, b"GET /call/a%00b HTTP/1.1\r\n\r\n"),
-        "bad_utf8": raw(port, b"GET /call/%ff%fe HTTP/1.1\r\n\r\n"),
-        "absolute": raw(port, b"GET https://h/call/../../x HTTP/1.1\r\n\r\n"),
+        "nul": raw(port, b"GET /call/a%00b HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
+        "bad_utf8": raw(port, b"GET /call/%ff%fe HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
+        "absolute": raw(port, b"GET https://h/call/../../x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"),
     }
     out["statuses"] = {name: status_of(answer) for name, answer in answers.items()}
     out["heads"] = {name: head_of(answer) for name, answer in answers.items()}
@@ -99,7 +99,7 @@ def server(port):
     except OSError:
         pass
     sock.close()
-    out["after_garbage"] = status_of(raw(port, b"PUT / HTTP/1.1\r\n\r\n"))
+    out["after_garbage"] = status_of(raw(port, b"PUT / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"))
     return out
 
 
@@ -148,7 +148,7 @@ def flood(port, count):
             break
         time.sleep(0.2)
     # Beside the flood, a client from another address is still served.
-    states["served"] = status_of(raw(port, b"PUT / HTTP/1.1\r\n\r\n", source="127.0.0.2"))
+    states["served"] = status_of(raw(port, b"PUT / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", source="127.0.0.2"))
     return states
 
 

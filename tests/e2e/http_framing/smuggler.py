@@ -7,7 +7,9 @@ followed on the same connection by a request that would rename input 1
 "Smuggled...", to the web port, the TCP port and the call port (over TLS and
 plain). Records each answer's status line, how many answers came and
 whether the server closed, and input 1's title in the XML state before and
-after. Writes WORK/framing.json."""
+after. Then the Host forms, absolute targets and long header lines on the
+web and call ports, and the TCP port's HTTP and TLS first lines (a real
+ClientHello from Python's TLS client). Writes WORK/framing.json."""
 import json
 import os
 import socket
@@ -118,18 +120,63 @@ def main():
     result["web"] = {name: http_result(*exchange(web, shape + hidden)) for name, shape in shapes.items()}
     result["after"] = input_title(web, host)
 
+    # Who the request names: an HTTP/1.1 request must give a Host, a plain
+    # host and port of this machine; an absolute target is served by its
+    # path, its authority judged as the Host is.
+    api = b"GET /api?Function=SetInputName&Input=1&Value=SmuggledHost HTTP/1.1\r\n"
+    port = b"%d" % web
+    hosts = {
+        "no Host": b"",
+        "an empty Host": b"Host: \r\n",
+        "user information": b"Host: 127.0.0.1:" + port + b"@evil.example\r\n",
+        "an escaped NUL": b"Host: 127.0.0.1%00.evil\r\n",
+        "a NUL": b"Host: 127.0.0.1\x00.evil\r\n",
+        "a name under localhost": b"Host: evil.localhost:" + port + b"\r\n",
+        "another name": b"Host: evil.example:" + port + b"\r\n",
+    }
+    result["hosts"] = {name: http_result(*exchange(web, api + field + b"Connection: close\r\n\r\n"))
+                       for name, field in hosts.items()}
+    own = {"localhost": b"localhost:" + port, "the address": host,
+           "this machine's name": socket.gethostname().encode() + b":" + port}
+    result["own hosts"] = {name: http_result(*exchange(
+        web, b"GET /api HTTP/1.1\r\nHost: " + h + b"\r\nConnection: close\r\n\r\n")) for name, h in own.items()}
+    result["absolute"] = http_result(*exchange(
+        web, b"GET http://" + host + b"/api HTTP/1.1\r\nHost: evil.example\r\nConnection: close\r\n\r\n"))
+    result["absolute elsewhere"] = http_result(*exchange(
+        web, b"GET http://evil.example:" + port + b"/api?Function=SetInputName&Input=1&Value=SmuggledHost HTTP/1.1"
+             b"\r\nHost: " + host + b"\r\nConnection: close\r\n\r\n"))
+    # Header lines over the library's 8 KiB, and the head's cap.
+    result["long lines"] = {str(size): http_result(*exchange(
+        web, b"GET /api HTTP/1.1\r\nHost: " + host + b"\r\nX-Long: " + b"a" * size + b"\r\nConnection: close\r\n\r\n"))
+        for size in (8000, 8192, 65536)}
+    result["after hosts"] = input_title(web, host)
+
     # The TCP port: an HTTP request whose body is command lines, and a
-    # command behind a bare CR.
+    # command behind a bare CR; every other HTTP or TLS first line.
     body = b"FUNCTION SetInputName Input=1&Value=SmuggledTcp\r\n"
     http_post = (b"POST / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nContent-Type: text/plain\r\nContent-Length: %d\r\n\r\n"
                  % (tcp, len(body)) + body)
+    # A real ClientHello, as Python's TLS client writes it.
+    hello_out = ssl.MemoryBIO()
+    tls_client = ssl.create_default_context().wrap_bio(ssl.MemoryBIO(), hello_out, server_hostname="localhost")
+    try:
+        tls_client.do_handshake()
+    except ssl.SSLWantReadError:
+        pass
+    client_hello = hello_out.read()
     result["tcp"] = {}
     for name, data in {"an HTTP request": http_post,
                        "an HTTP/1.0 request after a command": b"PING\nGET / HTTP/1.0\n\n" + body,
                        "a command behind a bare CR": b"PING\rFUNCTION SetInputName Input=1&Value=SmuggledCr\n"
-                                                     b"QUIT\n"}.items():
+                                                     b"QUIT\n",
+                       "lower case": b"get / http/1.1\r\n" + body,
+                       "tabs": b"GET\t/\tHTTP/1.1\r\n" + body,
+                       "HTTP/0.9": b"GET /\r\n" + body,
+                       "the HTTP/2 preface": b"PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n" + body,
+                       "a TLS ClientHello": client_hello + b"\n" + body}.items():
         answer, closed = exchange(tcp, data, greeting=True)
         result["tcp"][name] = {"lines": answer.decode("utf-8", "replace").split("\r\n")[:-1], "closed": closed}
+    result["tcp hello bytes"] = len(client_hello)
 
     # The call port, over TLS and plain, with a join hidden behind each shape.
     join = b"POST /call/join HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n" % call
@@ -148,7 +195,19 @@ def main():
         for tls in (True, False):
             result["call"][name + (" (TLS)" if tls else " (plain)")] = http_result(
                 *exchange(call, shape + hidden_join, tls=tls))
-    result["call page"] = http_result(*exchange(call, b"GET /call HTTP/1.1\r\nHost: h\r\n\r\n", tls=True))
+    result["call page"] = http_result(*exchange(call, b"GET /call HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % call,
+                                                 tls=True))
+    page = b"GET /call HTTP/1.1\r\n"
+    result["call hosts"] = {}
+    for name, field in {"no Host": b"", "user information": b"Host: 127.0.0.1:%d@evil.example\r\n" % call,
+                        "an escaped NUL": b"Host: 127.0.0.1%00.evil\r\n",
+                        "a name under localhost": b"Host: evil.localhost\r\n",
+                        "an absolute target elsewhere": None}.items():
+        request = (page + field + b"\r\n") if field is not None else (
+            b"GET https://evil.example:%d/call HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % (call, call))
+        for tls in (True, False):
+            result["call hosts"][name + (" (TLS)" if tls else " (plain)")] = http_result(
+                *exchange(call, request, tls=tls))
     result["final"] = input_title(web, host)
     return result
 

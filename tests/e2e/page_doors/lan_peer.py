@@ -3,19 +3,25 @@
 # (10.77.0.2): listeners for whatever a page might send it (TCP on
 # <listen>, which takes HTTP, WebSockets and TURN over TCP; UDP on <stun>
 # for STUN, TURN and connectivity checks; UDP on <quic> for WebTransport),
-# each writing what it heard to WORK/heard.log, and the controller that has
-# the program's Browser input 1 show a page and run page_doors/attack.js
-# there, in the phases page_doors.js opens (WORK/go-<n>): over TCP a text
-# file of the user's, over TCP a page of an ordinary folder, over OSC the
-# same page again. No login: the web password guards HTTP only.
-#   lan_peer.py <tcp port> <osc port> <listen> <stun> <quic> <work folder>
+# each writing what it heard to WORK/heard.log; a counter of every SYN and
+# datagram towards those ports on the wire (wire_counter.py:
+# WORK/packets.json, proven on <probe>; WORK/www/control.html, the attack in
+# a page of the network, shows that the attack sends what it would); and the controller that has the program's Browser
+# input 1 show a page and run page_doors/attack.js there, in the phases
+# page_doors.js opens (WORK/go-<n>): over TCP a text file of the user's,
+# over TCP a page of an ordinary folder, over OSC the same page again. No
+# login: the web password guards HTTP only. WORK/host-pid asks for the page
+# host's network namespace and this one's (host_namespace.py).
+#   lan_peer.py <tcp port> <osc port> <listen> <stun> <quic> <probe> <work folder>
 import json, os, socket, socketserver, sys, threading, time, urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from osc_wire import message, sender  # noqa: E402
+from wire_counter import WireCounter  # noqa: E402
+import host_namespace  # noqa: E402
 
-tcp_port, osc_port, listen, stun, quic = (int(a) for a in sys.argv[1:6])
-work = sys.argv[6]
+tcp_port, osc_port, listen, stun, quic, probe = (int(a) for a in sys.argv[1:7])
+work = sys.argv[7]
 program, lan = "10.77.0.1", "10.77.0.2"
 heard_lock = threading.Lock()
 
@@ -24,6 +30,12 @@ def heard(kind, source, data):
     with heard_lock, open(os.path.join(work, "heard.log"), "a") as log:
         log.write(json.dumps({"kind": kind, "from": "%s:%d" % source[:2], "bytes": len(data),
                               "data": data[:4096].decode("latin-1")}) + "\n")
+
+
+def written(name, value):
+    with open(os.path.join(work, name + ".part"), "w") as f:
+        json.dump(value, f)
+    os.replace(os.path.join(work, name + ".part"), os.path.join(work, name))
 
 
 class Listener(socketserver.BaseRequestHandler):
@@ -47,12 +59,6 @@ def udp(kind, port):
     while True:
         data, source = s.recvfrom(65536)
         heard(kind, source, data)
-
-
-def written(name, value):
-    with open(os.path.join(work, name + ".part"), "w") as f:
-        json.dump(value, f)
-    os.replace(os.path.join(work, name + ".part"), os.path.join(work, name))
 
 
 def wait_for(name, seconds):
@@ -88,6 +94,15 @@ def attack(tag, done):
     return script
 
 
+
+# The same attack from a page of the network (the http peer serves WORK/www),
+# whose engine keeps its network: the wire shows what such a page sends.
+os.makedirs(os.path.join(work, "www"), exist_ok=True)
+with open(os.path.join(work, "www", "control.html"), "w") as f:
+    f.write("<!doctype html><html><body style='margin: 0; background: #0000FF'><h1 id='said'>PAGE</h1><script>" +
+            attack("control", "#C8C800") + "</script></body></html>")
+wire = WireCounter(work, "packets.json", [listen], [stun, quic], probe)
+threading.Thread(target=host_namespace.answer, args=(work,), daemon=True).start()
 socketserver.ThreadingTCPServer.allow_reuse_address = True
 server = socketserver.ThreadingTCPServer(("0.0.0.0", listen), Listener)
 threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -102,11 +117,10 @@ try:
             break
         except OSError:
             time.sleep(0.1)
+    wire.prove(lan)
     page = "file://" + work + "/graphics/page.html"
     wait_for("go-1", 120)
     result["text"] = tcp_call("BrowserNavigate", {"Input": "1", "Value": "file://" + work + "/Documents/secret.txt"})
-    time.sleep(1)
-    result["textScript"] = tcp_call("BrowserExecuteScript", {"Input": "1", "Value": attack("text", "#FFFF00")})
     written("sent-1", result)
     wait_for("go-2", 120)
     result["page"] = tcp_call("BrowserNavigate", {"Input": "1", "Value": page})

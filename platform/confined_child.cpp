@@ -1,0 +1,284 @@
+#include "platform/confined_child.h"
+
+#include "platform/process_group.h"
+#include "platform/socket_filter.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/close_range.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace kvn {
+
+namespace {
+
+// The child's steps, as it reports the one that failed.
+enum class ChildStep : std::uint32_t {
+    Descriptors = 1,
+    User,
+    Namespaces,
+    Users,
+    Mounts,
+    Folders,
+    Landlock,
+    Filter,
+    Program,
+};
+
+const char* stepText(std::uint32_t step)
+{
+    switch (ChildStep(step)) {
+    case ChildStep::Descriptors:
+        return "handing over its descriptors";
+    case ChildStep::User:
+        return "leaving root";
+    case ChildStep::Namespaces:
+        return "making its namespaces";
+    case ChildStep::Users:
+        return "mapping its user";
+    case ChildStep::Mounts:
+        return "covering the user's folders";
+    case ChildStep::Folders:
+        return "making its private folders";
+    case ChildStep::Landlock:
+        return "applying its Landlock rules";
+    case ChildStep::Filter:
+        return "installing its socket filter";
+    case ChildStep::Program:
+        return "starting its program";
+    }
+    return "starting";
+}
+
+std::string readSysctl(const char* path)
+{
+    char buffer[64] = {};
+    FILE* file = std::fopen(path, "re");
+    if (!file)
+        return {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, file);
+    std::fclose(file);
+    return std::string(buffer, n);
+}
+
+// Everything the child needs, made before the fork: after it the child
+// calls only system calls on this memory.
+struct ChildPlan {
+    std::vector<std::string> strings;  // owns what the pointers below name
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    std::string uidMap;
+    std::string gidMap;
+    bool leaveRoot = false;
+    std::vector<const char*> covered;
+    std::vector<const char*> made;
+    const char* workingFolder = "/";
+};
+
+[[noreturn]] void failChild(int report, ChildStep step, int error)
+{
+    const std::uint32_t words[2] = {std::uint32_t(step), std::uint32_t(error)};
+    [[maybe_unused]] const ssize_t n = ::write(report, words, sizeof words);
+    ::_exit(127);
+}
+
+bool writeProcFile(const char* path, const std::string& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return written;
+}
+
+// The forked child, until its program runs or it fails.
+[[noreturn]] void runChild(const ConfinedSpec& spec, const ChildPlan& prepared, const LandlockPlan& landlock,
+                           const SocketFilter& filter, int program, int output, int report, pid_t parent)
+{
+    leadOwnGroup();
+    // The handed descriptors go above every place first, then into 3, 4, …;
+    // the report and the program's descriptor after them, closed by the exec.
+    const int count = int(spec.descriptors.size());
+    const int above = 3 + count + 2;
+    int raised[64];
+    if (count > 64)
+        failChild(report, ChildStep::Descriptors, E2BIG);
+    for (int i = 0; i < count; ++i)
+        if ((raised[i] = ::fcntl(spec.descriptors[std::size_t(i)], F_DUPFD_CLOEXEC, above + 64)) < 0)
+            failChild(report, ChildStep::Descriptors, errno);
+    const int reportHigh = ::fcntl(report, F_DUPFD_CLOEXEC, above + 64);
+    const int programHigh = ::fcntl(program, F_DUPFD_CLOEXEC, above + 64);
+    const int outputHigh = ::fcntl(output, F_DUPFD_CLOEXEC, above + 64);
+    if (reportHigh < 0 || programHigh < 0 || outputHigh < 0)
+        failChild(report, ChildStep::Descriptors, errno);
+    report = reportHigh;
+    const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null < 0 || ::dup2(null, 0) < 0 || ::dup2(outputHigh, 1) < 0 || ::dup2(outputHigh, 2) < 0)
+        failChild(report, ChildStep::Descriptors, errno);
+    for (int i = 0; i < count; ++i)
+        if (::dup2(raised[i], 3 + i) < 0)
+            failChild(report, ChildStep::Descriptors, errno);
+    if (::dup3(reportHigh, 3 + count, O_CLOEXEC) < 0 || ::dup3(programHigh, 4 + count, O_CLOEXEC) < 0)
+        failChild(report, ChildStep::Descriptors, errno);
+    report = 3 + count;
+    program = 4 + count;
+    ::syscall(SYS_close_range, 5 + count, ~0U, 0U);
+
+    // Root's files and the kernel's root-only switches (sysctls, the SysRq
+    // trigger) are no helper's: a child of root runs as nobody.
+    if (prepared.leaveRoot && (::setgroups(0, nullptr) != 0 || ::setresgid(kChildOfRoot, kChildOfRoot, kChildOfRoot) != 0 ||
+                               ::setresuid(kChildOfRoot, kChildOfRoot, kChildOfRoot) != 0 ||
+                               // its /proc files its own again, to map its user
+                               ::prctl(PR_SET_DUMPABLE, 1) != 0))
+        failChild(report, ChildStep::User, errno);
+    if (spec.fence == NetworkFence::Namespaces) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0)
+            failChild(report, ChildStep::Namespaces, errno);
+        if (!writeProcFile("/proc/self/setgroups", "deny") || !writeProcFile("/proc/self/uid_map", prepared.uidMap) ||
+            !writeProcFile("/proc/self/gid_map", prepared.gidMap))
+            failChild(report, ChildStep::Users, errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            failChild(report, ChildStep::Mounts, errno);
+        for (const char* folder : prepared.covered)
+            if (::mount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0 && errno != ENOENT &&
+                errno != ENOTDIR)
+                failChild(report, ChildStep::Mounts, errno);
+        for (const char* folder : prepared.made)
+            if (::mkdir(folder, 0700) != 0 && errno != EEXIST)
+                failChild(report, ChildStep::Folders, errno);
+    }
+    if (::chdir(prepared.workingFolder) != 0)
+        failChild(report, ChildStep::Folders, errno);
+    if (const int error = landlock.applyInChild(program); error != 0)
+        failChild(report, ChildStep::Landlock, error);
+    const bool filtered = spec.socketFilter || spec.fence == NetworkFence::SocketFilter;
+    if (const int error = filtered ? filter.installInChild() : 0; error != 0)
+        failChild(report, ChildStep::Filter, error);
+    // A change of credentials (the namespace, the Landlock domain) cleared
+    // the parent's death signal that leadOwnGroup set: set again last, and
+    // a parent gone meanwhile is noticed.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::_exit(127);
+    ::syscall(SYS_execveat, program, "", prepared.argv.data(), prepared.envp.data(), AT_EMPTY_PATH);
+    failChild(report, ChildStep::Program, errno);
+}
+
+}  // namespace
+
+KernelConfinement kernelConfinement()
+{
+    KernelConfinement offered;
+    offered.landlockAbi = landlockAbi();
+    offered.seccomp = seccompFiltersOffered();
+    // Debian's switch for unprivileged user namespaces, where it exists,
+    // and the count every kernel has (0: none may be made).
+    const std::string debian = readSysctl("/proc/sys/kernel/unprivileged_userns_clone");
+    const std::string most = readSysctl("/proc/sys/user/max_user_namespaces");
+    offered.namespaces = (::geteuid() == 0 || debian.empty() || debian[0] != '0') && !most.empty() && most[0] != '0';
+    return offered;
+}
+
+std::optional<ConfinedChild> startConfined(const ConfinedSpec& spec, std::string* error)
+{
+    const auto failed = [error](const char* what) {
+        *error = std::string(what) + ": " + std::strerror(errno);
+        return std::nullopt;
+    };
+    const int program = ::open(spec.program.c_str(), O_PATH | O_CLOEXEC);
+    if (program < 0)
+        return failed(spec.program.c_str());
+
+    ChildPlan prepared;
+    prepared.strings.reserve(1 + spec.arguments.size() + spec.environment.size());
+    prepared.strings.push_back(spec.program);
+    for (const std::string& argument : spec.arguments)
+        prepared.strings.push_back(argument);
+    for (const std::string& entry : spec.environment)
+        prepared.strings.push_back(entry);
+    for (std::size_t i = 0; i < prepared.strings.size(); ++i)
+        (i <= spec.arguments.size() ? prepared.argv : prepared.envp).push_back(prepared.strings[i].data());
+    prepared.argv.push_back(nullptr);
+    prepared.envp.push_back(nullptr);
+    // Not root inside: the child keeps no capability past its exec.
+    prepared.leaveRoot = ::geteuid() == 0;
+    const unsigned outsideUid = prepared.leaveRoot ? kChildOfRoot : ::geteuid();
+    const unsigned outsideGid = prepared.leaveRoot ? kChildOfRoot : ::getegid();
+    prepared.uidMap = std::to_string(outsideUid == 0 ? 1000 : outsideUid) + " " + std::to_string(outsideUid) + " 1";
+    prepared.gidMap = std::to_string(outsideGid == 0 ? 1000 : outsideGid) + " " + std::to_string(outsideGid) + " 1";
+    for (const std::string& folder : spec.covered)
+        prepared.covered.push_back(folder.c_str());
+    for (const std::string& folder : spec.made)
+        prepared.made.push_back(folder.c_str());
+    prepared.workingFolder = spec.workingFolder.c_str();
+    const LandlockPlan landlock(spec.landlockAbi, spec.rules);
+    const SocketFilter filter;
+
+    int output[2];
+    int report[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        ::close(program);
+        return failed("a pipe for its output");
+    }
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        ::close(program);
+        ::close(output[0]);
+        ::close(output[1]);
+        return failed("a pipe for its report");
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        runChild(spec, prepared, landlock, filter, program, output[1], report[1], parent);
+    const int forkError = errno;
+    ::close(program);
+    ::close(output[1]);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(output[0]);
+        ::close(report[0]);
+        errno = forkError;
+        return failed("fork");
+    }
+    ConfinedChild child;
+    child.pid = pid;
+    child.pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+    child.output = output[0];
+    child.failure = report[0];
+    ::fcntl(child.output, F_SETFL, ::fcntl(child.output, F_GETFL) | O_NONBLOCK);
+    ::fcntl(child.failure, F_SETFL, ::fcntl(child.failure, F_GETFL) | O_NONBLOCK);
+    if (child.pidfd < 0) {
+        const int pidfdError = errno;
+        ::kill(pid, SIGKILL);
+        ::close(child.output);
+        ::close(child.failure);
+        errno = pidfdError;
+        return failed("pidfd_open");
+    }
+    return child;
+}
+
+std::optional<std::string> confinementFailure(int failure)
+{
+    std::uint32_t words[2] = {};
+    const ssize_t n = ::read(failure, words, sizeof words);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return std::nullopt;
+    if (n <= 0)
+        return std::string();
+    if (n != ssize_t(sizeof words))
+        return std::string("starting: its report was cut short");
+    return std::string(stepText(words[0])) + ": " + std::strerror(int(words[1]));
+}
+
+}  // namespace kvn

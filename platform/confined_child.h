@@ -1,0 +1,79 @@
+#pragma once
+// A helper process the kernel keeps away from the network and from the
+// user's files and sockets, confined before its program runs so that the
+// confinement holds for everything that program starts.
+//
+// A child of root first becomes nobody (65534): root's files and the
+// kernel's switches that only root may turn are none of a helper's.
+// Fence Namespaces: a user namespace of its own (its user mapped to a user
+// that is not root inside, so it keeps no capability past its exec), a
+// network namespace with no interface up, and a mount namespace in which
+// empty folders cover the places the user's sockets live (the hidden list:
+// pathname Unix sockets are not network-namespaced). Fence SocketFilter,
+// where the kernel offers no such namespaces: a seccomp filter that makes
+// no socket but a Unix one (socket_filter.h), which the namespaces fence
+// installs too where the kernel offers it. Under either, Landlock grants
+// only the rules (landlock.h).
+//
+// The child leads a process group of its own and dies with the thread that
+// started it (process_group.h). Nothing here waits on the child: a failure
+// before its program runs arrives on `failure` (confinementFailure reads
+// it), its end on `pidfd`.
+#include "platform/landlock.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kvn {
+
+enum class NetworkFence : std::uint8_t { Namespaces, SocketFilter };
+
+// The user and group a child of root runs as (nobody): a folder made for
+// such a child is to be theirs.
+inline constexpr unsigned kChildOfRoot = 65534;
+
+// What this kernel offers, as far as can be told without starting a child
+// (whether this user may make namespaces is known only once one is tried).
+struct KernelConfinement {
+    bool namespaces = false;
+    bool seccomp = false;
+    int landlockAbi = 0;
+};
+KernelConfinement kernelConfinement();
+
+struct ConfinedSpec {
+    std::string program;                   // absolute path of the executable
+    std::vector<std::string> arguments;    // after the program's name
+    std::vector<std::string> environment;  // the whole environment, "NAME=value"
+    std::vector<int> descriptors;          // become 3, 4, … in the child
+    std::vector<LandlockRule> rules;       // all it may reach beside its program
+    // Namespaces only: folders covered by empty ones in the child, then
+    // folders made inside those (its home, its run-time folder).
+    std::vector<std::string> covered;
+    std::vector<std::string> made;
+    std::string workingFolder = "/";
+    NetworkFence fence = NetworkFence::Namespaces;
+    bool socketFilter = true;  // always under the SocketFilter fence
+    int landlockAbi = 0;
+};
+
+struct ConfinedChild {
+    long long pid = 0;
+    int pidfd = -1;    // readable once the child has ended
+    int output = -1;   // its standard output and error, non-blocking
+    int failure = -1;  // confinementFailure; the end alone: its program runs
+};
+
+// Starts the child; nullopt with the reason when no child could be made.
+// The caller owns the three descriptors.
+std::optional<ConfinedChild> startConfined(const ConfinedSpec& spec, std::string* error);
+
+// What the child reported on `failure` before its program ran: the step
+// and the system's error ("making its namespaces: Operation not
+// permitted"); empty once it closed without a word (its program runs);
+// nullopt while nothing has come (read again once it is readable).
+std::optional<std::string> confinementFailure(int failure);
+
+}  // namespace kvn

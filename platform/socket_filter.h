@@ -1,0 +1,26 @@
+#pragma once
+// A seccomp filter that keeps a process and everything it starts off every
+// network: it makes no socket but a Unix one (its pipes and the engine's
+// own), and has no io_uring, which could make sockets past the filter.
+// Built before a fork; the child installs it with no allocation.
+#include <linux/filter.h>
+#include <vector>
+
+namespace kvn {
+
+// Whether this kernel takes seccomp filters. Any thread.
+bool seccompFiltersOffered();
+
+class SocketFilter {
+public:
+    SocketFilter();
+    // In the forked child, after no-new-privileges is set (landlock.h does):
+    // 0, or the errno of the failure.
+    int installInChild() const;
+
+private:
+    std::vector<sock_filter> program_;
+    sock_fprog header_{};
+};
+
+}  // namespace kvn

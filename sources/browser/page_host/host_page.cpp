@@ -1,0 +1,369 @@
+#include "sources/browser/page_host/host_page.h"
+
+#include "platform/packet_channel.h"
+#include "platform/shared_block.h"
+#include "sources/browser/page_host/host_files.h"
+#include "sources/browser/page_wire.h"
+
+#include <QApplication>
+#include <QInputDevice>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <QWheelEvent>
+#include <csignal>
+#include <unistd.h>
+
+namespace kvn {
+
+namespace {
+
+// Past this a line for the program's log or a script's answer is cut.
+constexpr qsizetype kMostTold = 64 * 1024;
+
+pagewire::Packet packetOf(pagewire::Kind kind, std::uint32_t id = 0)
+{
+    pagewire::Packet packet;
+    packet.kind = kind;
+    packet.id = id;
+    return packet;
+}
+
+void closeAll(std::vector<int>& descriptors)
+{
+    for (const int fd : descriptors)
+        ::close(fd);
+    descriptors.clear();
+}
+
+}  // namespace
+
+// An unattended page never blocks: dialogs are told to the program's log and
+// answered as if cancelled, and the capture script's messages go to the
+// program, every other console message nowhere.
+class HostWebPage final : public QWebEnginePage {
+public:
+    HostWebPage(QWebEngineProfile* profile, QObject* parent, std::function<void(const pagewire::Packet&)> tell)
+        : QWebEnginePage(profile, parent), tell_(std::move(tell))
+    {
+    }
+    QString capturePrefix;
+
+protected:
+    void javaScriptAlert(const QUrl&, const QString& message) override { log("Web Browser alert: ", message); }
+    bool javaScriptConfirm(const QUrl&, const QString& message) override
+    {
+        log("Web Browser confirm: ", message);
+        return false;
+    }
+    bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override
+    {
+        if (capturePrefix.isEmpty() || !message.startsWith(capturePrefix))
+            return;
+        pagewire::Packet packet = packetOf(pagewire::Kind::Console);
+        packet.text = QStringView(message).mid(capturePrefix.size()).toUtf8().left(kMostTold);
+        tell_(packet);
+    }
+
+private:
+    void log(const char* what, const QString& message)
+    {
+        pagewire::Packet packet = packetOf(pagewire::Kind::Log);
+        packet.text = (QLatin1String(what) + message).toUtf8().left(kMostTold);
+        tell_(packet);
+    }
+    std::function<void(const pagewire::Packet&)> tell_;
+};
+
+HostPage::HostPage(PacketChannel& channel, const QString& host) : channel_(channel), host_(host)
+{
+    profile_ = new QWebEngineProfile(this);  // no name: off the record
+    profile_->setHttpUserAgent(profile_->httpUserAgent() + QStringLiteral(" Kavren/1.0 vMix/29"));
+    files_ = new HostFiles(channel_, host_, profile_);
+    profile_->installUrlSchemeHandler(pagewire::kScheme, files_);
+    profile_->setUrlRequestInterceptor(new HostRequests(host_, profile_));
+    QWebEngineSettings* settings = profile_->settings();
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+    settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+
+    view_ = new QWebEngineView();
+    page_ = new HostWebPage(profile_, view_, [this](const pagewire::Packet& packet) { tell(packet); });
+    view_->setPage(page_);
+    page_->setBackgroundColor(Qt::transparent);
+    page_->setAudioMuted(true);
+    view_->setAttribute(Qt::WA_TranslucentBackground);
+    view_->setStyleSheet(QStringLiteral("background: transparent;"));
+    view_->resize(640, 360);
+    view_->show();
+
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        pagewire::Packet loaded = packetOf(pagewire::Kind::Loaded);
+        loaded.v[0] = ok ? 1 : 0;
+        loaded.text = page_->url().toEncoded();
+        tell(loaded);
+        sendUrl();
+    });
+    connect(page_, &QWebEnginePage::urlChanged, this, [this] { sendUrl(); });
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                pagewire::Packet ended = packetOf(pagewire::Kind::RendererEnded);
+                ended.v[0] = status;
+                ended.v[1] = code;
+                tell(ended);
+            });
+    connect(page_, &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) {
+        pagewire::Packet renderer = packetOf(pagewire::Kind::Renderer);
+        renderer.v[0] = pid;
+        tell(renderer);
+    });
+    connect(&grabTimer_, &QTimer::timeout, this, [this] {
+        watchPaints();
+        if (!watched_)
+            grab();
+    });
+    nextGrab_.setSingleShot(true);
+    connect(&nextGrab_, &QTimer::timeout, this, &HostPage::grab);
+    sinceGrab_.start();
+
+    pagewire::Packet ready = packetOf(pagewire::Kind::Ready);
+    ready.v[0] = ::getpid();
+    tell(ready);
+}
+
+HostPage::~HostPage()
+{
+    page_->disconnect(this);
+    delete view_;
+}
+
+void HostPage::tell(const pagewire::Packet& packet) { pagewire::send(channel_, packet); }
+
+void HostPage::sendUrl()
+{
+    pagewire::Packet url = packetOf(pagewire::Kind::Url);
+    url.v[0] = page_->history()->canGoBack() ? 1 : 0;
+    url.v[1] = page_->history()->canGoForward() ? 1 : 0;
+    url.text = page_->url().toEncoded();
+    tell(url);
+}
+
+void HostPage::handle(const pagewire::Packet& packet, std::vector<int> descriptors)
+{
+    using pagewire::Kind;
+    switch (packet.kind) {
+    case Kind::Load: {
+        const QUrl address = QUrl::fromEncoded(packet.text);
+        if (hostedPageMayLoad(address, host_))
+            view_->load(address);
+        break;
+    }
+    case Kind::Back:
+        view_->back();
+        break;
+    case Kind::Forward:
+        view_->forward();
+        break;
+    case Kind::Reload:
+        view_->reload();
+        break;
+    case Kind::Script:
+        runScript(packet);
+        break;
+    case Kind::AddScript:
+        addScript(packet);
+        break;
+    case Kind::RemoveScript:
+        for (const QWebEngineScript& old : page_->scripts().find(QString::fromUtf8(packet.text)))
+            page_->scripts().remove(old);
+        break;
+    case Kind::Size:
+        resize(int(packet.v[0]), int(packet.v[1]), descriptors.empty() ? -1 : descriptors.front());
+        if (!descriptors.empty())
+            descriptors.erase(descriptors.begin());
+        break;
+    case Kind::Interval:
+        intervalMs_ = int(std::clamp<std::int64_t>(packet.v[0], 5, 1000));
+        grabTimer_.start(intervalMs_);
+        break;
+    case Kind::Capture:
+        page_->capturePrefix = QString::fromUtf8(packet.text);
+        break;
+    case Kind::Mouse:
+        mouse(packet);
+        break;
+    case Kind::Wheel:
+        wheel(packet);
+        break;
+    case Kind::Key:
+        key(packet);
+        break;
+    case Kind::File:
+        files_->answered(packet, descriptors.empty() ? -1 : descriptors.front());
+        if (!descriptors.empty())
+            descriptors.erase(descriptors.begin());
+        break;
+    case Kind::Ping: {
+        const std::uint32_t id = packet.id;
+        QPointer<HostPage> self(this);
+        page_->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [self, id](const QVariant&) {
+            if (self)
+                self->tell(packetOf(Kind::Pong, id));
+        });
+        break;
+    }
+    case Kind::KillRenderer:
+        if (const qint64 pid = page_->renderProcessPid(); pid > 0 && pid != ::getpid())
+            ::kill(pid_t(pid), SIGKILL);
+        break;
+    default:
+        break;
+    }
+    closeAll(descriptors);
+}
+
+void HostPage::resize(int width, int height, int block)
+{
+    if (block < 0)
+        return;
+    std::unique_ptr<SharedBlock> mapped = mapSealedSharedBlock(block);
+    if (!mapped || mapped->size() < pagewire::blockBytes(width, height))
+        return;
+    block_ = std::move(mapped);
+    width_ = width;
+    height_ = height;
+    view_->resize(width, height);
+}
+
+// The view draws through a Qt Quick widget (its focus proxy, made anew
+// with each render process), whose window tells each frame it drew.
+void HostPage::watchPaints()
+{
+    auto* drawn = qobject_cast<QQuickWidget*>(view_->focusProxy());
+    if (drawn == watched_)
+        return;
+    watched_ = drawn;
+    if (drawn && drawn->quickWindow()) {
+        connect(drawn->quickWindow(), &QQuickWindow::afterRendering, this, &HostPage::painted, Qt::QueuedConnection);
+        connect(drawn, &QObject::destroyed, this, [this, drawn] {
+            if (watched_ == drawn)
+                watched_ = nullptr;
+        });
+        painted();
+    }
+}
+
+void HostPage::painted()
+{
+    if (nextGrab_.isActive())
+        return;
+    nextGrab_.start(int(std::max<qint64>(0, intervalMs_ - sinceGrab_.elapsed())));
+}
+
+void HostPage::grab()
+{
+    sinceGrab_.restart();
+    if (!block_ || view_->width() != width_ || view_->height() != height_)
+        return;
+    QImage picture = view_->grab().toImage();
+    if (picture.isNull())
+        return;
+    picture.setDevicePixelRatio(1.0);
+    if (picture.width() != width_ || picture.height() != height_)
+        picture = picture.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    pagewire::writePicture(*block_, width_, height_, picture, ++sequence_);
+}
+
+void HostPage::addScript(const pagewire::Packet& packet)
+{
+    const qsizetype line = packet.text.indexOf('\n');
+    if (line <= 0)
+        return;
+    const QString name = QString::fromUtf8(packet.text.left(line));
+    for (const QWebEngineScript& old : page_->scripts().find(name))
+        page_->scripts().remove(old);
+    QWebEngineScript script;
+    script.setName(name);
+    script.setInjectionPoint(QWebEngineScript::InjectionPoint(std::clamp<std::int64_t>(packet.v[0], 0, 2)));
+    script.setWorldId(packet.v[1] == 1 ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(packet.v[2] != 0);
+    script.setSourceCode(QString::fromUtf8(packet.text.mid(line + 1)));
+    page_->scripts().insert(script);
+}
+
+void HostPage::runScript(const pagewire::Packet& packet)
+{
+    const QString source = QString::fromUtf8(packet.text);
+    const quint32 world = packet.v[0] == 1 ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld;
+    if (packet.id == 0) {
+        page_->runJavaScript(source, world);
+        return;
+    }
+    const std::uint32_t id = packet.id;
+    QPointer<HostPage> self(this);
+    page_->runJavaScript(source, world, [self, id](const QVariant& result) {
+        if (!self)
+            return;
+        pagewire::Packet answer = packetOf(pagewire::Kind::Answer, id);
+        answer.text = result.toString().toUtf8().left(kMostTold);
+        self->tell(answer);
+    });
+}
+
+void HostPage::mouse(const pagewire::Packet& packet)
+{
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    const QPointF local(std::clamp(packet.x, 0.0, double(view_->width())),
+                        std::clamp(packet.y, 0.0, double(view_->height())));
+    const QPointF global = target->mapToGlobal(local);
+    const auto type = QEvent::Type(packet.v[0]);
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove)
+        return;
+    const auto modifiers = Qt::KeyboardModifiers(int(packet.v[3]));
+    if (type == QEvent::MouseButtonPress) {
+        view_->setFocus(Qt::MouseFocusReason);
+        QMouseEvent arrive(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton, modifiers,
+                           QPointingDevice::primaryPointingDevice());
+        QApplication::sendEvent(target, &arrive);
+    }
+    QMouseEvent event(type, local, local, global, Qt::MouseButton(int(packet.v[1])), Qt::MouseButtons(int(packet.v[2])),
+                      modifiers, QPointingDevice::primaryPointingDevice());
+    QApplication::sendEvent(target, &event);
+}
+
+void HostPage::wheel(const pagewire::Packet& packet)
+{
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    const QPointF local(std::clamp(packet.x, 0.0, double(view_->width())),
+                        std::clamp(packet.y, 0.0, double(view_->height())));
+    QWheelEvent event(local, target->mapToGlobal(local), QPoint(int(packet.v[0]), int(packet.v[1])),
+                      QPoint(int(packet.v[2]), int(packet.v[3])), Qt::MouseButtons(int(packet.v[4] & 0xFF)),
+                      Qt::KeyboardModifiers(int(packet.v[4] >> 8)), Qt::ScrollPhase(int(packet.v[5] & 0xFF)),
+                      (packet.v[5] >> 8) != 0, Qt::MouseEventNotSynthesized, QPointingDevice::primaryPointingDevice());
+    QApplication::sendEvent(target, &event);
+}
+
+void HostPage::key(const pagewire::Packet& packet)
+{
+    const auto type = QEvent::Type(packet.v[0]);
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return;
+    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
+    QKeyEvent event(type, int(packet.v[1]), Qt::KeyboardModifiers(int(packet.v[2])), 0, 0, 0,
+                    QString::fromUtf8(packet.text), packet.v[4] != 0, quint16(std::clamp<std::int64_t>(packet.v[3], 1, 100)),
+                    QInputDevice::primaryKeyboard());
+    QApplication::sendEvent(target, &event);
+}
+
+}  // namespace kvn

@@ -1,0 +1,68 @@
+#pragma once
+// The one page a page host draws: an off-screen view in a profile off the
+// record (nothing kept), laid out at the page's size and grabbed into the
+// picture block the program handed over each time the page has painted
+// anew, at most once the program's interval (and once that interval where
+// the view tells no paints). It does what the program's packets say
+// (sources/browser/page_wire.h) and tells the program what the page did.
+// GUI thread.
+#include <QObject>
+#include <QString>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <memory>
+#include <vector>
+
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace kvn {
+
+class HostFiles;
+class HostWebPage;
+class PacketChannel;
+class SharedBlock;
+
+namespace pagewire {
+struct Packet;
+}
+
+class HostPage final : public QObject {
+public:
+    HostPage(PacketChannel& channel, const QString& host);
+    ~HostPage() override;
+
+    void handle(const pagewire::Packet& packet, std::vector<int> descriptors);
+
+private:
+    void tell(const pagewire::Packet& packet);
+    void grab();
+    // The view drew a new frame: a picture at once, or once the interval is up.
+    void painted();
+    void watchPaints();
+    void resize(int width, int height, int block);
+    void addScript(const pagewire::Packet& packet);
+    void runScript(const pagewire::Packet& packet);
+    void mouse(const pagewire::Packet& packet);
+    void wheel(const pagewire::Packet& packet);
+    void key(const pagewire::Packet& packet);
+    void sendUrl();
+
+    PacketChannel& channel_;
+    const QString host_;
+    QWebEngineProfile* profile_ = nullptr;
+    HostFiles* files_ = nullptr;
+    QWebEngineView* view_ = nullptr;
+    HostWebPage* page_ = nullptr;
+    std::unique_ptr<SharedBlock> block_;
+    int width_ = 0;
+    int height_ = 0;
+    std::uint64_t sequence_ = 0;
+    int intervalMs_ = 40;
+    QTimer grabTimer_;  // the pictures where the view tells no paints
+    QTimer nextGrab_;   // a paint within the interval: its picture when it is up
+    QElapsedTimer sinceGrab_;
+    QObject* watched_ = nullptr;
+};
+
+}  // namespace kvn

@@ -1,0 +1,180 @@
+#include "sources/browser/page_wire.h"
+
+#include "platform/packet_channel.h"
+#include "platform/shared_block.h"
+
+#include <atomic>
+#include <cstring>
+#include <unistd.h>
+
+namespace kvn::pagewire {
+
+namespace {
+
+struct Head {
+    std::uint16_t kind;
+    std::uint16_t flags;
+    std::uint32_t id;
+    std::int64_t v[kValues];
+    double x;
+    double y;
+    std::uint32_t textBytes;
+    std::uint32_t reserved;
+};
+static_assert(sizeof(Head) == 80);
+
+constexpr std::uint16_t kTextInBlock = 1;
+constexpr std::uint16_t kFirstKind = std::uint16_t(Kind::Load);
+constexpr std::uint16_t kLastToHost = std::uint16_t(Kind::KillRenderer);
+constexpr std::uint16_t kFirstToProgram = std::uint16_t(Kind::Ready);
+constexpr std::uint16_t kLastKind = std::uint16_t(Kind::Renderer);
+
+// The picture block: a header, then one sequence number a slot, then the slots.
+constexpr std::uint32_t kMagic = 0x5056564B;  // "KVVP"
+constexpr std::uint32_t kSlots = 3;
+constexpr std::uint64_t kSequencesAt = 64;
+constexpr std::uint64_t kSlotsAt = 256;
+
+std::uint64_t slotBytes(int width, int height)
+{
+    const std::uint64_t bytes = std::uint64_t(width) * std::uint64_t(height) * 4;
+    return (bytes + 63) / 64 * 64;
+}
+
+std::atomic_ref<std::uint64_t> sequenceOf(std::uint8_t* base, std::uint32_t slot)
+{
+    return std::atomic_ref<std::uint64_t>(*reinterpret_cast<std::uint64_t*>(base + kSequencesAt + 8 * slot));
+}
+
+bool sizeFits(int width, int height) { return width > 0 && height > 0 && width <= 16384 && height <= 16384; }
+
+void closeAll(std::vector<int>& descriptors)
+{
+    for (const int fd : descriptors)
+        ::close(fd);
+    descriptors.clear();
+}
+
+}  // namespace
+
+bool send(PacketChannel& channel, const Packet& packet, const std::vector<int>& descriptors)
+{
+    if (packet.text.size() > kMaxText)
+        return false;
+    Head head{};
+    head.kind = std::uint16_t(packet.kind);
+    head.id = packet.id;
+    std::memcpy(head.v, packet.v, sizeof head.v);
+    head.x = packet.x;
+    head.y = packet.y;
+    head.textBytes = std::uint32_t(packet.text.size());
+    std::vector<std::uint8_t> bytes(sizeof head);
+    std::vector<int> handed = descriptors;
+    std::unique_ptr<SharedBlock> textBlock;
+    if (sizeof head + std::size_t(packet.text.size()) <= PacketChannel::kMaxPacket) {
+        bytes.insert(bytes.end(), packet.text.begin(), packet.text.end());
+    } else {
+        SharedBlockError error;
+        textBlock = createSealedSharedBlock(std::uint64_t(packet.text.size()), &error);
+        if (!textBlock)
+            return false;
+        std::memcpy(textBlock->data(), packet.text.constData(), std::size_t(packet.text.size()));
+        head.flags |= kTextInBlock;
+        handed.push_back(textBlock->descriptor());
+    }
+    std::memcpy(bytes.data(), &head, sizeof head);
+    return channel.send(bytes.data(), bytes.size(), handed);
+}
+
+std::optional<Packet> read(const std::vector<std::uint8_t>& bytes, std::vector<int>& descriptors)
+{
+    Head head;
+    if (bytes.size() < sizeof head) {
+        closeAll(descriptors);
+        return std::nullopt;
+    }
+    std::memcpy(&head, bytes.data(), sizeof head);
+    const bool known = (head.kind >= kFirstKind && head.kind <= kLastToHost) ||
+                       (head.kind >= kFirstToProgram && head.kind <= kLastKind);
+    const bool inBlock = head.flags & kTextInBlock;
+    const std::size_t inline_ = bytes.size() - sizeof head;
+    if (!known || (head.flags & ~kTextInBlock) || head.textBytes > std::uint64_t(kMaxText) ||
+        (inBlock ? inline_ != 0 || descriptors.empty() : inline_ != head.textBytes)) {
+        closeAll(descriptors);
+        return std::nullopt;
+    }
+    Packet packet;
+    packet.kind = Kind(head.kind);
+    packet.id = head.id;
+    std::memcpy(packet.v, head.v, sizeof packet.v);
+    packet.x = head.x;
+    packet.y = head.y;
+    if (!inBlock) {
+        packet.text = QByteArray(reinterpret_cast<const char*>(bytes.data()) + sizeof head, qsizetype(inline_));
+        return packet;
+    }
+    const int fd = descriptors.back();
+    descriptors.pop_back();
+    const std::unique_ptr<SharedBlock> block = mapSealedSharedBlock(fd);
+    if (!block || block->size() != head.textBytes) {
+        closeAll(descriptors);
+        return std::nullopt;
+    }
+    packet.text = QByteArray(reinterpret_cast<const char*>(block->data()), qsizetype(head.textBytes));
+    return packet;
+}
+
+std::uint64_t blockBytes(int width, int height)
+{
+    return sizeFits(width, height) ? kSlotsAt + kSlots * slotBytes(width, height) : 0;
+}
+
+bool writePicture(SharedBlock& block, int width, int height, const QImage& picture, std::uint64_t sequence)
+{
+    if (sequence == 0 || !sizeFits(width, height) || block.size() < blockBytes(width, height) ||
+        picture.width() != width || picture.height() != height)
+        return false;
+    const QImage pixels = picture.format() == QImage::Format_ARGB32_Premultiplied
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    std::uint8_t* base = block.data();
+    std::memcpy(base, &kMagic, sizeof kMagic);
+    const std::uint32_t slot = std::uint32_t(sequence % kSlots);
+    sequenceOf(base, slot).store(0, std::memory_order_release);
+    std::uint8_t* out = base + kSlotsAt + slot * slotBytes(width, height);
+    const std::size_t row = std::size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out + std::size_t(y) * row, pixels.constScanLine(y), row);
+    sequenceOf(base, slot).store(sequence, std::memory_order_release);
+    return true;
+}
+
+std::optional<QImage> readPicture(const SharedBlock& block, int width, int height, std::uint64_t& after)
+{
+    if (!sizeFits(width, height) || block.size() < blockBytes(width, height))
+        return std::nullopt;
+    auto* base = const_cast<SharedBlock&>(block).data();
+    std::uint32_t newest = kSlots;
+    std::uint64_t newestSequence = after;
+    for (std::uint32_t slot = 0; slot < kSlots; ++slot) {
+        const std::uint64_t sequence = sequenceOf(base, slot).load(std::memory_order_acquire);
+        if (sequence > newestSequence) {
+            newest = slot;
+            newestSequence = sequence;
+        }
+    }
+    if (newest == kSlots)
+        return std::nullopt;
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    const std::uint8_t* in = base + kSlotsAt + newest * slotBytes(width, height);
+    const std::size_t row = std::size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(picture.scanLine(y), in + std::size_t(y) * row, row);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    if (sequenceOf(base, newest).load(std::memory_order_relaxed) != newestSequence)
+        return std::nullopt;  // written over while it was copied: the next one is whole
+    after = newestSequence;
+    return picture;
+}
+
+}  // namespace kvn::pagewire

@@ -1,0 +1,89 @@
+#pragma once
+// What the program and a page host (page_host/, the process that draws a
+// Browser page from a file) say to each other over their channel
+// (platform/packet_channel.h), and the picture block the host draws into
+// (platform/shared_block.h). One packet: a fixed head of integers and two
+// numbers, then UTF-8 text; a text too long for a packet travels in a
+// sealed block of its own. The program reads the host's packets as it
+// reads any outside bytes: every size checked, nothing trusted, and so the
+// pictures: their sizes are the program's own, not what the block says.
+// Compiled into both programs; Qt Core only. Any thread.
+#include <QByteArray>
+#include <QImage>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kvn {
+
+class PacketChannel;
+class SharedBlock;
+
+namespace pagewire {
+
+// The address scheme of a page host's pages: "kvn-page://<host>/<name>".
+inline constexpr char kScheme[] = "kvn-page";
+
+enum class Kind : std::uint16_t {
+    // The program to the host.
+    Load = 1,      // text: the address
+    Back,
+    Forward,
+    Reload,
+    Script,        // id (0: no answer), v0: world (0 the page's, 1 the program's), text: the script
+    AddScript,     // v0: injection point, v1: world, v2: on sub-frames, text: name, "\n", source
+    RemoveScript,  // text: the name
+    Size,          // v0, v1: the page's width and height; a descriptor: its picture block
+    Interval,      // v0: milliseconds between pictures
+    Capture,       // text: the prefix of the capture script's console messages
+    Mouse,         // v0: type, v1: button, v2: buttons, v3: modifiers; x, y: where, in page pixels
+    Wheel,         // v0, v1: pixel delta, v2, v3: angle delta, v4: buttons | modifiers << 8, v5: phase | inverted << 8
+    Key,           // v0: type, v1: key, v2: modifiers, v3: count, v4: auto-repeat; text: the key's text
+    File,          // id: the request; a descriptor: the file, or text: why not
+    Ping,          // id
+    KillRenderer,
+    // The host to the program.
+    Ready = 100,    // v0: its process id
+    Loaded,         // v0: ok; text: the address
+    Url,            // v0: it can go back, v1: forward; text: the address
+    Answer,         // id; text: the script's result
+    Console,        // text: a message of the page's capture script, its prefix taken off
+    Pong,           // id
+    Open,           // id; text: the file's path below the folder
+    RendererEnded,  // v0: status, v1: exit code
+    Log,            // text: a line for the program's log
+    Renderer,       // v0: the page's render process id
+};
+
+inline constexpr int kValues = 6;
+// Past this a text is not taken (a script, a page's message).
+inline constexpr qsizetype kMaxText = 64 * 1024 * 1024;
+
+struct Packet {
+    Kind kind = Kind::Ping;
+    std::uint32_t id = 0;
+    std::int64_t v[kValues] = {};
+    double x = 0;
+    double y = 0;
+    QByteArray text;
+};
+
+// Sends `packet` with `descriptors`; false when the channel did not take it.
+bool send(PacketChannel& channel, const Packet& packet, const std::vector<int>& descriptors = {});
+// The packet of `bytes` and the descriptors that came with it (a text in a
+// block of its own is read and that block closed); nullopt, and every
+// descriptor closed, when the bytes are no packet.
+std::optional<Packet> read(const std::vector<std::uint8_t>& bytes, std::vector<int>& descriptors);
+
+// A picture block: three slots of ARGB32 premultiplied pictures of one
+// size, each written whole before its sequence number shows.
+std::uint64_t blockBytes(int width, int height);
+// The host: puts `picture` (of the block's size) in the slot of `sequence`.
+bool writePicture(SharedBlock& block, int width, int height, const QImage& picture, std::uint64_t sequence);
+// The program: the newest picture past `after` that was whole while it was
+// copied, of the size the program made the block for; nullopt when there is
+// none. `after` becomes its sequence.
+std::optional<QImage> readPicture(const SharedBlock& block, int width, int height, std::uint64_t& after);
+
+}  // namespace pagewire
+}  // namespace kvn

@@ -1,0 +1,16 @@
+# Sourced by the set-ups of the page e2e runs: page_folder DIR makes a page's
+# folder: page.html on blue, its style sheet beside it painting the page
+# #00C800, its script a square at 600,100 #FFFF00 once the page has loaded,
+# its picture a square at 100,100 #FF0000 (each 200 pixels a side).
+page_folder() {
+    mkdir -p "$1"
+    cat >"$1/page.html" <<'HTML'
+<!doctype html><html><head><link rel="stylesheet" href="style.css"><script src="script.js"></script></head>
+<body style="margin: 0; background: #0000FF"><img src="picture.png" style="position: absolute; left: 100px; top: 100px">
+<div id="said" style="position: absolute; left: 600px; top: 100px; width: 200px; height: 200px"></div></body></html>
+HTML
+    printf '%s' 'body { background: #00C800 !important; }' >"$1/style.css"
+    printf '%s' 'window.addEventListener("load", function () { document.getElementById("said").style.background = "#FFFF00"; });' \
+        >"$1/script.js"
+    "$FFMPEG" -nostdin -v error -y -f lavfi -i color=c=0xFF0000:s=200x200 -frames:v 1 "$1/picture.png"
+}

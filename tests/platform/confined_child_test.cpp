@@ -1,0 +1,210 @@
+// A confined child judged from outside: a shell under each fence tries the
+// network, the user's files and sockets, a signal to this process and a
+// folder of its own, and says what it reached; this process listens on
+// what the child tries to reach.
+#include "platform/confined_child.h"
+
+#include "support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <arpa/inet.h>
+#include <csignal>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace kvn {
+namespace {
+
+struct Ran {
+    std::string output;
+    std::string failure;
+    int status = -1;
+};
+
+// Runs `script` in /usr/bin/bash confined by `spec` until it ends (20 s at most).
+Ran runConfined(ConfinedSpec spec, const std::string& script)
+{
+    spec.program = "/usr/bin/bash";
+    spec.arguments = {"-c", script};
+    spec.environment = {"PATH=/usr/bin:/bin", "HOME=/tmp"};
+    Ran ran;
+    std::string error;
+    const std::optional<ConfinedChild> child = startConfined(spec, &error);
+    EXPECT_TRUE(child) << error;
+    if (!child)
+        return ran;
+    for (int waited = 0; waited < 200; ++waited) {
+        pollfd ended{child->pidfd, POLLIN, 0};
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(child->output, buffer, sizeof buffer)) > 0;)
+            ran.output.append(buffer, std::size_t(n));
+        if (::poll(&ended, 1, 100) == 1)
+            break;
+    }
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(child->output, buffer, sizeof buffer)) > 0;)
+        ran.output.append(buffer, std::size_t(n));
+    ran.failure = confinementFailure(child->failure).value_or("(no report)");
+    ::kill(pid_t(child->pid), SIGKILL);
+    int status = 0;
+    if (::waitpid(pid_t(child->pid), &status, 0) == pid_t(child->pid))
+        ran.status = status;
+    ::close(child->pidfd);
+    ::close(child->output);
+    ::close(child->failure);
+    return ran;
+}
+
+std::vector<LandlockRule> systemRules()
+{
+    return {{"/usr", LandlockGrant::ReadExecute}, {"/lib", LandlockGrant::ReadExecute},
+            {"/lib64", LandlockGrant::ReadExecute}, {"/etc", LandlockGrant::Read},
+            {"/proc", LandlockGrant::Read}, {"/dev/null", LandlockGrant::Device}};
+}
+
+struct Listeners {
+    int udp = -1;
+    int port = 0;
+    int unixSocket = -1;
+    QString socketPath;
+    Listeners()
+    {
+        udp = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(udp, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        ::getsockname(udp, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        socketPath = test::freshFolder("confined-socket") + "/s";
+        unixSocket = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_un named{};
+        named.sun_family = AF_UNIX;
+        std::strncpy(named.sun_path, QFile::encodeName(socketPath).constData(), sizeof named.sun_path - 1);
+        ::bind(unixSocket, reinterpret_cast<sockaddr*>(&named), sizeof named);
+    }
+    ~Listeners()
+    {
+        ::close(udp);
+        ::close(unixSocket);
+    }
+    // Datagrams that reached either.
+    int heard() const
+    {
+        int count = 0;
+        char buffer[64];
+        while (::recv(udp, buffer, sizeof buffer, 0) > 0)
+            ++count;
+        while (::recv(unixSocket, buffer, sizeof buffer, 0) > 0)
+            ++count;
+        return count;
+    }
+};
+
+std::string reachScript(const Listeners& listeners, const QString& secret)
+{
+    const std::string port = std::to_string(listeners.port);
+    return "echo sent > /dev/udp/127.0.0.1/" + port + " 2>/dev/null && echo UDP-SENT;"
+           "echo sent > /dev/tcp/127.0.0.1/" + port + " 2>/dev/null && echo TCP-OPEN;"
+           "/usr/bin/python3 -c \"import socket; s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM); s.sendto(b'x', '" +
+           listeners.socketPath.toStdString() + "')\" 2>/dev/null && echo UNIX-SENT;"
+           "cat '" + secret.toStdString() + "' 2>/dev/null && echo SECRET-READ;"
+           "cat /etc/hostname >/dev/null 2>&1 && echo SYSTEM-READ;"
+           "kill -0 " + std::to_string(::getpid()) + " 2>/dev/null && echo SIGNALLED;"
+           "grep '^Seccomp:' /proc/self/status; echo \"uid $(id -u)\"; echo \"net $(readlink /proc/self/ns/net)\"";
+}
+
+std::string readlinkText(const char* path)
+{
+    char buffer[256];
+    const ssize_t n = ::readlink(path, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, std::size_t(n)) : std::string();
+}
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+}  // namespace
+
+TEST(ConfinedChild, NamespacesKeepItOffTheNetworkTheUsersFilesAndSockets)
+{
+    const KernelConfinement kernel = kernelConfinement();
+    if (!kernel.namespaces || kernel.landlockAbi < 6)
+        GTEST_SKIP() << "no user namespaces or Landlock below 6 here";
+    const Listeners listeners;
+    const QString secret = test::freshFolder("confined-secret") + "/secret.txt";
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("SECRET");
+    file.close();
+    ASSERT_TRUE(QFile(QDir::tempPath() + "/kvn-outside-only").open(QIODevice::WriteOnly));
+
+    ConfinedSpec spec;
+    spec.fence = NetworkFence::Namespaces;
+    spec.landlockAbi = kernel.landlockAbi;
+    spec.rules = systemRules();
+    spec.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
+    spec.covered = {"/tmp"};
+    spec.made = {"/tmp/home"};
+    spec.workingFolder = "/tmp/home";
+    const Ran ran = runConfined(spec, reachScript(listeners, secret) +
+                                          "; ls /tmp; echo mine > /tmp/home/made && cat /tmp/home/made");
+    EXPECT_EQ(ran.failure, "") << ran.output;
+    EXPECT_FALSE(has(ran.output, "UDP-SENT")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "TCP-OPEN")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "UNIX-SENT")) << ran.output;
+    EXPECT_EQ(listeners.heard(), 0);
+    EXPECT_FALSE(has(ran.output, "SECRET")) << ran.output;
+    EXPECT_TRUE(has(ran.output, "SYSTEM-READ")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "SIGNALLED")) << ran.output;
+    EXPECT_TRUE(has(ran.output, "Seccomp:\t2")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "uid 0")) << "no root inside: " << ran.output;
+    EXPECT_FALSE(has(ran.output, "net " + readlinkText("/proc/self/ns/net"))) << ran.output;
+    EXPECT_FALSE(has(ran.output, "kvn-outside-only")) << "the folder covered: " << ran.output;
+    EXPECT_TRUE(has(ran.output, "home\nmine")) << "its own folder: " << ran.output;
+    QFile::remove(QDir::tempPath() + "/kvn-outside-only");
+}
+
+TEST(ConfinedChild, TheSocketFilterAloneMakesNoNetworkSocket)
+{
+    const KernelConfinement kernel = kernelConfinement();
+    if (!kernel.seccomp || kernel.landlockAbi < 9)
+        GTEST_SKIP() << "no seccomp filters or Landlock below 9 here";
+    const Listeners listeners;
+    ConfinedSpec spec;
+    spec.fence = NetworkFence::SocketFilter;
+    spec.landlockAbi = kernel.landlockAbi;
+    spec.rules = systemRules();
+    const Ran ran = runConfined(spec, reachScript(listeners, "/nothing") +
+                                          "; /usr/bin/python3 -c \"import socket; socket.socketpair()\" && echo PAIR");
+    EXPECT_EQ(ran.failure, "") << ran.output;
+    EXPECT_FALSE(has(ran.output, "UDP-SENT")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "TCP-OPEN")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "UNIX-SENT")) << "a socket of the user's: " << ran.output;
+    EXPECT_EQ(listeners.heard(), 0);
+    EXPECT_TRUE(has(ran.output, "PAIR")) << "its own Unix sockets work: " << ran.output;
+    if (::geteuid() == 0)
+        EXPECT_TRUE(has(ran.output, "uid 65534")) << "a child of root runs as nobody: " << ran.output;
+    EXPECT_TRUE(has(ran.output, "Seccomp:\t2")) << ran.output;
+    EXPECT_TRUE(has(ran.output, "net " + readlinkText("/proc/self/ns/net"))) << ran.output;
+}
+
+TEST(ConfinedChild, AStepThatFailsIsReportedAndItsProgramNeverRuns)
+{
+    ConfinedSpec spec;
+    spec.fence = NetworkFence::SocketFilter;
+    spec.landlockAbi = 0;  // as a kernel without Landlock
+    const Ran ran = runConfined(spec, "echo RAN");
+    EXPECT_EQ(ran.failure, "applying its Landlock rules: Function not implemented");
+    EXPECT_EQ(ran.output, "");
+    EXPECT_TRUE(WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == 127) << ran.status;
+}
+
+}  // namespace kvn
