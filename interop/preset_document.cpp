@@ -552,7 +552,12 @@ void savePreset(const QString& path, const ProductionState& show) {
 }
 
 void savePreset(const QString& path, const ProductionState& show, const AppSettings& settings, Report& report) {
-    const QByteArray bytes = presetXml(show, settings, true, report).toUtf8();
+    QByteArray bytes;
+    try {
+        bytes = presetXml(show, settings, true, report).toUtf8();
+    } catch (const std::exception& e) {  // our document inside it refused (a show past a cap)
+        throw std::runtime_error("Unable to save " + path.toStdString() + ": " + e.what());
+    }
     QSaveFile file(path);
     const auto failed = [&] { return std::runtime_error(("Unable to save " + path + ": " + file.errorString()).toStdString()); };
     if (!file.open(QIODevice::WriteOnly)) throw failed();
