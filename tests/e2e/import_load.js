@@ -2,9 +2,9 @@
 // on each (import_load.peers.sh), asked over HTTP by a caller outside: a
 // macros import of 99,000 steps, one refused as past what settings.json
 // keeps, a vendor settings file beside them, a vendor preset of 59 MB
-// within its element cap (it opens, its peak memory within 4 times its
-// size and the elements it parses) and one of 59 MB past it (refused with
-// the cap, at once). Through each, and until three /api answers after it,
+// past the element cap (refused with the cap, at once) and one of 59 MB
+// within it (it opens, its peak memory within 4 times its size and the
+// show it makes). Through each, and until three /api answers after it,
 // the frame clock is never held up long by the program's own work;
 // import_load.check.sh judges /api's answers meanwhile (within 100 ms of
 // the program's own time).
@@ -65,27 +65,33 @@ answer = ask("get Function=VmixImportSettings&Value=" + encodeURIComponent(work 
              "the settings import beside the macros");
 expectTrue(answer.indexOf("200 ") === 0, "the settings imported: " + answer);
 
-var open = "Function=OpenPreset&Value=" + encodeURIComponent(work + "/wide.vmix");
+// The refusal first, while nothing else of the program grows: a show
+// opened before it is written to last.kavr beside it (its document once
+// more), which is no part of the refusal.
 kvn.hook("resetPeakMemory", "");
 var before = status("VmRSS");
-answer = ask("get " + open, "the open of the 59 MB preset");
-var peak = status("VmHWM") - before, size = fileMb("wide.vmix");
-kvn.log("the open took " + peak.toFixed(0) + " MB at its peak for a file of " + size.toFixed(1) + " MB: " +
-        (peak / size).toFixed(1) + " times");
-expectTrue(answer.indexOf("200 ") === 0, "opened: " + answer);
-// 4 times the file, and 400 bytes for each of its 920,000 elements (docs/limits.md).
-var most = 4 * size + 920000 * 400 / 1048576;
-expectTrue(peak <= most, "peak memory " + peak.toFixed(0) + " MB, at most " + most.toFixed(0));
-expectTrue(kvn.hook("stateXml", "").indexOf("<preset>" + work + "/wide.vmix</preset>") >= 0, "the show is the preset's");
-
-kvn.hook("resetPeakMemory", "");
-before = status("VmRSS");
 answer = ask("get Function=OpenPreset&Value=" + encodeURIComponent(work + "/dense.vmix"), "the open past the element cap");
-peak = status("VmHWM") - before;
+var peak = status("VmHWM") - before;
 kvn.log("the refusal took " + peak.toFixed(0) + " MB at its peak");
 expectEqual(answer.replace(/^500 ([0-9.]+|late) /, ""), "Unable to open " + work +
             "/dense.vmix: the file holds more than 1000000 XML elements", "refused with the cap");
 expectTrue(peak <= 4 * fileMb("dense.vmix"), "the refusal's peak memory: " + peak.toFixed(0) + " MB");
+
+var open = "Function=OpenPreset&Value=" + encodeURIComponent(work + "/wide.vmix");
+kvn.hook("resetPeakMemory", "");
+before = status("VmRSS");
+answer = ask("get " + open, "the open of the 59 MB preset");
+peak = status("VmHWM") - before;
+var size = fileMb("wide.vmix");
+kvn.log("the open took " + peak.toFixed(0) + " MB at its peak for a file of " + size.toFixed(1) + " MB: " +
+        (peak / size).toFixed(1) + " times");
+expectTrue(answer.indexOf("200 ") === 0, "opened: " + answer);
+// 4 times the file, and the show it makes, which keeps the document's
+// elements no reader knows as their text for writing back: about the
+// file's size again (docs/limits.md).
+var most = 5 * size;
+expectTrue(peak <= most, "peak memory " + peak.toFixed(0) + " MB, at most " + most.toFixed(0));
+expectTrue(kvn.hook("stateXml", "").indexOf("<preset>" + work + "/wide.vmix</preset>") >= 0, "the show is the preset's");
 
 kvn.writeFile("api-windows.txt", windows.join("\n") + "\n");
 "import load ok";
