@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class QObject;
+
 namespace kvn {
 
 struct PluginSlot;
@@ -24,6 +26,10 @@ struct AudioPluginHooks {
     std::function<std::vector<PluginInfo>()> list;
     // Starts a scan and returns at once; the next list shows its result.
     std::function<void()> rescan;
+    // Whether a scan runs now, and a way to hear once that it ended: `ended`
+    // runs at the end of the running scan unless `receiver` is gone by then.
+    std::function<bool()> scanning;
+    std::function<void(QObject* receiver, std::function<void()> ended)> whenScanned;
     // Opens the editor of a chain entry of a strip (its strip key).
     std::function<void(const std::string& stripKey, const PluginSlot& slot)> showEditor;
     // What the strip is to show of its plug-ins ("VST3: <name> stopped

@@ -9,6 +9,7 @@
 #include "model/hook_registry.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ inline constexpr HookSlot<bool(const std::string& source)> kRecordingProbe{"reco
 // Whether an input (by key) is being recorded on its own (an input
 // recording, the MultiCorder).
 inline constexpr HookSlot<bool(const std::string& inputKey)> kInputRecordingProbe{"inputRecording"};
+// Whether this machine has a working hardware video encoder; none until
+// the outputs have probed for one (beside the GUI thread, from start-up).
+inline constexpr HookSlot<std::optional<bool>()> kHardwareEncoderProbe{"hardwareEncoder"};
 // The display full-screen output `output` (0-3) is set to, or null.
 inline constexpr HookSlot<QScreen*(int output)> kFullscreenScreen{"fullscreenScreen"};
 

@@ -119,62 +119,135 @@ void InputList::removeInput(const std::string& keyText)
     const InputState* gone = store_.inputByKey(key);
     if (!gone)
         return;
-    const InputState copy = *gone;
+    RemovedInput removed{.input = *gone};
+    for (std::size_t slot = 0; slot < overlays_.previewOverlays().size(); ++slot)
+        if (overlays_.previewOverlays()[slot] == key)
+            removed.previewOverlays.push_back(int(slot));
     overlays_.forgetInput(key);
     store_.patch(
         [&](ProductionState& show) {
-            removedInputs_.push_back(copy);
-            if (removedInputs_.size() > kUndoDepth)
-                removedInputs_.erase(removedInputs_.begin());
             std::erase_if(show.inputs, [&](const InputState& input) { return input.key == key; });
             int number = 0;
             for (InputState& input : show.inputs) {
                 input.number = ++number;
-                for (LayerState& layer : input.layers)
-                    clearKey(layer.input, key);
+                for (std::size_t l = 0; l < input.layers.size(); ++l)
+                    if (input.layers[l].input == key) {
+                        input.layers[l].input.reset();
+                        removed.layers.emplace_back(input.key, l);
+                    }
                 if (input.mix) {
+                    if (input.mix->preview == key)
+                        removed.mixPreviews.push_back(input.key);
+                    if (input.mix->active == key)
+                        removed.mixProgrammes.push_back(input.key);
                     clearKey(input.mix->preview, key);
                     clearKey(input.mix->active, key);
                 }
             }
+            removed.preview = show.preview == key;
+            removed.programme = show.active == key;
             clearKey(show.preview, key);
             clearKey(show.active, key);
-            for (OverlayState& overlay : show.overlays) {
+            for (std::size_t c = 0; c < show.overlays.size(); ++c) {
+                OverlayState& overlay = show.overlays[c];
                 if (overlay.input == key) {
+                    const std::optional<OverlayPhase> phase = overlayPhase(overlay);
+                    if (phase == OverlayPhase::In || phase == OverlayPhase::On)
+                        removed.overlays.push_back(int(c));
                     overlay.input.reset();
                     setOverlayPhase(overlay, OverlayPhase::Off);
                 }
+                if (overlay.lastInput == key)
+                    removed.lastOverlays.push_back(int(c));
                 clearKey(overlay.lastInput, key);
             }
-            for (std::optional<std::string>& slot : show.dynamic.input)
-                clearKey(slot, key);
+            for (std::size_t d = 0; d < show.dynamic.input.size(); ++d)
+                if (show.dynamic.input[d] == key) {
+                    show.dynamic.input[d].reset();
+                    removed.dynamicSlots.push_back(d);
+                }
             if (switcher_.forgetInput(key)) {
                 show.transitionActive = false;
                 show.transitionProgress = 0;
             }
+            removedInputs_.push_back(std::move(removed));
+            if (removedInputs_.size() > kUndoDepth)
+                removedInputs_.erase(removedInputs_.begin());
+            show.ui.closedInputs.clear();
+            for (const RemovedInput& entry : removedInputs_)
+                show.ui.closedInputs.push_back(entry.input);
         },
         true);
     inputsChanged_();
 }
+
+namespace {
+
+// `slot` takes `key` when nothing took it since the removal.
+void refill(std::optional<std::string>& slot, const std::string& key)
+{
+    if (!slot || slot->empty())
+        slot = key;
+}
+
+// The removed input's references, into the slots that are still empty.
+void restoreReferences(ProductionState& show, const RemovedInput& removed, const std::string& key)
+{
+    if (removed.programme)
+        refill(show.active, key);
+    if (removed.preview)
+        refill(show.preview, key);
+    for (const int c : removed.lastOverlays)
+        if (std::size_t(c) < show.overlays.size())
+            refill(show.overlays[std::size_t(c)].lastInput, key);
+    for (InputState& input : show.inputs) {
+        for (const auto& [owner, layer] : removed.layers)
+            if (owner == input.key && layer < input.layers.size())
+                refill(input.layers[layer].input, key);
+        if (!input.mix)
+            continue;
+        if (std::find(removed.mixProgrammes.begin(), removed.mixProgrammes.end(), input.key) != removed.mixProgrammes.end())
+            refill(input.mix->active, key);
+        if (std::find(removed.mixPreviews.begin(), removed.mixPreviews.end(), input.key) != removed.mixPreviews.end())
+            refill(input.mix->preview, key);
+    }
+    for (const std::size_t d : removed.dynamicSlots)
+        if (d < show.dynamic.input.size())
+            refill(show.dynamic.input[d], key);
+}
+
+}  // namespace
 
 void InputList::undoRemove()
 {
     if (removedInputs_.empty())
         return;
     requireRoom();
+    RemovedInput removed = std::move(removedInputs_.back());
+    removedInputs_.pop_back();
+    InputState& input = removed.input;
+    const bool keyInUse = store_.inputByKey(input.key) != nullptr;
+    if (keyInUse || input.key.empty())
+        input.key = makeUuid();
+    const std::string key = input.key;
     store_.patch(
         [&](ProductionState& show) {
-            InputState input = std::move(removedInputs_.back());
-            removedInputs_.pop_back();
-            const bool keyInUse = std::any_of(show.inputs.begin(), show.inputs.end(),
-                                              [&](const InputState& other) { return other.key == input.key; });
-            if (keyInUse || input.key.empty())
-                input.key = makeUuid();
             const std::size_t at = insertionIndex(input.number, show.inputs.size());
             show.inputs.insert(show.inputs.begin() + std::ptrdiff_t(at), std::move(input));
+            restoreReferences(show, removed, key);
+            if (!show.ui.closedInputs.empty())
+                show.ui.closedInputs.pop_back();
         },
         true);
     store_.renumberInputs();
+    for (const int slot : removed.previewOverlays)
+        if (overlays_.previewOverlays()[std::size_t(slot)].empty())
+            overlays_.togglePreviewOverlay(slot, key);
+    for (const int channel : removed.overlays) {
+        const std::vector<OverlayState>& channels = store_.state.overlays;
+        if (std::size_t(channel) < channels.size() && !channels[std::size_t(channel)].input)
+            overlays_.overlayIn(channel, key);
+    }
     inputsChanged_();
 }
 

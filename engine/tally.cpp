@@ -79,18 +79,8 @@ void Tally::computeTally()
     const TallyExpansion tally{store_, runs};
 
     std::set<std::string> programme;
-    tally.expand(show.active, programme);
-    // During a transition both ends and the stinger are on air.
-    if (const auto run = runs.find(kMainMix); run != runs.end()) {
-        tally.expand(run->second.from, programme);
-        tally.expand(run->second.to, programme);
-        tally.expand(run->second.stingerInput, programme, 0);
-    }
-    // An overlay counts from the start of its in until it is off.
-    const std::size_t drawn = std::min<std::size_t>(show.overlays.size(), kDrawnOverlayChannels);
-    for (std::size_t c = 0; c < drawn; ++c)
-        if (overlayPhase(show.overlays[c]) != OverlayPhase::Off)
-            tally.expand(show.overlays[c].input, programme);
+    for (const auto& [place, root] : airRoots())
+        tally.expand(root, programme, 0);
 
     std::set<std::string> preview;
     tally.expand(show.preview, preview);
@@ -156,6 +146,49 @@ void Tally::computeTally()
         store_.touch();
         audioMix_.applyMixConfig();
     }
+}
+
+std::vector<std::pair<int, std::string>> Tally::airRoots() const
+{
+    const ProductionState& show = store_.state;
+    std::vector<std::pair<int, std::string>> roots;
+    auto add = [&roots](int place, const std::optional<std::string>& key) {
+        if (key && !key->empty())
+            roots.emplace_back(place, *key);
+    };
+    add(-1, show.active);
+    // During a transition both ends and the stinger are on air.
+    if (const auto run = switcher_.runs().find(kMainMix); run != switcher_.runs().end()) {
+        add(-1, run->second.from);
+        add(-1, run->second.to);
+        add(-1, run->second.stingerInput);
+    }
+    // An overlay counts from the start of its in until it is off.
+    const std::size_t drawn = std::min<std::size_t>(show.overlays.size(), kDrawnOverlayChannels);
+    for (std::size_t c = 0; c < drawn; ++c)
+        if (overlayPhase(show.overlays[c]) != OverlayPhase::Off)
+            add(int(c), show.overlays[c].input);
+    return roots;
+}
+
+std::vector<AirPlace> Tally::placesOnAir(const std::string& key) const
+{
+    const TallyExpansion tally{store_, switcher_.runs()};
+    std::vector<AirPlace> places;
+    for (const auto& [place, root] : airRoots()) {
+        std::set<std::string> shown;
+        tally.expand(root, shown, 0);
+        if (!shown.contains(key))
+            continue;
+        const AirPlace found{place, root == key ? std::string() : root};
+        const auto same = std::find_if(places.begin(), places.end(),
+                                       [place](const AirPlace& p) { return p.overlay == place; });
+        if (same == places.end())
+            places.push_back(found);
+        else if (found.through.empty())
+            *same = found;  // shown there itself as well as through another
+    }
+    return places;
 }
 
 std::string Tally::tallyString() const

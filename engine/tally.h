@@ -17,6 +17,16 @@ class OverlayChannels;
 class Store;
 class Switcher;
 
+// One place where an input is on air: the Output (the programme, both ends
+// of its transition, its stinger) or a drawn overlay channel that is not
+// off. `through` is the key of the input that carries it there (a Mix, an
+// input with layers, a virtual copy); empty when the input is that root.
+struct AirPlace {
+    int overlay = -1;  // -1 the Output, else the channel (0 is overlay 1)
+    std::string through;
+    bool operator==(const AirPlace&) const = default;
+};
+
 class Tally {
 public:
     // Where the publication is announced.
@@ -39,6 +49,9 @@ public:
     std::string tallyString() const;
     const std::set<std::string>& programmeSet() const { return programme_; }
     const std::set<std::string>& previewSet() const { return preview_; }
+    // Where the input is on air now, the Output first, each place once;
+    // empty when it is off air. Read from the show, not the last tally.
+    std::vector<AirPlace> placesOnAir(const std::string& key) const;
     // Announces a changed tally text and every activator entry whose value
     // changed, in key order.
     void publishActs();
@@ -50,6 +63,9 @@ public:
     void clear();
 
 private:
+    // The inputs that put others on air, each with its place.
+    std::vector<std::pair<int, std::string>> airRoots() const;
+
     Store& store_;
     const Switcher& switcher_;
     const OverlayChannels& overlays_;

@@ -13,6 +13,7 @@
 #include "model/json.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "outputs/encoder/encoder_choice.h"
 #include "outputs/encoder/session.h"
 #include "outputs/encoder/sink.h"
 #include "outputs/fullscreen_placement.h"
@@ -262,6 +263,14 @@ void kvn_module_init_outputs(const ModuleContext& context)
         });
         context.outputProbes->install(kInputRecordingProbe,
                                       [&outputs](const std::string& key) { return outputs.recordsInput(key); });
+        // Probed from start-up, so that the windows know before they open.
+        outputs.encoderAvailability();
+        context.outputProbes->install(kHardwareEncoderProbe, []() -> std::optional<bool> {
+            std::optional<enc::HardwareEncoders> names;
+            if (!enc::cachedHardwareEncoders(&names) || !names)
+                return std::nullopt;
+            return !names->first.empty() || !names->second.empty();
+        });
     }
     if (context.monitorOverlays)
         context.monitorOverlays->add(
@@ -282,6 +291,15 @@ void kvn_module_init_outputs(const ModuleContext& context)
     context.testHooks.add(
         {"outputs.splitMinute", [&outputs](const std::string& ms) { return splitMinute(outputs, ms); }});
     context.testHooks.add({"outputs.hideProtocol", &hideProtocol});
+    // What the hardware encoder probe found: {"probed", "h264", "hevc"}.
+    context.testHooks.add({"outputs.hardwareEncoders", [](const std::string&) {
+                               std::optional<enc::HardwareEncoders> names;
+                               const bool probed = enc::cachedHardwareEncoders(&names) && names;
+                               return nlohmann::json{{"probed", probed},
+                                                     {"h264", probed ? names->first : ""},
+                                                     {"hevc", probed ? names->second : ""}}
+                                   .dump();
+                           }});
     // Holds up each picture's encoding by the given milliseconds (0: off).
     context.testHooks.add({"outputs.encodeDelay", [](const std::string& ms) {
                                enc::setTestEncodeDelayMs(std::atoi(ms.c_str()));

@@ -1,10 +1,11 @@
 // The window kit's part in start-up: the application sheet, the theme (again
-// on every settings change) and toasts, filled in before main; and its test
-// entry points.
+// on every settings change) and toasts, filled in before main; where file
+// dialogs start; and its test entry points.
 #include "app/module_registry.h"
 #include "app/startup_hooks.h"
 #include "app/test_hooks.h"
 #include "engine/engine.h"
+#include "ui/kit/file_dialog_folders.h"
 #include "ui/kit/theme.h"
 #include "ui/monitor/input_preview.h"
 #include "ui/windows/message_boxes.h"
@@ -31,6 +32,8 @@ KVN_MODULE(70, uikit)
 
 void kvn_module_init_uikit(const ModuleContext& context)
 {
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        installFileDialogFolders(*application);
     if (Engine* engine = context.engine)
         context.testHooks.add({"openInputPreview", [engine](const std::string& key) {
                                    openInputPreview(*engine, key);

@@ -66,6 +66,10 @@ void fillAudioHooks(PluginManager& manager)
         return list;
     };
     hooks.rescan = [&manager] { manager.scan(true); };
+    hooks.scanning = [&manager] { return manager.isScanning(); };
+    hooks.whenScanned = [&manager](QObject* receiver, std::function<void()> ended) {
+        QObject::connect(&manager, &PluginManager::scanFinished, receiver, std::move(ended), Qt::SingleShotConnection);
+    };
     hooks.showEditor = [&manager](const std::string& owner, const PluginSlot& slot) {
         manager.showEditor(owner, slot);
     };

@@ -15,10 +15,22 @@ extern "C" {
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <mutex>
+#include <set>
 
 namespace kvn::enc {
 
 namespace {
+// Whether this run has not yet said that the codec's hardware encoder is
+// missing: the machine stays without one, so it is said once, not at
+// every start of a take or stream. Any encode thread.
+bool firstMissingHardware(const std::string& codec)
+{
+    static std::mutex mutex;
+    static std::set<std::string> said;
+    std::lock_guard lock(mutex);
+    return said.insert(codec).second;
+}
 
 constexpr int kVaapiSurfaces = 16;
 constexpr char kVaapiDevice[] = "/dev/dri/renderD128";
@@ -246,7 +258,8 @@ bool Session::Impl::openVideo(std::string& error)
             earlierFailed = true;
             continue;
         }
-        if (video.hardware && earlierFailed && !isHardwareEncoder(name) && anyHardware && status)
+        if (video.hardware && earlierFailed && !isHardwareEncoder(name) && anyHardware && status
+            && firstMissingHardware(video.codec))
             status("no hardware " + video.codec + " encoder available (" + lastFailure + "), encoding with " + name
                        + " on the CPU",
                    false, -1);

@@ -16,6 +16,7 @@
 #include "outputs/windows/form_helpers.h"
 #include "outputs/windows/window_text.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/hardware_encoder_box.h"
 #include "ui/kit/icons.h"
 #include "ui/windows/message_boxes.h"
 
@@ -221,6 +222,11 @@ MultiCorderWindow::MultiCorderWindow(Engine& engine, Outputs& outputs, QWidget* 
     table_->setColumnWidth(1, 150);
     table_->setColumnWidth(4, 90);
     table_->verticalHeader()->setVisible(false);
+    // Every row whole: as high as its check box and Record button, a long
+    // folder on one line, shortened in its middle (the tip holds it all).
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->setWordWrap(false);
+    table_->setTextElideMode(Qt::ElideMiddle);
     table_->setSelectionMode(QAbstractItemView::NoSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     bodyLayout->addWidget(table_, 1);
@@ -237,6 +243,8 @@ MultiCorderWindow::MultiCorderWindow(Engine& engine, Outputs& outputs, QWidget* 
     holderLayout->addWidget(unsupported_);
     footerLayout->insertWidget(0, unsupportedHolder);
     QPushButton* folder = addButton(QStringLiteral("Change Recording Folder"), false, false);
+    QPushButton* close = addButton(QStringLiteral("Close"), true, false);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
 
     connect(audio, &QComboBox::currentIndexChanged, this, [this, audio] {
         const std::string value = comboValue(audio);
@@ -350,6 +358,7 @@ void MultiCorderWindow::rebuildFields()
                                     [](MultiCorderSettings& s, const std::string& v) { s.profile = v; });
         addFormRow(grid, QStringLiteral("Video Bit Rate"), {rate, unitLabel(QStringLiteral("Mbps")), profile}, kRowLabelWidth);
         QCheckBox* hardware = optionBox(QStringLiteral("Use Hardware Encoder"), m.hwEncoder);
+        showHardwareChoice(hardware, m.hwEncoder);
         QCheckBox* tolerant = optionBox(QStringLiteral("Fault Tolerant"), m.faultTolerant);
         connect(hardware, &QCheckBox::toggled, this,
                 [this](bool on) { set([on](MultiCorderSettings& s) { s.hwEncoder = on; }); });

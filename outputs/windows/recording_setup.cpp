@@ -8,6 +8,7 @@
 #include "outputs/windows/form_helpers.h"
 #include "outputs/windows/window_text.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/hardware_encoder_box.h"
 #include "ui/kit/field_commit.h"
 #include "ui/kit/icons.h"
 #include "ui/windows/message_boxes.h"
@@ -387,6 +388,8 @@ void RecordingSetup::addRows()
             bool RecorderSettings::*field = hw ? &RecorderSettings::hwEncoder : &RecorderSettings::faultTolerant;
             auto* box = new QCheckBox(hw ? QStringLiteral("Use Hardware Encoder") : QStringLiteral("Fault Tolerant"));
             box->setChecked(r.*field);
+            if (hw)
+                showHardwareChoice(box, r.*field);
             addFormRow(grid_, QString(), {box}, kLabelWidth);
             connect(box, &QCheckBox::toggled, this, [this, field](bool on) { recorder().*field = on; });
             break;

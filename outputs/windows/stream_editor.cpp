@@ -11,6 +11,7 @@
 #include "outputs/windows/streaming_settings.h"
 #include "outputs/windows/window_text.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/hardware_encoder_box.h"
 #include "ui/kit/icons.h"
 
 #include <QCheckBox>
@@ -282,10 +283,10 @@ void StreamingSettingsWin::showApplication()
     const StreamingDestination& d = slot();
     const int app = application_->findData(qtext(d.application));
     application_->setCurrentIndex(app >= 0 ? app : 1);
-    hwEncoder_->setChecked(d.hwEncoder);
     const std::string hardware = outputs_.encoderAvailability().first;
     hwEncoder_->setToolTip(hardware.empty() ? QStringLiteral("No hardware encoder detected (software encoder is used)")
                                             : QStringLiteral("Hardware encoder: ") + qtext(hardware));
+    showHardwareChoice(hwEncoder_, d.hwEncoder);
     const bool liveLan = d.destination == "LiveLAN";
     message_->setText(liveLan ? QStringLiteral("LiveLAN: the stream is served by the Web Controller at /livelan")
                               : QString());

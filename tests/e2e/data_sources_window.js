@@ -95,7 +95,7 @@ kvn.log("expect-media data_sources_window.png stream:0:width=1000");
 // --- Export, then import into the same show ---
 addMenu("Export", "act(kvn.typeInto('Export Data Sources', 'DataSources.json', 'exported.json', 'return'), 'the file name')");
 waitFor(function () { return kvn.windows().indexOf("Data Sources exported") >= 0; }, "the export toast", 10000);
-var exported = JSON.parse(kvn.readFile("exported.json"));
+var exported = JSON.parse(kvn.readFile("home/exported.json"));  // where the file dialog starts
 expectEqual(exported.format, "Kavren-datasources", "the file's format");
 expectEqual(exported.dataSources.length, 1, "exported records");
 expectEqual(exported.dataSources[0].tables.length, 0, "exported tables");

@@ -1,5 +1,5 @@
 # A 60 s clip of four 15 s quarters (red, green, blue, white) and three short
-# clips for a list; the file dialog starts in the work folder.
+# clips for a list in the home folder, where the file dialog starts.
 set -e
 "$FFMPEG" -nostdin -v error \
     -f lavfi -i "color=red:s=320x180:r=25:d=15" -f lavfi -i "color=green:s=320x180:r=25:d=15" \
@@ -8,6 +8,6 @@ set -e
     -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p Clip.mp4
 for colour in yellow cyan magenta; do
     "$FFMPEG" -nostdin -v error -f lavfi -i "color=$colour:s=320x180:r=25:d=2" \
-        -c:v libx264 -preset ultrafast -pix_fmt yuv420p "$colour.mp4"
+        -c:v libx264 -preset ultrafast -pix_fmt yuv420p "home/$colour.mp4"
 done
 printf '%s' "$WORK" >work-folder.txt

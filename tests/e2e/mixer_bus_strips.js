@@ -4,7 +4,8 @@
 // every input strip in the flow in its order, on the very turn of the
 // change and every turn after it (they were all taken out and built again
 // a few a turn, so the strips under the pointer changed while it did);
-// routing it off again takes only that strip away.
+// routing it off again takes only that strip away. The input strips' Master
+// bus buttons read "Master" (tesseract on the window's picture).
 // screen: 1366x768 1
 // peers: desktop
 var work = kvn.readFile("work-folder.txt");
@@ -55,6 +56,22 @@ expectEqual(after.length, before.length + 1, "one strip more: " + after);
 kvn.log("flow after bus A: " + after);
 expectEqual(after.indexOf("Master") + 1, after.indexOf(after.filter(function (n) { return /^(Bus )?A$/.test(n); })[0]),
             "bus A's strip after the Master: " + after);
+
+// Each input strip's Master bus button reads the bus's name (an "M" beside
+// the speaker read as Mute), whole inside its strip beside bus A's button.
+var masters = [];
+rects(kvn.tipButtons("", "Master")).forEach(function (m) {
+    if (!masters.some(function (n) { return JSON.stringify(n) === JSON.stringify(m); }))
+        masters.push(m);
+});
+var strips = rects(kvn.widgetRects("", "kvn::Strip"));
+expectEqual(masters.length, 7, "a Master button on each input strip: " + kvn.tipButtons("", "Master"));
+masters.forEach(function (m) {
+    expectTrue(strips.some(function (s) { return m.x >= s.x && m.x + m.w <= s.x + s.w; }), "inside its strip: " + JSON.stringify(m));
+});
+var main = kvn.windows().split("|").filter(function (t) { return /^Kavren( - |$)/.test(t); })[0];
+expectTrue(kvn.snapshotWindow(main, "bus-buttons.png"), "the mixer's picture");
+kvn.log("expect-text bus-buttons.png " + [masters[0].x, masters[0].y, masters[0].w, masters[0].h].join(",") + " Master");
 
 kvn.updateSettings(JSON.stringify({audioOutputs: {buses: {A: {device: "None"}}}}));
 expectEqual(flow(), before, "bus A off: the strips as before");

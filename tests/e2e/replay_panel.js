@@ -20,14 +20,27 @@ function cells(row) { return row.replace(/^\*/, "").split(" \u00A6 "); }
 function pixel(png, x, y, colour, tolerance) {
     kvn.log("expect-pixel " + png + " " + Math.round(x) + "," + Math.round(y) + " " + colour + " " + (tolerance || 12));
 }
-// The centre of a cell of the event table of `title`.
-function cellCentre(title, row, column) {
+// The centre of a cell of the event table of `title` (below `header`,
+// read now when not given).
+function cellCentre(title, row, column, header) {
     var widths = [44, 86, 86, 80, 50];
-    var header = rectOf(title, "replayEventsHeader");
+    header = header || rectOf(title, "replayEventsHeader");
     var x = header.x;
     for (var c = 0; c < column; ++c)
         x += widths[c];
     return {x: x + widths[column] / 2, y: header.y + header.h + row * 17 + 8};
+}
+// A window's snapshot with the places `places()` reads as the picture
+// shows them: a layout still settling (on busy cores) moves widgets between
+// a read and the picture, so both are taken again until they agree.
+function snapshotWith(title, png, places) {
+    for (var turn = 0; turn < 50; ++turn) {
+        var before = JSON.stringify(places());
+        expectTrue(kvn.snapshotWindow(title, png), "the picture " + png);
+        if (JSON.stringify(places()) === before)
+            return JSON.parse(before);
+    }
+    throw new Error(png + ": the window's layout never settled");
 }
 
 kvn.updateSettings(JSON.stringify({display: {outputSize: "640x360", frameRate: "PAL 25p"}}));
@@ -87,12 +100,13 @@ waitFor(function () { return config().speed === 0.65; }, "speed 0.65: " + config
 // The selected row's colour and the panel's red line, for the pictures.
 expectTrue(kvn.clickTableRow(W, 0), "select the first row");
 waitFor(function () { return rows()[0].charAt(0) === "*"; }, "the first row selected");
-var panel = rectOf(W, "replayPanel");
-var idCell = cellCentre(W, 0, 0);
-expectTrue(kvn.snapshotWindow(W, "panel.png"), "the panel's picture");
+var shown = snapshotWith(W, "panel.png", function () {
+    return {panel: rectOf(W, "replayPanel"), header: rectOf(W, "replayEventsHeader")};
+});
+var panel = shown.panel, header = shown.header;
+var idCell = cellCentre(W, 0, 0, header);
 pixel("panel.png", panel.x + 200, panel.y + 4, "#8B0000");
 pixel("panel.png", idCell.x + 18, idCell.y, "#D84D12", 16);
-var header = rectOf(W, "replayEventsHeader");
 pixel("panel.png", header.x + 346 + 4, header.y + 3, "#006400", 12);  // camera 1, which channel A shows
 pixel("panel.png", header.x + 456 + 4, header.y + 3, "#1A3C75", 12);  // camera 2
 
@@ -129,8 +143,7 @@ waitFor(function () { return show().ui.replayVisible === false; }, "the bottom p
 expectEqual(rows(C), docked, "the same events");
 // The input list is as wide as the window now: the mini lies in view.
 waitFor(function () { var m = rects(W, "replayMini")[0]; return m && m.y + m.h < 700; }, "the mini in view");
-var mini = rectOf(W, "replayMini");
-expectTrue(kvn.snapshotWindow(W, "mini.png"), "the mini's picture");
+var mini = snapshotWith(W, "mini.png", function () { return rectOf(W, "replayMini"); });
 pixel("mini.png", mini.x + 2, mini.y + mini.h - 3, "#1E2328", 10);
 kvn.patchInput(replay, JSON.stringify({source: {replay: {events: config().events.map(function (e, i) {
     return i === 1 ? Object.assign(e, {tags: ["Goal"]}) : e; })}}}));
@@ -151,7 +164,9 @@ eventually(function () {
     expectTrue(nearHex(got[0].split(",").map(Number), "C03020", 40) && nearHex(got[1].split(",").map(Number), "2040C0", 40),
                "channels A and B: " + got);
 });
-expectTrue(kvn.snapshotWindow(C, "multiview.png"), "the MultiView's picture");
+tiles = snapshotWith(C, "multiview.png", function () {
+    return rects(C, "kvn::MonitorView").sort(function (a, b) { return a.x - b.x || a.y - b.y; });
+});
 pixel("multiview.png", tiles[0].x + tiles[0].w / 2, tiles[0].y + tiles[0].h / 2, "#C03020", 40);
 pixel("multiview.png", tiles[1].x + tiles[1].w / 2, tiles[1].y + tiles[1].h / 2, "#2040C0", 40);
 

@@ -56,7 +56,8 @@ expectTrue(kvn.clickButton(S, "Remove"), "Remove the copy");
 expectEqual(stored().shortcuts.map(function (s) { return s.id; }), ["k1", "m1", "k2"], "the copy removed");
 
 // Export, then Import of the same file with Add: the list twice, the
-// copies under new ids (jq on the exported file after the run as well).
+// copies under new ids (jq on the exported file, in the home folder where
+// the file dialog starts, after the run as well).
 inModal("Export Shortcuts", function () { kvn.clickButton(S, "Export"); }, function () { return true; }, function () {
     expectTrue(kvn.typeInto("Export Shortcuts", "Kavren Shortcuts.json", "exported.json", "return"), "the file name");
 });
@@ -68,8 +69,8 @@ function fileHolds(name, list) {
         return false;
     }
 }
-waitFor(function () { return fileHolds("exported.json", stored().shortcuts); }, "the file holds the stored list");
-kvn.log("expect-jq exported.json [.[].id]==[\"k1\",\"m1\",\"k2\"] and .[2].modifiers==[\"Ctrl\"]");
+waitFor(function () { return fileHolds("home/exported.json", stored().shortcuts); }, "the file holds the stored list");
+kvn.log("expect-jq home/exported.json [.[].id]==[\"k1\",\"m1\",\"k2\"] and .[2].modifiers==[\"Ctrl\"]");
 // The Replace or Add question follows once the file has been read.
 kvn.when('kvn.widgetTexts("Kavren").indexOf("Replace the existing Shortcuts") >= 0', 'kvn.answerModal("Add", 0)',
          'kvn.log("no Replace or Add question")', 15000);
@@ -106,7 +107,7 @@ expectEqual(stored().activators.map(function (a) { return a.id; }), ["a1", "a2"]
 inModal("Export Activators", function () { kvn.clickButton(S, "Export"); }, function () { return true; }, function () {
     expectTrue(kvn.typeInto("Export Activators", "Kavren Activators.json", "activators.json", "return"), "the file");
 });
-waitFor(function () { return fileHolds("activators.json", stored().activators); }, "the exported activators");
+waitFor(function () { return fileHolds("home/activators.json", stored().activators); }, "the exported activators");
 inModal("Import Activators", function () { kvn.clickButton(S, "Import"); }, function () { return true; }, function () {
     expectTrue(kvn.typeInto("Import Activators", "", "activators.json", "return"), "the file");
 });
@@ -148,7 +149,7 @@ expectEqual(stored().scripts.map(function (s) { return s.name; }), ["ToRed"], "L
 expectEqual(kvn.hook("scriptRunning"), "", "nothing runs");
 
 expectTrue(kvn.clickButton(S, "Cancel"), "Cancel");
-kvn.log("expect-jq activators.json [.[].id]==[\"a1\",\"a2\"]");
+kvn.log("expect-jq home/activators.json [.[].id]==[\"a1\",\"a2\"]");
 kvn.log("expect-jq data/settings.json [.activators[].noteFrom]==[36,50,36,50] and [.scripts[].name]==[\"ToRed\"]"
         + " and .shortcuts==[]");
 "done";

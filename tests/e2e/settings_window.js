@@ -83,7 +83,7 @@ kvn.updateSettings(JSON.stringify({web: {password: "e2e-Secret-77"}}));
 kvn.openSettings("alerts");
 throughFileDialog("Export", "Export Settings", "Kavren Settings.json", "exported.json");
 waitFor(function () { return toastShown("Exported"); }, "the export toast");
-expectTrue(kvn.fileExists("exported.json"), "the exported file");
+expectTrue(kvn.fileExists("home/exported.json"), "the exported file, where the file dialog starts");
 closeWindow("Cancel");
 
 // --- A change stored, then Import of the export and OK brings it back ---

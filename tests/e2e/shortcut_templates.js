@@ -48,7 +48,7 @@ function body() {
     pick("Stream Deck 15");
     expectTrue(kvn.widgetTexts(T).indexOf("15 shortcuts") >= 0, "the count");
     throughFileDialog("Export", "Export Shortcuts", "Stream Deck 15.json", "sd15.json");
-    waitFor(function () { return kvn.fileExists("sd15.json"); }, "the exported file");
+    waitFor(function () { return kvn.fileExists("home/sd15.json"); }, "the exported file");
 
     throughFileDialog("Import", "Import Shortcuts", "", "sd15.json");
     waitFor(function () { return current() === "Stream Deck 15 (2)"; }, "the import selected: " + kvn.listItems(T));
@@ -69,7 +69,7 @@ function body() {
     var r = rectOf(T, "picture");
     picture = {w: Math.max(560, r.w - 2 - 18), h: 276 + 18 * 5 + 30};
     throughFileDialog("Save Graphic", "Save Graphic", "Stream Deck 15 (2).png", "sd.png");
-    waitFor(function () { return kvn.fileExists("sd.png"); }, "the saved graphic");
+    waitFor(function () { return kvn.fileExists("home/sd.png"); }, "the saved graphic");
 }
 
 kvn.updateSettings(JSON.stringify({shortcuts: []}));
@@ -92,16 +92,16 @@ kvn.log("expect-jq data/settings.json .shortcuts[38].midi.note==23");
 // The picture: 2W x 2H (the Stream Deck's 276 px and five legend rows); its keys at
 // x0 = (W - 368) / 2, 76 apart, each with a badge 3 px inside its corner.
 var W = picture.w, H = picture.h;
-kvn.log("expect-media sd.png stream:v:0:width=" + 2 * W);
-kvn.log("expect-media sd.png stream:v:0:height=" + 2 * H);
+kvn.log("expect-media home/sd.png stream:v:0:width=" + 2 * W);
+kvn.log("expect-media home/sd.png stream:v:0:height=" + 2 * H);
 var x0 = (W - 368) / 2;
 // The corners and the middle of the block (each judge decodes the file once).
 [0, 4, 7, 10, 14].forEach(function (i) {
     var kx = x0 + 76 * (i % 5), ky = 30 + 76 * Math.floor(i / 5);
-    kvn.log("expect-pixel sd.png " + Math.round(2 * (kx + 4.5)) + "," + Math.round(2 * (ky + 4.5)) + " #0B7A0B 24");
-    kvn.log("expect-pixel sd.png " + Math.round(2 * (kx + 58)) + "," + Math.round(2 * (ky + 8)) + " #1D3A1D 16");
+    kvn.log("expect-pixel home/sd.png " + Math.round(2 * (kx + 4.5)) + "," + Math.round(2 * (ky + 4.5)) + " #0B7A0B 24");
+    kvn.log("expect-pixel home/sd.png " + Math.round(2 * (kx + 58)) + "," + Math.round(2 * (ky + 8)) + " #1D3A1D 16");
 });
-kvn.log("expect-pixel sd.png " + Math.round(2 * (x0 - 10)) + ",40 #111111 8");
-kvn.log("expect-text sd.png " + Math.round(2 * x0) + ",60,152,128 F13");
-kvn.log("expect-text sd.png " + Math.round(2 * (x0 + 76)) + ",60,152,128 F14");
+kvn.log("expect-pixel home/sd.png " + Math.round(2 * (x0 - 10)) + ",40 #111111 8");
+kvn.log("expect-text home/sd.png " + Math.round(2 * x0) + ",60,152,128 F13");
+kvn.log("expect-text home/sd.png " + Math.round(2 * (x0 + 76)) + ",60,152,128 F14");
 "ok";

@@ -133,7 +133,7 @@ picture("preset.png");
 kvn.log("expect-text preset.png " + HEADLINE + " SECONDHALF");
 whenActive("Export Presets", "kvn.typeInto('Export Presets', 'Score board Presets.json', 'exported.json', 'return')");
 expectTrue(kvn.click(W, "Export"), "Export");
-kvn.log('expect-jq exported.json length == 5 and .[1] == {"Headline.Text": "SECOND HALF"} and .[3]["Score.Text"] == "LEAD 30"');
+kvn.log('expect-jq home/exported.json length == 5 and .[1] == {"Headline.Text": "SECOND HALF"} and .[3]["Score.Text"] == "LEAD 30"');
 importPresets("exported.json");
 var presets = input(key).gt.presets;
 expectEqual(presets.slice(5), presets.slice(0, 5), "the exported presets imported back");

@@ -1,8 +1,9 @@
 #!/bin/bash
 # A title file of a dark plate with two text layers (Headline.Text at the
 # default size 48, Score.Text large) for the editor's Title input, the CSV
-# table its data source reads, and preset files to import: JSON, CSV, text,
-# and a JSON array of plain words that must fail.
+# table its data source reads, and preset files to import (in the home
+# folder, where the file dialog starts): JSON, CSV, text, and a JSON array
+# of plain words that must fail.
 set -eu
 titles="$WORK/home/Documents/KavrenStorage/Titles"
 mkdir -p "$titles"
@@ -18,7 +19,7 @@ cat >"$titles/score.kavrtitle" <<'TITLE'
 TITLE
 printf 'Team,Score\nLions,NIL\nBears,SEVEN\n' >"$WORK/scores.csv"
 printf '[{"Headline.Text":"FIRST HALF","Score.Text":"LEAD 10"},"{\\"Headline.Text\\":\\"SECOND HALF\\"}"]\n' \
-    >"$WORK/presets.json"
-printf 'EXTRA TIME,LEAD 20\n' >"$WORK/presets.csv"
-printf 'PENALTIES\tLEAD 30\n\nFULL TIME\n' >"$WORK/presets.txt"
-printf '["plain", "words"]\n' >"$WORK/words.json"
+    >"$WORK/home/presets.json"
+printf 'EXTRA TIME,LEAD 20\n' >"$WORK/home/presets.csv"
+printf 'PENALTIES\tLEAD 30\n\nFULL TIME\n' >"$WORK/home/presets.txt"
+printf '["plain", "words"]\n' >"$WORK/home/words.json"

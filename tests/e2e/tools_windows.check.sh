@@ -1,8 +1,9 @@
 #!/bin/bash
-# The log tools_windows.js saved through Save Log: every section heading,
-# the scan's last line, and no stream id of the SRT output that ran.
+# The log tools_windows.js saved through Save Log (in the home folder, where
+# the file dialog starts): every section heading, the scan's last line, and
+# no stream id of the SRT output that ran.
 set -e
-log="Kavren Diagnostics.txt"
+log="home/Kavren Diagnostics.txt"
 [ -f "$log" ] || { echo "no $log" >&2; exit 1; }
 for heading in Graphics Displays "Output Format" Audio Devices FFmpeg Network System Inputs Outputs; do
     grep -qx "==== $heading ====" "$log" || { echo "no heading $heading" >&2; exit 1; }

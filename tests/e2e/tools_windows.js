@@ -61,7 +61,7 @@ kvn.when('kvn.windows().split("|").indexOf("Save Log") >= 0',
          'kvn.typeInto("Save Log", "Kavren Diagnostics.txt", "Kavren Diagnostics.txt")', 'kvn.log("no Save Log window")',
          10000);
 expectTrue(kvn.click(D, "Save Log"), "Save Log");
-waitFor(function () { return kvn.fileExists("Kavren Diagnostics.txt"); }, 5000, "the saved log");
+waitFor(function () { return kvn.fileExists("home/Kavren Diagnostics.txt"); }, 5000, "the saved log, where the file dialog starts");
 expectTrue(kvn.snapshotWindow(D, "diagnostics.png"), "the Diagnostics grab");
 var scan = rect(D, "QPushButton");
 kvn.log("expect-text diagnostics.png " + scan.x + "," + scan.y + "," + scan.w + "," + scan.h + " Start Scan");

@@ -2,7 +2,8 @@
 // manager (openbox): the Settings window, an Input Settings window and each
 // window of the dialog registry opened in turn; window_fit.watch.sh
 // reports every window's frame as xwininfo and the frame extents give it
-// (geometry-<n>.txt), and window_fit.check.sh finds each inside the screen.
+// (geometry-<n>.txt), and window_fit.check.sh finds each inside the screen
+// and above the main window's status line.
 // Then in SDI Data Out each row of action buttons is scrolled to as an
 // operator would and its first button clicked: the line beside the buttons
 // that says how it went is read by tesseract from a grab of the screen.
@@ -59,6 +60,8 @@ function closeAndGoOn(i, name) {
 openNext();
 waitFor(function () { return swept; }, "every window opened and measured", 240000);
 kvn.writeFile("windows.txt", index.join("\n") + "\n");
+// Where the status line starts in the main window's client area.
+kvn.writeFile("status-line.txt", String(rectOf("", "statusLine").y) + "\n");
 var measured = index.filter(function (l) { return l[0] !== "-"; }).join("\n");
 ["Settings", "Input: ", OUT, "Layer Designer", "Rundown", "Teleprompter", "Kavren Title Designer", "Overlay Settings",
  "Scoreboard OCR", "Jitsi Setup", "Zoom Setup"].forEach(function (title) {

@@ -111,7 +111,7 @@ TEST_F(InputList, RemovalClearsEveryReferenceToTheInput)
     EXPECT_EQ(engine->overlays().previewOverlays()[4], a);
     EXPECT_EQ(input(a).triggers.back().input, b);  // only the listed references are cleared
     ASSERT_EQ(engine->inputList().removedInputs().size(), 1u);
-    EXPECT_EQ(engine->inputList().removedInputs()[0].key, b);
+    EXPECT_EQ(engine->inputList().removedInputs()[0].input.key, b);
 }
 
 TEST_F(InputList, RemovalDuringARunLeavesNoReferenceToTheInput)
@@ -155,7 +155,7 @@ TEST_F(InputList, UndoBringsInputsBackInTheirPlaces)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(order(), "ABCD");
     EXPECT_EQ(input(b).colourAdjust.saturation, 0.25);  // the whole input comes back
-    EXPECT_NE(store.state.active, b);                   // references cleared at removal stay cleared
+    EXPECT_EQ(store.state.active, store.state.inputs[3].key);  // D took the air meanwhile: it keeps it
 
     // Its key taken again meanwhile: it comes back under a new one.
     engine->inputList().removeInput(b);
@@ -169,6 +169,60 @@ TEST_F(InputList, UndoBringsInputsBackInTheirPlaces)
     EXPECT_EQ(store.state.inputs[4].key, b);
     EXPECT_NE(store.state.inputs[1].key, b);
     EXPECT_FALSE(store.state.inputs[1].key.empty());
+}
+
+TEST_F(InputList, UndoPutsTheInputBackWhereItWasOnAir)
+{
+    const auto keys = showOf("ABC");
+    const std::string a = keys[0], b = keys[1], c = keys[2];
+    const std::string mix = engine->inputList().addInput("Mix", {}, "M").key;
+    store.state.active = b;
+    store.state.preview = b;
+    input(c).layers[3].input = b;
+    input(mix).mix->preview = b;
+    input(mix).mix->active = b;
+    store.state.overlays[0] = {.input = b, .lastInput = b, .phase = "on", .progress = 1};
+    store.state.overlays[1] = {.input = b, .lastInput = b, .phase = "out", .progress = 0.5};
+    store.state.overlays[2] = {.input = b, .lastInput = b, .phase = "in", .progress = 0.2};
+    store.state.dynamic.input[1] = b;
+    engine->overlays().togglePreviewOverlay(3, b);
+    engine->inputList().removeInput(b);
+    ASSERT_EQ(store.state.ui.closedInputs.size(), 1u);  // what the top bar's restore button names
+    EXPECT_EQ(store.state.ui.closedInputs[0].title, "B");
+
+    // Meanwhile A takes the preview and overlay 3: those stay A's.
+    store.state.preview = a;
+    engine->overlays().overlayIn(2, a);
+    engine->inputList().undoRemove();
+    EXPECT_EQ(order(), "ABCM");
+    EXPECT_TRUE(store.state.ui.closedInputs.empty());
+    EXPECT_EQ(store.state.active, b);
+    EXPECT_EQ(store.state.preview, a);
+    EXPECT_EQ(input(c).layers[3].input, b);
+    EXPECT_EQ(input(mix).mix->preview, b);
+    EXPECT_EQ(input(mix).mix->active, b);
+    EXPECT_EQ(store.state.overlays[0].input, b);  // it comes in again with the channel's transition
+    EXPECT_NE(store.state.overlays[0].phase, "off");
+    EXPECT_FALSE(store.state.overlays[1].input);  // it was going out: it stays out
+    EXPECT_EQ(store.state.overlays[1].lastInput, b);
+    EXPECT_EQ(store.state.overlays[2].input, a);
+    EXPECT_EQ(store.state.dynamic.input[1], b);
+    EXPECT_EQ(engine->overlays().previewOverlays()[3], b);
+    engine->tally().computeTally();
+    EXPECT_TRUE(engine->tally().programmeSet().contains(b));
+
+    // Back under a new key: the references follow it.
+    engine->inputList().removeInput(b);
+    InputState twin = input(a);
+    twin.key = b;
+    twin.title = "T";
+    store.state.inputs.push_back(twin);
+    store.renumberInputs();
+    engine->inputList().undoRemove();
+    const std::string again = store.state.inputs[1].key;
+    EXPECT_NE(again, b);
+    EXPECT_EQ(store.state.active, again);
+    EXPECT_EQ(store.state.overlays[0].input, again);
 }
 
 TEST_F(InputList, UndoGoesTenDeep)

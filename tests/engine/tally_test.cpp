@@ -110,6 +110,38 @@ TEST_F(Tally, AMixOnAirPutsItsProgrammeAndBothEndsOfItsTransitionOnAir)
     EXPECT_EQ(tally(), "01101");
 }
 
+TEST_F(Tally, PlacesOnAirNameEachRootOnceAndWhatCarriesTheInput)
+{
+    const auto k = addInputs(5);
+    const std::string mix = addInput("Mix", "Mix");
+    input(mix).mix = MixState{.active = k[1]};
+    store.state.active = mix;
+    layer(k[2], 0, k[3]);
+    store.state.overlays[0] = {.input = k[2], .phase = "on"};
+    store.state.overlays[2] = {.input = k[3], .phase = "in"};
+    store.state.overlays[3] = {.input = k[0], .phase = "off"};
+    store.state.overlays[9] = {.input = k[0], .phase = "on"};  // a stinger's entry puts nothing on air
+    using Places = std::vector<AirPlace>;
+    const struct {
+        std::string key;
+        Places places;
+    } cases[] = {
+        {mix, {{-1, ""}}},
+        {k[1], {{-1, mix}}},
+        {k[2], {{0, ""}}},
+        {k[3], {{0, k[2]}, {2, ""}}},
+        {k[0], {}},
+        {k[4], {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(engine->tally().placesOnAir(c.key), c.places) << input(c.key).title;
+
+    // Through the Mix and itself as a transition's incoming end: itself.
+    store.state.preview = k[1];
+    engine->switcher().transition("main", "Fade", 500, k[1]);
+    EXPECT_EQ(engine->tally().placesOnAir(k[1]), (Places{{-1, ""}}));
+}
+
 TEST_F(Tally, TallyChangedOncePerChange)
 {
     const auto k = addInputs(2);

@@ -153,6 +153,18 @@ TEST_F(MultiCorderWindowTest, RowsFormatsRecordingAndExport)
     tick(2)->setChecked(true);
     EXPECT_EQ(store.settings.multiCorder.selected, (std::vector<std::string>{"1", "2"}));
     QCoreApplication::processEvents();
+    // Each row whole, its folder on one line however long.
+    store.patchSettings([](AppSettings& s) { s.multiCorder.folder = "/srv/recordings/" + std::string(200, 'x'); });
+    QCoreApplication::processEvents();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column : {0, 4})
+            if (QWidget* cell = table->cellWidget(row, column))
+                EXPECT_GE(table->rowHeight(row), cell->sizeHint().height()) << "row " << row << ", column " << column;
+        // What its cells need, a wrapped folder's lines included (public on the base).
+        EXPECT_GE(table->rowHeight(row), static_cast<QAbstractItemView*>(table)->sizeHintForRow(row)) << "row " << row;
+        EXPECT_LE(table->rowHeight(row), table->fontMetrics().height() * 2) << "one line in row " << row;
+        EXPECT_EQ(table->item(row, 3)->toolTip().size(), 216) << "the whole folder in the tip";
+    }
 
     // The four codec layouts, and a format no button names.
     const struct {
@@ -229,6 +241,15 @@ TEST_F(MultiCorderWindowTest, RowsFormatsRecordingAndExport)
     const QString text = QString::fromUtf8(ocr.readAllStandardOutput()).remove(' ');
     EXPECT_TRUE(text.contains("1RedCam")) << text.toStdString();
     EXPECT_TRUE(text.contains("2BlueCam")) << text.toStdString();
+
+    // Close closes it.
+    QPushButton* close = nullptr;
+    for (QPushButton* button : window.footer->findChildren<QPushButton*>())
+        if (button->text() == "Close")
+            close = button;
+    ASSERT_TRUE(close);
+    close->click();
+    EXPECT_FALSE(window.isVisible());
 }
 
 }  // namespace kvn

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <thread>
 
 namespace kvn::rtc::test {
 namespace {
@@ -179,6 +180,32 @@ TEST(SharedPort, LiteAgentAnswersOnlyItsOwnChecks)
     stranger.send({0x16, 0xfe, 0xfd, 0, 0});
     EXPECT_TRUE(waitUntil([&] { return mux->dropped() == droppedBefore + 1; }));
     EXPECT_EQ(host.stats().dtlsRejected, 1u);
+}
+
+TEST(SharedPort, APortTakenElsewhereIsRefusedAndTheNextOwnerGetsItOnceFree)
+{
+    const uint16_t port = freeUdpPort();
+    const std::optional<std::string> address = loopback().bindAddress;
+    {
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_port = htons(port);
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const int held = socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        // The mux that could not open goes without holding up the next one.
+        EXPECT_THROW(detail::UdpMux::acquire(address, port), std::runtime_error);
+        close(held);
+    }
+    std::weak_ptr<detail::UdpMux> first = detail::UdpMux::acquire(address, port);
+    EXPECT_TRUE(first.expired());  // no one holds it: closed at once
+    // Dropped on another thread while this one takes the port again.
+    auto held = detail::UdpMux::acquire(address, port);
+    std::thread drop([moved = std::move(held)]() mutable { moved.reset(); });
+    auto again = detail::UdpMux::acquire(address, port);
+    drop.join();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->port(), port);
 }
 
 }  // namespace

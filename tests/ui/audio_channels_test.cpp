@@ -22,16 +22,20 @@
 #include "ui/kit/buttons.h"
 #include "ui/windows/window.h"
 #include "tests/ui/audio_window_fixture.h"
+#include "tests/ui/modal_helpers.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <utility>
 
 namespace kvn {
 namespace {
@@ -282,6 +286,90 @@ TEST_F(ChannelPagesTest, PluginRowsActOnTheEntriesTheyWereFilledFrom)
     ASSERT_EQ(editors.size(), 1u);
     EXPECT_EQ(editors[0]["id"], "c");
     EXPECT_EQ(editors[0]["strip"], key);
+}
+
+// A scan the test runs: what it has found, and the dialogs waiting for its end.
+struct ScriptedScan {
+    bool running = true;
+    std::vector<PluginInfo> found;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
+
+    void install()
+    {
+        AudioPluginHooks& hooks = audioPluginHooks();
+        hooks.list = [this] { return found; };
+        hooks.scanning = [this] { return running; };
+        hooks.whenScanned = [this](QObject* receiver, std::function<void()> ended) {
+            waiting.emplace_back(receiver, std::move(ended));
+        };
+    }
+    void end(std::vector<PluginInfo> result)
+    {
+        running = false;
+        found = std::move(result);
+        for (auto& [receiver, ended] : std::exchange(waiting, {}))
+            if (receiver)
+                ended();
+    }
+};
+
+TEST_F(ChannelPagesTest, AddPluginSaysItIsScanningAndFillsInWhenTheScanEnds)
+{
+    const PluginInfo comp{"ZamComp", "Damien Zammit", "/z/ZamComp.vst3", "C1", "Fx"};
+    const PluginInfo eq{"ZamEQ2", "Damien Zammit", "/z/ZamEQ2.vst3", "E1", "Fx"};
+    const PluginInfo delay{"ZamDelay", "Damien Zammit", "/z/ZamDelay.vst3", "D1", "Fx"};
+    ScriptedScan scan;
+    scan.install();
+    std::unique_ptr<QWidget> page(buildPluginsPage(store, key));
+    auto* list = page->findChild<QListWidget*>();
+    const auto state = [](QWidget* modal) {
+        auto* choice = modal->findChild<QComboBox*>("pluginChoice");
+        QStringList items;
+        for (int i = 0; i < choice->count(); ++i)
+            items << choice->itemText(i);
+        return items.join("|") + (modal->findChild<QPushButton*>("pluginOk")->isEnabled() ? " ok" : " no ok");
+    };
+
+    // The first scan: nothing found yet, then its result; the chosen one is added.
+    QString during, after;
+    test::whenModal([&](QWidget* modal) {
+        during = state(modal);
+        scan.end({comp, eq});
+        after = state(modal);
+        modal->findChild<QComboBox*>("pluginChoice")->setCurrentIndex(1);
+        test::press(modal, "OK");
+    });
+    addPluginDialog(list, store, key);
+    EXPECT_EQ(during, "Scanning VST3 plugins… no ok");
+    EXPECT_EQ(after, "ZamComp (Damien Zammit)|ZamEQ2 (Damien Zammit) ok");
+    ASSERT_EQ(audio().plugins.size(), 1u);
+    EXPECT_EQ(audio().plugins[0].uid, "E1");
+
+    // A rescan: the last list stays usable, and the choice survives its end.
+    scan.running = true;
+    test::whenModal([&](QWidget* modal) {
+        during = state(modal);
+        scan.end({delay, comp, eq});
+        after = modal->findChild<QComboBox*>("pluginChoice")->currentText();
+        test::press(modal, "OK");
+    });
+    addPluginDialog(list, store, key);
+    EXPECT_EQ(during, "ZamComp (Damien Zammit)|ZamEQ2 (Damien Zammit) ok");
+    EXPECT_EQ(after, "ZamComp (Damien Zammit)");
+    ASSERT_EQ(audio().plugins.size(), 2u);
+    EXPECT_EQ(audio().plugins[1].uid, "C1");
+
+    // A scan that finds nothing says so.
+    scan.running = true;
+    scan.found.clear();
+    test::whenModal([&](QWidget* modal) {
+        scan.end({});
+        after = state(modal);
+        test::press(modal, "Cancel");
+    });
+    addPluginDialog(list, store, key);
+    EXPECT_EQ(after, "No VST3 plugins found no ok");
+    EXPECT_EQ(audio().plugins.size(), 2u);
 }
 
 }  // namespace

@@ -333,14 +333,17 @@ TEST_F(MixerTest, BusButtonsRowsAndMenu)
     Strip strip(nullptr, *engine, Strip::Kind::Input, key, 1.0);
     strip.build();
     strip.refresh();
-    EXPECT_EQ(buttons(strip), "M*");
+    EXPECT_EQ(buttons(strip), "Master*");  // its name, not a letter read as Mute
+    EXPECT_GT(strip.busButtons[0]->width(), 20);
     route('A');
     strip.refresh();
-    EXPECT_EQ(buttons(strip), "M*,A");
+    EXPECT_EQ(buttons(strip), "Master*,A");
     EXPECT_EQ(strip.busButtons[1]->toolTip(), "Bus A. Right-click for buses C-G");
     store.patch([&](ProductionState&) { store.inputByKey(key)->audio.buses.B = true; }, true);
     strip.refresh();
-    EXPECT_EQ(buttons(strip), "M*,A,B*");
+    EXPECT_EQ(buttons(strip), "Master*,A,B*");
+    strip.busRow->layout()->activate();
+    EXPECT_LE(strip.busButtons[2]->geometry().right(), strip.busRow->width() - 1) << "the three fit the strip's row";
 
     // The C-G menu: routed or member buses, with their names.
     route('D');
@@ -358,11 +361,13 @@ TEST_F(MixerTest, BusButtonsRowsAndMenu)
     two.build();
     two.refresh();
     EXPECT_EQ(two.busRow->height(), 30);
-    EXPECT_EQ(buttons(two), "M*,A,B*,D,E,F*,G");
+    EXPECT_EQ(buttons(two), "Master*,A,B*,D,E,F*,G");
     two.busRow->layout()->activate();
-    EXPECT_EQ(two.busButtons[4]->pos().y(), two.busButtons[0]->pos().y() + 14 + 2) << "E starts the second row";
+    EXPECT_EQ(two.busButtons[3]->pos().y(), two.busButtons[0]->pos().y() + 14 + 2) << "D starts the second row";
+    EXPECT_EQ(two.busButtons[3]->pos().x(), two.busButtons[0]->pos().x());
     EXPECT_EQ(two.busButtons[1]->toolTip(), "Bus A");
-    EXPECT_EQ(two.busButtons[0]->size(), QSize(20, 14));
+    EXPECT_EQ(two.busButtons[0]->size(), QSize(42, 14)) << "the Master over two cells";
+    EXPECT_EQ(two.busButtons[1]->size(), QSize(20, 14));
 
     // The buttons survive refreshes while their set is the same, and call AudioBus.
     Btn* first = two.busButtons[0];
@@ -371,6 +376,14 @@ TEST_F(MixerTest, BusButtonsRowsAndMenu)
     two.busButtons[3]->click();
     EXPECT_EQ(sent.back(), "AudioBus " + key + " D");
     EXPECT_TRUE(store.inputByKey(key)->audio.buses.D);
+
+    // All seven buses shown fill the grid: the Master keeps one cell, and its letter.
+    route('C');
+    Strip all(nullptr, *engine, Strip::Kind::Input, key, 1.0);
+    all.build();
+    all.refresh();
+    EXPECT_EQ(buttons(all), "M*,A,B*,C,D*,E,F*,G");
+    EXPECT_EQ(all.busButtons[0]->toolTip(), "Master");
 }
 
 TEST_F(MixerTest, ControlsSendTheirCallsAndSoloIsExclusive)

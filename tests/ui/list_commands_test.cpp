@@ -117,6 +117,7 @@ TEST_F(ListCommands, CategoryNamesFallBackToTheDefaults)
 
 TEST_F(ListCommands, ClosingAsksWhenSetAndNeverWhileLocked)
 {
+    add("On Air", 0);  // the first input of the show takes the programme
     const std::string key = add("Camera", 0);
     closeInput(Engine::instance(), "no-such-key");
     store.patch([](ProductionState& show) { show.ui.locked = true; }, false);
@@ -141,6 +142,80 @@ TEST_F(ListCommands, ClosingAsksWhenSetAndNeverWhileLocked)
     const std::string other = add("Other", 0);
     closeInput(Engine::instance(), other);
     EXPECT_EQ(store.inputByKey(other), nullptr);
+}
+
+TEST_F(ListCommands, AnInputOnAirIsClosedOnlyAfterYesToAQuestionNamingWhere)
+{
+    Engine& engine = Engine::instance();
+    const std::string colour = add("Colour 1", 0);
+    const std::string title = add("Lower Third", 0);
+    const std::string clip = add("Clip", 0);
+    const std::string mix = engine.inputList().addInput("Mix", InputSource{}, "Mix 1").key;
+    const std::string call = add("Call 1", 0);
+    const std::string spare = add("Spare", 0);
+    store.patch([&](ProductionState& show) {
+        show.active = colour;
+        show.overlays[0] = {.input = title, .phase = "on"};
+        show.overlays[3] = {.input = clip, .phase = "in"};
+        show.overlays[5] = {.input = mix, .phase = "on"};
+        for (InputState& input : show.inputs) {
+            if (input.key == mix)
+                input.mix->active = clip;
+            if (input.key == call) {
+                input.source.call = CallSource{.guestName = "Ada", .connected = true};
+                input.layers[0].input = colour;
+            }
+        }
+    }, false);
+    const struct {
+        std::string key;
+        QString question;
+    } cases[] = {
+        {colour, "Colour 1 is on air (Output). Close Colour 1?"},
+        {title, "Lower Third is on air (Overlay 1). Close Lower Third?"},
+        {clip, "Clip is on air (Overlay 4, Overlay 6 through Mix 1). Close Clip?"},
+        {spare, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(closeQuestion(engine, c.key), c.question) << c.key;
+    store.patch([&](ProductionState& show) { show.active = call; }, false);
+    EXPECT_EQ(closeQuestion(engine, call), "Call 1 is on air (Output) with Ada: closing it ends the call. Close Call 1?");
+    store.patch([&](ProductionState& show) { show.inputs[std::size_t(store.inputIndex(call))].title = "Ada"; }, false);
+    EXPECT_EQ(closeQuestion(engine, call), "Ada is on air (Output): closing it ends the call. Close Ada?");
+    EXPECT_EQ(closeQuestion(engine, colour), "Colour 1 is on air (Output through Ada). Close Colour 1?");
+    // The settings' own question for an input off air.
+    store.patchSettings([](AppSettings& s) { s.options.confirmInputClose = true; });
+    EXPECT_EQ(closeQuestion(engine, spare), "Close Spare?");
+    store.patchSettings([](AppSettings& s) { s.options.confirmInputClose = false; });
+
+    // No keeps it on air; Yes removes it.
+    QString asked;
+    whenModal([&](QWidget* modal) {
+        asked = static_cast<QMessageBox*>(modal)->text();
+        press(modal, "No");
+    });
+    closeInput(engine, title);
+    EXPECT_EQ(asked, "Lower Third is on air (Overlay 1). Close Lower Third?");
+    EXPECT_NE(store.inputByKey(title), nullptr);
+    EXPECT_EQ(store.state.overlays[0].input, title);
+    whenModal([](QWidget* modal) { press(modal, "Yes"); });
+    closeInput(engine, title);
+    EXPECT_EQ(store.inputByKey(title), nullptr);
+
+    // Removed elsewhere while the question is open: it closes by itself, and
+    // a second close meanwhile asks nothing more.
+    int questions = 0;
+    whenModal([&](QWidget*) {
+        ++questions;
+        closeInput(engine, call);
+        engine.inputList().removeInput(call);
+        test::settle();
+    });
+    closeInput(engine, call);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(store.inputByKey(call), nullptr);
+    EXPECT_NE(store.inputByKey(spare), nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "ui/main/monitors_panel.h"
 #include "ui/main/panel_width.h"
 #include "ui/main/transition_controls.h"
+#include "support/serve_events.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,8 @@
 #include <QTest>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace kvn {
 namespace {
@@ -142,23 +145,30 @@ TEST_F(MainWindowTest, APanelAppliedBeforeLayoutWaitsForOneRetry)
 
 TEST_F(MainWindowTest, BottomPanelChoiceAndLayoutAreRestored)
 {
+    // The window follows the store's change signal, which comes on a later
+    // turn of the loop, and some of its answers take one turn more: each
+    // step waits for what it looks for, however slow the turns.
+    const auto served = [](const std::function<bool()>& done) { EXPECT_TRUE(test::serveUntil(done, 10000)); };
+    const auto settled = [&] {
+        QSignalSpy changed(&store, &Store::changed);
+        store.touch();
+        served([&] { return changed.count() > 0; });
+    };
     int monitorsHeight = 0;
     {
         MainWindow window(*engine, programContext());
         window.show();
         window.showBottomTab("Audio");
-        QTest::qWait(5);
+        served([&] { return window.bottomColumn->isVisible(); });
         EXPECT_TRUE(store.state.ui.audioMixerVisible);
-        EXPECT_TRUE(window.bottomColumn->isVisible());
         EXPECT_FALSE(store.state.unsaved);
         window.showBottomTab("");
-        QTest::qWait(5);
-        EXPECT_FALSE(window.bottomColumn->isVisible());
+        served([&] { return !window.bottomColumn->isVisible(); });
         EXPECT_EQ(store.state.ui.bottomTab, "Audio");
         EXPECT_EQ(layoutSettings().value("bottomPanel").toString(), "None");
         window.showBottomTab("Replay");
         window.monitorSplitter->setSizes({300, 400});
-        QTest::qWait(5);
+        settled();
         monitorsHeight = window.monitorSplitter->sizes().value(0);
         Q_EMIT window.monitorSplitter->splitterMoved(monitorsHeight, 1);
     }
@@ -166,9 +176,9 @@ TEST_F(MainWindowTest, BottomPanelChoiceAndLayoutAreRestored)
     {
         MainWindow window(*engine, programContext());
         window.show();
-        QTest::qWait(5);
+        settled();
         EXPECT_TRUE(store.state.ui.replayVisible);
-        EXPECT_EQ(window.monitorSplitter->sizes().value(0), monitorsHeight);
+        served([&] { return window.monitorSplitter->sizes().value(0) == monitorsHeight; });
         // A show without a Replay input has no Replay page; one with an
         // input shows it, and the page leaves with the last one.
         EXPECT_FALSE(window.bottomColumn->isVisible());
@@ -178,14 +188,13 @@ TEST_F(MainWindowTest, BottomPanelChoiceAndLayoutAreRestored)
             replay.type = "Replay";
             show.inputs.push_back(replay);
         }, true);
-        QTest::qWait(5);
-        EXPECT_TRUE(window.bottomColumn->isVisible());
+        served([&] { return window.bottomColumn->isVisible(); });
         auto* line = window.bottomColumn->findChild<QWidget*>("panelLine");
         EXPECT_EQ(line->styleSheet(), "background:#8B0000;");
         store.patch([](ProductionState& show) { show.inputs.pop_back(); }, true);
-        QTest::qWait(5);
+        served([&] { return !store.state.ui.replayVisible; });
+        settled();
         EXPECT_FALSE(window.bottomColumn->isVisible());
-        EXPECT_FALSE(store.state.ui.replayVisible);
         EXPECT_EQ(layoutSettings().value("bottomPanel").toString(), "None");
     }
     // Garbage under "mainSplit" and an unknown panel pass without harm.
@@ -193,7 +202,7 @@ TEST_F(MainWindowTest, BottomPanelChoiceAndLayoutAreRestored)
     layoutSettings().setValue("bottomPanel", "Nope");
     MainWindow window(*engine, programContext());
     window.show();
-    QTest::qWait(5);
+    settled();
     EXPECT_FALSE(store.state.ui.audioMixerVisible);
     EXPECT_FALSE(store.state.ui.replayVisible);
     EXPECT_EQ(store.state.ui.bottomTab, "Nope");

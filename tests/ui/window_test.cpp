@@ -1,5 +1,6 @@
 // The window kit, the boxes and the toasts.
 #include "ui/windows/message_boxes.h"
+#include "ui/kit/settings_widgets.h"
 #include "ui/windows/window.h"
 
 #include <QApplication>
@@ -151,6 +152,43 @@ TEST(Window, ShowingKeepsItOnTheScreen)
     stiff.setMinimumHeight(area.height() + 50);
     stiff.show();
     EXPECT_EQ(stiff.height(), area.height() + 50) << "never below its minimum";
+}
+
+TEST(Window, WindowsLeaveWhatTheMainWindowKeepsInSightAlongTheBottom)
+{
+    const QRect screen(0, 0, 1366, 768);
+    const struct {
+        QRect kept;
+        int bottom;  // of the area left
+    } cases[] = {
+        {QRect(0, 748, 1366, 20), 747},   // a status line along the bottom
+        {QRect(0, 742, 1366, 20), 741},   // a few pixels short of it
+        {QRect(0, 500, 1366, 20), 767},   // a main window ending halfway: the whole area
+        {QRect(2000, 748, 300, 20), 767}, // on another screen
+        {QRect(), 767},                   // nothing kept
+    };
+    for (const auto& c : cases) {
+        const QRect area = windowArea(screen, c.kept);
+        EXPECT_EQ(area.bottom(), c.bottom) << c.kept.y() << "," << c.kept.x();
+        EXPECT_EQ(area.top(), 0);
+    }
+
+    // Shown, a window too tall for the screen, and one Qt would centre over
+    // a parent that reaches the bottom, both end above the band.
+    const QRect available = QApplication::primaryScreen()->availableGeometry();
+    const QRect band(available.x(), available.bottom() - 19, available.width(), 20);
+    setKeptInSight([band] { return band; });
+    const auto outerBottom = [](const QWidget& w) { return w.pos().y() + w.height() + 40 + 5 - 1; };
+    Window tall("Tall", 600, available.height() + 400, nullptr, false);
+    tall.show();
+    EXPECT_LT(outerBottom(tall), band.top()) << "frame to " << outerBottom(tall);
+    QWidget parent;
+    parent.setGeometry(available);
+    parent.show();
+    Window centred("Centred", 600, available.height() - 80, &parent, false);
+    centred.show();
+    EXPECT_LT(outerBottom(centred), band.top()) << "frame to " << outerBottom(centred);
+    setKeptInSight({});
 }
 
 TEST(Toast, SitsNinetyPixelsAboveTheMainWindowsBottomCentred)

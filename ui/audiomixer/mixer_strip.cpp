@@ -17,6 +17,8 @@
 #include "ui/kit/icons.h"
 
 #include <QContextMenuEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -116,16 +118,29 @@ StereoLevel Strip::levels() const
 Btn* Strip::makeButton(const QString& icon, const QString& toolTip, QWidget* parent, const QString& text)
 {
     auto* button = new Btn(text, toolTip, parent);
-    button->setFixedSize(u(20), u(20));
     if (!icon.isEmpty()) {
         button->setIcon(makeIcon(icon, QColor(QStringLiteral("#D8DADD")), u(13)));
         button->setIconSize(QSize(u(13), u(13)));
     }
-    button->setStyleSheet(QStringLiteral("QPushButton{padding:0px;font-weight:700;font-size:%1px;min-height:%2px;"
-                                         "max-height:%2px;min-width:%2px;max-width:%2px;}")
-                              .arg(u(11))
-                              .arg(u(20) - 2));
+    int width = u(20);
+    if (text.size() > 1) {
+        QFont font = button->font();
+        font.setPixelSize(u(11));
+        font.setBold(true);
+        width = std::max(width, QFontMetrics(font).horizontalAdvance(text) + u(8));
+    }
+    sizeButton(button, width, u(20), u(11));
     return button;
+}
+
+void Strip::sizeButton(Btn* button, int width, int height, int fontPx)
+{
+    button->setFixedSize(width, height);
+    button->setStyleSheet(QStringLiteral("QPushButton{padding:0px;font-weight:700;font-size:%1px;min-height:%2px;"
+                                         "max-height:%2px;min-width:%3px;max-width:%3px;}")
+                              .arg(fontPx)
+                              .arg(height - 2)
+                              .arg(width - 2));
 }
 
 void Strip::build()

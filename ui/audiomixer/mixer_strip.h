@@ -55,8 +55,11 @@ public:
     QString colour() const;
     // This frame's levels; (0, 0) when there are none.
     StereoLevel levels() const;
-    // A fixed u(20) square button; an icon name draws the kit's icon.
+    // A fixed u(20) square button; an icon name draws the kit's icon. A
+    // text longer than a letter ("Master") widens it to fit.
     Btn* makeButton(const QString& icon, const QString& toolTip, QWidget* parent, const QString& text);
+    // The button `width` wide and `height` high, its text at `fontPx`.
+    static void sizeButton(Btn* button, int width, int height, int fontPx);
     // The pen of a collapsed strip's texts.
     QColor collapsedTextColour() const;
 

@@ -100,6 +100,30 @@ bool isPlayListInput(const Store& store, const std::string& key)
     return input && inputKind(input->type).role == InputRole::PlayList;
 }
 
+// The Plugin choice of Add Plugin from the scanned plug-ins (into
+// `plugins`, by the choice's rows). While a scan runs with none found yet it
+// says so; the end of a running scan fills it again, keeping the choice.
+void fillPluginChoice(QComboBox* choice, QPushButton* ok, std::vector<PluginInfo>& plugins)
+{
+    const AudioPluginHooks& hooks = audioPluginHooks();
+    const QString chosen = choice->currentData().toString();
+    plugins = hooks.list ? hooks.list() : std::vector<PluginInfo>{};
+    const bool scanning = hooks.scanning && hooks.scanning();
+    choice->clear();
+    for (const PluginInfo& plugin : plugins) {
+        const QString name = QString::fromStdString(plugin.name);
+        choice->addItem(plugin.vendor.empty() ? name : name + " (" + QString::fromStdString(plugin.vendor) + ")",
+                        QString::fromStdString(plugin.uid));
+    }
+    if (plugins.empty())
+        choice->addItem(scanning ? QStringLiteral("Scanning VST3 plugins…") : QStringLiteral("No VST3 plugins found"));
+    else if (const int at = chosen.isEmpty() ? -1 : choice->findData(chosen); at >= 0)
+        choice->setCurrentIndex(at);
+    ok->setEnabled(!plugins.empty());
+    if (scanning && hooks.whenScanned)
+        hooks.whenScanned(choice, [choice, ok, &plugins] { fillPluginChoice(choice, ok, plugins); });
+}
+
 }  // namespace
 
 void refreshPluginList(QListWidget* list, const Store& store, const std::string& stripKey)
@@ -186,20 +210,13 @@ void showPluginEditor(QListWidget* list, const Store& store, const std::string& 
 void addPluginDialog(QListWidget* list, Store& store, const std::string& stripKey)
 {
     const AudioPluginHooks& hooks = audioPluginHooks();
-    const std::vector<PluginInfo> plugins = hooks.list ? hooks.list() : std::vector<PluginInfo>{};
+    std::vector<PluginInfo> plugins;
     Window dialog(QStringLiteral("Add Plugin"), 460, 0, list->window(), false);
     auto* form = new QFormLayout;
     auto* driver = new QComboBox;
     driver->addItem(QStringLiteral("VST3"));
     auto* choice = new QComboBox;
     choice->setObjectName(QStringLiteral("pluginChoice"));
-    for (const PluginInfo& plugin : plugins) {
-        const QString name = QString::fromStdString(plugin.name);
-        choice->addItem(plugin.vendor.empty() ? name : name + " (" + QString::fromStdString(plugin.vendor) + ")",
-                        QString::fromStdString(plugin.uid));
-    }
-    if (plugins.empty())
-        choice->addItem(QStringLiteral("No VST3 plugins found"));
     form->addRow(QStringLiteral("Driver"), driver);
     form->addRow(QStringLiteral("Plugin"), choice);
     dialog.bodyLayout->addLayout(form);
@@ -207,7 +224,7 @@ void addPluginDialog(QListWidget* list, Store& store, const std::string& stripKe
     QPushButton* ok = dialog.addButton(QStringLiteral("OK"), true, false);
     QPushButton* cancel = dialog.addButton(QStringLiteral("Cancel"), false, false);
     ok->setObjectName(QStringLiteral("pluginOk"));
-    ok->setEnabled(!plugins.empty());
+    fillPluginChoice(choice, ok, plugins);
     QObject::connect(rescan, &QPushButton::clicked, &dialog, [&dialog, &hooks] {
         if (hooks.rescan)
             hooks.rescan();

@@ -51,25 +51,28 @@ void Strip::refreshBusButtons()
             row->setContentsMargins(0, 0, 0, 0);
             row->setSpacing(u(2));
         }
+        // The Master reads as its name, not a letter beside the mute: in the
+        // grid it takes two cells while the buses leave them (all seven
+        // shown leave it one, and its letter).
+        const bool masterWide = !twoRows || letters.size() < 8;
+        int cell = 0;
         for (int i = 0; i < letters.size(); ++i) {
             const QString letter = letters.mid(i, 1);
             const bool master = letter == QStringLiteral("M");
+            const QString text = master && masterWide ? QStringLiteral("Master") : letter;
             Btn* button = nullptr;
             if (twoRows) {
-                button = new Btn(letter, master ? QStringLiteral("Master") : QStringLiteral("Bus %1").arg(letter),
+                const int span = master && masterWide ? 2 : 1;
+                button = new Btn(text, master ? QStringLiteral("Master") : QStringLiteral("Bus %1").arg(letter),
                                  busRow);
-                button->setFixedSize(u(20), u(14));
-                button->setStyleSheet(QStringLiteral("QPushButton{padding:0px;font-weight:700;font-size:%1px;"
-                                                     "min-height:%2px;max-height:%2px;min-width:%3px;max-width:%3px;}")
-                                          .arg(u(10))
-                                          .arg(u(14) - 2)
-                                          .arg(u(20) - 2));
-                grid->addWidget(button, i / 4, i % 4, Qt::AlignLeft | Qt::AlignTop);
+                sizeButton(button, span * u(20) + (span - 1) * u(2), u(14), u(10));
+                grid->addWidget(button, cell / 4, cell % 4, 1, span, Qt::AlignLeft | Qt::AlignTop);
+                cell += span;
             } else {
                 const QString tip = master    ? QStringLiteral("Master")
                                     : showAll ? QStringLiteral("Bus %1").arg(letter)
                                               : QStringLiteral("Bus %1. Right-click for buses C-G").arg(letter);
-                button = makeButton(QString(), tip, busRow, letter);
+                button = makeButton(QString(), tip, busRow, text);
                 row->addWidget(button);
             }
             button->setProperty("bus", letter);

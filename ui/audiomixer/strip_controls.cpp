@@ -41,7 +41,7 @@ const StripControl kControls[] = {
      StripAction::EngineStatus, nullptr, CallTarget::None, nullptr, StripState::Nothing, StripPlace::Column},
     {Strip::Kind::Bus, "speaker", nullptr, kSpeakerTip,
      StripAction::Call, "BusXAudio", CallTarget::BusLetter, nullptr, StripState::Unmuted, StripPlace::Column},
-    {Strip::Kind::Bus, nullptr, "M", "Send to Master (adds this bus to Master and the headphones)",
+    {Strip::Kind::Bus, nullptr, "Master", "Send to Master (adds this bus to Master and the headphones)",
      StripAction::Call, "BusXSendToMaster", CallTarget::BusLetter, nullptr, StripState::SendToMaster,
      StripPlace::BusRow},
 };

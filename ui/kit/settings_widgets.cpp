@@ -368,23 +368,48 @@ QMargins frameOfWindows()
     return frame.top() > 0 ? frame : QMargins(5, 40, 5, 5);
 }
 
+std::function<QRect()>& keptInSight()
+{
+    static std::function<QRect()> band;
+    return band;
+}
+
 }  // namespace
+
+void setKeptInSight(std::function<QRect()> band) { keptInSight() = std::move(band); }
+
+QRect windowArea(const QRect& available, const QRect& kept)
+{
+    constexpr int kSlack = 8;  // a main window a few pixels short of the bottom keeps its line there
+    if (!kept.isValid() || !kept.intersects(available) || kept.bottom() + kSlack < available.bottom())
+        return available;
+    QRect area = available;
+    area.setBottom(std::max(available.top(), kept.top() - 1));
+    return area;
+}
 
 void keepOnScreen(QWidget* window)
 {
     const QScreen* screen = screenOf(window);
     if (!screen || !window->isWindow())
         return;
-    const QRect area = screen->availableGeometry();
+    const QRect available = screen->availableGeometry();
+    const QRect area = windowArea(available, keptInSight() ? keptInSight()() : QRect());
     const QMargins frame = frameOfWindows();
     const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
     const QSize size = window->size().boundedTo(room).expandedTo(window->minimumSize());
     if (size != window->size())
         window->resize(size);
-    // An unplaced window is placed by Qt when it shows (over its parent, within the screen).
-    if (!window->testAttribute(Qt::WA_Moved))
-        return;
-    const QRect outer(window->pos(), window->size().grownBy(frame));
+    QRect outer(window->pos(), window->size().grownBy(frame));
+    // An unplaced window is placed by Qt when it shows, centred over its
+    // parent within the screen's whole area: centred here where that would
+    // cover what the main window keeps in sight.
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        outer.moveCenter(parent ? parent->frameGeometry().center() : available.center());
+        if (area == available || outer.bottom() <= area.bottom())
+            return;
+    }
     const int x = std::clamp(outer.x(), area.x(), std::max(area.x(), area.right() + 1 - outer.width()));
     const int y = std::clamp(outer.y(), area.y(), std::max(area.y(), area.bottom() + 1 - outer.height()));
     if (QPoint(x, y) != outer.topLeft())

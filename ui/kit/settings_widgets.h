@@ -180,8 +180,17 @@ void fitToScreen(QWidget* window);
 // it (never below its minimum size), one placed by its code so that it
 // reaches past the area moves inside. A window that fits keeps its size
 // and place. The kit's windows run it whenever they are shown
-// (ui/windows/window.h).
+// (ui/windows/window.h). The area ends above what the main window keeps
+// in sight (setKeptInSight) where that lies along its bottom, and a window
+// Qt would centre over it there is centred above it instead.
 void keepOnScreen(QWidget* window);
+// What the main window keeps in sight below other windows (its status
+// line), in screen coordinates, as `band` reads it now; empty: nothing.
+void setKeptInSight(std::function<QRect()> band);
+// The part of a screen's `available` area that windows may take beside
+// `kept`: all of it, or what lies above `kept` when `kept` runs along its
+// bottom (within a few pixels).
+QRect windowArea(const QRect& available, const QRect& kept);
 
 // A checkable action with `text`, checked or not, appended to `menu`;
 // triggering it runs `run`.

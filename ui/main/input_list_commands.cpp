@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/input_list.h"
+#include "engine/tally.h"
 #include "model/option_tables.h"
 #include "model/store.h"
 #include "ui/windows/message_boxes.h"
@@ -13,9 +14,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <set>
 #include <vector>
 
 namespace kvn {
@@ -114,18 +117,69 @@ void openCategoryNames(Store& store, int focus)
     window.exec();
 }
 
-void closeInput(Engine& engine, const std::string& key)
+namespace {
+
+// "Output", "Overlay 2", "Output through Mix 1".
+QString placeName(const Store& store, const AirPlace& place)
+{
+    QString name = place.overlay < 0 ? QStringLiteral("Output") : QStringLiteral("Overlay %1").arg(place.overlay + 1);
+    if (!place.through.empty())
+        if (const InputState* carrier = store.inputByKey(place.through))
+            name += QStringLiteral(" through ") + QString::fromStdString(carrier->title);
+    return name;
+}
+
+// The inputs whose question is open.
+std::set<std::string>& asking()
+{
+    static std::set<std::string> keys;
+    return keys;
+}
+
+}  // namespace
+
+QString closeQuestion(Engine& engine, const std::string& key)
 {
     const Store& store = engine.store();
     const InputState* input = store.inputByKey(key);
-    if (!input || store.state.ui.locked)
+    if (!input)
+        return {};
+    const QString title = QString::fromStdString(input->title);
+    const std::vector<AirPlace> places = engine.tally().placesOnAir(key);
+    if (places.empty())
+        return store.settings.options.confirmInputClose ? QStringLiteral("Close %1?").arg(title) : QString();
+    QStringList names;
+    for (const AirPlace& place : places)
+        names << placeName(store, place);
+    QString text = QStringLiteral("%1 is on air (%2)").arg(title, names.join(QStringLiteral(", ")));
+    if (input->source.call && input->source.call->connected) {
+        // A guest's input takes the guest's name while the call lasts.
+        const std::string& guest = input->source.call->guestName;
+        if (guest != input->title)
+            text += QStringLiteral(" with %1").arg(guest.empty() ? QStringLiteral("a guest") : QString::fromStdString(guest));
+        text += QStringLiteral(": closing it ends the call");
+    }
+    return text + QStringLiteral(". Close %1?").arg(title);
+}
+
+void closeInput(Engine& engine, const std::string& key)
+{
+    Store& store = engine.store();
+    if (!store.inputByKey(key) || store.state.ui.locked || asking().count(key))
         return;
-    if (store.settings.options.confirmInputClose) {
-        const QString title = QString::fromStdString(input->title);
-        if (!confirmQuestion(QStringLiteral("Close ") + title + QStringLiteral("?"), QStringLiteral("Kavren")))
-            return;
-        if (!store.inputByKey(key))
-            return;  // removed while the question was open
+    const QString text = closeQuestion(engine, key);
+    if (!text.isEmpty()) {
+        Question question(text, QStringLiteral("Kavren"));
+        QObject watch;  // the watch ends with the question
+        QObject::connect(&store, &Store::changed, &watch, [&] {
+            if (!store.inputByKey(key))
+                question.withdraw();
+        });
+        asking().insert(key);
+        const bool yes = question.ask();
+        asking().erase(key);
+        if (!yes || !store.inputByKey(key))
+            return;  // kept, or removed while the question was open
     }
     engine.inputList().removeInput(key);
 }

@@ -9,6 +9,7 @@
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/layout_store.h"
+#include "ui/kit/settings_widgets.h"
 #include "ui/main/dark_bar.h"
 #include "ui/main/file_opening.h"
 #include "ui/main/input_list_widget.h"
@@ -147,6 +148,7 @@ MainWindow::MainWindow(Engine& engine, const ModuleContext& context, QWidget* pa
 
     bottomBar = buildBottomBar();
     statusLine = buildStatusLine();
+    statusLine->setObjectName(QStringLiteral("statusLine"));
     centralLayout->addWidget(topBar);
     centralLayout->addWidget(monitorSplitter, 1);
     centralLayout->addWidget(bottomBar);
@@ -169,10 +171,16 @@ MainWindow::MainWindow(Engine& engine, const ModuleContext& context, QWidget* pa
         for (const MainWindowExtension& extension : *context_.mainWindowExtensions)
             extension.extend(this);
     qApp->installEventFilter(this);
+    // Windows kept on the screen leave the status line in sight.
+    QPointer<QWidget> status(statusLine);
+    setKeptInSight([status] {
+        return status && status->isVisible() ? QRect(status->mapToGlobal(QPoint(0, 0)), status->size()) : QRect();
+    });
 }
 
 MainWindow::~MainWindow()
 {
+    setKeptInSight({});
     qApp->removeEventFilter(this);
     if (gInstance == this)
         gInstance = nullptr;

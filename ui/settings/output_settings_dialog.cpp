@@ -5,6 +5,7 @@
 #include "model/output_settings.h"
 #include "model/store.h"
 #include "model/streaming_presets.h"
+#include "ui/kit/hardware_encoder_box.h"
 #include "ui/kit/settings_widgets.h"
 #include "ui/settings/dialog_binders.h"
 #include "ui/settings/fresh_combo.h"
@@ -255,14 +256,17 @@ void openOutputSettings(Store& store, int n)
         editSrtQuality(&dialog, srt);
         bind.refreshAll();
     });
-    srtRow(QString(), bind.check(QStringLiteral("Use Hardware Encoder"), srt.hwEncoder));
+    QCheckBox* hardware = bind.check(QStringLiteral("Use Hardware Encoder"), srt.hwEncoder);
+    srtRow(QString(), hardware);
     QCheckBox* lowPower = bind.check(QStringLiteral("Use Low Power Encoder"), srt.lowPower);
     rightRow(QString(), lowPower);
     right->addStretch(1);
-    bind.add([srtControls, lowPower, &srt] {
+    bind.add([srtControls, hardware, lowPower, &srt] {
         for (QWidget* control : srtControls)
             control->setEnabled(srt.enabled);
-        lowPower->setEnabled(srt.enabled && srt.hwEncoder);
+        showHardwareChoice(hardware, srt.hwEncoder);
+        hardware->setEnabled(hardware->isEnabled() && srt.enabled);
+        lowPower->setEnabled(hardware->isEnabled() && srt.hwEncoder);
     });
 
     QPushButton* ok = dialog.addButton(QStringLiteral("OK"), true, false);

@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <stdexcept>
 
@@ -23,8 +25,39 @@ constexpr size_t kMaxDatagram = 2048;
 constexpr int kReadsPerWake = 64;  // then the loop serves others
 constexpr size_t kMaxAddressesPerEndpoint = 16;
 
+// The shared ports by "<address>/<port>". An entry whose mux expired is a
+// port its last owner is closing: it stays bound until the entry goes and
+// gClosed is told.
 std::mutex gRegistryMutex;
+std::condition_variable gClosed;
 std::map<std::string, std::weak_ptr<UdpMux>> gRegistry;
+// How long a new owner of a port waits for the last one to close it.
+constexpr auto kCloseWait = std::chrono::seconds(2);
+
+std::string registryKey(const std::optional<std::string>& bindAddress, uint16_t port)
+{
+    return bindAddress.value_or("") + "/" + std::to_string(port);
+}
+
+// A mux's sockets, closed when the last holder lets them go; then the
+// port is free for its next owner.
+struct Closing {
+    std::vector<int> fds;
+    std::string key;
+
+    Closing() = default;
+    Closing(const Closing&) = delete;
+    Closing& operator=(const Closing&) = delete;
+    ~Closing()
+    {
+        std::lock_guard lock(gRegistryMutex);
+        for (const int fd : fds)
+            ::close(fd);
+        if (const auto entry = gRegistry.find(key); entry != gRegistry.end() && entry->second.expired())
+            gRegistry.erase(entry);
+        gClosed.notify_all();
+    }
+};
 
 }  // namespace
 
@@ -126,12 +159,22 @@ std::string addressText(const sockaddr_storage& address)
 
 std::shared_ptr<UdpMux> UdpMux::acquire(const std::optional<std::string>& bindAddress, uint16_t port)
 {
-    const std::string key = bindAddress.value_or("") + "/" + std::to_string(port);
-    std::lock_guard lock(gRegistryMutex);
-    if (auto existing = gRegistry[key].lock())
-        return existing;
+    const std::string key = registryKey(bindAddress, port);
+    std::unique_lock lock(gRegistryMutex);
+    gClosed.wait_for(lock, kCloseWait, [&] {
+        const auto entry = gRegistry.find(key);
+        return entry == gRegistry.end() || !entry->second.expired();
+    });
+    if (const auto entry = gRegistry.find(key); entry != gRegistry.end())
+        if (auto existing = entry->second.lock())
+            return existing;
     std::shared_ptr<UdpMux> mux(new UdpMux(bindAddress, port));
-    mux->open();
+    try {
+        mux->open();
+    } catch (...) {
+        lock.unlock();  // the unopened mux's destructor takes the lock
+        throw;
+    }
     gRegistry[key] = mux;
     return mux;
 }
@@ -170,18 +213,20 @@ void UdpMux::open()
 
 UdpMux::~UdpMux()
 {
+    auto closing = std::make_shared<Closing>();
+    closing->key = registryKey(bindAddress_, port_);
+    for (const int fd : {socket4_, socket6_})
+        if (fd >= 0)
+            closing->fds.push_back(fd);
     if (std::shared_ptr<Loop> loop = Loop::current()) {
         for (unsigned id : sources_)
             if (GSource* source = g_main_context_find_source_by_id(loop->context(), id))
                 g_source_destroy(source);
+        // A socket that the loop's poll still waits on stays bound after
+        // close() until that poll returns: the loop closes them between polls.
+        if (!loop->onLoopThread())
+            loop->post([closing] {});
     }
-    if (socket4_ >= 0)
-        ::close(socket4_);
-    if (socket6_ >= 0)
-        ::close(socket6_);
-    std::lock_guard lock(gRegistryMutex);
-    for (auto it = gRegistry.begin(); it != gRegistry.end();)
-        it = it->second.expired() ? gRegistry.erase(it) : std::next(it);
 }
 
 std::vector<std::string> UdpMux::localAddresses() const

@@ -4,12 +4,15 @@
 // returns; "exit3" ends the process with code 3; "garbage" writes the scan
 // marker followed by no record and ends the process with code 0; "flood"
 // writes 17 MiB to standard output before it answers; "slow" answers
-// after 1.5 s (a scan that takes a while).
+// after 1.5 s (a scan that takes a while); "wait" answers once the file
+// KVN_TEST_SCAN_GATE names exists (at most 25 s, inside the scan's
+// timeout), so that a test acts while a scan runs and ends it when done.
 #include "plugin_ids.h"
 #include "plugin_kit.h"
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -53,6 +56,10 @@ void misbehave()
         ::_exit(0);
     } else if (kMode == "slow") {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    } else if (kMode == "wait") {
+        const char* gate = std::getenv("KVN_TEST_SCAN_GATE");
+        for (int i = 0; gate && i < 1250 && ::access(gate, F_OK) != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else if (kMode == "flood") {
         const std::string block(65536, 'x');
         for (int i = 0; i < 17 * 16; ++i)
@@ -70,6 +77,7 @@ constexpr uint32 number()
     case 'e': return 12;
     case 'g': return 13;
     case 's': return 15;
+    case 'w': return 30;
     default: return 14;
     }
 }
