@@ -15,8 +15,9 @@
 # properties, ";"-separated pairs), OUT (the file to write).
 cmake_minimum_required(VERSION 3.20)
 
-# The list is made again when the program or the suites' placing changed.
-set(placing "${SERIAL}|${OWN_DISPLAY}|${PROPERTIES}")
+# The list is made again when the program, its environment or the suites' placing
+# changed.
+set(placing "${LAUNCHER}|${SERIAL}|${OWN_DISPLAY}|${PROPERTIES}")
 set(kept_placing "")
 if(EXISTS "${OUT}.placing")
     file(READ "${OUT}.placing" kept_placing)

@@ -28,6 +28,8 @@ constexpr std::string_view kBadRequest = "HTTP/1.1 400 Bad Request\r\nContent-Ty
 constexpr std::string_view kHeadTooLarge =
     "HTTP/1.1 431 Request Header Fields Too Large\r\nContent-Type: text/plain; charset=utf-8\r\n"
     "Content-Length: 31\r\nConnection: close\r\n\r\nRequest Header Fields Too Large";
+constexpr std::string_view kTargetTooLong = "HTTP/1.1 414 URI Too Long\r\nContent-Type: text/plain; charset=utf-8\r\n"
+                                           "Content-Length: 12\r\nConnection: close\r\n\r\nURI Too Long";
 
 // The socket as the library's stream, with the limits of the phase a request
 // is in: the head has a deadline and a byte limit, the body a byte limit,
@@ -333,7 +335,9 @@ void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnecti
         if (head.step != HeadRead::Step::Read) {
             leaveQueue();
             if (head.step == HeadRead::Step::Refused || head.step == HeadRead::Step::TooLarge) {
-                stream.writeAll(head.step == HeadRead::Step::Refused ? kBadRequest : kHeadTooLarge);
+                stream.writeAll(head.step == HeadRead::Step::Refused ? kBadRequest
+                                : head.requestLineTooLong                ? kTargetTooLong
+                                                                         : kHeadTooLarge);
                 stream.drainBeforeClose();
             }
             break;

@@ -266,6 +266,9 @@ HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::s
     if (end == 0) {
         HeadRead out;
         out.step = received.size() >= maxBytes || tooLong ? HeadRead::Step::TooLarge : HeadRead::Step::Incomplete;
+        out.requestLineTooLong = out.step == HeadRead::Step::TooLarge &&
+                                 received.substr(0, std::min(received.size(), maxLineBytes)).find('\n') ==
+                                     std::string_view::npos;
         // The last three bytes may begin the blank line or hold a CR whose
         // LF is still to come.
         out.size = received.size() > 3 ? received.size() - 3 : 0;

@@ -61,6 +61,9 @@ struct HeadRead {
     // bytes checked, which the next read of more bytes may skip.
     std::size_t size = 0;
     std::string refusal;   // Refused: what is wrong, for the log
+    // TooLarge: the request line itself is past the line limit (a target too
+    // long, 414) rather than the head's fields (431).
+    bool requestLineTooLong = false;
     RequestHead head;      // Read
 };
 

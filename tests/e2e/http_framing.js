@@ -7,7 +7,8 @@
 // command behind a bare CR stays part of its line; the call port answers
 // each shape 400 over TLS and plain HTTP. Both ports answer a missing or
 // crooked Host 400 and another machine's name 403, the web port serves an
-// absolute target by its path and answers 431 for a header line past 8 KiB,
+// absolute target by its path and answers 431 for a header line past 8 KiB (414 for a
+// request line past it),
 // and the TCP port closes on any HTTP or TLS first line, running nothing
 // behind it.
 var ports = JSON.parse(kvn.readFile("test-peers.json"));

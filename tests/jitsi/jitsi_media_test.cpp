@@ -535,7 +535,7 @@ TEST_F(MediaTest, MediaStatisticsBeforeDuringAndAfter)
     EXPECT_EQ(running["video"][0].size(), 15u);
     EXPECT_EQ(running["audio"], Json::array({{{"ssrc", 1003}, {"peer", "alice"}, {"packets", 0}}}));
     EXPECT_EQ(running["twcc"]["feedbacks"], 0);
-    EXPECT_EQ(running["send"].size(), 11u);
+    EXPECT_EQ(running["send"].size(), 13u);  // the sender's figures, offered and replaced among them
     EXPECT_EQ(running["send"]["video"], true);
 
     session->leave();

@@ -124,8 +124,9 @@ TEST_F(HttpFramingTest, AnAbsoluteTargetIsServedByItsPath)
     EXPECT_TRUE(program.calls.empty());
 }
 
-// Every line the library would not read is 431, never its 400: a line of
-// the library's length is still served.
+// Every header line the library would not read is 431, never its 400, and
+// a request line past it (a target too long) 414: a line of the library's
+// length is still served.
 TEST_F(HttpFramingTest, LongLinesAreTooLarge)
 {
     const auto request = [](std::size_t lineBytes) {
@@ -143,7 +144,7 @@ TEST_F(HttpFramingTest, LongLinesAreTooLarge)
     }
     const std::string target = exchange("GET /api?Value=" + std::string(kMaxHeadLineBytes, 'a') +
                                         " HTTP/1.1\r\nHost: localhost\r\n\r\n");
-    EXPECT_TRUE(target.starts_with("HTTP/1.1 431 ")) << target.substr(0, 60);
+    EXPECT_TRUE(target.starts_with("HTTP/1.1 414 ")) << target.substr(0, 60);
     EXPECT_EQ(functions(), (std::vector<std::string>{"Long", "Long"}));
 }
 
