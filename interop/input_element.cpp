@@ -233,7 +233,7 @@ InputState readInput(const XNode& e, int number, Ctx& ctx) {
                 value = QString::fromStdString(text);
             }
     }
-    Json entry = {{"xml", toXml(cut ? kept : e, {.declaration = false, .closeOnNewLine = true}).toStdString()}};
+    Json entry = {{"xml", toXmlUtf8(cut ? kept : e, {.declaration = false, .closeOnNewLine = true})}};
 
     KindCtx kind;
     kind.resolveFile = [&ctx](const QString& p) { return resolveMediaPath(p, ctx.search, ctx.report); };

@@ -90,6 +90,33 @@ XNode element(const QString& name) {
     return e;
 }
 
+// The elements of a preset's root that a reader of this file looks into
+// (the inputs, the show's and the settings' parts); every other one is
+// only kept for writing back, so it is parsed as its written text, not a
+// tree: a preset of a million small elements no reader knows costs about
+// its size. A reader of a new element names it here.
+bool readAtRoot(QStringView name) {
+    static const std::set<QString> read{
+        kInputs, kOwn, QStringLiteral("Version"), QStringLiteral("ZoomManager"), QStringLiteral("State"),
+        QStringLiteral("OverlaySettings"), QStringLiteral("OutputFormat"), QStringLiteral("CategorySettings"),
+        QStringLiteral("DynamicSettings"), QStringLiteral("SafeAreas"), QStringLiteral("WaveformPreview"),
+        QStringLiteral("Alerts"), QStringLiteral("MultiCorderSettings"), QStringLiteral("Shortcuts"),
+        QStringLiteral("Scripting"), QStringLiteral("StreamingSettings")};
+    // The audio master and buses, the recorders, the MultiView's elements.
+    for (const char* prefix : {"Audio", "Recording", "MultiView", "Streaming"})
+        if (name.startsWith(QLatin1String(prefix))) return true;
+    return read.count(name.toString()) > 0;
+}
+
+}  // namespace
+
+const KeepWritten& presetKeptWritten() {
+    static const KeepWritten keep{.kept = [](QStringView name) { return !readAtRoot(name); }, .options = kDocOptions};
+    return keep;
+}
+
+namespace {
+
 // The own element taken out of the root, which is then the document its
 // hash covers; none when the root holds none.
 std::optional<XNode> takeOwn(XNode& root) {
@@ -321,7 +348,8 @@ std::vector<XNode> takeInputs(XNode& root) {
 }  // namespace
 
 QString presetHash(const XNode& rootWithoutOwn) {
-    return QString::fromLatin1(QCryptographicHash::hash(toXml(rootWithoutOwn, kDocOptions).toUtf8(), QCryptographicHash::Sha1).toHex());
+    const std::string text = toXmlUtf8(rootWithoutOwn, kDocOptions);
+    return QString::fromLatin1(QCryptographicHash::hash(QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha1).toHex());
 }
 
 int inputIndex(const ProductionState& show, const std::optional<std::string>& key) {
@@ -401,7 +429,7 @@ ProductionState readPresetDocument(XNode root, const QString& path, Report& repo
 
     Json record = {{"version", version.toStdString()},
                    {"file", QFileInfo(path).absoluteFilePath().toStdString()},
-                   {"doc", toXml(root, kDocOptions).toStdString()},
+                   {"doc", toXmlUtf8(root, kDocOptions)},
                    {"inputs", ctx.stored}};
     show.ext.editObject()["vmix"] = std::move(record);
     show.normalize();
@@ -416,8 +444,9 @@ ImportedPreset readPresetCounted(const QString& path, const AppSettings& live, b
     Report& report = imported.report;
     XNode root;
     QString error;
-    // The bytes go once the tree is built.
-    if (!parseXmlBytes(readVendorFile(path, kMaxVendorPresetBytes), root, &error))
+    // The bytes go once the tree is built; what no reader looks into stays
+    // its written text.
+    if (!parseXmlBytes(readVendorFile(path, kMaxVendorPresetBytes), root, presetKeptWritten(), &error))
         throw std::runtime_error(("Not a valid vMix preset: " + error).toStdString());
     // Counted before anything is converted: a show past the cap is never built.
     const std::size_t inputs = std::size_t(std::count_if(root.children.begin(), root.children.end(), [](const XNode& c) { return c.name == kInputs; }));
@@ -552,7 +581,12 @@ void savePreset(const QString& path, const ProductionState& show) {
 }
 
 void savePreset(const QString& path, const ProductionState& show, const AppSettings& settings, Report& report) {
-    const QByteArray bytes = presetXml(show, settings, true, report).toUtf8();
+    QByteArray bytes;
+    try {
+        bytes = presetXml(show, settings, true, report).toUtf8();
+    } catch (const std::exception& e) {  // our document inside it refused (a show past a cap)
+        throw std::runtime_error("Unable to save " + path.toStdString() + ": " + e.what());
+    }
     QSaveFile file(path);
     const auto failed = [&] { return std::runtime_error(("Unable to save " + path + ": " + file.errorString()).toStdString()); };
     if (!file.open(QIODevice::WriteOnly)) throw failed();

@@ -58,6 +58,9 @@ void applyImportedSettings(const AppSettings& imported, AppSettings& live);
 int inputIndex(const ProductionState& show, const std::optional<std::string>& key);
 // Sets an attribute holding an XML document only when its text changes.
 void setXmlAttribute(XNode& element, const QString& name, const QString& oldText, const XNode& oldTree, const XNode& newTree);
+// What a preset file's read keeps as written text, not a tree: the
+// elements of its root that no reader looks into.
+const KeepWritten& presetKeptWritten();
 // SHA-1 of the document text without the own element, 40 lower-case digits.
 QString presetHash(const XNode& rootWithoutOwn);
 

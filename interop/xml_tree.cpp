@@ -231,8 +231,18 @@ qsizetype markupStart(const QString& text) {
 
 // The parse of a document handed over in pieces: `source` is the bytes or
 // the text, never converted whole.
+// An element of the root kept as its written text while it is parsed:
+// what writeIndented would write of the tree the parse would build.
+struct KeptFrame {
+    QString name;
+    int depth = 1;
+    bool hasChildren = false;
+    QString text;
+    qint64 startOffset = 0;
+};
+
 template <class Source>
-bool parsePieces(const Source& source, XNode& node, QString* error) {
+bool parsePieces(const Source& source, XNode& node, QString* error, const KeepWritten* keep = nullptr) {
     // Outside an open, each document has a budget of its own; past it,
     // it is no document.
     std::optional<VendorOpen> alone;
@@ -248,6 +258,48 @@ bool parsePieces(const Source& source, XNode& node, QString* error) {
     std::vector<qint64> startOffsets;
     SharedTexts names(256), values(16);
     bool started = false;
+    // The element of the root being kept as text, its open elements, the text so far.
+    XNode* keptNode = nullptr;
+    std::vector<KeptFrame> kept;
+    std::string keptText;
+    const auto keptAdd = [&keptText](QStringView piece) {
+        const QByteArray utf8 = piece.toUtf8();
+        keptText.append(utf8.constData(), std::size_t(utf8.size()));
+    };
+    // The end of the innermost kept element, as writeIndented writes it.
+    const auto endKept = [&](bool selfClosing) {
+        KeptFrame frame = std::move(kept.back());
+        kept.pop_back();
+        const QString pad = keep->options.indent.repeated(frame.depth);
+        if (frame.hasChildren) {
+            keptAdd(pad);
+        } else if (selfClosing) {
+            keptAdd(u" />");
+        } else {
+            if (!frame.text.isEmpty() && frame.text.trimmed().isEmpty() && frame.text.contains(u'\n')) frame.text.clear();
+            keptAdd(u">");
+            if (!frame.text.isEmpty()) {
+                keptAdd(escapeText(frame.text));
+            } else if (keep->options.closeOnNewLine) {
+                keptAdd(u"\r\n");
+                keptAdd(pad);
+            }
+        }
+        if (frame.hasChildren || !selfClosing) {
+            keptAdd(u"</");
+            keptAdd(frame.name);
+            keptAdd(u">");
+        }
+        if (!kept.empty()) {
+            keptAdd(u"\r\n");  // after each child, as a tree is written
+            return;
+        }
+        if (keptText.capacity() > 2 * keptText.size() + std::size_t(kChunkBytes)) keptText.shrink_to_fit();
+        keptNode->written = std::make_shared<const WrittenElement>(
+            WrittenElement{.utf8 = std::move(keptText), .depth = 1, .options = keep->options});
+        keptText = {};
+        keptNode = nullptr;
+    };
     try {
         for (;;) {
             const auto token = reader.readNext();
@@ -263,6 +315,34 @@ bool parsePieces(const Source& source, XNode& node, QString* error) {
                 }
                 const QXmlStreamAttributes attributes = reader.attributes();
                 open.count(attributes.size());
+                if (!kept.empty() || (keep && open_.size() == 1 && keep->kept(reader.qualifiedName()))) {
+                    if (kept.empty()) {
+                        XNode* parent = open_.back();
+                        parent->children.emplace_back();
+                        parent->selfClosing = false;
+                        keptNode = &parent->children.back();
+                        keptNode->name = names(reader.qualifiedName());
+                        keptText.clear();
+                        keptText.reserve(std::size_t(std::max<qsizetype>(bytes.size() - fed, 0)) + kChunkBytes);
+                    } else if (!kept.back().hasChildren) {
+                        keptAdd(u">\r\n");
+                        kept.back().hasChildren = true;
+                    }
+                    KeptFrame frame{.name = reader.qualifiedName().toString(), .depth = int(kept.size()) + 1};
+                    keptAdd(keep->options.indent.repeated(frame.depth));
+                    keptAdd(u"<");
+                    keptAdd(frame.name);
+                    for (const auto& a : attributes) {
+                        keptAdd(u" ");
+                        keptAdd(a.qualifiedName());
+                        keptAdd(u"=\"");
+                        keptAdd(escapeAttribute(a.value().toString()));
+                        keptAdd(u"\"");
+                    }
+                    frame.startOffset = reader.characterOffset();
+                    kept.push_back(std::move(frame));
+                    continue;
+                }
                 XNode* target;
                 if (open_.empty()) {
                     if (started) break;
@@ -281,11 +361,17 @@ bool parsePieces(const Source& source, XNode& node, QString* error) {
                 open_.push_back(target);
                 startOffsets.push_back(reader.characterOffset());
             } else if (token == QXmlStreamReader::Characters) {
-                if (!open_.empty()) {
+                if (!kept.empty()) {
+                    if (!kept.back().hasChildren) kept.back().text += reader.text();
+                } else if (!open_.empty()) {
                     open_.back()->text += reader.text();
                     open_.back()->selfClosing = false;
                 }
             } else if (token == QXmlStreamReader::EndElement) {
+                if (!kept.empty()) {
+                    endKept(reader.characterOffset() == kept.back().startOffset);
+                    continue;
+                }
                 if (open_.empty()) break;
                 XNode* e = open_.back();
                 if (!e->children.empty()) {
@@ -307,6 +393,8 @@ bool parsePieces(const Source& source, XNode& node, QString* error) {
             // Pointers into children stay valid while only the innermost element grows:
             // a new child is appended only to open_.back(), whose own storage is fixed.
         }
+        // A document cut off inside a kept element keeps what was read of it.
+        while (!kept.empty()) endKept(kept.back().text.isEmpty() && !kept.back().hasChildren);
     } catch (const CapReached& e) {
         if (!alone) throw;  // the open under way ends
         if (error) *error = QString::fromStdString(e.what());
@@ -326,6 +414,10 @@ bool parsePieces(const Source& source, XNode& node, QString* error) {
 }  // namespace
 
 bool parseXmlBytes(const QByteArray& bytes, XNode& node, QString* error) { return parsePieces(bytes, node, error); }
+
+bool parseXmlBytes(const QByteArray& bytes, XNode& node, const KeepWritten& keep, QString* error) {
+    return parsePieces(bytes, node, error, &keep);
+}
 
 bool parseXml(const QString& input, XNode& node, QString* error) { return parsePieces(input, node, error); }
 
@@ -386,55 +478,105 @@ QString escapeText(const QString& input) {
 
 namespace {
 
-void startTag(QString& out, const XNode& n) {
-    out += u'<';
-    out += n.name;
+// Where a writer puts its text: UTF-16 (toXml) or UTF-8 (toXmlUtf8).
+struct Utf16Out {
+    QString& text;
+    void add(QStringView piece) { text += piece; }
+    void add(QChar c) { text += c; }
+    void addUtf8(const std::string& utf8) { text += QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+};
+struct Utf8Out {
+    std::string& text;
+    void add(QStringView piece) {
+        const QByteArray utf8 = piece.toUtf8();
+        text.append(utf8.constData(), std::size_t(utf8.size()));
+    }
+    void add(QChar c) { add(QStringView(&c, 1)); }
+    void addUtf8(const std::string& utf8) { text += utf8; }
+};
+
+bool sameWriting(const WrittenElement& kept, int depth, const WriteOptions& o) {
+    return kept.depth == depth && kept.options.indent == o.indent && kept.options.closeOnNewLine == o.closeOnNewLine;
+}
+
+// The tree of an element kept as written text, for a writing it was not
+// written for.
+XNode writtenTree(const WrittenElement& kept) {
+    std::size_t at = 0;
+    while (at < kept.utf8.size() && (kept.utf8[at] == ' ' || kept.utf8[at] == '\t' || kept.utf8[at] == '\r' || kept.utf8[at] == '\n')) ++at;
+    XNode tree;
+    parseXmlBytes(QByteArray(kept.utf8.data() + at, qsizetype(kept.utf8.size() - at)), tree);
+    return tree;
+}
+
+template <class Out>
+void startTag(Out& out, const XNode& n) {
+    out.add(u'<');
+    out.add(n.name);
     for (const auto& a : n.attributes) {
-        out += u' ';
-        out += a.first;
-        out += u"=\"";
-        out += escapeAttribute(a.second);
-        out += u'"';
+        out.add(u' ');
+        out.add(a.first);
+        out.add(u"=\"");
+        out.add(escapeAttribute(a.second));
+        out.add(u'"');
     }
 }
 
-void writeIndented(QString& out, const XNode& n, int depth, const WriteOptions& o) {
+template <class Out>
+void writeIndented(Out& out, const XNode& n, int depth, const WriteOptions& o) {
+    if (n.written) {
+        if (sameWriting(*n.written, depth, o)) out.addUtf8(n.written->utf8);
+        else writeIndented(out, writtenTree(*n.written), depth, o);
+        return;
+    }
     const QString pad = o.indent.repeated(depth);
-    out += pad;
+    out.add(pad);
     startTag(out, n);
     if (!n.children.empty()) {
-        out += u">\r\n";
+        out.add(u">\r\n");
         for (const auto& c : n.children) {
             writeIndented(out, c, depth + 1, o);
-            out += u"\r\n";
+            out.add(u"\r\n");
         }
-        out += pad;
+        out.add(pad);
     } else if (n.selfClosing) {
-        out += u" />";
+        out.add(u" />");
         return;
     } else if (n.text.isEmpty()) {
-        out += u'>';
-        if (o.closeOnNewLine) out += QStringLiteral("\r\n") + pad;
+        out.add(u'>');
+        if (o.closeOnNewLine) {
+            out.add(u"\r\n");
+            out.add(pad);
+        }
     } else {
-        out += u'>';
-        out += escapeText(n.text);
+        out.add(u'>');
+        out.add(escapeText(n.text));
     }
-    out += QStringLiteral("</") + n.name + u'>';
+    out.add(u"</");
+    out.add(n.name);
+    out.add(u'>');
 }
 
-void writeCompact(QString& out, const XNode& n) {
+template <class Out>
+void writeCompact(Out& out, const XNode& n) {
+    if (n.written) {
+        writeCompact(out, writtenTree(*n.written));
+        return;
+    }
     startTag(out, n);
     if (!n.children.empty()) {
-        out += u'>';
+        out.add(u'>');
         for (const auto& c : n.children) writeCompact(out, c);
     } else if (n.selfClosing) {
-        out += u" />";
+        out.add(u" />");
         return;
     } else {
-        out += u'>';
-        out += escapeText(n.text);
+        out.add(u'>');
+        out.add(escapeText(n.text));
     }
-    out += QStringLiteral("</") + n.name + u'>';
+    out.add(u"</");
+    out.add(n.name);
+    out.add(u'>');
 }
 
 QString formatG(float f, int digits) {
@@ -446,16 +588,26 @@ QString formatG(float f, int digits) {
 }  // namespace
 
 QString toXml(const XNode& node, const WriteOptions& options) {
-    QString out;
-    if (options.declaration) out += u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n";
+    QString text;
+    Utf16Out out{text};
+    if (options.declaration) out.add(u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n");
     writeIndented(out, node, 0, options);
-    return out;
+    return text;
+}
+
+std::string toXmlUtf8(const XNode& node, const WriteOptions& options) {
+    std::string text;
+    Utf8Out out{text};
+    if (options.declaration) out.add(u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n");
+    writeIndented(out, node, 0, options);
+    return text;
 }
 
 QString innerXml(const XNode& node) {
-    QString out;
+    QString text;
+    Utf16Out out{text};
     for (const auto& c : node.children) writeCompact(out, c);
-    return out;
+    return text;
 }
 
 QString boolText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }

@@ -9,10 +9,29 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
 namespace kvn::vmixio {
+
+struct WriteOptions {
+    QString indent = QStringLiteral("  ");
+    bool declaration = true;      // <?xml version="1.0" encoding="utf-16"?>
+    bool closeOnNewLine = false;  // empty open/close element: end tag on its own line
+};
+using XmlOptions = WriteOptions;
+
+// An element kept as it would be written (UTF-8) in place of its tree: what
+// no reader looks into costs its text, not a few hundred bytes an element.
+// `depth` and the options are those it was written for.
+struct WrittenElement {
+    std::string utf8;
+    int depth = 1;
+    WriteOptions options;
+};
 
 struct XNode {
     QString name;                                   // qualified name as written
@@ -20,6 +39,10 @@ struct XNode {
     std::vector<XNode> children;                    // document order
     QString text;                                   // only for an element without children
     bool selfClosing = true;                        // "<a />" rather than "<a></a>"
+    // Set for an element parsed as written text (only `name` besides it):
+    // the writers put it back as it was; its tree is read again for a
+    // writing at another depth or with other options.
+    std::shared_ptr<const WrittenElement> written;
 
     QString attribute(const QString& name, const QString& fallback = {}) const;
     bool hasAttribute(const QString& name) const;
@@ -43,13 +66,6 @@ struct XNode {
     XNode& childOrAdd(const QString& n) { return ensureChild(n); }
 };
 
-struct WriteOptions {
-    QString indent = QStringLiteral("  ");
-    bool declaration = true;      // <?xml version="1.0" encoding="utf-16"?>
-    bool closeOnNewLine = false;  // empty open/close element: end tag on its own line
-};
-using XmlOptions = WriteOptions;
-
 // Elements nest at most this deep; a deeper document is a parse error.
 inline constexpr int kMaxXmlDepth = 512;
 
@@ -62,11 +78,21 @@ bool parseXml(const QString& text, XNode& node, QString* error = nullptr);
 // text); invalid bytes become U+FFFD; an XML declaration's encoding is not
 // believed (the vendor writes "utf-16" on UTF-8 files).
 bool parseXmlBytes(const QByteArray& utf8, XNode& node, QString* error = nullptr);
+// The same, the root's children that `kept` names left as their written
+// text (WrittenElement, for a writing of the root with `options`) rather
+// than trees; they count against the budget all the same.
+struct KeepWritten {
+    std::function<bool(QStringView name)> kept;
+    WriteOptions options;
+};
+bool parseXmlBytes(const QByteArray& utf8, XNode& node, const KeepWritten& keep, QString* error = nullptr);
 // Trimmed text; blank text is false without an error.
 bool parseXmlText(const QString& text, XNode& node);
 // Replaces node's children by the elements of a fragment; false leaves node as it was.
 bool setInnerXml(const QString& text, XNode& node);
 QString toXml(const XNode& node, const WriteOptions& options = {});
+// The same as UTF-8, never held as UTF-16 text.
+std::string toXmlUtf8(const XNode& node, const WriteOptions& options = {});
 QString innerXml(const XNode& node);
 // The attribute's text; out holds it parsed, or a copy of fallback.
 QString attributeXml(const XNode& node, const QString& name, const XNode& fallback, XNode& out);

@@ -59,6 +59,10 @@ QThreadPool& readers()
     static QThreadPool* pool = [] {
         auto* made = new QThreadPool;
         made->setMaxThreadCount(kReaders);
+        // Kept once started: a reader made for an open would be made on
+        // the GUI thread, whose thread creation waits for every other
+        // thread's changes to the address space.
+        made->setExpiryTimeout(-1);
         made->setObjectName(QStringLiteral("readers"));
         return made;
     }();

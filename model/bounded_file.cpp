@@ -94,14 +94,18 @@ std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t c
     if (fd < 0)
         return std::nullopt;
     QByteArray bytes;
-    bytes.reserve(qsizetype(size));
+    // The size it has and a byte more, which the read that finds its end
+    // takes: a file that does not grow is read without moving it (a copy
+    // would hold it twice at once).
+    bytes.reserve(qsizetype(std::min(size, cap) + 1));
     // A file that grows while it is read is read to one byte past the cap at most.
     for (;;) {
         const std::int64_t room = cap + 1 - bytes.size();
         if (room <= 0)
             break;
         const qsizetype at = bytes.size();
-        bytes.resize(at + qsizetype(std::min(room, kReadChunk)));
+        const std::int64_t reserved = bytes.capacity() - at;
+        bytes.resize(at + qsizetype(std::min(room, reserved > 0 ? reserved : kReadChunk)));
         const ssize_t got = ::read(fd, bytes.data() + at, std::size_t(bytes.size() - at));
         if (got < 0 && errno == EINTR) {
             bytes.resize(at);

@@ -31,7 +31,9 @@ struct LastPresetWriter::Impl {
             const QString states = statesFolderBeside(job.path);
             std::set<std::string> names;
             const std::string text = lastPresetText(job.show, job.unsaved, states, names);
-            result.written = writePrivateFile(job.path, QByteArray::fromStdString(text), &result.error);
+            // Written from the document's own bytes: a large show's text is held once.
+            result.written = writePrivateFile(job.path, QByteArray::fromRawData(text.data(), qsizetype(text.size())),
+                                              &result.error);
             if (result.written)
                 dropStatesBut(names, states);  // the states the file no longer names
         } catch (const std::exception& e) {  // a plug-in state that cannot be kept beside it

@@ -140,18 +140,20 @@ void Presets::writeBundleOf(const ProductionState& show, const QString& path)
         qWarning("bundle %s not written: %s", qPrintable(path), qPrintable(error));
         throw std::runtime_error(("Unable to save " + path + ": " + error).toStdString());
     };
+    // Made before the bundle is: a show past what the reader takes (a cap,
+    // the document's size) is refused with the reason, and no file is made.
+    std::string text;
+    try {
+        text = readableDocumentText(show, doc);
+    } catch (const std::exception& e) {
+        error = QString::fromStdString(e.what());
+        fail();
+    }
     if (!zip.create(path, &error))
         fail();
     for (const auto& [entry, file] : media)
         if (!zip.addFileStored(entry, file, &error))
             qWarning("bundle %s: %s left out: %s", qPrintable(path), qPrintable(file), qPrintable(error));
-    std::string text;
-    try {
-        text = dumpJson(doc);
-    } catch (const std::exception& e) {  // no document could be made of the show
-        error = e.what();
-        fail();
-    }
     if (!zip.addBufferDeflated(kBundlePresetEntry, QByteArray::fromStdString(text), &error) || !zip.finish(&error))
         fail();
 }

@@ -303,7 +303,8 @@ void Presets::writeDocumentFile(const ProductionState& show, const QString& path
     bool written = false;
     try {
         removeStaleTemporaries(path);
-        written = writePrivateFile(path, QByteArray::fromStdString(document(show)), &error);
+        const std::string text = document(show);
+        written = writePrivateFile(path, QByteArray::fromRawData(text.data(), qsizetype(text.size())), &error);
     } catch (const std::exception& e) {  // no document could be made of the show
         error = e.what();
     }
@@ -399,7 +400,7 @@ bool Presets::writeLast()
         std::set<std::string> states;
         const std::string text = lastPresetText(heldInputs_.empty() ? store_.state : lastShow(), store_.state.unsaved,
                                                 statesFolderBeside(lastPath()), states);
-        written = writePrivateFile(lastPath(), QByteArray::fromStdString(text), &error);
+        written = writePrivateFile(lastPath(), QByteArray::fromRawData(text.data(), qsizetype(text.size())), &error);
         if (written)
             dropStatesBut(states, statesFolderBeside(lastPath()));
     } catch (const std::exception& e) {

@@ -15,6 +15,7 @@ namespace kvn {
 
 namespace enc {
 class Session;
+class SharedTake;
 }
 
 // Capture times that advance one period a frame and follow real time: only

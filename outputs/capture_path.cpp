@@ -5,6 +5,7 @@
 #include "outputs/capture_host.h"
 #include "outputs/clock.h"
 #include "outputs/encoder/session.h"
+#include "outputs/encoder/shared_take.h"
 
 #include <QMetaObject>
 #include <QObject>
@@ -143,10 +144,12 @@ void CapturePath::setSyncGroup(int group)
     syncGroup_ = group;
 }
 
-void CapturePath::stopTogether(const std::vector<std::shared_ptr<enc::Session>>& sessions)
+void CapturePath::stopTogether(const std::vector<std::shared_ptr<enc::Session>>& sessions, enc::SharedTake* take)
 {
     std::lock_guard lock(mutex_);
     const std::int64_t at = nowUs();
+    if (take)
+        take->stop(at);
     for (const std::shared_ptr<enc::Session>& session : sessions)
         if (session)
             session->stop(at);

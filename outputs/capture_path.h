@@ -77,8 +77,10 @@ public:
     // frame, once each of their feeds delivers pictures (0: no group).
     void setSyncGroup(int group);
     int newSyncGroup() { return ++syncGroupCounter_; }
-    // Asks the sessions to stop between two frames, so that each ends after the same picture.
-    void stopTogether(const std::vector<std::shared_ptr<enc::Session>>& sessions);
+    // Asks the sessions to stop between two frames, so that each ends after
+    // the same picture; `take`, the take they share, stops first at the same
+    // time, so that each ends on its last frame.
+    void stopTogether(const std::vector<std::shared_ptr<enc::Session>>& sessions, enc::SharedTake* take = nullptr);
     // The feeds as they stand, in name order (copies).
     std::vector<CaptureFeed> feeds() const;
 

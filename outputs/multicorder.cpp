@@ -10,6 +10,7 @@
 #include "model/video_formats.h"
 #include "engine/view_names.h"
 #include "outputs/encoder/session.h"
+#include "outputs/encoder/shared_take.h"
 #include "outputs/file_names.h"
 #include "outputs/multicorder_rules.h"
 #include "outputs/nle/take.h"
@@ -127,7 +128,8 @@ void MultiCorder::start()
     // One start and one frame grid for the take: opening each file takes a
     // moment, and files started one after another, or begun with pictures
     // of feeds on clocks of their own, would otherwise differ by a frame.
-    const auto take = std::make_shared<enc::SharedTake>(nowUs());
+    const auto take = std::make_shared<enc::SharedTake>(nowUs(), double(video.fpsNum) / std::max(video.fpsDen, 1));
+    take_ = take;
 
     const auto findInput = [this](const std::string& text) -> const InputState* { return parts_.store.findInput(text); };
     const std::string resolution = std::to_string(video.width) + "x" + std::to_string(video.height);
@@ -214,16 +216,22 @@ void MultiCorder::start()
     }
 }
 
+void MultiCorder::stopTake()
+{
+    std::vector<std::shared_ptr<enc::Session>> encoders;
+    for (const std::shared_ptr<OutputEntry>& entry : parts_.sessions.ofKind(OutputKind::MultiCorder))
+        encoders.push_back(entry->session);
+    pictures_.stopTogether(encoders, take_.get());  // every file of the take ends after the same picture
+    take_.reset();
+}
+
 void MultiCorder::stop()
 {
     restartTimer_.stop();
     const std::vector<std::shared_ptr<OutputEntry>> files = parts_.sessions.ofKind(OutputKind::MultiCorder);
     std::vector<std::string> ids;
-    std::vector<std::shared_ptr<enc::Session>> encoders;
-    for (const std::shared_ptr<OutputEntry>& entry : files) {
+    for (const std::shared_ptr<OutputEntry>& entry : files)
         ids.push_back(entry->id);
-        encoders.push_back(entry->session);
-    }
     nle::endTake(
         parts_.store.settings.multiCorder.exportTimeline,
         [this, ids] {
@@ -232,7 +240,7 @@ void MultiCorder::stop()
                     return false;
             return true;
         });
-    pictures_.stopTogether(encoders);  // every file of the take ends after the same picture
+    stopTake();
     for (const std::shared_ptr<OutputEntry>& entry : files)
         parts_.sessions.stop(entry);
     parts_.statusChanged();
@@ -319,6 +327,7 @@ void MultiCorder::stopAll()
     restartTimer_.stop();
     if (!parts_.sessions.has(OutputKind::MultiCorder, -1))
         return;
+    stopTake();
     // Quitting: no time to wait for the files, so the timelines are written now.
     nle::endTake(false, {});
     if (!parts_.store.settings.multiCorder.exportTimeline)

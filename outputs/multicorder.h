@@ -10,9 +10,14 @@
 
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace kvn {
+
+namespace enc {
+class SharedTake;
+}
 
 class CapturePath;
 
@@ -42,9 +47,13 @@ public:
     void writeStatus(OutputsStatus& status) const override;
 
 private:
+    // The take's files stop together, on one frame count.
+    void stopTake();
+
     SessionFamilyParts parts_;
     CapturePath& pictures_;
     QTimer restartTimer_;  // "New File Every"
+    std::shared_ptr<enc::SharedTake> take_;  // the running take's
     QObject exportContext_;  // a pending timeline export ends with the MultiCorder
     int splitMinuteMs_ = 60000;
 };

@@ -22,6 +22,7 @@ namespace kvn {
 
 namespace enc {
 class Session;
+class SharedTake;
 }
 
 class AudioTapHost;

@@ -1,5 +1,7 @@
 #include "remote/elastic_pool.h"
 
+#include "platform/thread_qos.h"
+
 #include <QtGlobal>
 
 namespace kvn::net {
@@ -35,6 +37,10 @@ void ElasticPool::enqueue(std::function<void()> job)
 
 void ElasticPool::run(std::list<Worker>::iterator self)
 {
+    // The other end of the API hand-off, in the GUI thread's class: on a
+    // busy machine a request the GUI thread answered is sent as soon as
+    // the GUI thread itself would get its turn, not after every worker.
+    setThreadQos(ThreadGui);
     std::unique_lock lock(mutex_);
     for (;;) {
         if (jobs_.empty()) {

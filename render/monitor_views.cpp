@@ -41,13 +41,13 @@ std::string MonitorViews::keyOf(const ViewKind& view, int width, int height)
            + std::to_string(width) + "x" + std::to_string(height);
 }
 
-MonitorViews::View& MonitorViews::note(const ViewKind& view, int width, int height, std::int64_t frame)
+MonitorViews::Request& MonitorViews::note(const ViewKind& view, int width, int height, std::int64_t frame)
 {
     if (frame != lastAskedIn_) {
         lastAskedIn_ = frame;
         ++askingFrames_;
     }
-    View& entry = views_[keyOf(view, width, height)];
+    Request& entry = requests_[keyOf(view, width, height)];
     entry.view = view;
     entry.width = width;
     entry.height = height;
@@ -120,62 +120,82 @@ void MonitorViews::draw(Compositor& compositor, std::int64_t frame)
     }
 }
 
+void MonitorViews::drop(std::map<std::string, View>::iterator view, std::int64_t frame)
+{
+    for (Slot& slot : view->second.ring)
+        retire(slot.target, frame);
+    views_.erase(view);
+}
+
 bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t frame)
 {
-    std::lock_guard lock(mutex_);
+    // The requests as they stand, the stale ones dropped: the drawing
+    // below runs without the lock.
+    std::vector<std::pair<std::string, Request>> asked;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = requests_.begin(); it != requests_.end();) {
+            const Request& request = it->second;
+            if (askingFrames_ - request.lastAskingFrame >= kKeepFrames || frame - request.lastRequested >= kIdleFrames) {
+                it = requests_.erase(it);
+                continue;
+            }
+            asked.emplace_back(it->first, request);
+            ++it;
+        }
+    }
     while (!retired_.empty() && retired_.front().first <= frame)
         retired_.pop_front();
-    bool drew = false;
+    // Views no request stands for any more (dropped, or noted again since
+    // with a picture of their own).
     for (auto it = views_.begin(); it != views_.end();) {
-        View& entry = it->second;
-        if (askingFrames_ - entry.lastAskingFrame >= kKeepFrames || frame - entry.lastRequested >= kIdleFrames) {
-            for (Slot& slot : entry.ring)
-                retire(slot.target, frame);
-            it = views_.erase(it);
-            continue;
-        }
+        const auto request = std::find_if(asked.begin(), asked.end(), [&](const auto& a) { return a.first == it->first; });
+        if (request == asked.end() || request->second.picture != it->second.picture)
+            drop(it++, frame);
+        else
+            ++it;
+    }
+    bool drew = false;
+    for (const auto& [key, request] : asked) {
+        View& entry = views_[key];
+        entry.picture = request.picture;
         std::array<SlotState, kRingSize> states;
         for (std::size_t i = 0; i < kRingSize; ++i)
             states[i] = {entry.ring[i].serial, !entry.ring[i].finished || entry.ring[i].finished->load()};
         // A read-back takes the newest drawing the GPU finished, never the
         // one just recorded: reading that would wait here for the frame.
-        if (readFinished(gpu, entry))
+        if (readFinished(gpu, entry, request.width, request.height))
             drew = true;
         // One drawing a request: a monitor that asks every few frames (a
         // card) or not at all (hidden) costs nothing in between.
-        if (entry.lastRequested <= entry.drawnFor) {
-            ++it;
+        if (request.lastRequested <= entry.drawnFor)
             continue;
-        }
         // Nothing new drawn since the newest drawing, or nothing new in this
         // view (a standing picture's card while the output fades): it
         // answers this request too (a still show's monitors cost nothing).
         const std::uint64_t content = compositor.contentGeneration();
-        const std::uint64_t stamp = compositor.viewContentStamp(entry.view);
+        const std::uint64_t stamp = compositor.viewContentStamp(request.view);
         const bool same = (content != 0 && content == entry.drawnContent) || (stamp != 0 && stamp == entry.drawnStamp);
         if (same && !entry.picture->lost.exchange(false)) {
-            entry.drawnFor = entry.lastRequested;
-            ++it;
+            entry.drawnFor = request.lastRequested;
             continue;
         }
         const int index = slotToDraw(states, entry.readSerial);
-        if (index < 0) {
-            ++it;  // the GPU is behind: the monitor keeps its picture
-            continue;
-        }
+        if (index < 0)
+            continue;  // the GPU is behind: the monitor keeps its picture
         Slot& slot = entry.ring[std::size_t(index)];
-        if (slot.target.texture && (slot.target.width != entry.width || slot.target.height != entry.height))
+        if (slot.target.texture && (slot.target.width != request.width || slot.target.height != request.height))
             retire(slot.target, frame);
         if (!slot.target.texture)
-            Gpu::makeTarget(slot.target, entry.width, entry.height, TextureFormat::Rgba8);
+            Gpu::makeTarget(slot.target, request.width, request.height, TextureFormat::Rgba8);
         if (slot.target.texture) {
-            if (!compositor.drawViewInto(entry.view, slot.target)) {
-                GpuTex* picture = compositor.renderView(entry.view);
+            if (!compositor.drawViewInto(request.view, slot.target)) {
+                GpuTex* picture = compositor.renderView(request.view);
                 Gpu::beginTargetPass(slot.target, true, {0, 0, 0, 1});
                 if (picture)
-                    Gpu::replaceWhole(picture, entry.width, entry.height);
+                    Gpu::replaceWhole(picture, request.width, request.height);
             }
-            entry.drawnFor = entry.lastRequested;
+            entry.drawnFor = request.lastRequested;
             entry.drawnContent = content;
             entry.drawnStamp = stamp;
             slot.serial = nextSerial_++;
@@ -183,17 +203,16 @@ bool MonitorViews::recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t
             gpu.onFrameEnd([finished = slot.finished] { finished->store(true); });
             drew = true;
         }
-        ++it;
     }
     return drew;
 }
 
-bool MonitorViews::readFinished(Gpu& gpu, View& entry)
+bool MonitorViews::readFinished(Gpu& gpu, View& entry, int width, int height)
 {
     const Slot* newest = nullptr;
     for (const Slot& slot : entry.ring)
         if (slot.target.texture && slot.serial > entry.readSerial && slot.finished && slot.finished->load()
-            && slot.target.width == entry.width && slot.target.height == entry.height
+            && slot.target.width == width && slot.target.height == height
             && (!newest || slot.serial > newest->serial))
             newest = &slot;
     if (!newest)
@@ -222,25 +241,30 @@ void MonitorViews::readBack(Gpu& gpu, const CompositorTarget& target, const std:
 
 void MonitorViews::forgetInputs(const std::vector<std::string>& keys, std::int64_t frame)
 {
-    std::lock_guard lock(mutex_);
-    for (auto it = views_.begin(); it != views_.end();) {
-        const ViewKind& view = it->second.view;
-        const bool ofInput = view.kind == ViewKind::Input || view.kind == ViewKind::MixPreview
-                             || view.kind == ViewKind::MixOutput;
-        if (!ofInput || std::find(keys.begin(), keys.end(), view.name) == keys.end()) {
-            ++it;
-            continue;
+    std::vector<std::string> gone;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto it = requests_.begin(); it != requests_.end();) {
+            const ViewKind& view = it->second.view;
+            const bool ofInput = view.kind == ViewKind::Input || view.kind == ViewKind::MixPreview
+                                 || view.kind == ViewKind::MixOutput;
+            if (!ofInput || std::find(keys.begin(), keys.end(), view.name) == keys.end()) {
+                ++it;
+                continue;
+            }
+            gone.push_back(it->first);
+            it = requests_.erase(it);
         }
-        for (Slot& slot : it->second.ring)
-            retire(slot.target, frame);
-        it = views_.erase(it);
     }
+    for (const std::string& key : gone)
+        if (const auto it = views_.find(key); it != views_.end())
+            drop(it, frame);
 }
 
 std::size_t MonitorViews::size()
 {
     std::lock_guard lock(mutex_);
-    return views_.size();
+    return requests_.size();
 }
 
 }  // namespace kvn

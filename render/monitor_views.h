@@ -88,34 +88,46 @@ private:
         // A read-back came short: the view is drawn again though nothing changed.
         std::atomic<bool> lost{false};
     };
-    struct View {
+    // A monitor's request, as the GUI thread notes it: all the GUI thread
+    // writes, under the requests' lock. The render thread takes a copy of
+    // each at the start of its drawing and draws outside the lock, so that
+    // a request never waits for a drawing (on a software GPU tens of ms).
+    struct Request {
         ViewKind view;
         int width = 0, height = 0;
         std::int64_t lastRequested = 0;
+        std::int64_t lastAskingFrame = 0;  // askingFrames_ at the last request
+        std::shared_ptr<Picture> picture = std::make_shared<Picture>();
+    };
+    // What the render thread keeps of a view: render thread only.
+    struct View {
+        std::shared_ptr<Picture> picture;  // the request's, while it stands
         std::int64_t drawnFor = -1;        // the request the newest drawing answers
         std::uint64_t drawnContent = 0;    // the compositor's content generation it shows
         std::uint64_t drawnStamp = 0;      // the view's own content stamp it shows (0: none)
-        std::int64_t lastAskingFrame = 0;  // askingFrames_ at the last request
         std::array<Slot, kRingSize> ring;
-        std::shared_ptr<Picture> picture = std::make_shared<Picture>();
         std::uint64_t readSerial = 0;  // of the drawing last read back
     };
 
-    // Under the lock: the entry of the view, its request noted.
-    View& note(const ViewKind& view, int width, int height, std::int64_t frame);
+    // Under the lock: the request of the view, noted.
+    Request& note(const ViewKind& view, int width, int height, std::int64_t frame);
     void retire(CompositorTarget& target, std::int64_t frame);
-    // Under the lock: reads the newest finished drawing not read yet; false when there is none.
-    bool readFinished(Gpu& gpu, View& entry);
+    // Render thread: the view's textures retired, the view gone.
+    void drop(std::map<std::string, View>::iterator view, std::int64_t frame);
+    // Render thread: reads the newest finished drawing not read yet; false when there is none.
+    bool readFinished(Gpu& gpu, View& entry, int width, int height);
     static void readBack(Gpu& gpu, const CompositorTarget& target, const std::shared_ptr<Picture>& picture);
-    // Render thread, under the lock: the passes of every view asked for lately; true when any was recorded.
+    // Render thread: the passes of every view asked for lately; true when any was recorded.
     bool recordDrawings(Compositor& compositor, Gpu& gpu, std::int64_t frame);
 
-    std::mutex mutex_;
+    std::mutex mutex_;  // guards requests_, lastAskedIn_ and askingFrames_
+    std::map<std::string, Request> requests_;
+    std::int64_t lastAskedIn_ = -1;  // the frame of the newest request
+    std::int64_t askingFrames_ = 0;  // frames in which monitors asked for any view
+    // Render thread only.
     std::map<std::string, View> views_;
     std::deque<std::pair<std::int64_t, CompositorTarget>> retired_;
     std::uint64_t nextSerial_ = 1;
-    std::int64_t lastAskedIn_ = -1;  // the frame of the newest request
-    std::int64_t askingFrames_ = 0;  // frames in which monitors asked for any view
     // Render thread only, rendering inline: the device's number of the last
     // submit here still to wait for (0: none), and the frame it was made in.
     std::uint64_t waitFor_ = 0;

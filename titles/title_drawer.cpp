@@ -3,6 +3,8 @@
 #include "titles/draw_ctx.h"
 #include "titles/field_text.h"
 
+#include "platform/thread_qos.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -10,8 +12,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <thread>
 
 namespace kvn::titles {
@@ -64,20 +68,86 @@ void drawTitle(QPainter& painter, const TitleDrawing& d)
 struct TitleDrawer::Impl {
     Deliver deliver;
     std::mutex mutex;
-    std::condition_variable wake;  // a request, the end
-    std::condition_variable idle;  // a request drawn
+    std::condition_variable idle;  // a request drawn, or none waiting
     std::optional<TitleDrawing> next;
-    bool busy = false;
+    bool queued = false;  // waits for a drawing thread
+    bool busy = false;    // a drawing thread draws it
     bool ending = false;
     std::atomic<std::int64_t> drawn{0};
-    // Drawer's thread only: images the feed may still hold are not drawn over.
+    // One drawing thread at a time: images the feed may still hold are not drawn over.
     std::vector<std::shared_ptr<QImage>> pool;
-    std::thread thread;
 
     std::shared_ptr<QImage> image(const QSize& size);
-    void run();
     void drawOne(const TitleDrawing& drawing);
+    // A drawing thread: draws what waits, then queues the drawer again
+    // when a newer request came meanwhile.
+    static void serve(const std::shared_ptr<Impl>& self);
 };
+
+namespace {
+
+// The drawing threads every title shares, kept for the program's life:
+// each keeps the fonts it loaded (Qt keeps a font cache a thread), so that
+// a title made by an open draws with fonts already loaded instead of
+// loading them under the lock of Qt's font database, which the GUI thread
+// takes for every text it lays out; and no open makes a thread on the
+// GUI thread for each title.
+class DrawingThreads {
+public:
+    static DrawingThreads& instance()
+    {
+        static DrawingThreads* threads = new DrawingThreads;  // never destroyed: a drawing may run at exit
+        return *threads;
+    }
+
+    void queue(std::shared_ptr<TitleDrawer::Impl> drawer)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            waiting_.push_back(std::move(drawer));
+            if (threads_ < kMost && idle_ == 0) {
+                ++threads_;
+                std::thread([this] { run(); }).detach();
+            }
+        }
+        // A semaphore, not a condition variable: glibc's signal of one
+        // waits while an earlier waiter that was woken has not left it yet,
+        // and the GUI thread asks for drawings.
+        ready_.release();
+    }
+
+private:
+    // Titles draw side by side up to this many at once.
+    static constexpr int kMost = 4;
+
+    void run()
+    {
+        setThreadQos(ThreadWorker);  // whichever thread asked for the first drawing
+        for (;;) {
+            std::shared_ptr<TitleDrawer::Impl> drawer;
+            {
+                std::lock_guard lock(mutex_);
+                ++idle_;
+            }
+            ready_.acquire();  // one release a queued drawer
+            {
+                std::lock_guard lock(mutex_);
+                --idle_;
+                drawer = std::move(waiting_.front());
+                waiting_.pop_front();
+            }
+            TitleDrawer::Impl::serve(drawer);
+        }
+    }
+
+    std::mutex mutex_;
+    std::counting_semaphore<> ready_{0};
+    std::deque<std::shared_ptr<TitleDrawer::Impl>> waiting_;
+    int threads_ = 0;
+    int idle_ = 0;
+};
+
+}  // namespace
 
 std::shared_ptr<QImage> TitleDrawer::Impl::image(const QSize& size)
 {
@@ -110,48 +180,55 @@ void TitleDrawer::Impl::drawOne(const TitleDrawing& drawing)
     deliver(sharedImageFrame(std::move(picture)));
 }
 
-void TitleDrawer::Impl::run()
+void TitleDrawer::Impl::serve(const std::shared_ptr<Impl>& self)
 {
-    std::unique_lock lock(mutex);
-    for (;;) {
-        wake.wait(lock, [this] { return ending || next; });
-        if (ending)
-            return;
-        const TitleDrawing drawing = std::move(*next);
-        next.reset();
-        busy = true;
-        lock.unlock();
-        drawOne(drawing);
-        drawn.fetch_add(1);
-        lock.lock();
-        busy = false;
-        idle.notify_all();
+    Impl& d = *self;
+    std::unique_lock lock(d.mutex);
+    d.queued = false;
+    if (d.ending || !d.next) {
+        d.idle.notify_all();
+        return;
     }
+    const TitleDrawing drawing = std::move(*d.next);
+    d.next.reset();
+    d.busy = true;
+    lock.unlock();
+    d.drawOne(drawing);
+    d.drawn.fetch_add(1);
+    lock.lock();
+    d.busy = false;
+    if (d.next && !d.ending) {
+        d.queued = true;
+        lock.unlock();
+        DrawingThreads::instance().queue(self);
+        return;
+    }
+    d.idle.notify_all();
 }
 
-TitleDrawer::TitleDrawer(Deliver deliver) : impl_(std::make_unique<Impl>())
+TitleDrawer::TitleDrawer(Deliver deliver) : impl_(std::make_shared<Impl>())
 {
     impl_->deliver = std::move(deliver);
-    impl_->thread = std::thread([impl = impl_.get()] { impl->run(); });
 }
 
 TitleDrawer::~TitleDrawer()
 {
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->ending = true;
-    }
-    impl_->wake.notify_all();
-    impl_->thread.join();
+    // The drawing in progress ends first: nothing is delivered after this.
+    std::unique_lock lock(impl_->mutex);
+    impl_->ending = true;
+    impl_->next.reset();
+    impl_->idle.wait(lock, [this] { return !impl_->busy; });
 }
 
 void TitleDrawer::draw(TitleDrawing drawing)
 {
-    {
-        std::lock_guard lock(impl_->mutex);
-        impl_->next = std::move(drawing);
-    }
-    impl_->wake.notify_one();
+    std::unique_lock lock(impl_->mutex);
+    impl_->next = std::move(drawing);
+    if (impl_->queued || impl_->busy || impl_->ending)
+        return;
+    impl_->queued = true;
+    lock.unlock();
+    DrawingThreads::instance().queue(impl_);
 }
 
 void TitleDrawer::finish()

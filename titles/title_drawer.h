@@ -1,8 +1,9 @@
 #pragma once
-// A title source's drawing thread: the GUI thread hands over what to draw
-// (a copy of the title state with its field texts already resolved), the
-// drawer draws it into one of its pooled images and hands the picture on,
-// from its own thread, to the input's feed. A request not begun yet is
+// A title source's drawer: the GUI thread hands over what to draw (a copy
+// of the title state with its field texts already resolved), one of the
+// drawing threads the titles share draws it into one of the drawer's
+// pooled images and hands the picture on, from that thread, to the input's
+// feed; one drawing of a drawer at a time, in the order asked. A request not begun yet is
 // replaced by a newer one, so a slow title skips pictures instead of
 // queueing them; nothing waits for a drawing but finish() and the
 // destructor (the title source ends off the GUI thread for that).
@@ -43,13 +44,13 @@ void drawTitle(QPainter& painter, const TitleDrawing& drawing);
 
 class TitleDrawer {
 public:
-    // Drawer's thread: the picture drawn, premultiplied BGRA.
+    // A drawing thread: the picture drawn, premultiplied BGRA.
     using Deliver = std::function<void(FramePtr)>;
 
     explicit TitleDrawer(Deliver deliver);
     TitleDrawer(const TitleDrawer&) = delete;
     TitleDrawer& operator=(const TitleDrawer&) = delete;
-    // Waits for a drawing in progress, then ends the thread.
+    // Waits for a drawing in progress; nothing is delivered after it.
     ~TitleDrawer();
 
     // Any thread: the next picture to draw, replacing one still waiting.
@@ -59,9 +60,10 @@ public:
     // Pictures drawn so far.
     std::int64_t drawn() const;
 
-private:
     struct Impl;
-    std::unique_ptr<Impl> impl_;
+
+private:
+    std::shared_ptr<Impl> impl_;  // shared with a drawing thread while queued
 };
 
 }  // namespace kvn::titles

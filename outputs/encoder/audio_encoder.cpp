@@ -5,6 +5,7 @@
 #include "outputs/encoder/ffmpeg_text.h"
 #include "outputs/clock.h"
 #include "outputs/encoder/session_impl.h"
+#include "outputs/encoder/shared_take.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -146,11 +147,8 @@ void Session::Impl::alignTake(std::int64_t firstPictureUs)
     const double ideal = double(firstPictureUs - originUs) / periodUs;
     auto shiftUs = std::int64_t(std::llround((ideal - std::round(ideal)) * periodUs));
     // The files of one take keep one grid, whichever picture each began with.
-    if (sharedTake && sharedTake->startUs == originUs) {
-        std::int64_t aligned = 0;
-        if (!sharedTake->alignedUs.compare_exchange_strong(aligned, originUs + shiftUs))
-            shiftUs = aligned - originUs;
-    }
+    if (sharedTake && sharedTake->startUs() == originUs)
+        shiftUs = sharedTake->align(originUs + shiftUs) - originUs;
     if (shiftUs == 0)
         return;
     originUs += shiftUs;

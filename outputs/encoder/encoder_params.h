@@ -5,7 +5,6 @@
 #include "platform/srt_socket.h"
 #include "render/capture_format.h"
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -90,16 +89,6 @@ struct CapturedFrame {
     int height = 0;
     CaptureFormat format = CaptureFormat::Nv12;
     std::int64_t pts = 0;  // capture time, microseconds of kvn::nowUs
-};
-
-// A take that several sessions record together (the MultiCorder's files):
-// one start on the outputs' clock, moved once onto the renderer's frame
-// grid by the first picture any of them aligns with, so that every file
-// of it spans the same frames.
-struct SharedTake {
-    explicit SharedTake(std::int64_t startUs) : startUs(startUs) {}
-    const std::int64_t startUs;
-    std::atomic<std::int64_t> alignedUs{0};  // 0 until a first picture aligned it
 };
 
 struct SinkStats {

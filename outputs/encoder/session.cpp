@@ -1,6 +1,7 @@
 #include "outputs/encoder/session.h"
 #include "outputs/clock.h"
 #include "outputs/encoder/session_impl.h"
+#include "outputs/encoder/shared_take.h"
 #include "outputs/encoder/sink.h"
 #include "platform/thread_qos.h"
 
@@ -337,7 +338,7 @@ void Session::start(std::shared_ptr<SharedTake> take)
         return;
     }
     impl_->sharedTake = take;
-    start(take->startUs);
+    start(take->startUs());
 }
 
 void Session::pushVideo(std::shared_ptr<const CapturedFrame> frame)

@@ -20,6 +20,8 @@ struct AudioTap;
 
 namespace kvn::enc {
 
+class SharedTake;
+
 // Tests: each picture's encoding is held up this long (0, the default: not
 // at all), as a slow machine would; any thread.
 void setTestEncodeDelayMs(int ms);
@@ -46,7 +48,8 @@ public:
     // that the files of one take, started one after another, span the same
     // frames.
     void start(std::int64_t takeStartUs = 0);
-    // Starts as one of the sessions of `take`, on its start and its frame grid.
+    // Starts as one of the sessions of `take`, on its start, its frame grid
+    // and, once it stops, its frame count.
     void start(std::shared_ptr<SharedTake> take);
     // Render thread: queues the picture unless the queue is full (then it is
     // dropped uncounted), video is off or the session is stopping.

@@ -166,6 +166,9 @@ struct Session::Impl {
     // Whether frame `n` is encoded (`fresh`: a new picture lands on it), as
     // the budget and the pace say, and the stop's time for encoding allows.
     bool encodes(std::int64_t n, bool fresh);
+    // Frames up to `last` are to be recorded: the last that may be, past
+    // which the take this file shares with others has ended.
+    std::int64_t recordable(std::int64_t last);
     // The picture converted (or copied on the GPU) into an encoder frame; null when it cannot be.
     AVFrame* pictureFrame(const CapturedFrame& picture);
     bool convertFrame(const CapturedFrame& picture, AVFrame* frame);
@@ -184,7 +187,8 @@ struct Session::Impl {
     void watchPace(std::int64_t nowUs);
     double frameRate() const;
     void countMissing();
-    // At the end: the last picture stands until the take's end at `endUs`.
+    // At the end: the last picture stands until the take's end at `endUs`
+    // (the shared take's count, once it stopped).
     void finishVideoAt(std::int64_t endUs);
     void drainVideo();
     // The packets of an intra-only codec's frames before `pts` that the

@@ -5,6 +5,7 @@
 #include "outputs/encoder/ffmpeg_text.h"
 #include "outputs/encoder/gpu_picture.h"
 #include "outputs/encoder/session_impl.h"
+#include "outputs/encoder/shared_take.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -58,7 +59,8 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
         alignTake(picture->pts);
     const double ideal = frameRate() * double(picture->pts - originUs) / 1e6;
     const FrameTimeline::Placement placement = timeline.place(ideal);
-    if (!placement.encode)
+    // A picture past the end of the take its file shares is in no file of it.
+    if (!placement.encode || recordable(placement.frame) < placement.frame)
         return;
     if (timeline.lastFrame() < 0 && placement.frame > 0) {
         AVFrame* frame = pictureFrame(*picture);
@@ -167,6 +169,11 @@ bool Session::Impl::encodes(std::int64_t n, bool fresh)
     return budget.encodes(n, n - lastEncoded, fresh, pace.share(), pace.holdFrames());
 }
 
+std::int64_t Session::Impl::recordable(std::int64_t last)
+{
+    return sharedTake ? sharedTake->record(last) : last;
+}
+
 double Session::Impl::frameRate() const { return double(video.fpsNum) / std::max(1, video.fpsDen); }
 
 // Dropped pictures are the frame numbers up to the last one sent that no
@@ -182,7 +189,12 @@ void Session::Impl::countMissing()
 void Session::Impl::finishVideoAt(std::int64_t endUs)
 {
     // The frames the take spans: the last picture stands for the ones the
-    // renderer did not deliver before the stop.
+    // renderer did not deliver before the stop. A take its file shares with
+    // others that stopped together has one count for all of them.
+    if (const std::int64_t frames = sharedTake ? sharedTake->frames() : -1; frames >= 0) {
+        fillUpTo(frames - 1, true);
+        return;
+    }
     if (!pace.onClock())
         return;
     const auto end = std::int64_t(std::llround(frameRate() * double(endUs - originUs) / 1e6));
@@ -205,6 +217,7 @@ void Session::Impl::followClock(std::int64_t now)
 void Session::Impl::fillUpTo(std::int64_t end, bool final)
 {
     const std::int64_t last = timeline.lastFrame();
+    end = recordable(end);
     if (!videoContext || !lastPicture || last < 0 || end <= last)
         return;
     for (std::int64_t n = last + 1; n <= end && !abort; ++n) {

@@ -1,7 +1,7 @@
 // Shows past the cap on inputs: a vendor preset and one of ours, each of
 // 20,000 Blank inputs, are refused with the cap's text, the show as it was;
 // /api (huge_show.peers.sh, judged by huge_show.check.sh) answers within
-// 0.25 s of the program's own time while they are read. At the cap (500
+// 50 ms of the program's own time while they are read. At the cap (500
 // inputs) an input more is refused.
 var work = kvn.readFile("work-folder.txt");
 startApiJudge();

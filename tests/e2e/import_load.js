@@ -2,9 +2,9 @@
 // on each (import_load.peers.sh), asked over HTTP by a caller outside: a
 // macros import of 99,000 steps, one refused as past what settings.json
 // keeps, a vendor settings file beside them, a vendor preset of 59 MB
-// within its element cap (it opens, its peak memory within 4 times its
-// size and the elements it parses) and one of 59 MB past it (refused with
-// the cap, at once). Through each, and until three /api answers after it,
+// past the element cap (refused with the cap, at once) and one of 59 MB
+// within it (it opens, its peak memory within 4 times its size and the
+// show it makes). Through each, and until three /api answers after it,
 // the frame clock is never held up long by the program's own work;
 // import_load.check.sh judges /api's answers meanwhile (within 100 ms of
 // the program's own time).
@@ -25,10 +25,11 @@ var asked = 0, windows = [];
 // One request of the caller, judged from its sending to three /api answers
 // after its answer (and after its outcome, where an open outlasts the
 // caller's wait on a busy machine and the answer is "Still opening"): no
-// gap of the frame clock's own time over 500 ms (its waits for a processor
-// taken off: they are the hog's, not the program's). Installing the show
-// of the 59 MB preset still holds the GUI thread 100–330 ms of its own
-// there; the stalls this guards against lasted seconds.
+// gap of the frame clock's own time of 100 ms or more (its waits for a
+// processor taken off: they are the hog's, not the program's). Beside more
+// load than the hog, the open of the 59 MB preset still has gaps of 60–95
+// ms, most of it the GUI thread waiting on the X server's round trips of
+// its paints; the stalls this guards against lasted seconds.
 function ask(request, what) {
     ++asked;
     var from = apiAnswers() + 1, logFrom = log().length;
@@ -47,7 +48,7 @@ function ask(request, what) {
         answer = late[2] ? "500 late " + late[2] : "200 late Function completed successfully.";
     kvn.log(what + ": " + answer.substring(0, 160) + "; frame clock " + kvn.frameGapsOwn() +
             " (largest own gap, ticks, …); gaps " + kvn.frameGapsList(40));
-    expectTrue(own[0] < 500, what + ": a gap of the frame clock's own of " + own[0] + " ms");
+    expectTrue(own[0] < 100, what + ": a gap of the frame clock's own of " + own[0] + " ms");
     windows.push(from + " " + apiAnswers() + " " + what.replace(/ /g, "_"));
     return answer;
 }
@@ -65,27 +66,33 @@ answer = ask("get Function=VmixImportSettings&Value=" + encodeURIComponent(work 
              "the settings import beside the macros");
 expectTrue(answer.indexOf("200 ") === 0, "the settings imported: " + answer);
 
-var open = "Function=OpenPreset&Value=" + encodeURIComponent(work + "/wide.vmix");
+// The refusal first, while nothing else of the program grows: a show
+// opened before it is written to last.kavr beside it (its document once
+// more), which is no part of the refusal.
 kvn.hook("resetPeakMemory", "");
 var before = status("VmRSS");
-answer = ask("get " + open, "the open of the 59 MB preset");
-var peak = status("VmHWM") - before, size = fileMb("wide.vmix");
-kvn.log("the open took " + peak.toFixed(0) + " MB at its peak for a file of " + size.toFixed(1) + " MB: " +
-        (peak / size).toFixed(1) + " times");
-expectTrue(answer.indexOf("200 ") === 0, "opened: " + answer);
-// 4 times the file, and 400 bytes for each of its 920,000 elements (docs/limits.md).
-var most = 4 * size + 920000 * 400 / 1048576;
-expectTrue(peak <= most, "peak memory " + peak.toFixed(0) + " MB, at most " + most.toFixed(0));
-expectTrue(kvn.hook("stateXml", "").indexOf("<preset>" + work + "/wide.vmix</preset>") >= 0, "the show is the preset's");
-
-kvn.hook("resetPeakMemory", "");
-before = status("VmRSS");
 answer = ask("get Function=OpenPreset&Value=" + encodeURIComponent(work + "/dense.vmix"), "the open past the element cap");
-peak = status("VmHWM") - before;
+var peak = status("VmHWM") - before;
 kvn.log("the refusal took " + peak.toFixed(0) + " MB at its peak");
 expectEqual(answer.replace(/^500 ([0-9.]+|late) /, ""), "Unable to open " + work +
             "/dense.vmix: the file holds more than 1000000 XML elements", "refused with the cap");
 expectTrue(peak <= 4 * fileMb("dense.vmix"), "the refusal's peak memory: " + peak.toFixed(0) + " MB");
+
+var open = "Function=OpenPreset&Value=" + encodeURIComponent(work + "/wide.vmix");
+kvn.hook("resetPeakMemory", "");
+before = status("VmRSS");
+answer = ask("get " + open, "the open of the 59 MB preset");
+peak = status("VmHWM") - before;
+var size = fileMb("wide.vmix");
+kvn.log("the open took " + peak.toFixed(0) + " MB at its peak for a file of " + size.toFixed(1) + " MB: " +
+        (peak / size).toFixed(1) + " times");
+expectTrue(answer.indexOf("200 ") === 0, "opened: " + answer);
+// 4 times the file, and the show it makes, which keeps the document's
+// elements no reader knows as their text for writing back: about the
+// file's size again (docs/limits.md).
+var most = 5 * size;
+expectTrue(peak <= most, "peak memory " + peak.toFixed(0) + " MB, at most " + most.toFixed(0));
+expectTrue(kvn.hook("stateXml", "").indexOf("<preset>" + work + "/wide.vmix</preset>") >= 0, "the show is the preset's");
 
 kvn.writeFile("api-windows.txt", windows.join("\n") + "\n");
 "import load ok";

@@ -37,9 +37,14 @@ expectEqual(status().multiCorder, false, "multiCorder before the start");
 
 // Each picture's encoding held up longer than a frame: the encoders leave
 // frames out, and the files still hold one count of frames.
-kvn.updateSettings(JSON.stringify({multiCorder: {selected: ["Output", "Cam A", String(input(blue).number)]}}));
+var selection = ["Output", "Cam A", String(input(blue).number)];
+kvn.updateSettings(JSON.stringify({multiCorder: {selected: selection}}));
+expectEqual(JSON.parse(kvn.settings()).multiCorder.selected, selection, "the selection as stored");
 expectEqual(kvn.hook("outputs.encodeDelay", "60"), "ok", "the encoders held up");
-expectEqual(kvn.exec("StartMultiCorder"), "", "the start");
+var started = kvn.exec("StartMultiCorder");
+if (started !== "")
+    throw new Error("the start: " + started + "; selected " + JSON.stringify(JSON.parse(kvn.settings()).multiCorder.selected)
+                    + ", inputs " + JSON.stringify(show().inputs.map(function (i) { return i.number + " " + i.title; })));
 expectEqual(kvn.exec("StartMultiCorder"), "", "a second start");
 expectEqual(sessions("multicorder").length, 8, "three files, three WAV companions, Master and Bus C");
 expectEqual(status().multiCorder, true, "multiCorder while it runs");

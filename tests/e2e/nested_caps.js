@@ -2,7 +2,8 @@
 // nested_caps.setup.sh): each open is refused with the cap's number and
 // the input it was reached in, at a peak of memory within 4 times its
 // file over the show that was open, the frame clock never held up by it,
-// and the show and last.kavr stay as they were. nested_caps.check.sh
+// and the show and last.kavr stay as they were; a show past a cap is saved
+// in no format, the caller told why. nested_caps.check.sh
 // judges /api's answers meanwhile (within 100 ms of the program's own
 // time), starts the program again on that last.kavr and ends one with
 // SIGTERM while it reads a large preset.
@@ -58,4 +59,23 @@ var marked = answers();
 waitFor(function () { return answers() >= marked + 5; }, "/api answers after the refusals", 10000);
 kvn.writeFile("open-window.txt", from + " " + answers() + "\n");
 expectEqual(kvn.readFile("data/last.kavr"), last, "last.kavr as the good show left it");
+
+// A show past a cap is saved by no format: the caller's answer names the
+// cap and the input, and no file is made. The show then goes back within
+// the caps.
+var first = show().inputs[0];
+var trigger = {trigger: "OnTransitionIn", function: "Cut", input: "", value: "", delay: 0, duration: 0, mix: 0,
+               enabled: true};
+var many = [];
+for (var t = 0; t < 1001; ++t)
+    many.push(trigger);
+kvn.patchInput(first.key, JSON.stringify({triggers: many}));
+["past.kavr", "past.vmix", "past.kavrz"].forEach(function (file) {
+    var path = work + "/" + file;
+    expectEqual(kvn.exec("SavePreset", "", path), "Unable to save " + path + ': input 1 "Good 1" holds 1001 triggers; ' +
+                "an input holds at most 1000: the show is not written, as it could not be opened again", file);
+    expectEqual(kvn.fileExists(path), false, file + ": no file");
+});
+kvn.patchInput(first.key, JSON.stringify({triggers: []}));
+expectEqual(kvn.exec("SavePreset", "", work + "/within.kavr"), "", "within the caps again");
 "nested caps ok";

@@ -295,12 +295,18 @@ start_browser() {
 
 # An X server of its own (Xvfb, KVN_DISPLAY_SIZE or 1920x1080); its number
 # in $number. -displayfd lets the server pick a free number itself, so
-# parallel runs never race for one.
+# parallel runs never race for one. It stands for the machine's display
+# server, which the program waits on for every paint (the shared-memory
+# picture's round trip) and every widget it shows: ten nice levels up, as
+# the other peers that are not the program (remote_priority.sh), so that
+# its wait for a processor on a loaded machine is not judged as the
+# program's.
 start_xvfb() {
     local i
     number=""
     : >"$dir/$name.display"
-    setsid Xvfb -displayfd 3 -screen 0 "${KVN_DISPLAY_SIZE:-1920x1080}x24" -nolisten tcp -noreset 3>"$dir/$name.display" \
+    . "$here/remote_priority.sh"
+    setsid "${remote[@]}" Xvfb -displayfd 3 -screen 0 "${KVN_DISPLAY_SIZE:-1920x1080}x24" -nolisten tcp -noreset 3>"$dir/$name.display" \
         </dev/null >>"$log" 2>&1 &
     echo "$!" >>"$pids"
     for i in $(seq 100); do

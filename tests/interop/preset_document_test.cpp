@@ -4,6 +4,7 @@
 #include "interop/preset_document.h"
 
 #include "interop/input_templates.h"
+#include "interop/preset_template.h"
 #include "model/app_settings.h"
 #include "model/production_state.h"
 #include "model/show_caps.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 using namespace kvn;
@@ -88,6 +90,32 @@ TEST(PresetDocument, UntouchedShowIsWrittenBackAsItCame) {
 // A call saved paused, or written without a state, runs when read (a live
 // input is never paused) and is written back with the State it came with;
 // a clip keeps its pause.
+// The file's elements no reader looks into are kept as their written
+// text: the show and settings it makes, and the document it keeps for
+// writing back, are those of the whole tree (every element the built-in
+// template holds, and one no reader knows).
+TEST(PresetDocument, ElementsNoReaderLooksIntoAreKeptAsTheirText) {
+    QString text = presetTemplate();
+    text.replace(QStringLiteral("</XML>"), QStringLiteral("  <Unknown a=\"1\">\n    <b>c</b>\n  </Unknown>\n</XML>"));
+    text.replace(QStringLiteral("<Version>9</Version>"),
+                 QStringLiteral("<Version>9</Version>\n") + inputXml(12, key(1), "Red") + inputXml(0, key(2), "Clip"));
+    text = crlf(text);
+    XNode kept;
+    ASSERT_TRUE(parseXmlBytes(text.toUtf8(), kept, presetKeptWritten()));
+    EXPECT_TRUE(kept.findChild(QStringLiteral("Unknown"))->written);
+    Report keptReport, wholeReport;
+    AppSettings keptSettings, wholeSettings;
+    const ProductionState fromKept = readPresetDocument(std::move(kept), QStringLiteral("/tmp/show.vmix"), keptReport, keptSettings);
+    const ProductionState whole = readPresetDocument(parsedXml(text), QStringLiteral("/tmp/show.vmix"), wholeReport, wholeSettings);
+    ASSERT_EQ(fromKept.inputs.size(), 2u);
+    EXPECT_TRUE(fromKept == whole);
+    Json a, b;
+    to_json(a, keptSettings);
+    to_json(b, wholeSettings);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(fromKept.ext.object().at("vmix").at("doc").get<std::string>().find("<Unknown a=\"1\">"), std::string::npos);
+}
+
 TEST(PresetDocument, LiveInputsRunAndKeepTheirStateAsRead) {
     const auto withState = [](int code, const QString& k, const QString& state) {
         XNode e = templateElement(code);

@@ -225,3 +225,51 @@ TEST(XmlTree, ReadTextFile) {
     m.close();
     EXPECT_EQ(error(many, 8 << 20), "Unable to open " + many + ": the file holds more than 1000000 XML elements");
 }
+
+// An element of the root kept as its written text is written back as its
+// tree would be, at the depth and with the options it was kept for, and
+// with others through its tree again; the elements it holds count against
+// the budget as a tree's do.
+TEST(XmlTree, ElementsKeptAsWrittenTextWriteAsTheirTrees) {
+    const QByteArray doc =
+        "<r a=\"1\"><keep x=\"&quot;q&quot; &#xA;\" y=\"\">lead<b/><c></c><d> </d><e>\r\n   </e>"
+        "<f>t&amp;u\r\nv &lt;w&gt;</f><g><![CDATA[<z>]]></g><!-- c --><h><i><j k=\"2\"/></i></h>tail</keep>"
+        "<read><n/></read><keep>only text</keep><keep/><keep></keep></r>";
+    XNode tree;
+    ASSERT_TRUE(parseXmlBytes(doc, tree));
+    for (const bool closeOnNewLine : {false, true}) {
+        const WriteOptions options{.declaration = false, .closeOnNewLine = closeOnNewLine};
+        XNode kept;
+        ASSERT_TRUE(parseXmlBytes(doc, kept, KeepWritten{.kept = [](QStringView n) { return n == u"keep"; }, .options = options}));
+        ASSERT_EQ(kept.children.size(), 5u);
+        EXPECT_TRUE(kept.children[0].written && kept.children[0].children.empty());
+        EXPECT_FALSE(kept.children[1].written);
+        EXPECT_EQ(kept.children[1].children.size(), 1u);
+        EXPECT_EQ(toXml(kept, options), toXml(tree, options));
+        EXPECT_EQ(toXmlUtf8(kept, options), toXml(tree, options).toStdString());
+        // Written for other options, or below another element: through the tree.
+        const WriteOptions other{.indent = QStringLiteral("\t"), .declaration = true, .closeOnNewLine = !closeOnNewLine};
+        EXPECT_EQ(toXml(kept, other), toXml(tree, other));
+        EXPECT_EQ(innerXml(kept), innerXml(tree));
+        XNode holder;
+        holder.name = QStringLiteral("holder");
+        holder.children.push_back(kept);
+        XNode treeHolder = holder;
+        treeHolder.children[0] = tree;
+        EXPECT_EQ(toXml(holder, options), toXml(treeHolder, options));
+    }
+    // A document cut off inside a kept element keeps what was read of it.
+    XNode cut, cutTree;
+    ASSERT_TRUE(parseXmlBytes("<r><keep><a>x</a><b/><c", cut, KeepWritten{.kept = [](QStringView) { return true; }}));
+    ASSERT_TRUE(parseXmlBytes("<r><keep><a>x</a><b/><c", cutTree));
+    EXPECT_EQ(toXml(cut, noDeclaration()), QStringLiteral("<r>\r\n  <keep>\r\n    <a>x</a>\r\n    <b />\r\n  </keep>\r\n</r>"));
+    EXPECT_EQ(toXml(cut, noDeclaration()), toXml(cutTree, noDeclaration()));
+    // The budget counts them.
+    QByteArray many = "<r><keep>";
+    for (int i = 0; i <= kMaxVendorElements; ++i) many += "<a/>";
+    many += "</keep></r>";
+    XNode past;
+    QString error;
+    EXPECT_FALSE(parseXmlBytes(many, past, KeepWritten{.kept = [](QStringView) { return true; }}, &error));
+    EXPECT_EQ(error, QStringLiteral("the file holds more than 1000000 XML elements"));
+}

@@ -29,6 +29,9 @@ TEST(BoundedFile, ReadsAPlainFileUpToItsCapAndNothingElse)
     const QString fifo = dir.filePath("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_EQ(readBoundedFile(ten, 10), "0123456789") << "a file of exactly its cap";
+    QByteArray large(3 * (1 << 20) + 7, 'x');
+    large[large.size() - 1] = 'y';
+    EXPECT_EQ(readBoundedFile(write(dir, "large", large), 64 << 20), large) << "more than a read's piece";
 
     struct Case {
         QString path;

@@ -1,6 +1,7 @@
 // Encoder sessions end to end: generated pictures and sound in, files out,
 // judged by ffprobe and ffmpeg.
 #include "media_probe.h"
+#include "outputs/encoder/shared_take.h"
 #include "session_fixture.h"
 
 #include <gtest/gtest.h>
@@ -360,18 +361,27 @@ TEST(SessionTest, FilesOfOneTakeKeepOneFrameGridWhateverPicturesTheyBeginWith)
     // The second file's pictures are stamped 14 ms after the first's (a
     // feed on a clock of its own): aligned each on its own first picture
     // the two would end 0.58 frames apart, and at this stop a frame apart.
+    // The first file's first picture aligns the take (6.7 ms after its
+    // start); the second's would have moved it 12.7 ms before, and 46
+    // frames would be right for both.
     FrozenClock clock(kT0);
     SessionRun first(smallVideo("mjpeg"), noAudio(), nullptr, {});
     SessionRun second(smallVideo("mjpeg"), noAudio(), nullptr, {});
-    const auto take = std::make_shared<enc::SharedTake>(kT0);
+    const auto take = std::make_shared<enc::SharedTake>(kT0, 30.0);
     first.session().start(take);
     second.session().start(take);
     ASSERT_TRUE(first.waitStarted());
     ASSERT_TRUE(second.waitStarted());
     clock.set(kT0 + 1'000'000);
+    const auto picture = [](int i, std::int64_t offsetUs) {
+        return greyPicture(64, 36, CaptureFormat::Uyvy, 16, kT0 + offsetUs + i * 1'000'000 / 30);
+    };
+    first.session().pushVideo(picture(0, 40'000));
+    ASSERT_TRUE(first.waitFrames(1));
     for (int i = 0; i < 30; ++i) {
-        first.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16, kT0 + 40'000 + i * 1'000'000 / 30));
-        second.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16, kT0 + 54'000 + i * 1'000'000 / 30));
+        if (i > 0)
+            first.session().pushVideo(picture(i, 40'000));
+        second.session().pushVideo(picture(i, 54'000));
     }
     ASSERT_TRUE(first.waitFrames(30));
     ASSERT_TRUE(second.waitFrames(30));
@@ -383,6 +393,56 @@ TEST(SessionTest, FilesOfOneTakeKeepOneFrameGridWhateverPicturesTheyBeginWith)
     EXPECT_EQ(a.takeFrames, 45);
     EXPECT_EQ(b.takeFrames, a.takeFrames);
     EXPECT_EQ(b.frames, a.frames);
+}
+
+TEST(SessionTest, FilesOfOneTakeEndOnOneFrameCountWhicheverRecordedMore)
+{
+    // 25p on the take's grid, stopped 10 ms into frame 25 (25.25 frames):
+    // the stop rounds to 25 frames, a picture of frame 25 may already be in
+    // a file. One file that holds it makes the take 26 frames long for all;
+    // a file that takes a picture only after the take stopped leaves it out.
+    struct Case {
+        const char* what;
+        int firstPictures;
+        int secondPictures;
+        std::int64_t lateUs;  // a picture the second file takes after the take stopped, or 0
+        std::int64_t frames;
+    };
+    const Case cases[] = {
+        {"a picture of the stop's frame in one file", 26, 25, 0, 26},
+        {"a picture after the stop in a file not yet told", 25, 25, 1'200'000, 25},
+    };
+    constexpr std::int64_t kStopUs = kT0 + 1'010'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrozenClock clock(kT0);
+        SessionRun first(smallVideo("mjpeg", 25), noAudio(), nullptr, {});
+        SessionRun second(smallVideo("mjpeg", 25), noAudio(), nullptr, {});
+        const auto take = std::make_shared<enc::SharedTake>(kT0, 25.0);
+        first.session().start(take);
+        second.session().start(take);
+        ASSERT_TRUE(first.waitStarted());
+        ASSERT_TRUE(second.waitStarted());
+        clock.set(kStopUs);
+        for (const auto& [run, count] : {std::pair{&first, c.firstPictures}, std::pair{&second, c.secondPictures}}) {
+            for (int i = 0; i < count; ++i)
+                run->session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 16 + i, kT0 + i * 40'000));
+            ASSERT_TRUE(run->waitFrames(count));
+        }
+        EXPECT_EQ(take->stop(kStopUs), c.frames);
+        first.session().stop(kStopUs);
+        if (c.lateUs != 0) {
+            clock.set(kT0 + c.lateUs);
+            second.session().pushVideo(greyPicture(64, 36, CaptureFormat::Uyvy, 200, kT0 + c.lateUs));
+        }
+        second.session().stop(kStopUs);
+        const enc::SessionStats a = first.stopAndJoin();
+        const enc::SessionStats b = second.stopAndJoin();
+        EXPECT_EQ(a.takeFrames, c.frames);
+        EXPECT_EQ(b.takeFrames, c.frames);
+        EXPECT_EQ(a.frames, c.frames);
+        EXPECT_EQ(b.frames, c.frames);
+    }
 }
 
 TEST(SessionTest, FasterRenderingDecimatesAndAGapCountsOnce)
