@@ -2,17 +2,18 @@
 # asks the program's /api on <port> every 100 ms from its first answer on,
 # writing each call's time in seconds (or "timeout" past 2 s) as a line of
 # <file>, in the background; its process id goes to $dir/poller.pid. Once
-# <pid file> holds the program's process id, each line also has the time
-# less what the program's GUI thread, which builds the answer, spent
-# waiting for a processor during the call (its scheduler statistics): on a
-# loaded machine that share is the scheduler's. The poller stands for a
+# <pid file> holds the program's process id, each line also has what the
+# program's GUI thread, which builds the answer, ran on a processor during
+# the call and the time less what it spent waiting for one (its scheduler
+# statistics): on a loaded machine that share is the scheduler's. The poller stands for a
 # phone or another machine: it runs ten nice levels up where that is
 # allowed, as the remote peers do (remote_priority.sh), so that its own
 # wait for a processor does not count as the program's.
-# The GUI thread's run-queue wait so far in nanoseconds, or nothing.
-gui_wait_ns() {
+# The GUI thread's time on a processor and in the run queue so far, in
+# nanoseconds, or nothing.
+gui_times_ns() {
     local run wait rest
-    [ -n "$1" ] && read -r run wait rest <"/proc/$1/task/$1/schedstat" 2>/dev/null && echo "$wait"
+    [ -n "$1" ] && read -r run wait rest <"/proc/$1/task/$1/schedstat" 2>/dev/null && echo "$run $wait"
 }
 start_api_poller() {
     local url=http://127.0.0.1:$1/api file=$2 pid_file=${3:-}
@@ -22,15 +23,16 @@ start_api_poller() {
         pid=""
         while :; do
             [ -z "$pid" ] && [ -n "$pid_file" ] && [ -s "$pid_file" ] && pid=$(cat "$pid_file")
-            before=$(gui_wait_ns "$pid")
+            before=$(gui_times_ns "$pid")
             result=$(curl -s -o /dev/null -m 2 -w '%{http_code} %{time_total}' "$url")
             code=$?
-            after=$(gui_wait_ns "$pid")
+            after=$(gui_times_ns "$pid")
             if [ "$code" = 0 ] && [ "${result%% *}" = 200 ]; then
                 answered=1
                 if [ -n "$before" ] && [ -n "$after" ]; then
-                    awk -v t="${result#* }" -v w=$((after - before)) \
-                        'BEGIN { own = t - w / 1e9; printf "%s %.6f\n", t, own < 0 ? 0 : own }' >>"$file"
+                    awk -v t="${result#* }" -v b="$before" -v a="$after" \
+                        'BEGIN { split(b, x); split(a, y); own = t - (y[2] - x[2]) / 1e9
+                                 printf "%s %.6f %.6f\n", t, (y[1] - x[1]) / 1e9, own < 0 ? 0 : own }' >>"$file"
                 else
                     echo "${result#* }" >>"$file"
                 fi
@@ -60,23 +62,27 @@ api_p99() {
         }' "$1"
 }
 
-# api_window <file> <from> <to> <what> <least> [<seconds>]: the answers on
-# lines <from>..<to> of <file> (a part of the run the script marked);
-# prints their summary and fails unless there are <least> of them, none
-# timed out and each came within <seconds> (0.25 unless told) of the
-# program's own time. The stalls it guards against last seconds; on two
+# api_window <file> <from> <to> <what> <least> [<seconds>] [<gui seconds>]:
+# the answers on lines <from>..<to> of <file> (a part of the run the script
+# marked); prints their summary and fails unless there are <least> of them,
+# none timed out, each came within <seconds> (0.25 unless told) of the
+# program's own time and, when told, the GUI thread ran no more than <gui
+# seconds> during each (its share of an answer: the frame clock's ticks
+# meanwhile and whatever of the answer is made there). The stalls it guards against last seconds; on two
 # busy cores an answer took 160 ms of it, as only the GUI thread's wait
 # for a processor is taken off (not that of curl or of the program's HTTP
 # worker).
 api_window() {
-    sed -n "$2,$3p" "$1" | awk -v what="$4" -v least="$5" -v most="${6:-0.25}" '
+    sed -n "$2,$3p" "$1" | awk -v what="$4" -v least="$5" -v most="${6:-0.25}" -v gui="${7:-}" '
         $1 == "timeout" { timeouts++; next }
         { ++n; if ($NF > worst) worst = $NF; if ($1 > wall) wall = $1 }
+        NF == 3 { ran = 1; if ($2 > run) run = $2 }
         END {
-            printf "/api %s: %d answers, %d timeouts, worst %.3f s of its own (%.3f s of the wall clock)\n",
-                   what, n, timeouts, worst, wall
+            printf "/api %s: %d answers, %d timeouts, worst %.3f s of its own (%.3f s of the wall clock)%s\n",
+                   what, n, timeouts, worst, wall, ran ? sprintf(", GUI thread ran %.4f s at most", run) : ""
             if (n < least) { print "too few /api answers" > "/dev/stderr"; exit 1 }
-            exit !(timeouts == 0 && worst <= most)
+            if (gui != "" && !ran) { print "no GUI thread times" > "/dev/stderr"; exit 1 }
+            exit !(timeouts == 0 && worst <= most && (gui == "" || run <= gui))
         }'
 }
 

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 # A control surface on the TCP API: once the program listens on <port>, it
 # keeps one connection, asks "XML" every 100 ms and writes each reply's
-# time in seconds to <times file>, with the time less what the program's
-# GUI thread spent waiting for a processor meanwhile (as api_poller.sh
-# does) once <pid file> names the program; "timeout" for a reply that took
+# time in seconds to <times file>, with what the program's GUI thread ran
+# meanwhile and the time less what it spent waiting for a processor (as
+# api_poller.sh does) once <pid file> names the program; "timeout" for a reply that took
 # over 2 s. A reply that is not one whole document ("XML <bytes>", then
 # that many bytes ending in "</vmix>") goes to <times file>.errors and
 # ends the poller.
@@ -17,11 +17,13 @@ except OSError:
     pass
 
 
-def gui_wait_ns(pid):
+def gui_times_ns(pid):
+    """The GUI thread's time on a processor and in the run queue so far."""
     try:
         with open("/proc/%s/task/%s/schedstat" % (pid, pid)) as stat:
-            return int(stat.read().split()[1])
-    except (OSError, IndexError, ValueError):
+            run, wait = stat.read().split()[:2]
+            return int(run), int(wait)
+    except (OSError, ValueError):
         return None
 
 
@@ -84,7 +86,7 @@ class Link:
 link = Link()
 while True:
     pid = program_pid()
-    before = gui_wait_ns(pid) if pid else None
+    before = gui_times_ns(pid) if pid else None
     started = time.monotonic()
     try:
         link.socket.sendall(b"XML\r\n")
@@ -99,12 +101,13 @@ while True:
         link = Link()
         continue
     took = time.monotonic() - started
-    after = gui_wait_ns(pid) if pid else None
+    after = gui_times_ns(pid) if pid else None
     if not body.endswith(b"</vmix>\r\n"):
         fail("a document of %d bytes ending %r" % (len(body), bytes(body[-40:])))
     with open(times, "a") as out:
         if before is not None and after is not None:
-            out.write("%.6f %.6f\n" % (took, max(took - (after - before) / 1e9, 0)))
+            ran, waited = ((a - b) / 1e9 for a, b in zip(after, before))
+            out.write("%.6f %.6f %.6f\n" % (took, ran, max(took - waited, 0)))
         else:
             out.write("%.6f\n" % took)
     time.sleep(0.1)
