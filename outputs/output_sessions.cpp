@@ -4,13 +4,10 @@
 #include "model/api_error.h"
 #include "outputs/capture_path.h"
 #include "outputs/encoder/session.h"
+#include "outputs/encoder/sink.h"
 #include "outputs/file_names.h"
 #include "outputs/take_losses.h"
 #include "render/compositor.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -21,14 +18,6 @@ extern "C" {
 namespace kvn {
 
 namespace {
-
-bool wantsGlobalHeader(const std::vector<enc::SinkSpec>& sinks)
-{
-    if (sinks.empty())
-        return false;
-    const AVOutputFormat* format = av_guess_format(sinks.front().format.c_str(), nullptr, nullptr);
-    return format && (format->flags & AVFMT_GLOBALHEADER);
-}
 
 std::int64_t fileSize(const std::string& path)
 {
@@ -61,7 +50,7 @@ std::shared_ptr<OutputEntry> OutputSessions::create(OutputKind kind, int index, 
     if (audio.enabled && !audioSource.empty() && taps_)
         entry->tap = taps_->addTap(audioSource, audio.channels);
     try {
-        const bool globalHeader = wantsGlobalHeader(sinks);
+        const bool globalHeader = enc::wantsGlobalHeader(sinks);
         enc::VideoSpec videoCopy = video;
         const CaptureFormat format = video.captureFormat();
         videoCopy.gpuFrames =

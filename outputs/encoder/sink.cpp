@@ -834,4 +834,12 @@ bool ffmpegHasProtocol(const std::string& name, bool output)
     return false;
 }
 
+bool wantsGlobalHeader(const std::vector<SinkSpec>& sinks)
+{
+    if (sinks.empty())
+        return false;
+    const AVOutputFormat* format = av_guess_format(sinks.front().format.c_str(), nullptr, nullptr);
+    return format && (format->flags & AVFMT_GLOBALHEADER);
+}
+
 }  // namespace kvn::enc

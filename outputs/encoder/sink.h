@@ -12,12 +12,18 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct AVPacket;
 
 namespace kvn::enc {
 
 struct StreamList;
+
+// Whether a session for `sinks` gives its codecs' parameter sets in the
+// stream's header (the first sink's format asks for it): a file whose
+// header is written before the first picture's packet still names them.
+bool wantsGlobalHeader(const std::vector<SinkSpec>& sinks);
 
 class Sink {
 public:

@@ -1,5 +1,6 @@
 #include "session_fixture.h"
 #include "outputs/clock.h"
+#include "outputs/encoder/sink.h"
 #include "support/test_env.h"
 
 #include <chrono>
@@ -45,7 +46,7 @@ std::shared_ptr<const enc::CapturedFrame> greyPicture(int width, int height, Cap
 
 SessionRun::SessionRun(enc::VideoSpec video, enc::AudioSpec audio, std::shared_ptr<AudioTap> tap,
                        std::vector<enc::SinkSpec> sinks)
-    : tap_(tap), session_(std::make_unique<enc::Session>("test", video, audio, tap, false))
+    : tap_(tap), session_(std::make_unique<enc::Session>("test", video, audio, tap, enc::wantsGlobalHeader(sinks)))
 {
     for (const enc::SinkSpec& sink : sinks)
         session_->addSink(sink);

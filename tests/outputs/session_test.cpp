@@ -105,7 +105,11 @@ TEST(SessionTest, CodecsAndContainersOfTheRecordingFormats)
         run.writeSound(toneBurst(4800, 2, 0, 4800, 0.25f));
         const enc::SessionStats stats = run.stopAndJoin();
         EXPECT_EQ(stats.error, "");
-        EXPECT_EQ(stats.frames, 25);
+        // The pictures came at once: an encoder slower than that on a busy
+        // machine leaves some out, and says so. The file holds what it says.
+        EXPECT_EQ(stats.takeFrames, 25);
+        EXPECT_GE(stats.frames + stats.dropped, 25);
+        EXPECT_EQ(std::int64_t(videoPackets(path).size()), stats.frames);
         EXPECT_EQ(probeEntry(path, "v:0", "stream=codec_name"), c.videoName);
         EXPECT_EQ(probeEntry(path, "a:0", "stream=codec_name"), c.audioCodec);
         EXPECT_EQ(probeEntry(path, "a:0", "stream=sample_rate"), "48000");
