@@ -26,6 +26,7 @@
 #include <mutex>
 #include <thread>
 #include <fstream>
+#include <utility>
 #include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -67,14 +68,16 @@ QMetaObject::Connection& gapConnection()
 // scheduler statistics; -1 where the kernel keeps none. On a machine with
 // more runnable threads than processors a tick can come late although the
 // GUI thread did nothing else: that share of a gap is the scheduler's.
-double runQueueWaitMs()
+// The calling thread's time on a processor and in the run queue so far
+// (ms; -1 each when the kernel keeps no scheduler statistics).
+std::pair<double, double> schedulerTimesMs()
 {
     static const std::string path = "/proc/self/task/" + std::to_string(::syscall(SYS_gettid)) + "/schedstat";
     std::ifstream file(path);
     unsigned long long running = 0, waiting = 0;
     if (!(file >> running >> waiting))
-        return -1;
-    return double(waiting) / 1e6;
+        return {-1, -1};
+    return {double(running) / 1e6, double(waiting) / 1e6};
 }
 
 // --- Render-thread frame gaps ---
@@ -170,19 +173,25 @@ void TestApi::frameGapsStart()
     QObject::disconnect(gapConnection());
     frameTimes_.clear();
     frameWaits_.clear();
+    frameRuns_.clear();
     gapClock().restart();
     gapConnection() = connect(&engine_, &Engine::frameRendered, this, [this] {
         frameTimes_.push_back(double(gapClock().nsecsElapsed()) / 1e6);
-        frameWaits_.push_back(runQueueWaitMs());
+        const auto [running, waiting] = schedulerTimesMs();
+        frameRuns_.push_back(running);
+        frameWaits_.push_back(waiting);
     });
 }
 
 QString TestApi::frameGapsOwn()
 {
     std::vector<double> gaps, waits;
+    double ran = 0;  // the most the GUI thread ran in one gap
     for (std::size_t i = 1; i < frameTimes_.size(); ++i) {
         gaps.push_back(frameTimes_[i] - frameTimes_[i - 1]);
         waits.push_back(frameWaits_[i] >= 0 && frameWaits_[i - 1] >= 0 ? frameWaits_[i] - frameWaits_[i - 1] : 0);
+        if (frameRuns_[i] >= 0 && frameRuns_[i - 1] >= 0)
+            ran = std::max(ran, frameRuns_[i] - frameRuns_[i - 1]);
     }
     std::vector<double> sorted = gaps;
     std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
@@ -198,7 +207,12 @@ QString TestApi::frameGapsOwn()
             waited = waits[i];
         }
     }
-    return QStringLiteral("%1,%2,%3,%4").arg(fixed(largest, 1)).arg(frameTimes_.size()).arg(fixed(waited, 1)).arg(fixed(own, 1));
+    return QStringLiteral("%1,%2,%3,%4,%5")
+        .arg(fixed(largest, 1))
+        .arg(frameTimes_.size())
+        .arg(fixed(waited, 1))
+        .arg(fixed(own, 1))
+        .arg(fixed(ran, 1));
 }
 
 QString TestApi::frameGaps()

@@ -203,10 +203,12 @@ public:
     Q_INVOKABLE void frameGapsStart();
     Q_INVOKABLE QString frameGaps();
     Q_INVOKABLE QString frameGapsList(double minMs);
-    // "largest,count,wait,own": the largest gap less the time the GUI
+    // "largest,count,wait,own,ran": the largest gap less the time the GUI
     // thread waited for a processor within it (the scheduler's share on a
-    // machine with more runnable threads than processors), that wait, and
-    // the first frame to the last counted so (ms; a gap at least the usual one).
+    // machine with more runnable threads than processors), that wait, the
+    // first frame to the last counted so (ms; a gap at least the usual
+    // one), and the most the GUI thread ran on a processor in one gap (its
+    // own work, whatever it waited on besides).
     Q_INVOKABLE QString frameGapsOwn();
     Q_INVOKABLE void renderGapsStart();
     Q_INVOKABLE QString renderGaps();
@@ -274,6 +276,7 @@ private:
     Engine& engine_;
     std::vector<double> frameTimes_;  // ms since frameGapsStart, one per engine frame
     std::vector<double> frameWaits_;  // the GUI thread's run-queue wait then (ms), -1 unknown
+    std::vector<double> frameRuns_;   // the GUI thread's time on a processor then (ms), -1 unknown
 };
 
 }  // namespace kvn

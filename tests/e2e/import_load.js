@@ -24,12 +24,14 @@ function log() { return kvn.readFile("data/logs/kavren.log"); }
 var asked = 0, windows = [];
 // One request of the caller, judged from its sending to three /api answers
 // after its answer (and after its outcome, where an open outlasts the
-// caller's wait on a busy machine and the answer is "Still opening"): no
-// gap of the frame clock's own time of 100 ms or more (its waits for a
-// processor taken off: they are the hog's, not the program's). Beside more
-// load than the hog, the open of the 59 MB preset still has gaps of 60–95
-// ms, most of it the GUI thread waiting on the X server's round trips of
-// its paints; the stalls this guards against lasted seconds.
+// caller's wait on a busy machine and the answer is "Still opening"): in
+// no gap of the frame clock does the GUI thread run 100 ms or more, and no
+// gap of its own time (its waits for a processor taken off: they are the
+// hog's, not the program's) reaches 250 ms. Beside more load than the
+// hog, the open of the 59 MB preset has gaps of 60–105 ms of that time,
+// most of it the GUI thread waiting on the X server's round trips of its
+// paints while the server waits for a processor; the stalls this guards
+// against lasted seconds, the GUI thread running through them.
 function ask(request, what) {
     ++asked;
     var from = apiAnswers() + 1, logFrom = log().length;
@@ -48,7 +50,8 @@ function ask(request, what) {
         answer = late[2] ? "500 late " + late[2] : "200 late Function completed successfully.";
     kvn.log(what + ": " + answer.substring(0, 160) + "; frame clock " + kvn.frameGapsOwn() +
             " (largest own gap, ticks, …); gaps " + kvn.frameGapsList(40));
-    expectTrue(own[0] < 100, what + ": a gap of the frame clock's own of " + own[0] + " ms");
+    expectTrue(own[4] < 100, what + ": the GUI thread ran " + own[4] + " ms in one gap of the frame clock");
+    expectTrue(own[0] < 250, what + ": a gap of the frame clock's own of " + own[0] + " ms");
     windows.push(from + " " + apiAnswers() + " " + what.replace(/ /g, "_"));
     return answer;
 }

@@ -1,5 +1,6 @@
 // The frame probes of the script object without a running compositor: the
-// answers before any frame, GUI-thread gaps from the engine's frame signal,
+// answers before any frame, GUI-thread gaps from the engine's frame signal
+// (and what the GUI thread ran in them),
 // and unknown inputs.
 #include "engine/engine.h"
 #include "harness/test_api.h"
@@ -7,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QJSEngine>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace kvn {
 namespace {
@@ -30,6 +34,17 @@ TEST(RenderProbes, FrameGapsFromTheEnginesFrames)
     ASSERT_EQ(items.size(), 1);
     EXPECT_TRUE(items[0].contains('+') && items[0].section('+', 1).toInt() >= 60) << items[0].toStdString();
     EXPECT_EQ(api.frameGapsList(1e9), "");
+    // The busy gap is the GUI thread's own work; one spent asleep is not.
+    QStringList own = api.frameGapsOwn().split(',');
+    ASSERT_EQ(own.size(), 5) << api.frameGapsOwn().toStdString();
+    EXPECT_GE(own[4].toDouble() + own[2].toDouble(), 59) << api.frameGapsOwn().toStdString();
+    api.frameGapsStart();
+    Q_EMIT engine.frameRendered();
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    Q_EMIT engine.frameRendered();
+    own = api.frameGapsOwn().split(',');
+    EXPECT_GE(own[0].toDouble(), 79);
+    EXPECT_LT(own[4].toDouble(), 40) << api.frameGapsOwn().toStdString();
 
     api.frameGapsStart();  // a new start forgets the old frames and connection
     Q_EMIT engine.frameRendered();
