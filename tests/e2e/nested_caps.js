@@ -7,6 +7,7 @@
 // judges /api's answers meanwhile (within 100 ms of the program's own
 // time), starts the program again on that last.kavr and ends one with
 // SIGTERM while it reads a large preset.
+// time-limit: 300
 var work = kvn.readFile("work-folder.txt");
 startApiJudge();
 function answers() { return kvn.readFile("api-times.txt").split("\n").filter(function (l) { return l; }).length; }

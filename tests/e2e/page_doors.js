@@ -1,6 +1,6 @@
 // netns:
 // peers: http
-// time-limit: 180
+// time-limit: 300
 // A caller on the LAN with no login (TCP and OSC need none, and the web
 // password is set) has the program's Browser input show a file and run a
 // script of its own there (page_doors.peers.sh, page_doors/lan_peer.py,

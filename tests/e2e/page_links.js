@@ -1,5 +1,5 @@
 // peers: http
-// time-limit: 420
+// time-limit: 300
 // A page's folder that another account of this computer can replace by a
 // link (page_links.peers.sh: uid 4242 flips other/real, which holds the
 // user's site/, between its folder and a link to the user's hidden
