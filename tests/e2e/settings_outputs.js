@@ -86,6 +86,9 @@ kvn.openSettings("display");
 expectEqual(kvn.click(W, "16-235"), true, "16-235");
 expectEqual(stored().display.fullscreen[0].blackLevel, 16, "the level stored at once");
 grab("live16");
+// Still stored when grabbed: a grab of level 0 then tells a write that
+// put it back from a screen that did not take it.
+expectEqual(stored().display.fullscreen[0].blackLevel, 16, "the level still stored at the grab");
 kvn.log("expect-pixel live16.png " + aside + " #101010 2");
 closeSettings("Cancel");
 expectEqual(stored().display.fullscreen[0].blackLevel, 0, "Cancel brought the level back");
