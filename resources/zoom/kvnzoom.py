@@ -16,8 +16,9 @@
 #                          "state": name, "send": message}
 #                          "camera": [name, on], "share": [name, on],
 #                          "retsize": [w, h], "log": text, "report": true
-#                          (the return rate logged anew), "stall": true
-#                          (it stops reading)}
+#                          (the return rate logged anew), "count": true
+#                          (logs "return pictures N", every one so far),
+#                          "stall": true (it stops reading)}
 #   --control FILE         steps of the same form, one JSON object a line,
 #                          run as the test appends them (once connected)
 #   --record FILE          appends every JSON message received, one a line
@@ -345,6 +346,7 @@ class Media:
         self.picture = None      # the newest return picture (w, h, data)
         self.noticed = None      # (slot, sequence) of the newest notice not read yet
         self.arrivals = collections.deque()
+        self.pictures = 0        # return pictures noticed, every feed's
         self.logged = None       # (w, h, fps) last logged ...
         self.logged_at = 0.0     # ... and when
         self.png_due = 0.0
@@ -404,6 +406,7 @@ class Media:
         if stream != 0 or self.blocks.get(0) is None:
             return
         self.arrivals.append(time.monotonic())
+        self.pictures += 1
         self.noticed = (slot, sequence)
 
     def read_return(self):
@@ -702,6 +705,8 @@ class Meeting:
             self.link.send_json({"t": "log", "text": s["log"]})
         elif "report" in s:
             self.media.logged = None  # the return rate is logged again
+        elif "count" in s:
+            self.link.send_json({"t": "log", "text": "return pictures %d" % self.media.pictures})
         elif "stall" in s:
             say("no longer reading")
             while True:

@@ -75,20 +75,33 @@ waitMs(2000);
 expectEqual(kvn.exec("StopAudioRecording"), "", "stop");
 
 // The production's rate: 60p still gives 30 a second (every second frame
-// rendered), 25p gives 25 (every frame), counted by the stand-in against
-// the frames the program rendered in the same second.
+// rendered), 25p gives 25 (every frame): the pictures the stand-in counts
+// against the frames the program renders over the same hundred frames
+// (the two counts read a moment apart at each end: a few frames either way).
+function returnPictures() {
+    function counts() {
+        return kvn.readFile("data/logs/kavren.log").split("\n").map(function (l) {
+            var m = /Zoom plug-in: return pictures (\d+)/.exec(l);
+            return m ? Number(m[1]) : null;
+        }).filter(function (n) { return n !== null; });
+    }
+    var before = counts().length;
+    step({count: true});
+    waitFor(function () { return counts().length > before; }, 10000, "the stand-in's count");
+    return counts()[counts().length - 1];
+}
+function rendered() { return Number(kvn.renderGaps().split(",")[1]); }
 [["NTSC 60p", 60], ["PAL 25p", 25]].forEach(function (c) {
     kvn.updateSettings(JSON.stringify({display: {frameRate: c[0]}}));
     waitMs(1500);
-    var seen = rates().length;
-    var rendered = JSON.parse(kvn.renderLog(1)).length;
-    step({report: true});
-    waitFor(function () { return rates().length > seen; }, 5000, "the rate at " + c[0]);
-    var got = rates()[rates().length - 1].fps;
-    var expected = Math.round(rendered * Math.min(1, 30 / c[1]));
-    kvn.log("return rate at " + c[0] + ": " + got + " a second, " + rendered + " frames rendered");
-    expectTrue(Math.abs(got - expected) <= Math.max(2, expected / 10),
-               c[0] + " gives " + got + " a second for " + rendered + " rendered frames");
+    kvn.renderGapsStart();
+    var first = returnPictures(), from = rendered();
+    waitFor(function () { return rendered() >= from + 100; }, 60000, "a hundred frames rendered at " + c[0]);
+    var got = returnPictures() - first, frames = rendered() - from;
+    var expected = Math.round(frames * Math.min(1, 30 / c[1]));
+    kvn.log("return pictures at " + c[0] + ": " + got + " for " + frames + " frames rendered");
+    expectTrue(Math.abs(got - expected) <= Math.max(4, expected / 12),
+               c[0] + " gives " + got + " pictures for " + frames + " rendered frames");
 });
 kvn.updateSettings(JSON.stringify({display: {frameRate: "PAL 50p"}}));
 
