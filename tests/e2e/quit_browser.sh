@@ -7,7 +7,8 @@
 # stopped" line (a web-engine thread once held the end for 20 minutes
 # there), with the Last Preset holding the Browser input. One run more
 # holds the end for good after the work is saved (the hook "quit.holdEnd"),
-# which only the end's watchdog can end, and must say so. The times from
+# which only the end's watchdog can end, and must say so (within the 60 s
+# any run has). The times from
 # the signal and from that line to the end are printed for every run.
 set -u
 kavren=${1:?program}
@@ -68,7 +69,10 @@ for run in $(seq 1 "$runs") held; do
     fi
     after=$(awk -v a="$stopped" -v b="$ended" 'BEGIN { printf "%.2f", b - a }')
     echo "run $run: ended $(awk -v a="$signalled" -v b="$ended" 'BEGIN { printf "%.2f", b - a }') s after SIGTERM, $after s after Engine stopped"
-    awk -v t="$after" 'BEGIN { exit !(t <= 5) }' || fail "ended $after s after Engine stopped"
+    # The held run's watchdog starts once the settings are written after
+    # that line, which a busy disk may make seconds: it is judged by the
+    # watchdog's own line.
+    [ "$run" = held ] || awk -v t="$after" 'BEGIN { exit !(t <= 5) }' || fail "ended $after s after Engine stopped"
     grep -q '"type": *"Browser"' "$dir/data/last.kavr" 2>/dev/null || fail "the Last Preset lacks the Browser input"
     held=$(grep -c "ends without waiting for its libraries' clean-up" "$dir/errors.txt")
     if [ "$run" = held ]; then
