@@ -16,9 +16,11 @@ namespace {
 
 // Two readers: a large file read by one leaves the other to the rest.
 constexpr int kReaders = 2;
-// Readers yield to every other thread: a large file parsed on a busy
-// machine must not take the GUI or the render thread's turn.
-constexpr int kReaderNiceness = 10;
+// Readers yield to the program's other threads: a large file parsed on a
+// busy machine must not take the GUI or the render thread's turn. Not
+// much further: ten steps below them, beside one busy program a core, a
+// reader got a fourteenth of a core and a 12 MB List took minutes to open.
+constexpr int kReaderNiceness = 4;
 
 void yieldToOthers()
 {
