@@ -15,7 +15,12 @@ var run = JSON.parse(kvn.readFile("run.json"));
 // behind it, whether to record again: Yes.
 function questions() { return kvn.windows().split("|").filter(function (t) { return t === "Kavren"; }).length; }
 if (run.lookups)
-    kvn.when("questions() === 2", 'kvn.answerModal("No", 0); kvn.answerModal("Yes", 1000)', "", 20000);
+    kvn.when("questions() === 2", 'kvn.answerModal("No", 0); kvn.answerModal("Yes", 1000); kvn.writeFile("answered", "")',
+             "", 20000);
+// The show opened again is read beside the GUI thread and replaces the one
+// there: inputs are added once it is in (its questions answered).
+if (run.lookups && kvn.fileExists("data/last.kavr"))
+    waitFor(function () { return kvn.fileExists("answered"); }, "the first run's show opened again", 30000);
 kvn.updateSettings(JSON.stringify({display: {outputSize: "640x360", frameRate: "PAL 25p"}}));
 var clip = kvn.addInput("Video", JSON.stringify({path: "pattern.mkv"}));
 waitFor(function () { return input(clip).duration > 2000; }, "the clip opens", 15000);
