@@ -71,8 +71,9 @@ TEST(Cleanup, FourOpenConnectionsCloseWithinThreeSeconds)
         for (const auto& inbox : inboxes)
             EXPECT_TRUE(inbox->closed.load());
         EXPECT_FALSE(detail::Loop::current());
-        // The loop's thread and usrsctp's are gone.
-        EXPECT_FALSE(hasThread("SCTP iterator"));
+        // The loop's thread and usrsctp's are gone (usrsctp's ends on its
+        // own a moment after it is told: on a busy machine after the call).
+        EXPECT_TRUE(waitUntil([] { return !hasThread("SCTP iterator"); }));
         EXPECT_FALSE(hasThread("kvn-rtc-loop"));
         EXPECT_THROW(a.sendRtp(5), std::runtime_error);
         std::lock_guard lock(mutex);
