@@ -102,19 +102,19 @@ bool writeProcFile(const char* path, const std::string& text)
 }
 
 // The forked child, until its program runs or it fails.
-[[noreturn]] void runChild(const ConfinedSpec& spec, const ChildPlan& prepared, const LandlockPlan& landlock,
+[[noreturn]] void runChild(const ConfinedCommand& command, const ChildPlan& prepared, const LandlockPlan& landlock,
                            const SocketFilter& filter, int program, int output, int report, pid_t parent)
 {
     leadOwnGroup();
     // The handed descriptors go above every place first, then into 3, 4, …;
     // the report and the program's descriptor after them, closed by the exec.
-    const int count = int(spec.descriptors.size());
+    const int count = int(command.descriptors.size());
     const int above = 3 + count + 2;
     int raised[64];
     if (count > 64)
         failChild(report, ChildStep::Descriptors, E2BIG);
     for (int i = 0; i < count; ++i)
-        if ((raised[i] = ::fcntl(spec.descriptors[std::size_t(i)], F_DUPFD_CLOEXEC, above + 64)) < 0)
+        if ((raised[i] = ::fcntl(command.descriptors[std::size_t(i)], F_DUPFD_CLOEXEC, above + 64)) < 0)
             failChild(report, ChildStep::Descriptors, errno);
     const int reportHigh = ::fcntl(report, F_DUPFD_CLOEXEC, above + 64);
     const int programHigh = ::fcntl(program, F_DUPFD_CLOEXEC, above + 64);
@@ -141,7 +141,7 @@ bool writeProcFile(const char* path, const std::string& text)
                                // its /proc files its own again, to map its user
                                ::prctl(PR_SET_DUMPABLE, 1) != 0))
         failChild(report, ChildStep::User, errno);
-    if (spec.fence == NetworkFence::Namespaces) {
+    if (command.fence == NetworkFence::Namespaces) {
         if (::unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0)
             failChild(report, ChildStep::Namespaces, errno);
         if (!writeProcFile("/proc/self/setgroups", "deny") || !writeProcFile("/proc/self/uid_map", prepared.uidMap) ||
@@ -161,7 +161,7 @@ bool writeProcFile(const char* path, const std::string& text)
         failChild(report, ChildStep::Folders, errno);
     if (const int error = landlock.applyInChild(program); error != 0)
         failChild(report, ChildStep::Landlock, error);
-    const bool filtered = spec.socketFilter || spec.fence == NetworkFence::SocketFilter;
+    const bool filtered = command.socketFilter || command.fence == NetworkFence::SocketFilter;
     if (const int error = filtered ? filter.installInChild() : 0; error != 0)
         failChild(report, ChildStep::Filter, error);
     // A change of credentials (the namespace, the Landlock domain) cleared
@@ -189,25 +189,25 @@ KernelConfinement kernelConfinement()
     return offered;
 }
 
-std::optional<ConfinedChild> startConfined(const ConfinedSpec& spec, std::string* error)
+std::optional<ConfinedChild> startConfined(const ConfinedCommand& command, std::string* error)
 {
     const auto failed = [error](const char* what) {
         *error = std::string(what) + ": " + std::strerror(errno);
         return std::nullopt;
     };
-    const int program = ::open(spec.program.c_str(), O_PATH | O_CLOEXEC);
+    const int program = ::open(command.program.c_str(), O_PATH | O_CLOEXEC);
     if (program < 0)
-        return failed(spec.program.c_str());
+        return failed(command.program.c_str());
 
     ChildPlan prepared;
-    prepared.strings.reserve(1 + spec.arguments.size() + spec.environment.size());
-    prepared.strings.push_back(spec.program);
-    for (const std::string& argument : spec.arguments)
+    prepared.strings.reserve(1 + command.arguments.size() + command.environment.size());
+    prepared.strings.push_back(command.program);
+    for (const std::string& argument : command.arguments)
         prepared.strings.push_back(argument);
-    for (const std::string& entry : spec.environment)
+    for (const std::string& entry : command.environment)
         prepared.strings.push_back(entry);
     for (std::size_t i = 0; i < prepared.strings.size(); ++i)
-        (i <= spec.arguments.size() ? prepared.argv : prepared.envp).push_back(prepared.strings[i].data());
+        (i <= command.arguments.size() ? prepared.argv : prepared.envp).push_back(prepared.strings[i].data());
     prepared.argv.push_back(nullptr);
     prepared.envp.push_back(nullptr);
     // Not root inside: the child keeps no capability past its exec.
@@ -216,12 +216,12 @@ std::optional<ConfinedChild> startConfined(const ConfinedSpec& spec, std::string
     const unsigned outsideGid = prepared.leaveRoot ? kChildOfRoot : ::getegid();
     prepared.uidMap = std::to_string(outsideUid == 0 ? 1000 : outsideUid) + " " + std::to_string(outsideUid) + " 1";
     prepared.gidMap = std::to_string(outsideGid == 0 ? 1000 : outsideGid) + " " + std::to_string(outsideGid) + " 1";
-    for (const std::string& folder : spec.covered)
+    for (const std::string& folder : command.covered)
         prepared.covered.push_back(folder.c_str());
-    for (const std::string& folder : spec.made)
+    for (const std::string& folder : command.made)
         prepared.made.push_back(folder.c_str());
-    prepared.workingFolder = spec.workingFolder.c_str();
-    const LandlockPlan landlock(spec.landlockAbi, spec.rules);
+    prepared.workingFolder = command.workingFolder.c_str();
+    const LandlockPlan landlock(command.landlockAbi, command.rules);
     const SocketFilter filter;
 
     int output[2];
@@ -239,7 +239,7 @@ std::optional<ConfinedChild> startConfined(const ConfinedSpec& spec, std::string
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0)
-        runChild(spec, prepared, landlock, filter, program, output[1], report[1], parent);
+        runChild(command, prepared, landlock, filter, program, output[1], report[1], parent);
     const int forkError = errno;
     ::close(program);
     ::close(output[1]);

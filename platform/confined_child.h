@@ -43,7 +43,7 @@ struct KernelConfinement {
 };
 KernelConfinement kernelConfinement();
 
-struct ConfinedSpec {
+struct ConfinedCommand {
     std::string program;                   // absolute path of the executable
     std::vector<std::string> arguments;    // after the program's name
     std::vector<std::string> environment;  // the whole environment, "NAME=value"
@@ -68,7 +68,7 @@ struct ConfinedChild {
 
 // Starts the child; nullopt with the reason when no child could be made.
 // The caller owns the three descriptors.
-std::optional<ConfinedChild> startConfined(const ConfinedSpec& spec, std::string* error);
+std::optional<ConfinedChild> startConfined(const ConfinedCommand& command, std::string* error);
 
 // What the child reported on `failure` before its program ran: the step
 // and the system's error ("making its namespaces: Operation not

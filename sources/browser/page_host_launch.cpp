@@ -140,29 +140,29 @@ std::optional<PageHostLaunch> pageHostLaunch(const QString& host, int channel, Q
         return std::nullopt;
     }
     PageHostLaunch launch;
-    ConfinedSpec& spec = launch.spec;
-    spec.program = QFile::encodeName(hostProgram()).toStdString();
-    if (spec.program.empty()) {
+    ConfinedCommand& command = launch.command;
+    command.program = QFile::encodeName(hostProgram()).toStdString();
+    if (command.program.empty()) {
         *why = QStringLiteral("Pages from files need %1 beside kavren, which is missing").arg(kHostProgram);
         return std::nullopt;
     }
-    spec.arguments = {host.toStdString()};
-    spec.descriptors = {channel};
-    spec.landlockAbi = kernel.landlockAbi;
-    spec.rules = engineRules();
-    spec.socketFilter = kernel.seccomp;
+    command.arguments = {host.toStdString()};
+    command.descriptors = {channel};
+    command.landlockAbi = kernel.landlockAbi;
+    command.rules = engineRules();
+    command.socketFilter = kernel.seccomp;
     if (kernel.namespaces) {
-        spec.fence = NetworkFence::Namespaces;
-        spec.covered = coveredFolders();
-        spec.made = {"/tmp/home", "/tmp/run"};
-        spec.workingFolder = "/tmp/home";
-        spec.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
-        spec.rules.push_back({"/dev/shm", LandlockGrant::ReadWrite});
-        spec.environment = hostEnvironment(QStringLiteral("/tmp/home"), QStringLiteral("/tmp/run"),
+        command.fence = NetworkFence::Namespaces;
+        command.covered = coveredFolders();
+        command.made = {"/tmp/home", "/tmp/run"};
+        command.workingFolder = "/tmp/home";
+        command.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
+        command.rules.push_back({"/dev/shm", LandlockGrant::ReadWrite});
+        command.environment = hostEnvironment(QStringLiteral("/tmp/home"), QStringLiteral("/tmp/run"),
                                            QStringLiteral("/tmp"), true);
         return launch;
     }
-    spec.fence = NetworkFence::SocketFilter;
+    command.fence = NetworkFence::SocketFilter;
     // Its own folder: in the run-time folder, which only this user reaches;
     // a child of root runs as nobody, who reaches none of root's, so its
     // folder is made in the temporary folder and given to it.
@@ -185,9 +185,9 @@ std::optional<PageHostLaunch> pageHostLaunch(const QString& host, int channel, Q
             return std::nullopt;
         }
     }
-    spec.workingFolder = QFile::encodeName(launch.privateFolder + QStringLiteral("/home")).toStdString();
-    spec.rules.push_back({QFile::encodeName(launch.privateFolder).toStdString(), LandlockGrant::ReadWrite});
-    spec.environment = hostEnvironment(launch.privateFolder + QStringLiteral("/home"),
+    command.workingFolder = QFile::encodeName(launch.privateFolder + QStringLiteral("/home")).toStdString();
+    command.rules.push_back({QFile::encodeName(launch.privateFolder).toStdString(), LandlockGrant::ReadWrite});
+    command.environment = hostEnvironment(launch.privateFolder + QStringLiteral("/home"),
                                        launch.privateFolder + QStringLiteral("/run"),
                                        launch.privateFolder + QStringLiteral("/tmp"), false);
     return launch;

@@ -18,7 +18,7 @@
 namespace kvn {
 
 struct PageHostLaunch {
-    ConfinedSpec spec;
+    ConfinedCommand command;
     QString privateFolder;  // made for the host; removed once it has ended (empty: inside its namespace)
 };
 

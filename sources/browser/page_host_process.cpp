@@ -80,7 +80,7 @@ std::unique_ptr<PageHost> PageHost::start(std::shared_ptr<const LocalFolder> fol
         ::close(helperEnd);
         return nullptr;
     }
-    const std::optional<ConfinedChild> child = startConfined(launch->spec, &error);
+    const std::optional<ConfinedChild> child = startConfined(launch->command, &error);
     ::close(helperEnd);
     if (!child) {
         if (!launch->privateFolder.isEmpty())
@@ -95,7 +95,7 @@ std::unique_ptr<PageHost> PageHost::start(std::shared_ptr<const LocalFolder> fol
     host->output_ = child->output;
     host->failure_ = child->failure;
     host->privateFolder_ = launch->privateFolder;
-    host->fence_ = fenceName(launch->spec.fence);
+    host->fence_ = fenceName(launch->command.fence);
     PageHost* self = host.get();
     host->pidWatch_ = new QSocketNotifier(host->pidfd_, QSocketNotifier::Read, self);
     connect(host->pidWatch_, &QSocketNotifier::activated, self, [self] { self->processEnded(); });

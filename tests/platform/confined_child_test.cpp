@@ -28,15 +28,15 @@ struct Ran {
     int status = -1;
 };
 
-// Runs `script` in /usr/bin/bash confined by `spec` until it ends (20 s at most).
-Ran runConfined(ConfinedSpec spec, const std::string& script)
+// Runs `script` in /usr/bin/bash confined by `command` until it ends (20 s at most).
+Ran runConfined(ConfinedCommand command, const std::string& script)
 {
-    spec.program = "/usr/bin/bash";
-    spec.arguments = {"-c", script};
-    spec.environment = {"PATH=/usr/bin:/bin", "HOME=/tmp"};
+    command.program = "/usr/bin/bash";
+    command.arguments = {"-c", script};
+    command.environment = {"PATH=/usr/bin:/bin", "HOME=/tmp"};
     Ran ran;
     std::string error;
-    const std::optional<ConfinedChild> child = startConfined(spec, &error);
+    const std::optional<ConfinedChild> child = startConfined(command, &error);
     EXPECT_TRUE(child) << error;
     if (!child)
         return ran;
@@ -146,15 +146,15 @@ TEST(ConfinedChild, NamespacesKeepItOffTheNetworkTheUsersFilesAndSockets)
     file.close();
     ASSERT_TRUE(QFile(QDir::tempPath() + "/kvn-outside-only").open(QIODevice::WriteOnly));
 
-    ConfinedSpec spec;
-    spec.fence = NetworkFence::Namespaces;
-    spec.landlockAbi = kernel.landlockAbi;
-    spec.rules = systemRules();
-    spec.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
-    spec.covered = {"/tmp"};
-    spec.made = {"/tmp/home"};
-    spec.workingFolder = "/tmp/home";
-    const Ran ran = runConfined(spec, reachScript(listeners, secret) +
+    ConfinedCommand command;
+    command.fence = NetworkFence::Namespaces;
+    command.landlockAbi = kernel.landlockAbi;
+    command.rules = systemRules();
+    command.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
+    command.covered = {"/tmp"};
+    command.made = {"/tmp/home"};
+    command.workingFolder = "/tmp/home";
+    const Ran ran = runConfined(command, reachScript(listeners, secret) +
                                           "; ls /tmp; echo mine > /tmp/home/made && cat /tmp/home/made");
     EXPECT_EQ(ran.failure, "") << ran.output;
     EXPECT_FALSE(has(ran.output, "UDP-SENT")) << ran.output;
@@ -178,11 +178,11 @@ TEST(ConfinedChild, TheSocketFilterAloneMakesNoNetworkSocket)
     if (!kernel.seccomp || kernel.landlockAbi < 9)
         GTEST_SKIP() << "no seccomp filters or Landlock below 9 here";
     const Listeners listeners;
-    ConfinedSpec spec;
-    spec.fence = NetworkFence::SocketFilter;
-    spec.landlockAbi = kernel.landlockAbi;
-    spec.rules = systemRules();
-    const Ran ran = runConfined(spec, reachScript(listeners, "/nothing") +
+    ConfinedCommand command;
+    command.fence = NetworkFence::SocketFilter;
+    command.landlockAbi = kernel.landlockAbi;
+    command.rules = systemRules();
+    const Ran ran = runConfined(command, reachScript(listeners, "/nothing") +
                                           "; /usr/bin/python3 -c \"import socket; socket.socketpair()\" && echo PAIR");
     EXPECT_EQ(ran.failure, "") << ran.output;
     EXPECT_FALSE(has(ran.output, "UDP-SENT")) << ran.output;
@@ -198,10 +198,10 @@ TEST(ConfinedChild, TheSocketFilterAloneMakesNoNetworkSocket)
 
 TEST(ConfinedChild, AStepThatFailsIsReportedAndItsProgramNeverRuns)
 {
-    ConfinedSpec spec;
-    spec.fence = NetworkFence::SocketFilter;
-    spec.landlockAbi = 0;  // as a kernel without Landlock
-    const Ran ran = runConfined(spec, "echo RAN");
+    ConfinedCommand command;
+    command.fence = NetworkFence::SocketFilter;
+    command.landlockAbi = 0;  // as a kernel without Landlock
+    const Ran ran = runConfined(command, "echo RAN");
     EXPECT_EQ(ran.failure, "applying its Landlock rules: Function not implemented");
     EXPECT_EQ(ran.output, "");
     EXPECT_TRUE(WIFEXITED(ran.status) && WEXITSTATUS(ran.status) == 127) << ran.status;
