@@ -2,11 +2,10 @@
 
 #include "model/beside_gui.h"
 #include "model/bounded_file.h"
+#include "model/xml_reader.h"
 
 #include <QFile>
 #include <QLocale>
-#include <QStringDecoder>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -147,38 +146,6 @@ namespace {
 
 thread_local VendorOpen* currentOpen = nullptr;
 
-// Bytes handed to the reader at a time: the reader decodes what it is given
-// whole, so the document is never held as text all at once.
-constexpr qsizetype kChunkBytes = 64 * 1024;
-
-// The first `most` bytes of `bytes` from `at`, ended before a character that
-// would be cut; repaired when they are not UTF-8.
-QByteArray nextChunk(const QByteArray& bytes, qsizetype& at) {
-    qsizetype end = std::min(bytes.size(), at + kChunkBytes);
-    if (end < bytes.size()) {
-        qsizetype back = end;
-        while (back > at && (uchar(bytes[back]) & 0xC0) == 0x80) --back;
-        if (back > at) end = back;  // else a run of continuation bytes: repaired as it is
-    }
-    QByteArray chunk = bytes.mid(at, end - at);
-    at = end;
-    if (!QByteArrayView(chunk).isValidUtf8()) chunk = QString::fromUtf8(chunk).toUtf8();
-    return chunk;
-}
-
-// Where the markup starts: after a leading byte-order mark and an XML
-// declaration (whose encoding the vendor does not always tell truly), and
-// a byte-order mark after that.
-qsizetype markupStart(const QByteArray& bytes) {
-    qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    if (QByteArrayView(bytes).sliced(at).startsWith("<?xml")) {
-        const qsizetype end = bytes.indexOf("?>", at);
-        if (end >= 0) at = end + 2;
-    }
-    if (QByteArrayView(bytes).sliced(at).startsWith("\xEF\xBB\xBF")) at += 3;
-    return at;
-}
-
 }  // namespace
 
 VendorOpen::VendorOpen() : outer_(currentOpen) { currentOpen = this; }
@@ -189,14 +156,17 @@ void VendorOpen::setPlace(const QString& place) {
     if (currentOpen) currentOpen->place_ = place;
 }
 
-void VendorOpen::count(qsizetype attributes) {
+void VendorOpen::count(qsizetype attributes, int depth) {
     for (VendorOpen* open = this; open; open = open->outer_) {
         ++open->elements_;
         open->attributes_ += attributes;
+        open->levels_ += depth;
         if (open->elements_ > kMaxVendorElements)
             open->spent("the file holds more than " + std::to_string(kMaxVendorElements) + " XML elements");
         if (open->attributes_ > kMaxVendorAttributes)
             open->spent("the file holds more than " + std::to_string(kMaxVendorAttributes) + " XML attributes");
+        if (open->levels_ > kMaxVendorLevels)
+            open->spent("the file's XML elements stand more than " + std::to_string(kMaxVendorLevels) + " levels deep in all");
     }
     if ((elements_ & 4095) == 0 && readersStopping()) throw CapReached("Kavren is quitting");
 }
@@ -207,38 +177,165 @@ void VendorOpen::spent(const std::string& what) const {
 
 namespace {
 
-// The characters of `text` from `at` as UTF-8, at most kChunkBytes of them,
-// ended before a surrogate pair would be cut.
-QByteArray nextChunk(const QString& text, qsizetype& at) {
-    qsizetype end = std::min(text.size(), at + kChunkBytes / 3);
-    if (end < text.size() && end > at && text.at(end - 1).isHighSurrogate()) --end;
-    const QByteArray chunk = QStringView(text).sliced(at, end - at).toUtf8();
-    at = end;
-    return chunk;
-}
+// The tree of a vendor document as the one reader's events build it: the
+// first root element, nothing after it. The root's children that `keep`
+// names are kept as their written text instead: what writeIndented writes
+// of their trees at depth 1, the indentation of each line written out
+// where it stands rather than made a level at a time.
+class VendorTree : public XmlTreeBuilder {
+public:
+    VendorTree(XNode& node, VendorOpen& open, const KeepWritten* keep)
+        : node_(node), open_(open), keep_(keep), indent_(keep ? keep->options.indent.toUtf8().toStdString() : std::string()) {}
 
-// Where the markup of a text starts, as markupStart for bytes.
-qsizetype markupStart(const QString& text) {
-    QStringView view(text);
-    qsizetype at = view.startsWith(QChar(0xFEFF)) ? 1 : 0;
-    if (view.sliced(at).startsWith(u"<?xml")) {
-        const qsizetype end = view.indexOf(u"?>", at);
-        if (end >= 0) at = end + 2;
+    bool started() const { return started_; }
+    bool finished() const override { return done_; }
+
+    void startElement(const XmlElementView& e) override {
+        open_.count(e.attributes.size(), int(nodes_.size() + kept_.size()) + 1);
+        if (!kept_.empty() || (keep_ && nodes_.size() == 1 && keep_->kept(e.qualifiedName))) {
+            startKept(e);
+            return;
+        }
+        XNode* target;
+        if (nodes_.empty()) {
+            node_ = XNode{};
+            target = &node_;
+            started_ = true;
+        } else {
+            // Pointers into children stay valid while only the innermost element grows:
+            // a new child is appended only to nodes_.back(), whose own storage is fixed.
+            XNode* parent = nodes_.back();
+            parent->children.emplace_back();
+            parent->selfClosing = false;
+            target = &parent->children.back();
+        }
+        target->name = names_(e.qualifiedName);
+        target->attributes.reserve(qsizetype(e.attributes.size()));
+        for (const XmlAttributeView& a : e.attributes) target->attributes.append({names_(a.qualifiedName), values_(a.value)});
+        nodes_.push_back(target);
     }
-    if (view.sliced(at).startsWith(QChar(0xFEFF))) ++at;
-    return at;
-}
 
-// The parse of a document handed over in pieces: `source` is the bytes or
-// the text, never converted whole.
-// An element of the root kept as its written text while it is parsed:
-// what writeIndented would write of the tree the parse would build.
-struct KeptFrame {
-    QString name;
-    int depth = 1;
-    bool hasChildren = false;
-    QString text;
-    qint64 startOffset = 0;
+    void characters(QStringView text) override {
+        if (!kept_.empty()) {
+            if (!kept_.back().hasChildren) kept_.back().text += text;
+        } else if (!nodes_.empty()) {
+            nodes_.back()->text += text;
+            nodes_.back()->selfClosing = false;
+        }
+    }
+
+    void endElement(bool emptyElement) override {
+        if (!kept_.empty()) {
+            endKept(emptyElement);
+            return;
+        }
+        XNode* e = nodes_.back();
+        if (!e->children.empty()) {
+            e->children.shrink_to_fit();  // its growth's slack, once it is whole
+            e->text.clear();
+        } else if (emptyElement) {
+            e->selfClosing = true;
+            e->text.clear();
+        } else {
+            e->selfClosing = false;
+            if (!e->text.isEmpty() && e->text.trimmed().isEmpty() && e->text.contains(u'\n')) e->text.clear();
+        }
+        nodes_.pop_back();
+        done_ = nodes_.empty();  // nothing after the root is looked at
+    }
+
+    // A document cut off inside a kept element keeps what was read of it.
+    void closeKept() {
+        while (!kept_.empty()) endKept(kept_.back().text.isEmpty() && !kept_.back().hasChildren);
+    }
+
+private:
+    // An element of the root being kept as text: one of its open elements.
+    struct KeptFrame {
+        QString name;
+        int depth = 1;
+        bool hasChildren = false;
+        QString text;
+    };
+
+    void add(QStringView piece) {
+        const QByteArray utf8 = piece.toUtf8();
+        text_.append(utf8.constData(), std::size_t(utf8.size()));
+    }
+    void pad(int depth) {
+        for (int i = 0; i < depth; ++i) text_ += indent_;
+    }
+
+    void startKept(const XmlElementView& e) {
+        if (kept_.empty()) {
+            XNode* parent = nodes_.back();
+            parent->children.emplace_back();
+            parent->selfClosing = false;
+            keptNode_ = &parent->children.back();
+            keptNode_->name = names_(e.qualifiedName);
+            text_.clear();
+        } else if (!kept_.back().hasChildren) {
+            add(u">\r\n");
+            kept_.back().hasChildren = true;
+        }
+        KeptFrame frame{.name = e.qualifiedName.toString(), .depth = int(kept_.size()) + 1};
+        pad(frame.depth);
+        add(u"<");
+        add(frame.name);
+        for (const XmlAttributeView& a : e.attributes) {
+            add(u" ");
+            add(a.qualifiedName);
+            add(u"=\"");
+            add(escapeAttribute(a.value.toString()));
+            add(u"\"");
+        }
+        kept_.push_back(std::move(frame));
+    }
+
+    // The end of the innermost kept element, as writeIndented writes it.
+    void endKept(bool selfClosing) {
+        KeptFrame frame = std::move(kept_.back());
+        kept_.pop_back();
+        if (frame.hasChildren) {
+            pad(frame.depth);
+        } else if (selfClosing) {
+            add(u" />");
+        } else {
+            if (!frame.text.isEmpty() && frame.text.trimmed().isEmpty() && frame.text.contains(u'\n')) frame.text.clear();
+            add(u">");
+            if (!frame.text.isEmpty()) {
+                add(escapeText(frame.text));
+            } else if (keep_->options.closeOnNewLine) {
+                add(u"\r\n");
+                pad(frame.depth);
+            }
+        }
+        if (frame.hasChildren || !selfClosing) {
+            add(u"</");
+            add(frame.name);
+            add(u">");
+        }
+        if (!kept_.empty()) {
+            add(u"\r\n");  // after each child, as a tree is written
+            return;
+        }
+        if (text_.capacity() > 2 * text_.size() + 4096) text_.shrink_to_fit();
+        keptNode_->written = std::make_shared<const WrittenElement>(WrittenElement{.utf8 = std::move(text_), .depth = 1, .options = keep_->options});
+        text_ = {};
+        keptNode_ = nullptr;
+    }
+
+    XNode& node_;
+    VendorOpen& open_;
+    const KeepWritten* keep_;
+    const std::string indent_;  // keep's, as UTF-8
+    std::vector<XNode*> nodes_;  // the open elements from the root down
+    SharedTexts names_{256}, values_{16};
+    bool started_ = false;
+    bool done_ = false;
+    XNode* keptNode_ = nullptr;
+    std::vector<KeptFrame> kept_;
+    std::string text_;  // the kept element's text so far
 };
 
 template <class Source>
@@ -247,166 +344,30 @@ bool parsePieces(const Source& source, XNode& node, QString* error, const KeepWr
     // it is no document.
     std::optional<VendorOpen> alone;
     if (!currentOpen) alone.emplace();
-    VendorOpen& open = *currentOpen;
-
-    QXmlStreamReader reader;
-    reader.setNamespaceProcessing(false);
-    qsizetype fed = markupStart(source);
-    const auto& bytes = source;
-    // Open elements as indices from the root down, with the offset after each start tag.
-    std::vector<XNode*> open_;
-    std::vector<qint64> startOffsets;
-    SharedTexts names(256), values(16);
-    bool started = false;
-    // The element of the root being kept as text, its open elements, the text so far.
-    XNode* keptNode = nullptr;
-    std::vector<KeptFrame> kept;
-    std::string keptText;
-    const auto keptAdd = [&keptText](QStringView piece) {
-        const QByteArray utf8 = piece.toUtf8();
-        keptText.append(utf8.constData(), std::size_t(utf8.size()));
-    };
-    // The end of the innermost kept element, as writeIndented writes it.
-    const auto endKept = [&](bool selfClosing) {
-        KeptFrame frame = std::move(kept.back());
-        kept.pop_back();
-        const QString pad = keep->options.indent.repeated(frame.depth);
-        if (frame.hasChildren) {
-            keptAdd(pad);
-        } else if (selfClosing) {
-            keptAdd(u" />");
-        } else {
-            if (!frame.text.isEmpty() && frame.text.trimmed().isEmpty() && frame.text.contains(u'\n')) frame.text.clear();
-            keptAdd(u">");
-            if (!frame.text.isEmpty()) {
-                keptAdd(escapeText(frame.text));
-            } else if (keep->options.closeOnNewLine) {
-                keptAdd(u"\r\n");
-                keptAdd(pad);
-            }
-        }
-        if (frame.hasChildren || !selfClosing) {
-            keptAdd(u"</");
-            keptAdd(frame.name);
-            keptAdd(u">");
-        }
-        if (!kept.empty()) {
-            keptAdd(u"\r\n");  // after each child, as a tree is written
-            return;
-        }
-        if (keptText.capacity() > 2 * keptText.size() + std::size_t(kChunkBytes)) keptText.shrink_to_fit();
-        keptNode->written = std::make_shared<const WrittenElement>(
-            WrittenElement{.utf8 = std::move(keptText), .depth = 1, .options = keep->options});
-        keptText = {};
-        keptNode = nullptr;
-    };
+    VendorTree tree(node, *currentOpen, keep);
+    XmlReadResult read;
     try {
-        for (;;) {
-            const auto token = reader.readNext();
-            if (token == QXmlStreamReader::Invalid && reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && fed < bytes.size()) {
-                reader.addData(nextChunk(bytes, fed));
-                continue;
-            }
-            if (reader.atEnd()) break;
-            if (token == QXmlStreamReader::StartElement) {
-                if (int(open_.size()) >= kMaxXmlDepth) {
-                    if (error) *error = QStringLiteral("%1 (line %2)").arg(QStringLiteral("Elements nested too deeply")).arg(reader.lineNumber());
-                    return false;
-                }
-                const QXmlStreamAttributes attributes = reader.attributes();
-                open.count(attributes.size());
-                if (!kept.empty() || (keep && open_.size() == 1 && keep->kept(reader.qualifiedName()))) {
-                    if (kept.empty()) {
-                        XNode* parent = open_.back();
-                        parent->children.emplace_back();
-                        parent->selfClosing = false;
-                        keptNode = &parent->children.back();
-                        keptNode->name = names(reader.qualifiedName());
-                        keptText.clear();
-                        keptText.reserve(std::size_t(std::max<qsizetype>(bytes.size() - fed, 0)) + kChunkBytes);
-                    } else if (!kept.back().hasChildren) {
-                        keptAdd(u">\r\n");
-                        kept.back().hasChildren = true;
-                    }
-                    KeptFrame frame{.name = reader.qualifiedName().toString(), .depth = int(kept.size()) + 1};
-                    keptAdd(keep->options.indent.repeated(frame.depth));
-                    keptAdd(u"<");
-                    keptAdd(frame.name);
-                    for (const auto& a : attributes) {
-                        keptAdd(u" ");
-                        keptAdd(a.qualifiedName());
-                        keptAdd(u"=\"");
-                        keptAdd(escapeAttribute(a.value().toString()));
-                        keptAdd(u"\"");
-                    }
-                    frame.startOffset = reader.characterOffset();
-                    kept.push_back(std::move(frame));
-                    continue;
-                }
-                XNode* target;
-                if (open_.empty()) {
-                    if (started) break;
-                    node = XNode{};
-                    target = &node;
-                    started = true;
-                } else {
-                    XNode* parent = open_.back();
-                    parent->children.emplace_back();
-                    parent->selfClosing = false;
-                    target = &parent->children.back();
-                }
-                target->name = names(reader.qualifiedName());
-                target->attributes.reserve(attributes.size());
-                for (const auto& a : attributes) target->attributes.append({names(a.qualifiedName()), values(a.value())});
-                open_.push_back(target);
-                startOffsets.push_back(reader.characterOffset());
-            } else if (token == QXmlStreamReader::Characters) {
-                if (!kept.empty()) {
-                    if (!kept.back().hasChildren) kept.back().text += reader.text();
-                } else if (!open_.empty()) {
-                    open_.back()->text += reader.text();
-                    open_.back()->selfClosing = false;
-                }
-            } else if (token == QXmlStreamReader::EndElement) {
-                if (!kept.empty()) {
-                    endKept(reader.characterOffset() == kept.back().startOffset);
-                    continue;
-                }
-                if (open_.empty()) break;
-                XNode* e = open_.back();
-                if (!e->children.empty()) {
-                    e->children.shrink_to_fit();  // its growth's slack, once it is whole
-                    e->text.clear();
-                } else if (reader.characterOffset() == startOffsets.back()) {
-                    e->selfClosing = true;
-                    e->text.clear();
-                } else {
-                    e->selfClosing = false;
-                    if (!e->text.isEmpty() && e->text.trimmed().isEmpty() && e->text.contains(u'\n')) e->text.clear();
-                }
-                open_.pop_back();
-                startOffsets.pop_back();
-                if (open_.empty()) break;  // nothing after the root is looked at
-            } else if (token == QXmlStreamReader::Invalid) {
-                break;
-            }
-            // Pointers into children stay valid while only the innermost element grows:
-            // a new child is appended only to open_.back(), whose own storage is fixed.
-        }
-        // A document cut off inside a kept element keeps what was read of it.
-        while (!kept.empty()) endKept(kept.back().text.isEmpty() && !kept.back().hasChildren);
+        read = readXml(source, tree, {.namespaces = false, .bytes = XmlBytes::Utf8});
+        if (read.end == XmlEnd::Cut) tree.closeKept();
     } catch (const CapReached& e) {
         if (!alone) throw;  // the open under way ends
         if (error) *error = QString::fromStdString(e.what());
         return false;
     }
-    if (reader.hasError() && reader.error() != QXmlStreamReader::PrematureEndOfDocumentError) {
-        if (error) *error = QStringLiteral("%1 (line %2)").arg(reader.errorString()).arg(reader.lineNumber());
+    const auto fail = [error](const QString& text) {
+        if (error) *error = text;
         return false;
-    }
-    if (!started) {
-        if (error) *error = QStringLiteral("No XML element");
-        return false;
+    };
+    if (!tree.started() && read.end != XmlEnd::Refused) return fail(QStringLiteral("No XML element"));
+    switch (read.end) {
+    case XmlEnd::Complete:
+    case XmlEnd::Cut:
+        break;
+    case XmlEnd::Refused:
+        return fail(QString::fromStdString(read.error));
+    case XmlEnd::Malformed:
+    case XmlEnd::TooDeep:
+        return fail(QStringLiteral("%1 (line %2)").arg(QString::fromStdString(read.error)).arg(read.line));
     }
     return true;
 }

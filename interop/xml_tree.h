@@ -4,6 +4,8 @@
 // A read, change and write cycle leaves what the caller did not change as it
 // was: attribute order, the empty-element form and untouched values.
 // Plain values: no state, any thread.
+#include "model/xml_reader.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -66,8 +68,9 @@ struct XNode {
     XNode& childOrAdd(const QString& n) { return ensureChild(n); }
 };
 
-// Elements nest at most this deep; a deeper document is a parse error.
-inline constexpr int kMaxXmlDepth = 512;
+// Elements nest at most this deep (the one XML reader's cap); a deeper
+// document is a parse error.
+using ::kvn::kMaxXmlDepth;
 
 // Reads the first root element of text into node. A document cut off after the
 // root started is accepted with what was read. error gets "%1 (line %2)" or
@@ -124,6 +127,11 @@ inline constexpr std::int64_t kMaxVendorElements = 1000000;
 // Attributes a vendor file may hold at most, for the same reason (a real
 // preset's inputs carry about a hundred each).
 inline constexpr std::int64_t kMaxVendorAttributes = 4000000;
+// The levels a vendor file's elements stand at, added up, at most: their
+// written form indents each element once a level, so that a file of many
+// deep elements would otherwise be written hundreds of times its size (a
+// real preset's elements stand two to six levels deep).
+inline constexpr std::int64_t kMaxVendorLevels = 16000000;
 
 // A cap an open reached (the elements, a show's triggers, …): the open is
 // refused with its text, whatever part of the file was being read.
@@ -133,8 +141,8 @@ struct CapReached : std::runtime_error {
 
 // One open of a vendor file, with the documents its values hold: while it
 // stands, every parseXml on its thread counts what it reads against one
-// budget of kMaxVendorElements elements and kMaxVendorAttributes
-// attributes, whichever document they are in, so that a document inside an
+// budget of kMaxVendorElements elements, kMaxVendorAttributes attributes
+// and kMaxVendorLevels levels, whichever document they are in, so that a document inside an
 // attribute costs what one in the file would. Past it the parse throws
 // CapReached "the file holds more than 1000000 XML elements", with
 // " (reached in <place>)" once a place is set; so does a quit of the
@@ -150,8 +158,9 @@ public:
     // Where the open under way on this thread reads now, for the cap's
     // text: `input 3 "Blank 3"`; empty: the file itself. None: nothing.
     static void setPlace(const QString& place);
-    // Counts one element with `attributes` attributes; throws past the budget.
-    void count(qsizetype attributes);
+    // Counts one element with `attributes` attributes at `depth` (the
+    // root is 1); throws past the budget.
+    void count(qsizetype attributes, int depth);
     std::int64_t elements() const { return elements_; }
 
 private:
@@ -159,6 +168,7 @@ private:
     VendorOpen* outer_;
     std::int64_t elements_ = 0;
     std::int64_t attributes_ = 0;
+    std::int64_t levels_ = 0;
     QString place_;
 };
 

@@ -1,66 +1,263 @@
 #include "model/xml_reader.h"
 
+#include "model/xml_gate.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace kvn {
 
 namespace {
 
-// Characters one document's entity references may expand to in all: room
-// for real documents, while a billion laughs ends early and small.
+// Bytes handed to the parser at a time: the gate judges each piece before
+// the parser sees it, and no document is held as text all at once.
+constexpr qsizetype kPieceBytes = 64 * 1024;
+
+// Characters the predefined entities may expand to in one reference: with
+// every declaration refused, a second guard only.
 constexpr int kEntityExpansionLimit = 1 << 16;
 
-XmlReadResult readAll(QXmlStreamReader& reader, XmlTreeBuilder& tree, int maxDepth)
+// The document as UTF-8, a piece at a time; an empty piece at the end.
+class Pieces {
+public:
+    virtual ~Pieces() = default;
+    virtual QByteArray next() = 0;
+};
+
+// UTF-8 bytes as they are, each piece ended before a character that would
+// be cut; with `repair`, a piece that is not UTF-8 is made so (U+FFFD).
+class Utf8Pieces : public Pieces {
+public:
+    Utf8Pieces(const QByteArray& bytes, bool repair) : bytes_(bytes), repair_(repair) {}
+
+    QByteArray next() override
+    {
+        if (at_ >= bytes_.size())
+            return {};
+        qsizetype end = std::min(bytes_.size(), at_ + kPieceBytes);
+        if (end < bytes_.size()) {
+            qsizetype back = end;
+            while (back > at_ && (uchar(bytes_[back]) & 0xC0) == 0x80)
+                --back;
+            if (back > at_)
+                end = back;  // else a run of continuation bytes: passed on as it is
+        }
+        QByteArray piece = QByteArray::fromRawData(bytes_.constData() + at_, end - at_);
+        at_ = end;
+        if (repair_ && !QByteArrayView(piece).isValidUtf8())
+            piece = QString::fromUtf8(piece).toUtf8();
+        return piece;
+    }
+
+private:
+    const QByteArray& bytes_;
+    const bool repair_;
+    qsizetype at_ = 0;
+};
+
+// Bytes of another encoding, decoded a piece at a time.
+class DecodedPieces : public Pieces {
+public:
+    DecodedPieces(const QByteArray& bytes, QStringDecoder decoder) : bytes_(bytes), decoder_(std::move(decoder)) {}
+
+    QByteArray next() override
+    {
+        while (at_ < bytes_.size()) {
+            const qsizetype n = std::min(bytes_.size() - at_, kPieceBytes);
+            const QString text = decoder_(QByteArrayView(bytes_).sliced(at_, n));
+            at_ += n;
+            if (!text.isEmpty())
+                return text.toUtf8();
+        }
+        return {};
+    }
+
+private:
+    const QByteArray& bytes_;
+    QStringDecoder decoder_;
+    qsizetype at_ = 0;
+};
+
+// A decoded text, each piece ended before a surrogate pair would be cut.
+class TextPieces : public Pieces {
+public:
+    explicit TextPieces(const QString& text) : text_(text) {}
+
+    QByteArray next() override
+    {
+        if (at_ >= text_.size())
+            return {};
+        qsizetype end = std::min(text_.size(), at_ + kPieceBytes / 3);
+        if (end < text_.size() && end > at_ + 1 && text_.at(end - 1).isHighSurrogate())
+            --end;
+        const QByteArray piece = QStringView(text_).sliced(at_, end - at_).toUtf8();
+        at_ = end;
+        return piece;
+    }
+
+private:
+    const QString& text_;
+    qsizetype at_ = 0;
+};
+
+// The encoding an XML declaration at the start names, or empty.
+QByteArray declaredEncoding(const QByteArray& bytes)
 {
-    maxDepth = std::min(maxDepth, kMaxXmlDepth);
+    if (!bytes.startsWith("<?xml"))
+        return {};
+    const QByteArrayView declaration = QByteArrayView(bytes).first(std::max<qsizetype>(bytes.indexOf("?>"), 0));
+    qsizetype at = declaration.indexOf("encoding");
+    if (at < 0)
+        return {};
+    at += 8;
+    const auto skipSpace = [&] {
+        while (at < declaration.size() && QByteArrayView(" \t\r\n").contains(declaration[at]))
+            ++at;
+    };
+    skipSpace();
+    if (at >= declaration.size() || declaration[at] != '=')
+        return {};
+    ++at;
+    skipSpace();
+    if (at >= declaration.size() || (declaration[at] != '"' && declaration[at] != '\''))
+        return {};
+    const qsizetype close = declaration.indexOf(declaration[at], at + 1);
+    return close < 0 ? QByteArray() : declaration.sliced(at + 1, close - at - 1).toByteArray();
+}
+
+// The pieces of `bytes` as `how` reads them; null with `error` for an
+// encoding no decoder knows.
+std::unique_ptr<Pieces> piecesOf(const QByteArray& bytes, XmlBytes how, std::string& error)
+{
+    if (how == XmlBytes::Utf8)
+        return std::make_unique<Utf8Pieces>(bytes, true);
+    const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes, u'<');
+    if (marked)
+        return *marked == QStringConverter::Utf8 ? std::make_unique<Utf8Pieces>(bytes, false)
+                                                 : std::unique_ptr<Pieces>(std::make_unique<DecodedPieces>(bytes, QStringDecoder(*marked)));
+    const QByteArray name = declaredEncoding(bytes);
+    const std::optional<QStringConverter::Encoding> known = QStringConverter::encodingForName(name.constData());
+    // A declaration read as ASCII names no 16- or 32-bit encoding truly.
+    if (name.isEmpty() || (known && *known != QStringConverter::Latin1 && *known != QStringConverter::System))
+        return std::make_unique<Utf8Pieces>(bytes, false);
+    QStringDecoder decoder(name.constData());
+    if (!decoder.isValid()) {
+        error = "Encoding " + name.toStdString() + " is unsupported";
+        return nullptr;
+    }
+    return std::make_unique<DecodedPieces>(bytes, std::move(decoder));
+}
+
+// The first piece without a leading byte-order mark, XML declaration (whose
+// encoding the pieces already applied) and a byte-order mark after it.
+QByteArray withoutPrologue(QByteArray piece)
+{
+    qsizetype at = piece.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    if (QByteArrayView(piece).sliced(at).startsWith("<?xml")) {
+        const qsizetype end = piece.indexOf("?>", at);
+        if (end >= 0)
+            at = end + 2;
+    }
+    if (QByteArrayView(piece).sliced(at).startsWith("\xEF\xBB\xBF"))
+        at += 3;
+    return at == 0 ? piece : piece.sliced(at);
+}
+
+XmlReadResult readPieces(Pieces& pieces, XmlTreeBuilder& tree, const XmlReadOptions& options)
+{
+    const int maxDepth = std::min(options.maxDepth, kMaxXmlDepth);
+    // Handed UTF-8 that the pieces made, the parser decodes it so whatever
+    // the document declares: the characters the gate judged.
+    QXmlStreamReader reader{QString()};
+    reader.setNamespaceProcessing(options.namespaces);
     reader.setEntityExpansionLimit(kEntityExpansionLimit);
+    XmlGate gate;
     std::vector<XmlAttributeView> attributes;
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+    std::vector<qint64> starts;  // the offset after each open element's start tag
+    bool first = true, more = true;
+    const auto feed = [&]() -> bool {
+        QByteArray piece = pieces.next();
+        if (piece.isEmpty())
+            return more = false;
+        if (first)
+            piece = withoutPrologue(std::move(piece));
+        first = false;
+        if (!gate.pass(piece)) {
+            // A refusal may want more of the document to say why.
+            for (QByteArray rest; !gate.settled() && !(rest = pieces.next()).isEmpty();)
+                gate.pass(rest);
+            return false;
+        }
+        reader.addData(piece);
+        return true;
+    };
+    const auto stopped = [&](XmlEnd end, std::string error) {
+        return XmlReadResult{end, std::move(error), reader.lineNumber()};
+    };
+    for (;;) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        switch (token) {
+        case QXmlStreamReader::Invalid:
+            if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && more) {
+                if (!feed() && gate.refused())
+                    return {XmlEnd::Refused, gate.error(), 0};
+                continue;
+            }
+            if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                return stopped(XmlEnd::Cut, reader.errorString().toStdString());
+            return stopped(XmlEnd::Malformed, reader.errorString().toStdString());
         case QXmlStreamReader::StartElement: {
-            if (++depth > maxDepth)
-                return {XmlEnd::TooDeep, "XML elements nest deeper than " + std::to_string(maxDepth) + " levels"};
+            if (int(starts.size()) >= maxDepth)
+                return stopped(XmlEnd::TooDeep, "XML elements nest deeper than " + std::to_string(maxDepth) + " levels");
             const QXmlStreamAttributes list = reader.attributes();
             attributes.clear();
             for (const QXmlStreamAttribute& a : list)
                 attributes.push_back({a.name(), a.qualifiedName(), a.value()});
             tree.startElement({reader.name(), reader.qualifiedName(), attributes});
+            starts.push_back(reader.characterOffset());
             break;
         }
-        case QXmlStreamReader::EndElement:
-            --depth;
-            tree.endElement();
+        case QXmlStreamReader::EndElement: {
+            const bool empty = !starts.empty() && reader.characterOffset() == starts.back();
+            if (!starts.empty())
+                starts.pop_back();
+            tree.endElement(empty);
             break;
+        }
         case QXmlStreamReader::Characters:
             tree.characters(reader.text());
             break;
+        case QXmlStreamReader::EndDocument:
+            return {};
         default:
             break;  // declarations, comments, instructions, the DTD, unresolved entities
         }
+        if (tree.finished())
+            return {};
     }
-    if (reader.hasError())
-        return {XmlEnd::Malformed, reader.errorString().toStdString()};
-    return {};
 }
 
 }  // namespace
 
-XmlReadResult readXml(const QByteArray& bytes, XmlTreeBuilder& tree, int maxDepth)
+XmlReadResult readXml(const QByteArray& bytes, XmlTreeBuilder& tree, const XmlReadOptions& options)
 {
-    QXmlStreamReader reader(bytes);
-    return readAll(reader, tree, maxDepth);
+    std::string error;
+    const std::unique_ptr<Pieces> pieces = piecesOf(bytes, options.bytes, error);
+    if (!pieces)
+        return {XmlEnd::Malformed, error, 1};
+    return readPieces(*pieces, tree, options);
 }
 
-XmlReadResult readXml(const QString& text, XmlTreeBuilder& tree, int maxDepth)
+XmlReadResult readXml(const QString& text, XmlTreeBuilder& tree, const XmlReadOptions& options)
 {
-    QXmlStreamReader reader(text);
-    return readAll(reader, tree, maxDepth);
+    TextPieces pieces(text);
+    return readPieces(pieces, tree, options);
 }
 
 }  // namespace kvn

@@ -28,7 +28,7 @@ public:
         current_->children.push_back({{}, std::move(node)});
         current_ = raw;
     }
-    void endElement() override
+    void endElement(bool) override
     {
         if (current_->parent)
             current_ = current_->parent;

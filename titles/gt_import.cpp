@@ -3,6 +3,7 @@
 #include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/text.h"
+#include "model/title_state.h"
 #include "model/xml_reader.h"
 #include "platform/zip_archive.h"
 
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -40,6 +40,7 @@ struct Import {
     QMap<QString, Animation> animations;
     QMap<QString, QString> resources;
     double total = 0;
+    QString refusal;  // why the title is not imported, once a layer says
 };
 
 double number(const QString& text, double fallback)
@@ -236,7 +237,16 @@ void convertElement(const Node& e, const Placement& P, Import& import)
             }
         }
     if (textual) {
-        L["text"] = e.attr(QStringLiteral("Text")).toStdString();
+        std::string text = e.attr(QStringLiteral("Text")).toStdString();
+        // The cap of every title text, whichever way it comes.
+        if (text.size() > kMostTitleTextBytes) {
+            if (import.refusal.isEmpty())
+                import.refusal = QStringLiteral("The text of layer \"%1\" is longer than %2 KB")
+                                     .arg(QString::fromStdString(L["name"].get<std::string>()))
+                                     .arg(kMostTitleTextBytes >> 10);
+            return;
+        }
+        L["text"] = std::move(text);
         L["font"] = e.attr(QStringLiteral("FontFamily"), QStringLiteral("Segoe UI")).toStdString();
         L["size"] = number(e.attr(QStringLiteral("FontSize")), 32) * P.scaleY;
         L["weight"] = weightText(e.attr(QStringLiteral("FontWeight"), QStringLiteral("Normal")));
@@ -320,7 +330,7 @@ public:
         top->children.push_back(std::move(node));
         stack_.push_back(&top->children.back());
     }
-    void endElement() override
+    void endElement(bool) override
     {
         if (stack_.size() > 1)
             stack_.pop_back();
@@ -361,16 +371,17 @@ QString gtText(const QByteArray& bytes)
     return QString::fromUtf8(bytes);
 }
 
-Node readGtXml(const QString& text)
+Node readGtXml(const QString& text, QString* error)
 {
-    QString cleaned = text;
-    static const QRegularExpression declaration(QStringLiteral("encoding=\"[^\"]*\""));
-    cleaned.remove(declaration);
     Node root;
     GtNodeBuilder builder(root);
     // The document element and kMaxGtDepth levels below it; deeper, nothing is used.
-    if (readXml(cleaned, builder, kMaxGtDepth + 1).end == XmlEnd::TooDeep)
+    const XmlReadResult read = readXml(text, builder, {.maxDepth = kMaxGtDepth + 1});
+    if (read.end == XmlEnd::TooDeep || read.end == XmlEnd::Refused) {
+        if (error)
+            *error = QString::fromStdString(read.error);
         return {};
+    }
     return root.children.empty() ? Node() : std::move(root.children.front());
 }
 
@@ -412,9 +423,11 @@ std::optional<Json> gtTitleDefinition(const QString& path, QString* error)
     }
     if (document.isEmpty())
         return fail(QStringLiteral("No document.xml in the title"));
-    const Node root = readGtXml(gtText(document));
+    QString unread;
+    const Node root = readGtXml(gtText(document), &unread);
     if (root.tag != QLatin1String("Composition"))
-        return fail(QStringLiteral("Not a GT title document"));
+        return fail(unread.isEmpty() ? QStringLiteral("Not a GT title document")
+                                     : QStringLiteral("Not a GT title document: ") + unread);
     if (!package)
         findBitmaps(root, info.absoluteDir(), import);
     for (const Node& board : root.children) {
@@ -432,6 +445,8 @@ std::optional<Json> gtTitleDefinition(const QString& path, QString* error)
     for (const Animation& a : import.animations)
         import.total = std::max(import.total, a.delay + a.duration);
     walk(root, Placement{}, import);
+    if (!import.refusal.isEmpty())
+        return fail(import.refusal);
     Json doc = Json::object();
     doc["format"] = "Kavren-title";
     doc["name"] = info.completeBaseName().toStdString();

@@ -28,8 +28,10 @@ inline constexpr int kMaxGtDepth = 64;
 std::optional<Json> gtTitleDefinition(const QString& path, QString* error);
 // UTF-16 (either order, with its mark), UTF-8 with or without a mark.
 QString gtText(const QByteArray& bytes);
-// The document element; reading stops quietly at the first error.
-Node readGtXml(const QString& text);
+// The document element; reading stops quietly at the first error. A
+// document the XML reader refuses, or nested deeper than kMaxGtDepth, gives
+// an empty node and the reader's text in `error`.
+Node readGtXml(const QString& text, QString* error = nullptr);
 // "#AARRGGBB" to "#RRGGBBAA"; anything else trimmed and unchanged.
 std::string gtColour(const QString& text);
 

@@ -1,6 +1,8 @@
 #include "meetings/jitsi/xml.h"
 
-#include <QXmlStreamReader>
+#include "model/xml_reader.h"
+
+#include <algorithm>
 
 namespace kvn::jitsi {
 
@@ -65,44 +67,62 @@ QString Xml::toString() const
     return out + QStringLiteral("</") + name + QLatin1Char('>');
 }
 
-bool parseXml(const QByteArray& bytes, Xml& out)
-{
-    QXmlStreamReader reader(bytes);
-    reader.setNamespaceProcessing(false);
-    std::vector<Xml*> open;
-    bool found = false;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            if (open.empty() && found)
-                return false;  // a second root
-            if (int(open.size()) >= kMaxXmlDepth)
-                return false;
-            Xml element(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute& a : reader.attributes())
-                element.attributes.emplace_back(a.qualifiedName().toString(), a.value().toString());
-            if (open.empty()) {
-                out = std::move(element);
-                found = true;
-                open.push_back(&out);
-            } else {
-                open.push_back(&open.back()->add(std::move(element)));
-            }
-            break;
+namespace {
+
+// A stanza's elements by their names as written, whitespace-only text dropped.
+class StanzaTree : public XmlTreeBuilder {
+public:
+    explicit StanzaTree(Xml& out) : out_(out) {}
+
+    bool found() const { return found_; }
+    bool secondRoot() const { return secondRoot_; }
+    bool finished() const override { return secondRoot_; }
+
+    void startElement(const XmlElementView& e) override
+    {
+        if (open_.empty() && found_) {
+            secondRoot_ = true;
+            return;
         }
-        case QXmlStreamReader::EndElement:
-            if (!open.empty())
-                open.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            if (!open.empty() && !reader.isWhitespace())
-                open.back()->text += reader.text();
-            break;
-        default:
-            break;
+        Xml element(e.qualifiedName.toString());
+        for (const XmlAttributeView& a : e.attributes)
+            element.attributes.emplace_back(a.qualifiedName.toString(), a.value.toString());
+        if (open_.empty()) {
+            out_ = std::move(element);
+            found_ = true;
+            open_.push_back(&out_);
+        } else {
+            open_.push_back(&open_.back()->add(std::move(element)));
         }
     }
-    return found && !reader.hasError();
+    void endElement(bool) override
+    {
+        if (!open_.empty())
+            open_.pop_back();
+    }
+    void characters(QStringView text) override
+    {
+        const bool blank = std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+        });
+        if (!open_.empty() && !blank)
+            open_.back()->text += text;
+    }
+
+private:
+    Xml& out_;
+    std::vector<Xml*> open_;
+    bool found_ = false;
+    bool secondRoot_ = false;
+};
+
+}  // namespace
+
+bool parseXml(const QByteArray& bytes, Xml& out)
+{
+    StanzaTree tree(out);
+    const XmlReadResult read = readXml(bytes, tree, {.maxDepth = kMaxXmlDepth, .namespaces = false});
+    return read.end == XmlEnd::Complete && tree.found() && !tree.secondRoot();
 }
 
 }  // namespace kvn::jitsi

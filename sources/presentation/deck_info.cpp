@@ -1,10 +1,14 @@
 #include "sources/presentation/deck_info.h"
 
+#include "model/xml_reader.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
-#include <QXmlStreamReader>
+
+#include <functional>
+#include <optional>
 
 namespace kvn {
 
@@ -13,19 +17,51 @@ namespace {
 using pptx::Package;
 using pptx::Relationships;
 
-bool isStart(const QXmlStreamReader& xml, const char* name)
-{
-    return xml.tokenType() == QXmlStreamReader::StartElement && xml.name() == QLatin1String(name);
-}
+// One event of a part as the scans below take them: an element's start
+// (with its attributes) or end by local name, or character data.
+struct XmlEvent {
+    enum class Kind { Start, End, Text } kind;
+    QStringView name;                            // Start, End
+    const XmlElementView* element = nullptr;     // Start
+    QStringView text;                            // Text
 
-bool isEnd(const QXmlStreamReader& xml, const char* name)
-{
-    return xml.tokenType() == QXmlStreamReader::EndElement && xml.name() == QLatin1String(name);
-}
+    bool isStart(const char* local) const { return kind == Kind::Start && name == QLatin1String(local); }
+    bool isEnd(const char* local) const { return kind == Kind::End && name == QLatin1String(local); }
+    // The start's attribute of exactly that qualified name ("r:id").
+    QString attribute(const char* qualifiedName) const
+    {
+        for (const XmlAttributeView& a : element->attributes)
+            if (a.qualifiedName == QLatin1String(qualifiedName))
+                return a.value.toString();
+        return {};
+    }
+    double number(const char* qualifiedName) const { return attribute(qualifiedName).toDouble(); }
+};
 
-double numberAttribute(const QXmlStreamReader& xml, const char* name)
+// Hands each event of `bytes` to `take`, in document order, as the one XML
+// reader reads them; what it refuses or cannot read ends the events there.
+void scanXml(const QByteArray& bytes, const std::function<void(const XmlEvent&)>& take)
 {
-    return xmlAttribute(xml, QLatin1String(name)).toDouble();
+    class Events : public XmlTreeBuilder {
+    public:
+        explicit Events(const std::function<void(const XmlEvent&)>& take) : take_(take) {}
+        void startElement(const XmlElementView& e) override
+        {
+            names_.push_back(e.name.toString());
+            take_({XmlEvent::Kind::Start, e.name, &e, {}});
+        }
+        void endElement(bool) override
+        {
+            take_({XmlEvent::Kind::End, names_.back(), nullptr, {}});
+            names_.pop_back();
+        }
+        void characters(QStringView text) override { take_({XmlEvent::Kind::Text, {}, nullptr, text}); }
+
+    private:
+        const std::function<void(const XmlEvent&)>& take_;
+        std::vector<QString> names_;
+    } events(take);
+    readXml(bytes, events);
 }
 
 // A video picture of a slide as the scan finds it.
@@ -48,77 +84,75 @@ struct SlideScan {
 SlideScan scanSlide(const QByteArray& bytes)
 {
     SlideScan scan;
-    QXmlStreamReader xml(bytes);
     int fallback = 0;
     std::optional<VideoPicture> picture;
     bool inTimingVideo = false, timingLoop = false, inTransform = false;
     QString timingTarget;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (isStart(xml, "Fallback")) {
+    scanXml(bytes, [&](const XmlEvent& xml) {
+        if (xml.isStart("Fallback")) {
             ++fallback;
-            continue;
+            return;
         }
-        if (isEnd(xml, "Fallback")) {
+        if (xml.isEnd("Fallback")) {
             --fallback;
-            continue;
+            return;
         }
         if (fallback > 0)
-            continue;
-        if (xml.isStartElement()) {
-            if (isStart(xml, "sld"))
-                scan.hidden = xmlAttribute(xml, QStringLiteral("show")) == QLatin1String("0");
-            else if (isStart(xml, "pic"))
+            return;
+        if (xml.kind == XmlEvent::Kind::Start) {
+            if (xml.isStart("sld"))
+                scan.hidden = xml.attribute("show") == QLatin1String("0");
+            else if (xml.isStart("pic"))
                 picture = VideoPicture{};
-            else if (isStart(xml, "video") && !picture) {
+            else if (xml.isStart("video") && !picture) {
                 inTimingVideo = true;
                 timingTarget.clear();
                 timingLoop = false;
             }
             if (inTimingVideo) {
-                if (isStart(xml, "cTn") && xmlAttribute(xml, QStringLiteral("repeatCount")) == QLatin1String("indefinite"))
+                if (xml.isStart("cTn") && xml.attribute("repeatCount") == QLatin1String("indefinite"))
                     timingLoop = true;
-                else if (isStart(xml, "spTgt"))
-                    timingTarget = xmlAttribute(xml, QStringLiteral("spid"));
+                else if (xml.isStart("spTgt"))
+                    timingTarget = xml.attribute("spid");
             }
             if (picture) {
                 VideoPicture& p = *picture;
-                if (isStart(xml, "cNvPr"))
-                    p.shapeId = xmlAttribute(xml, QStringLiteral("id"));
-                else if (isStart(xml, "videoFile") || isStart(xml, "quickTimeFile")) {
+                if (xml.isStart("cNvPr"))
+                    p.shapeId = xml.attribute("id");
+                else if (xml.isStart("videoFile") || xml.isStart("quickTimeFile")) {
                     p.video = true;
-                    p.linkId = xmlAttribute(xml, QStringLiteral("r:link"));
-                } else if (isStart(xml, "media")) {
-                    p.embedId = xmlAttribute(xml, QStringLiteral("r:embed"));
+                    p.linkId = xml.attribute("r:link");
+                } else if (xml.isStart("media")) {
+                    p.embedId = xml.attribute("r:embed");
                     if (p.embedId.isEmpty())
-                        p.embedId = xmlAttribute(xml, QStringLiteral("r:link"));
-                } else if (isStart(xml, "trim")) {
-                    p.trimStart = numberAttribute(xml, "st");
-                    p.trimEnd = numberAttribute(xml, "end");
-                } else if (isStart(xml, "xfrm"))
+                        p.embedId = xml.attribute("r:link");
+                } else if (xml.isStart("trim")) {
+                    p.trimStart = xml.number("st");
+                    p.trimEnd = xml.number("end");
+                } else if (xml.isStart("xfrm"))
                     inTransform = true;
-                else if (inTransform && isStart(xml, "off")) {
-                    p.x = numberAttribute(xml, "x");
-                    p.y = numberAttribute(xml, "y");
-                } else if (inTransform && isStart(xml, "ext")) {
-                    p.cx = numberAttribute(xml, "cx");
-                    p.cy = numberAttribute(xml, "cy");
+                else if (inTransform && xml.isStart("off")) {
+                    p.x = xml.number("x");
+                    p.y = xml.number("y");
+                } else if (inTransform && xml.isStart("ext")) {
+                    p.cx = xml.number("cx");
+                    p.cy = xml.number("cy");
                 }
             }
-        } else if (xml.isEndElement()) {
-            if (isEnd(xml, "xfrm"))
+        } else if (xml.kind == XmlEvent::Kind::End) {
+            if (xml.isEnd("xfrm"))
                 inTransform = false;
-            else if (isEnd(xml, "pic") && picture) {
+            else if (xml.isEnd("pic") && picture) {
                 if (picture->video)
                     scan.videos.push_back(*picture);
                 picture.reset();
-            } else if (isEnd(xml, "video") && inTimingVideo) {
+            } else if (xml.isEnd("video") && inTimingVideo) {
                 inTimingVideo = false;
                 if (timingLoop)
                     scan.loopingShapes.insert(timingTarget);
             }
         }
-    }
+    });
     return scan;
 }
 
@@ -175,31 +209,9 @@ int DeckInfo::deckSlideOf(int rendered, int renderedCount) const
     return -1;
 }
 
-QString xmlAttribute(const QXmlStreamReader& reader, const QString& qualifiedName)
-{
-    for (const QXmlStreamAttribute& a : reader.attributes())
-        if (a.qualifiedName() == qualifiedName)
-            return a.value().toString();
-    return {};
-}
-
 Relationships readRelationships(const QByteArray& bytes)
 {
-    Relationships out;
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!isStart(xml, "Relationship"))
-            continue;
-        const QString id = xmlAttribute(xml, QStringLiteral("Id"));
-        out[id] = pptx::Relationship{
-            .id = id,
-            .type = xmlAttribute(xml, QStringLiteral("Type")),
-            .target = xmlAttribute(xml, QStringLiteral("Target")),
-            .external = xmlAttribute(xml, QStringLiteral("TargetMode")) == QLatin1String("External"),
-        };
-    }
-    return out;
+    return pptx::relationshipsOf(pptx::parseXml(bytes));
 }
 
 QString readNotesText(const QByteArray& bytes)
@@ -207,33 +219,37 @@ QString readNotesText(const QByteArray& bytes)
     QStringList notes, paragraphs;
     QString paragraph;
     bool inShape = false, body = false;
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (isStart(xml, "sp")) {
+    int inText = 0;  // open elements of an "a:t", whose text is the paragraph's
+    scanXml(bytes, [&](const XmlEvent& xml) {
+        if (inText > 0) {
+            if (xml.kind == XmlEvent::Kind::Text)
+                paragraph += xml.text;
+            inText += xml.kind == XmlEvent::Kind::Start ? 1 : xml.kind == XmlEvent::Kind::End ? -1 : 0;
+            return;
+        }
+        if (xml.isStart("sp")) {
             inShape = true;
             body = false;
             paragraphs.clear();
-        } else if (isEnd(xml, "sp") && inShape) {
+        } else if (xml.isEnd("sp") && inShape) {
             if (body)
                 notes += paragraphs;
             inShape = false;
         } else if (!inShape) {
-            continue;
-        } else if (isStart(xml, "ph")) {
-            const QString type = xmlAttribute(xml, QStringLiteral("type"));
-            body = type == QLatin1String("body") ||
-                   (type.isEmpty() && xmlAttribute(xml, QStringLiteral("idx")) == QLatin1String("1"));
-        } else if (isStart(xml, "p")) {
+            return;
+        } else if (xml.isStart("ph")) {
+            const QString type = xml.attribute("type");
+            body = type == QLatin1String("body") || (type.isEmpty() && xml.attribute("idx") == QLatin1String("1"));
+        } else if (xml.isStart("p")) {
             paragraph.clear();
-        } else if (isStart(xml, "t")) {
-            paragraph += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-        } else if (isStart(xml, "br")) {
+        } else if (xml.isStart("t")) {
+            inText = 1;
+        } else if (xml.isStart("br")) {
             paragraph += QLatin1Char('\n');
-        } else if (isEnd(xml, "p")) {
+        } else if (xml.isEnd("p")) {
             paragraphs << paragraph;
         }
-    }
+    });
     while (!notes.isEmpty() && notes.last().trimmed().isEmpty())
         notes.removeLast();
     return notes.join(QLatin1Char('\n'));
@@ -265,16 +281,14 @@ DeckInfo readDeckInfo(const QString& deckPath, const QString& mediaFolder)
         return info;
     double width = 0, height = 0;
     QStringList slideIds;
-    QXmlStreamReader xml(package.read(QStringLiteral("ppt/presentation.xml")));
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (isStart(xml, "sldSz")) {
-            width = numberAttribute(xml, "cx");
-            height = numberAttribute(xml, "cy");
-        } else if (isStart(xml, "sldId")) {
-            slideIds << xmlAttribute(xml, QStringLiteral("r:id"));
+    scanXml(package.read(QStringLiteral("ppt/presentation.xml")), [&](const XmlEvent& xml) {
+        if (xml.isStart("sldSz")) {
+            width = xml.number("cx");
+            height = xml.number("cy");
+        } else if (xml.isStart("sldId")) {
+            slideIds << xml.attribute("r:id");
         }
-    }
+    });
     if (width <= 0 || height <= 0)
         return info;
     const Relationships rels = readRelationships(package.read(QStringLiteral("ppt/_rels/presentation.xml.rels")));

@@ -1,7 +1,8 @@
 #pragma once
 // What a PowerPoint deck carries besides its slide pictures: speaker notes,
-// hidden slides and the videos placed on slides, read by a small pull
-// parser of its own, whatever converter made the pictures. Deck job thread;
+// hidden slides and the videos placed on slides, scanned from the parts'
+// events as the one XML reader reads them, whatever converter made the
+// pictures. Deck job thread;
 // touches nothing shared but the file system.
 #include "sources/presentation/pptx/package.h"
 
@@ -9,8 +10,6 @@
 #include <QString>
 #include <QStringList>
 #include <vector>
-
-class QXmlStreamReader;
 
 namespace kvn {
 
@@ -41,8 +40,6 @@ DeckInfo readDeckInfo(const QString& deckPath, const QString& mediaFolder);
 pptx::Relationships readRelationships(const QByteArray& bytes);
 // The text of a notes slide's body placeholder, paragraphs joined by "\n".
 QString readNotesText(const QByteArray& bytes);
-// The current element's attribute of exactly that qualified name ("r:id").
-QString xmlAttribute(const QXmlStreamReader& reader, const QString& qualifiedName);
 // The existing regular file a linked media target names (relative to the
 // deck's folder), or empty; web addresses give empty.
 QString resolveLinkedFile(const QString& target, const QString& deckPath);

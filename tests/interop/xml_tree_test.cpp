@@ -120,7 +120,7 @@ TEST(XmlTree, DeepNestingIsAnErrorNotACrash) {
     XNode n;
     QString error;
     EXPECT_FALSE(parseXml(doc, n, &error));
-    EXPECT_TRUE(error.contains(QStringLiteral("nested"))) << error.toStdString();
+    EXPECT_EQ(error, QStringLiteral("XML elements nest deeper than 512 levels (line 1)"));
     const QString ok = QStringLiteral("<a>").repeated(kMaxXmlDepth) + QStringLiteral("</a>").repeated(kMaxXmlDepth);
     EXPECT_TRUE(parseXml(ok, n));
 }

@@ -1,3 +1,4 @@
+#include "model/xml_gate.h"
 #include "model/xml_reader.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ public:
                      a.value.toString().toStdString();
         lines += ">";
     }
-    void endElement() override { lines += "</>"; }
+    void endElement(bool emptyElement) override { lines += emptyElement ? "</.>" : "</>"; }
     void characters(QStringView text) override { lines += "'" + text.toString().toStdString() + "'"; }
 };
 
@@ -40,7 +41,7 @@ TEST(XmlReader, SendsElementsAttributesAndTextWithBothNames)
                                        log);
     EXPECT_EQ(read.end, XmlEnd::Complete);
     EXPECT_EQ(read.error, "");
-    EXPECT_EQ(log.lines, "<r|r n:x|x=1&2 y|y=3>'t''<c>'<n:b|b></></>");
+    EXPECT_EQ(log.lines, "<r|r n:x|x=1&2 y|y=3>'t''<c>'<n:b|b></.></>");
 
     EventLog decoded;
     EXPECT_EQ(readXml(QStringLiteral("<p>\u00E9t\u00E9</p>"), decoded).end, XmlEnd::Complete);
@@ -65,7 +66,7 @@ TEST(XmlReader, OneNestingCapThatATreeMayOnlyLower)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.depth) + " levels, cap " + std::to_string(c.maxDepth));
         EventLog log;
-        const XmlReadResult read = readXml(nested(c.depth), log, c.maxDepth);
+        const XmlReadResult read = readXml(nested(c.depth), log, {.maxDepth = c.maxDepth});
         EXPECT_EQ(read.end, c.end);
         EXPECT_EQ(log.elements, c.elementsSent);
         if (c.end == XmlEnd::TooDeep)
@@ -78,33 +79,101 @@ TEST(XmlReader, BrokenDocumentsStopWithTheReadersText)
 {
     const struct {
         const char* text;
+        XmlEnd end;
         int elementsSent;
     } cases[] = {
-        {"", 0},
-        {"not xml at all", 0},
-        {"<a><b>one</b><c>tw", 3},     // the events before the break were sent
-        {"<a/><b/>", 1},               // two document elements
-        {"<a>&nbsp;</a>", 1},          // an undeclared entity
-        {"<a x='1' x='2'/>", 0},       // an attribute twice
+        {"", XmlEnd::Cut, 0},
+        {"not xml at all", XmlEnd::Malformed, 0},
+        {"<a><b>one</b><c>tw", XmlEnd::Cut, 3},  // the events before the break were sent
+        {"<a/><b/>", XmlEnd::Malformed, 1},      // two document elements
+        {"<a>&nbsp;</a>", XmlEnd::Malformed, 1}, // an undeclared entity
+        {"<a x='1' x='2'/>", XmlEnd::Malformed, 0},  // an attribute twice
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EventLog log;
         const XmlReadResult read = readXml(QByteArray(c.text), log);
-        EXPECT_EQ(read.end, XmlEnd::Malformed);
+        EXPECT_EQ(read.end, c.end);
         EXPECT_FALSE(read.error.empty());
         EXPECT_EQ(log.elements, c.elementsSent);
     }
+}
 
-    // Entity expansion is bounded: ten levels of ten references stop early.
-    QByteArray bomb = "<!DOCTYPE b [<!ENTITY e0 \"0123456789\">";
-    for (int i = 1; i <= 9; ++i)
-        bomb += "<!ENTITY e" + QByteArray::number(i) + " \"" +
-                QByteArray("&e" + QByteArray::number(i - 1) + ";").repeated(10) + "\">";
-    bomb += "]><b>&e9;</b>";
-    EventLog log;
-    EXPECT_EQ(readXml(bomb, log).end, XmlEnd::Malformed);
-    EXPECT_LT(log.lines.size(), std::size_t(1) << 20);
+// What the gate refuses before the parser sees it, whichever way the
+// document is spelt or encoded: the parser expands entities and applies
+// attribute defaults by itself, and compares an element's attributes pair
+// by pair.
+TEST(XmlReader, DocumentsThatWouldGrowInTheParserAreRefusedUnparsed)
+{
+    const std::string entities = "the document declares entities, which Kavren does not read";
+    const std::string ownType = "the document declares a document type of its own, which Kavren does not read";
+    const auto utf16 = [](const QString& text) {
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    };
+    // One entity of 65,000 characters a thousand times: 65 MB from 66 KB.
+    const QByteArray large = "<!DOCTYPE t [<!ENTITY e \"" + QByteArray(65000, 'x') + "\">]><t Text=\"" +
+                             QByteArray("&e;").repeated(1000) + "\"/>";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::string error;
+    } cases[] = {
+        {"an entity used in an attribute", large, entities},
+        {"a parameter entity", "<!DOCTYPE a [<!ENTITY % p \"<!ENTITY e 'hi'>\"> %p;]><a>&e;</a>", entities},
+        {"an entity after another declaration", "<!DOCTYPE a [<!ELEMENT a ANY><!ENTITY e 'x'>]><a/>", entities},
+        {"an attribute default", "<!DOCTYPE a [<!ATTLIST a x CDATA 'dflt'>]><a/>", ownType},
+        {"a lower-case document type", "<!doctype a [<!ENTITY e 'x'>]><a/>", entities},
+        {"UTF-16 with its mark", "\xFF\xFE" + utf16(QStringLiteral("<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>")), entities},
+        {"UTF-16 without one", utf16(QStringLiteral("<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>")), entities},
+        {"UTF-7 that hides its brackets", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-!DOCTYPE a +AFs-+ADw-!ENTITY e 'x'+AD4-+AF0-+AD4-+ADw-a/+AD4-", entities},
+        {"an entity past a piece of the reader",
+         "<!--" + QByteArray(64 * 1024 - 20, ' ') + "--><!DOCTYPE a [<!ENTITY e 'x'>]><a/>", entities},
+        {"1,025 attributes", "<a" + [] {
+             QByteArray list;
+             for (int i = 0; i <= kMaxXmlAttributes; ++i)
+                 list += " a" + QByteArray::number(i) + "=''";
+             return list;
+         }() + "/>",
+         "an element has more than 1024 attributes"},
+        {"a start tag over 16 MB", "<a v='" + QByteArray(int(kMaxXmlStartTagBytes), 'v') + "'/>", "a start tag is longer than 16 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EventLog log;
+        const XmlReadResult read = readXml(c.bytes, log);
+        EXPECT_EQ(read.end, XmlEnd::Refused);
+        EXPECT_EQ(read.error, c.error);
+        EXPECT_EQ(log.elements, 0);
+    }
+    EventLog text;
+    EXPECT_EQ(readXml(QString::fromUtf8(large), text).error, entities) << "a decoded text alike";
+
+    // What only looks like them, and a document type without declarations, is read.
+    QByteArray most = "<a";
+    for (int i = 0; i < kMaxXmlAttributes; ++i)
+        most += " a" + QByteArray::number(i) + "=\"=\"";
+    most += "/>";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::string lines;
+    } allowed[] = {
+        {"in a comment, an instruction and CDATA",
+         "<!-- <!DOCTYPE x [<!ENTITY e 'x'>]> --><?pi <!DOCTYPE y [ ?><a v='[&lt;!ENTITY'><![CDATA[<!DOCTYPE b [ ]]></a>",
+         "<a|a v|v=[<!ENTITY>'<!DOCTYPE b [ '</>"},
+        {"an outside document type", "<!DOCTYPE a SYSTEM \"a[.dtd\"><a/>", "<a|a></.>"},
+        {"an empty subset", "<!DOCTYPE a [ ]><a/>", "<a|a></.>"},
+        {"declared Latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xE9</a>", "<a|a>'\xC3\xA9'</>"},
+    };
+    for (const auto& c : allowed) {
+        SCOPED_TRACE(c.what);
+        EventLog log;
+        const XmlReadResult read = readXml(c.bytes, log);
+        EXPECT_EQ(read.end, XmlEnd::Complete) << read.error;
+        EXPECT_EQ(log.lines, c.lines);
+    }
+    EventLog atCap;
+    EXPECT_EQ(readXml(most, atCap).end, XmlEnd::Complete) << "1,024 attributes, '=' in their values";
 }
 
 }  // namespace

@@ -133,20 +133,24 @@ TEST(PptxPackage, AZipBombReadsAsMissing)
 
 TEST(PptxPackage, DeepNestingIsCappedAndMalformedXmlKeepsWhatWasRead)
 {
-    const int depth = 100000;
-    QByteArray deep;
-    deep.reserve(depth * 8);
-    for (int i = 0; i < depth; ++i)
-        deep += "<a>";
-    for (int i = 0; i < depth; ++i)
-        deep += "</a>";
-    const Node root = parseXml("<root>" + deep + "<after x='1'/></root>");
-    int levels = 0;
-    for (const Node* n = &root; !n->children.empty(); n = &n->children.front())
-        ++levels;
-    EXPECT_LT(levels, kMaxXmlDepth);
-    ASSERT_EQ(root.children.size(), 2u);  // the element after the deep one is still read
+    const auto levelsOf = [](const Node& root) {
+        int levels = 0;
+        for (const Node* n = &root; !n->children.empty(); n = &n->children.front())
+            ++levels;
+        return levels;
+    };
+    const auto deep = [](int depth) { return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth); };
+    // Below the tree's cap, the deep part is dropped and what follows read.
+    const Node root = parseXml("<root>" + deep(300) + "<after x='1'/></root>");
+    EXPECT_LT(levelsOf(root), kMaxXmlDepth);
+    ASSERT_EQ(root.children.size(), 2u);
     EXPECT_EQ(root.children.back().attribute("x"), QString("1"));
+    // Below the reader's, the read stops there with what it had.
+    const Node deeper = parseXml("<root><first/>" + deep(100000) + "<after/></root>");
+    EXPECT_EQ(deeper.name, QString("root"));
+    EXPECT_EQ(deeper.children.front().name, QString("first"));
+    EXPECT_EQ(deeper.children.back().name, QString("a"));
+    EXPECT_LT(levelsOf(deeper), kMaxXmlDepth);
 
     const Node broken = parseXml("<r xmlns:p='urn:p' a='1'><c p:x='3'/><d>text<");
     EXPECT_EQ(broken.name, QString("r"));

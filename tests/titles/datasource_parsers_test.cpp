@@ -7,7 +7,6 @@
 #include "titles/datasources/table_parsers.h"
 #include "titles/datasources/xml_tree.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -110,19 +109,13 @@ TEST(XmlTree, BrokenAndHostileDocuments)
     }
     EXPECT_NO_THROW(parseXml(QByteArray("<a>").repeated(kMaxXmlDepth) + QByteArray("</a>").repeated(kMaxXmlDepth)));
 
-    // Entity expansion stays bounded: the billion laughs end early and small.
-    QElapsedTimer clock;
-    clock.start();
-    std::vector<DataTable> tables;
+    // The billion laughs are refused unread, as every document that declares entities.
     try {
-        tables = parseDataSource(sourceOf("XML", Json{{"xpath", "//v"}}), fixture("bomb.xml"), "bomb.xml");
-    } catch (const std::exception&) {
+        parseDataSource(sourceOf("XML", Json{{"xpath", "//v"}}), fixture("bomb.xml"), "bomb.xml");
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "the document declares entities, which Kavren does not read");
     }
-    EXPECT_LT(clock.elapsed(), 5000);
-    for (const DataTable& t : tables)
-        for (const auto& row : t.rows)
-            for (const std::string& cell : row)
-                EXPECT_LT(cell.size(), 1u << 20);
 }
 
 TEST(DataSourceParsers, DeepJsonIsAnError)

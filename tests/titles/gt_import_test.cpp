@@ -117,7 +117,7 @@ TEST(GtImport, BadFilesGiveClearErrors)
     for (int i = 0; i < 5000; ++i)
         deep += "<Layer><Layer.Composition><Composition>";
     EXPECT_FALSE(importText(deep, &error));
-    EXPECT_EQ(error, "Not a GT title document");
+    EXPECT_EQ(error, "Not a GT title document: XML elements nest deeper than 65 levels");
     const QString folder = test::freshFolder(QStringLiteral("gt-bad"));
     writeFile(folder + QStringLiteral("/fake.gtzip"), "PK but not really");
     EXPECT_FALSE(gtTitleDefinition(folder + QStringLiteral("/fake.gtzip"), &error));

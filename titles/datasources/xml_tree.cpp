@@ -22,7 +22,7 @@ public:
         current_->children.push_back(std::move(node));
         current_ = current_->children.back().get();
     }
-    void endElement() override
+    void endElement(bool) override
     {
         if (current_->parent)
             current_ = current_->parent;
@@ -114,8 +114,9 @@ std::unique_ptr<XNode> parseXml(const QByteArray& bytes)
     XNodeBuilder builder(*root);
     const XmlReadResult read = readXml(bytes, builder);
     // A document that breaks off after its first element yields what was
-    // read; one nested too deep yields nothing.
-    if (read.end == XmlEnd::TooDeep || (read.end == XmlEnd::Malformed && root->children.empty()))
+    // read; one nested too deep, or refused, yields nothing.
+    const bool broken = read.end == XmlEnd::Malformed || read.end == XmlEnd::Cut;
+    if (read.end == XmlEnd::TooDeep || read.end == XmlEnd::Refused || (broken && root->children.empty()))
         throw std::runtime_error(read.error);
     return root;
 }

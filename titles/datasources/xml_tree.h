@@ -33,9 +33,9 @@ struct XNode {
 QString localName(const QString& name);
 
 // Throws std::runtime_error with the reader's text when not one element
-// could be read, or when elements nest deeper than kMaxXmlDepth; a document
-// that breaks off later yields what was read. External entities are never
-// read and entity expansion is bounded.
+// could be read, when elements nest deeper than kMaxXmlDepth or when the
+// reader refuses the document (one that declares entities among them); a
+// document that breaks off later yields what was read.
 std::unique_ptr<XNode> parseXml(const QByteArray& bytes);
 
 // Appends to `out`, in document order, the elements below `node` that the

@@ -1,6 +1,6 @@
 #include "sources/presentation/pptx/node.h"
 
-#include <QXmlStreamReader>
+#include "model/xml_reader.h"
 
 namespace kvn::pptx {
 
@@ -49,67 +49,60 @@ std::optional<bool> Node::flag(const QString& qualifiedName) const
 
 namespace {
 
-void readAttributes(QXmlStreamReader& xml, Node& node)
-{
-    for (const QXmlStreamAttribute& a : xml.attributes())
-        node.attributes[a.qualifiedName().toString()] = a.value().toString();  // a repeat keeps the last
-}
+// The document element by local names, attributes by qualified names (a
+// repeat keeps the last); elements below kMaxXmlDepth are dropped with
+// their content, and the reader stops past its own cap.
+class PartTree : public XmlTreeBuilder {
+public:
+    explicit PartTree(Node& root) : root_(root) {}
 
-// Skips the current element with everything inside it, without recursion.
-void skipElement(QXmlStreamReader& xml)
-{
-    for (int depth = 1; depth > 0 && !xml.atEnd();) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::StartElement)
-            ++depth;
-        else if (token == QXmlStreamReader::EndElement)
-            --depth;
-    }
-}
+    bool finished() const override { return done_; }
 
-// Reads the element the reader stands on into `node`; an explicit stack
-// keeps the depth cap independent of the thread's stack size.
-void readElement(QXmlStreamReader& xml, Node& root)
-{
-    root.name = xml.name().toString();
-    readAttributes(xml, root);
-    std::vector<Node*> open{&root};
-    while (!open.empty() && !xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (int(open.size()) >= kMaxXmlDepth) {
-                skipElement(xml);
-                break;
-            }
-            open.back()->children.emplace_back();
-            open.push_back(&open.back()->children.back());
-            open.back()->name = xml.name().toString();
-            readAttributes(xml, *open.back());
-            break;
-        case QXmlStreamReader::EndElement:
-            open.pop_back();
-            break;
-        case QXmlStreamReader::Characters:
-            open.back()->text += xml.text();
-            break;
-        default:
-            break;
+    void startElement(const XmlElementView& e) override
+    {
+        if (dropped_ > 0 || int(open_.size()) >= kMaxXmlDepth) {
+            ++dropped_;
+            return;
         }
+        Node* node = &root_;
+        if (!open_.empty()) {
+            open_.back()->children.emplace_back();
+            node = &open_.back()->children.back();
+        }
+        node->name = e.name.toString();
+        for (const XmlAttributeView& a : e.attributes)
+            node->attributes[a.qualifiedName.toString()] = a.value.toString();
+        open_.push_back(node);
     }
-}
+    void endElement(bool) override
+    {
+        if (dropped_ > 0) {
+            --dropped_;
+            return;
+        }
+        open_.pop_back();
+        done_ = open_.empty();
+    }
+    void characters(QStringView text) override
+    {
+        if (dropped_ == 0 && !open_.empty())
+            open_.back()->text += text;
+    }
+
+private:
+    Node& root_;
+    std::vector<Node*> open_;  // an explicit stack: the depth cap does not depend on the thread's stack
+    int dropped_ = 0;          // open elements below the cap
+    bool done_ = false;
+};
 
 }  // namespace
 
 Node parseXml(const QByteArray& bytes)
 {
     Node root;
-    QXmlStreamReader xml(bytes);
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement) {
-            readElement(xml, root);
-            break;
-        }
-    }
+    PartTree tree(root);
+    readXml(bytes, tree);
     return root;
 }
 

@@ -30,11 +30,13 @@ struct Node {
 };
 
 // Elements nested deeper than this are dropped with their content, so a
-// crafted part cannot exhaust the stack of the reader or of a tree walk.
+// crafted part cannot exhaust the stack of a tree walk.
 inline constexpr int kMaxXmlDepth = 256;
 
-// The document element of `bytes`; malformed XML keeps what was read before
-// the fault. An empty node (no name) when there is no element at all.
+// The document element of `bytes`, read by the one XML reader
+// (model/xml_reader.h); malformed XML, or XML past that reader's rules,
+// keeps what was read before the fault. An empty node (no name) when there
+// is no element at all.
 Node parseXml(const QByteArray& bytes);
 
 }  // namespace kvn::pptx

@@ -1,0 +1,236 @@
+#include "model/xml_gate.h"
+
+#include "model/bounded_file.h"
+
+#include <cstring>
+
+namespace kvn {
+
+namespace {
+
+constexpr std::string_view kEntity = "<!ENTITY";
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+const char* find(const char* at, const char* end, char c)
+{
+    const void* found = std::memchr(at, c, std::size_t(end - at));
+    return found ? static_cast<const char*>(found) : nullptr;
+}
+
+// What "<!" opens, once `bang` says: a comment, a CDATA section or (any
+// other word, in any case) a declaration lexed as a document type would be,
+// so that no spelling the parser takes for one passes unseen. Empty while
+// `bang` is a prefix of "--" or "[CDATA[".
+enum class Opened { Unknown, Comment, CData, Declaration };
+
+Opened opened(const std::string& bang)
+{
+    constexpr std::string_view comment = "--", cdata = "[CDATA[";
+    if (bang == comment)
+        return Opened::Comment;
+    if (bang == cdata)
+        return Opened::CData;
+    if (comment.starts_with(bang) || cdata.starts_with(bang))
+        return Opened::Unknown;
+    return Opened::Declaration;
+}
+
+}  // namespace
+
+void XmlGate::refuse(Refusal why)
+{
+    if (!refused_ || why == Refusal::Entities)
+        why_ = why;
+    refused_ = true;
+    settled_ = why != Refusal::DocumentType;
+}
+
+std::string XmlGate::error() const
+{
+    switch (why_) {
+    case Refusal::None:
+        return {};
+    case Refusal::Entities:
+        return "the document declares entities, which Kavren does not read";
+    case Refusal::DocumentType:
+        return "the document declares a document type of its own, which Kavren does not read";
+    case Refusal::Attributes:
+        return "an element has more than " + std::to_string(kMaxXmlAttributes) + " attributes";
+    case Refusal::StartTag:
+        return "a start tag is longer than " + byteCapText(kMaxXmlStartTagBytes);
+    }
+    return {};
+}
+
+// Inside a start tag: its bytes and its attributes (each has one '='
+// outside its quoted value) counted up to its '>'.
+const char* XmlGate::startTag(const char* at, const char* end)
+{
+    while (at < end) {
+        if (quote_) {
+            const char* close = find(at, end, quote_);
+            const char* stop = close ? close + 1 : end;
+            tagBytes_ += stop - at;
+            at = stop;
+            if (close)
+                quote_ = 0;
+        } else {
+            const char c = *at++;
+            ++tagBytes_;
+            if (c == '"' || c == '\'') {
+                quote_ = c;
+            } else if (c == '>') {
+                state_ = State::Text;
+                return at;
+            } else if (c == '=' && ++attributes_ > kMaxXmlAttributes) {
+                refuse(Refusal::Attributes);
+                return end;
+            }
+        }
+        if (tagBytes_ > kMaxXmlStartTagBytes) {
+            refuse(Refusal::StartTag);
+            return end;
+        }
+    }
+    return at;
+}
+
+// Inside a document type's internal subset: anything but white space there
+// refuses the document; the rest of the subset is read only to say whether
+// it declares entities.
+const char* XmlGate::subset(const char* at, const char* end)
+{
+    while (at < end) {
+        const char c = *at++;
+        if (quote_) {
+            if (c == quote_)
+                quote_ = 0;
+        } else if (c == ']') {
+            state_ = State::Doctype;
+            if (refused_)
+                settled_ = true;
+            return refused_ ? end : at;
+        } else if (c == '"' || c == '\'') {
+            quote_ = c;
+        }
+        if (!isSpace(c) && !refused_)
+            refuse(Refusal::DocumentType);
+        entityMatch_ = c == kEntity[std::size_t(entityMatch_)] ? entityMatch_ + 1 : c == '<' ? 1 : 0;
+        if (entityMatch_ == int(kEntity.size())) {
+            refuse(Refusal::Entities);
+            return end;
+        }
+    }
+    return at;
+}
+
+bool XmlGate::pass(QByteArrayView piece)
+{
+    const char* at = piece.data();
+    const char* const end = at + piece.size();
+    while (at < end && !(refused_ && settled_)) {
+        if (refused_ && state_ != State::Subset)
+            break;
+        switch (state_) {
+        case State::Text:
+            at = find(at, end, '<');
+            if (!at)
+                return !refused_;
+            ++at;
+            state_ = State::Open;
+            break;
+        case State::Open: {
+            const char c = *at++;
+            if (c == '/') {
+                state_ = State::EndTag;
+            } else if (c == '?') {
+                state_ = State::Instruction;
+                run_ = 0;
+            } else if (c == '!') {
+                state_ = State::Bang;
+                bang_.clear();
+            } else {
+                state_ = State::StartTag;
+                attributes_ = 0;
+                tagBytes_ = 2;
+                quote_ = 0;
+                if (c == '>')
+                    state_ = State::Text;
+            }
+            break;
+        }
+        case State::Bang:
+            bang_ += *at++;
+            switch (opened(bang_)) {
+            case Opened::Unknown:
+                break;
+            case Opened::Comment:
+                state_ = State::Comment;
+                run_ = 0;
+                break;
+            case Opened::CData:
+                state_ = State::CData;
+                run_ = 0;
+                break;
+            case Opened::Declaration:
+                state_ = State::Doctype;
+                quote_ = 0;
+                --at;  // its first character may already be a quote, a '[' or the '>'
+                break;
+            }
+            break;
+        case State::Comment:
+        case State::CData: {
+            const char closing = state_ == State::Comment ? '-' : ']';
+            const char c = *at++;
+            if (c == closing) {
+                ++run_;
+            } else {
+                if (c == '>' && run_ >= 2)
+                    state_ = State::Text;
+                run_ = 0;
+            }
+            break;
+        }
+        case State::Instruction: {
+            const char c = *at++;
+            if (c == '>' && run_)
+                state_ = State::Text;
+            run_ = c == '?';
+            break;
+        }
+        case State::EndTag:
+            at = find(at, end, '>');
+            if (!at)
+                return !refused_;
+            ++at;
+            state_ = State::Text;
+            break;
+        case State::StartTag:
+            at = startTag(at, end);
+            break;
+        case State::Doctype: {
+            const char c = *at++;
+            if (quote_) {
+                if (c == quote_)
+                    quote_ = 0;
+            } else if (c == '"' || c == '\'') {
+                quote_ = c;
+            } else if (c == '[') {
+                state_ = State::Subset;
+                entityMatch_ = 0;
+            } else if (c == '>') {
+                state_ = State::Text;
+            }
+            break;
+        }
+        case State::Subset:
+            at = subset(at, end);
+            break;
+        }
+    }
+    return !refused_;
+}
+
+}  // namespace kvn
