@@ -105,7 +105,8 @@ void BM_Workbook50kRows(benchmark::State& state)
     for (auto _ : state) {
         bench::resetPeakRss();
         const long before = bench::peakRssKiB();
-        const std::vector<DataTable> tables = readXlsx(bytes, true);
+        CellBudget budget;
+        const std::vector<DataTable> tables = readXlsx(bytes, true, budget);
         growth = std::max(growth, bench::peakRssKiB() - before);
         if (tables.empty() || tables[0].rows.size() != 50000)
             state.SkipWithError("the workbook did not read back");

@@ -52,6 +52,13 @@ TEST(DataSourceParsers, FixturesGiveTheirExpectedTables)
     }
 }
 
+// A table made alone, as one load makes it.
+DataTable tableFromRows(const std::string& name, CellRows rows, bool header)
+{
+    CellBudget budget;
+    return kvn::tableFromRows(name, std::move(rows), header, budget);
+}
+
 TEST(DataSourceParsers, TablesFromRows)
 {
     EXPECT_EQ(tableFromRows("t", {}, true), (DataTable{"t", {}, {}}));
@@ -129,7 +136,56 @@ TEST(DataSourceParsers, DeepJsonIsAnError)
         outer["k"] = std::move(value);
         value = std::move(outer);
     }
-    EXPECT_THROW(flattenJson(Json::array({value})), std::runtime_error);
+    CellBudget budget;
+    EXPECT_THROW(flattenJson(Json::array({value}), budget), std::runtime_error);
+}
+
+// A table is padded to a rectangle: what a load would pad past the cells'
+// cap is refused, naming the cap, before the table is made.
+TEST(DataSourceParsers, TablesPastTheCellsCapAreRefusedBeforeTheyAreMade)
+{
+    const auto csv = [](int width, int rows) {
+        return "h" + QByteArray(width - 1, ',') + "\n" + QByteArray("x\n").repeated(rows);
+    };
+    QByteArray records = "[";
+    for (int i = 0; i < 5000; ++i)
+        records += (i ? ",{\"k" : "{\"k") + QByteArray::number(i) + "\":1}";
+    records += "]";
+    QByteArray elements = "<r>";
+    for (int i = 0; i < 1500; ++i)
+        elements += "<e><c" + QByteArray::number(i) + "/></e>";
+    elements += "</r>";
+    const std::string cap = "; a data source holds at most 1000000 cells";
+    const struct {
+        const char* what;
+        std::string type;
+        QByteArray bytes;
+        std::string error;  // empty: read
+    } cases[] = {
+        {"a CSV of one long line", "Excel/CSV", csv(5001, 5000),
+         "The table \"long.csv\" takes 25005000 cells (5001 columns × 5000 rows)" + cap},
+        {"a sheet export alike", "Google Sheets", csv(5001, 5000),
+         "The table \"Sheet1\" takes 25005000 cells (5001 columns × 5000 rows)" + cap},
+        {"a CSV at the cap", "Excel/CSV", csv(1000, 1000), ""},
+        {"records with distinct keys", "JSON", records, "The table \"Table1\" takes 1002001 cells (1001 columns × 1001 rows)" + cap},
+        {"XML records with distinct children", "XML", elements,
+         "The table \"Table1\" takes 2250000 cells (1500 columns × 1500 rows)" + cap},
+        {"lines past the cap", "Text", QByteArray("x\n").repeated(int(kMaxDataCells) + 1),
+         "The file holds more than 1000000 cells" + cap},
+        {"cells that are no table yet", "Excel/CSV", QByteArray(int(kMaxDataCells) + 1, ','),
+         "The file holds more than 1000000 cells" + cap},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        try {
+            const auto tables = parseDataSource(sourceOf(c.type), c.bytes, "long.csv");
+            EXPECT_FALSE(tables.empty());
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+    }
 }
 
 }  // namespace

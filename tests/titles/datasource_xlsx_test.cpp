@@ -5,6 +5,7 @@
 #include "model/json.h"
 #include "platform/zip_archive.h"
 #include "support/test_env.h"
+#include "titles/datasources/table_parsers.h"
 #include "titles/datasources/xlsx_reader.h"
 
 #include <QFile>
@@ -34,6 +35,13 @@ QByteArray workbook(const std::vector<std::pair<std::string, QByteArray>>& parts
         EXPECT_TRUE(writer.addBufferDeflated(name, xml));
     EXPECT_TRUE(writer.finish());
     return readAll(path);
+}
+
+// A workbook read alone, as one load reads it.
+std::vector<DataTable> readXlsx(const QByteArray& bytes, bool header)
+{
+    CellBudget budget;
+    return kvn::readXlsx(bytes, header, budget);
 }
 
 const QByteArray kThreeSheets = R"(<workbook xmlns:r="urn:r"><sheets>
@@ -145,6 +153,10 @@ TEST(XlsxReader, RefusesWhatIsNoWorkbookOrTooLarge)
               std::string::npos);
     EXPECT_EQ(errorOf(withSheet(R"(<worksheet><sheetData><row><c r="XFD1"><v>1</v></c></row></sheetData></worksheet>)")),
               "no error");
+    // Rows that each reach XFD take 16,384 cells a row as they are read.
+    EXPECT_EQ(errorOf(withSheet("<worksheet><sheetData>" + QByteArray(R"(<row><c r="XFD1"><v>1</v></c></row>)").repeated(62) +
+                                "</sheetData></worksheet>")),
+              "The file holds more than 1000000 cells; a data source holds at most 1000000 cells");
     // A part that inflates past the cap.
     QByteArray bomb = "<worksheet><sheetData>";
     bomb += QByteArray(int(kMaxXlsxPartBytes), ' ');

@@ -4,7 +4,8 @@
 #include "titles/datasources/xlsx_reader.h"
 #include "titles/datasources/xml_tree.h"
 
-#include <QRegularExpression>
+#include <QSet>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -20,7 +21,8 @@ const Json* option(const DataSource& source, const char* key)
     return it == options.end() ? nullptr : &*it;
 }
 
-std::vector<DataTable> parseDelimited(const DataSource& source, const QString& text, const QString& name)
+std::vector<DataTable> parseDelimited(const DataSource& source, const QString& text, const QString& name,
+                                      CellBudget& budget)
 {
     const QString fallback = name.endsWith(QLatin1String(".tsv"), Qt::CaseInsensitive) ? QStringLiteral("\t")
                                                                                          : QStringLiteral(",");
@@ -28,16 +30,16 @@ std::vector<DataTable> parseDelimited(const DataSource& source, const QString& t
     // The first byte's code, so ";x" means ';'.
     const QChar separator = delimiter.empty() ? QChar(',') : QChar(char16_t(static_cast<unsigned char>(delimiter[0])));
     const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    return {tableFromRows(name.mid(slash + 1).toStdString(), parseCsv(text, separator),
-                          optionBool(source, "header", true))};
+    return {tableFromRows(name.mid(slash + 1).toStdString(), parseCsv(text, separator, budget),
+                          optionBool(source, "header", true), budget)};
 }
 
 std::vector<DataTable> parseExcelCsv(const DataSource& source, const QByteArray& bytes, const QString& text,
-                                     const QString& name)
+                                     const QString& name, CellBudget& budget)
 {
     if (name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
-        return readXlsx(bytes, optionBool(source, "header", true));
-    return parseDelimited(source, text, name);
+        return readXlsx(bytes, optionBool(source, "header", true), budget);
+    return parseDelimited(source, text, name, budget);
 }
 
 // ---- JSON
@@ -78,13 +80,19 @@ void flattenElement(const Json& value, const std::string& prefix, FlatRows& tabl
     table.add(prefix.empty() ? std::string("value") : prefix, cellText(value), row);
 }
 
-DataTable tableOfElements(const std::string& name, const std::vector<const Json*>& elements)
+DataTable tableOfElements(const std::string& name, const std::vector<const Json*>& elements, CellBudget& budget)
 {
     FlatRows flat;
+    // The rectangle so far is counted as each element adds to it, so that
+    // the sparse rows held meanwhile stay within it as well.
+    CellBudget before = budget;
     for (const Json* element : elements) {
         flat.rows.emplace_back();
         flattenElement(*element, {}, flat, flat.rows.back(), 0);
+        CellBudget trial = before;
+        trial.take(name, flat.columns.size(), flat.rows.size());
     }
+    budget.take(name, flat.columns.size(), flat.rows.size());
     DataTable table{name, flat.columns, {}};
     table.rows.reserve(flat.rows.size());
     for (auto& cells : flat.rows) {
@@ -136,16 +144,16 @@ const Json& walkPath(const Json& document, const std::string& path)
     return *at;
 }
 
-std::vector<DataTable> parseJsonTables(const DataSource& source, const QByteArray& bytes)
+std::vector<DataTable> parseJsonTables(const DataSource& source, const QByteArray& bytes, CellBudget& budget)
 {
     const Json document = parseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     const std::string path = optionString(source, "path", {});
-    return flattenJson(path.empty() ? document : walkPath(document, path));
+    return flattenJson(path.empty() ? document : walkPath(document, path), budget);
 }
 
 // ---- XML, feeds, lines, chat
 
-std::vector<DataTable> parseRss(const QByteArray& bytes)
+std::vector<DataTable> parseRss(const QByteArray& bytes, CellBudget& budget)
 {
     const auto root = parseXml(bytes);
     std::vector<const XNode*> items;
@@ -157,6 +165,7 @@ std::vector<DataTable> parseRss(const QByteArray& bytes)
     DataTable table{titles.empty() ? std::string("Feed") : titles.front()->fullText().trimmed().toStdString(),
                     {"title", "description", "pubDate", "link", "author"},
                     {}};
+    budget.take(table.name, table.columns.size(), items.size());
     for (const XNode* item : items) {
         std::string link;
         if (const XNode* l = item->child(QStringLiteral("link"))) {
@@ -174,7 +183,7 @@ std::vector<DataTable> parseRss(const QByteArray& bytes)
     return {std::move(table)};
 }
 
-std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArray& bytes)
+std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArray& bytes, CellBudget& budget)
 {
     const auto root = parseXml(bytes);
     QStringList steps = QString::fromStdString(optionString(source, "xpath", "/*/*")).split(QLatin1Char('/'));
@@ -183,14 +192,20 @@ std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArra
     std::vector<const XNode*> records;
     selectPath(*root, steps, 0, false, records);
     QStringList columns;
+    QSet<QString> seen;  // a record's every name looked up once, not against the list
     for (const XNode* r : records) {
         for (const auto& [name, value] : r->attributes)
-            if (!columns.contains(QLatin1Char('@') + name))
-                columns << QLatin1Char('@') + name;
+            if (const QString column = QLatin1Char('@') + name; !seen.contains(column)) {
+                seen.insert(column);
+                columns << column;
+            }
         for (const auto& c : r->children)
-            if (!columns.contains(c->name))
+            if (!seen.contains(c->name)) {
+                seen.insert(c->name);
                 columns << c->name;
+            }
     }
+    budget.take("Table1", std::size_t(columns.size()), records.size());
     DataTable table{"Table1", {}, {}};
     for (const QString& c : columns)
         table.columns.push_back(c.toStdString());
@@ -211,13 +226,21 @@ std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArra
     return {std::move(table)};
 }
 
-std::vector<DataTable> parseLines(const QString& text)
+std::vector<DataTable> parseLines(const QString& text, CellBudget& budget)
 {
     DataTable table{"Lines", {"Text"}, {}};
-    static const QRegularExpression lineEnd(QStringLiteral("\r?\n"));
-    for (const QString& piece : text.split(lineEnd))
-        if (!piece.trimmed().isEmpty())
-            table.rows.push_back({piece.toStdString()});
+    for (QStringView rest = text; !rest.isEmpty();) {
+        const qsizetype end = rest.indexOf(u'\n');
+        QStringView piece = end < 0 ? rest : rest.first(end);
+        rest = end < 0 ? QStringView() : rest.sliced(end + 1);
+        if (piece.endsWith(u'\r'))
+            piece.chop(1);
+        if (piece.trimmed().isEmpty())
+            continue;
+        budget.takeRead(table.rows.size() + 1);
+        table.rows.push_back({piece.toString().toStdString()});
+    }
+    budget.take(table.name, 1, table.rows.size());
     return {std::move(table)};
 }
 
@@ -239,19 +262,20 @@ std::vector<DataTable> parseDataSource(const DataSource& source, const QByteArra
 {
     const QString text = QString::fromUtf8(bytes);
     std::vector<DataTable> tables;
+    CellBudget budget;
     const std::string& type = source.type;
     if (type == "Excel/CSV")
-        tables = parseExcelCsv(source, bytes, text, name);
+        tables = parseExcelCsv(source, bytes, text, name, budget);
     else if (type == "Google Sheets")
-        tables = {tableFromRows("Sheet1", parseCsv(text, QChar(',')), true)};
+        tables = {tableFromRows("Sheet1", parseCsv(text, QChar(','), budget), true, budget)};
     else if (type == "JSON")
-        tables = parseJsonTables(source, bytes);
+        tables = parseJsonTables(source, bytes, budget);
     else if (type == "RSS")
-        tables = parseRss(bytes);
+        tables = parseRss(bytes, budget);
     else if (type == "Text")
-        tables = parseLines(text);
+        tables = parseLines(text, budget);
     else if (type == "XML")
-        tables = parseXmlRecords(source, bytes);
+        tables = parseXmlRecords(source, bytes, budget);
     else if (type == "ZoomChat")
         tables = {DataTable{"Chat", {"Name", "Message"}, {}}};
     if (optionBool(source, "rowsToColumns", false))
@@ -260,14 +284,38 @@ std::vector<DataTable> parseDataSource(const DataSource& source, const QByteArra
     return tables;
 }
 
-CellRows parseCsv(const QString& text, QChar delimiter)
+void CellBudget::take(const std::string& table, std::size_t columns, std::size_t rows)
+{
+    // Compared without a product that could overflow.
+    if (columns == 0 || rows <= (kMaxDataCells - used_) / columns) {
+        used_ += columns * rows;
+        return;
+    }
+    const std::string cells = rows > std::numeric_limits<std::size_t>::max() / columns ? std::string("more than ") + std::to_string(kMaxDataCells)
+                                                                                       : std::to_string(columns * rows);
+    throw std::runtime_error("The table \"" + table + "\" takes " + cells + " cells (" + std::to_string(columns) +
+                             " columns × " + std::to_string(rows) + " rows)" +
+                             (used_ > 0 ? " beside the " + std::to_string(used_) + " of other tables" : std::string()) +
+                             "; a data source holds at most " + std::to_string(kMaxDataCells) + " cells");
+}
+
+void CellBudget::takeRead(std::size_t cells)
+{
+    if (cells > kMaxDataCells - used_)
+        throw std::runtime_error("The file holds more than " + std::to_string(kMaxDataCells - used_) +
+                                 " cells; a data source holds at most " + std::to_string(kMaxDataCells) + " cells");
+}
+
+CellRows parseCsv(const QString& text, QChar delimiter, CellBudget& budget)
 {
     CellRows rows;
     std::vector<std::string> row;
     QString field;
     bool quoted = false;
+    std::size_t cells = 0;
     const qsizetype n = text.size();
     const auto endField = [&] {
+        budget.takeRead(++cells);
         row.push_back(field.toStdString());
         field.clear();
     };
@@ -311,7 +359,7 @@ CellRows parseCsv(const QString& text, QChar delimiter)
     return rows;
 }
 
-DataTable tableFromRows(const std::string& name, CellRows rows, bool header)
+DataTable tableFromRows(const std::string& name, CellRows rows, bool header, CellBudget& budget)
 {
     DataTable table{name, {}, {}};
     if (rows.empty())
@@ -319,6 +367,7 @@ DataTable tableFromRows(const std::string& name, CellRows rows, bool header)
     std::size_t width = 0;
     for (const auto& r : rows)
         width = std::max(width, r.size());
+    budget.take(name, width, rows.size() - (header ? 1 : 0));
     const auto numbered = [](std::size_t i) { return "Column" + std::to_string(i + 1); };
     auto first = rows.begin();
     if (header) {
@@ -340,17 +389,17 @@ DataTable tableFromRows(const std::string& name, CellRows rows, bool header)
     return table;
 }
 
-std::vector<DataTable> flattenJson(const Json& value)
+std::vector<DataTable> flattenJson(const Json& value, CellBudget& budget)
 {
     if (value.is_array())
-        return {tableOfElements("Table1", elementsOf(value))};
+        return {tableOfElements("Table1", elementsOf(value), budget)};
     if (value.is_object()) {
         std::vector<DataTable> tables;
         for (const auto& [key, member] : value.items())
             if (member.is_array())
-                tables.push_back(tableOfElements(key, elementsOf(member)));
+                tables.push_back(tableOfElements(key, elementsOf(member), budget));
         if (tables.empty())
-            tables.push_back(tableOfElements("Table1", {&value}));
+            tables.push_back(tableOfElements("Table1", {&value}, budget));
         return tables;
     }
     const std::string text =

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,39 @@ namespace kvn {
 // Rows of cells of any length: what delimited text and workbooks read.
 using CellRows = std::vector<std::vector<std::string>>;
 
+// Cells one load's tables may hold in all, each table counted as the
+// rectangle it is padded to (columns × rows): a few KB of text with one
+// long line, or records with distinct keys, would otherwise be padded to
+// gigabytes. Past it the load fails, naming the cap, before the table is made.
+inline constexpr std::size_t kMaxDataCells = 1000000;
+
+// The cells one load's tables have taken so far.
+class CellBudget {
+public:
+    // Counts a table of that shape (or the part of one made so far);
+    // throws std::runtime_error naming the cap past it: "The table "t"
+    // takes 25005000 cells (5001 columns × 5000 rows); a data source holds
+    // at most 1000000 cells".
+    void take(const std::string& table, std::size_t columns, std::size_t rows);
+    // Whether `cells` read so far, before they are a table, fit beside what
+    // was taken; throws as take() does past the cap.
+    void takeRead(std::size_t cells);
+
+private:
+    std::size_t used_ = 0;
+};
+
 // Throws a std::exception whose message is for the user (JSON syntax,
-// unreadable XML, not a workbook); an unknown type gives no tables.
+// unreadable XML, not a workbook, the cells' cap); an unknown type gives
+// no tables.
 std::vector<DataTable> parseDataSource(const DataSource& source, const QByteArray& bytes, const QString& name);
 
 // Quotes, doubled quotes, CR, LF and CRLF; rows whose cells are all empty are dropped.
-CellRows parseCsv(const QString& text, QChar delimiter);
+CellRows parseCsv(const QString& text, QChar delimiter, CellBudget& budget);
 // With `header` the first row names the columns ("Column<n>" for empty names).
-DataTable tableFromRows(const std::string& name, CellRows rows, bool header);
+DataTable tableFromRows(const std::string& name, CellRows rows, bool header, CellBudget& budget);
 // Arrays of records to tables; throws std::runtime_error past kMaxJsonDepth levels.
-std::vector<DataTable> flattenJson(const Json& value);
+std::vector<DataTable> flattenJson(const Json& value, CellBudget& budget);
 // Each column becomes a row.
 DataTable transposeTable(const DataTable& table);
 

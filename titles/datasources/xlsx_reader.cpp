@@ -103,9 +103,10 @@ QString cellValue(const XNode& cell, const std::vector<QString>& shared)
     return value;
 }
 
-CellRows sheetRows(const XNode& root, const std::vector<QString>& shared)
+CellRows sheetRows(const XNode& root, const std::vector<QString>& shared, CellBudget& budget)
 {
     CellRows rows;
+    std::size_t cellsRead = 0;  // with the empty cells before each one set
     for (const XNode* row : anywhere(root, "row")) {
         std::vector<std::string> cells;
         for (const auto& c : row->children) {
@@ -116,8 +117,10 @@ CellRows sheetRows(const XNode& root, const std::vector<QString>& shared)
                 column = int(cells.size());
             if (column >= kMaxXlsxColumns)
                 throw std::runtime_error("A row holds more than " + std::to_string(kMaxXlsxColumns) + " cells");
-            if (std::size_t(column) >= cells.size())
+            if (std::size_t(column) >= cells.size()) {
+                budget.takeRead(cellsRead += std::size_t(column) + 1 - cells.size());
                 cells.resize(std::size_t(column) + 1);
+            }
             cells[std::size_t(column)] = cellValue(*c, shared).toStdString();
         }
         rows.push_back(std::move(cells));
@@ -146,7 +149,7 @@ std::optional<QByteArray> readZipEntry(const ZipReader& archive, const std::stri
     return bytes;
 }
 
-std::vector<DataTable> readXlsx(const QByteArray& bytes, bool header)
+std::vector<DataTable> readXlsx(const QByteArray& bytes, bool header, CellBudget& budget)
 {
     Parts parts(bytes);
     const std::vector<QString> shared = sharedStrings(parts);
@@ -165,7 +168,7 @@ std::vector<DataTable> readXlsx(const QByteArray& bytes, bool header)
         const auto part = parts.tree(entryOfTarget(target));
         const QString name = attribute(*sheet, "name");
         tables.push_back(tableFromRows(name.isEmpty() ? "Sheet" + std::to_string(position) : name.toStdString(),
-                                       sheetRows(*part, shared), header));
+                                       sheetRows(*part, shared, budget), header, budget));
     }
     return tables;
 }

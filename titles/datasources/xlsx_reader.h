@@ -11,6 +11,7 @@
 
 namespace kvn {
 
+class CellBudget;
 class ZipReader;
 
 // Limits that keep a hostile workbook from taking the machine: the columns
@@ -21,8 +22,9 @@ inline constexpr qint64 kMaxXlsxTotalBytes = qint64(512) << 20;
 
 // Tables in workbook order; with `header` a sheet's first row names its
 // columns. Throws std::runtime_error ("Not an xlsx file", the XML reader's
-// text, a limit passed); no table is returned after an error.
-std::vector<DataTable> readXlsx(const QByteArray& bytes, bool header);
+// text, a limit passed, the cells' cap of `budget`); no table is returned
+// after an error.
+std::vector<DataTable> readXlsx(const QByteArray& bytes, bool header, CellBudget& budget);
 
 // The bytes of the entry `name` (letters in any case), decompressed whole;
 // nullopt when it is missing or cannot be decompressed. Throws
