@@ -276,9 +276,15 @@ TEST_F(DataLoadingTest, FilesAndAddresses)
 
     EXPECT_EQ(loadOf(source("Excel/CSV", "  " + path + "\t")).first.at(0).rows.at(0).at(0), "Ann");
     EXPECT_EQ(loadOf(source("Excel/CSV", "file://" + path)).first.size(), 1u);
-    EXPECT_EQ(loadOf(source("Excel/CSV", "FILE://" + path)).second, QStringLiteral("No such file or directory"));
+    EXPECT_EQ(loadOf(source("Excel/CSV", "FILE://" + path)).second, QString::fromStdString("Unable to open FILE://" + path));
     EXPECT_EQ(loadOf(source("Excel/CSV", " ")).second, QStringLiteral("No file or URL specified"));
-    EXPECT_EQ(loadOf(source("Excel/CSV", path + ".missing")).second, QStringLiteral("No such file or directory"));
+    EXPECT_EQ(loadOf(source("Excel/CSV", path + ".missing")).second, QString::fromStdString("Unable to open " + path + ".missing"));
+    // What is no plain file is refused unread: a pipe nobody writes to, a
+    // device without end, a folder.
+    const std::string pipe = (folder + "/pipe.csv").toStdString();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& other : {pipe, std::string("/dev/zero"), folder.toStdString()})
+        EXPECT_EQ(loadOf(source("Excel/CSV", other)).second, QString::fromStdString("Unable to open " + other + ": not a file"));
     EXPECT_EQ(loadOf(source("ZoomChat", "")).first.at(0).name, "Chat");
     DataSource board = source("ScoreboardOCR", "");
     board.tables = {test::playersTable()};
@@ -455,26 +461,6 @@ TEST_F(DataLoadingTest, OversizedAndEndlessAnswersFailWithoutHoldingTheCaller)
         ASSERT_TRUE(file.resize(qint64(300) << 20));  // sparse: no disk taken
     }
     EXPECT_EQ(loadOf(source("Excel/CSV", big)).second, QString::fromStdString(big + " is larger than 64 MB"));
-
-    // A pipe with no writer blocks its open: the load returns at once and
-    // answers once a writer comes.
-    const std::string pipe = (folder + "/table.fifo").toStdString();
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-    std::optional<std::pair<std::vector<DataTable>, QString>> answer;
-    const auto before = std::chrono::steady_clock::now();
-    manager.load(source("Excel/CSV", pipe), [&](std::vector<DataTable> tables, QString error) {
-        answer.emplace(std::move(tables), error);
-    });
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(100));
-    test::serveFor(100);
-    EXPECT_FALSE(answer.has_value());
-    {
-        QFile writer(QString::fromStdString(pipe));
-        ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
-        writer.write("Name\nAnn\n");
-    }
-    ASSERT_TRUE(test::serveUntil([&] { return answer.has_value(); }, 10000));
-    EXPECT_EQ(answer->first.at(0).rows.at(0).at(0), "Ann");
 
     test::EndlessServer flood(1 << 20, 0);
     const QString tooLarge = loadOf(source("Excel/CSV", flood.url("/endless.csv"))).second;

@@ -4,10 +4,10 @@
 #include "titles/datasources/data_sources.h"
 
 #include "app/bounded_reply.h"
+#include "model/bounded_file.h"
 #include "titles/datasources/table_parsers.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -45,8 +45,8 @@ void parseInto(const DataSource& source, const QByteArray& bytes, const QString&
     done(std::move(tables), QString());
 }
 
-// Runs `work` on a thread of its own (a file may be a pipe that never
-// opens) and calls `done` with its answer on the GUI thread, unless the
+// Runs `work` on a thread of its own (a read and a parse take time the GUI
+// thread has not) and calls `done` with its answer on the GUI thread, unless the
 // manager went meanwhile.
 void offGuiThread(DataSources* manager, std::function<void(const DataSources::LoadDone&)> work,
                   DataSources::LoadDone done)
@@ -68,25 +68,21 @@ void offGuiThread(DataSources* manager, std::function<void(const DataSources::Lo
     }).detach();
 }
 
-// Worker thread: the file's bytes, at most kMostBytes of them.
+// Worker thread: the file's bytes, at most kMostBytes of them, read as
+// every outside file is (model/bounded_file.h): a pipe, a device, a socket
+// or a folder is refused unread, never waited on or read without end.
 void readFile(const DataSource& source, const QString& path, const QString& address,
               const DataSources::LoadDone& done)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        done({}, file.errorString());
+    QString error;
+    const std::optional<QByteArray> bytes = tryReadBoundedFile(path, kMostBytes, &error);
+    if (!bytes) {
+        done({}, error.endsWith(QStringLiteral("larger than ") + QString::fromStdString(byteCapText(kMostBytes)))
+                     ? tooLargeText(address)
+                     : error);
         return;
     }
-    if (!file.isSequential() && file.size() > kMostBytes) {
-        done({}, tooLargeText(address));
-        return;
-    }
-    const QByteArray bytes = file.read(kMostBytes + 1);
-    if (bytes.size() > kMostBytes) {
-        done({}, tooLargeText(address));
-        return;
-    }
-    parseInto(source, bytes, address, done);
+    parseInto(source, *bytes, address, done);
 }
 
 bool isWebAddress(const QString& address)
