@@ -2,10 +2,17 @@
 
 #include "app/log.h"
 #include "app/version.h"
+#include "model/bounded_file.h"
 #include "platform/local_time.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvn {
 
@@ -37,14 +44,14 @@ bool LogFile::open(const QString& path, QString* error)
     std::lock_guard lock(mutex_);
     file_.close();
     QDir().mkpath(QFileInfo(path).absolutePath());
-    file_.setFileName(path);
-    if (QFileInfo(path).size() <= kLogRotateBytes)
+    path_ = path;
+    if (!QFileInfo(path).isFile() || QFileInfo(path).size() <= kLogRotateBytes)
         openAppend();
     else
         rotateLocked();
     if (!file_.isOpen()) {
         if (error)
-            *error = file_.errorString();
+            *error = openError_.isEmpty() ? file_.errorString() : openError_;
         return false;
     }
     file_.write(QStringLiteral("---- %1 Kavren %2 started\n").arg(timeStamp(), QLatin1String(appVersion())).toUtf8());
@@ -61,7 +68,7 @@ bool LogFile::isOpen() const
 QString LogFile::path() const
 {
     std::lock_guard lock(mutex_);
-    return file_.isOpen() ? file_.fileName() : QString();
+    return file_.isOpen() ? path_ : QString();
 }
 
 QByteArray LogFile::formatLine(QtMsgType type, const QString& text)
@@ -98,7 +105,7 @@ void LogFile::rotate()
 
 void LogFile::rotateLocked()
 {
-    const QString name = file_.fileName();
+    const QString& name = path_;
     const QString previous = previousGeneration(name);
     file_.close();
     QFile::remove(previous);
@@ -108,13 +115,41 @@ void LogFile::rotateLocked()
 
 // Owner-only, like the rest of the data folder (the log names paths, peers and
 // preset names); a log left by an older version with a wider mode is narrowed.
+// Opened without waiting and judged on the descriptor: a pipe in the log's
+// place would hold the start for good, before any signal could end it.
 bool LogFile::openAppend()
 {
-    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, ownerOnly))
-        return false;
-    file_.setPermissions(ownerOnly);
-    return true;
+    openError_.clear();
+    const QByteArray name = QFile::encodeName(path_);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+        const int openErrno = errno;
+        struct stat info {};
+        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            ::fchmod(fd, 0600);
+            if (file_.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle))
+                return true;
+            ::close(fd);
+            return false;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        // No plain file stands there (a pipe without a reader refuses the
+        // open, a folder refuses writing): kept aside, and a new log begun.
+        if (::stat(name.constData(), &info) != 0 || S_ISREG(info.st_mode)) {
+            openError_ = QString::fromLocal8Bit(std::strerror(openErrno));
+            return false;
+        }
+        const QString aside = setAsideAsBad(path_);
+        if (aside.isEmpty()) {
+            openError_ = QStringLiteral("not a file, and it could not be moved aside");
+            return false;
+        }
+        std::fprintf(stderr, "Log: %s is not a file; kept as %s\n", name.constData(), QFile::encodeName(aside).constData());
+    }
+    openError_ = QStringLiteral("not a file");
+    return false;
 }
 
 }  // namespace kvn

@@ -4,30 +4,32 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <cstdio>
 
 namespace kvn {
 
 QStringList setAsideQtSettingsThatAreNoFiles()
 {
     // Where QSettings keeps the organisation's files on Linux: its folder of
-    // "<application>.conf" files, and "<organisation>.conf" beside it.
+    // "<application>.conf" and ".ini" files, "<organisation>.conf" and
+    // ".ini" beside it, and the ".lock" file a save makes beside each.
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    const QString organisation = QCoreApplication::organizationName();
-    QStringList candidates{config + u'/' + organisation + QStringLiteral(".conf")};
-    const QDir folder(config + u'/' + organisation);
-    for (const QString& name : folder.entryList({QStringLiteral("*.conf")}, QDir::AllEntries | QDir::System | QDir::Hidden))
+    const QString organisation = config + u'/' + QCoreApplication::organizationName();
+    QStringList candidates;
+    for (const QString& suffix : {QStringLiteral(".conf"), QStringLiteral(".ini")})
+        candidates << organisation + suffix << organisation + suffix + QStringLiteral(".lock");
+    const QDir folder(organisation);
+    for (const QString& name : folder.entryList({QStringLiteral("*.conf"), QStringLiteral("*.ini"), QStringLiteral("*.lock")},
+                                                QDir::AllEntries | QDir::System | QDir::Hidden))
         candidates << folder.filePath(name);
     QStringList moved;
     for (const QString& path : candidates) {
         const QFileInfo info(path);
         if ((!info.exists() && !info.isSymLink()) || isPlainFile(path))
             continue;
-        const QString aside = path + QStringLiteral(".bad");
-        if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0) {
+        const QString aside = setAsideAsBad(path);
+        if (!aside.isEmpty()) {
             qWarning("Qt settings: %s is not a file; kept as %s", qPrintable(path), qPrintable(aside));
             moved << path;
         } else {

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <limits>
 #include <stdexcept>
@@ -126,6 +127,20 @@ std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t c
         return std::nullopt;
     }
     return bytes;
+}
+
+QString setAsideAsBad(const QString& path)
+{
+    const QString bad = path + QStringLiteral(".bad");
+    const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(bad);
+    if (::unlink(to.constData()) != 0)
+        ::rmdir(to.constData());  // an earlier folder, when it is empty
+    if (std::rename(from.constData(), to.constData()) != 0)
+        return {};
+    struct stat info {};
+    if (::lstat(to.constData(), &info) == 0 && !S_ISLNK(info.st_mode))
+        ::chmod(to.constData(), S_ISDIR(info.st_mode) ? 0700 : 0600);
+    return bad;
 }
 
 QByteArray readBoundedFile(const QString& path, std::int64_t cap)

@@ -40,4 +40,11 @@ bool isPlainFile(const QString& path);
 // take part of a file or stream it.
 bool openPlainFile(QFile& file, const QString& path, QString* error = nullptr);
 
+// Moves what stands at `path` (a pipe, a device's link, a folder, a file
+// that cannot be used) to path + ".bad", in place of an earlier one, and
+// makes it owner-only unless it is a link (a change would reach what it
+// points to); the name it now has, empty when it stayed. For the files a
+// start reads: kept for a look, out of the way of the next read.
+QString setAsideAsBad(const QString& path);
+
 }  // namespace kvn

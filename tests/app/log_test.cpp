@@ -3,10 +3,13 @@
 #include "model/folders.h"
 #include "support/test_env.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
 
 namespace kvn {
@@ -73,6 +76,28 @@ TEST_F(LogFolder, EachStartWritesABannerThenOneLinePerMessage)
     EXPECT_EQ(test::fileMode(path), 0600);
     EXPECT_STREQ(LogFile::levelName(static_cast<QtMsgType>(-3)), "debug");
     EXPECT_STREQ(LogFile::levelName(QtFatalMsg), "fatal");
+}
+
+// What is no plain file in the log's place would hold the start for good
+// (a pipe's open waits for a reader): it is kept aside and a new log begun.
+TEST_F(LogFolder, WhatIsNoPlainFileIsSetAsideForANewLog)
+{
+    const auto pipe = [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
+    const auto folder = [](const QString& at) { return QDir().mkpath(at + QStringLiteral("/inside")); };
+    const auto device = [](const QString& at) { return QFile::link(QStringLiteral("/dev/zero"), at); };
+    for (const auto& make : {std::function<bool(const QString&)>(pipe), std::function<bool(const QString&)>(folder),
+                             std::function<bool(const QString&)>(device)}) {
+        QFile::remove(path + ".bad");
+        QDir(path + ".bad").removeRecursively();
+        ASSERT_TRUE(make(path));
+        LogFile log;
+        ASSERT_TRUE(log.open(path));
+        log.write(QtInfoMsg, QStringLiteral("after"));
+        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
+        EXPECT_TRUE(QFileInfo(path + ".bad").exists() || QFileInfo(path + ".bad").isSymLink());
+        EXPECT_TRUE(linesOf(path).last().endsWith(" info after"));
+        QFile::remove(path);
+    }
 }
 
 TEST_F(LogFolder, ALogAtTheLimitIsAppendedToOneByteOverIsRotatedBeforeTheBanner)

@@ -21,7 +21,8 @@ TEST(QtSettingsFiles, WhatIsNoPlainFileIsMovedAside)
     QCoreApplication::setOrganizationName(QStringLiteral("Kavren"));
     const QString folder = config + QStringLiteral("/Kavren");
     QDir().mkpath(folder + QStringLiteral("/layout.conf/inside"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/app.conf")).constData(), 0600), 0);
+    for (const char* pipe : {"/app.conf", "/app.ini", "/layout.ini", "/layout.ini.lock"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QLatin1String(pipe)).constData(), 0600), 0);
     QFile::link(QStringLiteral("/dev/zero"), config + QStringLiteral("/Kavren.conf"));
     QFile plain(folder + QStringLiteral("/Kavren.conf"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
@@ -30,12 +31,21 @@ TEST(QtSettingsFiles, WhatIsNoPlainFileIsMovedAside)
 
     QStringList moved = setAsideQtSettingsThatAreNoFiles();
     moved.sort();
-    EXPECT_EQ(moved, (QStringList{config + "/Kavren.conf", folder + "/app.conf", folder + "/layout.conf"}));
+    EXPECT_EQ(moved, (QStringList{config + "/Kavren.conf", folder + "/app.conf", folder + "/app.ini", folder + "/layout.conf",
+                                  folder + "/layout.ini", folder + "/layout.ini.lock"}));
     for (const QString& path : moved)
         EXPECT_TRUE(QFileInfo(path + ".bad").exists() || QFileInfo(path + ".bad").isSymLink()) << path.toStdString();
     // Qt reads what is left without waiting on anything.
     EXPECT_EQ(QSettings(folder + "/Kavren.conf", QSettings::IniFormat).value("kept").toString(), "yes");
     EXPECT_EQ(QSettings(folder + "/app.conf", QSettings::IniFormat).value("x").toString(), "");
+    {
+        // A save takes its lock file, which a pipe in its place would hold.
+        QSettings layout(folder + "/layout.ini", QSettings::IniFormat);
+        layout.setValue("saved", "yes");
+        layout.sync();
+        EXPECT_EQ(layout.status(), QSettings::NoError);
+    }
+    EXPECT_EQ(QSettings(folder + "/layout.ini", QSettings::IniFormat).value("saved").toString(), "yes");
     EXPECT_TRUE(setAsideQtSettingsThatAreNoFiles().isEmpty());
 
     QCoreApplication::setOrganizationName(savedOrganisation);
