@@ -17,10 +17,13 @@ double numberField(const Json& object, const char* key)
     return it != object.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
+// The member's text; `otherwise` when it is missing, not a text or empty
+// (an empty label names no port).
 std::string textOr(const Json& object, const char* key, const std::string& otherwise)
 {
     const auto it = object.find(key);
-    return it != object.end() && it->is_string() ? it->get<std::string>() : otherwise;
+    return it != object.end() && it->is_string() && !it->get_ref<const std::string&>().empty() ? it->get<std::string>()
+                                                                                                : otherwise;
 }
 
 }  // namespace
