@@ -367,6 +367,10 @@ osc::OscRequest osc::requestFor(const std::string& address, const std::vector<Os
         } else {
             fail("Unknown deck address");
         }
+    } else if ((head == "state" || head == "ping" || head == "subscribe" || head == "unsubscribe") && parts.size() > 2) {
+        // Answers that go back to the sender are given at their own
+        // addresses only: "/kvn/ping/aaaa…" is no ping.
+        fail("Unknown address");
     } else if (head == "state") {
         return {osc::OscRequest::Kind::State};
     } else if (head == "ping") {

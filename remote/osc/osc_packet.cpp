@@ -127,6 +127,16 @@ bool parseMessage(const char* data, std::size_t size, std::uint64_t timeTag,
     if (tags.empty() || tags[0] != ',')
         return fail(error, "missing type tags");
     pos = std::min(size, padded(pos + tags.size() + 1));
+    // Arrays are flattened, but only balanced ones: an open '[' means the
+    // sender and this reader disagree on what the arguments are.
+    int arrays = 0;
+    for (const char tag : tags.substr(1)) {
+        arrays += tag == '[' ? 1 : tag == ']' ? -1 : 0;
+        if (arrays < 0)
+            break;
+    }
+    if (arrays != 0)
+        return fail(error, "unbalanced array type tags");
 
     for (const char tag : tags.substr(1)) {
         OscArg arg;

@@ -138,6 +138,10 @@ TEST(OscCodec, BadDatagramsFailWithTheirTextAndKeepEarlierMessages)
         {std::string("/a\0\0,b\0\0\xff\xff\xff\xff", 12), "truncated arguments"},
         {unterminated, "truncated arguments"},
         {std::string("/a\0\0,x\0\0", 8), "unknown type tag 'x'"},
+        // The arguments of an open or a stray bracket are the sender's guess.
+        {std::string("/a\0\0,s[[[[\0\0\0\0x\0\0\0", 16), "unbalanced array type tags"},
+        {std::string("/a\0\0,s]\0x\0\0\0", 12), "unbalanced array type tags"},
+        {std::string("/a\0\0,][\0", 8), "unbalanced array type tags"},
     };
     for (const auto& c : cases) {
         const Decoded d = decode(c.bytes);

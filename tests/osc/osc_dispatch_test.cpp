@@ -161,6 +161,10 @@ TEST_F(OscDispatch, FailuresAreLoggedWithTheirTexts)
         {"/kvn/function/ScriptStartDynamic", {S("API.Function('Cut')")},
          "Function not available with enhanced security enabled"},
         {"/kvn/function/__TitleRender", {}, "Function not found: __TitleRender"},  // the harness's own
+        // Answers to the sender come from their own addresses alone.
+        {"/kvn/ping/" + std::string(1020, 'a'), {}, "Unknown address"},
+        {"/kvn/state/x", {}, "Unknown address"},
+        {"/kvn/subscribe/9000", {}, "Unknown address"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(run(c.address, c.args).empty()) << c.address;
