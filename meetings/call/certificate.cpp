@@ -1,9 +1,13 @@
 #include "meetings/call/certificate.h"
 
+#include "app/log.h"
 #include "model/bounded_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -121,29 +125,41 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
 
 }  // namespace
 
-bool certificateUsable(const QByteArray& certificatePem, const QByteArray& keyPem, const QStringList& addresses,
-                       std::time_t now)
+namespace {
+
+// Why the pair may not be served on, empty when it may: read as OpenSSL
+// and as the call server's TLS (Qt) read it, which do not take the same
+// spellings ("BEGIN X509 CERTIFICATE" is OpenSSL's alone).
+QString pairFault(const QByteArray& certificatePem, const QByteArray& keyPem, const QStringList& addresses, std::time_t now)
 {
     Owned<BIO> certBio = memoryOf(certificatePem);
     Owned<X509> certificate(certBio ? PEM_read_bio_X509(certBio.get(), nullptr, nullptr, nullptr) : nullptr);
-    if (!certificate)
-        return false;
+    if (!certificate || QSslCertificate(certificatePem, QSsl::Pem).isNull())
+        return QStringLiteral("the certificate cannot be read");
     Owned<BIO> keyBio = memoryOf(keyPem);
     char empty[] = "";
     Owned<EVP_PKEY> key(keyBio ? PEM_read_bio_PrivateKey(keyBio.get(), nullptr, nullptr, empty) : nullptr);
-    if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA)
-        return false;
+    if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA || QSslKey(keyPem, QSsl::Rsa, QSsl::Pem).isNull())
+        return QStringLiteral("the key cannot be read");
     // A key of another certificate would fail every handshake.
     if (X509_check_private_key(certificate.get(), key.get()) != 1)
-        return false;
+        return QStringLiteral("the key is not the certificate's");
     std::time_t limit = now + kMinimumLifeSeconds;
     if (X509_cmp_time(X509_get0_notAfter(certificate.get()), &limit) < 0)
-        return false;
+        return QStringLiteral("the certificate expires within 30 days");
     const QStringList names = ipNames(certificate.get());
     for (const QString& address : addresses)
         if (!names.contains(address))
-            return false;
-    return true;
+            return QStringLiteral("the certificate does not name ") + address;
+    return {};
+}
+
+}  // namespace
+
+bool certificateUsable(const QByteArray& certificatePem, const QByteArray& keyPem, const QStringList& addresses,
+                       std::time_t now)
+{
+    return pairFault(certificatePem, keyPem, addresses, now).isEmpty();
 }
 
 bool makeCertificate(const QStringList& addresses, QByteArray* certificatePem, QByteArray* keyPem, QString* error)
@@ -211,9 +227,11 @@ bool loadOrCreateCertificate(const QString& folder, const QStringList& addresses
     const QString certPath = folder + QStringLiteral("/call-cert.pem");
     const QString keyPath = folder + QStringLiteral("/call-key.pem");
     // Plain files only: a pipe in their place is made anew, never waited on.
-    const std::optional<QByteArray> cert = tryReadBoundedFile(certPath, kMaxPemBytes);
-    const std::optional<QByteArray> key = cert ? tryReadBoundedFile(keyPath, kMaxPemBytes) : std::nullopt;
-    if (key && certificateUsable(*cert, *key, addresses)) {
+    QString unread;
+    const std::optional<QByteArray> cert = tryReadBoundedFile(certPath, kMaxPemBytes, &unread);
+    const std::optional<QByteArray> key = cert ? tryReadBoundedFile(keyPath, kMaxPemBytes, &unread) : std::nullopt;
+    const QString fault = key ? pairFault(*cert, *key, addresses, std::time(nullptr)) : unread;
+    if (fault.isEmpty()) {
         *certificatePem = *cert;
         *keyPem = *key;
         return true;
@@ -221,6 +239,8 @@ bool loadOrCreateCertificate(const QString& folder, const QStringList& addresses
     QByteArray madeCert, madeKey;
     if (!makeCertificate(addresses, &madeCert, &madeKey, error))
         return false;
+    if (QFileInfo::exists(certPath) || QFileInfo::exists(keyPath))
+        logWarning(QStringLiteral("Kavren Call: a new certificate is made, as %1 cannot be served (%2)").arg(certPath, fault));
     // A folder that cannot be written keeps its files; the new pair serves this run.
     if (writeAtomically(keyPath, madeKey))
         writeAtomically(certPath, madeCert);

@@ -5,7 +5,8 @@
 // read and write only from its first byte) in the data folder, and made
 // again when a file is missing or unreadable, when it expires within 30
 // days, when the key does not match it or when an address is missing from
-// it. Any thread: these touch only their arguments and the two files.
+// it; a pair made in place of files that were there is logged with why.
+// Any thread: these touch only their arguments and the two files.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -21,8 +22,9 @@ bool loadOrCreateCertificate(const QString& folder, const QStringList& addresses
 bool makeCertificate(const QStringList& addresses, QByteArray* certificatePem, QByteArray* keyPem, QString* error);
 
 // Whether the pair may be served on: the first certificate parses, the key
-// is an unencrypted RSA key of that certificate, it is valid for 30 more
-// days after `now` and names every address as an IP alternative name.
+// is an unencrypted RSA key of that certificate (each read by OpenSSL and
+// by the TLS the call server serves with), it is valid for 30 more days
+// after `now` and names every address as an IP alternative name.
 bool certificateUsable(const QByteArray& certificatePem, const QByteArray& keyPem, const QStringList& addresses,
                        std::time_t now = std::time(nullptr));
 

@@ -59,6 +59,10 @@ TEST(CallCertificate, ReusedOnlyWhileUsable)
     EXPECT_FALSE(certificateUsable(cert, otherKey, {}, now));                  // another pair's key
     EXPECT_FALSE(certificateUsable("garbage", key, {}, now));
     EXPECT_FALSE(certificateUsable(cert, "garbage", {}, now));
+    // A spelling OpenSSL reads and the server's TLS does not.
+    QByteArray x509 = cert;
+    x509.replace("BEGIN CERTIFICATE", "BEGIN X509 CERTIFICATE").replace("END CERTIFICATE", "END X509 CERTIFICATE");
+    EXPECT_FALSE(certificateUsable(x509, key, {}, now));
 }
 
 TEST(CallCertificate, FilesKeptMadeAgainAndOwnerOnly)
