@@ -125,6 +125,44 @@ TEST(XmlTree, DeepNestingIsAnErrorNotACrash) {
     EXPECT_TRUE(parseXml(ok, n));
 }
 
+// The one XML reader's rules hold in the file and in the documents its
+// values hold, for elements kept as written text as for trees; and the
+// levels its elements stand at are counted, as their written form repeats
+// the indentation once a level.
+TEST(XmlTree, KeptElementsAndNestedDocumentsReadByTheOneReadersRules) {
+    const KeepWritten all{.kept = [](QStringView) { return true; }};
+    const QByteArray deepKept = "<r><keep>" + QByteArray("<a>").repeated(20000) + QByteArray("</a>").repeated(20000) + "</keep></r>";
+    const QByteArray entities = "<!DOCTYPE r [<!ENTITY e \"" + QByteArray(65000, 'x') + "\">]><r v=\"" +
+                                QByteArray("&e;").repeated(1000) + "\"/>";
+    QByteArray manyAttributes = "<r><keep";
+    for (int i = 0; i < 100000; ++i) manyAttributes += " a" + QByteArray::number(i) + "=\"\"";
+    manyAttributes += "/></r>";
+    const QByteArray standingDeep = "<r>" + QByteArray("<a>").repeated(499) + QByteArray("<b/>").repeated(40000) +
+                                    QByteArray("</a>").repeated(499) + "</r>";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString error;
+    } cases[] = {
+        {"a kept element 20,000 deep", deepKept, QStringLiteral("XML elements nest deeper than 512 levels (line 1)")},
+        {"entities", entities, QStringLiteral("the document declares entities, which Kavren does not read")},
+        {"100,000 attributes", manyAttributes, QStringLiteral("an element has more than 1024 attributes")},
+        {"40,000 elements 500 levels deep", standingDeep,
+         QStringLiteral("the file's XML elements stand more than 16000000 levels deep in all")},
+    };
+    for (const auto& c : cases) {
+        XNode n;
+        QString error;
+        EXPECT_FALSE(parseXmlBytes(c.bytes, n, all, &error)) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+    // A value's document that declares entities reads as no document, inside an open too.
+    VendorOpen open;
+    XNode nested;
+    EXPECT_FALSE(parseXml(QString::fromUtf8(entities), nested));
+    EXPECT_EQ(open.elements(), 0);
+}
+
 TEST(XmlTree, ChildAndAttributeEdits) {
     XNode n;
     ASSERT_TRUE(parseXml(QStringLiteral("<r Key=\"k\" Title=\"t\"><open></open><empty /><kids><k /></kids></r>"), n));

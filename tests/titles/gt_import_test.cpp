@@ -113,6 +113,17 @@ TEST(GtImport, BadFilesGiveClearErrors)
     EXPECT_EQ(error, "No document.xml in the title");
     EXPECT_FALSE(importText("not xml at all", &error));
     EXPECT_EQ(error, "Not a GT title document");
+    // A document that declares entities is not read: one of 65,000
+    // characters used a thousand times would be 65 MB of text.
+    EXPECT_FALSE(importText("<!DOCTYPE c [<!ENTITY e \"" + QByteArray(65000, 'x') + "\">]><Composition><TextBlock Text=\"" +
+                                QByteArray("&e;").repeated(1000) + "\"/></Composition>",
+                            &error));
+    EXPECT_EQ(error, "Not a GT title document: the document declares entities, which Kavren does not read");
+    // The cap of every title text holds for an imported one.
+    EXPECT_FALSE(importText("<Composition><TextBlock Name=\"Long\" Text=\"" + QByteArray(64 * 1024 + 1, 'x') + "\"/></Composition>",
+                            &error));
+    EXPECT_EQ(error, "The text of layer \"Long\" is longer than 64 KB");
+    EXPECT_TRUE(importText("<Composition><TextBlock Text=\"" + QByteArray(64 * 1024, 'x') + "\"/></Composition>"));
     QByteArray deep = "<Composition>";
     for (int i = 0; i < 5000; ++i)
         deep += "<Layer><Layer.Composition><Composition>";
