@@ -2,6 +2,8 @@
 
 #include "model/xml_reader.h"
 
+#include <QStringList>
+
 namespace kvn::pptx {
 
 const Node* Node::child(const QString& localName) const
