@@ -1,7 +1,9 @@
 // The other vendor's presets and shortcut templates as a file brings them:
-// the first byte picks which (even: a preset, read into a show and written
-// back over its own document, which must read again; odd: a shortcut
-// template or a preset's shortcuts), the rest is the file.
+// the first byte picks which (0 modulo 4: a preset's text, read into a
+// show and written back over its own document, which must read again; 2: a
+// preset file opened as the program opens one, the elements no reader
+// looks into kept as their written text; odd: a shortcut template or a
+// preset's shortcuts), the rest is the file.
 #include "fuzz_files.h"
 #include "interop/preset_document.h"
 #include "interop/shortcut_files.h"
@@ -27,6 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static QTemporaryDir folder;
     const QByteArray text(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     using namespace kvn::vmixio;
+    if (data[0] % 4 == 2) {
+        const QString path = kvn::fuzz::inputFile(QStringLiteral("open.vmix"), data + 1, size - 1);
+        try {
+            if (!path.isEmpty())
+                (void)readPreset(path, kvn::AppSettings{}, true);
+        } catch (const std::runtime_error&) {
+            // refused with an error: fine
+        }
+        return 0;
+    }
     if (data[0] % 2 == 0) {
         XNode root;
         if (!parseXml(QString::fromUtf8(text), root))

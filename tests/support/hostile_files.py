@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Small files that once grew to gigabytes in the reader that took them
+(the e2e bounded_readers, the fuzz targets' seeds made at run time).
+
+  hostile_files.py entity-package OUT   a GT title package whose document.xml
+      declares one entity of 65,000 characters, used 1,000 times in a Text
+  hostile_files.py long-text OUT        a GT document whose text is over 64 KB
+  hostile_files.py entity-preset OUT    a vendor preset of 154 KB whose
+      inputs' titles use such an entity
+  hostile_files.py entity-records OUT   XML records of 80 KB that use it
+  hostile_files.py entity-feed OUT      an RSS feed of 80 KB that does
+  hostile_files.py deep-kept OUT        a vendor preset keeping an unknown
+      element 20,000 levels deep (140 KB)
+  hostile_files.py many-attributes OUT  a vendor preset whose element has
+      100,000 attributes (1 MB)
+  hostile_files.py wide-csv OUT         15 KB: a first line of 5,000 commas,
+      then 5,000 rows
+  hostile_files.py distinct-keys OUT [--under a.b.0]  69 KB of JSON: 5,000
+      records of distinct keys, placed under that path
+
+--prefix BYTE puts one byte before the file (the fuzz targets' reader choice).
+"""
+import argparse
+import io
+import zipfile
+
+ENTITY = "x" * 65000
+
+
+def doctype(root):
+    return '<!DOCTYPE %s [<!ENTITY e "%s">]>' % (root, ENTITY)
+
+
+def padded(text, size):
+    """The text with a comment after it, to `size` characters."""
+    return text + "<!--" + " " * max(0, size - len(text) - 7) + "-->"
+
+
+def key(n):
+    return "%08x-2222-3333-4444-555555555555" % n
+
+
+def entity_package():
+    document = ('<?xml version="1.0" encoding="utf-8"?>' + doctype("Composition") +
+                '<Composition Width="1920" Height="1080"><TextBlock Name="T" Text="' + "&e;" * 1000 +
+                '"/></Composition>')
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        z.writestr("document.xml", document)
+    return out.getvalue()
+
+
+def entity_preset():
+    inputs = "".join('  <Input Type="100" Title="%s" Key="%s" />\r\n' % ("&e;" * 10, key(n)) for n in range(1, 21))
+    preset = ("<XML>\r\n  <Version>9</Version>\r\n" + inputs + '  <State Main="0" Preview="1" />\r\n</XML>')
+    head = '<?xml version="1.0" encoding="utf-8"?>' + doctype("XML")
+    return head + padded("", 154 * 1024 - len(head) - len(preset)) + preset
+
+
+SHAPES = {
+    "entity-package": lambda a: entity_package(),
+    "long-text": lambda a: '<Composition><TextBlock Name="Long" Text="' + "y" * (64 * 1024 + 1) + '"/></Composition>',
+    "entity-preset": lambda a: entity_preset(),
+    "entity-records": lambda a: padded(doctype("data") + "<data>" + "<row><name>&e;</name></row>" * 500 + "</data>",
+                                       80 * 1024),
+    "entity-feed": lambda a: padded(doctype("rss") + '<rss version="2.0"><channel><title>Feed</title>' +
+                                    "<item><title>&e;</title></item>" * 500 + "</channel></rss>", 80 * 1024),
+    "deep-kept": lambda a: "<XML>\r\n  <Version>9</Version>\r\n  <Unknown>" + "<a>" * 20000 + "</a>" * 20000 +
+                           "</Unknown>\r\n</XML>",
+    "many-attributes": lambda a: "<XML>\r\n  <Version>9</Version>\r\n  <Unknown" +
+                                 "".join(' a%d=""' % i for i in range(100000)) + " />\r\n</XML>",
+    "wide-csv": lambda a: "h" + "," * 5000 + "\n" + "x\n" * 5000,
+    "distinct-keys": lambda a: under(a.under, "[" + ",".join('{"k%d":1}' % i for i in range(5000)) + "]"),
+}
+
+
+def under(path, records):
+    """`records` at the JSON path `path` ("a.b.0"): objects and arrays around it."""
+    for step in reversed(path.split(".") if path else []):
+        records = "[" + records + "]" if step.isdigit() else '{"%s":%s}' % (step, records)
+    return records
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("shape", choices=sorted(SHAPES))
+    parser.add_argument("out")
+    parser.add_argument("--under", default="")
+    parser.add_argument("--prefix", type=int, default=None)
+    a = parser.parse_args()
+    made = SHAPES[a.shape](a)
+    data = made if isinstance(made, bytes) else made.encode()
+    with open(a.out, "wb") as f:
+        if a.prefix is not None:
+            f.write(bytes([a.prefix]))
+        f.write(data)
+
+
+if __name__ == "__main__":
+    main()
