@@ -141,7 +141,8 @@ TEST(DataSourceParsers, DeepJsonIsAnError)
 }
 
 // A table is padded to a rectangle: what a load would pad past the cells'
-// cap is refused, naming the cap, before the table is made.
+// cap is refused, naming the cap, before the table is made; so is text
+// taken many times over from one place in the file.
 TEST(DataSourceParsers, TablesPastTheCellsCapAreRefusedBeforeTheyAreMade)
 {
     const auto csv = [](int width, int rows) {
@@ -155,12 +156,15 @@ TEST(DataSourceParsers, TablesPastTheCellsCapAreRefusedBeforeTheyAreMade)
     for (int i = 0; i < 1500; ++i)
         elements += "<e><c" + QByteArray::number(i) + "/></e>";
     elements += "</r>";
+    // 800 KB of records nested in records: each one's cell holds the text of all below it.
+    const QByteArray nested = "<r>" + ("<e>" + QByteArray(4096, 't')).repeated(200) + QByteArray("</e>").repeated(200) + "</r>";
     const std::string cap = "; a data source holds at most 1000000 cells";
     const struct {
         const char* what;
         std::string type;
         QByteArray bytes;
         std::string error;  // empty: read
+        Json options = Json::object();
     } cases[] = {
         {"a CSV of one long line", "Excel/CSV", csv(5001, 5000),
          "The table \"long.csv\" takes 25005000 cells (5001 columns × 5000 rows)" + cap},
@@ -174,12 +178,14 @@ TEST(DataSourceParsers, TablesPastTheCellsCapAreRefusedBeforeTheyAreMade)
          "The file holds more than 1000000 cells" + cap},
         {"cells that are no table yet", "Excel/CSV", QByteArray(int(kMaxDataCells) + 1, ','),
          "The file holds more than 1000000 cells" + cap},
+        {"nested records' text", "XML", nested, "The cells hold more than 64 MB of text; a data source holds at most 64 MB",
+         Json{{"xpath", "//e"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
         try {
-            const auto tables = parseDataSource(sourceOf(c.type), c.bytes, "long.csv");
+            const auto tables = parseDataSource(sourceOf(c.type, c.options), c.bytes, "long.csv");
             EXPECT_FALSE(tables.empty());
         } catch (const std::exception& e) {
             error = e.what();

@@ -157,6 +157,13 @@ TEST(XlsxReader, RefusesWhatIsNoWorkbookOrTooLarge)
     EXPECT_EQ(errorOf(withSheet("<worksheet><sheetData>" + QByteArray(R"(<row><c r="XFD1"><v>1</v></c></row>)").repeated(62) +
                                 "</sheetData></worksheet>")),
               "The file holds more than 1000000 cells; a data source holds at most 1000000 cells");
+    // One shared string of 1 MB named by 100 cells: 100 MB of text from a small part.
+    const QByteArray shared = "<sst><si><t>" + QByteArray(1 << 20, 's') + "</t></si></sst>";
+    EXPECT_EQ(errorOf(workbook({{"xl/workbook.xml", book}, {"xl/_rels/workbook.xml.rels", rels}, {"xl/sharedStrings.xml", shared},
+                                {"xl/worksheets/sheet1.xml", "<worksheet><sheetData><row>" +
+                                                                 QByteArray(R"(<c t="s"><v>0</v></c>)").repeated(100) +
+                                                                 "</row></sheetData></worksheet>"}})),
+              "The cells hold more than 64 MB of text; a data source holds at most 64 MB");
     // A part that inflates past the cap.
     QByteArray bomb = "<worksheet><sheetData>";
     bomb += QByteArray(int(kMaxXlsxPartBytes), ' ');

@@ -179,6 +179,8 @@ std::vector<DataTable> parseRss(const QByteArray& bytes, CellBudget& budget)
             link,
             firstChildText(*item, {QStringLiteral("author"), QStringLiteral("dc:creator")}),
         });
+        for (const std::string& cell : table.rows.back())
+            budget.takeText(cell);
     }
     return {std::move(table)};
 }
@@ -220,6 +222,7 @@ std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArra
                 const XNode* child = r->child(c);
                 row.push_back(child ? child->fullText().trimmed().toStdString() : std::string());
             }
+            budget.takeText(row.back());
         }
         table.rows.push_back(std::move(row));
     }
@@ -304,6 +307,16 @@ void CellBudget::takeRead(std::size_t cells)
     if (cells > kMaxDataCells - used_)
         throw std::runtime_error("The file holds more than " + std::to_string(kMaxDataCells - used_) +
                                  " cells; a data source holds at most " + std::to_string(kMaxDataCells) + " cells");
+}
+
+const std::string& CellBudget::takeText(const std::string& cell)
+{
+    if (cell.size() > kMaxDataTextBytes - text_) {
+        const std::string cap = std::to_string(kMaxDataTextBytes >> 20) + " MB";
+        throw std::runtime_error("The cells hold more than " + cap + " of text; a data source holds at most " + cap);
+    }
+    text_ += cell.size();
+    return cell;
 }
 
 CellRows parseCsv(const QString& text, QChar delimiter, CellBudget& budget)

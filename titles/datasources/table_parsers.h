@@ -23,6 +23,10 @@ using CellRows = std::vector<std::vector<std::string>>;
 // long line, or records with distinct keys, would otherwise be padded to
 // gigabytes. Past it the load fails, naming the cap, before the table is made.
 inline constexpr std::size_t kMaxDataCells = 1000000;
+// The text one load's cells may hold in all: a workbook's cell names a
+// shared string, an XML record's cell a child's whole text, and either
+// may be taken many times over from one place in the file.
+inline constexpr std::size_t kMaxDataTextBytes = std::size_t(64) << 20;
 
 // The cells one load's tables have taken so far.
 class CellBudget {
@@ -35,9 +39,14 @@ public:
     // Whether `cells` read so far, before they are a table, fit beside what
     // was taken; throws as take() does past the cap.
     void takeRead(std::size_t cells);
+    // Counts the text of a cell; throws std::runtime_error past
+    // kMaxDataTextBytes ("The cells hold more than 64 MB of text; a data
+    // source holds at most 64 MB").
+    const std::string& takeText(const std::string& cell);
 
 private:
     std::size_t used_ = 0;
+    std::size_t text_ = 0;
 };
 
 // Throws a std::exception whose message is for the user (JSON syntax,

@@ -121,7 +121,7 @@ CellRows sheetRows(const XNode& root, const std::vector<QString>& shared, CellBu
                 budget.takeRead(cellsRead += std::size_t(column) + 1 - cells.size());
                 cells.resize(std::size_t(column) + 1);
             }
-            cells[std::size_t(column)] = cellValue(*c, shared).toStdString();
+            cells[std::size_t(column)] = budget.takeText(cellValue(*c, shared).toStdString());
         }
         rows.push_back(std::move(cells));
     }
