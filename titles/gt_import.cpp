@@ -320,8 +320,14 @@ class GtNodeBuilder : public XmlTreeBuilder {
 public:
     explicit GtNodeBuilder(Node& root) : stack_{&root} {}
 
+    // Past kMaxGtElements the read ends: no title holds that many, and each
+    // costs a node of its own.
+    bool finished() const override { return elements_ > kMaxGtElements; }
+
     void startElement(const XmlElementView& element) override
     {
+        if (++elements_ > kMaxGtElements)
+            return;
         Node node;
         node.tag = element.name.toString();
         for (const XmlAttributeView& a : element.attributes)
@@ -339,6 +345,7 @@ public:
 
 private:
     std::vector<Node*> stack_;  // the synthetic root, then every open element
+    int elements_ = 0;
 };
 
 }  // namespace
@@ -377,9 +384,10 @@ Node readGtXml(const QString& text, QString* error)
     GtNodeBuilder builder(root);
     // The document element and kMaxGtDepth levels below it; deeper, nothing is used.
     const XmlReadResult read = readXml(text, builder, {.maxDepth = kMaxGtDepth + 1});
-    if (read.end == XmlEnd::TooDeep || read.end == XmlEnd::Refused) {
+    if (read.end == XmlEnd::TooDeep || read.end == XmlEnd::Refused || builder.finished()) {
         if (error)
-            *error = QString::fromStdString(read.error);
+            *error = builder.finished() ? QStringLiteral("the document holds more than %1 elements").arg(kMaxGtElements)
+                                        : QString::fromStdString(read.error);
         return {};
     }
     return root.children.empty() ? Node() : std::move(root.children.front());

@@ -21,16 +21,18 @@ struct Node {
     QString attr(const QString& name, const QString& fallback = {}) const;
 };
 
-// Elements nested deeper than this make the import fail.
+// Elements nested deeper than this make the import fail, as do more
+// elements than kMaxGtElements in one document.
 inline constexpr int kMaxGtDepth = 64;
+inline constexpr int kMaxGtElements = 100000;
 
 // The title document, or none with the reason in `error`.
 std::optional<Json> gtTitleDefinition(const QString& path, QString* error);
 // UTF-16 (either order, with its mark), UTF-8 with or without a mark.
 QString gtText(const QByteArray& bytes);
 // The document element; reading stops quietly at the first error. A
-// document the XML reader refuses, or nested deeper than kMaxGtDepth, gives
-// an empty node and the reader's text in `error`.
+// document the XML reader refuses, nested deeper than kMaxGtDepth or of
+// more than kMaxGtElements elements gives an empty node and why in `error`.
 Node readGtXml(const QString& text, QString* error = nullptr);
 // "#AARRGGBB" to "#RRGGBBAA"; anything else trimmed and unchanged.
 std::string gtColour(const QString& text);

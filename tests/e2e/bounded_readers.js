@@ -1,7 +1,8 @@
 // Hostile files made by bounded_readers.setup.sh, through the doors that
 // read them: a GT title package whose document declares an entity of
 // 65,000 characters used 1,000 times, a vendor preset, XML and RSS data
-// sources reloading every second, a GT text over 64 KB, a kept element
+// sources reloading every second, a GT text over 64 KB, a GT document of
+// 4 million small elements, a kept element
 // 20,000 levels deep and an element of 100,000 attributes; data sources
 // that would pad a small CSV or JSON file to 25 million cells; a pipe and
 // a device as a data source. Each is refused with its reason, at a peak of
@@ -67,6 +68,12 @@ judged("long-text.gtxml", "the long GT text", function () {
     var line = "GT title " + work + "/long-text.gtxml : The text of layer \"Long\" is longer than 64 KB";
     expectEqual(kvn.exec("AddInput", "", "Title|" + work + "/long-text.gtxml"), "", "the title input is added");
     waitFor(function () { return count(line) > 0; }, "the long text refused in the log", 10000);
+    return line;
+});
+judged("many.gtxml", "the GT document of many elements", function () {
+    var line = "GT title " + work + "/many.gtxml : Not a GT title document: the document holds more than 100000 elements";
+    expectEqual(kvn.exec("AddInput", "", "Title|" + work + "/many.gtxml"), "", "the title input is added");
+    waitFor(function () { return count(line) > 0; }, "the document refused in the log", 10000);
     return line;
 });
 [["entity.vmix", entities], ["deep.vmix", "XML elements nest deeper than 512 levels (line 3)", 50],

@@ -5,6 +5,8 @@
   hostile_files.py entity-package OUT   a GT title package whose document.xml
       declares one entity of 65,000 characters, used 1,000 times in a Text
   hostile_files.py long-text OUT        a GT document whose text is over 64 KB
+  hostile_files.py many-elements OUT    a GT document of 16 MB: 4 million
+      small elements
   hostile_files.py entity-preset OUT    a vendor preset of 154 KB whose
       inputs' titles use such an entity
   hostile_files.py entity-records OUT   XML records of 80 KB that use it
@@ -60,6 +62,7 @@ def entity_preset():
 SHAPES = {
     "entity-package": lambda a: entity_package(),
     "long-text": lambda a: '<Composition><TextBlock Name="Long" Text="' + "y" * (64 * 1024 + 1) + '"/></Composition>',
+    "many-elements": lambda a: "<Composition>" + "<a/>" * (4 * 1024 * 1024 - 8) + "</Composition>",
     "entity-preset": lambda a: entity_preset(),
     "entity-records": lambda a: padded(doctype("data") + "<data>" + "<row><name>&e;</name></row>" * 500 + "</data>",
                                        80 * 1024),

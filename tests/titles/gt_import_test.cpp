@@ -124,6 +124,9 @@ TEST(GtImport, BadFilesGiveClearErrors)
                             &error));
     EXPECT_EQ(error, "The text of layer \"Long\" is longer than 64 KB");
     EXPECT_TRUE(importText("<Composition><TextBlock Text=\"" + QByteArray(64 * 1024, 'x') + "\"/></Composition>"));
+    // A node an element: a document of small ones past the cap is refused.
+    EXPECT_FALSE(importText("<Composition>" + QByteArray("<a/>").repeated(kMaxGtElements) + "</Composition>", &error));
+    EXPECT_EQ(error, "Not a GT title document: the document holds more than 100000 elements");
     QByteArray deep = "<Composition>";
     for (int i = 0; i < 5000; ++i)
         deep += "<Layer><Layer.Composition><Composition>";
