@@ -13,12 +13,14 @@ QStringList setAsideQtSettingsThatAreNoFiles()
 {
     // Where QSettings keeps the organisation's files on Linux: its folder of
     // "<application>.conf" and ".ini" files, "<organisation>.conf" and
-    // ".ini" beside it, and the ".lock" file a save makes beside each.
+    // ".ini" beside it, and the ".lock" file a save makes beside each; and
+    // Qt's own "QtProject.conf", which its file dialogs read.
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     const QString organisation = config + u'/' + QCoreApplication::organizationName();
     QStringList candidates;
-    for (const QString& suffix : {QStringLiteral(".conf"), QStringLiteral(".ini")})
-        candidates << organisation + suffix << organisation + suffix + QStringLiteral(".lock");
+    for (const QString& base : {organisation, config + QStringLiteral("/QtProject")})
+        for (const QString& suffix : {QStringLiteral(".conf"), QStringLiteral(".ini")})
+            candidates << base + suffix << base + suffix + QStringLiteral(".lock");
     const QDir folder(organisation);
     for (const QString& name : folder.entryList({QStringLiteral("*.conf"), QStringLiteral("*.ini"), QStringLiteral("*.lock")},
                                                 QDir::AllEntries | QDir::System | QDir::Hidden))

@@ -24,6 +24,7 @@ TEST(QtSettingsFiles, WhatIsNoPlainFileIsMovedAside)
     for (const char* pipe : {"/app.conf", "/app.ini", "/layout.ini", "/layout.ini.lock"})
         ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QLatin1String(pipe)).constData(), 0600), 0);
     QFile::link(QStringLiteral("/dev/zero"), config + QStringLiteral("/Kavren.conf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(config + QStringLiteral("/QtProject.conf")).constData(), 0600), 0);
     QFile plain(folder + QStringLiteral("/Kavren.conf"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("[General]\nkept=yes\n");
@@ -32,7 +33,7 @@ TEST(QtSettingsFiles, WhatIsNoPlainFileIsMovedAside)
     QStringList moved = setAsideQtSettingsThatAreNoFiles();
     moved.sort();
     EXPECT_EQ(moved, (QStringList{config + "/Kavren.conf", folder + "/app.conf", folder + "/app.ini", folder + "/layout.conf",
-                                  folder + "/layout.ini", folder + "/layout.ini.lock"}));
+                                  folder + "/layout.ini", folder + "/layout.ini.lock", config + "/QtProject.conf"}));
     for (const QString& path : moved)
         EXPECT_TRUE(QFileInfo(path + ".bad").exists() || QFileInfo(path + ".bad").isSymLink()) << path.toStdString();
     // Qt reads what is left without waiting on anything.
