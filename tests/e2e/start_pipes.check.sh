@@ -10,6 +10,8 @@ for name in app.ini layout.ini layout.ini.lock; do
     grep -q "Qt settings: .*/$name is not a file; kept as .*/$name.bad" errors.txt || fail "no line for $name"
     [ -p "$config/$name.bad" ] || fail "$name.bad is not the pipe"
 done
+grep -q "Qt settings: .*/QtProject.conf is not a file; kept as .*/QtProject.conf.bad" errors.txt || fail "no line for QtProject.conf"
+[ -p home/.config/QtProject.conf.bad ] || fail "QtProject.conf.bad is not the pipe"
 grep -q "Log: .*/kavren.log is not a file; kept as .*/kavren.log.bad" errors.txt || fail "no line for the log"
 [ -p data/logs/kavren.log.bad ] || fail "kavren.log.bad is not the pipe"
 [ -f data/logs/kavren.log ] && [ ! -p data/logs/kavren.log ] || fail "no plain log"
