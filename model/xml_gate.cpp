@@ -18,6 +18,13 @@ const char* find(const char* at, const char* end, char c)
     return found ? static_cast<const char*>(found) : nullptr;
 }
 
+// Just after the next `c`, or null when the piece holds none.
+const char* past(const char* at, const char* end, char c)
+{
+    const char* found = find(at, end, c);
+    return found ? found + 1 : nullptr;
+}
+
 // What "<!" opens, once `bang` says: a comment, a CDATA section or (any
 // other word, in any case) a declaration lexed as a document type would be,
 // so that no spelling the parser takes for one passes unseen. Empty while
@@ -134,10 +141,8 @@ bool XmlGate::pass(QByteArrayView piece)
             break;
         switch (state_) {
         case State::Text:
-            at = find(at, end, '<');
-            if (!at)
+            if (!(at = past(at, end, '<')))
                 return !refused_;
-            ++at;
             state_ = State::Open;
             break;
         case State::Open: {
@@ -201,10 +206,8 @@ bool XmlGate::pass(QByteArrayView piece)
             break;
         }
         case State::EndTag:
-            at = find(at, end, '>');
-            if (!at)
+            if (!(at = past(at, end, '>')))
                 return !refused_;
-            ++at;
             state_ = State::Text;
             break;
         case State::StartTag:
