@@ -66,14 +66,32 @@ std::string XmlGate::error() const
         return "an element has more than " + std::to_string(kMaxXmlAttributes) + " attributes";
     case Refusal::StartTag:
         return "a start tag is longer than " + byteCapText(kMaxXmlStartTagBytes);
+    case Refusal::Namespaces:
+        return "the document declares more than " + std::to_string(kMaxXmlNamespaces) + " namespaces at once";
     }
     return {};
 }
 
+// The end of a start tag: the namespaces it declares stay in scope until
+// its end tag, unless it was an empty element.
+void XmlGate::endStartTag()
+{
+    state_ = State::Text;
+    if (namespacesInScope_ + declared_ > kMaxXmlNamespaces) {
+        refuse(Refusal::Namespaces);
+        return;
+    }
+    if (!emptyElement_) {
+        scopes_.push_back(declared_);
+        namespacesInScope_ += declared_;
+    }
+}
+
 // Inside a start tag: its bytes and its attributes (each has one '='
-// outside its quoted value) counted up to its '>'.
+// outside its quoted value, after its name) counted up to its '>'.
 const char* XmlGate::startTag(const char* at, const char* end)
 {
+    constexpr std::string_view xmlns = "xmlns";
     while (at < end) {
         if (quote_) {
             const char* close = find(at, end, quote_);
@@ -85,14 +103,30 @@ const char* XmlGate::startTag(const char* at, const char* end)
         } else {
             const char c = *at++;
             ++tagBytes_;
+            if (c == '>') {
+                endStartTag();
+                return refused_ ? end : at;
+            }
+            emptyElement_ = c == '/' || (emptyElement_ && isSpace(c));
+            const int matched = int(xmlns.size());
             if (c == '"' || c == '\'') {
                 quote_ = c;
-            } else if (c == '>') {
-                state_ = State::Text;
-                return at;
-            } else if (c == '=' && ++attributes_ > kMaxXmlAttributes) {
-                refuse(Refusal::Attributes);
-                return end;
+                name_ = 0;
+            } else if (c == '=') {
+                // "xmlns" or "xmlns:<prefix>" declares a namespace.
+                declared_ += name_ >= matched ? 1 : 0;
+                name_ = 0;
+                if (++attributes_ > kMaxXmlAttributes) {
+                    refuse(Refusal::Attributes);
+                    return end;
+                }
+            } else if (isSpace(c)) {
+                if (name_ < matched)
+                    name_ = 0;  // a name begins after white space
+            } else if (name_ >= 0 && name_ < matched) {
+                name_ = c == xmlns[std::size_t(name_)] ? name_ + 1 : -1;
+            } else if (name_ == matched) {
+                name_ = c == ':' ? matched + 1 : -1;
             }
         }
         if (tagBytes_ > kMaxXmlStartTagBytes) {
@@ -158,6 +192,9 @@ bool XmlGate::pass(QByteArrayView piece)
             } else {
                 state_ = State::StartTag;
                 attributes_ = 0;
+                declared_ = 0;
+                name_ = -1;  // the element's own name first
+                emptyElement_ = false;
                 tagBytes_ = 2;
                 quote_ = 0;
                 if (c == '>')
@@ -209,6 +246,10 @@ bool XmlGate::pass(QByteArrayView piece)
             if (!(at = past(at, end, '>')))
                 return !refused_;
             state_ = State::Text;
+            if (!scopes_.empty()) {
+                namespacesInScope_ -= scopes_.back();
+                scopes_.pop_back();
+            }
             break;
         case State::StartTag:
             at = startTag(at, end);

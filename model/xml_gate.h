@@ -4,7 +4,9 @@
 // entity, or an attribute default, lets a small file grow without bound
 // as the parser expands it), a start tag of more than kMaxXmlAttributes
 // attributes (the parser compares them pair by pair for repeats) or of
-// more than kMaxXmlStartTagBytes. It lexes the UTF-8 the parser is handed,
+// more than kMaxXmlStartTagBytes, and more than kMaxXmlNamespaces
+// namespaces declared in scope at once (the parser looks each prefix up
+// through all of them). It lexes the UTF-8 the parser is handed,
 // piece by piece, as the parser will read it; the parser stops at the
 // first fault, so the gate needs to agree with it only on well-formed
 // text. One document, one thread.
@@ -12,11 +14,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kvn {
 
 inline constexpr int kMaxXmlAttributes = 1024;
 inline constexpr std::int64_t kMaxXmlStartTagBytes = std::int64_t(16) << 20;
+inline constexpr int kMaxXmlNamespaces = 256;
 
 class XmlGate {
 public:
@@ -32,10 +36,11 @@ public:
 
 private:
     enum class State { Text, Open, Bang, Comment, CData, Instruction, EndTag, StartTag, Doctype, Subset };
-    enum class Refusal { None, Entities, DocumentType, Attributes, StartTag };
+    enum class Refusal { None, Entities, DocumentType, Attributes, StartTag, Namespaces };
 
     void refuse(Refusal why);
     const char* startTag(const char* at, const char* end);
+    void endStartTag();
     const char* subset(const char* at, const char* end);
 
     State state_ = State::Text;
@@ -46,6 +51,11 @@ private:
     char quote_ = 0;            // the quote a value or literal is open in
     int run_ = 0;               // '-', ']' or '?' just before, for the end of a comment, CDATA, instruction
     int attributes_ = 0;
+    int declared_ = 0;          // the start tag's namespace declarations
+    int name_ = -1;             // how much of "xmlns:" its attribute's name is so far; -1: not one
+    bool emptyElement_ = false; // its last character before the '>' was '/'
+    std::vector<int> scopes_;   // the declarations of each open element
+    int namespacesInScope_ = 0;
     std::int64_t tagBytes_ = 0;
     int entityMatch_ = 0;       // how much of "<!ENTITY" the subset just showed
 };

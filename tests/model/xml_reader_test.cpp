@@ -136,6 +136,21 @@ TEST(XmlReader, DocumentsThatWouldGrowInTheParserAreRefusedUnparsed)
          }() + "/>",
          "an element has more than 1024 attributes"},
         {"a start tag over 16 MB", "<a v='" + QByteArray(int(kMaxXmlStartTagBytes), 'v') + "'/>", "a start tag is longer than 16 MB"},
+        // The parser looks a prefix up through every namespace in scope.
+        {"257 namespaces in scope", [] {
+             QByteArray nested;
+             for (int i = 0; i <= kMaxXmlNamespaces; ++i)
+                 nested += "<e xmlns:p" + QByteArray::number(i) + " = 'u'>";
+             return nested;
+         }(),
+         "the document declares more than 256 namespaces at once"},
+        {"257 on one empty element", "<r xmlns='u'>" + [] {
+             QByteArray list = "<e";
+             for (int i = 0; i < kMaxXmlNamespaces; ++i)
+                 list += " xmlns:p" + QByteArray::number(i) + "='u'";
+             return list + " />";
+         }() + "</r>",
+         "the document declares more than 256 namespaces at once"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -174,6 +189,16 @@ TEST(XmlReader, DocumentsThatWouldGrowInTheParserAreRefusedUnparsed)
     }
     EventLog atCap;
     EXPECT_EQ(readXml(most, atCap).end, XmlEnd::Complete) << "1,024 attributes, '=' in their values";
+    // Namespaces leave scope with their elements: siblings of 200 each are read.
+    QByteArray siblings = "<r>";
+    for (int e = 0; e < 3; ++e) {
+        siblings += "<e";
+        for (int i = 0; i < 200; ++i)
+            siblings += " xmlns:p" + QByteArray::number(i) + "='u' xmlnsish" + QByteArray::number(i) + "='x'";
+        siblings += e == 1 ? "/>" : "></e>";
+    }
+    EventLog scoped;
+    EXPECT_EQ(readXml(siblings + "</r>", scoped).end, XmlEnd::Complete);
 }
 
 }  // namespace
