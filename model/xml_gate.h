@@ -19,7 +19,7 @@
 namespace kvn {
 
 inline constexpr int kMaxXmlAttributes = 1024;
-inline constexpr std::int64_t kMaxXmlStartTagBytes = std::int64_t(16) << 20;
+inline constexpr std::int64_t kMaxXmlStartTagBytes = std::int64_t(64) << 20;
 inline constexpr int kMaxXmlNamespaces = 256;
 
 class XmlGate {

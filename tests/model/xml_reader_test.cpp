@@ -135,7 +135,7 @@ TEST(XmlReader, DocumentsThatWouldGrowInTheParserAreRefusedUnparsed)
              return list;
          }() + "/>",
          "an element has more than 1024 attributes"},
-        {"a start tag over 16 MB", "<a v='" + QByteArray(int(kMaxXmlStartTagBytes), 'v') + "'/>", "a start tag is longer than 16 MB"},
+        {"a start tag over 64 MB", "<a v='" + QByteArray(int(kMaxXmlStartTagBytes), 'v') + "'/>", "a start tag is longer than 64 MB"},
         // The parser looks a prefix up through every namespace in scope.
         {"257 namespaces in scope", [] {
              QByteArray nested;
