@@ -38,10 +38,11 @@ bool seccompFiltersOffered()
     return kArchitecture != 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0) != 0 && errno == EFAULT;
 }
 
-SocketFilter::SocketFilter()
+SocketFilter::SocketFilter(SocketsAllowed allowed)
 {
     const std::uint32_t refuse = SECCOMP_RET_ERRNO | (EAFNOSUPPORT & SECCOMP_RET_DATA);
     const std::uint32_t missing = SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA);
+    const bool internet = allowed == SocketsAllowed::UnixAndInternet;
     program_ = {
         bpfStatement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         bpfJump(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
@@ -53,12 +54,14 @@ SocketFilter::SocketFilter()
         bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_io_uring_setup, 0, 1),
         bpfStatement(BPF_RET | BPF_K, missing),
         bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_socket, 1, 0),
-        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_socketpair, 0, 4),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_socketpair, 0, 6),
         // socket(domain, …), socketpair(domain, …): the domain's low word.
         bpfStatement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, AF_UNIX, 0, 1),
-        bpfStatement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, AF_UNIX, 3, 0),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, internet ? AF_INET : AF_UNIX, 2, 0),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, internet ? AF_INET6 : AF_UNIX, 1, 0),
         bpfStatement(BPF_RET | BPF_K, refuse),
+        bpfStatement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         bpfStatement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     header_.len = static_cast<unsigned short>(program_.size());

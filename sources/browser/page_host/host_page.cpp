@@ -2,10 +2,10 @@
 
 #include "platform/packet_channel.h"
 #include "platform/shared_block.h"
-#include "sources/browser/page_host/host_files.h"
 #include "sources/browser/page_wire.h"
 
 #include <QApplication>
+#include <QAuthenticator>
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,10 +30,11 @@ namespace {
 // Past this a line for the program's log or a script's answer is cut.
 constexpr qsizetype kMostTold = 64 * 1024;
 
-pagewire::Packet packetOf(pagewire::Kind kind, std::uint32_t id = 0)
+pagewire::Packet packetOf(pagewire::Kind kind, std::uint32_t page, std::uint32_t id = 0)
 {
     pagewire::Packet packet;
     packet.kind = kind;
+    packet.page = page;
     packet.id = id;
     return packet;
 }
@@ -70,7 +71,7 @@ protected:
     {
         if (capturePrefix.isEmpty() || !message.startsWith(capturePrefix))
             return;
-        pagewire::Packet packet = packetOf(pagewire::Kind::Console);
+        pagewire::Packet packet = packetOf(pagewire::Kind::Console, 0);
         packet.text = QStringView(message).mid(capturePrefix.size()).toUtf8().left(kMostTold);
         tell_(packet);
     }
@@ -78,28 +79,29 @@ protected:
 private:
     void log(const char* what, const QString& message)
     {
-        pagewire::Packet packet = packetOf(pagewire::Kind::Log);
+        pagewire::Packet packet = packetOf(pagewire::Kind::Log, 0);
         packet.text = (QLatin1String(what) + message).toUtf8().left(kMostTold);
         tell_(packet);
     }
     std::function<void(const pagewire::Packet&)> tell_;
 };
 
-HostPage::HostPage(PacketChannel& channel, const QString& host) : channel_(channel), host_(host)
+HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfile* profile, MayLoad mayLoad,
+                   ProxyLogin proxyLogin)
+    : channel_(channel), number_(number), mayLoad_(std::move(mayLoad))
 {
-    profile_ = new QWebEngineProfile(this);  // no name: off the record
-    profile_->setHttpUserAgent(profile_->httpUserAgent() + QStringLiteral(" Kavren/1.0 vMix/29"));
-    files_ = new HostFiles(channel_, host_, profile_);
-    profile_->installUrlSchemeHandler(pagewire::kScheme, files_);
-    profile_->setUrlRequestInterceptor(new HostRequests(host_, profile_));
-    QWebEngineSettings* settings = profile_->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    view_ = new QWebEngineView();
+    page_ = new HostWebPage(profile, view_, [this](const pagewire::Packet& packet) { tell(packet); });
+    view_->setPage(page_);
+    connect(page_, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [proxyLogin](const QUrl&, QAuthenticator* authenticator, const QString&) {
+                const auto [user, password] = proxyLogin();
+                authenticator->setUser(user);
+                authenticator->setPassword(password);
+            });
+    QWebEngineSettings* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-
-    view_ = new QWebEngineView();
-    page_ = new HostWebPage(profile_, view_, [this](const pagewire::Packet& packet) { tell(packet); });
-    view_->setPage(page_);
     page_->setBackgroundColor(Qt::transparent);
     page_->setAudioMuted(true);
     view_->setAttribute(Qt::WA_TranslucentBackground);
@@ -108,7 +110,7 @@ HostPage::HostPage(PacketChannel& channel, const QString& host) : channel_(chann
     view_->show();
 
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        pagewire::Packet loaded = packetOf(pagewire::Kind::Loaded);
+        pagewire::Packet loaded = packetOf(pagewire::Kind::Loaded, number_);
         loaded.v[0] = ok ? 1 : 0;
         loaded.text = page_->url().toEncoded();
         tell(loaded);
@@ -117,13 +119,13 @@ HostPage::HostPage(PacketChannel& channel, const QString& host) : channel_(chann
     connect(page_, &QWebEnginePage::urlChanged, this, [this] { sendUrl(); });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
-                pagewire::Packet ended = packetOf(pagewire::Kind::RendererEnded);
+                pagewire::Packet ended = packetOf(pagewire::Kind::RendererEnded, number_);
                 ended.v[0] = status;
                 ended.v[1] = code;
                 tell(ended);
             });
     connect(page_, &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) {
-        pagewire::Packet renderer = packetOf(pagewire::Kind::Renderer);
+        pagewire::Packet renderer = packetOf(pagewire::Kind::Renderer, number_);
         renderer.v[0] = pid;
         tell(renderer);
     });
@@ -135,10 +137,6 @@ HostPage::HostPage(PacketChannel& channel, const QString& host) : channel_(chann
     nextGrab_.setSingleShot(true);
     connect(&nextGrab_, &QTimer::timeout, this, &HostPage::grab);
     sinceGrab_.start();
-
-    pagewire::Packet ready = packetOf(pagewire::Kind::Ready);
-    ready.v[0] = ::getpid();
-    tell(ready);
 }
 
 HostPage::~HostPage()
@@ -147,11 +145,16 @@ HostPage::~HostPage()
     delete view_;
 }
 
-void HostPage::tell(const pagewire::Packet& packet) { pagewire::send(channel_, packet); }
+void HostPage::tell(const pagewire::Packet& packet)
+{
+    pagewire::Packet numbered = packet;
+    numbered.page = number_;
+    pagewire::send(channel_, numbered);
+}
 
 void HostPage::sendUrl()
 {
-    pagewire::Packet url = packetOf(pagewire::Kind::Url);
+    pagewire::Packet url = packetOf(pagewire::Kind::Url, number_);
     url.v[0] = page_->history()->canGoBack() ? 1 : 0;
     url.v[1] = page_->history()->canGoForward() ? 1 : 0;
     url.text = page_->url().toEncoded();
@@ -164,7 +167,7 @@ void HostPage::handle(const pagewire::Packet& packet, std::vector<int> descripto
     switch (packet.kind) {
     case Kind::Load: {
         const QUrl address = QUrl::fromEncoded(packet.text);
-        if (hostedPageMayLoad(address, host_))
+        if (mayLoad_(address))
             view_->load(address);
         break;
     }
@@ -208,17 +211,12 @@ void HostPage::handle(const pagewire::Packet& packet, std::vector<int> descripto
     case Kind::Key:
         key(packet);
         break;
-    case Kind::File:
-        files_->answered(packet, descriptors.empty() ? -1 : descriptors.front());
-        if (!descriptors.empty())
-            descriptors.erase(descriptors.begin());
-        break;
     case Kind::Ping: {
         const std::uint32_t id = packet.id;
         QPointer<HostPage> self(this);
         page_->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [self, id](const QVariant&) {
             if (self)
-                self->tell(packetOf(Kind::Pong, id));
+                self->tell(packetOf(Kind::Pong, self->number_, id));
         });
         break;
     }
@@ -226,6 +224,15 @@ void HostPage::handle(const pagewire::Packet& packet, std::vector<int> descripto
         if (const qint64 pid = page_->renderProcessPid(); pid > 0 && pid != ::getpid())
             ::kill(pid_t(pid), SIGKILL);
         break;
+    case Kind::Audible: {
+        pagewire::Packet answer = packetOf(Kind::Answer, number_, packet.id);
+        answer.text = QStringLiteral("audible %1 muted %2")
+                          .arg(page_->recentlyAudible() ? 1 : 0)
+                          .arg(page_->isAudioMuted() ? 1 : 0)
+                          .toUtf8();
+        tell(answer);
+        break;
+    }
     default:
         break;
     }
@@ -314,7 +321,7 @@ void HostPage::runScript(const pagewire::Packet& packet)
     page_->runJavaScript(source, world, [self, id](const QVariant& result) {
         if (!self)
             return;
-        pagewire::Packet answer = packetOf(pagewire::Kind::Answer, id);
+        pagewire::Packet answer = packetOf(pagewire::Kind::Answer, self->number_, id);
         answer.text = result.toString().toUtf8().left(kMostTold);
         self->tell(answer);
     });
