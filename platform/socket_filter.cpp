@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <linux/audit.h>
+#include <linux/netlink.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -54,12 +55,18 @@ SocketFilter::SocketFilter(SocketsAllowed allowed)
         bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_io_uring_setup, 0, 1),
         bpfStatement(BPF_RET | BPF_K, missing),
         bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_socket, 1, 0),
-        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_socketpair, 0, 6),
-        // socket(domain, …), socketpair(domain, …): the domain's low word.
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_socketpair, 0, 10),
+        // socket(domain, type, protocol), socketpair(domain, …): the domain's low word.
         bpfStatement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, AF_UNIX, 3, 0),
-        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, internet ? AF_INET : AF_UNIX, 2, 0),
-        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, internet ? AF_INET6 : AF_UNIX, 1, 0),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, AF_UNIX, 7, 0),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, internet ? AF_INET : AF_UNIX, 6, 0),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, internet ? AF_INET6 : AF_UNIX, 5, 0),
+        // The routing tables' netlink, which tells the interfaces and their
+        // addresses: read only, to a process with no capability over them.
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, internet ? AF_NETLINK : AF_UNIX, 0, 3),
+        bpfStatement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, NETLINK_ROUTE, 2, 0),
+        bpfStatement(BPF_RET | BPF_K, refuse),
         bpfStatement(BPF_RET | BPF_K, refuse),
         bpfStatement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         bpfStatement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),

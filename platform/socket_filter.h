@@ -3,8 +3,9 @@
 // network: it makes no socket but a Unix one (its pipes and the engine's
 // own), and has no io_uring, which could make sockets past the filter.
 // Or, for a process that is to reach the network, no socket but a Unix
-// one and those of the Internet's two families (no netlink, packet or
-// other families of the kernel's). Built before a fork; the child installs
+// one, those of the Internet's two families and the routing tables'
+// netlink, which tells the interfaces (no packet socket, no other netlink,
+// no other family of the kernel's). Built before a fork; the child installs
 // it with no allocation.
 #include <cstdint>
 #include <linux/filter.h>

@@ -191,7 +191,8 @@ TEST(ConfinedChild, TheSocketFilterAloneMakesNoNetworkSocket)
     EXPECT_EQ(listeners.heard(), 0);
     EXPECT_TRUE(has(ran.output, "PAIR")) << "its own Unix sockets work: " << ran.output;
     if (::geteuid() == 0)
-        EXPECT_TRUE(has(ran.output, "uid 65534")) << "a child of root runs as nobody: " << ran.output;
+        EXPECT_TRUE(has(ran.output, "uid " + std::to_string(childOfRootId())))
+            << "a child of root runs as an id of its own: " << ran.output;
     EXPECT_TRUE(has(ran.output, "Seccomp:\t2")) << ran.output;
     EXPECT_TRUE(has(ran.output, "net " + readlinkText("/proc/self/ns/net"))) << ran.output;
 }

@@ -167,8 +167,13 @@ void HostPage::handle(const pagewire::Packet& packet, std::vector<int> descripto
     switch (packet.kind) {
     case Kind::Load: {
         const QUrl address = QUrl::fromEncoded(packet.text);
-        if (mayLoad_(address))
+        if (mayLoad_(address)) {
             view_->load(address);
+            break;
+        }
+        pagewire::Packet refused = packetOf(Kind::Loaded, number_);
+        refused.text = packet.text.left(kMostTold);
+        tell(refused);
         break;
     }
     case Kind::Back:

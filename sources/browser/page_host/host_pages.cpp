@@ -184,7 +184,9 @@ void HostPages::open(std::uint32_t number, bool offTheRecord)
     } else {
         if (offTheRecord || !profile)
             profile = opened.ownProfile = networkProfile(true);
-        mayLoad = [this](const QUrl& address) { return remotePageMayRequest(address, ownPorts_); };
+        // Its profile's interceptor judges every request, the page's own
+        // among them, and says why it refused one.
+        mayLoad = [](const QUrl&) { return true; };
     }
     opened.page = std::make_unique<HostPage>(channel_, number, profile, std::move(mayLoad), [this] {
         return std::pair(proxyUser_, proxyPassword_);
