@@ -94,7 +94,7 @@ void addVariable(std::vector<std::string>& environment, const QString& name, con
 // The host's environment: its own folders, the user's language and time
 // zone, the engine drawing off screen on the processor.
 std::vector<std::string> hostEnvironment(const QString& home, const QString& run, const QString& temp, bool ownShm,
-                                         const QString& moreFlags)
+                                         const QString& moreFlags, bool engineSandbox)
 {
     std::vector<std::string> environment;
     addVariable(environment, QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
@@ -117,10 +117,14 @@ std::vector<std::string> hostEnvironment(const QString& home, const QString& run
     if (!moreFlags.isEmpty())
         flags += u' ' + moreFlags;
     addVariable(environment, QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
-    addVariable(environment, QStringLiteral("QTWEBENGINE_PROCESS_PATH"), processProgram());
-    // The engine's own sandbox would map its processes' users in /proc,
-    // which the host may not write: the kernel's confinement is the host's.
-    addVariable(environment, QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    addVariable(environment, QStringLiteral("QTWEBENGINEPROCESS_PATH"), processProgram());
+    // The engine's own sandbox stays on where the kernel offers seccomp
+    // filters: its filter for the page's processes stacks on the host's
+    // (the host never runs as root, which the engine's sandbox refuses).
+    // Its namespaces do not nest in the host's, whose stand in for them;
+    // without seccomp filters the host's confinement alone holds.
+    if (!engineSandbox)
+        addVariable(environment, QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     return environment;
 }
 
@@ -237,8 +241,8 @@ void inNamespaces(ConfinedCommand& command, const QString& moreFlags)
     command.workingFolder = "/tmp/home";
     command.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
     command.rules.push_back({"/dev/shm", LandlockGrant::ReadWrite});
-    command.environment =
-        hostEnvironment(QStringLiteral("/tmp/home"), QStringLiteral("/tmp/run"), QStringLiteral("/tmp"), true, moreFlags);
+    command.environment = hostEnvironment(QStringLiteral("/tmp/home"), QStringLiteral("/tmp/run"), QStringLiteral("/tmp"),
+                                          true, moreFlags, command.socketFilter);
 }
 
 // A host of pages from the network: the program's network, the operator's
@@ -364,7 +368,7 @@ std::optional<PageHostLaunch> pageHostLaunch(const PageSource& source, int chann
     command.rules.push_back({QFile::encodeName(launch.privateFolder).toStdString(), LandlockGrant::ReadWrite});
     command.environment = hostEnvironment(launch.privateFolder + QStringLiteral("/home"),
                                           launch.privateFolder + QStringLiteral("/run"),
-                                          launch.privateFolder + QStringLiteral("/tmp"), false, {});
+                                          launch.privateFolder + QStringLiteral("/tmp"), false, {}, command.socketFilter);
     return launch;
 }
 

@@ -115,6 +115,9 @@ HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfi
         loaded.text = page_->url().toEncoded();
         tell(loaded);
         sendUrl();
+        pagewire::Packet renderer = packetOf(pagewire::Kind::Renderer, number_);
+        renderer.v[0] = page_->renderProcessPid();
+        tell(renderer);
     });
     connect(page_, &QWebEnginePage::urlChanged, this, [this] { sendUrl(); });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,

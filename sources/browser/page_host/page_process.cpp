@@ -3,7 +3,7 @@
 // process program but for one step first: it makes itself not dumpable, so
 // that no process of its user reads its memory or traces it (an exec makes
 // a process dumpable again, so the engine's programs cannot inherit it).
-// The page host names it to the engine (QTWEBENGINE_PROCESS_PATH).
+// The page host names it to the engine (QTWEBENGINEPROCESS_PATH).
 #include <QCoreApplication>
 #include <ctime>
 #include <sys/prctl.h>
