@@ -38,6 +38,9 @@ QString besideKavren(const QString& name, const QString& built)
 
 QString hostProgram()
 {
+    // The tests' stand-in for a host gone hostile, confined as a host is.
+    if (harnessRunning() && qEnvironmentVariableIsSet("KVN_PAGE_HOST_PROGRAM"))
+        return qEnvironmentVariable("KVN_PAGE_HOST_PROGRAM");
 #ifdef KVN_PAGE_HOST_BUILT
     return besideKavren(kHostProgram, QStringLiteral(KVN_PAGE_HOST_BUILT));
 #else

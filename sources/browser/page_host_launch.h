@@ -18,8 +18,9 @@
 // kernel lacks what a page needs, no host is started and the reason says
 // so. The tests simulate a kernel without Landlock, namespaces or seccomp
 // filters by the variable KVN_PAGE_HOST_KERNEL_LACKS ("landlock",
-// "namespaces", "seccomp", joined by ","), honoured only while the harness
-// runs. GUI thread.
+// "namespaces", "seccomp", joined by ","), and a host gone hostile by
+// KVN_PAGE_HOST_PROGRAM (a program started in the host's place), each
+// honoured only while the harness runs. GUI thread.
 #include "platform/confined_child.h"
 #include "sources/browser/page_wire.h"
 

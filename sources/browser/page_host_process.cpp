@@ -206,7 +206,11 @@ void HostProcess::readPackets()
             break;
         }
         if (packet->kind == Wire::Open) {
-            if (kind_ != Kind::Files || openFiles_->load() >= kMostOpenFiles) {
+            if (kind_ != Kind::Files) {
+                broke = QStringLiteral("the page host asked for a file, and pages from the network have none");
+                break;
+            }
+            if (openFiles_->load() >= kMostOpenFiles) {
                 broke = QStringLiteral("the page host asked for more than %1 files at once").arg(kMostOpenFiles);
                 break;
             }
