@@ -62,6 +62,7 @@ void reapWhenEnded(int pidfd, const QString& privateFolder)
             return;  // not yet
         if (!privateFolder.isEmpty())
             QDir(privateFolder).removeRecursively();
+        watch->setEnabled(false);
         ::close(pidfd);
         watch->deleteLater();
     });

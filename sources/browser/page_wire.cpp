@@ -132,23 +132,37 @@ std::uint64_t blockBytes(int width, int height)
     return sizeFits(width, height) ? kSlotsAt + kSlots * slotBytes(width, height) : 0;
 }
 
-bool writePicture(SharedBlock& block, int width, int height, const QImage& picture, std::uint64_t sequence)
+QImage openPicture(SharedBlock& block, int width, int height, std::uint64_t sequence)
 {
-    if (sequence == 0 || !sizeFits(width, height) || block.size() < blockBytes(width, height) ||
-        picture.width() != width || picture.height() != height)
-        return false;
-    const QImage pixels = picture.format() == QImage::Format_ARGB32_Premultiplied
-                              ? picture
-                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (sequence == 0 || !sizeFits(width, height) || block.size() < blockBytes(width, height))
+        return {};
     std::uint8_t* base = block.data();
     std::memcpy(base, &kMagic, sizeof kMagic);
     const std::uint32_t slot = std::uint32_t(sequence % kSlots);
     sequenceOf(base, slot).store(0, std::memory_order_release);
-    std::uint8_t* out = base + kSlotsAt + slot * slotBytes(width, height);
+    return QImage(base + kSlotsAt + slot * slotBytes(width, height), width, height, qsizetype(width) * 4,
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
+void closePicture(SharedBlock& block, std::uint64_t sequence)
+{
+    sequenceOf(block.data(), std::uint32_t(sequence % kSlots)).store(sequence, std::memory_order_release);
+}
+
+bool writePicture(SharedBlock& block, int width, int height, const QImage& picture, std::uint64_t sequence)
+{
+    if (picture.width() != width || picture.height() != height)
+        return false;
+    QImage slot = openPicture(block, width, height, sequence);
+    if (slot.isNull())
+        return false;
+    const QImage pixels = picture.format() == QImage::Format_ARGB32_Premultiplied
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const std::size_t row = std::size_t(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::memcpy(out + std::size_t(y) * row, pixels.constScanLine(y), row);
-    sequenceOf(base, slot).store(sequence, std::memory_order_release);
+        std::memcpy(slot.scanLine(y), pixels.constScanLine(y), row);
+    closePicture(block, sequence);
     return true;
 }
 

@@ -91,6 +91,11 @@ std::optional<Packet> read(const std::vector<std::uint8_t>& bytes, std::vector<i
 std::uint64_t blockBytes(int width, int height);
 // The host: puts `picture` (of the block's size) in the slot of `sequence`.
 bool writePicture(SharedBlock& block, int width, int height, const QImage& picture, std::uint64_t sequence);
+// The same in place: the slot of `sequence` opened to be drawn into (a
+// picture over the block's own memory, null when the size does not fit),
+// which shows once it is closed.
+QImage openPicture(SharedBlock& block, int width, int height, std::uint64_t sequence);
+void closePicture(SharedBlock& block, std::uint64_t sequence);
 // The program: the newest picture past `after` that was whole while it was
 // copied, of the size the program made the block for; nullopt when there is
 // none. `after` becomes its sequence.

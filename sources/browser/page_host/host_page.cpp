@@ -87,8 +87,8 @@ private:
 };
 
 HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfile* profile, MayLoad mayLoad,
-                   ProxyLogin proxyLogin)
-    : channel_(channel), number_(number), mayLoad_(std::move(mayLoad))
+                   ProxyLogin proxyLogin, const int& pace)
+    : channel_(channel), number_(number), mayLoad_(std::move(mayLoad)), pace_(pace)
 {
     view_ = new QWebEngineView();
     page_ = new HostWebPage(profile, view_, [this](const pagewire::Packet& packet) { tell(packet); });
@@ -105,6 +105,8 @@ HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfi
     page_->setBackgroundColor(Qt::transparent);
     page_->setAudioMuted(true);
     view_->setAttribute(Qt::WA_TranslucentBackground);
+    // Drawn only when grabbed: no window of the host's draws it again.
+    view_->setAttribute(Qt::WA_DontShowOnScreen);
     view_->setStyleSheet(QStringLiteral("background: transparent;"));
     view_->resize(640, 360);
     view_->show();
@@ -171,6 +173,7 @@ void HostPage::handle(const pagewire::Packet& packet, std::vector<int> descripto
     case Kind::Load: {
         const QUrl address = QUrl::fromEncoded(packet.text);
         if (mayLoad_(address)) {
+            firstSinceLoad_ = true;
             view_->load(address);
             break;
         }
@@ -268,6 +271,8 @@ void HostPage::watchPaints()
     if (drawn == watched_)
         return;
     watched_ = drawn;
+    if (drawn)
+        drawn->installEventFilter(this);
     if (drawn && drawn->quickWindow()) {
         connect(drawn->quickWindow(), &QQuickWindow::afterRendering, this, &HostPage::painted, Qt::QueuedConnection);
         connect(drawn, &QObject::destroyed, this, [this, drawn] {
@@ -282,7 +287,8 @@ void HostPage::painted()
 {
     if (nextGrab_.isActive())
         return;
-    nextGrab_.start(int(std::max<qint64>(0, intervalMs_ - sinceGrab_.elapsed())));
+    const int interval = firstSinceLoad_ ? 0 : intervalMs_ * pace_;
+    nextGrab_.start(int(std::max<qint64>(0, interval - sinceGrab_.elapsed())));
 }
 
 void HostPage::grab()
@@ -290,13 +296,21 @@ void HostPage::grab()
     sinceGrab_.restart();
     if (!block_ || view_->width() != width_ || view_->height() != height_)
         return;
-    QImage picture = view_->grab().toImage();
-    if (picture.isNull())
+    // Drawn straight into its slot of the block: the program's copy is the only other.
+    QImage slot = pagewire::openPicture(*block_, width_, height_, ++sequence_);
+    if (slot.isNull())
         return;
-    picture.setDevicePixelRatio(1.0);
-    if (picture.width() != width_ || picture.height() != height_)
-        picture = picture.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    pagewire::writePicture(*block_, width_, height_, picture, ++sequence_);
+    slot.fill(Qt::transparent);
+    grabbing_ = true;
+    view_->render(&slot);
+    grabbing_ = false;
+    pagewire::closePicture(*block_, sequence_);
+    firstSinceLoad_ = false;
+}
+
+bool HostPage::eventFilter(QObject* watched, QEvent* event)
+{
+    return event->type() == QEvent::Paint && watched == watched_ && !grabbing_;
 }
 
 void HostPage::addScript(const pagewire::Packet& packet)

@@ -35,11 +35,18 @@ public:
     // A proxy's user and password, as the program last told them.
     using ProxyLogin = std::function<std::pair<QString, QString>()>;
 
+    // `pace` is the host's: how many of the program's intervals lie between
+    // two pictures while the host is behind (host_pages.h).
     HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfile* profile, MayLoad mayLoad,
-             ProxyLogin proxyLogin);
+             ProxyLogin proxyLogin, const int& pace);
     ~HostPage() override;
 
     void handle(const pagewire::Packet& packet, std::vector<int> descriptors);
+
+protected:
+    // The page's widget paints only into its pictures: a paint for the
+    // host's own window, which nobody sees, is not made.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void tell(const pagewire::Packet& packet);
@@ -58,6 +65,7 @@ private:
     PacketChannel& channel_;
     const std::uint32_t number_;
     const MayLoad mayLoad_;
+    const int& pace_;
     QWebEngineView* view_ = nullptr;
     HostWebPage* page_ = nullptr;
     std::unique_ptr<SharedBlock> block_;
@@ -68,6 +76,8 @@ private:
     QTimer grabTimer_;  // the pictures where the view tells no paints
     QTimer nextGrab_;   // a paint within the interval: its picture when it is up
     QElapsedTimer sinceGrab_;
+    bool firstSinceLoad_ = true;  // a new page's first picture waits for no pace
+    bool grabbing_ = false;
     QObject* watched_ = nullptr;
 };
 

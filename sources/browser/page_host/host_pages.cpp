@@ -20,6 +20,11 @@ namespace {
 constexpr std::size_t kMostPages = 64;
 // Lines for the program's log of refused requests, a second at most.
 constexpr int kRefusalsASecond = 20;
+// The pace's clock: a tick this much late counts as behind, this little as on time.
+constexpr int kPaceMs = 100;
+constexpr int kBehindMs = 40;
+constexpr int kOnTimeMs = 10;
+constexpr int kSlowestPace = 8;
 
 const QString kUserAgentTail = QStringLiteral(" Kavren/1.0 vMix/29");
 
@@ -65,6 +70,9 @@ HostPages::HostPages(PacketChannel& channel, Kind kind, const QString& argument)
     } else if (!argument_.isEmpty()) {
         profile_ = networkProfile(false);
     }
+    connect(&paceTimer_, &QTimer::timeout, this, &HostPages::keepPace);
+    paceTimer_.start(kPaceMs);
+    sincePace_.start();
     pagewire::Packet ready;
     ready.kind = pagewire::Kind::Ready;
     ready.v[0] = ::getpid();
@@ -101,6 +109,18 @@ QWebEngineProfile* HostPages::networkProfile(bool offTheRecord)
     profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     settle(profile);
     return profile;
+}
+
+void HostPages::keepPace()
+{
+    const qint64 late = sincePace_.restart() - kPaceMs;
+    if (late > kBehindMs) {
+        pace_ = std::min(pace_ * 2, kSlowestPace);
+        onTime_ = 0;
+    } else if (late < kOnTimeMs && ++onTime_ >= 10 && pace_ > 1) {
+        pace_ /= 2;
+        onTime_ = 0;
+    }
 }
 
 void HostPages::refused(const QString& line)
@@ -188,9 +208,8 @@ void HostPages::open(std::uint32_t number, bool offTheRecord)
         // among them, and says why it refused one.
         mayLoad = [](const QUrl&) { return true; };
     }
-    opened.page = std::make_unique<HostPage>(channel_, number, profile, std::move(mayLoad), [this] {
-        return std::pair(proxyUser_, proxyPassword_);
-    });
+    opened.page = std::make_unique<HostPage>(
+        channel_, number, profile, std::move(mayLoad), [this] { return std::pair(proxyUser_, proxyPassword_); }, pace_);
     pages_.emplace(number, std::move(opened));
 }
 

@@ -7,9 +7,15 @@
 // (cookies, storage and logins survive), or each in a profile of its own
 // off the record (pages a caller from elsewhere named). Packets of page 0
 // are the host's own: its heartbeat, the program's ports, the proxy's
-// login, the files the program hands over. GUI thread.
+// login, the files the program hands over. A host whose GUI thread falls
+// behind (many moving pages) paces its pictures: each page's next one waits
+// for more of the program's intervals, up to eight, so that a page the
+// program adds still loads and shows at once; back on time, the pace
+// returns to every interval. GUI thread.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -44,6 +50,7 @@ private:
     void close(std::uint32_t number);
     QWebEngineProfile* networkProfile(bool offTheRecord);
     void refused(const QString& line);
+    void keepPace();
 
     struct Open {
         std::unique_ptr<HostPage> page;
@@ -61,6 +68,10 @@ private:
     QString proxyPassword_;
     qint64 refusalSecond_ = 0;
     int refusalsThisSecond_ = 0;
+    int pace_ = 1;
+    QTimer paceTimer_;
+    QElapsedTimer sincePace_;
+    int onTime_ = 0;
 };
 
 }  // namespace kvn
