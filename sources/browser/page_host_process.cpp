@@ -8,6 +8,7 @@
 #include "sources/browser/page_host_launch.h"
 #include "sources/browser/page_wire.h"
 #include "sources/browser/refusal_log.h"
+#include "sources/release_thread.h"
 #include "ui/kit/quit_joined_pool.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,20 +53,29 @@ std::map<HostProcess::Kind, std::weak_ptr<HostProcess>>& sharedHosts()
     return hosts;
 }
 
-// A host that was ended is reaped once its end shows, and its private
-// folder (where it had one) removed; nothing waits for it.
-void reapWhenEnded(int pidfd, const QString& privateFolder)
+// How long a host that was asked to end (its channel closed) has to end
+// by itself, its profile written, before it is killed.
+constexpr int kEndingMs = 2500;
+
+// A host asked to end, ended: on a thread of its own, which the program's
+// quit gives a moment (sources/release_thread.h), it waits for the host's
+// own end, kills it past that, reaps it and removes its private folder
+// (where it had one), and its sockets no longer count as the program's.
+// Nothing of the GUI thread's waits for it.
+void endWhenDone(long long pid, int pidfd, const QString& privateFolder)
 {
-    auto* watch = new QSocketNotifier(pidfd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, pidfd, privateFolder] {
+    endAside([pid, pidfd, privateFolder] {
+        pollfd ended{pidfd, POLLIN, 0};
+        if (::poll(&ended, 1, kEndingMs) != 1)
+            killGroup(pid, processesBelow(pid));
+        // Its sockets counted as the program's until it was gone (its id
+        // is no other process's until it is reaped).
+        stopCountingAsThisProcess(pid);
         siginfo_t info{};
-        if (::waitid(idtype_t(P_PIDFD), id_t(pidfd), &info, WEXITED | WNOHANG) == 0 && info.si_pid == 0)
-            return;  // not yet
+        ::waitid(idtype_t(P_PIDFD), id_t(pidfd), &info, WEXITED);
         if (!privateFolder.isEmpty())
             QDir(privateFolder).removeRecursively();
-        watch->setEnabled(false);
         ::close(pidfd);
-        watch->deleteLater();
     });
 }
 
@@ -149,15 +160,14 @@ HostProcess::HostProcess(Kind kind, std::shared_ptr<const LocalFolder> folder)
 HostProcess::~HostProcess()
 {
     ending_ = true;
+    // Its end told, the host ends by itself, its profile written.
     channel_->close();
     if (reader_.joinable())
         reader_.join();
     delete pidWatch_;
     delete outputWatch_;
     delete failureWatch_;
-    stopCountingAsThisProcess(pid_);
-    killGroup(pid_, processesBelow(pid_));
-    reapWhenEnded(pidfd_, privateFolder_);
+    endWhenDone(pid_, pidfd_, privateFolder_);
     ::close(output_);
     ::close(failure_);
 }
