@@ -345,6 +345,7 @@ void stopCountingAsThisProcess(long long pid)
     OwnSockets& own = ownSockets();
     std::lock_guard lock(own.mutex);
     std::erase_if(own.helpers, [pid](const auto& helper) { return helper.first == pid; });
+    own.listed = false;
 }
 
 void letOwnSocketsPassForTests(bool pass) { gOwnSocketsPass.store(pass, std::memory_order_relaxed); }

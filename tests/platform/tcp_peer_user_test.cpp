@@ -162,5 +162,57 @@ TEST(TcpPeerUser, AnotherProcessIsItsOwnersProgram)
     }
 }
 
+// A helper that counts as this process (a page host sharing the network),
+// and a process below it, are this process's own, whatever id it runs as;
+// once it no longer counts, its own user's program again.
+TEST(TcpPeerUser, AHelperThatCountsAsThisProcessIsThisProcess)
+{
+    for (const uid_t user : {geteuid(), uid_t(4243)}) {
+        if (user != geteuid() && geteuid() != 0)
+            continue;  // another id needs root
+        Loopback server;
+        int ready[2], done[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        ASSERT_EQ(::pipe(done), 0);
+        const pid_t helper = ::fork();
+        ASSERT_GE(helper, 0);
+        if (helper == 0) {
+            if (user != geteuid() && (::setgid(user) != 0 || ::setuid(user) != 0))
+                _exit(2);
+            // The connection is made by a process below the helper.
+            const pid_t below = ::fork();
+            if (below == 0) {
+                char byte = 0;
+                const int client = Loopback::connectTo(server.port);
+                (void)!::write(ready[1], &byte, 1);
+                (void)!::read(done[0], &byte, 1);
+                _exit(client >= 0 ? 0 : 3);
+            }
+            int status = 0;
+            ::waitpid(below, &status, 0);
+            _exit(WEXITSTATUS(status));
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        TcpEnds ends;
+        std::string peer, local;
+        const int connection = server.accept(ends, peer, local);
+        countAsThisProcess(helper, user);
+        EXPECT_TRUE(tcpPeerIsThisProcess(ends)) << user;
+        EXPECT_TRUE(tcpPeerIsThisProcess(connection)) << user;
+        EXPECT_FALSE(tcpPeerIsThisUser(ends)) << user;
+        stopCountingAsThisProcess(helper);
+        EXPECT_FALSE(tcpPeerIsThisProcess(ends)) << user;
+        EXPECT_EQ(tcpPeerIsThisUser(ends), user == geteuid()) << user;
+        (void)!::write(done[1], &byte, 1);
+        int status = 0;
+        ::waitpid(helper, &status, 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        ::close(connection);
+        for (const int fd : {ready[0], ready[1], done[0], done[1]})
+            ::close(fd);
+    }
+}
+
 }  // namespace
 }  // namespace kvn
