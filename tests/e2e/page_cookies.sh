@@ -12,9 +12,7 @@ work=${2:?work folder}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/free_port.sh"
 . "$here/program_starts.sh"
-rm -rf "$work"
-mkdir -p "$work/www"
-cd "$work" || exit 1
+fresh_work "$work" www
 cat >www/set.html <<'HTML'
 <!doctype html><html><body style="margin: 0; background: #0000FF"><script>
 document.cookie = "kvn=kept; max-age=86400; path=/";
@@ -28,12 +26,7 @@ fetch("/seen-" + location.hash.slice(1) + "?cookie=" + encodeURIComponent(docume
       "&token=" + encodeURIComponent(localStorage.getItem("kvn") || "none"));
 </script></body></html>
 HTML
-port=$(free_port)
-python3 -m http.server "$port" --bind 127.0.0.1 --directory www >http.log 2>&1 &
-server=$!
-start_display || { echo "page_cookies: Xvfb did not start"; exit 1; }
-trap 'kill $server $xvfb 2>/dev/null' EXIT
-for _ in $(seq 1 100); do curl -sf "http://127.0.0.1:$port/set.html" >/dev/null && break; sleep 0.1; done
+serve_pages page_cookies set.html
 site=http://127.0.0.1:$port
 failures=0
 fail() { echo "page_cookies: $*"; failures=$((failures + 1)); }

@@ -132,6 +132,20 @@ std::string readlinkText(const char* path)
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The namespaces fence with the system's rules, /tmp covered and a home made in it.
+ConfinedCommand inNamespaces(const KernelConfinement& kernel)
+{
+    ConfinedCommand command;
+    command.fence = NetworkFence::Namespaces;
+    command.landlockAbi = kernel.landlockAbi;
+    command.rules = systemRules();
+    command.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
+    command.covered = {"/tmp"};
+    command.made = {"/tmp/home"};
+    command.workingFolder = "/tmp/home";
+    return command;
+}
+
 }  // namespace
 
 TEST(ConfinedChild, NamespacesKeepItOffTheNetworkTheUsersFilesAndSockets)
@@ -147,15 +161,7 @@ TEST(ConfinedChild, NamespacesKeepItOffTheNetworkTheUsersFilesAndSockets)
     file.close();
     ASSERT_TRUE(QFile(QDir::tempPath() + "/kvn-outside-only").open(QIODevice::WriteOnly));
 
-    ConfinedCommand command;
-    command.fence = NetworkFence::Namespaces;
-    command.landlockAbi = kernel.landlockAbi;
-    command.rules = systemRules();
-    command.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
-    command.covered = {"/tmp"};
-    command.made = {"/tmp/home"};
-    command.workingFolder = "/tmp/home";
-    const Ran ran = runConfined(command, reachScript(listeners, secret) +
+    const Ran ran = runConfined(inNamespaces(kernel), reachScript(listeners, secret) +
                                           "; ls /tmp; echo mine > /tmp/home/made && cat /tmp/home/made");
     EXPECT_EQ(ran.failure, "") << ran.output;
     EXPECT_FALSE(has(ran.output, "UDP-SENT")) << ran.output;
@@ -191,15 +197,8 @@ TEST(ConfinedChild, OneThatReachesTheNetworkKeepsOnlyTheNetwork)
     ASSERT_EQ(::bind(abstract, reinterpret_cast<sockaddr*>(&named),
                      socklen_t(offsetof(sockaddr_un, sun_path) + 1 + abstractName.size())),
               0);
-    ConfinedCommand command;
-    command.fence = NetworkFence::Namespaces;
+    ConfinedCommand command = inNamespaces(kernel);
     command.reachesNetwork = true;
-    command.landlockAbi = kernel.landlockAbi;
-    command.rules = systemRules();
-    command.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
-    command.covered = {"/tmp"};
-    command.made = {"/tmp/home"};
-    command.workingFolder = "/tmp/home";
     const std::string python = "/usr/bin/python3 -c \"import socket; ";
     const Ran ran = runConfined(
         command, reachScript(listeners, "/nothing") + "; echo \"ipc $(readlink /proc/self/ns/ipc)\";" +
