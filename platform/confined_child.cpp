@@ -124,13 +124,14 @@ void mountInChild(const ChildPlan& prepared, int report)
 {
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         failChild(report, ChildStep::Mounts, errno);
-    // What is bound is opened as the outside reaches it, before the covering.
+    // What is bound is opened as the outside reaches it, before the covering,
+    // and never through a link where it is named.
     int sources[16];
     const std::size_t bound = prepared.bound.size();
     if (bound > 16)
         failChild(report, ChildStep::Mounts, E2BIG);
     for (std::size_t i = 0; i < bound; ++i)
-        if ((sources[i] = ::open(prepared.bound[i].first, O_PATH | O_CLOEXEC)) < 0)
+        if ((sources[i] = ::open(prepared.bound[i].first, O_PATH | O_NOFOLLOW | O_CLOEXEC)) < 0)
             failChild(report, ChildStep::Mounts, errno);
     for (const char* folder : prepared.covered)
         if (::mount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0 && errno != ENOENT &&

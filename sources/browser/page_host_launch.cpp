@@ -13,6 +13,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -165,39 +166,42 @@ QString proxySwitches()
 bool prepareProfileFolder(const QString& folder, uid_t user, QString* why)
 {
     const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) {
-        *why = QStringLiteral("Pages from the network need their profile folder %1, which could not be made").arg(folder);
+    const auto refused = [&](const char* what) {
+        *why = QStringLiteral("Pages from the network need their profile folder %1, which %2").arg(folder, QLatin1String(what));
         return false;
-    }
+    };
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return refused("could not be made");
+    // The folder itself, never a link where it is named.
+    int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info {};
-    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        *why = QStringLiteral("Pages from the network need their profile folder %1, which is no folder").arg(folder);
-        return false;
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return refused("is no folder");
     }
-    if (info.st_uid == user)
+    if (info.st_uid == user) {
+        ::close(fd);
         return true;
+    }
     if (::geteuid() != 0) {
-        *why = QStringLiteral("Pages from the network need their profile folder %1, which is another user's").arg(folder);
-        return false;
+        ::close(fd);
+        return refused("is another user's");
     }
     if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        ::close(fd);
         const QString aside = folder + QStringLiteral("-of-%1").arg(info.st_uid);
         if (::rename(path.constData(), QFile::encodeName(aside).constData()) != 0 ||
-            ::mkdir(path.constData(), 0700) != 0) {
-            *why = QStringLiteral("Pages from the network need their profile folder %1, which could not be made theirs")
-                       .arg(folder);
-            return false;
-        }
+            ::mkdir(path.constData(), 0700) != 0 ||
+            (fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0)
+            return refused("could not be made theirs");
         logInfo(QStringLiteral("Web Browser: the profile of pages from the network was another id's: kept in %1, "
                                "and a new one made")
                     .arg(aside));
     }
-    if (::chown(path.constData(), user, user) != 0 || ::chmod(path.constData(), 0700) != 0) {
-        *why = QStringLiteral("Pages from the network need their profile folder %1, which could not be made theirs")
-                   .arg(folder);
-        return false;
-    }
-    return true;
+    const bool given = ::fchown(fd, user, user) == 0 && ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return given || refused("could not be made theirs");
 }
 
 // The name service's file where it lies under a covered folder (a link
