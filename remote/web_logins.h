@@ -1,0 +1,40 @@
+#pragma once
+// The web login against guessing: each client address gives 5 wrong
+// passwords before its further tries wait longer (1 s doubling to 30 s);
+// the whole LAN gives 20 before every address that has not logged in
+// lately waits the same way, so many addresses guess no faster than one.
+// A try that comes during its wait is answered 429 unjudged; the log names
+// each address (and the crowd) as it begins to wait. Any thread (the web
+// server's workers): a lock held for a few comparisons, never over a wait.
+#include "remote/guess_limiter.h"
+
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace kvn::net {
+
+class WebLogins {
+public:
+    // How long a try from `address` must still wait before its password is
+    // judged; 0: judge it now.
+    double waitMs(const std::string& address);
+    // A judged try's outcome: right clears the address's count and lets it
+    // past the crowd's wait from then on.
+    void judged(const std::string& address, bool right);
+
+private:
+    // An IPv6 client may hold a whole /64: it counts as one.
+    static std::string sourceOf(const std::string& address);
+
+    std::mutex mutex_;
+    GuessLimiter bySource_;
+    GuessLimiter inAll_{GuessLimiter::Limits{.free = 20}};
+    std::set<std::string> loggedIn_;  // sources whose last judged try was right
+};
+
+// The answer of a try refused during its wait (429, with Retry-After).
+std::string loginWaitText(double waitMs);
+
+}  // namespace kvn::net
