@@ -34,7 +34,7 @@ struct RequestOrigin {
     std::string fetchSite;  // Sec-Fetch-Site ("same-origin", "cross-site", ...); empty when absent
     std::string host;       // the Host header the browser addressed
     std::string userAgent;  // the User-Agent header; empty when absent
-    bool fetchMetadata = false;  // any Sec-Fetch-* header came
+    bool fetchMetadata = false;  // a browser's Sec-Fetch-* headers came (Site, Dest or User)
     bool ownPageHeader = false;  // kOwnPageHeader came
 };
 

@@ -53,8 +53,10 @@ RequestOrigin requestOrigin(const httplib::Request& request)
                        .host = request.get_header_value("Host"),
                        .userAgent = request.get_header_value("User-Agent"),
                        .ownPageHeader = request.has_header(std::string(kOwnPageHeader))};
-    for (const auto& [name, value] : request.headers)
-        page.fetchMetadata = page.fetchMetadata || lower(name).starts_with("sec-fetch-");
+    // A browser sends these with every request it sends any of them with;
+    // Node's fetch, a client of the API, sends a lone Sec-Fetch-Mode.
+    for (const char* name : {"Sec-Fetch-Site", "Sec-Fetch-Dest", "Sec-Fetch-User"})
+        page.fetchMetadata = page.fetchMetadata || request.has_header(name);
     return page;
 }
 

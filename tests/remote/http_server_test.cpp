@@ -325,7 +325,7 @@ TEST_F(HttpServerTest, OtherSitesPagesAreRefused)
         {"/api?Function=Cut", {{"User-Agent", chromium}}, 403},
         {"/api?Function=Cut", {{"User-Agent", "mozilla/5.0 (X11; Linux x86_64; rv:153.0) Gecko/20100101"}}, 403},
         {"/api?Function=Cut", {{"Sec-Fetch-Site", "none"}}, 403},  // typed into the address bar
-        {"/api?Function=Cut", {{"Sec-Fetch-Mode", "no-cors"}}, 403},
+        {"/api?Function=Cut", {{"Sec-Fetch-Dest", "image"}}, 403},
         {"/api?Function=Cut", {{"Referer", "about:client"}}, 403},
         {"/telestrator/draw", {{"User-Agent", chromium}}, 403},
         // ... but reads what a tool reads,
@@ -341,6 +341,7 @@ TEST_F(HttpServerTest, OtherSitesPagesAreRefused)
         // The API's own clients show no sign of a browser.
         {"/api?Function=Cut", {{"User-Agent", "curl/7.88.1"}}, 200},
         {"/api?Function=Cut", {{"User-Agent", "axios/1.6.8"}}, 200},
+        {"/api?Function=Cut", {{"User-Agent", "node"}, {"Sec-Fetch-Mode", "cors"}}, 200},  // Node's fetch
     };
     for (const auto& c : cases) {
         const Answer answer = get(c.path, c.headers);
@@ -357,11 +358,11 @@ TEST_F(HttpServerTest, OtherSitesPagesAreRefused)
     EXPECT_EQ(get("/api?Function=Cut", {{"User-Agent", chromium}}).body,
               "Forbidden: a browser runs functions only from Kavren's own web pages or an allowed origin "
               "(Kavren Settings > Web Controller > Allowed Origins)");
-    EXPECT_EQ(program.calls.size(), 9u) << "only the program's own pages and tools ran functions";
+    EXPECT_EQ(program.calls.size(), 10u) << "only the program's own pages and tools ran functions";
     // A POST runs as a GET does: a form's body names the function.
     EXPECT_EQ(send("POST", "/api", "Function=Cut", "application/x-www-form-urlencoded", {{"User-Agent", chromium}}).status,
               403);
-    EXPECT_EQ(program.calls.size(), 9u);
+    EXPECT_EQ(program.calls.size(), 10u);
 
     settings.allowedOrigins = {"http://Tools.Example:80/"};
     server.updateSettings(settings);
