@@ -15,12 +15,14 @@
 #include "platform/tcp_peer_user.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -125,7 +127,7 @@ void TcpApi::onNewConnection(qintptr descriptor)
         socket->deleteLater();
         return;
     }
-    clients_[socket] = Client{.socket = socket};
+    clients_[socket] = Client{.socket = socket, .serial = ++serial_};
     judgePeer(socket);
     connect(socket, &TcpLink::received, this, [this, socket](const QByteArray& bytes) { onReceived(socket, bytes); });
     connect(socket, &TcpLink::closed, this, [this, socket] { onDisconnected(socket); });
@@ -176,26 +178,74 @@ void TcpApi::judgePeer(TcpLink* socket)
 
 bool TcpApi::admits(const QHostAddress& peer)
 {
-    int same = 0;
-    for (const auto& [link, client] : clients_)
-        same += client.socket && client.socket->peerAddress().isEqual(peer) ? 1 : 0;
-    if (same < limits_.perAddress && int(clients_.size()) < limits_.total)
-        return true;
-    // One line a second at most, whatever a crowd of connections does.
-    ++refusedSinceLog_;
-    const auto now = Clock::now();
-    if (now - refusalLogged_ >= std::chrono::seconds(1)) {
-        qWarning("TCP API: %d connection(s) refused (at most %d of one address, %d in all), the last from %s",
-                 refusedSinceLog_, limits_.perAddress, limits_.total, qPrintable(peer.toString()));
-        refusedSinceLog_ = 0;
-        refusalLogged_ = now;
+    struct Address {
+        int count = 0;
+        TcpLink* oldest = nullptr;
+        std::uint64_t oldestSerial = 0;
+    };
+    QHash<QHostAddress, Address> addresses;
+    addresses.reserve(qsizetype(clients_.size()) + 1);
+    for (const auto& [link, client] : clients_) {
+        if (!client.socket)
+            continue;
+        Address& address = addresses[client.socket->peerAddress()];
+        ++address.count;
+        if (!address.oldest || client.serial < address.oldestSerial)
+            address = {address.count, link, client.serial};
     }
-    return false;
+    const int same = addresses.value(peer).count;
+    if (same >= limits_.perAddress) {
+        noteCrowd(peer, true);
+        return false;
+    }
+    if (int(clients_.size()) < limits_.total)
+        return true;
+    // All taken: a newcomer from an address with fewer connections than the
+    // busiest one's ends that one's oldest, so a crowd of a few addresses
+    // never shuts out a control surface from elsewhere.
+    const Address* busiest = nullptr;
+    for (const Address& address : std::as_const(addresses))
+        if (!busiest || address.count > busiest->count)
+            busiest = &address;
+    if (!busiest || busiest->count <= same + 1 || !busiest->oldest) {
+        noteCrowd(peer, true);
+        return false;
+    }
+    TcpLink* ended = busiest->oldest;
+    forget(ended);
+    ended->abort();
+    noteCrowd(peer, false);
+    return true;
+}
+
+void TcpApi::noteCrowd(const QHostAddress& peer, bool refused)
+{
+    ++(refused ? crowdRefused_ : crowdEnded_);
+    const auto now = Clock::now();
+    if (now - crowdLogged_ < std::chrono::seconds(1))
+        return;
+    qWarning("TCP API: %d connection(s) refused and %d ended for newer ones (at most %d of one address, %d in all); "
+             "the last from %s",
+             crowdRefused_, crowdEnded_, limits_.perAddress, limits_.total, qPrintable(peer.toString()));
+    crowdRefused_ = crowdEnded_ = 0;
+    crowdLogged_ = now;
 }
 
 void TcpApi::drop(TcpLink* socket, const char* why)
 {
-    qWarning("TCP API: %s from %s, closed", why, qPrintable(socket->peerAddress().toString()));
+    // A crowd closed for one reason is one line a second, with its count.
+    Dropped& dropped = dropped_[why];
+    const auto now = Clock::now();
+    if (now - dropped.logged >= std::chrono::seconds(1)) {
+        if (dropped.unlogged > 0)
+            qWarning("TCP API: %s from %s, closed (and %d more since the last such line)", why,
+                     qPrintable(socket->peerAddress().toString()), dropped.unlogged);
+        else
+            qWarning("TCP API: %s from %s, closed", why, qPrintable(socket->peerAddress().toString()));
+        dropped = {0, now};
+    } else {
+        ++dropped.unlogged;
+    }
     forget(socket);
     socket->abort();
 }
@@ -289,8 +339,21 @@ void TcpApi::onReceived(TcpLink* socket, const QByteArray& bytes)
         held.unfinishedSince = Clock::now();
     if (!lineWatch_->isActive())
         lineWatch_->start();
-    if (bytes.size() < TcpLink::kReadChunk)
+    if (!unfinishedBytesAllowed(bytes.size()))
+        socket->pauseReading(kBusyReadPauseMs);
+    else if (bytes.size() < TcpLink::kReadChunk)
         socket->pauseReading(kUnfinishedReadPauseMs);
+}
+
+bool TcpApi::unfinishedBytesAllowed(qint64 bytes)
+{
+    const auto now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - budgetCounted_).count();
+    budgetCounted_ = now;
+    unfinishedBudget_ = std::min(double(kUnfinishedBytesPerSecond),
+                                 unfinishedBudget_ + seconds * double(kUnfinishedBytesPerSecond)) -
+                        double(bytes);
+    return unfinishedBudget_ > 0;
 }
 
 void TcpApi::resume(TcpLink* socket)

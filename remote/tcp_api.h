@@ -13,9 +13,10 @@
 // does; another account, or a client inside the program, is judged as the
 // LAN (app/call_gate.h, Caller::thisUser).
 // What clients may hold of the program is bounded: connections per address
-// and in all (a newcomer past either is closed unanswered), the bytes of
-// unfinished lines in all (past them the client holding the most is
-// closed), and the time a line may stay unfinished.
+// (a newcomer past it is closed unanswered) and in all (past it a newcomer
+// from an address with fewer ends the oldest of the busiest address, or is
+// closed), the bytes of unfinished lines in all (past them the client
+// holding the most is closed), and the time a line may stay unfinished.
 #include "remote/tcp_lines.h"
 
 #include <QByteArray>
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QString>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,6 +56,12 @@ public:
     // reads of that client: a client sending a byte at a time wakes the
     // GUI thread a few times a second, not once a byte.
     static constexpr int kUnfinishedReadPauseMs = 25;
+    // Bytes that end no line are read at this pace at most, over all
+    // clients together (a bucket of a second's worth): past it a client
+    // whose read left its line unfinished waits kBusyReadPauseMs. Lines
+    // that end come as fast as they are sent.
+    static constexpr qint64 kUnfinishedBytesPerSecond = 8388608;
+    static constexpr int kBusyReadPauseMs = 100;
 
     struct Limits {
         int perAddress = 16;           // connections of one address
@@ -81,6 +89,7 @@ private:
     using Clock = std::chrono::steady_clock;
     struct Client {
         QPointer<TcpLink> socket;
+        std::uint64_t serial = 0;  // in the order accepted
         TcpLines lines{};        // what no line has taken yet
         qint64 counted = 0;      // of it, in heldBytes_
         Clock::time_point unfinishedSince{};  // the unfinished line's first read; {} when none
@@ -93,8 +102,12 @@ private:
     };
 
     void onNewConnection(qintptr descriptor);
-    // Whether one more connection of `peer` fits the caps; logs a refusal.
+    // Whether one more connection of `peer` fits the caps, once the oldest
+    // of the busiest address has gone when all are taken.
     bool admits(const QHostAddress& peer);
+    // Counts a newcomer refused or a connection ended for one; one log line a
+    // second at most, whatever a crowd does.
+    void noteCrowd(const QHostAddress& peer, bool refused);
     void judgePeer(TcpLink* socket);
     void onReceived(TcpLink* socket, const QByteArray& bytes);
     // Reads the lines that waited (for the judge of the peer, for a reply);
@@ -129,6 +142,9 @@ private:
     void recount(Client& client);
     // Drops the clients whose line stayed unfinished past the limit.
     void endUnfinishedLines();
+    // Counts a read's bytes against the pace of bytes that end no line:
+    // whether they were within it.
+    bool unfinishedBytesAllowed(qint64 bytes);
 
     std::unique_ptr<QTcpServer> server_;
     std::map<TcpLink*, Client> clients_;
@@ -136,9 +152,19 @@ private:
     bool lanOnly_ = true;
     Limits limits_;
     qint64 heldBytes_ = 0;
+    // What may still be read of lines that end nowhere yet, and when it was counted.
+    double unfinishedBudget_ = double(kUnfinishedBytesPerSecond);
+    Clock::time_point budgetCounted_ = Clock::now();
     QTimer* lineWatch_ = nullptr;  // runs while a line is unfinished
-    int refusedSinceLog_ = 0;
-    Clock::time_point refusalLogged_{};
+    struct Dropped {
+        int unlogged = 0;
+        Clock::time_point logged{};
+    };
+    std::map<std::string_view, Dropped> dropped_;  // by reason
+    std::uint64_t serial_ = 0;
+    int crowdRefused_ = 0;
+    int crowdEnded_ = 0;
+    Clock::time_point crowdLogged_{};
 };
 
 }  // namespace kvn::net

@@ -289,14 +289,14 @@ void CallService::countWrongPassword(const std::vector<std::string>& keys)
 {
     const double now = net::guessClockMs();
     for (const std::string& key : keys) {
-        if (passwordGuesses_.wrong(key, now) != passwordGuesses_.freeGuesses())
-            continue;
         const InputState* input = Store::instance().inputByKey(key);
+        if (!input || passwordOf(*input).empty() || passwordGuesses_.wrong(key, now) != passwordGuesses_.freeGuesses())
+            continue;
         logWarning(QStringLiteral("Kavren Call: %1 wrong passwords for Input %2 (%3); each further try waits "
                                   "longer, up to %4 s")
                        .arg(passwordGuesses_.freeGuesses())
-                       .arg(input ? input->number : 0)
-                       .arg(QString::fromStdString(input ? input->title : key))
+                       .arg(input->number)
+                       .arg(QString::fromStdString(input->title))
                        .arg(passwordGuesses_.longestWaitMs() / 1000));
     }
 }

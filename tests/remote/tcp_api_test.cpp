@@ -449,10 +449,11 @@ TEST(TcpLines, EachByteIsLookedAtOnceAndLongLinesAreNeverTaken)
     EXPECT_TRUE(ended.tooLong());
 }
 
-// What clients may hold: connections of one address and of all (a newcomer
-// past either is closed before its greeting), the time a line stays
-// unfinished, and the bytes of unfinished lines in all (past them the
-// client holding the most goes). Clients that behave stay served.
+// What clients may hold: connections of one address (a newcomer past it is
+// closed before its greeting) and of all (past it a newcomer from a quieter
+// address ends the oldest of the busiest one, or is closed), the time a
+// line stays unfinished, and the bytes of unfinished lines in all (past
+// them the client holding the most goes). Clients that behave stay served.
 TEST_F(TcpApiTest, ConnectionsAndUnfinishedLinesAreBounded)
 {
     api.setLimits({.perAddress = 2, .total = 3, .heldBytes = 100000, .unfinishedLineMs = 300});
@@ -463,8 +464,8 @@ TEST_F(TcpApiTest, ConnectionsAndUnfinishedLinesAreBounded)
         return serveUntil([&] { return client.socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
     };
     auto a1 = from("127.0.0.1");
-    auto a2 = from("127.0.0.1");
     EXPECT_EQ(a1->line(), "VERSION OK 29.0.0.49");
+    auto a2 = from("127.0.0.1");
     EXPECT_EQ(a2->line(), "VERSION OK 29.0.0.49");
     auto a3 = from("127.0.0.1");
     EXPECT_TRUE(closed(*a3)) << "a third of one address";
@@ -472,26 +473,28 @@ TEST_F(TcpApiTest, ConnectionsAndUnfinishedLinesAreBounded)
     auto b1 = from("127.0.0.2");
     EXPECT_EQ(b1->line(), "VERSION OK 29.0.0.49");
     auto c1 = from("127.0.0.3");
-    EXPECT_TRUE(closed(*c1)) << "a fourth in all";
+    EXPECT_EQ(c1->line(), "VERSION OK 29.0.0.49") << "a newcomer from a quieter address";
+    EXPECT_TRUE(closed(*a1)) << "the oldest of the busiest address went for it";
+    auto d1 = from("127.0.0.4");
+    EXPECT_TRUE(closed(*d1)) << "no address holds two more than it";
+    EXPECT_TRUE(d1->received.isEmpty());
     EXPECT_EQ(api.clientCount(), 3);
 
     // A line left unfinished past its time ends its client; the others,
     // idle or sending whole lines, stay.
-    a1->send("PIN");
-    EXPECT_TRUE(closed(*a1));
-    EXPECT_TRUE(a2->onlyPong());
+    a2->send("PIN");
+    EXPECT_TRUE(closed(*a2));
     EXPECT_TRUE(b1->onlyPong());
+    EXPECT_TRUE(c1->onlyPong());
 
     // Unfinished lines past 100 kB in all: the client holding the most goes.
     api.setLimits({.perAddress = 2, .total = 3, .heldBytes = 100000, .unfinishedLineMs = 60000});
-    auto a4 = from("127.0.0.1");
-    EXPECT_EQ(a4->line(), "VERSION OK 29.0.0.49");
-    a2->send(QByteArray(40000, 'x'));
+    b1->send(QByteArray(40000, 'x'));
     serveFor(100);
-    a4->send(QByteArray(70000, 'y'));
-    EXPECT_TRUE(closed(*a4));
-    a2->send("\n");
-    EXPECT_EQ(a2->line(), "X" + QByteArray(39999, 'X') + " ER Unknown command");
+    c1->send(QByteArray(70000, 'y'));
+    EXPECT_TRUE(closed(*c1));
+    b1->send("\n");
+    EXPECT_EQ(b1->line(), QByteArray(40000, 'X') + " ER Unknown command");
     EXPECT_TRUE(b1->onlyPong());
     EXPECT_TRUE(program.calls.empty());
 }
