@@ -43,6 +43,27 @@ double GuessLimiter::waitMs(const std::string& source, double nowMs) const
     return std::max(0.0, found->second.lastMs + waitAfter(found->second.wrong) - nowMs);
 }
 
+double GuessLimiter::admit(const std::string& source, double nowMs)
+{
+    forgetOld(nowMs);
+    Count& count = counts_[source];
+    if (count.wrong > 0 && nowMs - count.lastMs >= limits_.forgetMs)
+        count.wrong = 0;
+    const double wait = waitMs(source, nowMs);
+    if (count.wrong + count.judging < limits_.free || (wait <= 0 && count.judging == 0)) {
+        ++count.judging;
+        return 0;
+    }
+    // Its turn comes once those being judged are, and their wait is over.
+    return count.judging == 0 ? wait : std::max(wait, waitAfter(count.wrong + count.judging));
+}
+
+void GuessLimiter::settle(const std::string& source)
+{
+    if (const auto found = counts_.find(source); found != counts_.end() && found->second.judging > 0)
+        --found->second.judging;
+}
+
 int GuessLimiter::wrong(const std::string& source, double nowMs)
 {
     forgetOld(nowMs);
@@ -54,11 +75,23 @@ int GuessLimiter::wrong(const std::string& source, double nowMs)
     return count.wrong;
 }
 
-void GuessLimiter::right(const std::string& source) { counts_.erase(source); }
+void GuessLimiter::right(const std::string& source)
+{
+    const auto found = counts_.find(source);
+    if (found == counts_.end())
+        return;
+    // Tries of that source still being judged keep their turns.
+    if (found->second.judging > 0)
+        found->second = {.judging = found->second.judging, .lastMs = found->second.lastMs};
+    else
+        counts_.erase(found);
+}
 
 void GuessLimiter::forgetOld(double nowMs)
 {
-    std::erase_if(counts_, [&](const auto& entry) { return nowMs - entry.second.lastMs >= limits_.forgetMs; });
+    std::erase_if(counts_, [&](const auto& entry) {
+        return entry.second.judging == 0 && nowMs - entry.second.lastMs >= limits_.forgetMs;
+    });
     while (counts_.size() >= limits_.sources) {
         auto quietest = counts_.begin();
         for (auto it = counts_.begin(); it != counts_.end(); ++it)

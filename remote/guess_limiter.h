@@ -5,9 +5,11 @@
 // waits longer, doubling from 1 s to at most 30 s from its last wrong one,
 // so a crowd of guesses takes years, not seconds. A try that comes before
 // its wait is over is refused unjudged (it guesses nothing); the right
-// answer, once the wait is over, clears the count. A source quiet for 15
-// minutes is forgotten, and so is the oldest of too many. Times are the
-// caller's, in milliseconds of a steady clock. One thread at a time.
+// answer, once the wait is over, clears the count. Tries judged side by side
+// (a server's threads) are admitted so that no more pass than one after
+// another would: each holds its turn until it is settled. A source quiet
+// for 15 minutes is forgotten, and so is the oldest of too many. Times are
+// the caller's, in milliseconds of a steady clock. One thread at a time.
 #include <cstddef>
 #include <map>
 #include <string>
@@ -30,6 +32,13 @@ public:
     // How long `source` must still wait before a try of it is judged; 0
     // when it may try now.
     double waitMs(const std::string& source, double nowMs) const;
+    // A try of `source` that is judged while others may be: 0 when it may
+    // be (it then holds a turn until settle()), else how long to wait.
+    // Those that its free guesses leave room for pass together; past
+    // them, one at a time once the wait is over.
+    double admit(const std::string& source, double nowMs);
+    // An admitted try was judged (and counted with wrong() or right()).
+    void settle(const std::string& source);
     // A wrong answer of `source`: how many it has now given.
     int wrong(const std::string& source, double nowMs);
     // The right answer: the count of `source` goes.
@@ -42,6 +51,7 @@ public:
 private:
     struct Count {
         int wrong = 0;
+        int judging = 0;  // admitted, not settled
         double lastMs = 0;
     };
     void forgetOld(double nowMs);

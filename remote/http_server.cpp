@@ -426,13 +426,14 @@ bool HttpServer::loggedIn(const httplib::Request& request, httplib::Response& re
 {
     const std::string authorization = request.get_header_value("Authorization");
     if (!authorization.empty()) {
-        if (const double wait = logins_->waitMs(request.remote_addr); wait > 0) {
-            response.set_header("Retry-After", std::to_string(int(std::ceil(wait / 1000))));
-            reply(response, 429, loginWaitText(wait));
+        const WebLogins::Try admitted = logins_->admit(request.remote_addr);
+        if (admitted.waitMs > 0) {
+            response.set_header("Retry-After", std::to_string(int(std::ceil(admitted.waitMs / 1000))));
+            reply(response, 429, loginWaitText(admitted.waitMs));
             return false;
         }
         const bool right = basicCredentialsMatch(settings, authorization);
-        logins_->judged(request.remote_addr, right);
+        logins_->judged(request.remote_addr, admitted, right);
         if (right)
             return true;
     }

@@ -30,7 +30,7 @@ bool tlsRecordAt(const QByteArray& data, qsizetype start)
 
 void TcpLines::append(const QByteArray& bytes)
 {
-    if (start_ == bytes_.size() || start_ >= kCompactAt) {
+    if (start_ >= kCompactAt && start_ < bytes_.size()) {
         bytes_.remove(0, start_);
         scanned_ -= start_;
         start_ = 0;
@@ -50,6 +50,11 @@ std::optional<QString> TcpLines::next()
     }
     std::optional<QString> line = nextTcpLine(bytes_, start_, end);
     scanned_ = start_;
+    // All taken: what held a long line is let go, not kept for an idle client.
+    if (start_ == bytes_.size()) {
+        bytes_ = QByteArray();
+        start_ = scanned_ = 0;
+    }
     return line;
 }
 

@@ -38,6 +38,8 @@ public:
     bool atTlsRecord() const { return tlsRecordAt(bytes_, start_); }
     // The bytes held: lines not taken yet and the unfinished rest.
     qsizetype held() const { return bytes_.size() - start_; }
+    // The memory they take.
+    qsizetype capacity() const { return bytes_.capacity(); }
 
 private:
     QByteArray bytes_;

@@ -18,21 +18,31 @@ std::string WebLogins::sourceOf(const std::string& address)
     return host.protocol() == QAbstractSocket::IPv6Protocol ? clientGroup(address) : address;
 }
 
-double WebLogins::waitMs(const std::string& address)
+WebLogins::Try WebLogins::admit(const std::string& address)
 {
     const std::string source = sourceOf(address);
     const double now = guessClockMs();
     std::lock_guard lock(mutex_);
-    const double own = bySource_.waitMs(source, now);
-    const double crowd = loggedIn_.count(source) ? 0 : inAll_.waitMs(kAll, now);
-    return std::max(own, crowd);
+    if (loggedIn_.count(source))
+        return {bySource_.waitMs(source, now), false};
+    if (const double wait = inAll_.admit(kAll, now); wait > 0)
+        return {wait, false};
+    if (const double wait = bySource_.admit(source, now); wait > 0) {
+        inAll_.settle(kAll);
+        return {wait, false};
+    }
+    return {0, true};
 }
 
-void WebLogins::judged(const std::string& address, bool right)
+void WebLogins::judged(const std::string& address, const Try& admitted, bool right)
 {
     const std::string source = sourceOf(address);
     const double now = guessClockMs();
     std::lock_guard lock(mutex_);
+    if (admitted.turns) {
+        bySource_.settle(source);
+        inAll_.settle(kAll);
+    }
     if (right) {
         bySource_.right(source);
         if (loggedIn_.size() >= kMostLoggedIn)

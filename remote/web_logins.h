@@ -17,12 +17,20 @@ namespace kvn::net {
 
 class WebLogins {
 public:
-    // How long a try from `address` must still wait before its password is
-    // judged; 0: judge it now.
-    double waitMs(const std::string& address);
-    // A judged try's outcome: right clears the address's count and lets it
-    // past the crowd's wait from then on.
-    void judged(const std::string& address, bool right);
+    // A try from `address`: `waitMs` 0 when its password is to be judged
+    // now (then judged() follows), else how long it must still wait. Tries
+    // side by side pass no faster than one after another would.
+    struct Try {
+        double waitMs = 0;
+        // It holds a turn of its address's and of the crowd's; one that
+        // logged in lately holds none: its own pages' requests go side by
+        // side, and a wrong answer ends that.
+        bool turns = false;
+    };
+    Try admit(const std::string& address);
+    // An admitted try's outcome: right clears the address's count and lets
+    // it past the crowd's wait from then on.
+    void judged(const std::string& address, const Try& admitted, bool right);
 
 private:
     // An IPv6 client may hold a whole /64: it counts as one.

@@ -222,6 +222,7 @@ private:
     // A join whose input's guest stays until its offer is accepted.
     struct Joining {
         std::string key;
+        std::string password;  // judged again once the offer is accepted
         CallEntry entry;
     };
     // The entry goes in for its input and answers within 2.5 s.

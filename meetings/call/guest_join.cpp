@@ -209,10 +209,19 @@ std::uint64_t CallService::joinGuest(const Json& request, const QString& source,
     // come back) keeps everything until the newcomer's offer is accepted:
     // the newcomer waits aside meanwhile.
     const bool taken = entryOf(key) || lostWait_.count(key);
-    if (taken)
-        joining_[id] = {key, std::move(entry)};
-    else
+    if (taken) {
+        // One newcomer waits for an input at a time: a later one takes its place.
+        for (auto it = joining_.begin(); it != joining_.end(); ++it)
+            if (it->second.key == key) {
+                Joining earlier = std::move(it->second);
+                joining_.erase(it);
+                endJoining(std::move(earlier), 503, "The call was closed");
+                break;
+            }
+        joining_[id] = {key, password, std::move(entry)};
+    } else {
         install(key, std::move(entry));
+    }
     worker_->post([self, weak, id, sdp, taken] {
         const std::shared_ptr<Session> session = weak.lock();
         if (!session)
@@ -248,8 +257,9 @@ void CallService::acceptJoin(std::uint64_t id)
         return;
     Joining joining = std::move(found->second);
     joining_.erase(found);
+    // The input may have gone, or its password changed, while the offer was read.
     const InputState* input = Store::instance().inputByKey(joining.key);
-    if (!input || !hostsCalls(*input)) {
+    if (!input || !hostsCalls(*input) || !admitsJoin(*input, joining.password)) {
         endJoining(std::move(joining), 503, "The call was closed");
         return;
     }

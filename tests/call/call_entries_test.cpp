@@ -285,6 +285,12 @@ TEST_F(CallEntries, AConnectedGuestStaysUntilANewcomersOfferIsAccepted)
     ASSERT_TRUE(test::serveUntil([&] { return service->entryOf("a") && service->entryOf("a")->id == ben; }, 10000));
     EXPECT_EQ(boundGuestSession("a"), ben);
     EXPECT_EQ(service->entryById(ada), nullptr);
+    // One newcomer waits at a time: a later one takes its place.
+    answer = {};
+    join("", &answer, "Cy", "10.0.0.8");
+    const std::uint64_t di = join("", &second, "Di", "10.0.0.9");
+    EXPECT_EQ(answer.status, 503);
+    ASSERT_TRUE(test::serveUntil([&] { return service->entryOf("a") && service->entryOf("a")->id == di; }, 10000));
 }
 
 // Wrong passwords count against the input they may have been for, from

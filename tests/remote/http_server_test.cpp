@@ -19,6 +19,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <thread>
 
 namespace kvn::net {
@@ -491,6 +492,34 @@ TEST_F(HttpServerTest, WrongPasswordsWaitLongerAndTheRightOneWorksAfter)
     guessClockCommand("+1000");
     EXPECT_EQ(from("10.7.1.22", right).status, 200);
     EXPECT_TRUE(program.calls.empty());
+}
+
+// Wrong logins side by side on the server's threads are judged no more
+// often than one after another would be: 5, then each waits.
+TEST_F(HttpServerTest, WrongLoginsSideBySideAreJudgedNoFaster)
+{
+    ASSERT_EQ(guessClockCommand("hold").rfind("bad", 0), std::string::npos);
+    const auto release = qScopeGuard([] { guessClockCommand(""); });
+    settings.password = "secret";
+    settings.allowLocal = false;
+    server.updateSettings(settings);
+    std::atomic<int> judged{0}, waiting{0};
+    std::vector<std::thread> tries;
+    for (int i = 0; i < 64; ++i)
+        tries.emplace_back([&] {
+            httplib::Request request;
+            request.method = "GET";
+            request.path = "/statejson";
+            request.remote_addr = "10.7.3.1";
+            request.set_header("Authorization", "Basic YWRtaW46d3Jvbmc=");  // admin:wrong
+            httplib::Response response;
+            server.handle(request, response);
+            ++(response.status == 401 ? judged : response.status == 429 ? waiting : judged);
+        });
+    for (std::thread& t : tries)
+        t.join();
+    EXPECT_EQ(judged.load(), 5);
+    EXPECT_EQ(waiting.load(), 59);
 }
 
 TEST_F(HttpServerTest, LanOnlyRefusesOtherClientsBeforeAnythingElse)

@@ -435,6 +435,7 @@ TEST(TcpLines, EachByteIsLookedAtOnceAndLongLinesAreNeverTaken)
     EXPECT_EQ(lines.next(), QString(""));
     EXPECT_EQ(lines.next(), QString("x"));
     EXPECT_EQ(lines.held(), 0);
+    EXPECT_EQ(lines.capacity(), 0) << "nothing kept once every line is taken";
     TcpLines unfinished;
     unfinished.append(QByteArray(kMaxTcpLine, 'a'));
     EXPECT_EQ(unfinished.next(), std::nullopt);
