@@ -3,14 +3,14 @@
 peer's side of the run's network namespace. Once WORK/go.json names the
 program's process it measures what the program's GUI thread ran on a
 processor (its scheduler statistics) over a quiet window, then over a
-window of attack as long, in which
+window of attack as long; between the two it sends a line of 1.1 MB with
+its line end in one write from 10.77.12.2. In the attack
   - 1,000 sockets from 50 addresses (10.77.10.2 ... 10.77.10.51, 20 each)
     connect and each sends 1 MB with no line end, and hold on;
   - 8 sockets from 8 more addresses (10.77.11.2 ...) each send 1,000,000
     bytes with no line end and then a byte a millisecond, connecting again
     whenever the program closes them;
-  - a control surface from 10.77.0.2 connects and renames input 1;
-  - a line of 1.1 MB with its line end in one write from 10.77.12.2.
+  - a control surface from 10.77.0.2 connects and renames input 1.
 Its findings go to WORK/flood.json.
   client.py <tcp port> <work folder>"""
 import json, os, resource, selectors, socket, sys, threading, time
@@ -150,6 +150,7 @@ def main():
     started, before = time.monotonic(), gui_run_ns(pid)
     time.sleep(WINDOW)
     result["quietGuiShare"] = (gui_run_ns(pid) - before) / 1e9 / (time.monotonic() - started)
+    result["longLine"] = long_line()
 
     stop = threading.Event()
     result["flood"] = {}
@@ -161,7 +162,6 @@ def main():
     crowd.start()
     time.sleep(2)
     result["control"] = control()
-    result["longLine"] = long_line()
     time.sleep(max(0.0, WINDOW - (time.monotonic() - started)))
     after, ended = gui_run_ns(pid), time.monotonic()
     stop.set()
