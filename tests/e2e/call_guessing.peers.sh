@@ -10,11 +10,7 @@ if [ "${1:-}" = stop ]; then
     guests_stop "$(pwd)"
     exit 0
 fi
-for n in $(seq 2 39); do
-    ip addr add "10.77.30.$n/32" dev kvn1 || { echo "no peer address 10.77.30.$n"; exit 1; }
-done
-for n in $(seq 2 6); do
-    ip addr add "10.77.31.$n/32" dev kvn1 || { echo "no peer address 10.77.31.$n"; exit 1; }
-done
+. "$(dirname "${BASH_SOURCE[0]}")/peer_addresses.sh"
+peer_addresses 10.77.30 2 39 && peer_addresses 10.77.31 2 6 || exit 1
 guests_start "$(pwd)" 10.77.0.1 8089
 echo "aiortc guests started"

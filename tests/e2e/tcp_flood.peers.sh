@@ -14,13 +14,8 @@ if [ "${1:-}" = stop ]; then
 fi
 . "$here/free_port.sh"
 . "$here/remote_priority.sh"
-for n in $(seq 2 51); do
-    ip addr add "10.77.10.$n/32" dev kvn1 || { echo "no peer address 10.77.10.$n"; exit 1; }
-done
-for n in $(seq 2 9); do
-    ip addr add "10.77.11.$n/32" dev kvn1 || { echo "no peer address 10.77.11.$n"; exit 1; }
-done
-ip addr add 10.77.12.2/32 dev kvn1 || { echo "no peer address 10.77.12.2"; exit 1; }
+. "$here/peer_addresses.sh"
+peer_addresses 10.77.10 2 51 && peer_addresses 10.77.11 2 9 && peer_addresses 10.77.12 2 2 || exit 1
 port=$(free_port)
 printf '{"tcp": %s}\n' "$port" >"$work/test-peers.json"
 rm -f "$work/flood.json" "$work/go.json"

@@ -13,9 +13,8 @@ if [ "${1:-}" = stop ]; then
     exit 0
 fi
 . "$here/free_port.sh"
-for n in $(seq 2 32); do
-    ip addr add "10.77.40.$n/32" dev kvn1 || { echo "no peer address 10.77.40.$n"; exit 1; }
-done
+. "$here/peer_addresses.sh"
+peer_addresses 10.77.40 2 32 || exit 1
 port=$(free_port)
 printf '{"web": %s}\n' "$port" >"$work/test-peers.json"
 client_peer_start "$work" /usr/bin/python3 "$here/web_guessing/client.py" "$port" "$work"

@@ -100,6 +100,20 @@ protected:
         });
     }
 
+    // A GET of /statejson from `client` with Basic credentials, through
+    // the server's handler as its workers call it.
+    httplib::Response loginFrom(const char* client, const std::string& login)
+    {
+        httplib::Request request;
+        request.method = "GET";
+        request.path = "/statejson";
+        request.remote_addr = client;
+        request.set_header("Authorization", "Basic " + login);
+        httplib::Response response;
+        server.handle(request, response);
+        return response;
+    }
+
     test::ProgramDouble program;
     WebSettings settings;
     QString webRoot = test::freshFolder(QStringLiteral("web"));
@@ -436,90 +450,75 @@ TEST_F(HttpServerTest, TheHostOfEveryClientIsChecked)
     EXPECT_EQ(program.calls.size(), 0u);
 }
 
+// A password, no waiver for this user's programs, and the clock of wrong
+// passwords held.
+class HttpLoginGuesses : public HttpServerTest {
+protected:
+    void SetUp() override
+    {
+        HttpServerTest::SetUp();
+        ASSERT_EQ(guessClockCommand("hold").rfind("bad", 0), std::string::npos);
+        settings.password = "secret";
+        settings.allowLocal = false;
+        server.updateSettings(settings);
+    }
+    void TearDown() override { guessClockCommand(""); }
+};
+
 // Guessing the web password: after 5 wrong answers from an address each
 // further try of it waits longer (1 s, 2 s, ... up to 30 s) and is answered
 // 429 unjudged meanwhile; after 20 in all every address that has not logged
 // in waits the same way. The right password works once the wait is over.
-TEST_F(HttpServerTest, WrongPasswordsWaitLongerAndTheRightOneWorksAfter)
+TEST_F(HttpLoginGuesses, WaitLongerAndTheRightOneWorksAfter)
 {
-    ASSERT_EQ(guessClockCommand("hold").rfind("bad", 0), std::string::npos);
-    const auto release = qScopeGuard([] { guessClockCommand(""); });
-    settings.password = "secret";
-    settings.allowLocal = false;
-    server.updateSettings(settings);
-    const auto from = [&](const char* client, const char* login) {
-        httplib::Request request;
-        request.method = "GET";
-        request.path = "/statejson";
-        request.remote_addr = client;
-        request.set_header("Authorization", std::string("Basic ") + login);
-        httplib::Response response;
-        server.handle(request, response);
-        return response;
-    };
     const char* right = "YWRtaW46c2VjcmV0";  // admin:secret
     const char* wrong = "YWRtaW46d3Jvbmc=";  // admin:wrong
     const test::LoggedLines logged;
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(from("10.7.0.1", wrong).status, 401) << i;
+        EXPECT_EQ(loginFrom("10.7.0.1", wrong).status, 401) << i;
     EXPECT_EQ(logged.first("wrong passwords"),
               "Web login: 5 wrong passwords from 10.7.0.1; each further try waits longer, up to 30 s");
     for (const char* login : {wrong, right}) {
-        const httplib::Response waiting = from("10.7.0.1", login);
+        const httplib::Response waiting = loginFrom("10.7.0.1", login);
         EXPECT_EQ(waiting.status, 429);
         EXPECT_EQ(waiting.body, "Too many wrong passwords: try again in 1 s");
         EXPECT_EQ(waiting.get_header_value("Retry-After"), "1");
     }
-    EXPECT_EQ(from("10.7.0.2", right).status, 200) << "another address does not wait";
+    EXPECT_EQ(loginFrom("10.7.0.2", right).status, 200) << "another address does not wait";
     guessClockCommand("+1000");
-    EXPECT_EQ(from("10.7.0.1", wrong).status, 401);
-    EXPECT_EQ(from("10.7.0.1", right).body, "Too many wrong passwords: try again in 2 s");
+    EXPECT_EQ(loginFrom("10.7.0.1", wrong).status, 401);
+    EXPECT_EQ(loginFrom("10.7.0.1", right).body, "Too many wrong passwords: try again in 2 s");
     guessClockCommand("+2000");
-    EXPECT_EQ(from("10.7.0.1", right).status, 200);
-    EXPECT_EQ(from("10.7.0.1", wrong).status, 401) << "the right one cleared the count";
+    EXPECT_EQ(loginFrom("10.7.0.1", right).status, 200);
+    EXPECT_EQ(loginFrom("10.7.0.1", wrong).status, 401) << "the right one cleared the count";
 
     // A crowd of addresses, 4 wrong each: past 20 in all (7 so far), every
     // address that has not logged in waits; one that has (10.7.0.2) does not.
     for (int client = 10; client < 13; ++client)
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(from(("10.7.1." + std::to_string(client)).c_str(), wrong).status, 401);
+            EXPECT_EQ(loginFrom(("10.7.1." + std::to_string(client)).c_str(), wrong).status, 401);
     EXPECT_EQ(logged.first("from the network"), "");
-    EXPECT_EQ(from("10.7.1.20", wrong).status, 401);
+    EXPECT_EQ(loginFrom("10.7.1.20", wrong).status, 401);
     EXPECT_NE(logged.first("from the network"), "");
-    EXPECT_EQ(from("10.7.1.21", wrong).status, 429);
-    EXPECT_EQ(from("10.7.1.22", right).status, 429) << "a newcomer waits with the crowd";
-    EXPECT_EQ(from("10.7.0.2", right).status, 200) << "an address that logged in does not";
+    EXPECT_EQ(loginFrom("10.7.1.21", wrong).status, 429);
+    EXPECT_EQ(loginFrom("10.7.1.22", right).status, 429) << "a newcomer waits with the crowd";
+    EXPECT_EQ(loginFrom("10.7.0.2", right).status, 200) << "an address that logged in does not";
     guessClockCommand("+1000");
-    EXPECT_EQ(from("10.7.1.22", right).status, 200);
+    EXPECT_EQ(loginFrom("10.7.1.22", right).status, 200);
     EXPECT_TRUE(program.calls.empty());
 }
 
 // Wrong logins side by side on the server's threads are judged no more
 // often than one after another would be: 5, then each waits.
-TEST_F(HttpServerTest, WrongLoginsSideBySideAreJudgedNoFaster)
+TEST_F(HttpLoginGuesses, SideBySideAreJudgedNoFaster)
 {
-    ASSERT_EQ(guessClockCommand("hold").rfind("bad", 0), std::string::npos);
-    const auto release = qScopeGuard([] { guessClockCommand(""); });
-    settings.password = "secret";
-    settings.allowLocal = false;
-    server.updateSettings(settings);
     std::atomic<int> judged{0}, waiting{0};
     std::vector<std::thread> tries;
     for (int i = 0; i < 64; ++i)
-        tries.emplace_back([&] {
-            httplib::Request request;
-            request.method = "GET";
-            request.path = "/statejson";
-            request.remote_addr = "10.7.3.1";
-            request.set_header("Authorization", "Basic YWRtaW46d3Jvbmc=");  // admin:wrong
-            httplib::Response response;
-            server.handle(request, response);
-            ++(response.status == 401 ? judged : response.status == 429 ? waiting : judged);
-        });
+        tries.emplace_back([&] { ++(loginFrom("10.7.3.1", "YWRtaW46d3Jvbmc=").status == 429 ? waiting : judged); });
     for (std::thread& t : tries)
         t.join();
-    EXPECT_EQ(judged.load(), 5);
-    EXPECT_EQ(waiting.load(), 59);
+    EXPECT_EQ(std::pair(judged.load(), waiting.load()), std::pair(5, 59));
 }
 
 TEST_F(HttpServerTest, LanOnlyRefusesOtherClientsBeforeAnythingElse)

@@ -6,10 +6,10 @@ sends n GETs of /api with that Basic login (none when empty) from that address, 
 the other on one kept-alive connection, and answers {"statuses": {status:
 count}, "last": {"status", "body", "retryAfter"}}.
   client.py <web port> <work folder>"""
-import base64, http.client, json, os, sys, time
+import base64, http.client, os, sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "call_peers"))
-from request_files import next_request, write_answer  # noqa: E402
+from request_files import serve_requests  # noqa: E402
 
 port, work = int(sys.argv[1]), sys.argv[2]
 folder = os.path.join(work, "tries")
@@ -30,16 +30,4 @@ def tries(request):
     return {"statuses": statuses, "last": last}
 
 
-os.makedirs(folder, exist_ok=True)
-n = 1
-while True:
-    request = next_request(folder, n)
-    if request is None:
-        time.sleep(0.03)
-        continue
-    try:
-        answer = tries(request)
-    except Exception as error:  # the script shows it
-        answer = {"error": "%s: %s" % (type(error).__name__, error)}
-    write_answer(folder, n, answer)
-    n += 1
+serve_requests(folder, tries)
