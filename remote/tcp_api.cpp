@@ -350,9 +350,10 @@ bool TcpApi::unfinishedBytesAllowed(qint64 bytes)
     const auto now = Clock::now();
     const double seconds = std::chrono::duration<double>(now - budgetCounted_).count();
     budgetCounted_ = now;
-    unfinishedBudget_ = std::min(double(kUnfinishedBytesPerSecond),
-                                 unfinishedBudget_ + seconds * double(kUnfinishedBytesPerSecond)) -
-                        double(bytes);
+    // A crowd's debt is a second's worth at most: once it goes, a client
+    // with a long line of its own is read at the full pace again soon.
+    const double most = double(kUnfinishedBytesPerSecond);
+    unfinishedBudget_ = std::clamp(std::min(most, unfinishedBudget_ + seconds * most) - double(bytes), -most, most);
     return unfinishedBudget_ > 0;
 }
 
