@@ -8,7 +8,6 @@
 // server's workers): a lock held for a few comparisons, never over a wait.
 #include "remote/guess_limiter.h"
 
-#include <chrono>
 #include <mutex>
 #include <set>
 #include <string>
