@@ -1,8 +1,10 @@
 #include "app/log.h"
 
 #include "app/log_writer.h"
+#include "model/bounded_file.h"
 #include "model/folders.h"
 
+#include <QFileInfo>
 #include <QMessageLogger>
 #include <atomic>
 #include <cstdio>
@@ -57,6 +59,11 @@ void logCritical(const QString& text)
 void openLogFile()
 {
     const QString path = dataFolder() + QStringLiteral("/logs/kavren.log");
+    // What is no plain file in the log's place (a pipe, whose open would
+    // wait for a reader, a device, a folder) is kept aside: a new log begins.
+    QString aside;
+    if ((QFileInfo::exists(path) || QFileInfo(path).isSymLink()) && !isPlainFile(path))
+        aside = setAsideAsBad(path);
     QString error;
     if (!processLog().open(path, &error)) {
         // Before the handler is installed this reaches stderr only.
@@ -69,6 +76,8 @@ void openLogFile()
     const QtMessageHandler previous = qInstallMessageHandler(logMessageHandler);
     if (previous != logMessageHandler)
         previousHandler.store(previous);
+    if (!aside.isEmpty())
+        logWarning(QStringLiteral("Log: %1 is not a file; kept as %2").arg(path, aside));
 }
 
 void rotateLogFile()

@@ -2,13 +2,11 @@
 
 #include "app/log.h"
 #include "app/version.h"
-#include "model/bounded_file.h"
 #include "platform/local_time.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,40 +113,22 @@ void LogFile::rotateLocked()
 
 // Owner-only, like the rest of the data folder (the log names paths, peers and
 // preset names); a log left by an older version with a wider mode is narrowed.
-// Opened without waiting and judged on the descriptor: a pipe in the log's
-// place would hold the start for good, before any signal could end it.
+// Opened without waiting: a pipe nobody reads in the log's place would hold
+// the open for good, before any signal could end the program.
 bool LogFile::openAppend()
 {
     openError_.clear();
-    const QByteArray name = QFile::encodeName(path_);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const int fd = ::open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
-        const int openErrno = errno;
-        struct stat info {};
-        if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            ::fchmod(fd, 0600);
-            if (file_.open(fd, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle))
-                return true;
-            ::close(fd);
-            return false;
-        }
-        if (fd >= 0)
-            ::close(fd);
-        // No plain file stands there (a pipe without a reader refuses the
-        // open, a folder refuses writing): kept aside, and a new log begun.
-        if (::stat(name.constData(), &info) != 0 || S_ISREG(info.st_mode)) {
-            openError_ = QString::fromLocal8Bit(std::strerror(openErrno));
-            return false;
-        }
-        const QString aside = setAsideAsBad(path_);
-        if (aside.isEmpty()) {
-            openError_ = QStringLiteral("not a file, and it could not be moved aside");
-            return false;
-        }
-        std::fprintf(stderr, "Log: %s is not a file; kept as %s\n", name.constData(), QFile::encodeName(aside).constData());
+    const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        openError_ = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
     }
-    openError_ = QStringLiteral("not a file");
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    ::fchmod(fd, 0600);
+    // The descriptor appends (O_APPEND); Qt's own Append would seek, which a pipe refuses.
+    if (file_.open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
     return false;
 }
 

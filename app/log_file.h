@@ -12,10 +12,9 @@ namespace kvn {
 class LogFile {
 public:
     // Points at `path` (creating its folder), rotates it when it is over the
-    // limit, opens it for appending and writes the start banner. What is no
-    // plain file there (a pipe, which would hold the open for good, a
-    // device, a folder) is set aside as "<path>.bad" and a new log begun.
-    // False when it cannot be opened; `error` then says why.
+    // limit, opens it for appending, never waiting (a pipe nobody reads
+    // fails), and writes the start banner. False when it cannot be opened;
+    // `error` then says why.
     bool open(const QString& path, QString* error = nullptr);
     bool isOpen() const;
     QString path() const;

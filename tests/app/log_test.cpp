@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-#include <functional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -78,26 +77,14 @@ TEST_F(LogFolder, EachStartWritesABannerThenOneLinePerMessage)
     EXPECT_STREQ(LogFile::levelName(QtFatalMsg), "fatal");
 }
 
-// What is no plain file in the log's place would hold the start for good
-// (a pipe's open waits for a reader): it is kept aside and a new log begun.
-TEST_F(LogFolder, WhatIsNoPlainFileIsSetAsideForANewLog)
+// A pipe nobody reads would hold an open that waits for good.
+TEST_F(LogFolder, APipeNobodyReadsFailsTheOpenAtOnce)
 {
-    const auto pipe = [](const QString& at) { return ::mkfifo(QFile::encodeName(at).constData(), 0600) == 0; };
-    const auto folder = [](const QString& at) { return QDir().mkpath(at + QStringLiteral("/inside")); };
-    const auto device = [](const QString& at) { return QFile::link(QStringLiteral("/dev/zero"), at); };
-    for (const auto& make : {std::function<bool(const QString&)>(pipe), std::function<bool(const QString&)>(folder),
-                             std::function<bool(const QString&)>(device)}) {
-        QFile::remove(path + ".bad");
-        QDir(path + ".bad").removeRecursively();
-        ASSERT_TRUE(make(path));
-        LogFile log;
-        ASSERT_TRUE(log.open(path));
-        log.write(QtInfoMsg, QStringLiteral("after"));
-        EXPECT_TRUE(QFileInfo(path).isFile() && !QFileInfo(path).isSymLink());
-        EXPECT_TRUE(QFileInfo(path + ".bad").exists() || QFileInfo(path + ".bad").isSymLink());
-        EXPECT_TRUE(linesOf(path).last().endsWith(" info after"));
-        QFile::remove(path);
-    }
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    LogFile log;
+    QString error;
+    EXPECT_FALSE(log.open(path, &error));
+    EXPECT_EQ(error, QStringLiteral("No such device or address"));
 }
 
 TEST_F(LogFolder, ALogAtTheLimitIsAppendedToOneByteOverIsRotatedBeforeTheBanner)
@@ -182,9 +169,17 @@ TEST(ProcessLog, RoutesQtMessagesIntoTheDataFolderAndOnToThePreviousHandler)
 {
     setDataFolderOverride(test::freshFolder(QStringLiteral("data")));
     qInstallMessageHandler(recordingHandler);
-    openLogFile();
+    // A pipe in the log's place at the start is kept aside for a new log.
     const QString path = dataFolder() + QStringLiteral("/logs/kavren.log");
+    ASSERT_TRUE(QDir().mkpath(dataFolder() + QStringLiteral("/logs")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    openLogFile();
     EXPECT_EQ(logFilePath(), path);
+    struct stat aside {};
+    EXPECT_TRUE(::stat(QFile::encodeName(path + ".bad").constData(), &aside) == 0 && S_ISFIFO(aside.st_mode));
+    ASSERT_EQ(seenByPrevious().size(), 1);
+    EXPECT_EQ(seenByPrevious()[0].second, "Log: " + path + " is not a file; kept as " + path + ".bad");
+    seenByPrevious().clear();
 
     qDebug("quiet %d", 1);
     qInfo("from Qt %d", 2);
@@ -194,9 +189,11 @@ TEST(ProcessLog, RoutesQtMessagesIntoTheDataFolderAndOnToThePreviousHandler)
     flushLogFile();
 
     const auto before = linesOf(dataFolder() + QStringLiteral("/logs/kavren.1.log"));
-    ASSERT_EQ(before.size(), 3);
-    EXPECT_TRUE(before[1].endsWith(" info from Qt 2"));
-    EXPECT_TRUE(before[2].endsWith(" warning outside text %s %n %1"));
+    ASSERT_EQ(before.size(), 4);
+    EXPECT_TRUE(before[1].endsWith(" warning Log: " + QFile::encodeName(path) + " is not a file; kept as " +
+                                   QFile::encodeName(path) + ".bad"));
+    EXPECT_TRUE(before[2].endsWith(" info from Qt 2"));
+    EXPECT_TRUE(before[3].endsWith(" warning outside text %s %n %1"));
     const auto after = linesOf(path);
     ASSERT_EQ(after.size(), 1);
     EXPECT_TRUE(after[0].endsWith(" critical after rotation"));
