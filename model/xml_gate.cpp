@@ -3,6 +3,7 @@
 #include "model/bounded_file.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace kvn {
 
@@ -27,7 +28,7 @@ const char* past(const char* at, const char* end, char c)
 
 // What "<!" opens, once `bang` says: a comment, a CDATA section or (any
 // other word, in any case) a declaration lexed as a document type would be,
-// so that no spelling the parser takes for one passes unseen. Empty while
+// so that no spelling the parser takes for one passes unseen. Unknown while
 // `bang` is a prefix of "--" or "[CDATA[".
 enum class Opened { Unknown, Comment, CData, Declaration };
 
