@@ -100,7 +100,8 @@ kvn.updateState(JSON.stringify({dataSources: []}));
 var cap = "; a data source holds at most 1000000 cells";
 var refusals = [
     ["wide.csv", "Excel/CSV", "The table \"wide.csv\" takes 25005000 cells (5001 columns × 5000 rows)" + cap],
-    ["keys.json", "JSON", "The table \"Table1\" takes 1002001 cells (1001 columns × 1001 rows)" + cap],
+    ["keys.json", "JSON", "The table \"Table1\" takes 66049 cells (257 columns × 257 rows) for the 257 its file gives; " +
+                          "a table is padded to at most 64 times those"],
     ["table.pipe", "Excel/CSV", "Unable to open " + work + "/table.pipe: not a file"],
     ["/dev/zero", "Text", "Unable to open /dev/zero: not a file"]];
 var sources = refusals.map(function (r, n) {

@@ -141,8 +141,9 @@ TEST(DataSourceParsers, DeepJsonIsAnError)
 }
 
 // A table is padded to a rectangle: what a load would pad past the cells'
-// cap is refused, naming the cap, before the table is made; so is text
-// taken many times over from one place in the file.
+// cap, or past 64 times the cells its file gives, is refused, naming the
+// cap, before the table is made; so is text taken many times over from one
+// place in the file.
 TEST(DataSourceParsers, TablesPastTheCellsCapAreRefusedBeforeTheyAreMade)
 {
     const auto csv = [](int width, int rows) {
@@ -159,6 +160,7 @@ TEST(DataSourceParsers, TablesPastTheCellsCapAreRefusedBeforeTheyAreMade)
     // 800 KB of records nested in records: each one's cell holds the text of all below it.
     const QByteArray nested = "<r>" + ("<e>" + QByteArray(4096, 't')).repeated(200) + QByteArray("</e>").repeated(200) + "</r>";
     const std::string cap = "; a data source holds at most 1000000 cells";
+    const std::string padded = "; a table is padded to at most 64 times those";
     const struct {
         const char* what;
         std::string type;
@@ -170,8 +172,12 @@ TEST(DataSourceParsers, TablesPastTheCellsCapAreRefusedBeforeTheyAreMade)
          "The table \"long.csv\" takes 25005000 cells (5001 columns × 5000 rows)" + cap},
         {"a sheet export alike", "Google Sheets", csv(5001, 5000),
          "The table \"Sheet1\" takes 25005000 cells (5001 columns × 5000 rows)" + cap},
-        {"a CSV at the cap", "Excel/CSV", csv(1000, 1000), ""},
-        {"records with distinct keys", "JSON", records, "The table \"Table1\" takes 1002001 cells (1001 columns × 1001 rows)" + cap},
+        {"a full CSV at the cap", "Excel/CSV", QByteArray("a" + QByteArray(",a").repeated(999) + "\n").repeated(1000), ""},
+        {"a CSV padded past 64 times its cells", "Excel/CSV", csv(1000, 1000),
+         "The table \"long.csv\" takes 1000000 cells (1000 columns × 1000 rows) for the 2000 its file gives" + padded},
+        {"a sparse CSV within it", "Excel/CSV", csv(64, 1000), ""},
+        {"records with distinct keys", "JSON", records,
+         "The table \"Table1\" takes 66049 cells (257 columns × 257 rows) for the 257 its file gives" + padded},
         {"XML records with distinct children", "XML", elements,
          "The table \"Table1\" takes 2250000 cells (1500 columns × 1500 rows)" + cap},
         {"lines past the cap", "Text", QByteArray("x\n").repeated(int(kMaxDataCells) + 1),

@@ -156,7 +156,7 @@ TEST(XlsxReader, RefusesWhatIsNoWorkbookOrTooLarge)
     // Rows that each reach XFD take 16,384 cells a row as they are read.
     EXPECT_EQ(errorOf(withSheet("<worksheet><sheetData>" + QByteArray(R"(<row><c r="XFD1"><v>1</v></c></row>)").repeated(62) +
                                 "</sheetData></worksheet>")),
-              "The file holds more than 1000000 cells; a data source holds at most 1000000 cells");
+              "The file's rows take 81920 cells for the 5 it gives; a table is padded to at most 64 times those");
     // One shared string of 1 MB named by 100 cells: 100 MB of text from a small part.
     const QByteArray shared = "<sst><si><t>" + QByteArray(1 << 20, 's') + "</t></si></sst>";
     EXPECT_EQ(errorOf(workbook({{"xl/workbook.xml", book}, {"xl/_rels/workbook.xml.rels", rels}, {"xl/sharedStrings.xml", shared},

@@ -85,14 +85,16 @@ DataTable tableOfElements(const std::string& name, const std::vector<const Json*
     FlatRows flat;
     // The rectangle so far is counted as each element adds to it, so that
     // the sparse rows held meanwhile stay within it as well.
-    CellBudget before = budget;
+    const CellBudget before = budget;
+    std::size_t given = 0;
     for (const Json* element : elements) {
         flat.rows.emplace_back();
         flattenElement(*element, {}, flat, flat.rows.back(), 0);
+        given += flat.rows.back().size();
         CellBudget trial = before;
-        trial.take(name, flat.columns.size(), flat.rows.size());
+        trial.take(name, flat.columns.size(), flat.rows.size(), given);
     }
-    budget.take(name, flat.columns.size(), flat.rows.size());
+    budget.take(name, flat.columns.size(), flat.rows.size(), given);
     DataTable table{name, flat.columns, {}};
     table.rows.reserve(flat.rows.size());
     for (auto& cells : flat.rows) {
@@ -165,7 +167,7 @@ std::vector<DataTable> parseRss(const QByteArray& bytes, CellBudget& budget)
     DataTable table{titles.empty() ? std::string("Feed") : titles.front()->fullText().trimmed().toStdString(),
                     {"title", "description", "pubDate", "link", "author"},
                     {}};
-    budget.take(table.name, table.columns.size(), items.size());
+    budget.take(table.name, table.columns.size(), items.size(), table.columns.size() * items.size());
     for (const XNode* item : items) {
         std::string link;
         if (const XNode* l = item->child(QStringLiteral("link"))) {
@@ -195,7 +197,9 @@ std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArra
     selectPath(*root, steps, 0, false, records);
     QStringList columns;
     QSet<QString> seen;  // a record's every name looked up once, not against the list
+    std::size_t given = 0;
     for (const XNode* r : records) {
+        given += r->attributes.size() + r->children.size();
         for (const auto& [name, value] : r->attributes)
             if (const QString column = QLatin1Char('@') + name; !seen.contains(column)) {
                 seen.insert(column);
@@ -207,7 +211,7 @@ std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArra
                 columns << c->name;
             }
     }
-    budget.take("Table1", std::size_t(columns.size()), records.size());
+    budget.take("Table1", std::size_t(columns.size()), records.size(), given);
     DataTable table{"Table1", {}, {}};
     for (const QString& c : columns)
         table.columns.push_back(c.toStdString());
@@ -240,10 +244,10 @@ std::vector<DataTable> parseLines(const QString& text, CellBudget& budget)
             piece.chop(1);
         if (piece.trimmed().isEmpty())
             continue;
-        budget.takeRead(table.rows.size() + 1);
+        budget.takeRead(table.rows.size() + 1, table.rows.size() + 1);
         table.rows.push_back({piece.toString().toStdString()});
     }
-    budget.take(table.name, 1, table.rows.size());
+    budget.take(table.name, 1, table.rows.size(), table.rows.size());
     return {std::move(table)};
 }
 
@@ -287,26 +291,44 @@ std::vector<DataTable> parseDataSource(const DataSource& source, const QByteArra
     return tables;
 }
 
-void CellBudget::take(const std::string& table, std::size_t columns, std::size_t rows)
+namespace {
+
+const char* const kPaddingCap = "; a table is padded to at most 64 times those";
+
+// The most cells `given` cells of a file may be padded to.
+std::size_t paddedAtMost(std::size_t given)
+{
+    return std::max(kMinPaddedCells, given > kMaxDataCells ? kMaxDataCells : given * kMaxDataPadding);
+}
+
+}  // namespace
+
+void CellBudget::take(const std::string& table, std::size_t columns, std::size_t rows, std::size_t given)
 {
     // Compared without a product that could overflow.
-    if (columns == 0 || rows <= (kMaxDataCells - used_) / columns) {
+    const bool fits = columns == 0 || rows <= (kMaxDataCells - used_) / columns;
+    if (fits && (columns == 0 || rows <= paddedAtMost(given) / columns)) {
         used_ += columns * rows;
         return;
     }
     const std::string cells = rows > std::numeric_limits<std::size_t>::max() / columns ? std::string("more than ") + std::to_string(kMaxDataCells)
                                                                                        : std::to_string(columns * rows);
-    throw std::runtime_error("The table \"" + table + "\" takes " + cells + " cells (" + std::to_string(columns) +
-                             " columns × " + std::to_string(rows) + " rows)" +
-                             (used_ > 0 ? " beside the " + std::to_string(used_) + " of other tables" : std::string()) +
-                             "; a data source holds at most " + std::to_string(kMaxDataCells) + " cells");
+    const std::string shape = "The table \"" + table + "\" takes " + cells + " cells (" + std::to_string(columns) +
+                              " columns × " + std::to_string(rows) + " rows)";
+    if (!fits)
+        throw std::runtime_error(shape + (used_ > 0 ? " beside the " + std::to_string(used_) + " of other tables" : std::string()) +
+                                 "; a data source holds at most " + std::to_string(kMaxDataCells) + " cells");
+    throw std::runtime_error(shape + " for the " + std::to_string(given) + " its file gives" + kPaddingCap);
 }
 
-void CellBudget::takeRead(std::size_t cells)
+void CellBudget::takeRead(std::size_t cells, std::size_t given)
 {
     if (cells > kMaxDataCells - used_)
         throw std::runtime_error("The file holds more than " + std::to_string(kMaxDataCells - used_) +
                                  " cells; a data source holds at most " + std::to_string(kMaxDataCells) + " cells");
+    if (cells > paddedAtMost(given))
+        throw std::runtime_error("The file's rows take " + std::to_string(cells) + " cells for the " + std::to_string(given) +
+                                 " it gives" + kPaddingCap);
 }
 
 const std::string& CellBudget::takeText(const std::string& cell)
@@ -328,7 +350,8 @@ CellRows parseCsv(const QString& text, QChar delimiter, CellBudget& budget)
     std::size_t cells = 0;
     const qsizetype n = text.size();
     const auto endField = [&] {
-        budget.takeRead(++cells);
+        ++cells;
+        budget.takeRead(cells, cells);
         row.push_back(field.toStdString());
         field.clear();
     };
@@ -377,10 +400,12 @@ DataTable tableFromRows(const std::string& name, CellRows rows, bool header, Cel
     DataTable table{name, {}, {}};
     if (rows.empty())
         return table;
-    std::size_t width = 0;
-    for (const auto& r : rows)
+    std::size_t width = 0, given = 0;
+    for (const auto& r : rows) {
         width = std::max(width, r.size());
-    budget.take(name, width, rows.size() - (header ? 1 : 0));
+        given += r.size();
+    }
+    budget.take(name, width, rows.size() - (header ? 1 : 0), given);
     const auto numbered = [](std::size_t i) { return "Column" + std::to_string(i + 1); };
     auto first = rows.begin();
     if (header) {

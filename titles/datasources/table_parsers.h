@@ -23,6 +23,11 @@ using CellRows = std::vector<std::vector<std::string>>;
 // long line, or records with distinct keys, would otherwise be padded to
 // gigabytes. Past it the load fails, naming the cap, before the table is made.
 inline constexpr std::size_t kMaxDataCells = 1000000;
+// A table is padded to at most this many times the cells its file gives it
+// (or to kMinPaddedCells, for the small tables of sparse files): else a
+// file of a few KB would make tens of MB of empty cells within the cap.
+inline constexpr std::size_t kMaxDataPadding = 64;
+inline constexpr std::size_t kMinPaddedCells = 65536;
 // The text one load's cells may hold in all: a workbook's cell names a
 // shared string, an XML record's cell a child's whole text, and either
 // may be taken many times over from one place in the file.
@@ -31,14 +36,16 @@ inline constexpr std::size_t kMaxDataTextBytes = std::size_t(64) << 20;
 // The cells one load's tables have taken so far.
 class CellBudget {
 public:
-    // Counts a table of that shape (or the part of one made so far);
-    // throws std::runtime_error naming the cap past it: "The table "t"
-    // takes 25005000 cells (5001 columns × 5000 rows); a data source holds
-    // at most 1000000 cells".
-    void take(const std::string& table, std::size_t columns, std::size_t rows);
-    // Whether `cells` read so far, before they are a table, fit beside what
-    // was taken; throws as take() does past the cap.
-    void takeRead(std::size_t cells);
+    // Counts a table of that shape (or the part of one made so far), of
+    // which the file gave `given` cells; throws std::runtime_error naming
+    // the cap past it: "The table "t" takes 25005000 cells (5001 columns ×
+    // 5000 rows); a data source holds at most 1000000 cells", or "… for the
+    // 290 its file gives; a table is padded to at most 64 times those".
+    void take(const std::string& table, std::size_t columns, std::size_t rows, std::size_t given);
+    // Whether `cells` read so far, before they are a table (`given` of them
+    // from the file, the rest filling up to a cell's column), fit beside
+    // what was taken; throws as take() does past a cap.
+    void takeRead(std::size_t cells, std::size_t given);
     // Counts the text of a cell; throws std::runtime_error past
     // kMaxDataTextBytes ("The cells hold more than 64 MB of text; a data
     // source holds at most 64 MB").

@@ -106,7 +106,7 @@ QString cellValue(const XNode& cell, const std::vector<QString>& shared)
 CellRows sheetRows(const XNode& root, const std::vector<QString>& shared, CellBudget& budget)
 {
     CellRows rows;
-    std::size_t cellsRead = 0;  // with the empty cells before each one set
+    std::size_t cellsRead = 0, cellsSet = 0;  // with the empty cells before each one set; those set
     for (const XNode* row : anywhere(root, "row")) {
         std::vector<std::string> cells;
         for (const auto& c : row->children) {
@@ -117,8 +117,9 @@ CellRows sheetRows(const XNode& root, const std::vector<QString>& shared, CellBu
                 column = int(cells.size());
             if (column >= kMaxXlsxColumns)
                 throw std::runtime_error("A row holds more than " + std::to_string(kMaxXlsxColumns) + " cells");
+            ++cellsSet;
             if (std::size_t(column) >= cells.size()) {
-                budget.takeRead(cellsRead += std::size_t(column) + 1 - cells.size());
+                budget.takeRead(cellsRead += std::size_t(column) + 1 - cells.size(), cellsSet);
                 cells.resize(std::size_t(column) + 1);
             }
             cells[std::size_t(column)] = budget.takeText(cellValue(*c, shared).toStdString());
