@@ -36,7 +36,7 @@ for _ in $(seq 1 100); do curl -sf "http://127.0.0.1:$port/page.html" >/dev/null
 for run in $(seq 1 "$runs") held; do
     dir=$work/run$run
     mkdir -p "$dir/data"
-    cp "$here/settings.json" "$dir/data/settings.json"
+    own_ports_settings "$here/settings.json" "$dir/data/settings.json"
     echo "http://127.0.0.1:$port/page.html" >"$dir/page-url.txt"
     [ "$run" = held ] && touch "$dir/hold-end"
     start_program "$dir" "$kavren" --eval "$here/quit_browser/shown.js" --eval-wait 0
