@@ -89,13 +89,7 @@ programs: deps $(BUILD_DIR)/build.ninja
 # which needed it; one failing twice fails the suite. No test should need
 # it: a rerun named here is a fault to find (docs/testing.md).
 CTEST = $(XRUN) ctest --output-on-failure -j $(TEST_JOBS) --timeout 600
-# A build folder that has never run its tests starts from the times the
-# tests took on two busy cores (tests/test_costs.txt, ctest's cost list):
-# ctest starts the longest first, where without it a long test started
-# late held the run's end. Later runs keep ctest's own figures.
-COSTS = $(BUILD_DIR)/Testing/Temporary/CTestCostData.txt
 test: build
-	@[ -s $(COSTS) ] || { mkdir -p $(dir $(COSTS)) && cp tests/test_costs.txt $(COSTS); }
 	cd $(BUILD_DIR) && { $(CTEST) || { \
 		failed=Testing/Temporary/LastTestsFailed.log; [ -s $$failed ] || exit 1; \
 		n=$$(wc -l <$$failed); echo "make test: once more: $$(cut -d: -f2 $$failed | tr '\n' ' ')"; \
