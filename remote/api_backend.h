@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,6 +49,14 @@ struct ApiBackend {
     // Calls the listeners on every tally change and every changed activator
     // for as long as `receiver` lives. Unset: no events.
     std::function<void(QObject* receiver, TallyListener, ActsListener)> subscribe;
+    // A number that moves with every change of the show or the settings
+    // announced (the store's serial). Unset: every reading counts as moved.
+    std::function<std::uint64_t()> serial;
+    // Calls `changed` after changes of the show (at most once per
+    // event-loop turn) and of the save failures, and `settingsChanged` as the
+    // settings change, for as long as `receiver` lives. Unset: no events.
+    std::function<void(QObject* receiver, std::function<void()> changed, std::function<void()> settingsChanged)>
+        watch;
 
     // The meter levels of an input, the master or a bus. Unset: 0 and 0.
     MeterReader meters;
@@ -73,6 +82,7 @@ struct ApiBackend {
     std::function<std::vector<SaveFailure>()> saveFailures;
 };
 
+// Servers reading the published state follow the new one at once.
 void setApiBackend(ApiBackend backend);
 const ApiBackend& apiBackend();
 

@@ -30,6 +30,13 @@ net::ApiBackend controlApiBackend(Engine& engine)
                 QObject::connect(&engine, &Engine::tallyChanged, receiver, std::move(onTally));
                 QObject::connect(&engine, &Engine::acts, receiver, std::move(onActs));
             },
+        .serial = [&store] { return store.serial(); },
+        .watch =
+            [&store](QObject* receiver, std::function<void()> changed, std::function<void()> settingsChanged) {
+                QObject::connect(&store, &Store::changed, receiver, changed);
+                QObject::connect(&store.saveReports, &SaveReports::changed, receiver, changed);
+                QObject::connect(&store, &Store::settingsChanged, receiver, std::move(settingsChanged));
+            },
         .meters = {.input =
                        [&engine](const std::string& key) -> net::MeterLevels {
                            const StereoLevel level = engine.audioMix().inputLevel(key);

@@ -7,6 +7,7 @@
 #include "remote/http_connection.h"
 #include "remote/http_origin.h"
 #include "remote/http_reply.h"
+#include "remote/state_publisher.h"
 #include "platform/port_connections.h"
 #include "platform/tcp_peer_user.h"
 #include "model/text.h"
@@ -277,6 +278,7 @@ bool HttpServer::start(const WebSettings& settings, const QString& webRoot, cons
         qWarning("HTTP server: the listen backlog stays at the library's default");
     port_ = bound;
     pool_ = std::move(pool);
+    stateReader_ = std::make_unique<StateReader>();  // published before the first request
     server_ = std::move(server);
     listener_ = std::thread([library = server_.get()] { library->listen_after_bind(); });
     return true;
@@ -293,6 +295,7 @@ void HttpServer::stop()
         listener_.join();
     server_.reset();
     pool_.reset();
+    stateReader_.reset();
     port_ = 0;
 }
 
