@@ -60,6 +60,10 @@ struct ApiBackend {
 
     // The meter levels of an input, the master or a bus. Unset: 0 and 0.
     MeterReader meters;
+    // The same for a reader on any thread, for as long as it is kept: the
+    // levels as `meters` would read them when asked. Made on the GUI
+    // thread. Unset: such a reader has what `meters` read as it was made.
+    std::function<MeterReader()> tickMeters;
 
     // The compositor, with the GPU made current on the calling thread; null
     // without one. Unset: no pictures.

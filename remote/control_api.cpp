@@ -47,6 +47,18 @@ net::ApiBackend controlApiBackend(Engine& engine)
                            const StereoLevel level = engine.audioMix().busLevels(bus);
                            return {level.left, level.right};
                        }},
+        .tickMeters = [&engine]() -> net::MeterReader {
+            const std::shared_ptr<const TickLevels> levels = engine.audioMix().tickLevels();
+            return {.input =
+                        [levels](const std::string& key) -> net::MeterLevels {
+                            const StereoLevel level = levels->input(key);
+                            return {level.left, level.right};
+                        },
+                    .bus = [levels](AudioBusId bus) -> net::MeterLevels {
+                        const StereoLevel level = levels->bus(bus);
+                        return {level.left, level.right};
+                    }};
+        },
         .compositor = [&engine]() -> Compositor* {
             return engine.devices().makeGpuCurrent() ? engine.devices().compositor() : nullptr;
         },

@@ -10,6 +10,7 @@
 #include "remote/state_publisher.h"
 #include "platform/port_connections.h"
 #include "platform/tcp_peer_user.h"
+#include "platform/thread_qos.h"
 #include "model/text.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QtGlobal>
 #include <chrono>
 #include <utility>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -280,7 +282,12 @@ bool HttpServer::start(const WebSettings& settings, const QString& webRoot, cons
     pool_ = std::move(pool);
     stateReader_ = std::make_unique<StateReader>();  // published before the first request
     server_ = std::move(server);
-    listener_ = std::thread([library = server_.get()] { library->listen_after_bind(); });
+    listener_ = std::thread([library = server_.get()] {
+        // Of the workers' class and name: the accept is the first step of every answer.
+        setThreadQos(ThreadGui);
+        pthread_setname_np(pthread_self(), "kvn-http");
+        library->listen_after_bind();
+    });
     return true;
 }
 

@@ -55,8 +55,14 @@ StateSnapshot::~StateSnapshot() = default;
 std::shared_ptr<const StateSnapshot> StateSnapshot::take(Parts parts)
 {
     const ApiBackend& backend = apiBackend();
-    return of(currentShow(), backend.tally ? backend.tally() : std::string(), backend.meters,
-              backend.saveFailures ? backend.saveFailures() : std::vector<SaveFailure>(), std::move(parts));
+    std::shared_ptr<StateSnapshot> made(new StateSnapshot(
+        currentShow(), backend.tally ? backend.tally() : std::string(),
+        backend.saveFailures ? backend.saveFailures() : std::vector<SaveFailure>(), std::move(parts)));
+    if (backend.tickMeters)
+        made->meters_ = backend.tickMeters();
+    else
+        made->keepLevels(backend.meters);
+    return made;
 }
 
 std::shared_ptr<const StateSnapshot> StateSnapshot::of(const ProductionState& show, std::string tally,
@@ -65,29 +71,35 @@ std::shared_ptr<const StateSnapshot> StateSnapshot::of(const ProductionState& sh
 {
     std::shared_ptr<StateSnapshot> made(
         new StateSnapshot(show, std::move(tally), std::move(saveFailures), std::move(parts)));
-    // The levels of the moment, read as the document reads them: an input's
-    // only when it has sound.
+    made->keepLevels(meters);
+    return made;
+}
+
+// Read as the document reads them: an input's only when it has sound.
+void StateSnapshot::keepLevels(const MeterReader& meters)
+{
     if (meters.input) {
-        for (const InputState& input : made->show_->inputs)
+        inputLevels_.reserve(show_->inputs.size());
+        for (const InputState& input : show_->inputs)
             if (input.hasAudio)
-                made->inputMeters_.try_emplace(input.key, meters.input(input.key));
+                inputLevels_.try_emplace(input.key, meters.input(input.key));
     }
     if (meters.bus) {
         for (const AudioBusId bus : kMixBuses)
-            made->busMeters_[std::size_t(bus.mixIndex())] = meters.bus(bus);
+            busLevels_[std::size_t(bus.mixIndex())] = meters.bus(bus);
     }
-    return made;
+    meters_.input = [this](const std::string& key) {
+        const auto found = inputLevels_.find(key);
+        return found == inputLevels_.end() ? MeterLevels{} : found->second;
+    };
+    meters_.bus = [this](AudioBusId bus) { return busLevels_[std::size_t(bus.mixIndex())]; };
 }
 
 StateXmlText StateSnapshot::xml() const { return xmlAt(XmlStateTime::clock()); }
 
 StateXmlText StateSnapshot::xmlAt(XmlStateTime time) const
 {
-    time.meters.input = [this](const std::string& key) {
-        const auto found = inputMeters_.find(key);
-        return found == inputMeters_.end() ? MeterLevels{} : found->second;
-    };
-    time.meters.bus = [this](AudioBusId bus) { return busMeters_[std::size_t(bus.mixIndex())]; };
+    time.meters = meters_;
     time.saveFailures = saveFailures_;
     return stateXmlText(*show_, parts_.settings ? *parts_.settings : defaultSettings(), time, parts_.lists);
 }

@@ -41,14 +41,15 @@ public:
         std::shared_ptr<ListXmlCache> lists;  // the texts of the Lists' items
     };
 
-    // The API backend's show, tally, meter levels and save failures now,
-    // with `parts`. Copies the inputs (a List's items are shared, not
-    // copied) and none of what the documents leave out (play lists, data
-    // sources' tables, the inputs kept for undo, the modules' data). GUI
-    // thread.
+    // The API backend's show, tally and save failures now, with `parts`,
+    // and its meters beside the GUI thread (the levels as they are when a
+    // document is written), else the levels now. Copies the inputs (a List's items are
+    // shared, not copied) and none of what the documents leave out (play
+    // lists, data sources' tables, the inputs kept for undo, the modules'
+    // data). GUI thread.
     static std::shared_ptr<const StateSnapshot> take(Parts parts);
-    // The same of a given show and its run-time values. Any thread that
-    // owns its arguments.
+    // The same of a given show and its run-time values, the levels those
+    // `meters` reads now. Any thread that owns its arguments.
     static std::shared_ptr<const StateSnapshot> of(const ProductionState& show, std::string tally,
                                                    const MeterReader& meters, std::vector<SaveFailure> saveFailures,
                                                    Parts parts);
@@ -56,11 +57,11 @@ public:
     StateSnapshot(const StateSnapshot&) = delete;
     StateSnapshot& operator=(const StateSnapshot&) = delete;
 
-    // The XML state document, the recording's duration and the replay
-    // timecodes of the calling moment. Any thread.
+    // The XML state document, the recording's duration, the replay
+    // timecodes and the meter levels of the calling moment. Any thread.
     StateXmlText xml() const;
-    // The same at `moment`, its meter levels and save failures those of
-    // the snapshot. Any thread.
+    // The same at `moment`, its meter levels and save failures the
+    // snapshot's. Any thread.
     StateXmlText xmlAt(XmlStateTime moment) const;
     // /statejson, /titlesjson, /shortcutsjson and /api/functions, each
     // written by the first request that asks for it. Any thread.
@@ -82,12 +83,15 @@ private:
     StateSnapshot(const ProductionState& show, std::string tally, std::vector<SaveFailure> saveFailures,
                   Parts parts);
     template <class Write> const std::string& written(Written& slot, Write write) const;
+    // Keeps the levels `meters` reads now.
+    void keepLevels(const MeterReader& meters);
 
     std::unique_ptr<const ProductionState> show_;  // what the documents read of the show
     std::string tally_;
     std::vector<SaveFailure> saveFailures_;
-    std::unordered_map<std::string_view, MeterLevels> inputMeters_;  // by the keys in *show_
-    std::array<MeterLevels, 8> busMeters_{};                          // by mix index
+    MeterReader meters_;  // any thread
+    std::unordered_map<std::string_view, MeterLevels> inputLevels_;  // kept levels, by the keys in *show_
+    std::array<MeterLevels, 8> busLevels_{};                          // by mix index
     Parts parts_;
     mutable Written inputs_, titles_, shortcuts_, functions_;
 };

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <thread>
 
 namespace kvn::net {
@@ -61,6 +62,33 @@ TEST(StatePublisher, PublishesOncePerChangeAndSharesWhatStayed)
         EXPECT_TRUE(serveUntil([] { return publishedState()->tally() == "21"; }));
     }
     EXPECT_EQ(publishedState(), nullptr) << "let go with the last reader";
+}
+
+// The levels move every frame while the show may stay: a document of the
+// published state has them as the tick read them last, not as they were
+// when the state was published.
+TEST(StatePublisher, MeterLevelsAreThoseOfTheLastTick)
+{
+    test::ProgramDouble program;
+    program.show = test::fixtureShow();
+    auto level = std::make_shared<std::atomic<double>>(0.25);
+    ApiBackend backend = apiBackend();
+    backend.tickMeters = [level] {
+        return MeterReader{.input = [level](const std::string&) { return MeterLevels{level->load(), 0}; },
+                           .bus = [level](AudioBusId) { return MeterLevels{0, level->load()}; }};
+    };
+    setApiBackend(backend);
+    const StateReader reader;
+    const std::shared_ptr<const StateSnapshot> state = publishedState();
+    const auto meters = [&] {
+        const std::string xml = state->xml().join();
+        return xpathText(xml, "vmix/inputs/input[2]/@meterF1").value_or("none") + " " +
+               xpathText(xml, "vmix/audio/master/@meterF2").value_or("none");
+    };
+    EXPECT_EQ(meters(), "0.25 0.25");
+    level->store(0.5);
+    EXPECT_EQ(meters(), "0.5 0.5");
+    EXPECT_EQ(publishedState(), state) << "nothing was published meanwhile";
 }
 
 // Calls that change the show as a store's patch does: the change counted
