@@ -7,7 +7,6 @@
 #include "remote/state_xml.h"
 
 #include <QObject>
-#include <QTimer>
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -75,13 +74,13 @@ private:
         if (backend.watch)
             backend.watch(
                 watcher_.get(), [this] { publish(); }, [this] { settingsMoved_ = true; });
-        // The tally moves inside the frame tick: published once the tick is over.
+        // Published before the servers push the new tally to their subscribers.
         if (backend.subscribe)
             backend.subscribe(
                 watcher_.get(),
                 [this](const QString&) {
                     tallyMoved_ = true;
-                    publishSoon();
+                    publish();
                 },
                 [](const QString&, int, const QString&) {});
         settings_.reset();
@@ -92,21 +91,9 @@ private:
     void forget()
     {
         watcher_.reset();
-        queued_ = false;
         current_.store(nullptr);
         settings_.reset();
         functions_.reset();
-    }
-
-    void publishSoon()
-    {
-        if (queued_ || !watcher_)
-            return;
-        queued_ = true;
-        QTimer::singleShot(0, watcher_.get(), [this] {
-            queued_ = false;
-            publish();
-        });
     }
 
     int readers_ = 0;
@@ -117,7 +104,6 @@ private:
     std::shared_ptr<const std::vector<FunctionInfo>> functions_;
     bool tallyMoved_ = false;
     bool settingsMoved_ = false;
-    bool queued_ = false;
 };
 
 // Lives until the process ends: a server thread may read it during exit.

@@ -6,7 +6,8 @@
 // values it moves a few times a second), and again wherever a server hands
 // back what it ran there (a named function), so that its caller's next read
 // shows what the call did. A read takes the state last published and never
-// waits for the GUI thread, however long that is busy.
+// waits for the GUI thread, however long that is busy: what the GUI thread
+// changed in the event-loop turn it is still in shows once it is out.
 #include <memory>
 
 namespace kvn::net {

@@ -56,10 +56,10 @@ TEST(StatePublisher, PublishesOncePerChangeAndSharesWhatStayed)
         EXPECT_NE(third->parts().settings, second->parts().settings);
         EXPECT_NE(third->shortcutsJson().find("\"fn\":\"Fade\""), std::string::npos);
 
-        // The tally moves inside the frame tick: published on the next turn.
+        // Published as the tally moves, before any server pushes it.
         program.tally = "21";
         Q_EMIT program.events.tallyChanged(QStringLiteral("21"));
-        EXPECT_TRUE(serveUntil([] { return publishedState()->tally() == "21"; }));
+        EXPECT_EQ(publishedState()->tally(), "21");
     }
     EXPECT_EQ(publishedState(), nullptr) << "let go with the last reader";
 }
