@@ -57,18 +57,6 @@ api_window() {
                    (p99 == "" || q <= p99))
         }'
 }
- -v gui="${7:-}" '
-        $1 == "timeout" { timeouts++; next }
-        { ++n; if ($NF > worst) worst = $NF; if ($1 > wall) wall = $1 }
-        NF == 3 { ran = 1; if ($2 > run) run = $2 }
-        END {
-            printf "/api %s: %d answers, %d timeouts, worst %.3f s of its own (%.3f s of the wall clock)%s\n",
-                   what, n, timeouts, worst, wall, ran ? sprintf(", GUI thread ran %.4f s at most", run) : ""
-            if (n < least) { print "too few /api answers" > "/dev/stderr"; exit 1 }
-            if (gui != "" && !ran) { print "no GUI thread times" > "/dev/stderr"; exit 1 }
-            exit !(timeouts == 0 && worst <= most && (gui == "" || run <= gui))
-        }'
-}
 
 # api_poller_peers start|stop [<pid file>]: all of a peer script whose one
 # peer is this judge, run in WORK: "start" puts a free port for the
