@@ -15,6 +15,9 @@
 #   api_poller.py <port> <times file> [<pid file> [<marks file>]]
 import http.client, os, re, sys, time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_times import gui_times_ns, named_threads, own_times_ns, program_pid, waited_ns
+
 port, times = int(sys.argv[1]), sys.argv[2]
 pid_file = sys.argv[3] if len(sys.argv) > 3 else ""
 marks = sys.argv[4] if len(sys.argv) > 4 else ""
@@ -25,57 +28,13 @@ except OSError:
 TITLE = re.compile(rb'<input [^>]*?title="([^"]*)"')
 
 
-def schedstat(path):
-    """Time on a processor and in the run queue so far, in ns."""
-    try:
-        with open(path) as stat:
-            run, wait = stat.read().split()[:2]
-            return int(run), int(wait)
-    except (OSError, ValueError):
-        return None
-
-
-def program_pid():
-    try:
-        with open(pid_file) as f:
-            return f.read().strip() or None
-    except OSError:
-        return None
-
-
-def workers(pid):
-    """The schedstat files of the program's HTTP workers."""
-    found = []
-    try:
-        tasks = os.listdir("/proc/%s/task" % pid)
-    except OSError:
-        return found
-    for tid in tasks:
-        try:
-            with open("/proc/%s/task/%s/comm" % (pid, tid)) as comm:
-                if comm.read().strip() == "kvn-http":
-                    found.append("/proc/%s/task/%s/schedstat" % (pid, tid))
-        except OSError:
-            pass
-    return found
-
-
-def waits(files):
-    total = 0
-    for path in files:
-        stat = schedstat(path)
-        if stat:
-            total += stat[1]
-    return total
-
-
 answered = False
 while True:
-    pid = program_pid() if pid_file else None
-    pool = workers(pid) if pid else []
-    gui_before = schedstat("/proc/%s/task/%s/schedstat" % (pid, pid)) if pid else None
-    pool_before = waits(pool)
-    own_before = schedstat("/proc/thread-self/schedstat")
+    pid = program_pid(pid_file) if pid_file else None
+    pool = named_threads(pid, "kvn-http") if pid else []
+    gui_before = gui_times_ns(pid) if pid else None
+    pool_before = waited_ns(pool)
+    own_before = own_times_ns()
     sent = time.monotonic()
     status, body = None, b""
     try:
@@ -88,9 +47,10 @@ while True:
         status = "timeout" if isinstance(error, TimeoutError) or "timed out" in str(error) else None
     got = time.monotonic()
     took = got - sent
-    own_after = schedstat("/proc/thread-self/schedstat")
-    gui_after = schedstat("/proc/%s/task/%s/schedstat" % (pid, pid)) if pid else None
-    pool_after = waits(pool + [f for f in workers(pid) if f not in pool]) if pid else 0
+    own_after = own_times_ns()
+    gui_after = gui_times_ns(pid) if pid else None
+    # A worker started meanwhile waited within the call alone.
+    pool_after = waited_ns(pool + [f for f in named_threads(pid, "kvn-http") if f not in pool]) if pid else 0
     if status == 200:
         answered = True
         with open(times, "a") as out:

@@ -79,3 +79,28 @@ api_poller_peers() {
     start_api_poller "$port" "$work/api-times.txt" "${2:-}"
     echo "HTTP port $port"
 }
+
+# busy_api_poller_peers start|stop [<marks file>]: the peers of a script
+# whose program runs on two cores beside a CPU hog (busy_two_cores.sh,
+# from WORK/load-start on) while this judge asks its /api
+# (WORK/api-times.txt, with the program's own time once the script wrote
+# WORK/program-pid.txt, and the marks file when told), run in WORK. Port
+# and cores in WORK/test-peers.json.
+busy_api_poller_peers() {
+    local here work dir cores port
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    work=$(pwd)
+    dir=$work/peers
+    if [ "$1" = stop ]; then
+        api_poller_peers stop
+        bash "$here/busy_two_cores.sh" stop
+        return
+    fi
+    bash "$here/busy_two_cores.sh" start || return 1
+    cores=$(sed 's/.*"cores": "\([^"]*\)".*/\1/' "$work/test-peers.json")
+    . "$here/free_port.sh"
+    port=$(free_port)
+    echo "{\"http\": {\"port\": $port}, \"cores\": \"$cores\"}" >"$work/test-peers.json"
+    start_api_poller "$port" "$work/api-times.txt" "$work/program-pid.txt" "${2:-}"
+    echo "HTTP port $port"
+}
