@@ -53,17 +53,19 @@ public:
             followed ? std::optional<std::uint64_t>(backend.serial()) : std::nullopt;
         const std::vector<FunctionInfo>& catalog = functionCatalog();
         const bool catalogGrew = !functions_ || functions_->size() != catalog.size();
-        if (current_.load() && serial && serial == serial_ && !tallyMoved_ && !settingsMoved_ && !catalogGrew)
+        // The tally moves inside the frame tick, unannounced: it is compared.
+        std::string tally = backend.tally ? backend.tally() : std::string();
+        const std::shared_ptr<const StateSnapshot> last = current_.load();
+        if (last && serial && serial == serial_ && last->tally() == tally && !settingsMoved_ && !catalogGrew)
             return;
         if (settingsMoved_ || !followed || !settings_)
             settings_ = std::make_shared<const AppSettings>(currentSettings());
         if (catalogGrew)  // the registry only grows, while the modules start
             functions_ = std::make_shared<const std::vector<FunctionInfo>>(catalog);
         keepListXmlOf(currentShow());
-        std::shared_ptr<const StateSnapshot> made = StateSnapshot::take({settings_, functions_, showListXml()});
-        current_.store(std::move(made));
+        current_.store(StateSnapshot::take(std::move(tally), {settings_, functions_, showListXml()}));
         serial_ = serial;
-        tallyMoved_ = settingsMoved_ = false;
+        settingsMoved_ = false;
     }
 
 private:
@@ -74,15 +76,9 @@ private:
         if (backend.watch)
             backend.watch(
                 watcher_.get(), [this] { publish(); }, [this] { settingsMoved_ = true; });
-        // Published before the servers push the new tally to their subscribers.
         if (backend.subscribe)
             backend.subscribe(
-                watcher_.get(),
-                [this](const QString&) {
-                    tallyMoved_ = true;
-                    publish();
-                },
-                [](const QString&, int, const QString&) {});
+                watcher_.get(), [this](const QString&) { publish(); }, [](const QString&, int, const QString&) {});
         settings_.reset();
         serial_.reset();
         publish();
@@ -102,7 +98,6 @@ private:
     std::optional<std::uint64_t> serial_;  // the backend's at the last publish
     std::shared_ptr<const AppSettings> settings_;
     std::shared_ptr<const std::vector<FunctionInfo>> functions_;
-    bool tallyMoved_ = false;
     bool settingsMoved_ = false;
 };
 

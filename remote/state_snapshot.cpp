@@ -52,12 +52,12 @@ StateSnapshot::StateSnapshot(const ProductionState& show, std::string tally, std
 
 StateSnapshot::~StateSnapshot() = default;
 
-std::shared_ptr<const StateSnapshot> StateSnapshot::take(Parts parts)
+std::shared_ptr<const StateSnapshot> StateSnapshot::take(std::string tally, Parts parts)
 {
     const ApiBackend& backend = apiBackend();
     std::shared_ptr<StateSnapshot> made(new StateSnapshot(
-        currentShow(), backend.tally ? backend.tally() : std::string(),
-        backend.saveFailures ? backend.saveFailures() : std::vector<SaveFailure>(), std::move(parts)));
+        currentShow(), std::move(tally), backend.saveFailures ? backend.saveFailures() : std::vector<SaveFailure>(),
+        std::move(parts)));
     if (backend.tickMeters)
         made->meters_ = backend.tickMeters();
     else

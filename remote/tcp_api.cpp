@@ -556,6 +556,7 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
 
 void TcpApi::onTally(const QString& tally)
 {
+    publishState();  // a subscriber may read the state next, over HTTP too
     const QByteArray bytes = tallyLine(tally);
     for (auto& [socket, client] : clients_)
         if (client.tally)
@@ -564,6 +565,7 @@ void TcpApi::onTally(const QString& tally)
 
 void TcpApi::onActs(const QString& name, int index, const QString& value)
 {
+    publishState();
     const QByteArray bytes = actsLine(name, index, value);
     for (auto& [socket, client] : clients_)
         if (client.acts)

@@ -15,13 +15,10 @@ function apiXml() {
     waitFor(function () { return kvn.fileExists("resp-" + n + ".txt"); }, 30000, "curl's answer " + n);
     return kvn.readFile("resp-" + n + ".txt");
 }
-// The first <text> of the input with that key in /api; null while /api
-// does not have the input (it shows what the GUI thread published, once
-// the script has let it return to its events).
+// The first <text> of the input with that key in /api.
 function fieldText(xml, key) {
     var input = new RegExp('<input key="' + key + '"[^>]*>([\\s\\S]*?)</input>').exec(xml);
-    if (!input)
-        return null;
+    expectTrue(input, "no input " + key + " in /api");
     var text = /<text [^>]*>([^<]*)<\/text>/.exec(input[1]);
     return text ? text[1] : null;
 }
@@ -65,7 +62,6 @@ var left = seconds(fieldText(after, two));
 expectTrue(left > 0 && left <= 30, "clock 2 shows " + fieldText(after, two) + " to its end");
 expectTrue(seconds(fieldText(before, two)) - left >= 1, "clock 2 counts down");
 [text, three].forEach(function (key) {
-    expectTrue(after.indexOf('<input key="' + key + '"') >= 0, "no input " + key + " in /api");
     expectTrue(!/^\d\d:\d\d:\d\d$/.test(fieldText(after, key) || ""), "the input of params " + key + " was written");
 });
 "production clocks ok";

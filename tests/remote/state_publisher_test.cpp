@@ -56,10 +56,14 @@ TEST(StatePublisher, PublishesOncePerChangeAndSharesWhatStayed)
         EXPECT_NE(third->parts().settings, second->parts().settings);
         EXPECT_NE(third->shortcutsJson().find("\"fn\":\"Fade\""), std::string::npos);
 
-        // Published as the tally moves, before any server pushes it.
+        // Published as the tally moves; and, moved unannounced inside the
+        // frame tick, by the next publish asked for (a server about to push it).
         program.tally = "21";
         Q_EMIT program.events.tallyChanged(QStringLiteral("21"));
         EXPECT_EQ(publishedState()->tally(), "21");
+        program.tally = "12";
+        publishState();
+        EXPECT_EQ(publishedState()->tally(), "12");
     }
     EXPECT_EQ(publishedState(), nullptr) << "let go with the last reader";
 }
