@@ -5,11 +5,10 @@
 // one-shot render stall and a busy GUI thread).
 #include "harness/test_api.h"
 
-#include "harness/harness_hooks.h"
-
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "engine/running_sources.h"
+#include "harness/harness_hooks.h"
 #include "model/store.h"
 #include "render/compositor.h"
 #include "render/render_graph.h"

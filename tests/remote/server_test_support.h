@@ -63,13 +63,17 @@ struct ProgramDouble {
     }
     ~ProgramDouble() { net::setApiBackend({}); }
 
-    // Announces an edit of `show` or `tally` (a patch of the store's), or
-    // with `settings` of them too.
-    void changed(bool settingsToo = false)
+    // Announces an edit of `show` or `tally`, as a patch of the store's does.
+    void changed()
     {
         ++serial;
-        if (settingsToo)
-            Q_EMIT events.settingsChanged();
+        Q_EMIT events.changed();
+    }
+    // The same for an edit of `settings`.
+    void settingsChanged()
+    {
+        ++serial;
+        Q_EMIT events.settingsChanged();
         Q_EMIT events.changed();
     }
 

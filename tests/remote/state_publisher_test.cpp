@@ -51,7 +51,7 @@ TEST(StatePublisher, PublishesOncePerChangeAndSharesWhatStayed)
         Shortcut web;
         web.fn = "Fade";
         program.settings.shortcuts = {web};
-        program.changed(true);
+        program.settingsChanged();
         const auto third = publishedState();
         EXPECT_NE(third->parts().settings, second->parts().settings);
         EXPECT_NE(third->shortcutsJson().find("\"fn\":\"Fade\""), std::string::npos);
