@@ -42,12 +42,11 @@ public:
     };
 
     // The API backend's show and save failures now, with `tally` (its
-    // tally now) and `parts`,
-    // and its meters beside the GUI thread (the levels as they are when a
-    // document is written), else the levels now. Copies the inputs (a List's items are
-    // shared, not copied) and none of what the documents leave out (play
-    // lists, data sources' tables, the inputs kept for undo, the modules'
-    // data). GUI thread.
+    // tally now), `parts` and its meters for readers beside the GUI thread
+    // (the levels as they are when a document is written), else the levels
+    // now. Copies the inputs (a List's items are shared, not copied) and
+    // none of what the documents leave out (play lists, data sources'
+    // tables, the inputs kept for undo, the modules' data). GUI thread.
     static std::shared_ptr<const StateSnapshot> take(std::string tally, Parts parts);
     // The same of a given show and its run-time values, the levels those
     // `meters` reads now. Any thread that owns its arguments.
