@@ -114,7 +114,7 @@ std::string pointReferencesAt(const std::string& text, const QString& mediaFolde
 
 }  // namespace
 
-void Presets::writeBundleOf(const ProductionState& show, const QString& path)
+void Presets::writeBundleOf(const ProductionState& show, const HeldFile& target, const QString& path)
 {
     Json doc = presetDocument(show, std::nullopt);
     std::map<std::string, QString> media;  // entry name -> file; ordered by name
@@ -149,7 +149,7 @@ void Presets::writeBundleOf(const ProductionState& show, const QString& path)
         error = QString::fromStdString(e.what());
         fail();
     }
-    if (!zip.create(path, &error))
+    if (!zip.create(target, path, &error))
         fail();
     for (const auto& [entry, file] : media)
         if (!zip.addFileStored(entry, file, &error))

@@ -11,6 +11,7 @@
 #include "model/streaming_settings.h"
 #include "model/video_formats.h"
 #include "outputs/disk_room.h"
+#include "outputs/file_names.h"
 #include "outputs/encoder/session.h"
 #include "outputs/encoder/sink.h"
 #include "model/text.h"
@@ -130,14 +131,14 @@ std::vector<FileUse> Streams::filesWritten(int index, std::string StreamingDesti
     return {{.access = FileAccess::Write, .path = *file}};
 }
 
-std::optional<std::string> Streams::fileRefusal(const std::vector<StreamingDestination>& destinations, int index,
-                                                const std::string& file) const
+HeldFile Streams::holdStreamFile(const std::vector<StreamingDestination>& destinations, int index,
+                                    const std::string& file) const
 {
     const StreamingDestination& own = destinations[std::size_t(index)];
     // A rendition streams to Stream 1's address with a key of its own.
     if (index > 0 && own.destination == "Stream 1 Multi-Bitrate")
-        return writeRefusal(parts_.store, {streamTargetValue(own), streamTargetValue(destinations.front())}, file);
-    return writeRefusal(parts_.store, {streamTargetValue(own)}, file);
+        return holdFile(parts_.store, {streamTargetValue(own), streamTargetValue(destinations.front())}, file);
+    return holdFile(parts_.store, {streamTargetValue(own)}, file);
 }
 
 void Streams::start(std::optional<int> index)
@@ -208,11 +209,18 @@ void Streams::start(std::optional<int> index)
             // and never replaces a file.
             if (!sink.live) {
                 const std::string path = sink.url.substr(5);
-                if (const std::optional<std::string> refused = fileRefusal(stored, i, path))
-                    throw ApiError(*refused);
-                requireRoomToRecord(label, QFileInfo(QString::fromStdString(path)).absolutePath().toStdString());
-                const std::string free = parts_.sessions.uniquePath(path);
+                const HeldFile file = holdStreamFile(stored, i, path);
+                if (file.folder->isFolder(file.name))
+                    throw ApiError(label + ": " + path + " is a folder: a stream to a file needs a file's name");
+                // The held folder as the path names it.
+                const QString clean = QDir::cleanPath(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
+                const std::string shownFolder = clean.left(clean.size() - file.name.size() - 1).toStdString();
+                requireRoomToRecord(label, *file.folder, shownFolder);
+                const std::string name = parts_.sessions.freeName(*file.folder, shownFolder, file.name.toStdString());
+                const std::string free = joinPath(shownFolder, name);
                 sink.url = "file:" + free;
+                sink.folder = file.folder;
+                sink.fileName = name;
                 if (free != path)
                     target = free;
             }
