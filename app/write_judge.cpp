@@ -67,10 +67,10 @@ QString below(const HeldFolder& folder, const QString& name)
 HeldFile hold(const Store& store, const std::vector<Caller>& setters, const std::string& file,
                  const std::string& ownFolder)
 {
-    const QFileInfo info(QDir::cleanPath(QFileInfo(QString::fromStdString(file)).absoluteFilePath()));
+    const QFileInfo info(QDir::cleanPath(QString::fromStdString(file)));
     QString why = QStringLiteral("no file is named");
     HeldFolder::Nearest nearest;
-    if (!info.fileName().isEmpty())
+    if (!file.empty() && !info.fileName().isEmpty())
         nearest = HeldFolder::openNearest(info.path(), &why);
     if (nearest.folder && nearest.folder->path().isEmpty())
         why = QStringLiteral("its folder was removed");
@@ -104,14 +104,16 @@ HeldFile holdCallFile(const Store& store, const Caller& caller, const FileUse& u
 HeldFolderPtr holdFolder(const Store& store, std::initializer_list<std::string> values, const std::string& folder,
                          const std::string& failed)
 {
-    const QString absolute = QDir::cleanPath(QFileInfo(QString::fromStdString(folder)).absoluteFilePath());
+    const QString named = QDir::cleanPath(QString::fromStdString(folder));
     const std::vector<Caller> setters = settersOf(store, values);
-    const HeldFolder::Nearest nearest = folder.empty() ? HeldFolder::Nearest{} : HeldFolder::openNearest(absolute);
+    QString why;
+    const HeldFolder::Nearest nearest =
+        folder.empty() ? HeldFolder::Nearest{} : HeldFolder::openNearest(named, &why);
     if (!nearest.folder || nearest.folder->path().isEmpty()) {
         // Judged on its path alone: a refusal says so before the failure does.
         if (std::optional<std::string> refused = refusal(store, setters, folder, {}, Written::Folder))
             throw ApiError(*refused);
-        throw ApiError(failed);
+        throw ApiError(failed + (why.isEmpty() ? std::string() : ": " + why.toStdString()));
     }
     const QString held = nearest.rest.isEmpty() ? nearest.folder->path() : below(*nearest.folder, nearest.rest);
     // Judged before anything is made.

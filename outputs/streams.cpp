@@ -11,7 +11,6 @@
 #include "model/streaming_settings.h"
 #include "model/video_formats.h"
 #include "outputs/disk_room.h"
-#include "outputs/file_names.h"
 #include "outputs/encoder/session.h"
 #include "outputs/encoder/sink.h"
 #include "model/text.h"
@@ -212,12 +211,13 @@ void Streams::start(std::optional<int> index)
                 const HeldFile file = holdStreamFile(stored, i, path);
                 if (file.folder->isFolder(file.name))
                     throw ApiError(label + ": " + path + " is a folder: a stream to a file needs a file's name");
-                // The held folder as the path names it.
-                const QString clean = QDir::cleanPath(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
-                const std::string shownFolder = clean.left(clean.size() - file.name.size() - 1).toStdString();
-                requireRoomToRecord(label, *file.folder, shownFolder);
-                const std::string name = parts_.sessions.freeName(*file.folder, shownFolder, file.name.toStdString());
-                const std::string free = joinPath(shownFolder, name);
+                requireRoomToRecord(label, *file.folder, file.folder->shown().toStdString());
+                const std::string name = parts_.sessions.freeName(*file.folder, file.folder->shown().toStdString(),
+                                                                  file.name.toStdString());
+                // The free name as the path names it.
+                const QString clean = QDir::cleanPath(QString::fromStdString(path));
+                const std::string free = (clean.left(clean.size() - file.name.size()) + QString::fromStdString(name))
+                                             .toStdString();
                 sink.url = "file:" + free;
                 sink.folder = file.folder;
                 sink.fileName = name;

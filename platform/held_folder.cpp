@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -94,6 +95,68 @@ int openBeneath(int at, const QList<QByteArray>& names, int flags, mode_t mode)
     return file;
 }
 
+// errno of a link another account made, which no hold follows.
+constexpr int kForeignLink = -1;
+
+// The absolute `path` opened as a folder (O_PATH) as the kernel would
+// resolve it, but following only the links this user or root owns: a link
+// another account made (or put in place of a folder) anywhere on the path
+// is not followed, so no other account leads a hold elsewhere. -1 with
+// errno set, kForeignLink in `*error` for such a link.
+int openThroughOwnLinks(const QByteArray& path, int* error)
+{
+    constexpr int kMostLinks = 40;
+    QList<QByteArray> pending = path.split('/');
+    int at = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int links = 0;
+    const auto fail = [&](int code, int owned) {
+        if (owned >= 0)
+            ::close(owned);
+        ::close(at);
+        *error = code;
+        errno = code == kForeignLink ? ELOOP : code;
+        return -1;
+    };
+    while (!pending.isEmpty()) {
+        const QByteArray name = pending.takeFirst();
+        if (name.isEmpty() || name == ".")
+            continue;
+        const int next = ::openat(at, name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0)
+            return fail(errno, -1);
+        struct stat st {};
+        if (::fstat(next, &st) != 0)
+            return fail(errno, next);
+        if (S_ISLNK(st.st_mode)) {
+            if (st.st_uid != ::geteuid() && st.st_uid != 0)
+                return fail(kForeignLink, next);
+            char target[PATH_MAX];
+            const ssize_t n = ::readlinkat(next, "", target, sizeof target);
+            ::close(next);
+            if (n <= 0 || n >= ssize_t(sizeof target) || ++links > kMostLinks)
+                return fail(ELOOP, -1);
+            const QByteArray to(target, qsizetype(n));
+            if (to.startsWith('/')) {
+                ::close(at);
+                at = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            }
+            pending = to.split('/') + pending;
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode))
+            return fail(ENOTDIR, next);
+        ::close(at);
+        at = next;
+    }
+    return at;
+}
+
+QString holdText(int error)
+{
+    return error == kForeignLink ? QStringLiteral("a link another account made stands on its path")
+                                 : systemText(error);
+}
+
 // The kernel's name of the open folder; empty once it was removed.
 QString kernelPath(int fd)
 {
@@ -164,6 +227,8 @@ HeldFolder::~HeldFolder() { ::close(fd_); }
 
 QString HeldFolder::shownBelow(const QString& relative) const
 {
+    if (shown_ == QStringLiteral("."))
+        return relative;
     return shown_ == QStringLiteral("/") ? u'/' + relative : shown_ + u'/' + relative;
 }
 
@@ -173,9 +238,10 @@ HeldFolderPtr HeldFolder::open(const QString& path, QString* why)
         say(why, QStringLiteral("not a whole path"));
         return nullptr;
     }
-    const int fd = ::open(QFile::encodeName(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int error = 0;
+    const int fd = openThroughOwnLinks(QFile::encodeName(path), &error);
     if (fd < 0) {
-        say(why, systemText(errno));
+        say(why, holdText(error));
         return nullptr;
     }
     return HeldFolderPtr(new HeldFolder(fd, QDir::cleanPath(path)));
@@ -205,20 +271,23 @@ HeldFolderPtr HeldFolder::openWithoutLinks(const QString& path)
 
 HeldFolder::Nearest HeldFolder::openNearest(const QString& path, QString* why)
 {
+    // Opened by its absolute path, named as it was given (a relative path
+    // stays one in messages).
     QString folder = QDir::cleanPath(path);
     QStringList rest;
     for (;;) {
-        const int fd = ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        int error = 0;
+        const int fd = openThroughOwnLinks(QFile::encodeName(QFileInfo(folder).absoluteFilePath()), &error);
         if (fd >= 0)
             return {HeldFolderPtr(new HeldFolder(fd, folder)), rest.join(u'/')};
-        const int error = errno;
         const qsizetype slash = folder.lastIndexOf(u'/');
-        if ((error != ENOENT && error != ENOTDIR) || slash < 0 || folder == QStringLiteral("/")) {
-            say(why, systemText(error));
+        const bool top = slash < 0 ? folder == QStringLiteral(".") : folder == QStringLiteral("/");
+        if ((error != ENOENT && error != ENOTDIR) || top) {
+            say(why, holdText(error));
             return {};
         }
         rest.prepend(folder.mid(slash + 1));
-        folder = slash == 0 ? QStringLiteral("/") : folder.left(slash);
+        folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : folder.left(slash);
     }
 }
 
@@ -444,8 +513,8 @@ void HeldFolder::removeStaleTemporaries(const QString& relative) const
 
 HeldFile holdNow(const QString& path)
 {
-    const QFileInfo file(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    if (file.fileName().isEmpty())
+    const QFileInfo file(QDir::cleanPath(path));
+    if (path.isEmpty() || file.fileName().isEmpty())
         return {nullptr, {}, QStringLiteral("no file is named")};
     HeldFile held;
     HeldFolder::Nearest nearest = HeldFolder::openNearest(file.path(), &held.why);

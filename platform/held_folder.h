@@ -27,15 +27,18 @@ using HeldFolderPtr = std::shared_ptr<const HeldFolder>;
 
 class HeldFolder : public std::enable_shared_from_this<HeldFolder> {
 public:
-    // The folder at the absolute `path` as its path leads now (links on the
-    // way followed), or null with the system's reason alone in `why`.
+    // The folder at the absolute `path` as its path leads now, the links on
+    // the way followed when this user or root owns them (never one another
+    // account made: "a link another account made stands on its path"), or
+    // null with the system's reason alone in `why`.
     static HeldFolderPtr open(const QString& path, QString* why = nullptr);
     // The folder at the absolute `path` with no link followed at any step
     // (openat2 with RESOLVE_NO_SYMLINKS), or null with errno set.
     static HeldFolderPtr openWithoutLinks(const QString& path);
-    // The nearest folder of the absolute `path` (made clean) that exists,
-    // held, and the names below it that do not exist yet ("" when `path`
-    // itself is held); null with the system's reason when none can be.
+    // The nearest folder of `path` (made clean; a relative one in the
+    // working folder) that exists, held, and the names below it that do not
+    // exist yet ("" when `path` itself is held); null with the system's
+    // reason when none can be. Named in messages as `path` names it.
     struct Nearest;
     static Nearest openNearest(const QString& path, QString* why = nullptr);
 

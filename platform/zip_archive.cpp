@@ -375,11 +375,18 @@ bool ZipReader::extractToFile(int index, const QString& path, QString* error) co
 
 bool ZipReader::extractToFile(int index, const QString& path, qint64 maxBytes, QString* error) const
 {
+    return extractToFile(index, holdNow(path), path, maxBytes, error);
+}
+
+bool ZipReader::extractToFile(int index, const HeldFile& file, const QString& path, qint64 maxBytes,
+                              QString* error) const
+{
     if (!d_->archive)
         return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        setZipError(error, "cannot write " + path + ": " + out.errorString());
+    QString why = file.why;
+    HeldFolder::Temporary out = file.folder ? file.folder->temporary(file.name, 0666, &why) : HeldFolder::Temporary{};
+    if (!out.isOpen()) {
+        setZipError(error, "cannot write " + path + ": " + why);
         return false;
     }
     qint64 written = 0;
@@ -387,18 +394,16 @@ bool ZipReader::extractToFile(int index, const QString& path, qint64 maxBytes, Q
     const bool read = d_->stream(index, error, [&](const char* data, qint64 n) {
         written += n;
         over = written > maxBytes;
-        return !over && out.write(data, n) == n;
+        return !over && ::write(out.fd(), data, std::size_t(n)) == n;
     });
     if (over) {
         const std::optional<ZipEntryInfo> info = entry(index);
         setZipError(error, tooLargeText(info ? info->name : std::string(), maxBytes));
     }
-    if (!read || over) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        setZipError(error, "cannot write " + path + ": " + out.errorString());
+    if (!read || over)
+        return false;  // the temporary goes with `out`
+    if (!out.commit(true, &why)) {
+        setZipError(error, "cannot write " + path + ": " + why);
         return false;
     }
     return true;

@@ -72,6 +72,8 @@ public:
     // The same, stopped and refused once more than `maxBytes` came out,
     // whatever the archive's directory says of the entry.
     bool extractToFile(int index, const QString& path, qint64 maxBytes, QString* error) const;
+    // The same into `file` of its held folder (named `path` in messages).
+    bool extractToFile(int index, const HeldFile& file, const QString& path, qint64 maxBytes, QString* error) const;
     // The entry's bytes; nullopt when it cannot be read or holds more than `maxBytes`.
     std::optional<QByteArray> extractToMemory(int index, qint64 maxBytes, QString* error = nullptr) const;
 

@@ -11,6 +11,7 @@
 #include "outputs/outputs.h"
 #include "session_fixture.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -382,7 +383,7 @@ TEST_F(OutputsTest, OneFailingDestinationOfAStreamIsDroppedAlone)
     enc::holdFileOf(bad, bad.url);
     bad.tag = 2;
     enc::SinkSpec again = good;  // the same tag again: the map keeps the later sink
-    again.url = mediaPath("streams", "again.mkv").toStdString();
+    again.url = QFileInfo(QString::fromStdString(good.url)).path().toStdString() + "/again.mkv";
     enc::holdFileOf(again, again.url);
     const auto entry = create(OutputKind::Stream, 0, video(), {}, {good, bad, again});
     EXPECT_EQ(entry->streamSinks, (std::map<int, int>{{1, 3}, {2, 2}}));

@@ -108,6 +108,27 @@ TEST_F(HeldFolderTest, APathFlippedAfterTheHoldLeadsNowhere)
     EXPECT_TRUE(QFileInfo::exists(root + "/moved/c.ts"));
 }
 
+// A link on the way is followed only when this user or root made it: one
+// another account made leads no hold anywhere, nor past it to a folder
+// above.
+TEST_F(HeldFolderTest, ALinkAnotherAccountMadeIsNotFollowed)
+{
+    ASSERT_TRUE(QFile::link(root + "/judged", root + "/own"));
+    const HeldFolderPtr own = HeldFolder::open(root + "/own");
+    ASSERT_TRUE(own);
+    EXPECT_TRUE(own->sameFolder(*held));
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's link is made only as root";
+    ASSERT_TRUE(QFile::link(root + "/secret", root + "/foreign"));
+    ASSERT_EQ(::lchown(QFile::encodeName(root + "/foreign").constData(), 4242, 4242), 0);
+    QString why;
+    EXPECT_FALSE(HeldFolder::open(root + "/foreign", &why));
+    EXPECT_EQ(why, "a link another account made stands on its path");
+    EXPECT_FALSE(HeldFolder::openNearest(root + "/foreign/new/x").folder);
+    EXPECT_FALSE(holdNow(root + "/foreign/x.kavr").folder);
+    EXPECT_TRUE(secrets().isEmpty());
+}
+
 TEST_F(HeldFolderTest, TheNearestFolderHoldsWhatIsNotMadeYet)
 {
     const HeldFolder::Nearest nearest = HeldFolder::openNearest(root + "/judged/a/b/c");
