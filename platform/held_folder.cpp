@@ -467,6 +467,17 @@ bool HeldFolder::Temporary::commit(bool replace, QString* why)
 
 bool HeldFolder::writeWhole(const QString& relative, const QByteArray& data, mode_t mode, QString* why) const
 {
+    return placeWhole(relative, data, mode, true, why);
+}
+
+bool HeldFolder::createWhole(const QString& relative, const QByteArray& data, mode_t mode, QString* why) const
+{
+    return placeWhole(relative, data, mode, false, why);
+}
+
+bool HeldFolder::placeWhole(const QString& relative, const QByteArray& data, mode_t mode, bool replace,
+                            QString* why) const
+{
     Temporary temp = temporary(relative, mode, why);
     if (!temp.isOpen())
         return false;
@@ -476,19 +487,7 @@ bool HeldFolder::writeWhole(const QString& relative, const QByteArray& data, mod
         say(why, systemText(errno));
         return false;
     }
-    return temp.commit(true, why);
-}
-
-bool HeldFolder::createWhole(const QString& relative, const QByteArray& data, mode_t mode, QString* why) const
-{
-    Temporary temp = temporary(relative, mode, why);
-    if (!temp.isOpen())
-        return false;
-    if (!writeAll(temp.fd(), data)) {
-        say(why, systemText(errno));
-        return false;
-    }
-    return temp.commit(false, why);
+    return temp.commit(replace, why);
 }
 
 void HeldFolder::removeStaleTemporaries(const QString& relative) const

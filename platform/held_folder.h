@@ -111,6 +111,7 @@ public:
 private:
     HeldFolder(int fd, QString shown);
     QString shownBelow(const QString& relative) const;
+    bool placeWhole(const QString& relative, const QByteArray& data, mode_t mode, bool replace, QString* why) const;
     // The folder holding the last name of `relative` and that name.
     HeldFolderPtr parentOf(const QString& relative, QByteArray* name, QString* why) const;
 

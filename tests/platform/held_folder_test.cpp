@@ -17,16 +17,16 @@
 namespace kvn {
 namespace {
 
-QByteArray heldContents(const QString& path)
+QByteArray heldBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool writeHeldText(const QString& path, const QByteArray& text)
+void putHeldBytes(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size()) << path.toStdString();
 }
 
 class HeldFolderTest : public ::testing::Test {
@@ -51,12 +51,12 @@ TEST_F(HeldFolderTest, WholeFilesReplaceOrAreMadeOnlyOnce)
     ASSERT_TRUE(held->writeWhole("show.kavr", "first", 0600));
     EXPECT_EQ(test::fileMode(root + "/judged/show.kavr"), 0600);
     ASSERT_TRUE(held->writeWhole("show.kavr", "second", 0600));
-    EXPECT_EQ(heldContents(root + "/judged/show.kavr"), "second");
+    EXPECT_EQ(heldBytes(root + "/judged/show.kavr"), "second");
 
     QString why = "unset";
     EXPECT_FALSE(held->createWhole("show.kavr", "third", 0600, &why));
     EXPECT_TRUE(why.isEmpty()) << why.toStdString();
-    EXPECT_EQ(heldContents(root + "/judged/show.kavr"), "second");
+    EXPECT_EQ(heldBytes(root + "/judged/show.kavr"), "second");
     {
         HeldFolder::Temporary left = held->temporary("x.png", 0644);
         ASSERT_TRUE(left.isOpen());
@@ -69,7 +69,7 @@ TEST_F(HeldFolderTest, WholeFilesReplaceOrAreMadeOnlyOnce)
 // through. Names that lead out are refused.
 TEST_F(HeldFolderTest, NoLinkIsFollowedBeneathIt)
 {
-    ASSERT_TRUE(writeHeldText(root + "/secret/key", "SECRET"));
+    putHeldBytes(root + "/secret/key", "SECRET");
     ASSERT_TRUE(QFile::link(root + "/secret/key", root + "/judged/key"));
     ASSERT_TRUE(QFile::link(root + "/secret", root + "/judged/d"));
 
@@ -85,7 +85,7 @@ TEST_F(HeldFolderTest, NoLinkIsFollowedBeneathIt)
         EXPECT_LT(held->openFile(out, O_WRONLY | O_CREAT | O_EXCL), 0) << out;
 
     ASSERT_TRUE(held->writeWhole("key", "MINE", 0600));
-    EXPECT_EQ(heldContents(root + "/secret/key"), "SECRET") << "the link is replaced, not written through";
+    EXPECT_EQ(heldBytes(root + "/secret/key"), "SECRET") << "the link is replaced, not written through";
     EXPECT_FALSE(QFileInfo(root + "/judged/key").isSymLink());
     EXPECT_EQ(secrets(), QStringList{"key"});
 }
@@ -104,7 +104,7 @@ TEST_F(HeldFolderTest, APathFlippedAfterTheHoldLeadsNowhere)
     ASSERT_GE(fd, 0);
     ::close(fd);
     EXPECT_TRUE(secrets().isEmpty()) << secrets().join(",").toStdString();
-    EXPECT_EQ(heldContents(root + "/moved/sub/deeper/b.png"), "y");
+    EXPECT_EQ(heldBytes(root + "/moved/sub/deeper/b.png"), "y");
     EXPECT_TRUE(QFileInfo::exists(root + "/moved/c.ts"));
 }
 
@@ -140,7 +140,7 @@ TEST_F(HeldFolderTest, TheNearestFolderHoldsWhatIsNotMadeYet)
     EXPECT_EQ(file.name, "c.edl");
     EXPECT_TRUE(QFileInfo(root + "/judged/a/b").isDir());
 
-    ASSERT_TRUE(writeHeldText(root + "/judged/plain", "file"));
+    putHeldBytes(root + "/judged/plain", "file");
     const HeldFile blocked = withFoldersMade(holdNow(root + "/judged/plain/sub/x"));
     EXPECT_FALSE(blocked.folder) << "a file stands where a folder is named";
 }
@@ -148,7 +148,7 @@ TEST_F(HeldFolderTest, TheNearestFolderHoldsWhatIsNotMadeYet)
 TEST_F(HeldFolderTest, OnlyItsOwnStaleTemporariesAreRemoved)
 {
     for (const char* name : {"x.kavr.tmp-Ab3dE9", "x.kavr.tmp-abc", "y.kavr.tmp-Ab3dE9", "x.kavr"})
-        ASSERT_TRUE(writeHeldText(root + "/judged/" + name, "t"));
+        putHeldBytes(root + "/judged/" + name, "t");
     held->removeStaleTemporaries("x.kavr");
     EXPECT_EQ(QDir(root + "/judged").entryList(QDir::Files, QDir::Name),
               (QStringList{"x.kavr", "x.kavr.tmp-abc", "y.kavr.tmp-Ab3dE9"}));
@@ -157,9 +157,9 @@ TEST_F(HeldFolderTest, OnlyItsOwnStaleTemporariesAreRemoved)
 TEST_F(HeldFolderTest, ASaveThroughADeviceIsPlacedOnlyWhenWhole)
 {
     ASSERT_TRUE(saveThrough(*held, "still.png", 0666, [](QIODevice& file) { return file.write("PNG") == 3; }));
-    EXPECT_EQ(heldContents(root + "/judged/still.png"), "PNG");
+    EXPECT_EQ(heldBytes(root + "/judged/still.png"), "PNG");
     EXPECT_FALSE(saveThrough(*held, "still.png", 0666, [](QIODevice& file) { return file.write("half") < 0; }));
-    EXPECT_EQ(heldContents(root + "/judged/still.png"), "PNG");
+    EXPECT_EQ(heldBytes(root + "/judged/still.png"), "PNG");
     EXPECT_EQ(QDir(root + "/judged").entryList(QDir::Files), QStringList{"still.png"});
 }
 
