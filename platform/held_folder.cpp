@@ -249,24 +249,30 @@ HeldFolderPtr HeldFolder::open(const QString& path, QString* why)
 
 HeldFolderPtr HeldFolder::openWithoutLinks(const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    long fd = openat2Call(AT_FDCWD, name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC,
-                          0, RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS);
-    if (fd < 0 && errno == ENOSYS) {
-        const std::optional<QList<QByteArray>> names = namesOf(QString(path).remove(0, 1));
-        if (!name.startsWith('/') || !names) {
-            errno = EINVAL;
-            return nullptr;
-        }
-        const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-        fd = openBeneath(root, *names, O_PATH | O_DIRECTORY, 0);
-        const int error = errno;
-        ::close(root);
-        errno = error;
-    }
+    const int fd = openFolderWithoutLinks(QFile::encodeName(path), O_PATH);
     if (fd < 0)
         return nullptr;
-    return HeldFolderPtr(new HeldFolder(int(fd), QDir::cleanPath(path)));
+    return HeldFolderPtr(new HeldFolder(fd, QDir::cleanPath(path)));
+}
+
+int openFolderWithoutLinks(const QByteArray& path, int flags)
+{
+    flags |= O_DIRECTORY | O_CLOEXEC;
+    const long fd = openat2Call(AT_FDCWD, path.constData(), flags, 0, RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS);
+    if (fd >= 0 || errno != ENOSYS)
+        return int(fd);
+    int at = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const QList<QByteArray> names = path.split('/');
+    for (qsizetype i = 0; i < names.size() && at >= 0; ++i) {
+        if (names[i].isEmpty())
+            continue;
+        const int next = ::openat(at, names[i].constData(), flags | O_NOFOLLOW);
+        const int error = errno;
+        ::close(at);
+        at = next;
+        errno = error;
+    }
+    return at;
 }
 
 HeldFolder::Nearest HeldFolder::openNearest(const QString& path, QString* why)

@@ -122,6 +122,11 @@ private:
     unsigned long long inode_ = 0;
 };
 
+// The absolute `path` opened as a folder (`flags` with O_DIRECTORY added)
+// with no link followed at any step: openat2's RESOLVE_NO_SYMLINKS, or one
+// name at a time with O_NOFOLLOW where the kernel lacks it. -1 with errno.
+int openFolderWithoutLinks(const QByteArray& path, int flags);
+
 struct HeldFolder::Nearest {
     HeldFolderPtr folder;
     QString rest;
