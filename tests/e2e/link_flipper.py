@@ -2,15 +2,19 @@
 # Another account of this computer (run as uid 4242 by a peer script)
 # flipping a name in its own folder as fast as it can until stopped: the
 # name <folder>/<name> becomes in turn its own folder (<name>.real moved in)
-# and a link to each target, one after another. Every change counts; the
-# count goes to <folder>/flips every 200 changes. A folder someone else made
+# and a link to each target, one after another. Every change counts; a
+# thread of its own writes the count to <folder>/flips as it goes, so that
+# whoever reads it meets the name at any point of the cycle, not always at
+# the same one. A folder someone else made
 # at the name meanwhile is moved aside (<name>.aside-<n>), as the account
 # may. It waits until its folder and <name>.real are its own, and stops,
 # its own folder back at the name, once <stop> exists: it writes
 # <folder>/flips-stopped with the count then.
 #   link_flipper.py <stop> <folder> <name> <target>...
 import os
+import random
 import sys
+import threading
 import time
 
 stop, folder, name, targets = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
@@ -72,18 +76,29 @@ def change(step, *args):
     except OSError:
         return
     flips += 1
-    if flips % 200 == 0:
+    if flips % 200 == 0 and os.path.exists(stop):
+        while os.path.lexists(real):
+            change(own_folder_back)
+        write_count(counter + "-stopped")
+        os._exit(0)
+
+
+def report():
+    while True:
+        time.sleep(0.02)
         write_count(counter)
-        if os.path.exists(stop):
-            while os.path.lexists(real):
-                change(own_folder_back)
-            write_count(counter + "-stopped")
-            sys.exit(0)
 
 
 while not (own(folder) and own(real)):
     time.sleep(0.05)
+threading.Thread(target=report, daemon=True).start()
+# Rests now and then, longest with its own folder at the name: what was
+# judged there is most often flipped to a link before it is written.
 while True:
     for target in targets:
         change(own_folder_back)
+        if random.random() < 0.25:
+            time.sleep(0.001)
         change(link_to, target)
+        if random.random() < 0.1:
+            time.sleep(0.0002)

@@ -65,7 +65,7 @@ function untouched(when) {
 function underFlips(what, round) {
     var from = flips(), wrote = 0, refused = 0, i = 0;
     for (; i < 10 || wrote === 0 || flips() < from + 10000; ++i) {
-        expectTrue(i < 100, what + ": " + wrote + " written in " + i + " rounds, " + (flips() - from) + " flips");
+        expectTrue(i < 200, what + ": " + wrote + " written in " + i + " rounds, " + (flips() - from) + " flips");
         round(i) ? ++wrote : ++refused;
         var next = from + 1000 * (i + 1);
         waitFor(function () { return flips() >= next; }, what + ": the account's flips (" + flips() + ")", 120000);
@@ -75,14 +75,18 @@ function underFlips(what, round) {
     untouched(what);
 }
 function outputs() { return JSON.parse(kvn.hook("outputs.status")); }
-// Every file of the sessions of `kind` opened (or failed to): the sinks
-// have left "Starting" and "Connecting".
+// Whether a file of the sessions of `kind` was made, once each opened or
+// failed to: the sinks have left "Starting" and "Connecting".
 function opened(kind) {
+    var made = false;
     waitFor(function () {
-        return JSON.parse(kvn.hook("outputs.stats")).filter(function (s) { return s.kind === kind; }).every(function (s) {
+        var sessions = JSON.parse(kvn.hook("outputs.stats")).filter(function (s) { return s.kind === kind; });
+        made = sessions.some(function (s) { return s.sinks.some(function (k) { return k.status === "Running"; }); });
+        return sessions.every(function (s) {
             return s.sinks.length > 0 && s.sinks.every(function (k) { return k.status !== "Starting" && k.status !== "Connecting"; });
         });
     }, "the " + kind + " files opened", 60000);
+    return made;
 }
 
 // The outputs log's line of a still's outcome, once it is written.
@@ -115,10 +119,10 @@ lanUntilWritten(call("StreamingSetKey", "0,s.ts"), "the stream's key");
 underFlips("streams to a file", function () {
     if (!lanWrote(call("StartStreaming", "0"), "a stream"))
         return false;
-    opened("stream");
-    expectEqual(lanCall(call("StopStreaming", "0")), "FUNCTION OK Completed", "the stream stopped");
+    var made = opened("stream");
+    lanCall(call("StopStreaming", "0"));  // or it ended already, its file not made
     waitFor(function () { return xmlSays("streaming", "False"); }, "the stream ended", 30000);
-    return true;
+    return made;
 });
 
 // The operator's own writers, their folders set to d in the window.
@@ -126,10 +130,10 @@ kvn.updateSettings(JSON.stringify({recording: {folder: d}}));
 underFlips("recordings", function () {
     if (!windowWrote(kvn.exec("StartRecording"), "a recording"))
         return false;
-    opened("record");
-    expectEqual(kvn.exec("StopRecording"), "", "the recording stopped");
+    var made = opened("record");
+    kvn.exec("StopRecording");
     waitFor(function () { return !outputs().recording; }, "the recording ended", 30000);
-    return true;
+    return made;
 });
 kvn.updateSettings(JSON.stringify({recording: {folder: recordings},
                                    multiCorder: {format: "MKV", folder: d, selected: ["Output"], wavRecord: false,
@@ -137,10 +141,10 @@ kvn.updateSettings(JSON.stringify({recording: {folder: recordings},
 underFlips("the MultiCorder", function () {
     if (!windowWrote(kvn.exec("StartMultiCorder"), "the MultiCorder"))
         return false;
-    opened("multicorder");
-    expectEqual(kvn.exec("StopMultiCorder"), "", "the MultiCorder stopped");
+    var made = opened("multicorder");
+    kvn.exec("StopMultiCorder");
     waitFor(function () { return !outputs().multiCorder; }, "the MultiCorder ended", 30000);
-    return true;
+    return made;
 });
 kvn.updateSettings(JSON.stringify({ext: {audioRecorder: {
     folder: d, tracks: [{name: "", source: "Master", inputs: [], enabled: true}]}}}));

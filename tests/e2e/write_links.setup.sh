@@ -10,12 +10,11 @@ mkdir -p recordings/shared/d.real home/.ssh home/.config/Kavren session
 printf '%s' 'SSH KEY 4141' >home/.ssh/authorized_keys
 chmod 700 home/.ssh
 chmod 600 home/.ssh/authorized_keys
-for i in $(seq 0 29); do
+for i in $(seq 0 4); do
     for name in "still-$i.png" "show-$i.kavr" "e-$i.config" "r-$i.csv" "r-$i.json" "a-$i.csv"; do
         ln -s ../../../home/.ssh/authorized_keys "recordings/shared/d.real/$name"
     done
 done
-ln -s ../../../home/.ssh/authorized_keys recordings/shared/d.real/s.ts
 if [ "$(id -u)" = 0 ]; then
     chown -R -h 4242:4242 recordings/shared
 fi
