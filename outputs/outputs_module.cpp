@@ -90,6 +90,8 @@ enc::SinkSpec sinkParamsOf(const Json& j)
     take(j, "tag", config.tag);
     take(j, "delaySeconds", config.delaySeconds);
     take(j, "muxerOptions", config.muxerOptions);
+    if (config.url.find("://") == std::string::npos)
+        holdFileOf(config, config.url);  // a file the harness names
     return config;
 }
 
