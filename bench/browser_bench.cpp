@@ -7,7 +7,8 @@
 // the floor of any picture hand-off (copying a picture of that size): the
 // processor time of the whole process tree at 25 pictures a second, the
 // program's GUI thread's share of it, the pictures taken, and the latency
-// from a change the page is told to make to the first picture that shows it.
+// from a change the page is told to make to the first picture that shows it;
+// and eight moving pages in the one host of pages from the network.
 #include "platform/process_group.h"
 #include "sources/browser/browser_audio_mixer.h"
 #include "sources/browser/local_folder.h"
@@ -273,8 +274,9 @@ void BM_StillPageFromNetwork1080(benchmark::State& state) { pageFromNetwork(stat
 // them: how long each waits from its load to its first picture (the
 // mean and the worst of the later four, pages 5 to 8), then for three
 // seconds with all eight: the tree's processor share, the host's GUI
-// thread's share, the fewest new pictures a second of any page, and the
-// latency of a change on the first page.
+// thread's share and its time for each picture the program took, the
+// pictures a second of all pages and of the page with the fewest, and
+// the latency of a change on the first page.
 QString animatedPage(int n)
 {
     static const char* const kColours[] = {"f00", "0c0", "00f", "ff0", "f0f", "0ff", "f80", "80f"};
@@ -365,10 +367,15 @@ void BM_EightAnimatedPagesOneHost1080(benchmark::State& state)
         const double seconds = wall.elapsed() / 1000.0;
         state.counters["cpu_percent"] = 100.0 * (treeCpuSeconds(tree) - before) / seconds;
         state.counters["host_gui_thread_percent"] = 100.0 * (threadOfCpuSeconds(hostPid, hostPid) - hostGui) / seconds;
-        int fewest = pages[0].taken;
-        for (const Shown& page : pages)
+        int fewest = pages[0].taken, all = 0;
+        for (const Shown& page : pages) {
             fewest = std::min(fewest, page.taken);
+            all += page.taken;
+        }
         state.counters["fewest_pictures_per_s"] = fewest / seconds;
+        state.counters["pictures_per_s"] = all / seconds;
+        state.counters["host_gui_ms_per_picture"] =
+            all ? 1000.0 * (threadOfCpuSeconds(hostPid, hostPid) - hostGui) / all : 0;
         double total = 0;
         constexpr int kChanges = 20;
         for (int n = 0; n < kChanges; ++n) {
