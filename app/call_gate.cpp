@@ -109,19 +109,19 @@ std::optional<std::string> privateFileRefusal(const Caller& source, std::string_
            std::string(way.name);
 }
 
-std::optional<std::string> fileUseRefusal(const Caller& source, const AppSettings& settings, const FileUse& use)
+bool writesJudged(const Caller& source) { return wayIn(source.origin).files != FileReach::Any && !source.thisUser; }
+
+std::optional<std::string> writePlaceRefusal(const Caller& source, WritePlace place, std::string_view shown,
+                                             std::string_view ownFolder)
 {
-    if (use.access == FileAccess::Read)
-        return privateFileRefusal(source, use.path, use.path);
     const WayIn& way = wayIn(source.origin);
-    if (way.files == FileReach::Any || source.thisUser || use.path.empty())
+    if (!writesJudged(source))
         return std::nullopt;
-    const QString path = QString::fromStdString(use.path);
-    switch (writePlaceFromElsewhere(settings, path, QString::fromStdString(use.ownFolder))) {
+    switch (place) {
     case WritePlace::Allowed:
         return std::nullopt;
     case WritePlace::Private:
-        return "Forbidden: " + shownText(use.path) +
+        return "Forbidden: " + shownText(shown) +
                " lies in a hidden, private or system folder, which Kavren writes to only for its own user on this "
                "computer, not from " +
                std::string(way.name);
@@ -130,13 +130,24 @@ std::optional<std::string> fileUseRefusal(const Caller& source, const AppSetting
             return std::nullopt;  // a stored action writes where its user chose
         break;
     }
-    return "Forbidden: " + shownText(use.path) + " lies outside the recording folder" +
-           (use.ownFolder.empty() ? std::string() : ", " + shownText(use.ownFolder)) +
+    return "Forbidden: " + shownText(shown) + " lies outside the recording folder" +
+           (ownFolder.empty() ? std::string() : ", " + shownText(ownFolder)) +
            " and the folders chosen in Kavren's windows, the only ones Kavren writes to from " + std::string(way.name);
 }
 
-std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& source,
-                                       const AppSettings& settings)
+std::optional<std::string> fileUseRefusal(const Caller& source, const WriteFolders& folders, const FileUse& use)
+{
+    if (use.access == FileAccess::Read)
+        return privateFileRefusal(source, use.path, use.path);
+    if (!writesJudged(source) || use.path.empty())
+        return std::nullopt;
+    const WritePlace place =
+        writePlaceFromElsewhere(folders, QString::fromStdString(use.path), QString::fromStdString(use.ownFolder));
+    return writePlaceRefusal(source, place, use.path, use.ownFolder);
+}
+
+std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& source, const AppSettings& settings,
+                                       const WriteSetters& setters)
 {
     if (source.origin == CallOrigin::Local)
         return std::nullopt;
@@ -158,10 +169,12 @@ std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& s
                         [&](std::string_view blocked) { return lower(blocked) == lowered; }))
             return std::string(kEnhancedSecurityText);
     }
-    if (function && function->files && way.files != FileReach::Any && !source.thisUser)
+    if (function && function->files && way.files != FileReach::Any && !source.thisUser) {
+        const WriteFolders folders = writeFolders(settings, setters);
         for (const FileUse& use : function->files(call))
-            if (std::optional<std::string> refused = fileUseRefusal(source, settings, use))
+            if (std::optional<std::string> refused = fileUseRefusal(source, folders, use))
                 return refused;
+    }
     return std::nullopt;
 }
 

@@ -30,6 +30,9 @@ namespace kvn {
 struct AppSettings;
 struct FileUse;
 struct FunctionCall;
+struct WriteFolders;
+class WriteSetters;
+enum class WritePlace : std::uint8_t;
 
 // "HTTP", "OSC", "macro", ... for messages.
 std::string_view callOriginName(CallOrigin origin);
@@ -45,10 +48,11 @@ std::optional<std::string> peerRefusal(const Caller& source, const AppSettings& 
 // harness-only "__" functions ("Function not found: <name>"), the
 // LocalOnly functions, the enhanced-security list ("Function not
 // available with enhanced security enabled"), and the files the call would
-// read or write (fileUseRefusal). GUI thread (it reads the function
-// registry).
-std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& source,
-                                       const AppSettings& settings);
+// read or write (fileUseRefusal, on the folders of writeFolders: the
+// settings' as `setters` say who set them). GUI thread (it reads the
+// function registry).
+std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& source, const AppSettings& settings,
+                                       const WriteSetters& setters);
 
 // Why `source` may not have an input read `file` (a path or an address,
 // model/chosen_folders.h, namesPrivateFile), naming it as `shown`: an
@@ -64,11 +68,21 @@ std::optional<std::string> privateFileRefusal(const Caller& source, std::string_
 // Why `source` may not have the call read or write `use`: a read as
 // privateFileRefusal, a write from a way in that reaches past this user
 // and not by this user's own program anywhere but where
-// writePlaceFromElsewhere allows ("Forbidden: <file> lies in a hidden,
+// writePlaceFromElsewhere allows (the file's writer judges it again as a
+// file, app/write_judge.h) ("Forbidden: <file> lies in a hidden,
 // private or system folder, …", "Forbidden: <file> lies outside the
 // recording folder …"); nullopt when it may. GUI thread (it reads the
 // settings' folders).
-std::optional<std::string> fileUseRefusal(const Caller& source, const AppSettings& settings, const FileUse& use);
+std::optional<std::string> fileUseRefusal(const Caller& source, const WriteFolders& folders, const FileUse& use);
+
+// Whether the writes of `source` are judged at all: a way in that reaches
+// past this user, not this user's own program.
+bool writesJudged(const Caller& source);
+// The refusal of a write of `source` that lies where `place` says, named
+// `shown` (and the function's own folder `ownFolder`) in the text; nullopt
+// for an allowed place, or a stored action's write outside the folders.
+std::optional<std::string> writePlaceRefusal(const Caller& source, WritePlace place, std::string_view shown,
+                                             std::string_view ownFolder = {});
 
 // The harness sets this while it runs; the "__" functions are reachable
 // from outside only then. Any thread.

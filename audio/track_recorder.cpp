@@ -5,6 +5,7 @@
 #include "audio/virtual_cables.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
+#include "platform/held_folder.h"
 #include "platform/thread_qos.h"
 
 #include <QDateTime>
@@ -29,17 +30,26 @@ double epochMs()
                       .count());
 }
 
-// A path no other file of this take uses and no earlier file holds, so a
-// take never overwrites a file: "<stem>.wav", then "<stem> (2).wav", ….
-std::string freePath(const std::string& stem, std::set<std::string>& taken)
+// A name no other file of this take uses and nothing in the folder holds,
+// so a take never overwrites a file: "<stem>.wav", then "<stem> (2).wav", ….
+std::string freeName(const HeldFolder& folder, const std::string& stem, std::set<std::string>& taken)
 {
     for (int n = 1;; ++n) {
-        const std::string path = stem + (n == 1 ? "" : " (" + std::to_string(n) + ")") + ".wav";
-        if (!taken.contains(path) && !QFileInfo::exists(QString::fromStdString(path))) {
-            taken.insert(path);
-            return path;
+        const std::string name = stem + (n == 1 ? "" : " (" + std::to_string(n) + ")") + ".wav";
+        if (!taken.contains(name) && !folder.taken(QString::fromStdString(name))) {
+            taken.insert(name);
+            return name;
         }
     }
+}
+
+// The folder as its path leads now, made where it is missing.
+HeldFolderPtr heldNow(const std::string& folder)
+{
+    const HeldFolder::Nearest nearest = HeldFolder::openNearest(QFileInfo(QString::fromStdString(folder)).absoluteFilePath());
+    if (!nearest.folder || nearest.rest.isEmpty())
+        return nearest.folder;
+    return nearest.folder->folder(nearest.rest, true);
 }
 
 // Releases what a failed start had opened: empty files stay, taps go.
@@ -56,12 +66,14 @@ void abandon(AudioTapHost& taps, std::vector<TrackFile>& files)
 
 TrackRecorder::~TrackRecorder() { stop(); }
 
-void TrackRecorder::start(AudioTapHost* taps, const AppSettings& settings)
+void TrackRecorder::start(AudioTapHost* taps, const AppSettings& settings, HeldFolderPtr held)
 {
     if (recording_.load())
         return;
     const std::string folder = recordingFolder(settings);
-    if (!QDir().mkpath(QString::fromStdString(folder)))
+    if (!held)
+        held = folder.empty() ? nullptr : heldNow(folder);
+    if (!held)
         throw ApiError("Unable to create the folder " + folder);
     const QDateTime at = now ? now() : QDateTime::currentDateTime();
     const std::string stamp = at.toString(QStringLiteral("yyyy-MM-dd hh-mm-ss")).toStdString();
@@ -76,9 +88,10 @@ void TrackRecorder::start(AudioTapHost* taps, const AppSettings& settings)
             continue;
         if (!taps)
             throw ApiError("The audio engine is not running");
-        const std::string path = freePath(folder + "/" + stamp + " - " + trackFileName(track, position), taken);
+        const std::string name = freeName(*held, stamp + " - " + trackFileName(track, position), taken);
+        const std::string path = folder + "/" + name;
         auto writer = std::make_unique<WavWriter>();
-        if (!writer->open(path)) {
+        if (!writer->open(*held, name, path)) {
             abandon(*taps, files);
             throw ApiError("Unable to write " + path);
         }

@@ -22,6 +22,7 @@ namespace kvn {
 struct AppSettings;
 struct AudioTap;
 class AudioTapHost;
+class HeldFolder;
 
 // One recorded track of the running take.
 struct TrackFile {
@@ -38,9 +39,11 @@ public:
 
     // Starts a take of the stored tracks into the stored folder, the taps
     // coming from `taps` (which must outlive the take; null: no audio
-    // engine). Nothing happens while recording; failures throw
+    // engine): into `folder`, that folder held since it was judged
+    // (app/write_judge.h), else the folder as its path leads now, made where
+    // missing. Nothing happens while recording; failures throw
     // kvn::ApiError and leave the recorder idle.
-    void start(AudioTapHost* taps, const AppSettings& settings);
+    void start(AudioTapHost* taps, const AppSettings& settings, std::shared_ptr<const HeldFolder> folder = nullptr);
     // Ends the take: every file runs to this moment and gets its final
     // header; the taps are removed. Nothing happens while idle.
     void stop();

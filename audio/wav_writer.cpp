@@ -1,5 +1,7 @@
 #include "audio/wav_writer.h"
 
+#include "platform/held_folder.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -46,10 +48,10 @@ std::int32_t wavSampleCode(float sample)
 
 WavWriter::~WavWriter() { close(); }
 
-bool WavWriter::open(const std::string& path)
+bool WavWriter::open(const HeldFolder& folder, const std::string& name, const std::string& path)
 {
     close();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    fd_ = folder.openFile(QString::fromStdString(name), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd_ < 0)
         return false;
     path_ = path;

@@ -10,6 +10,8 @@
 
 namespace kvn {
 
+class HeldFolder;
+
 class WavWriter {
 public:
     // The size fields stop growing here (RIFF size: this + 36), while the
@@ -24,9 +26,11 @@ public:
     // An open file gets its final header and is closed.
     ~WavWriter();
 
-    // Creates or truncates `path` and writes the header with no data; false
-    // (nothing open) when the file cannot be created.
-    bool open(const std::string& path);
+    // Creates the new file `name` beneath the held `folder` (never one that
+    // is there, nor through a link: platform/held_folder.h) and writes the
+    // header with no data; false (nothing open) when the file cannot be
+    // made. `path` names it.
+    bool open(const HeldFolder& folder, const std::string& name, const std::string& path);
     bool isOpen() const { return fd_ >= 0; }
     const std::string& path() const { return path_; }
 

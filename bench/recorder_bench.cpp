@@ -7,6 +7,7 @@
 #include "audio/track_recorder.h"
 #include "audio/virtual_cables.h"
 #include "audio/wav_writer.h"
+#include "platform/held_folder.h"
 #include "bench/core_bench_main.h"
 #include "bench/cpu_time.h"
 #include "model/app_settings.h"
@@ -92,13 +93,16 @@ BENCHMARK(BM_WriterThreadEightTracks)->Iterations(2)->Unit(benchmark::kMilliseco
 void BM_FloorEightTracks(benchmark::State& state)
 {
     QTemporaryDir dir;
+    const kvn::HeldFolderPtr folder = kvn::HeldFolder::open(dir.path());
     const std::vector<float> block = toneBlock();
     double cpu = 0;
     for (auto _ : state) {
         const double before = kvn::bench::cpuSeconds(RUSAGE_SELF);
         for (int t = 0; t < kTracks; ++t) {
             kvn::WavWriter writer;
-            writer.open(dir.filePath(QString::number(t) + ".wav").toStdString());
+            const QString name = QString::number(t) + ".wav";
+            folder->remove(name);  // a take makes its files new
+            writer.open(*folder, name.toStdString(), dir.filePath(name).toStdString());
             for (int b = 0; b < kSeconds * 100; ++b)
                 writer.write(block.data(), 480);
         }

@@ -11,6 +11,8 @@
 #include "engine/running_sources.h"
 
 #include "app/function_catalog.h"
+#include "app/write_judge.h"
+#include "model/function_registry.h"
 #include "model/api_error.h"
 #include "model/store.h"
 #include "model/text.h"
@@ -35,6 +37,10 @@ public:
     bool tryExecute(const FunctionCall& call) override { return engine_.tryExecute(call); }
     void answer(const std::string& text) override { engine_.answer(text); }
     Caller caller() const override { return engine_.caller(); }
+    HeldFile holdWrittenFile(const QString& path) override
+    {
+        return holdCallFile(engine_.store(), engine_.caller(), {.access = FileAccess::Write, .path = path.toStdString()});
+    }
     void stopAllSources() override { engine_.stopAllSources(); }
     void syncSources() override { engine_.sources().syncSources(); }
     void applyMixConfig() override { engine_.audioMix().applyMixConfig(); }
@@ -64,7 +70,7 @@ std::string Engine::execute(const FunctionCall& incoming)
     const FunctionCall& call = withValidUtf8(incoming, repaired);
     // A call made by a call from outside is judged as that one was.
     if (callDepth_ > 0 && source_.origin != CallOrigin::Local)
-        if (std::optional<std::string> refused = callRefusal(call, source_, store_->settings))
+        if (std::optional<std::string> refused = callRefusal(call, source_, store_->settings, store_->writeSetters))
             throw ApiError(*refused);
     if (callDepth_ >= kMaxCallDepth)
         throw ApiError("Function calls nested too deeply: " + call.function());
@@ -97,7 +103,7 @@ std::string Engine::execute(const FunctionCall& incoming)
 
 std::string Engine::execute(const FunctionCall& call, const Caller& source)
 {
-    if (std::optional<std::string> refused = callRefusal(call, source, store_->settings))
+    if (std::optional<std::string> refused = callRefusal(call, source, store_->settings, store_->writeSetters))
         throw ApiError(*refused);
     const Caller outer = std::exchange(source_, source);
     // What the call set that the program later writes to is kept with its

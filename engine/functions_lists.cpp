@@ -76,7 +76,10 @@ void listPlayOut(FunctionContext& c, const InputState& input)
     c.dispatch(makeFunctionCall("Play", key));
 }
 
-void listExport(FunctionContext& c, const InputState& input) { exportListM3u(input, c.value); }
+void listExport(FunctionContext& c, const InputState& input)
+{
+    exportListM3u(c.engine.store(), c.engine.caller(), input, c.value);
+}
 
 // The file a caller names, in the list export folder (the input's title
 // when none is named: the program names it).

@@ -7,8 +7,10 @@
 #include "model/input_state.h"
 #include "model/text.h"
 
+#include "app/write_judge.h"
+#include "model/function_registry.h"
+
 #include <QDir>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace kvn {
@@ -34,7 +36,7 @@ std::string fileNameFromTitle(const std::string& title)
 
 QString listExportFolder() { return documentsFolder() + "/Kavren"; }
 
-QString exportListM3u(const InputState& input, const std::string& fileName)
+QString exportListM3u(const Store& store, const Caller& caller, const InputState& input, const std::string& fileName)
 {
     if (!input.list)
         throw ApiError("Not a List input");
@@ -48,9 +50,9 @@ QString exportListM3u(const InputState& input, const std::string& fileName)
     for (const ListItem& item : input.list->items)
         if (item.enabled)
             text += QByteArray::fromStdString(item.path) + "\n";
-    QDir().mkpath(folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(text) != text.size() || !file.commit())
+    const HeldFile file = withFoldersMade(holdCallFile(
+        store, caller, {.access = FileAccess::Write, .path = path.toStdString(), .ownFolder = folder.toStdString()}));
+    if (!file.folder || !file.folder->writeWhole(file.name, text, 0666))
         throw ApiError("Unable to write " + path.toStdString());
     return path;
 }

@@ -5,7 +5,9 @@
 
 namespace kvn {
 
+struct Caller;
 struct InputState;
+class Store;
 
 // The documents folder + "/Kavren": the only folder lists are exported to.
 QString listExportFolder();
@@ -17,6 +19,8 @@ QString listExportFolder();
 // ApiError: "Not a List input", "Not a file name in the list export folder:
 // <name>" for a name with "/", "\", ":", control characters or only dots,
 // "Unable to write <path>" (control characters of a name shown as \xNN).
-QString exportListM3u(const InputState& input, const std::string& fileName);
+// The folder is held and judged as `caller` (app/write_judge.h), the file
+// written beneath it.
+QString exportListM3u(const Store& store, const Caller& caller, const InputState& input, const std::string& fileName);
 
 }  // namespace kvn

@@ -1,5 +1,7 @@
 #include "interop/import_report.h"
 
+#include "platform/held_folder.h"
+
 #include "model/api_error.h"
 
 #include <QFile>
@@ -71,7 +73,9 @@ QString reportDetailText(const Report& report) {
     return lines.join(u'\n');
 }
 
-void writeReport(const QString& path) {
+void writeReport(const QString& path) { writeReport(holdNow(path), path); }
+
+void writeReport(const HeldFile& file, const QString& path) {
     const Report& in = lastImportReport();
     const nlohmann::json document = {{"exportNotes", textArray(lastExportReport().notes)},
                                      {"found", textArray(in.found)},
@@ -82,9 +86,8 @@ void writeReport(const QString& path) {
                                      {"missingCount", in.missing.count()},
                                      {"notes", textArray(in.notes)},
                                      {"notesCount", in.notes.count()}};
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw ApiError(("Unable to write " + path).toStdString());
-    file.write(QByteArray::fromStdString(document.dump(2)));
+    if (!file.folder || !file.folder->writeWhole(file.name, QByteArray::fromStdString(document.dump(2)), 0666))
+        throw ApiError(("Unable to write " + path).toStdString());
 }
 
 }  // namespace kvn::vmixio

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace kvn {
+struct HeldFile;
+}
+
 namespace kvn::vmixio {
 
 // Entries of one kind: the first kNamed as written, and how many there
@@ -51,5 +55,7 @@ QString reportDetailText(const Report& report);
 // "foundCount", "missingCount" and "notesCount" for all of them). Throws
 // kvn::ApiError "Unable to write <path>".
 void writeReport(const QString& path);
+// The same into `file`, the folder of `path` held since it was judged.
+void writeReport(const HeldFile& file, const QString& path);
 
 }  // namespace kvn::vmixio

@@ -580,13 +580,17 @@ void savePreset(const QString& path, const ProductionState& show) {
     savePreset(path, show, Store::instance().settings, lastExportReport());
 }
 
-void savePreset(const QString& path, const ProductionState& show, const AppSettings& settings, Report& report) {
-    QByteArray bytes;
+QByteArray presetFileBytes(const QString& path, const ProductionState& show, const AppSettings& settings,
+                           Report& report) {
     try {
-        bytes = presetXml(show, settings, true, report).toUtf8();
+        return presetXml(show, settings, true, report).toUtf8();
     } catch (const std::exception& e) {  // our document inside it refused (a show past a cap)
         throw std::runtime_error("Unable to save " + path.toStdString() + ": " + e.what());
     }
+}
+
+void savePreset(const QString& path, const ProductionState& show, const AppSettings& settings, Report& report) {
+    const QByteArray bytes = presetFileBytes(path, show, settings, report);
     QSaveFile file(path);
     const auto failed = [&] { return std::runtime_error(("Unable to save " + path + ": " + file.errorString()).toStdString()); };
     if (!file.open(QIODevice::WriteOnly)) throw failed();

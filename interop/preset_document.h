@@ -48,6 +48,9 @@ QString presetXml(const ProductionState& show, bool withOwn);
 // Atomic: a failed save leaves the old file. Throws "Unable to save <path>".
 // Any thread.
 void savePreset(const QString& path, const ProductionState& show, const AppSettings& settings, Report& report);
+// The bytes of that file (named `path` in the error); throws as savePreset.
+QByteArray presetFileBytes(const QString& path, const ProductionState& show, const AppSettings& settings,
+                           Report& report);
 // The same with the live settings, the notes in lastExportReport.
 void savePreset(const QString& path, const ProductionState& show);
 

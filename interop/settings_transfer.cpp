@@ -8,7 +8,7 @@
 #include "model/app_settings.h"
 #include "model/json.h"
 #include "model/transition_records.h"
-#include "platform/private_file.h"
+#include "platform/held_folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +124,11 @@ QString buildUserConfig(const AppSettings& settings, const TransitionSlots* slot
 }
 
 void exportSettings(const QString& path, const AppSettings& settings, const TransitionSlots* slots) {
+    exportSettings(holdNow(path), path, settings, slots);
+}
+
+void exportSettings(const HeldFile& file, const QString& path, const AppSettings& settings,
+                    const TransitionSlots* slots) {
     const QString text = buildUserConfig(settings, slots);
     bool bom = false;
     if (const Json* stored = storedConfig(settings)) {
@@ -133,7 +138,8 @@ void exportSettings(const QString& path, const AppSettings& settings, const Tran
     QByteArray bytes = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     bytes += text.toUtf8();
     // The file holds the web password: only its owner may read it.
-    if (!writePrivateFile(path, bytes)) throw std::runtime_error(("Unable to save " + path).toStdString());
+    if (!file.folder || !file.folder->writeWhole(file.name, bytes, 0600))
+        throw std::runtime_error(("Unable to save " + path).toStdString());
 }
 
 std::string jsonStringArray(const QStringList& texts) {

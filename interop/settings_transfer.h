@@ -15,6 +15,7 @@
 
 namespace kvn {
 struct AppSettings;
+struct HeldFile;
 struct TransitionSetting;
 }
 
@@ -31,6 +32,9 @@ void importSettings(const QString& path, AppSettings& settings, Report* report =
 // Writes atomically with mode 0600; throws "Unable to save <path>" with the
 // old file intact.
 void exportSettings(const QString& path, const AppSettings& settings, const TransitionSlots* slots = nullptr);
+// The same into `file`, the folder of `path` held since it was judged.
+void exportSettings(const HeldFile& file, const QString& path, const AppSettings& settings,
+                    const TransitionSlots* slots = nullptr);
 QString buildUserConfig(const AppSettings& settings, const TransitionSlots* slots = nullptr);
 QString baseUserConfig(const AppSettings& settings);
 std::string jsonStringArray(const QStringList& texts);

@@ -5,6 +5,7 @@
 #include "app/call_gate.h"
 #include "app/module_context.h"
 #include "app/module_registry.h"
+#include "app/write_judge.h"
 #include "app/shortcut_importers.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
@@ -109,7 +110,8 @@ void exportByPath(const Store& store, const std::string& path, const Caller& cal
     const vmixio::TransitionSlots slots = store.state.transitions;
     AppSettings settings = store.settings;
     if (pastThisUser(caller)) settings.web.password.clear();
-    asApiError([&] { vmixio::exportSettings(QString::fromStdString(path), settings, &slots); });
+    const HeldFile file = holdCallFile(store, caller, {.access = FileAccess::Write, .path = path});
+    asApiError([&] { vmixio::exportSettings(file, QString::fromStdString(path), settings, &slots); });
 }
 
 // The file's shortcuts after the live ones; a file without any, or one
@@ -171,10 +173,10 @@ PresetFormatReader presetReader() {
 // The writer beside the GUI thread gets a copy of the live settings; the
 // export's notes become the last export report once the file is written.
 PresetFormatWriter presetWriter() {
-    return [live = Store::instance().settings](const QString& path, const ProductionState& show) -> GuiStep {
+    return [live = Store::instance().settings](const QString& path, const ProductionState& show) {
         auto report = std::make_shared<vmixio::Report>();
-        vmixio::savePreset(path, show, live, *report);
-        return [report] { vmixio::lastExportReport() = *report; };
+        QByteArray bytes = vmixio::presetFileBytes(path, show, live, *report);
+        return PresetFormatWritten{std::move(bytes), [report] { vmixio::lastExportReport() = *report; }};
     };
 }
 
@@ -250,7 +252,9 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                          .run =
                              [](FunctionContext& c) {
                                  requireSuffix(c.call.value(), ".json", "VmixWriteReport writes only .json files");
-                                 asApiError([&] { vmixio::writeReport(QString::fromStdString(c.call.value())); });
+                                 const HeldFile file = holdCallFile(c.engine.store(), c.engine.caller(),
+                                                                    {.access = FileAccess::Write, .path = c.call.value()});
+                                 asApiError([&] { vmixio::writeReport(file, QString::fromStdString(c.call.value())); });
                              },
                          .files = valueFileWritten});
     functions.push_back({.name = "VmixImportShortcuts",

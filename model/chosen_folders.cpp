@@ -5,6 +5,7 @@
 #include "model/input_address.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
+#include "model/write_setters.h"
 #include "platform/runtime_folder.h"
 #include "platform/seal.h"
 
@@ -130,7 +131,21 @@ void chooseFolder(Store& store, const QString& folder)
     setSettingsExt(store, kExtKey, kept);
 }
 
-bool folderAllowed(const AppSettings& settings, const QString& folder)
+WriteFolders writeFolders(const AppSettings& settings, const WriteSetters& setters)
+{
+    WriteFolders folders;
+    if (!pastThisUser(setters.setterOf(folderValue(settings.recording.folder))))
+        folders.recording = QString::fromStdString(settings.recording.folder);
+    const Json& ext = settings.ext.get();
+    const auto chosen = ext.is_object() ? ext.find(kExtKey) : ext.end();
+    if (ext.is_object() && chosen != ext.end() && chosen->is_array())
+        for (const Json& entry : *chosen)
+            if (entry.is_string())
+                folders.chosen << QString::fromStdString(entry.get<std::string>());
+    return folders;
+}
+
+bool folderAllowed(const WriteFolders& folders, const QString& folder)
 {
     if (folder.trimmed().isEmpty())
         return false;
@@ -138,18 +153,13 @@ bool folderAllowed(const AppSettings& settings, const QString& folder)
     if (!resolvedPath)
         return false;
     const QString& path = *resolvedPath;
-    if (within(path, dataFolder()) || within(path, QString::fromStdString(settings.recording.folder)))
+    if (within(path, dataFolder()) || within(path, folders.recording))
         return true;
-    const Json& ext = settings.ext.get();
-    const auto chosen = ext.is_object() ? ext.find(kExtKey) : ext.end();
-    if (!ext.is_object() || chosen == ext.end() || !chosen->is_array())
-        return false;
-    return std::any_of(chosen->begin(), chosen->end(), [&](const Json& entry) {
-        return entry.is_string() && within(path, QString::fromStdString(entry.get<std::string>()));
-    });
+    return std::any_of(folders.chosen.begin(), folders.chosen.end(),
+                       [&](const QString& chosen) { return within(path, chosen); });
 }
 
-WritePlace writePlaceFromElsewhere(const AppSettings& settings, const QString& path, const QString& ownFolder)
+WritePlace writePlaceFromElsewhere(const WriteFolders& folders, const QString& path, const QString& ownFolder)
 {
     if (path.trimmed().isEmpty())
         return WritePlace::Elsewhere;
@@ -157,9 +167,24 @@ WritePlace writePlaceFromElsewhere(const AppSettings& settings, const QString& p
     if (inPrivateFolder(absolute) || inSystemFolder(absolute))
         return WritePlace::Private;
     const std::optional<QString> followed = resolved(absolute);
-    if (followed && (folderAllowed(settings, absolute) || within(*followed, ownFolder)))
+    if (followed && (folderAllowed(folders, absolute) || within(*followed, ownFolder)))
         return WritePlace::Allowed;
     return WritePlace::Elsewhere;
+}
+
+WritePlace filePlaceFromElsewhere(const WriteFolders& folders, const QString& file, const QString& ownFolder)
+{
+    if (file.trimmed().isEmpty())
+        return WritePlace::Elsewhere;
+    const QString absolute = QFileInfo(file).absoluteFilePath();
+    if (inPrivateFolder(absolute) || inSystemFolder(absolute))
+        return WritePlace::Private;
+    // The folder the file (or the file a link at it leads to) lies in.
+    const std::optional<QString> followed = resolved(absolute);
+    if (!followed || *followed == QStringLiteral("/"))
+        return WritePlace::Elsewhere;
+    const QString folder = followed->left(std::max<qsizetype>(followed->lastIndexOf(u'/'), 1));
+    return writePlaceFromElsewhere(folders, folder, ownFolder);
 }
 
 bool inSystemFolder(const QString& absolutePath)

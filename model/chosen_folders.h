@@ -17,14 +17,26 @@ namespace kvn {
 
 struct AppSettings;
 class Store;
+class WriteSetters;
 
 // Remembers `folder` (made absolute and clean) as chosen by the user; the
 // 64 latest are kept. GUI thread.
 void chooseFolder(Store& store, const QString& folder);
 
-// Whether `folder` (made absolute and clean) lies in the data folder, the
-// recording folder or a chosen folder, or is one of them.
-bool folderAllowed(const AppSettings& settings, const QString& folder);
+// The folders a caller past this user may have files written in: the one
+// list the gate (app/call_gate.h) and the writers (app/write_judge.h) judge
+// by. The recording folder, unless such a caller set it
+// (model/write_setters.h: for its callers it is no folder of their own),
+// and the folders chosen in this program's windows.
+struct WriteFolders {
+    QString recording;  // empty: none
+    QStringList chosen;
+};
+WriteFolders writeFolders(const AppSettings& settings, const WriteSetters& setters);
+
+// Whether `folder` (made absolute and clean) lies in the data folder or one
+// of `folders`, or is one of them.
+bool folderAllowed(const WriteFolders& folders, const QString& folder);
 
 // Where a caller from another computer or account may have a file written
 // (app/call_gate.h): never in a private folder (inPrivateFolder: the data
@@ -32,12 +44,16 @@ bool folderAllowed(const AppSettings& settings, const QString& folder);
 // folderAllowed accepts (the recording folder, a chosen folder) or in
 // `ownFolder`, the folder the writing function keeps its files in. Judged
 // on the path with its links followed, a link at the file itself too.
+// writePlaceFromElsewhere judges a folder a writer fills (it may be one of
+// those folders), filePlaceFromElsewhere a file, which lies inside one of
+// them: a file is never the folder itself.
 enum class WritePlace : std::uint8_t {
     Allowed,
     Private,   // a private or system folder
     Elsewhere, // none of the folders a write from elsewhere may go to
 };
-WritePlace writePlaceFromElsewhere(const AppSettings& settings, const QString& path, const QString& ownFolder = {});
+WritePlace writePlaceFromElsewhere(const WriteFolders& folders, const QString& path, const QString& ownFolder = {});
+WritePlace filePlaceFromElsewhere(const WriteFolders& folders, const QString& file, const QString& ownFolder = {});
 
 // Whether an absolute path lies in a folder of the system ("/etc", "/proc",
 // "/sys", "/dev", "/boot", "/root", "/usr", "/bin", "/sbin", "/lib",

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -71,8 +72,8 @@ std::string fileNameOf(std::string name)
 }
 
 // Streams one "media/" entry into the media folder.
-void unpackMedia(const ZipReader& zip, int index, const std::string& rest, const QString& mediaFolder,
-                 const QString& bundle)
+void unpackMedia(const ZipReader& zip, int index, const std::string& rest, const HeldFolderPtr& media,
+                 const QString& mediaFolder, const QString& bundle)
 {
     if (rest.empty())
         return;  // the folder's own entry
@@ -83,8 +84,10 @@ void unpackMedia(const ZipReader& zip, int index, const std::string& rest, const
     const std::string name = fileNameOf(rest);
     if (name.empty())
         return;
-    QString error;
-    if (!zip.extractToFile(index, mediaFolder + "/" + QString::fromStdString(name), &error))
+    QString error = QStringLiteral("its folder could not be made");
+    const QString file = QString::fromStdString(name);
+    if (!media || !zip.extractToFile(index, HeldFile{media, file, {}}, mediaFolder + "/" + file,
+                                     std::numeric_limits<qint64>::max(), &error))
         qWarning("bundle %s: entry %d not unpacked: %s", qPrintable(bundle), index, qPrintable(error));
 }
 
@@ -114,7 +117,7 @@ std::string pointReferencesAt(const std::string& text, const QString& mediaFolde
 
 }  // namespace
 
-void Presets::writeBundleOf(const ProductionState& show, const QString& path)
+void Presets::writeBundleOf(const ProductionState& show, const HeldFile& target, const QString& path)
 {
     Json doc = presetDocument(show, std::nullopt);
     std::map<std::string, QString> media;  // entry name -> file; ordered by name
@@ -149,7 +152,7 @@ void Presets::writeBundleOf(const ProductionState& show, const QString& path)
         error = QString::fromStdString(e.what());
         fail();
     }
-    if (!zip.create(path, &error))
+    if (!zip.create(target, path, &error))
         fail();
     for (const auto& [entry, file] : media)
         if (!zip.addFileStored(entry, file, &error))
@@ -165,7 +168,11 @@ std::string Presets::readBundle(const QString& path)
     if (!zip.open(path, &error))
         throw std::runtime_error("Not a valid Kavren bundle");
     const QString mediaFolder = path.left(path.lastIndexOf('.')) + "_media";
-    if (!QDir().mkpath(mediaFolder))
+    // Made beneath the bundle's folder as it is held now, never through a link.
+    const HeldFile bundle = holdNow(path);
+    const HeldFolderPtr media =
+        bundle.folder ? bundle.folder->folder(QFileInfo(mediaFolder).fileName(), true) : nullptr;
+    if (!media)
         qWarning("bundle %s: cannot create %s", qPrintable(path), qPrintable(mediaFolder));
 
     QByteArray preset;
@@ -179,7 +186,7 @@ std::string Presets::readBundle(const QString& path)
             else
                 qWarning("bundle %s: entry %d skipped: %s", qPrintable(path), i, qPrintable(error));
         } else if (info->name.starts_with(kMediaFolderPrefix)) {
-            unpackMedia(zip, i, info->name.substr(kMediaFolderPrefix.size()), mediaFolder, path);
+            unpackMedia(zip, i, info->name.substr(kMediaFolderPrefix.size()), media, mediaFolder, path);
         }
     }
     if (preset.isEmpty())

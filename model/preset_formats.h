@@ -4,6 +4,7 @@
 #include "model/beside_gui.h"
 #include "model/production_state.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -21,10 +22,17 @@ struct PresetFormatRead {
 // message for the user.
 using PresetFormatReader = std::function<PresetFormatRead(const QString& path)>;
 
-// Writes `show` to a file beside the GUI thread and returns what follows on
-// the GUI thread (a report), or none; throws a std::exception with the
-// message for the user.
-using PresetFormatWriter = std::function<GuiStep(const QString& path, const ProductionState& show)>;
+// What a format's writer made of a show, beside the GUI thread: the file's
+// bytes, which the preset writer puts in the file's held folder
+// (platform/held_folder.h), and what follows on the GUI thread once they
+// are written (a report), or none.
+struct PresetFormatWritten {
+    QByteArray bytes;
+    GuiStep written;
+};
+// Makes the file of `show` (`path` names it); throws a std::exception with
+// the message for the user.
+using PresetFormatWriter = std::function<PresetFormatWritten(const QString& path, const ProductionState& show)>;
 
 struct PresetFormat {
     QString suffix;  // without the dot; matched ignoring case

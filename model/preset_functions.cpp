@@ -101,9 +101,12 @@ void Presets::saveFunction(const FunctionCall& call)
     if (path.isEmpty())
         return;
     requirePresetFile(path, "save");
+    // Held and judged here, at the call, as its caller: the save beside
+    // writes beneath that folder, never by the path again.
+    const HeldFile file = host_ ? host_->holdWrittenFile(path) : holdNow(path);
     std::shared_ptr<LaterReply> reply = answerLater();
     reply->setPending("Still saving " + path.toStdString());
-    saveBeside(path, [reply](const std::string* error) {
+    saveBeside(file, path, [reply](const std::string* error) {
         if (error)
             reply->fail(*error);
         else

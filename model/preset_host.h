@@ -5,6 +5,7 @@
 // are skipped.
 #include "model/caller.h"
 #include "model/function_call.h"
+#include "platform/held_folder.h"
 
 #include <string>
 
@@ -33,6 +34,10 @@ public:
     // Where the function call under way came from (app/call_gate.h); this
     // user's window outside a call.
     virtual Caller caller() const { return {}; }
+    // The folder of `path`, a file the function call under way writes, held
+    // and judged as its caller (app/write_judge.h, holdCallFile); throws
+    // kvn::ApiError with the refusal. Without a judge: as the path leads now.
+    virtual HeldFile holdWrittenFile(const QString& path) { return holdNow(path); }
 };
 
 }  // namespace kvn

@@ -18,37 +18,40 @@ namespace kvn {
 
 namespace {
 
-std::function<GuiStep(const ProductionState&)> bundleWriter(const QString& path)
+std::function<GuiStep(const ProductionState&)> bundleWriter(const HeldFile& file, const QString& path)
 {
-    return [path](const ProductionState& show) {
-        Presets::writeBundleOf(show, path);
+    return [file, path](const ProductionState& show) {
+        Presets::writeBundleOf(show, file, path);
         return GuiStep();
     };
 }
 
 }  // namespace
 
-void Presets::saveBeside(const QString& path, Saved done)
+void Presets::saveBeside(const QString& path, Saved done) { saveBeside(holdNow(path), path, std::move(done)); }
+
+void Presets::saveBeside(const HeldFile& file, const QString& path, Saved done)
 {
     Writer write;
     if (isBundlePath(path)) {
-        write = bundleWriter(path);
+        write = bundleWriter(file, path);
     } else if (const PresetFormat* format = findPresetFormat(path)) {
         // What the format reads of the program is taken here, on the GUI
         // thread. Its files carry no maker mark: one written here with
-        // nothing held is trusted by its fingerprint instead.
-        write = [this, path, writeFormat = format->writer()](const ProductionState& show) {
-            const GuiStep step = writeFormat(path, show);
-            const std::string fingerprint = vouchesFor(show) ? fileFingerprint(path) : std::string();
-            return GuiStep([this, step, fingerprint, path] {
+        // nothing held is trusted by the fingerprint of what was written.
+        write = [this, file, path, writeFormat = format->writer()](const ProductionState& show) {
+            const PresetFormatWritten written = writeFormatFile(writeFormat, file, path, show);
+            const std::string fingerprint =
+                vouchesFor(show) ? textFingerprint(written.bytes.toStdString()) : std::string();
+            return GuiStep([this, step = written.written, fingerprint, path] {
                 if (step)
                     step();
                 trustFile(store_, fingerprint, QFileInfo(path).fileName().toStdString());
             });
         };
     } else {
-        write = [path](const ProductionState& show) {
-            writeDocumentFile(show, path);
+        write = [file, path](const ProductionState& show) {
+            writeDocumentFile(show, file, path);
             return GuiStep();
         };
     }
@@ -57,7 +60,7 @@ void Presets::saveBeside(const QString& path, Saved done)
 
 void Presets::writeBundleBeside(const QString& path, Saved done)
 {
-    writeBeside(path, false, bundleWriter(path), std::move(done));
+    writeBeside(path, false, bundleWriter(holdNow(path), path), std::move(done));
 }
 
 void Presets::writeBeside(const QString& path, bool adopt, Writer write, Saved done)

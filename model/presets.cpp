@@ -279,16 +279,18 @@ bool Presets::isBundlePath(const QString& path) { return path.endsWith(".kavrz",
 
 void Presets::save(const QString& path)
 {
+    const HeldFile file = holdNow(path);
     try {
         if (isBundlePath(path))
-            writeBundleOf(store_.state, path);
+            writeBundleOf(store_.state, file, path);
         else if (const PresetFormat* format = findPresetFormat(path)) {
-            if (GuiStep step = format->writer()(path, store_.state))
-                step();
+            const PresetFormatWritten written = writeFormatFile(format->writer(), file, path, store_.state);
+            if (written.written)
+                written.written();
             if (vouchesFor(store_.state))
-                trustFile(store_, fileFingerprint(path), QFileInfo(path).fileName().toStdString());
+                trustFile(store_, textFingerprint(written.bytes.toStdString()), QFileInfo(path).fileName().toStdString());
         } else
-            writeDocumentFile(store_.state, path);
+            writeDocumentFile(store_.state, file, path);
     } catch (const std::exception& e) {
         store_.saveReports.failed(SavedDocument::Preset, e.what());
         throw;
@@ -297,14 +299,29 @@ void Presets::save(const QString& path)
     saved(path, store_.revision());
 }
 
-void Presets::writeDocumentFile(const ProductionState& show, const QString& path)
+PresetFormatWritten Presets::writeFormatFile(const PresetFormatWriter& write, const HeldFile& file, const QString& path,
+                                             const ProductionState& show)
+{
+    PresetFormatWritten made = write(path, show);
+    QString error = "cannot create a temporary file beside " + path + ": " + file.why;
+    if (!file.folder || !file.folder->writeWhole(file.name, made.bytes, 0666, &error))
+        throw std::runtime_error("Unable to save " + pathText(path) + ": " + error.toStdString());
+    return made;
+}
+
+void Presets::writeDocumentFile(const ProductionState& show, const HeldFile& file, const QString& path)
 {
     QString error;
     bool written = false;
     try {
-        removeStaleTemporaries(path);
         const std::string text = document(show);
-        written = writePrivateFile(path, QByteArray::fromRawData(text.data(), qsizetype(text.size())), &error);
+        if (!file.folder)
+            error = "cannot create a temporary file beside " + path + ": " + file.why;
+        else {
+            file.folder->removeStaleTemporaries(file.name);
+            written = file.folder->writeWhole(file.name, QByteArray::fromRawData(text.data(), qsizetype(text.size())),
+                                              0600, &error);
+        }
     } catch (const std::exception& e) {  // no document could be made of the show
         error = e.what();
     }

@@ -10,6 +10,7 @@
 #include "model/preset_formats.h"
 #include "model/production_state.h"
 #include "model/program_trust.h"
+#include "platform/held_folder.h"
 
 #include <QObject>
 #include <QString>
@@ -93,6 +94,8 @@ public:
     // unsaved when it changed. GUI thread.
     using Saved = std::function<void(const std::string* error)>;
     void saveBeside(const QString& path, Saved done);
+    // The same into `file`, the folder of `path` held since it was judged.
+    void saveBeside(const HeldFile& file, const QString& path, Saved done);
     // A bundle of the show written beside the GUI thread, in turn with the
     // saves; the show's preset stays as it is. GUI thread.
     void writeBundleBeside(const QString& path, Saved done);
@@ -118,12 +121,16 @@ public:
 
     // Whether `path` names a bundle (".kavrz", any case).
     static bool isBundlePath(const QString& path);
-    // A bundle of `show` and its media files at `path`; throws on failure.
-    // Any thread.
-    static void writeBundleOf(const ProductionState& show, const QString& path);
-    // The preset document of `show` written to `path` (atomic, owner-only);
-    // throws "Unable to save <path>" on failure. Any thread.
-    static void writeDocumentFile(const ProductionState& show, const QString& path);
+    // A bundle of `show` and its media files as `file` (named `path`);
+    // throws on failure. Any thread.
+    static void writeBundleOf(const ProductionState& show, const HeldFile& file, const QString& path);
+    // The preset document of `show` written as `file` (named `path`; atomic,
+    // owner-only); throws "Unable to save <path>" on failure. Any thread.
+    static void writeDocumentFile(const ProductionState& show, const HeldFile& file, const QString& path);
+    // The file of a registered format's `write`, written as `file` (named
+    // `path`); throws "Unable to save <path>: …". Any thread.
+    static PresetFormatWritten writeFormatFile(const PresetFormatWriter& write, const HeldFile& file,
+                                               const QString& path, const ProductionState& show);
     // Unpacks the bundle's media beside it ("<bundle>_media") and returns its
     // preset document with the media references pointing there; throws on failure.
     static std::string readBundle(const QString& path);

@@ -1,21 +1,20 @@
 #include "outputs/disk_room.h"
 
 #include "model/api_error.h"
-
-#include <QStorageInfo>
+#include "platform/held_folder.h"
 
 namespace kvn {
 
-bool hasRoom(const QString& folder, qint64 bytes)
+bool hasRoom(const HeldFolder& folder, qint64 bytes)
 {
-    const QStorageInfo disk(folder);
-    return !disk.isValid() || disk.bytesAvailable() >= bytes;
+    const qint64 free = folder.freeBytes();
+    return free < 0 || free >= bytes;
 }
 
-void requireRoomToRecord(const std::string& what, const std::string& folder)
+void requireRoomToRecord(const std::string& what, const HeldFolder& folder, const std::string& shown)
 {
-    if (!hasRoom(QString::fromStdString(folder), kLeastRoomBytes))
-        throw ApiError("Unable to start " + what + ": " + folder + ": No space left on device");
+    if (!hasRoom(folder, kLeastRoomBytes))
+        throw ApiError("Unable to start " + what + ": " + shown + ": No space left on device");
 }
 
 }  // namespace kvn

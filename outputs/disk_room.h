@@ -3,19 +3,22 @@
 // (statvfs, the space this user may fill) before a snapshot or a recording
 // starts, while the caller can still be told. A disk that cannot be asked
 // counts as having room; the writing then reports what fails.
-#include <QString>
+#include <QtGlobal>
 
 #include <string>
 
 namespace kvn {
 
+class HeldFolder;
+
 // Room for a file's header and first pictures: less than this is full.
 constexpr qint64 kLeastRoomBytes = 65536;
 
-bool hasRoom(const QString& folder, qint64 bytes);
+bool hasRoom(const HeldFolder& folder, qint64 bytes);
 
-// Throws kvn::ApiError "Unable to start <what>: <folder>: No space left on
-// device" unless the folder's disk has kLeastRoomBytes free.
-void requireRoomToRecord(const std::string& what, const std::string& folder);
+// Throws kvn::ApiError "Unable to start <what>: <shown>: No space left on
+// device" unless the folder's disk has kLeastRoomBytes free; `shown` names
+// the folder as its caller does.
+void requireRoomToRecord(const std::string& what, const HeldFolder& folder, const std::string& shown);
 
 }  // namespace kvn

@@ -17,6 +17,7 @@
 #include "outputs/capture_path.h"
 #include "outputs/clock.h"
 #include "outputs/disk_room.h"
+#include "outputs/output_sessions.h"
 #include "outputs/outputs_log.h"
 #include "outputs/recording_profile.h"
 #include "outputs/start_timecode.h"
@@ -36,8 +37,6 @@ std::string multiCorderFolder(const AppSettings& settings)
 {
     return settings.multiCorder.folder.empty() ? settings.recording.folder : settings.multiCorder.folder;
 }
-
-bool makeFolder(const std::string& folder) { return !folder.empty() && QDir().mkpath(QString::fromStdString(folder)); }
 
 // The place the MultiCorder folder comes from, for the judgement of the
 // caller who set it (app/write_judge.h), made before the folder is.
@@ -78,13 +77,36 @@ enc::VideoSpec noVideo()
     return video;
 }
 
-enc::SinkSpec fileSink(const std::string& path, const std::string& container, const std::string& label)
+// Where the files of a take go: the MultiCorder folder, held and judged as
+// the caller who set it, and as the settings name it.
+struct TakeFolder {
+    const Store& store;
+    const OutputSessions& sessions;
+    std::string place;  // multiCorderPlace
+    std::string shown;
+    HeldFolderPtr held;
+
+    // A sink of the file `name` (or its first free numbered variant) there.
+    enc::SinkSpec fileSink(const std::string& name, const std::string& container, const std::string& label) const
+    {
+        const std::string free = sessions.freeName(*held, shown, name);
+        enc::SinkSpec sink;
+        sink.url = sink.target = joinPath(shown, free);
+        requireWritableIn(store, {place}, *held, QString::fromStdString(free), sink.url);
+        sink.folder = held;
+        sink.fileName = free;
+        sink.format = container;
+        sink.label = label;
+        return sink;
+    }
+};
+
+TakeFolder holdTakeFolder(const Store& store, const OutputSessions& sessions, const AppSettings& settings,
+                          const std::string& failed)
 {
-    enc::SinkSpec sink;
-    sink.url = sink.target = path;
-    sink.format = container;
-    sink.label = label;
-    return sink;
+    const std::string folder = multiCorderFolder(settings);
+    const std::string place = multiCorderPlace(settings);
+    return {store, sessions, place, folder, holdFolder(store, {place}, folder, failed + folder)};
 }
 
 // Resets the picture path's sync group however the start ends.
@@ -114,15 +136,14 @@ void MultiCorder::start()
     const AppSettings settings = parts_.store.settings;
     const MultiCorderSettings& m = settings.multiCorder;
     const std::string folder = multiCorderFolder(settings);
-    requireWritable(parts_.store, {multiCorderPlace(settings)}, folder);
-    if (!makeFolder(folder))
-        throw ApiError("Unable to create the MultiCorder folder " + folder);
-    requireRoomToRecord("MultiCorder", folder);
+    const TakeFolder files = holdTakeFolder(parts_.store, parts_.sessions, settings, "Unable to create the MultiCorder folder ");
+    requireRoomToRecord("MultiCorder", *files.held, folder);
     const RecordingProfile profile = profileForMultiCorder(m, settings.audio.bitRate);
     const enc::VideoSpec video = productionVideo(profile, settings.display);
     const std::string stamp = formatDateTime(kStampPattern);
     nle::beginTake(parts_.store, double(video.fpsNum) / std::max(video.fpsDen, 1), video.width, video.height, folder,
-                   sanitizeFileName(stamp), {&exportContext_, [this](const std::string& line) { parts_.log.add(line); }});
+                   sanitizeFileName(stamp), {&exportContext_, [this](const std::string& line) { parts_.log.add(line); }},
+                   files.held);
     SyncGroupScope scope{pictures_};
     pictures_.setSyncGroup(pictures_.newSyncGroup());
     // One start and one frame grid for the take: opening each file takes a
@@ -147,9 +168,9 @@ void MultiCorder::start()
         audio.channelMode = profile.channelMode;
         audio.gain = 1.0f;
 
-        const std::string stem = joinPath(folder, sanitizeFileName(source->display) + " - " + stamp);
+        const std::string stem = sanitizeFileName(source->display) + " - " + stamp;
         const std::string label = "MultiCorder " + std::to_string(index + 1);
-        enc::SinkSpec sink = fileSink(parts_.sessions.uniquePath(stem + "." + profile.extension), profile.container, label);
+        enc::SinkSpec sink = files.fileSink(stem + "." + profile.extension, profile.container, label);
         sink.muxerOptions = profile.muxerOptions;
         sink.maxLagSeconds = 10;
         sink.timecode = startTimecode(parts_.probes, source->isOutput ? std::string() : source->key, video.fpsNum,
@@ -172,10 +193,11 @@ void MultiCorder::start()
 
         if (!m.wavRecord || !audio.enabled)
             continue;
-        const std::string wavPath = parts_.sessions.uniquePath(stem + ".wav");
+        const enc::SinkSpec wavSink = files.fileSink(stem + ".wav", "wav", label + " (WAV)");
+        const std::string wavPath = wavSink.url;
         const auto wav = parts_.sessions.create(OutputKind::MultiCorder, index, label + " (WAV)", noVideo(),
                                           pcmAudio(audio.channels, settings.audio.bitRate), audioSource, ViewKind{},
-                                          {fileSink(wavPath, "wav", label + " (WAV)")});
+                                          {wavSink});
         wav->source = entry->source;
         wav->audio = entry->audio;
         wav->inputKey = entry->inputKey;
@@ -193,10 +215,11 @@ void MultiCorder::start()
     if (m.recordBuses)
         for (const MultiCorderBus& bus : multiCorderBuses(parts_.store.state.inputs)) {
             const std::string label = "MultiCorder " + bus.display + " (WAV)";
-            const std::string path = parts_.sessions.uniquePath(joinPath(folder, bus.display + " - " + stamp + ".wav"));
+            const enc::SinkSpec busSink = files.fileSink(bus.display + " - " + stamp + ".wav", "wav", label);
+            const std::string path = busSink.url;
             const auto entry =
                 parts_.sessions.create(OutputKind::MultiCorder, index, label, noVideo(), pcmAudio(2, settings.audio.bitRate),
-                                 bus.tap, ViewKind{}, {fileSink(path, "wav", label)});
+                                 bus.tap, ViewKind{}, {busSink});
             entry->source = bus.display;
             entry->audio = bus.tap;
             entry->resolution = "-";
@@ -256,10 +279,8 @@ void MultiCorder::startInputRecording(const std::string& inputKey)
     const InputState in = *input;
     const AppSettings settings = parts_.store.settings;
     const std::string folder = multiCorderFolder(settings);
-    requireWritable(parts_.store, {multiCorderPlace(settings)}, folder);
-    if (!makeFolder(folder))
-        throw ApiError("Unable to create the recording folder " + folder);
-    requireRoomToRecord("the input recording", folder);
+    const TakeFolder files = holdTakeFolder(parts_.store, parts_.sessions, settings, "Unable to create the recording folder ");
+    requireRoomToRecord("the input recording", *files.held, folder);
     const RecordingProfile profile = profileForMultiCorder(settings.multiCorder, settings.audio.bitRate);
     const enc::VideoSpec video = productionVideo(profile, settings.display);
 
@@ -276,9 +297,10 @@ void MultiCorder::startInputRecording(const std::string& inputKey)
     while (parts_.sessions.has(OutputKind::InputRecording, index))
         ++index;
     const std::string name = "Input Recording " + std::to_string(in.number);
-    const std::string path = parts_.sessions.uniquePath(joinPath(
-        folder, sanitizeFileName(in.title) + " - " + formatDateTime(kStampPattern) + "." + profile.extension));
-    enc::SinkSpec sink = fileSink(path, profile.container, {});
+    enc::SinkSpec sink = files.fileSink(
+        sanitizeFileName(in.title) + " - " + formatDateTime(kStampPattern) + "." + profile.extension,
+        profile.container, {});
+    const std::string path = sink.url;
     sink.muxerOptions = profile.muxerOptions;
     sink.maxLagSeconds = 10;
     const auto entry = parts_.sessions.create(OutputKind::InputRecording, index, name, video, audio, audioSource,

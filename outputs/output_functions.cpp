@@ -19,6 +19,8 @@
 #include <QFile>
 #include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <optional>
 #include <string_view>
 
@@ -159,12 +161,20 @@ void writeRecordingLog(Outputs&, FunctionContext& c)
     const OutputsStatus& status = store.state.outputsStatus;
     if (!status.recording)
         return;
-    const std::string path = joinPath(store.settings.recording.folder, "recording log.txt");
-    requireWritable(store, {folderValue(store.settings.recording.folder)}, path);
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::Append | QIODevice::Text))
+    const std::string& folder = store.settings.recording.folder;
+    const QString name = QStringLiteral("recording log.txt");
+    const HeldFolderPtr held =
+        holdFolder(store, {folderValue(folder)}, folder, "Unable to create the recording folder " + folder);
+    requireWritableIn(store, {folderValue(folder)}, *held, name, joinPath(folder, name.toStdString()));
+    // Appended to as it is, never through a link.
+    const int fd = held->openFile(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (fd < 0)
         return;
-    file.write((formatHms(enc::epochMs() - status.recordingStart) + " " + c.value + "\n").c_str());
+    QFile file;
+    if (file.open(fd, QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle))
+        file.write((formatHms(enc::epochMs() - status.recordingStart) + " " + c.value + "\n").c_str());
+    else
+        ::close(fd);
 }
 
 void snapshotInput(Outputs& outputs, FunctionContext& c)

@@ -7,6 +7,7 @@
 #include "outputs/encoder/sink.h"
 #include "outputs/file_names.h"
 #include "outputs/take_losses.h"
+#include "platform/held_folder.h"
 #include "render/compositor.h"
 
 #include <QFileInfo>
@@ -176,19 +177,20 @@ std::string OutputSessions::captureOf(const OutputEntry& entry) const
     return pictures_.captureOf(entry.picture.get());
 }
 
-std::string OutputSessions::uniquePath(const std::string& path) const
+std::string OutputSessions::freeName(const HeldFolder& folder, const std::string& shownFolder,
+                                     const std::string& name) const
 {
-    const auto taken = [this](const std::string& candidate) {
-        const QFileInfo info(QString::fromStdString(candidate));
-        if (info.exists() || info.isSymLink())
+    const auto taken = [&](const std::string& candidate) {
+        if (folder.taken(QString::fromStdString(candidate)))
             return true;
-        const auto uses = [&candidate](const std::shared_ptr<OutputEntry>& entry) { return entry->file == candidate; };
+        const std::string path = joinPath(shownFolder, candidate);
+        const auto uses = [&path](const std::shared_ptr<OutputEntry>& entry) { return entry->file == path; };
         return std::any_of(running_.begin(), running_.end(), uses)
                || std::any_of(finishing_.begin(), finishing_.end(), uses);
     };
-    if (auto free = freePath(path, taken))
+    if (auto free = freePath(name, taken))
         return *free;
-    throw ApiError("No free file name for " + path + ": every numbered name up to 999 is taken");
+    throw ApiError("No free file name for " + joinPath(shownFolder, name) + ": every numbered name up to 999 is taken");
 }
 
 std::vector<OutputSessionInfo> OutputSessions::infos() const

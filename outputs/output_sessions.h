@@ -27,6 +27,7 @@ class SharedTake;
 
 class AudioTapHost;
 class CapturePath;
+class HeldFolder;
 class CaptureTicket;
 struct AudioTap;
 
@@ -113,10 +114,11 @@ public:
     double earliestStart(OutputKind kind) const;
     // "pending", the feed that serves the session, or empty without a picture.
     std::string captureOf(const OutputEntry& entry) const;
-    // The path, or its first free " 2" … " 999" variant that no file and no
-    // session (a stopped one may not have opened its file yet) takes; throws
-    // kvn::ApiError when every one is taken.
-    std::string uniquePath(const std::string& path) const;
+    // The file `name` of the held `folder` (named `shownFolder` in the
+    // sessions' files), or its first free " 2" … " 999" variant that no file
+    // there and no session (a stopped one may not have opened its file yet)
+    // takes; throws kvn::ApiError when every one is taken.
+    std::string freeName(const HeldFolder& folder, const std::string& shownFolder, const std::string& name) const;
     // The running sessions, in list order.
     std::vector<OutputSessionInfo> infos() const;
 

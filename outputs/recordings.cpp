@@ -57,8 +57,6 @@ std::string codecLabel(const RecorderSettings& recorder)
 
 bool isRecorder(OutputKind kind) { return kind == OutputKind::Recording || kind == OutputKind::Recording2; }
 
-std::string folderOf(const std::string& file) { return QFileInfo(QString::fromStdString(file)).path().toStdString(); }
-
 // A frame shows each clip's newest picture not after the frame's moment,
 // and the file shows each frame at its moment: a picture reaches it between
 // none and one production frame after the sound of its time, half a frame
@@ -88,9 +86,7 @@ void Recordings::start()
     if (parts_.sessions.has(OutputKind::Recording, -1) || parts_.sessions.has(OutputKind::Recording2, -1))
         return;
     const RecordingSettings recording = parts_.store.settings.recording;
-    requireRecordable(recording.folder);  // before the folder is made
-    if (recording.folder.empty() || !QDir().mkpath(QString::fromStdString(recording.folder)))
-        throw ApiError("Unable to create the recording folder " + recording.folder);
+    holdRecordingFolder();  // refused before anything starts
     const std::vector<RecorderSettings> recorders = recordersOrDefault(recording);
     take_.begin(enc::epochMs());
     startRecorder(recorders[0], 0);
@@ -157,10 +153,7 @@ std::shared_ptr<OutputEntry> Recordings::startRecorder(const RecorderSettings& r
         sink.reconnect = true;
         sink.target = "http://localhost:" + port + "/";
     } else {
-        file = recordingPath(recorder, profile.extension);
-        requireRecordable(file);
-        requireRoomToRecord(label, folderOf(file));
-        sink.url = sink.target = file;
+        file = placeFile(sink, recorder, profile.extension, holdRecordingFolder(), label);
         sink.maxLagSeconds = 10;
         sink.timecode = startTimecode(parts_.probes, {}, video.fpsNum, video.fpsDen);
     }
@@ -197,10 +190,8 @@ std::shared_ptr<OutputEntry> Recordings::startWavRecording()
     video.enabled = 0;
     enc::SinkSpec sink;
     sink.format = "wav";
-    sink.url = sink.target = recordingPath(recorder, "wav");
     sink.label = "Audio Recording (WAV)";
-    requireRecordable(sink.url);
-    requireRoomToRecord(sink.label, folderOf(sink.url));
+    placeFile(sink, recorder, "wav", holdRecordingFolder(), sink.label);
     const auto entry = parts_.sessions.create(OutputKind::WavRecording, 0, sink.label, video, audio, recorder.audioChannels,
                                         ViewKind{}, {sink});
     entry->source = "Audio";
@@ -211,9 +202,24 @@ std::shared_ptr<OutputEntry> Recordings::startWavRecording()
     return entry;
 }
 
-void Recordings::requireRecordable(const std::string& file) const
+std::shared_ptr<const HeldFolder> Recordings::holdRecordingFolder() const
 {
-    requireWritable(parts_.store, {folderValue(parts_.store.settings.recording.folder)}, file);
+    const std::string& folder = parts_.store.settings.recording.folder;
+    return holdFolder(parts_.store, {folderValue(folder)}, folder, "Unable to create the recording folder " + folder);
+}
+
+std::string Recordings::placeFile(enc::SinkSpec& sink, const RecorderSettings& recorder, const std::string& extension,
+                                  const std::shared_ptr<const HeldFolder>& folder, const std::string& label) const
+{
+    const std::string& shownFolder = parts_.store.settings.recording.folder;
+    const std::string name = recordingName(recorder, extension, *folder);
+    const std::string file = joinPath(shownFolder, name);
+    requireWritableIn(parts_.store, {folderValue(shownFolder)}, *folder, QString::fromStdString(name), file);
+    requireRoomToRecord(label, *folder, shownFolder);
+    sink.url = sink.target = file;
+    sink.folder = folder;
+    sink.fileName = name;
+    return file;
 }
 
 void Recordings::stop()
@@ -225,7 +231,8 @@ void Recordings::stop()
     parts_.statusChanged();
 }
 
-std::string Recordings::recordingPath(const RecorderSettings& recorder, const std::string& extension) const
+std::string Recordings::recordingName(const RecorderSettings& recorder, const std::string& extension,
+                                      const HeldFolder& folder) const
 {
     const RecordingSettings& recording = parts_.store.settings.recording;
     const std::string base = recordingBaseName(recorder);
@@ -233,7 +240,7 @@ std::string Recordings::recordingPath(const RecorderSettings& recorder, const st
     for (std::size_t at = name.find("{0}"); at != std::string::npos; at = name.find("{0}", at + base.size()))
         name.replace(at, 3, base);
     name = sanitizeFileName(expandDateFields(name)) + "." + extension;
-    return parts_.sessions.uniquePath(joinPath(recording.folder, name));
+    return parts_.sessions.freeName(folder, recording.folder, name);
 }
 
 void Recordings::splitRecordings(int which)

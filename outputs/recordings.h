@@ -15,6 +15,7 @@
 
 namespace kvn {
 
+class HeldFolder;
 struct RecorderSettings;
 
 class Recordings final : public OutputFamily {
@@ -30,8 +31,10 @@ public:
     std::shared_ptr<OutputEntry> startRecorder(const RecorderSettings& recorder, int position);
     // The separate WAV recording of the first recorder's sound.
     std::shared_ptr<OutputEntry> startWavRecording();
-    // The recorder's next file in the recording folder, by the name template.
-    std::string recordingPath(const RecorderSettings& recorder, const std::string& extension) const;
+    // The recorder's next file in the held recording folder, by the name
+    // template: its name there.
+    std::string recordingName(const RecorderSettings& recorder, const std::string& extension,
+                              const HeldFolder& folder) const;
     // A "New File Every" turn: 0 Recording and WAV, 1 Recording 2, other
     // values all. The new files start before the old ones stop.
     void splitRecordings(int which);
@@ -52,9 +55,13 @@ public:
     void sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats) override;
 
 private:
-    // Throws kvn::ApiError unless a file in the recording folder may be
-    // written, judged as the caller who set the folder (app/write_judge.h).
-    void requireRecordable(const std::string& file) const;
+    // The recording folder, held and judged as the caller who set it
+    // (app/write_judge.h), made where it is missing; throws kvn::ApiError.
+    std::shared_ptr<const HeldFolder> holdRecordingFolder() const;
+    // The recorder's next file in `folder`, judged as the caller who set the
+    // folder, for `sink`; its path as the settings name it.
+    std::string placeFile(enc::SinkSpec& sink, const RecorderSettings& recorder, const std::string& extension,
+                          const std::shared_ptr<const HeldFolder>& folder, const std::string& label) const;
     void startSplitTimers(const std::vector<RecorderSettings>& recorders);
     void stopSplitTimers();
 

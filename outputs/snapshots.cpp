@@ -17,10 +17,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QObject>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdint>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvn {
 
@@ -29,24 +31,12 @@ namespace {
 struct SnapshotJob {
     QImage image;  // as read, converted by the writer
     QImage::Format pixels = QImage::Format_RGB888;
-    QString path;
+    HeldFolderPtr folder;  // the still's folder, held since the call was judged
+    QString name;          // the still's name in it
+    QString path;          // as the log names it
     const char* format = "PNG";
     std::string outcome;  // the log line, written by the writer
 };
-
-bool inside(const QString& path, const QString& root)
-{
-    return path == root || path.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
-}
-
-// The nearest folder of `path` that exists, with its links resolved.
-QString existingAncestor(const QString& path)
-{
-    QFileInfo info(path);
-    while (!info.exists() && !info.isRoot() && info.absolutePath() != info.absoluteFilePath())
-        info = QFileInfo(info.absolutePath());
-    return info.canonicalFilePath();
-}
 
 [[noreturn]] void refuse(const std::string& requested)
 {
@@ -55,21 +45,20 @@ QString existingAncestor(const QString& path)
 
 // Whether the folder's disk surely holds a width x height picture: an
 // encoded still is never much larger than its pixels.
-bool roomFor(int width, int height, QImage::Format pixels, const QString& folder)
+bool roomFor(int width, int height, QImage::Format pixels, const HeldFolder& folder)
 {
     const std::int64_t perPixel = pixels == QImage::Format_ARGB32 ? 4 : 3;
     const std::int64_t rowBytes = (std::int64_t(std::max(width, 0)) * perPixel + 3) / 4 * 4;
     return hasRoom(folder, rowBytes * std::max(height, 0) + kLeastRoomBytes);
 }
 
-// Writes through a file beside the path, which replaces the path only when
-// the whole picture is written: a failed save leaves no file.
-bool saveWhole(const QImage& image, const QString& path, const char* format)
+// Writes through a file beside the name, which replaces it only when the
+// whole picture is written: a failed save leaves no file. Writer thread.
+bool saveWhole(const QImage& image, const HeldFolder& folder, const QString& name, const char* format)
 {
     if (image.isNull())
         return false;
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && image.save(&file, format, 95) && file.commit();
+    return saveThrough(folder, name, 0666, [&](QIODevice& file) { return image.save(&file, format, 95); });
 }
 
 }  // namespace
@@ -93,46 +82,57 @@ std::vector<FileUse> Snapshots::filesWritten(const std::string& requested) const
 std::string Snapshots::snapshot(const std::string& inputKey, const std::string& requested)
 {
     const std::string folder = store_.settings.recording.folder;
-    requireWritable(store_, {folderValue(folder)}, folder);  // before the folder is made
-    if (folder.empty() || !QDir().mkpath(QString::fromStdString(folder)))
-        throw ApiError("Unable to create the recording folder " + folder);
-    const QString root = QFileInfo(QString::fromStdString(folder)).canonicalFilePath();
+    const HeldFolderPtr root =
+        holdFolder(store_, {folderValue(folder)}, folder, "Unable to create the recording folder " + folder);
     const QString wanted = QString::fromStdString(requested);
     if (QDir::isAbsolutePath(wanted) || wanted.startsWith(QLatin1Char('\\')) || wanted.contains(QLatin1Char(':')))
         refuse(requested);
 
-    QString path = requested.empty()
-                       ? root + QStringLiteral("/Kavren Capture ")
-                             + QString::fromStdString(formatDateTime("dd MMMM yyyy hh-mm-ss")) + QStringLiteral(".png")
-                       : QDir::cleanPath(root + QLatin1Char('/') + wanted);
-    QString suffix = QFileInfo(path).suffix().toLower();
+    QString name = requested.empty() ? QStringLiteral("Kavren Capture ") +
+                                           QString::fromStdString(formatDateTime("dd MMMM yyyy hh-mm-ss")) +
+                                           QStringLiteral(".png")
+                                     : QDir::cleanPath(wanted);
+    QString suffix = QFileInfo(name).suffix().toLower();
     if (suffix.isEmpty()) {
-        path += QStringLiteral(".png");
+        name += QStringLiteral(".png");
         suffix = QStringLiteral("png");
     }
-    // ".." and links must not lead out of the folder, nor may the file be a link.
-    const QFileInfo target(path);
-    if (!inside(path, root) || path == root || !inside(existingAncestor(target.absolutePath()), root)
-        || target.isSymLink())
+    // ".." must not lead out of the folder; its folders are made beneath
+    // it, never through a link, nor may the file be one.
+    if (name == QLatin1String("..") || name.startsWith(QLatin1String("../")) || name == QLatin1String("."))
         refuse(requested);
-    requireWritable(store_, {folderValue(folder)}, path.toStdString());
-    QDir().mkpath(target.absolutePath());  // a failure shows as a failed save
+    requireWritableIn(store_, {folderValue(folder)}, *root, name, (root->path() + u'/' + name).toStdString());
+    const qsizetype slash = name.lastIndexOf(u'/');
+    const HeldFolderPtr place = slash < 0 ? root : root->folder(name.left(slash), true);
+    QString leaf = name.mid(slash + 1);
+    if (!place)
+        refuse(requested);
+    if (const int existing = place->openFile(leaf, O_PATH | O_NOFOLLOW); existing >= 0) {
+        struct stat st {};
+        const bool link = ::fstat(existing, &st) == 0 && S_ISLNK(st.st_mode);
+        ::close(existing);
+        if (link)
+            refuse(requested);
+    }
     if (requested.empty()) {  // two stills in one second: " 2" rather than replacing the first
-        const auto free = freePath(path.toStdString(), [](const std::string& candidate) {
-            return QFileInfo::exists(QString::fromStdString(candidate));
+        const auto free = freePath(leaf.toStdString(), [&place](const std::string& candidate) {
+            return place->taken(QString::fromStdString(candidate));
         });
         if (!free)
-            throw ApiError("No free file name for " + path.toStdString());
-        path = QString::fromStdString(*free);
+            throw ApiError("No free file name for " + (place->path() + u'/' + leaf).toStdString());
+        leaf = QString::fromStdString(*free);
     }
+    const QString path = place->path() + u'/' + leaf;
 
     Compositor* compositor = devices_ ? devices_->compositor() : nullptr;
     if (!compositor)
         throw ApiError("There is no picture to save");
     auto job = std::make_shared<SnapshotJob>();
     job->pixels = suffix == QLatin1String("png") && !inputKey.empty() ? QImage::Format_ARGB32 : QImage::Format_RGB888;
-    if (!roomFor(compositor->requestedWidth(), compositor->requestedHeight(), job->pixels, target.absolutePath()))
+    if (!roomFor(compositor->requestedWidth(), compositor->requestedHeight(), job->pixels, *place))
         throw ApiError("Unable to save snapshot: " + path.toStdString() + ": No space left on device");
+    job->folder = place;
+    job->name = leaf;
     job->path = path;
     job->format = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ? "JPG"
                   : suffix == QLatin1String("bmp")                                 ? "BMP"
@@ -143,7 +143,8 @@ std::string Snapshots::snapshot(const std::string& inputKey, const std::string& 
         job->image = picture;
         writers_.run(
             [job] {
-                const bool saved = saveWhole(job->image.convertToFormat(job->pixels), job->path, job->format);
+                const bool saved =
+                    saveWhole(job->image.convertToFormat(job->pixels), *job->folder, job->name, job->format);
                 job->outcome = (saved ? "Snapshot saved: " : "Unable to save snapshot: ") + job->path.toStdString();
             },
             [this, job] { log_.add(job->outcome); });

@@ -130,14 +130,14 @@ std::vector<FileUse> Streams::filesWritten(int index, std::string StreamingDesti
     return {{.access = FileAccess::Write, .path = *file}};
 }
 
-std::optional<std::string> Streams::fileRefusal(const std::vector<StreamingDestination>& destinations, int index,
-                                                const std::string& file) const
+HeldFile Streams::holdStreamFile(const std::vector<StreamingDestination>& destinations, int index,
+                                    const std::string& file) const
 {
     const StreamingDestination& own = destinations[std::size_t(index)];
     // A rendition streams to Stream 1's address with a key of its own.
     if (index > 0 && own.destination == "Stream 1 Multi-Bitrate")
-        return writeRefusal(parts_.store, {streamTargetValue(own), streamTargetValue(destinations.front())}, file);
-    return writeRefusal(parts_.store, {streamTargetValue(own)}, file);
+        return holdFile(parts_.store, {streamTargetValue(own), streamTargetValue(destinations.front())}, file);
+    return holdFile(parts_.store, {streamTargetValue(own)}, file);
 }
 
 void Streams::start(std::optional<int> index)
@@ -208,11 +208,19 @@ void Streams::start(std::optional<int> index)
             // and never replaces a file.
             if (!sink.live) {
                 const std::string path = sink.url.substr(5);
-                if (const std::optional<std::string> refused = fileRefusal(stored, i, path))
-                    throw ApiError(*refused);
-                requireRoomToRecord(label, QFileInfo(QString::fromStdString(path)).absolutePath().toStdString());
-                const std::string free = parts_.sessions.uniquePath(path);
+                const HeldFile file = holdStreamFile(stored, i, path);
+                if (file.folder->isFolder(file.name))
+                    throw ApiError(label + ": " + path + " is a folder: a stream to a file needs a file's name");
+                requireRoomToRecord(label, *file.folder, file.folder->shown().toStdString());
+                const std::string name = parts_.sessions.freeName(*file.folder, file.folder->shown().toStdString(),
+                                                                  file.name.toStdString());
+                // The free name as the path names it.
+                const QString clean = QDir::cleanPath(QString::fromStdString(path));
+                const std::string free = (clean.left(clean.size() - file.name.size()) + QString::fromStdString(name))
+                                             .toStdString();
                 sink.url = "file:" + free;
+                sink.folder = file.folder;
+                sink.fileName = name;
                 if (free != path)
                     target = free;
             }

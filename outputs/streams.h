@@ -8,6 +8,7 @@
 #include "outputs/output_family.h"
 #include "outputs/output_sessions.h"
 #include "outputs/take_losses.h"
+#include "app/write_judge.h"
 
 #include <functional>
 #include <optional>
@@ -52,10 +53,10 @@ public:
     void sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats) override;
 
 private:
-    // Why destination `index` may not stream to `file`: judged as the
-    // callers who set its address (app/write_judge.h).
-    std::optional<std::string> fileRefusal(const std::vector<StreamingDestination>& destinations, int index,
-                                           const std::string& file) const;
+    // The folder of the file destination `index` streams to, held and
+    // judged as the callers who set its address (app/write_judge.h).
+    HeldFile holdStreamFile(const std::vector<StreamingDestination>& destinations, int index,
+                               const std::string& file) const;
 
     SessionFamilyParts parts_;
     StreamLinkWatch links_;

@@ -1,6 +1,8 @@
 #pragma once
 // Files only their owner may read, written so that readers see either the old
-// or the whole new content.
+// or the whole new content: the file's folder is held once (its path
+// followed as it leads at the call) and the temporary, its rename and the
+// clean-up all happen in that one folder (platform/held_folder.h).
 #include <QByteArray>
 #include <QString>
 

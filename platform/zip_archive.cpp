@@ -1,9 +1,10 @@
 #include "platform/zip_archive.h"
 
+#include "platform/held_folder.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -44,28 +45,86 @@ QString archiveText(zip_t* archive) { return libzipText(zip_get_error(archive));
 
 QString fileText(zip_file_t* file) { return libzipText(zip_file_get_error(file)); }
 
-// Flushes a finished file to disk and makes it owner-only.
-bool syncPrivate(const QByteArray& path, QString* error)
+// The archive's file as libzip writes it: a temporary of the held folder,
+// new and empty, written at a position of its own.
+struct FileTarget {
+    int fd = -1;
+    zip_uint64_t at = 0;
+    zip_error_t error;
+};
+
+zip_int64_t fileTargetCommand(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
 {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
-    const int err = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!ok)
-        setZipError(error, "cannot finish " + QFile::decodeName(path) + ": " + QString::fromLocal8Bit(std::strerror(err)));
-    return ok;
+    auto* target = static_cast<FileTarget*>(state);
+    struct stat st {};
+    switch (command) {
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_WRITABLE;
+    case ZIP_SOURCE_STAT: {
+        zip_stat_t* out = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &target->error);
+        if (!out || ::fstat(target->fd, &st) != 0)
+            return -1;
+        zip_stat_init(out);
+        out->size = zip_uint64_t(st.st_size);
+        out->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_OPEN:
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+    case ZIP_SOURCE_COMMIT_WRITE:
+        return 0;
+    case ZIP_SOURCE_READ:
+    case ZIP_SOURCE_SEEK:
+    case ZIP_SOURCE_TELL:
+        return 0;  // nothing is read back of a new archive
+    case ZIP_SOURCE_BEGIN_WRITE:
+    case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_REMOVE:
+        target->at = 0;
+        if (::ftruncate(target->fd, 0) != 0) {
+            zip_error_set(&target->error, ZIP_ER_WRITE, errno);
+            return -1;
+        }
+        return 0;
+    case ZIP_SOURCE_WRITE: {
+        const ssize_t n = ::pwrite(target->fd, data, std::size_t(length), off_t(target->at));
+        if (n < 0) {
+            zip_error_set(&target->error, ZIP_ER_WRITE, errno);
+            return -1;
+        }
+        target->at += zip_uint64_t(n);
+        return n;
+    }
+    case ZIP_SOURCE_SEEK_WRITE: {
+        const zip_uint64_t size = ::fstat(target->fd, &st) == 0 ? zip_uint64_t(st.st_size) : 0;
+        const zip_int64_t to = zip_source_seek_compute_offset(target->at, size, data, length, &target->error);
+        if (to < 0)
+            return -1;
+        target->at = zip_uint64_t(to);
+        return 0;
+    }
+    case ZIP_SOURCE_TELL_WRITE:
+        return zip_int64_t(target->at);
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&target->error, data, length);
+    default:
+        zip_error_set(&target->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
 }
 
 }  // namespace
 
 struct ZipWriter::Impl {
     QString path;
-    std::unique_ptr<QTemporaryDir> folder;
+    HeldFolder::Temporary file;
+    FileTarget target;
     zip_t* archive = nullptr;
     std::vector<QByteArray> buffers;  // libzip reads them at finish
 
-    QString tempPath() const { return folder->path() + "/archive.zip"; }
+    Impl() { zip_error_init(&target.error); }
+    ~Impl() { zip_error_fini(&target.error); }
 
     bool add(const std::string& name, zip_source_t* source, zip_int32_t method, zip_uint32_t level, QString* error)
     {
@@ -91,7 +150,9 @@ struct ZipWriter::Impl {
         if (archive)
             zip_discard(archive);
         archive = nullptr;
-        folder.reset();
+        file = HeldFolder::Temporary();
+        target.fd = -1;
+        target.at = 0;
         buffers.clear();
     }
 };
@@ -100,28 +161,35 @@ ZipWriter::ZipWriter() : d_(std::make_unique<Impl>()) {}
 
 ZipWriter::~ZipWriter() { d_->discard(); }
 
-bool ZipWriter::create(const QString& path, QString* error)
+bool ZipWriter::create(const QString& path, QString* error) { return create(holdNow(path), path, error); }
+
+bool ZipWriter::create(const HeldFile& file, const QString& path, QString* error)
 {
     d_->discard();
     d_->path = path;
-    // A private folder on the same file system: nobody else sees the
-    // archive before it is complete, and the final rename is atomic.
-    d_->folder = std::make_unique<QTemporaryDir>(QFileInfo(path).absolutePath() + "/.kvn-zip-XXXXXX");
-    if (!d_->folder->isValid()) {
-        setZipError(error, "cannot create a temporary folder beside " + path + ": " + d_->folder->errorString());
-        d_->folder.reset();
+    // Nobody else sees the archive before it is complete, and the final
+    // rename is atomic.
+    QString why = "cannot create " + path + ": " + file.why;
+    if (file.folder)
+        d_->file = file.folder->temporary(file.name, 0600, &why);
+    if (!d_->file.isOpen()) {
+        setZipError(error, why);
         return false;
     }
-    int code = 0;
-    d_->archive = zip_open(QFile::encodeName(d_->tempPath()).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    d_->target.fd = d_->file.fd();
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* target = zip_source_function_create(&fileTargetCommand, &d_->target, &e);
+    d_->archive = target ? zip_open_from_source(target, ZIP_CREATE | ZIP_TRUNCATE, &e) : nullptr;
     if (!d_->archive) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
         setZipError(error, "cannot create " + path + ": " + libzipText(&e));
+        if (target)
+            zip_source_free(target);
         zip_error_fini(&e);
-        d_->folder.reset();
+        d_->discard();
         return false;
     }
+    zip_error_fini(&e);
     return true;
 }
 
@@ -155,12 +223,10 @@ bool ZipWriter::finish(QString* error)
         return false;
     }
     d_->archive = nullptr;
-    const QByteArray temp = QFile::encodeName(d_->tempPath());
-    bool ok = syncPrivate(temp, error);
-    if (ok && ::rename(temp.constData(), QFile::encodeName(d_->path).constData()) != 0) {
-        setZipError(error, "cannot replace " + d_->path + ": " + QString::fromLocal8Bit(std::strerror(errno)));
-        ok = false;
-    }
+    QString why;
+    const bool ok = d_->file.commit(true, &why);
+    if (!ok)
+        setZipError(error, "cannot finish " + d_->path + ": " + why);
     d_->discard();
     return ok;
 }
@@ -309,11 +375,18 @@ bool ZipReader::extractToFile(int index, const QString& path, QString* error) co
 
 bool ZipReader::extractToFile(int index, const QString& path, qint64 maxBytes, QString* error) const
 {
+    return extractToFile(index, holdNow(path), path, maxBytes, error);
+}
+
+bool ZipReader::extractToFile(int index, const HeldFile& file, const QString& path, qint64 maxBytes,
+                              QString* error) const
+{
     if (!d_->archive)
         return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
-        setZipError(error, "cannot write " + path + ": " + out.errorString());
+    QString why = file.why;
+    HeldFolder::Temporary out = file.folder ? file.folder->temporary(file.name, 0666, &why) : HeldFolder::Temporary{};
+    if (!out.isOpen()) {
+        setZipError(error, "cannot write " + path + ": " + why);
         return false;
     }
     qint64 written = 0;
@@ -321,18 +394,16 @@ bool ZipReader::extractToFile(int index, const QString& path, qint64 maxBytes, Q
     const bool read = d_->stream(index, error, [&](const char* data, qint64 n) {
         written += n;
         over = written > maxBytes;
-        return !over && out.write(data, n) == n;
+        return !over && ::write(out.fd(), data, std::size_t(n)) == n;
     });
     if (over) {
         const std::optional<ZipEntryInfo> info = entry(index);
         setZipError(error, tooLargeText(info ? info->name : std::string(), maxBytes));
     }
-    if (!read || over) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        setZipError(error, "cannot write " + path + ": " + out.errorString());
+    if (!read || over)
+        return false;  // the temporary goes with `out`
+    if (!out.commit(true, &why)) {
+        setZipError(error, "cannot write " + path + ": " + why);
         return false;
     }
     return true;

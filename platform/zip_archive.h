@@ -20,9 +20,12 @@ struct ZipEntryInfo {
     ZipMethod method = ZipMethod::Other;
 };
 
-// Builds an archive in a private temporary folder beside its path and moves
-// it there (mode 0600) only when it is complete: a failure, or a writer
-// destroyed before finish, leaves an earlier file at the path as it was.
+struct HeldFile;
+
+// Builds an archive in a temporary beside its name, in the folder held for
+// it (platform/held_folder.h), and puts it in place (mode 0600) only when
+// it is complete: a failure, or a writer destroyed before finish, leaves an
+// earlier file there as it was.
 class ZipWriter {
 public:
     ZipWriter();
@@ -30,6 +33,9 @@ public:
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
+    // The archive `file`, named `path` in messages.
+    bool create(const HeldFile& file, const QString& path, QString* error = nullptr);
+    // The archive at `path`, its folder held as the path leads now.
     bool create(const QString& path, QString* error = nullptr);
     // The file at `source`, uncompressed; its bytes are streamed in by finish.
     bool addFileStored(const std::string& name, const QString& source, QString* error = nullptr);
@@ -66,6 +72,8 @@ public:
     // The same, stopped and refused once more than `maxBytes` came out,
     // whatever the archive's directory says of the entry.
     bool extractToFile(int index, const QString& path, qint64 maxBytes, QString* error) const;
+    // The same into `file` of its held folder (named `path` in messages).
+    bool extractToFile(int index, const HeldFile& file, const QString& path, qint64 maxBytes, QString* error) const;
     // The entry's bytes; nullopt when it cannot be read or holds more than `maxBytes`.
     std::optional<QByteArray> extractToMemory(int index, qint64 maxBytes, QString* error = nullptr) const;
 

@@ -2,6 +2,7 @@
 
 #include "model/app_settings.h"
 #include "model/production_state.h"
+#include "model/write_setters.h"
 #include "remote/state_publisher.h"
 
 namespace kvn::net {
@@ -38,6 +39,14 @@ const AppSettings& currentSettings()
         return backend().settings();
     static const AppSettings defaults;
     return defaults;
+}
+
+const WriteSetters& currentWriteSetters()
+{
+    if (backend().writeSetters)
+        return backend().writeSetters();
+    static const WriteSetters none;
+    return none;
 }
 
 }  // namespace kvn::net

@@ -22,6 +22,7 @@ struct Caller;
 struct SourceStatus;
 struct FunctionCall;
 struct ProductionState;
+class WriteSetters;
 }  // namespace kvn
 
 namespace kvn::net {
@@ -39,6 +40,9 @@ struct ApiBackend {
     // default settings.
     std::function<const ProductionState&()> show;
     std::function<const AppSettings&()> settings;
+    // Who set the places the program writes to (model/write_setters.h), for
+    // the gate's folders. Unset: none was set from elsewhere.
+    std::function<const WriteSetters&()> writeSetters;
 
     // The tally text: one character per input in input order, "1" on air,
     // "2" in preview, "0" neither. Unset: empty.
@@ -92,5 +96,6 @@ const ApiBackend& apiBackend();
 
 const ProductionState& currentShow();
 const AppSettings& currentSettings();
+const WriteSetters& currentWriteSetters();
 
 }  // namespace kvn::net

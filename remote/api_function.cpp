@@ -78,7 +78,7 @@ HttpReply laterReplyOf(const LaterReply::Outcome& outcome)
 HttpReply runApiFunction(const FunctionCall& call, const Caller& source, std::shared_ptr<LaterReply>& later)
 {
     LaterScope scope;
-    if (std::optional<std::string> refused = callRefusal(call, source, currentSettings()))
+    if (std::optional<std::string> refused = callRefusal(call, source, currentSettings(), currentWriteSetters()))
         return textReply(500, std::move(*refused));
     // Read beside the GUI thread, the state shows what the call did by the
     // time its caller has the reply.

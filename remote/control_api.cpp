@@ -23,6 +23,7 @@ net::ApiBackend controlApiBackend(Engine& engine)
         .execute = [&engine](const FunctionCall& call, const Caller& source) { return engine.execute(call, source); },
         .show = [&store]() -> const ProductionState& { return store.state; },
         .settings = [&store]() -> const AppSettings& { return store.settings; },
+        .writeSetters = [&store]() -> const WriteSetters& { return store.writeSetters; },
         .tally = [&engine] { return engine.tally().tallyString(); },
         .activator = [&engine](const std::string& name, int index) { return engine.tally().activatorValue(name, index); },
         .subscribe =

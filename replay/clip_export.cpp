@@ -3,7 +3,10 @@
 #include "replay/camera_recorder.h"
 #include "replay/jpeg_colours.h"
 #include "replay/replay_decoder.h"
+#include "platform/held_folder.h"
+#include "sources/descriptor_io.h"
 #include "sources/video_frame.h"
+
 
 #include <algorithm>
 #include <cmath>
@@ -103,14 +106,23 @@ struct ClipExportFile {
 
     ~ClipExportFile()
     {
-        if (format && headerWritten)
-            av_write_trailer(format);
-        if (format && format->pb && !(format->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&format->pb);
+        finish();
         avformat_free_context(format);
         avcodec_free_context(&encoder);
         av_frame_free(&frame);
         av_packet_free(&packet);
+    }
+
+    // The trailer and the file's last bytes: whether the whole file is written.
+    bool finish()
+    {
+        bool written = false;
+        if (format && headerWritten)
+            written = av_write_trailer(format) >= 0;
+        headerWritten = false;
+        if (format)
+            written = closeDescriptorIo(&format->pb) >= 0 && written;
+        return written;
     }
 
     // The pictures are limited range on BT.709 primaries and transfer, with
@@ -268,6 +280,12 @@ bool ReplayExportJob::run(ReplayExportMode mode, const std::function<void(double
 
     bool ok = false;
     {
+        // Written beside its name in the folder held since it was judged,
+        // and put in its place once whole.
+        const HeldFile place = this->folder ? HeldFile{this->folder, name} : holdNow(path);
+        HeldFolder::Temporary temp = place.folder ? place.folder->temporary(place.name, 0666) : HeldFolder::Temporary{};
+        if (!temp.isOpen())
+            return failWith(error, QStringLiteral("Export failed: ") + path);
         ClipExportFile file;
         const QByteArray target = path.toUtf8();
         if (avformat_alloc_output_context2(&file.format, nullptr, copying ? "mov" : "mp4", target.constData()) < 0 ||
@@ -289,8 +307,8 @@ bool ReplayExportJob::run(ReplayExportMode mode, const std::function<void(double
                 ready = false;
             }
         }
-        if (ready && !(file.format->oformat->flags & AVFMT_NOFILE))
-            ready = avio_open(&file.format->pb, target.constData(), AVIO_FLAG_WRITE) >= 0;
+        if (ready)
+            ready = attachDescriptor(file.format, temp.fd(), true);
         if (ready)
             file.headerWritten = avformat_write_header(file.format, nullptr) >= 0;
 
@@ -327,7 +345,7 @@ bool ReplayExportJob::run(ReplayExportMode mode, const std::function<void(double
             if (file.headerWritten)
                 file.writePackets();
         }
-        ok = file.headerWritten;
+        ok = file.finish() && temp.commit();
     }
     if (progress)
         progress(1.0);

@@ -16,6 +16,7 @@
 namespace kvn {
 
 class CameraRecorder;
+class HeldFolder;
 
 enum class ReplayExportMode : int {
     Copy = 0,           // .mov, the recorded packets as they are
@@ -35,6 +36,10 @@ struct ReplayExportJob {
     double in = 0;
     double out = 0;
     QString path;  // "mov" for Copy, "mp4" otherwise: the caller's choice
+    // Its folder, held since the file was judged (app/write_judge.h), and
+    // its name there; none: the folder of `path` as it leads when the job runs.
+    std::shared_ptr<const HeldFolder> folder;
+    QString name;
     std::vector<ReplayExportSegment> segments;
     std::vector<double>* times = nullptr;  // when set: the source time of every frame collected
     const std::atomic<bool>* cancel = nullptr;  // when set and raised: the run ends after the frame

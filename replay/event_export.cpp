@@ -28,19 +28,30 @@ QString exportFolder(const ReplaySource& replay)
     return QDir::homePath() + QStringLiteral("/Movies/Kavren Replay");
 }
 
-// Why the events may not be written into `folder`, the export folder the
-// input names: judged as the caller who set it (app/write_judge.h), before
-// the folder is made.
-std::optional<std::string> exportRefusal(const Store& store, const ReplaySource& replay, const QString& folder)
+// `folder`, the export folder the input names, held and judged as the
+// caller who set it (app/write_judge.h) before it is made; throws
+// kvn::ApiError.
+HeldFolderPtr holdExportFolder(const Store& store, const ReplaySource& replay, const QString& folder)
 {
-    return writeRefusal(store, {folderValue(replay.exportFolder)}, folder.toStdString());
+    return holdFolder(store, {folderValue(replay.exportFolder)}, folder.toStdString(),
+                      "Unable to create " + folder.toStdString());
 }
 
-// "<folder>/Replay Event <id> - HH-mm-ss.mp4", the in point in local time.
-QString eventFile(const QString& folder, const ReplayEvent& event)
+// "Replay Event <id> - HH-mm-ss.mp4", the in point in local time.
+QString eventFileName(const ReplayEvent& event)
 {
     const QString when = QDateTime::fromMSecsSinceEpoch(std::int64_t(event.inPoint)).toString("HH-mm-ss");
-    return QStringLiteral("%1/Replay Event %2 - %3.mp4").arg(folder).arg(event.id).arg(when);
+    return QStringLiteral("Replay Event %1 - %2.mp4").arg(event.id).arg(when);
+}
+
+// The job's file in the held export folder, judged as the folder's setter.
+void placeEvent(ReplayExportJob& job, const Store& store, const ReplaySource& replay, const HeldFolderPtr& held,
+                const QString& folder, const ReplayEvent& event)
+{
+    job.name = eventFileName(event);
+    job.path = folder + u'/' + job.name;
+    requireWritableIn(store, {folderValue(replay.exportFolder)}, *held, job.name, job.path.toStdString());
+    job.folder = held;
 }
 
 }  // namespace
@@ -66,17 +77,15 @@ void ReplayEngine::exportLastEvent()
     const std::vector<int> angles = replayEventAngles(*event);
     const std::shared_ptr<CameraRecorder> camera = angles.empty() ? nullptr : recorder(angles.front());
     const QString folder = exportFolder(*replay);
-    if (const std::optional<std::string> refused = exportRefusal(*d->services.store, *replay, folder)) {
-        logWarning(QStringLiteral("Instant Replay export: %1").arg(QString::fromStdString(*refused)));
+    ReplayExportJob job{.recorder = camera, .in = event->inPoint, .out = event->outPoint, .path = {},
+                        .folder = nullptr, .name = {}, .segments = {}, .times = nullptr, .cancel = &d->exportCancel};
+    try {
+        placeEvent(job, *d->services.store, *replay, holdExportFolder(*d->services.store, *replay, folder), folder,
+                   *event);
+    } catch (const ApiError& refused) {
+        logWarning(QStringLiteral("Instant Replay export: %1").arg(QString::fromUtf8(refused.what())));
         return;
     }
-    if (!QDir().mkpath(folder)) {
-        logWarning(QStringLiteral("Instant Replay export: Unable to create %1").arg(folder));
-        return;
-    }
-    const ReplayExportJob job{.recorder = camera, .in = event->inPoint, .out = event->outPoint,
-                              .path = eventFile(folder, *event), .segments = {}, .times = nullptr,
-                              .cancel = &d->exportCancel};
     d->startExport([job] {
         QString error;
         if (job.run(ReplayExportMode::HighQuality, {}, &error))
@@ -94,6 +103,7 @@ void ReplayEngine::moveSelectedEventsToList()
         throw ApiError("No Instant Replay input");
     const QString folder = exportFolder(*replay);
     std::vector<ReplayExportJob> jobs;
+    std::vector<const ReplayEvent*> events;
     for (const ReplayEvent* event : listEvents(-1)) {
         if (!d->selection.count(event->id) || !(event->inPoint < event->outPoint))
             continue;
@@ -101,16 +111,15 @@ void ReplayEngine::moveSelectedEventsToList()
         const std::shared_ptr<CameraRecorder> camera = angles.empty() ? nullptr : recorder(angles.front());
         if (!camera)
             continue;
-        jobs.push_back({.recorder = camera, .in = event->inPoint, .out = event->outPoint,
-                        .path = eventFile(folder, *event), .segments = {}, .times = nullptr,
-                        .cancel = &d->exportCancel});
+        jobs.push_back({.recorder = camera, .in = event->inPoint, .out = event->outPoint, .path = {},
+                        .folder = nullptr, .name = {}, .segments = {}, .times = nullptr, .cancel = &d->exportCancel});
+        events.push_back(event);
     }
     if (jobs.empty())
         throw ApiError("No selected events to move to the List");
-    if (const std::optional<std::string> refused = exportRefusal(*store, *replay, folder))
-        throw ApiError(*refused);
-    if (!QDir().mkpath(folder))
-        throw ApiError("Unable to create " + folder.toStdString());
+    const HeldFolderPtr held = holdExportFolder(*store, *replay, folder);
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+        placeEvent(jobs[i], *store, *replay, held, folder, *events[i]);
     d->startExport([this, jobs = std::move(jobs)] {
         const ReplayExportResults results = exportReplayBatch(jobs);
         if (d->exportCancel.load())
@@ -129,8 +138,14 @@ void ReplayEngine::runExportJobs(std::vector<ReplayExportJob> jobs, int mode, QO
                                  std::function<void(double share)> progress,
                                  std::function<void(std::vector<QString> errors)> done)
 {
-    for (ReplayExportJob& job : jobs)
+    for (ReplayExportJob& job : jobs) {
         job.cancel = &d->exportCancel;
+        if (!job.folder) {  // a file the operator chose: its folder held now
+            const HeldFile file = holdNow(job.path);
+            job.folder = file.folder;
+            job.name = file.name;
+        }
+    }
     // Calls reach the GUI thread through the engine, which outlives every
     // export thread, and go on only while the owner is still there.
     const QPointer<QObject> guard(owner);

@@ -23,7 +23,7 @@ std::string ReplayEngine::Impl::sessionFolder(const ReplaySource& replay) const
     const std::string fallback = settings.recording.folder + "/Replay";
     if (replay.folder.empty())
         return fallback;
-    if (folderAllowed(settings, QString::fromStdString(replay.folder)) &&
+    if (folderAllowed(writeFolders(settings, services.store->writeSetters), QString::fromStdString(replay.folder)) &&
         !writeRefusal(*services.store, {folderValue(replay.folder)}, replay.folder))
         return replay.folder;
     if (refusedFolder != replay.folder) {

@@ -1,8 +1,11 @@
 #include "audio/vst/editor_snapshot.h"
 
+#include "platform/held_folder.h"
+
 #include "model/folders.h"
 
 #include <QDir>
+#include <QIODevice>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -30,11 +33,16 @@ std::string snapshotEditor(QWidget& window, const std::string& requested)
     const std::string path = snapshotPath(editorSnapshotFolder().toStdString(), requested);
     const QRect frame = window.frameGeometry();
     bool saved = false;
-    if (!path.empty() && QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath())) {
+    // Its folders made beneath the nearest one there, never through a link.
+    const HeldFile file = path.empty() ? HeldFile{} : withFoldersMade(holdNow(QString::fromStdString(path)));
+    if (file.folder) {
         QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
         const QPixmap picture =
             screen ? screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()) : QPixmap();
-        saved = !picture.isNull() && picture.save(QString::fromStdString(path));
+        const QByteArray format = QFileInfo(file.name).suffix().toUpper().toLatin1();
+        saved = !picture.isNull() && saveThrough(*file.folder, file.name, 0666, [&](QIODevice& device) {
+            return picture.save(&device, format.isEmpty() ? "PNG" : format.constData());
+        });
     }
     const std::string shown = path.empty() ? requested : path;
     return std::string("editor snapshot ") + (saved ? "ok " : "failed ") + shown + " geometry " +

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+namespace kvn {
+class HeldFolder;
+}
+
 namespace kvn::enc {
 
 // Wall-clock milliseconds since 1970.
@@ -66,6 +70,12 @@ struct AudioSpec {
 
 struct SinkSpec {
     std::string url;
+    // A file's folder, held since the file was judged (app/write_judge.h),
+    // and the file's name in it: the sink makes the file there, new
+    // (O_EXCL), and the muxer writes it through the descriptor, never by
+    // `url`, which then only names it. Every sink that writes a file has one.
+    std::shared_ptr<const HeldFolder> folder;
+    std::string fileName;
     std::string format;  // muxer short name
     std::map<std::string, std::string> muxerOptions;
     std::map<std::string, std::string> protocolOptions;

@@ -1,5 +1,7 @@
 #include "outputs/encoder/file_writing.h"
 #include "outputs/encoder/ffmpeg_text.h"
+#include "platform/held_folder.h"
+#include "sources/descriptor_io.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -10,7 +12,6 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <unistd.h>
 #include <vector>
 
@@ -36,20 +37,30 @@ bool fragmentedAlready(const std::map<std::string, std::string>& options)
 // The input and output of one rewrite; whatever it opened goes with it.
 struct Rewrite {
     AVFormatContext* input = nullptr;
+    AVIOContext* inputIo = nullptr;
     AVFormatContext* output = nullptr;
     AVPacket* packet = nullptr;
-    bool outputOpen = false;
     std::vector<int> outputIndex;  // per input stream; -1: left out
 
     ~Rewrite()
     {
         av_packet_free(&packet);
         avformat_close_input(&input);
+        closeDescriptorIo(&inputIo);
         if (output) {
-            if (outputOpen)
-                avio_closep(&output->pb);
+            closeDescriptorIo(&output->pb);
             avformat_free_context(output);
         }
+    }
+
+    // The recorded file, read through its descriptor.
+    int openInput(int fd, const std::string& url)
+    {
+        input = avformat_alloc_context();
+        if (!input || !attachDescriptor(input, fd, false))
+            return AVERROR(ENOMEM);
+        inputIo = input->pb;
+        return avformat_open_input(&input, url.c_str(), nullptr, nullptr);
     }
 
     // A start timecode's track is not copied: the muxer writes it anew from
@@ -138,12 +149,19 @@ bool readVint(const std::vector<unsigned char>& bytes, std::size_t& at, bool kee
 
 }  // namespace
 
-std::int64_t matroskaDurationSlot(const std::string& path)
+std::int64_t matroskaDurationSlot(int fd)
 {
-    std::ifstream file(path, std::ios::binary);
     std::vector<unsigned char> bytes(kHeaderRead);
-    file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(file.gcount()));
+    std::size_t read = 0;
+    while (read < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + read, bytes.size() - read, off_t(read));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        read += std::size_t(n);
+    }
+    bytes.resize(read);
     std::size_t at = 0;
     std::uint64_t id = 0, size = 0;
     if (!readVint(bytes, at, true, id) || id != kEbmlHeader || !readVint(bytes, at, false, size))
@@ -174,21 +192,16 @@ std::int64_t matroskaDurationSlot(const std::string& path)
     return -1;
 }
 
-bool stateMatroskaDuration(const std::string& path, std::int64_t slot, double milliseconds)
+bool stateMatroskaDuration(int fd, std::int64_t slot, double milliseconds)
 {
-    if (slot < 0)
+    if (slot < 0 || fd < 0)
         return false;
     unsigned char element[kDurationRoom] = {0x44, 0x89, 0x88};
     static_assert(kDuration == 0x4489);
     const auto bits = std::bit_cast<std::uint64_t>(milliseconds);
     for (int i = 0; i < 8; ++i)
         element[3 + i] = static_cast<unsigned char>(bits >> (56 - 8 * i));
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = ::pwrite(fd, element, sizeof element, off_t(slot)) == ssize_t(sizeof element);
-    ::close(fd);
-    return written;
+    return ::pwrite(fd, element, sizeof element, off_t(slot)) == ssize_t(sizeof element);
 }
 
 FileWriting fileWriting(const std::string& format, const std::map<std::string, std::string>& options)
@@ -207,20 +220,24 @@ FileWriting fileWriting(const std::string& format, const std::map<std::string, s
     return writing;
 }
 
-bool rewriteFile(const std::string& path, const std::string& format,
+bool rewriteFile(const HeldFolder& folder, const QString& name, int fd, const std::string& format,
                  const std::map<std::string, std::string>& options, std::string& error)
 {
-    const std::string copy = path + ".rewriting";
+    const std::string url = (folder.path() + u'/' + name).toStdString();
+    QString why;
+    HeldFolder::Temporary copy = folder.temporary(name, 0666, &why);
+    if (!copy.isOpen()) {
+        error = why.toStdString();
+        return false;
+    }
     Rewrite rewrite;
-    int code = avformat_open_input(&rewrite.input, path.c_str(), nullptr, nullptr);
+    int code = rewrite.openInput(fd, url);
     if (code >= 0)
-        code = avformat_alloc_output_context2(&rewrite.output, nullptr, format.c_str(), copy.c_str());
+        code = avformat_alloc_output_context2(&rewrite.output, nullptr, format.c_str(), url.c_str());
     if (code >= 0 && !rewrite.copyStreams())
         code = AVERROR(ENOMEM);
-    if (code >= 0) {
-        code = avio_open(&rewrite.output->pb, copy.c_str(), AVIO_FLAG_WRITE);
-        rewrite.outputOpen = code >= 0;
-    }
+    if (code >= 0 && !attachDescriptor(rewrite.output, copy.fd(), true))
+        code = AVERROR(ENOMEM);
     rewrite.packet = code >= 0 ? av_packet_alloc() : nullptr;
     if (code >= 0 && !rewrite.packet)
         code = AVERROR(ENOMEM);
@@ -233,18 +250,16 @@ bool rewriteFile(const std::string& path, const std::string& format,
         code = rewrite.copyPackets();
     if (code >= 0)
         code = av_write_trailer(rewrite.output);
-    if (code >= 0 && rewrite.output->pb->error < 0)
-        code = rewrite.output->pb->error;
-    if (rewrite.outputOpen) {
-        const int closed = avio_closep(&rewrite.output->pb);
-        rewrite.outputOpen = false;
+    if (rewrite.output) {
+        const int closed = closeDescriptorIo(&rewrite.output->pb);
         if (code >= 0 && closed < 0)
             code = closed;
     }
-    if (code >= 0 && std::rename(copy.c_str(), path.c_str()) != 0)
-        code = AVERROR(errno);
+    if (code >= 0 && !copy.commit(true, &why)) {
+        error = why.toStdString();
+        return false;
+    }
     if (code < 0) {
-        std::remove(copy.c_str());
         error = ffmpegErrorText(code);
         return false;
     }

@@ -7,9 +7,14 @@
 // waits in the muxer or in its I/O buffer longer than that.
 //
 // Writer thread of the sink.
+#include <QString>
 #include <cstdint>
 #include <map>
 #include <string>
+
+namespace kvn {
+class HeldFolder;
+}
 
 namespace kvn::enc {
 
@@ -32,18 +37,20 @@ struct FileWriting {
 // The writing of a file of `format` whose finished form has `options`.
 FileWriting fileWriting(const std::string& format, const std::map<std::string, std::string>& options);
 
-// Matroska: the offset of the room its header keeps for the segment's
-// duration, which the trailer fills in; -1 when there is none.
-std::int64_t matroskaDurationSlot(const std::string& path);
+// Matroska, of the file open at `fd`: the offset of the room its header
+// keeps for the segment's duration, which the trailer fills in; -1 when
+// there is none.
+std::int64_t matroskaDurationSlot(int fd);
 // Writes `milliseconds` into that room while the file grows, so that a file
 // cut before its trailer states how long it is, not a length guessed from
 // its size; the trailer writes the final one. False when it cannot.
-bool stateMatroskaDuration(const std::string& path, std::int64_t slot, double milliseconds);
+bool stateMatroskaDuration(int fd, std::int64_t slot, double milliseconds);
 
-// Rewrites the complete file at `path` (every packet copied, none decoded)
-// as `format` with `options`, replacing it only once the copy is whole;
-// otherwise the file stays as it was and `error` says why.
-bool rewriteFile(const std::string& path, const std::string& format,
+// Rewrites the complete file `name` of `folder`, open at `fd` (every packet
+// copied, none decoded), as `format` with `options`: the copy goes to a
+// temporary beside it in the same folder, which replaces it only once it
+// is whole; otherwise the file stays as it was and `error` says why.
+bool rewriteFile(const HeldFolder& folder, const QString& name, int fd, const std::string& format,
                  const std::map<std::string, std::string>& options, std::string& error);
 
 }  // namespace kvn::enc

@@ -4,8 +4,10 @@
 #include "outputs/encoder/ffmpeg_text.h"
 #include "outputs/encoder/file_writing.h"
 #include "outputs/encoder/stream_list.h"
+#include "platform/held_folder.h"
 #include "platform/srt_socket.h"
 #include "platform/thread_qos.h"
+#include "sources/descriptor_io.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,7 +18,9 @@ extern "C" {
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 #include <thread>
 
 namespace kvn::enc {
@@ -96,6 +100,7 @@ struct Sink::Impl {
     std::unique_ptr<SrtSocket> srt;
     std::int64_t srtStatsUs = 0;
     bool customIo = false;
+    int fileFd = -1;  // the file made beneath config.folder
     bool headerWritten = false;
     bool originSet = false;
     std::int64_t originUs = 0;
@@ -167,6 +172,7 @@ struct Sink::Impl {
     void push(const AVPacket* packet, int stream, AVRational timeBase);
     void run();
     bool open(std::string& error);
+    bool openHeldFile(std::string& error);
     WriteEnd writeLoop(std::string& error);
     bool writeEntry(SinkEntry& entry, std::string& error);
     // Writes the packet, through the common time for a growing file; takes it over.
@@ -393,7 +399,14 @@ bool Sink::Impl::open(std::string& error)
         output->pb->max_packet_size = kSrtUnit;
         output->flags |= AVFMT_FLAG_CUSTOM_IO;
         customIo = true;
+    } else if (config.folder && !(format->flags & AVFMT_NOFILE)) {
+        if (!openHeldFile(error))
+            return false;
     } else if (!(format->flags & AVFMT_NOFILE)) {
+        if (!config.live) {
+            error = "Unable to open " + target() + ": its folder was not held when it was judged";
+            return false;
+        }
         AVDictionary* options = ffmpegDictionary(config.protocolOptions);
         const int opened = avio_open2(&output->pb, config.url.c_str(), AVIO_FLAG_WRITE, &output->interrupt_callback,
                                       &options);
@@ -417,8 +430,27 @@ bool Sink::Impl::open(std::string& error)
     commonTime = growsFile ? std::make_unique<CommonTime<SinkEntry>>(int(streams->streams.size())) : nullptr;
     if (growsFile && (writing.format == "matroska" || writing.format == "webm") && output->pb) {
         avio_flush(output->pb);
-        durationSlot = matroskaDurationSlot(config.url);
+        durationSlot = matroskaDurationSlot(fileFd);
     }
+    return true;
+}
+
+// The file, new, beneath the folder held since it was judged; the muxer
+// writes it through the descriptor.
+bool Sink::Impl::openHeldFile(std::string& error)
+{
+    fileFd = config.folder->openFile(QString::fromStdString(config.fileName), O_RDWR | O_CREAT | O_EXCL, 0666);
+    if (fileFd < 0) {
+        error = "Unable to open " + target() + ": " + ffmpegErrorText(AVERROR(errno));
+        return false;
+    }
+    if (!attachDescriptor(output, fileFd, true)) {
+        error = "Out of memory";
+        return false;
+    }
+    customIo = true;
+    if (writing.unseekable)
+        output->pb->seekable = 0;
     return true;
 }
 
@@ -501,7 +533,7 @@ bool Sink::Impl::flush(std::string& error)
     keptUs = writtenUs;
     // Every flush, so that a file cut before its trailer states what it holds.
     if (durationSlot >= 0)
-        stateMatroskaDuration(config.url, durationSlot, double(keptUs) / 1000.0);
+        stateMatroskaDuration(fileFd, durationSlot, double(keptUs) / 1000.0);
     return true;
 }
 
@@ -678,7 +710,9 @@ void Sink::Impl::close(bool writeTrailer)
             if (!complete && growsFile)
                 status(target() + ": " + ffmpegErrorText(ended < 0 ? ended : output->pb->error) + keptText(), true);
         }
-        if (customIo) {
+        if (customIo && fileFd >= 0) {
+            closeDescriptorIo(&output->pb);
+        } else if (customIo) {
             if (output->pb) {
                 avio_flush(output->pb);
                 av_freep(&output->pb->buffer);
@@ -692,6 +726,9 @@ void Sink::Impl::close(bool writeTrailer)
     }
     if (complete && growsFile && writing.rewriteAtEnd)
         finishFile();
+    if (fileFd >= 0)
+        ::close(fileFd);
+    fileFd = -1;
     customIo = false;
     if (srt) {
         srt->close();
@@ -714,7 +751,8 @@ void Sink::Impl::close(bool writeTrailer)
 void Sink::Impl::finishFile()
 {
     std::string error;
-    if (!rewriteFile(config.url, config.format, config.muxerOptions, error))
+    if (!rewriteFile(*config.folder, QString::fromStdString(config.fileName), fileFd, config.format,
+                     config.muxerOptions, error))
         status(target() + ": stays in the crash-safe form it was written in, as the regular file could not be written: "
                    + error,
                false);
@@ -832,6 +870,14 @@ bool ffmpegHasProtocol(const std::string& name, bool output)
         if (name == protocol)
             return true;
     return false;
+}
+
+bool holdFileOf(SinkSpec& sink, const std::string& path)
+{
+    const HeldFile file = holdNow(QString::fromStdString(path.starts_with("file:") ? path.substr(5) : path));
+    sink.folder = file.folder;
+    sink.fileName = file.name.toStdString();
+    return sink.folder != nullptr;
 }
 
 bool wantsGlobalHeader(const std::vector<SinkSpec>& sinks)

@@ -25,6 +25,11 @@ struct StreamList;
 // header is written before the first picture's packet still names them.
 bool wantsGlobalHeader(const std::vector<SinkSpec>& sinks);
 
+// `sink` writes the file at `path` ("file:" and a path too),
+// its folder held as the path leads now: for files nobody named (the
+// harness, tests). False when the folder cannot be opened.
+bool holdFileOf(SinkSpec& sink, const std::string& path);
+
 class Sink {
 public:
     using StatusCallback = std::function<void(const std::string& message, bool fatal)>;

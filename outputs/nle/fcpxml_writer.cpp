@@ -2,7 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QIODevice>
 #include <QUrl>
 #include <QXmlStreamWriter>
 
@@ -79,13 +79,10 @@ QString fileUrl(const std::string& path)
     return QString::fromLatin1(QUrl::fromLocalFile(absolute).toEncoded(QUrl::FullyEncoded));
 }
 
-bool writeFcpxml(const EditPlan& plan, const QString& path, std::string& error)
+namespace {
+
+bool writeDocument(const EditPlan& plan, QIODevice& file)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = "Unable to write " + path.toStdString();
-        return false;
-    }
     const Take& take = *plan.take;
     const Rate& rate = plan.rate;
     const std::size_t videoCount = plan.videoFiles.size();
@@ -184,11 +181,17 @@ bool writeFcpxml(const EditPlan& plan, const QString& path, std::string& error)
         x.writeEndElement();  // mc-clip
     }
     x.writeEndDocument();  // spine, sequence, project, event, library, fcpxml
-    if (x.hasError() || !file.commit()) {
-        error = "Unable to write " + path.toStdString();
-        return false;
-    }
-    return true;
+    return !x.hasError();
+}
+
+}  // namespace
+
+bool writeFcpxml(const EditPlan& plan, const HeldFolder& folder, const QString& name, std::string& error)
+{
+    if (saveThrough(folder, name, 0666, [&plan](QIODevice& file) { return writeDocument(plan, file); }))
+        return true;
+    error = "Unable to write " + (folder.shown() + u'/' + name).toStdString();
+    return false;
 }
 
 }  // namespace kvn::nle

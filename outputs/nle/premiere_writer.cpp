@@ -1,7 +1,7 @@
 #include "outputs/nle/timeline_writers.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QIODevice>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <map>
@@ -226,24 +226,20 @@ private:
 
 }  // namespace
 
-bool writePremiereXml(const EditPlan& plan, const QString& path, std::string& error)
+bool writePremiereXml(const EditPlan& plan, const HeldFolder& folder, const QString& name, std::string& error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = "Unable to write " + path.toStdString();
-        return false;
-    }
-    QXmlStreamWriter x(&file);
-    x.setAutoFormatting(true);
-    x.setAutoFormattingIndent(2);
-    x.writeStartDocument();
-    PremiereDocument(x, plan).write();
-    x.writeEndDocument();
-    if (x.hasError() || !file.commit()) {
-        error = "Unable to write " + path.toStdString();
-        return false;
-    }
-    return true;
+    const bool written = saveThrough(folder, name, 0666, [&plan](QIODevice& file) {
+        QXmlStreamWriter x(&file);
+        x.setAutoFormatting(true);
+        x.setAutoFormattingIndent(2);
+        x.writeStartDocument();
+        PremiereDocument(x, plan).write();
+        x.writeEndDocument();
+        return !x.hasError();
+    });
+    if (!written)
+        error = "Unable to write " + (folder.shown() + u'/' + name).toStdString();
+    return written;
 }
 
 }  // namespace kvn::nle

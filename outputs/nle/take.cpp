@@ -50,7 +50,7 @@ void followStore(Store& store)
 }  // namespace
 
 void beginTake(Store& store, double fps, int width, int height, const std::string& folder, const std::string& name,
-               const ExportHost& host)
+               const ExportHost& host, std::shared_ptr<const HeldFolder> held)
 {
     TakeState& s = takeState();
     s.host = host;
@@ -61,6 +61,7 @@ void beginTake(Store& store, double fps, int width, int height, const std::strin
     take.width = width;
     take.height = height;
     take.folder = folder;
+    take.held = std::move(held);
     take.name = name;
     take.switches.push_back({0, programmeKey(store.state)});
     s.transitionStart = programmeMoving(store.state) ? 0 : -1;

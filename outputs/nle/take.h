@@ -13,6 +13,7 @@
 class QObject;
 
 namespace kvn {
+class HeldFolder;
 class Store;
 }
 
@@ -41,6 +42,9 @@ struct Take {
     int width = 1920;
     int height = 1080;
     std::string folder;
+    // The folder held since the take was judged (app/write_judge.h), where
+    // its timelines are written; none: `folder` as it leads when they are.
+    std::shared_ptr<const HeldFolder> held;
     std::string name;
     std::vector<TakeFile> files;
     std::vector<ProgramSwitch> switches;  // in time order, the first at 0 ms
@@ -59,7 +63,7 @@ struct ExportHost {
 // follow `store`'s production from now on, each logged to the host, which
 // also hosts the take's export.
 void beginTake(Store& store, double fps, int width, int height, const std::string& folder, const std::string& name,
-               const ExportHost& host = {});
+               const ExportHost& host = {}, std::shared_ptr<const HeldFolder> held = nullptr);
 // Nothing without a current take.
 void addTakeFile(const TakeFile& file);
 void cancelTake();

@@ -96,11 +96,17 @@ std::vector<std::string> writeTimelines(const Take& take, std::string& error)
         return {};
     const std::string base = take.folder + "/" + take.name + " Multicam";
     const std::string fcpxml = base + ".fcpxml";
-    if (!writeFcpxml(*plan, QString::fromStdString(fcpxml), error))
+    const HeldFolderPtr folder = take.held ? take.held : HeldFolder::open(QString::fromStdString(take.folder));
+    const QString name = QString::fromStdString(take.name + " Multicam");
+    if (!folder) {
+        error = "Unable to write " + fcpxml;
+        return {};
+    }
+    if (!writeFcpxml(*plan, *folder, name + ".fcpxml", error))
         return {};
     std::vector<std::string> written{fcpxml};
     const std::string premiere = base + " (Premiere).xml";
-    if (writePremiereXml(*plan, QString::fromStdString(premiere), error))
+    if (writePremiereXml(*plan, *folder, name + " (Premiere).xml", error))
         written.push_back(premiere);
     return written;
 }

@@ -2,6 +2,7 @@
 // export of the whole log, and what every export file shares (field
 // quoting, the default path, the atomic write with its two errors).
 #include "production/insight/asrun_log.h"
+#include "platform/held_folder.h"
 
 #include "model/api_error.h"
 #include "model/folders.h"
@@ -13,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -166,16 +170,25 @@ std::string defaultExportPath(const Store& store, const std::string& label, cons
 
 std::string writeExportFile(const std::string& path, const std::string& content)
 {
+    return writeExportFile(holdNow(QString::fromStdString(path)), path, content);
+}
+
+std::string writeExportFile(const HeldFile& file, const std::string& path, const std::string& content)
+{
     const QFileInfo info(QString::fromStdString(path));
-    const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder))
-        throw ApiError("Unable to create the folder " + folder.toStdString());
-    QSaveFile file(info.absoluteFilePath());
+    // The folders below the held one are made beneath it.
+    const HeldFile made = withFoldersMade(file);
+    if (!made.folder)
+        throw ApiError("Unable to create the folder " + info.absolutePath().toStdString());
+    const HeldFolderPtr& folder = made.folder;
+    const QString& name = made.name;
     // The atomic rename would replace a read-only file: refuse it as a plain open would.
-    if ((info.exists() && !info.isWritable()) || !file.open(QIODevice::WriteOnly))
+    if (const int existing = folder->openFile(name, O_WRONLY); existing >= 0)
+        ::close(existing);
+    else if (errno != ENOENT)
         throw ApiError("Unable to write " + path);
     // A short write or a failed rename leaves the old file (or none) behind.
-    if (file.write(content.data(), qint64(content.size())) != qint64(content.size()) || !file.commit())
+    if (!folder->writeWhole(name, QByteArray::fromStdString(content), 0666))
         throw ApiError("Unable to write " + path);
     return info.absoluteFilePath().toStdString();
 }

@@ -22,6 +22,7 @@
 namespace kvn {
 class Store;
 struct FunctionCall;
+struct HeldFile;
 }  // namespace kvn
 
 namespace kvn::asrun {
@@ -209,6 +210,9 @@ std::string defaultExportPath(const Store& store, const std::string& label, cons
 // Writes atomically; the absolute path, or ApiError "Unable to create the
 // folder …" / "Unable to write …".
 std::string writeExportFile(const std::string& path, const std::string& content);
+// The same into `file`, the nearest folder of `path` held since it was
+// judged (app/write_judge.h); the folders below it are made beneath it.
+std::string writeExportFile(const HeldFile& file, const std::string& path, const std::string& content);
 
 // Helpers of the exports: the EDL's reel of a cut (new names recorded in
 // `reels`), FCPXML's rational times and rate fractions, and XML escaping

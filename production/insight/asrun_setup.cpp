@@ -7,6 +7,7 @@
 #include "app/module_registry.h"
 #include "app/monitor_overlays.h"
 #include "app/test_hooks.h"
+#include "app/write_judge.h"
 #include "app/window_list.h"
 #include "engine/engine.h"
 #include "engine/engine_hooks.h"
@@ -98,11 +99,15 @@ asrun::LogEnv engineEnv(Engine& engine)
     return env;
 }
 
-void runExport(asrun::Log& log, const ExportKind& kind, const FunctionCall& call)
+void runExport(asrun::Log& log, const ExportKind& kind, FunctionContext& c)
 {
+    const FunctionCall& call = c.call;
     const asrun::RangeKind range = asrun::parseRange(call.param("SelectedName"), asrun::RangeKind::LastRecording);
     const std::string target = exportTarget(log, call.value(), kind.label, kind.extension);
-    const std::string written = asrun::writeExportFile(target, produce(log, kind, range));
+    // Held and judged at the call as its caller; written beneath that folder.
+    const HeldFile file = holdCallFile(c.engine.store(), c.engine.caller(),
+                                       {.access = FileAccess::Write, .path = target, .ownFolder = exportFolder(log)});
+    const std::string written = asrun::writeExportFile(file, target, produce(log, kind, range));
     std::printf("[asrun] exported %s\n", written.c_str());
     std::fflush(stdout);
 }
@@ -133,7 +138,7 @@ std::vector<FunctionRegistration> functions(asrun::Log& log)
         list.push_back({.name = kExportPrefix + std::string(row.suffix),
                         .help = row.help,
                         .params = {Value, SelectedName},
-                        .run = [&log, kind](FunctionContext& c) { runExport(log, *kind, c.call); },
+                        .run = [&log, kind](FunctionContext& c) { runExport(log, *kind, c); },
                         .files = [&log](const FunctionCall& call) { return exportFiles(log, call); }});
     }
     return list;

@@ -21,6 +21,7 @@
 
 namespace kvn {
 class Presets;
+struct HeldFile;
 class Store;
 struct FunctionCall;
 struct InputState;
@@ -141,6 +142,9 @@ public:
     static std::optional<CsvRows> readCsvRows(const std::string& path, std::string* error);
     bool importRows(const CsvRows& rows, bool append, std::string* error = nullptr);
     bool exportCsv(const std::string& path, std::string* error = nullptr) const;
+    // The same into `file`, the folder of `path` held since it was judged
+    // (app/write_judge.h).
+    bool exportCsv(const HeldFile& file, const std::string& path, std::string* error = nullptr) const;
 
 Q_SIGNALS:
     void dataChanged();

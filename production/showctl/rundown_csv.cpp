@@ -12,12 +12,12 @@
 #include "model/text.h"
 #include "production/showctl/option_lists.h"
 #include "production/showctl/rundown.h"
+#include "platform/held_folder.h"
 #include "production/showctl/time_texts.h"
 
 #include <QColor>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QString>
 
 #include <algorithm>
@@ -298,6 +298,11 @@ bool Rundown::importRows(const CsvRows& rows, bool append, std::string* error)
 
 bool Rundown::exportCsv(const std::string& path, std::string* error) const
 {
+    return exportCsv(holdNow(QString::fromStdString(path)), path, error);
+}
+
+bool Rundown::exportCsv(const HeldFile& file, const std::string& path, std::string* error) const
+{
     const Store& store = *env_.store;
     const auto row = [](const std::array<std::string, ColumnCount>& cells) {
         std::string line;
@@ -319,9 +324,7 @@ bool Rundown::exportCsv(const std::string& path, std::string* error) const
                      inputRefForCsv(store, s.overlayInput), s.overlayOut ? "Yes" : "No",
                      s.autoAdvance ? "Yes" : "No", s.colour, s.notes, steps});
     }
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !file.commit()) {
+    if (!file.folder || !file.folder->writeWhole(file.name, QByteArray::fromStdString(text), 0666)) {
         if (error)
             *error = "Unable to write " + path;
         return false;

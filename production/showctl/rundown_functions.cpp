@@ -1,6 +1,7 @@
 // The "Rundown…" functions: each reads only its Value and runs one
 // operation of the rundown; failures are the operation's ApiError texts.
 #include "engine/function_context.h"
+#include "app/write_judge.h"
 #include "model/api_error.h"
 #include "model/beside_gui.h"
 #include "model/later_reply.h"
@@ -104,7 +105,10 @@ std::vector<FunctionRegistration> rundownFunctions(Rundown& rundown)
                     .params = {Value},
                     .run = [&rundown](FunctionContext& c) {
                         std::string error;
-                        if (!rundown.exportCsv(csvPath(c.value), &error))
+                        const std::string path = csvPath(c.value);
+                        const HeldFile file = holdCallFile(c.engine.store(), c.engine.caller(),
+                                                           {.access = FileAccess::Write, .path = path});
+                        if (!rundown.exportCsv(file, path, &error))
                             throw ApiError(error);
                     },
                     .files = [](const FunctionCall& call) {

@@ -1,6 +1,7 @@
 #include "sources/browser/local_folder.h"
 
 #include "model/chosen_folders.h"
+#include "platform/held_folder.h"
 
 #include <QCryptographicHash>
 #include <algorithm>
@@ -9,10 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
-#include <linux/openat2.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <string_view>
 #include <unistd.h>
@@ -71,29 +70,6 @@ QString fdPath(int fd)
     return QString::fromLocal8Bit(buffer, static_cast<int>(n));
 }
 
-// `path` (absolute) opened as a folder with no link followed at any step:
-// openat2's own rule, or one name at a time where the kernel lacks it.
-int openFolderWithoutLinks(const QByteArray& path)
-{
-    open_how how{};
-    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.constData(), &how, sizeof how);
-    if (fd >= 0 || errno != ENOSYS)
-        return int(fd);
-    int at = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (const QByteArray& name : path.split('/')) {
-        if (name.isEmpty() || at < 0)
-            continue;
-        const int next = ::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int error = errno;
-        ::close(at);
-        at = next;
-        errno = error;
-    }
-    return at;
-}
-
 // Whether a link stands anywhere on `path`, as far as it exists.
 bool linkOnPath(const QByteArray& path)
 {
@@ -139,7 +115,7 @@ std::shared_ptr<const LocalFolder> LocalFolder::open(const QString& path, QStrin
         *why = QStringLiteral("its place is not a whole path");
         return nullptr;
     }
-    Fd fd(openFolderWithoutLinks(name));
+    Fd fd(openFolderWithoutLinks(name, O_RDONLY));
     if (fd.get() < 0) {
         const int error = errno;
         struct stat link {};

@@ -6,6 +6,7 @@
 #include "model/app_settings.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
+#include "model/write_setters.h"
 #include "platform/seal.h"
 #include "support/test_env.h"
 
@@ -61,11 +62,12 @@ protected:
     {
         const std::optional<std::string> refused = callRefusal(
             makeFunctionCall(function), Caller{.origin = origin, .peer = std::move(peer), .loggedIn = loggedIn},
-            settings);
+            settings, setters);
         return refused.value_or("runs");
     }
 
     AppSettings settings;
+    WriteSetters setters;
 };
 
 TEST_F(CallGate, EveryWayInMeetsTheSameChecks)
@@ -223,7 +225,7 @@ TEST_F(CallGate, FilesOfCallersFromElsewhere)
     for (const auto& c : cases) {
         const std::optional<std::string> refused =
             callRefusal(makeFunctionCall(c.function, "", c.value),
-                        Caller{.origin = c.origin, .peer = "10.77.0.2", .thisUser = c.thisUser}, settings);
+                        Caller{.origin = c.origin, .peer = "10.77.0.2", .thisUser = c.thisUser}, settings, setters);
         EXPECT_EQ(refused.value_or("runs"), c.expected) << callOriginName(c.origin) << " " << c.value;
     }
 }

@@ -2,7 +2,11 @@
 // caller who set it (by its value, wherever it is copied), and a file it
 // leads to is judged, when it is opened, as that caller's write.
 #include "app/write_judge.h"
+#include "app/call_gate.h"
+#include "model/api_error.h"
 #include "model/chosen_folders.h"
+#include "model/function_call.h"
+#include "model/function_registry.h"
 #include "model/store.h"
 #include "model/streaming_destination.h"
 #include "support/test_env.h"
@@ -148,6 +152,68 @@ TEST_F(WriteJudge, ARecordingFolderSetFromElsewhereIsNotAPlaceOfItsOwn)
     chooseFolder(store, QString::fromStdString(ordinary));
     EXPECT_EQ(judged(value, ordinary + "/Capture.mp4"), "written") << "chosen in the windows";
     EXPECT_EQ(judged(folderValue(recordings), ordinary + "/Capture.mp4"), "written") << "set by this user";
+}
+
+// The folder is judged as the kernel opened it and held: a link on the way
+// that another account points elsewhere after the judgement leads nowhere,
+// and one that leads to a hidden folder when the folder is held is refused.
+TEST_F(WriteJudge, TheHeldFolderIsWhatIsJudgedAndWritten)
+{
+    const QString link = QString::fromStdString(recordings + "/L");
+    const QString ssh = QString::fromStdString(home + "/.ssh");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(recordings + "/takes")) && QDir().mkpath(ssh));
+    ASSERT_TRUE(QFile::link(QString::fromStdString(recordings + "/takes"), link));
+    const std::string file = recordings + "/L/show.ts";
+    const std::string value = setStream(streamTo(file), kTcp);
+
+    const HeldFile held = holdFile(store, {value}, file);
+    ASSERT_TRUE(held.folder);
+    EXPECT_EQ(held.name, "show.ts");
+    ASSERT_TRUE(QFile::remove(link) && QFile::link(ssh, link));
+    ASSERT_TRUE(held.folder->writeWhole(held.name, "TS", 0644));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(recordings + "/takes/show.ts")));
+    EXPECT_TRUE(QDir(ssh).isEmpty());
+
+    std::string refused;
+    try {
+        holdFile(store, {value}, file);
+    } catch (const ApiError& error) {
+        refused = error.what();
+    }
+    EXPECT_EQ(refused, privateText(file, "TCP"));
+    EXPECT_TRUE(QDir(ssh).isEmpty());
+}
+
+// A file is never one of the folders themselves: a stream whose address is
+// the recording folder would write "<folder> 2" beside it.
+TEST_F(WriteJudge, AFileIsNeverTheFolderItself)
+{
+    const std::string value = setStream(streamTo(recordings), kTcp);
+    EXPECT_EQ(judged(value, recordings), outsideText(recordings, "TCP"));
+    EXPECT_EQ(judged(value, recordings + "/show.ts"), "written");
+}
+
+// The gate and the writer read one list of folders: a recording folder set
+// from elsewhere is no place for a call from elsewhere to write to either,
+// until it is chosen in the windows.
+TEST_F(WriteJudge, TheGateAndTheWriterReadOneList)
+{
+    functionRegistry().add("Write judge test",
+                           {{.name = "WriteJudgeTestSave", .runCall = [](const FunctionCall&) {}, .files = valueFileWritten}});
+    const std::set<std::string> before = writtenPlaces(store.settings, store.state);
+    store.settings.recording.folder = ordinary;
+    store.writeSetters.recordNew(before, writtenPlaces(store.settings, store.state), kTcp);
+    const std::string file = ordinary + "/lan.kavr";
+    const auto gate = [&] {
+        return callRefusal(makeFunctionCall("WriteJudgeTestSave", "", file), kTcp, store.settings, store.writeSetters)
+            .value_or("written");
+    };
+    EXPECT_EQ(gate(), outsideText(file, "TCP"));
+    EXPECT_EQ(judged(folderValue(ordinary), file), outsideText(file, "TCP"));
+    chooseFolder(store, QString::fromStdString(ordinary));
+    EXPECT_EQ(gate(), "written");
+    EXPECT_EQ(judged(folderValue(ordinary), file), "written");
+    functionRegistry().remove("WriteJudgeTestSave");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "audio/audio_tap.h"
 #include "audio/recorder_tracks.h"
 #include "audio/track_recorder.h"
+#include "platform/held_folder.h"
 #include "audio/virtual_cables.h"
 #include "model/api_error.h"
 #include "model/app_settings.h"
@@ -205,19 +206,29 @@ TEST_F(TrackRecorderTest, FailedStartsLeaveTheRecorderIdle)
         EXPECT_EQ(std::string(error.what()), "Unable to create the folder " + blocked);
     }
 
-    // The second file cannot be written: the first stays as an empty WAV,
-    // its tap is given back.
-    // (a link into a folder that does not exist)
+    // A link standing at a track's name (another account's) is passed over,
+    // never written through: the track's file goes beside it.
     ASSERT_TRUE(QFile::link(dir.filePath("missing/B.wav"), file("2024-05-01 14-03-07 - B.wav")));
+    recorder.start(&taps, settings(master));
+    EXPECT_EQ(recorder.filePaths(), (std::vector{file("2024-05-01 14-03-07 - A.wav").toStdString(),
+                                                 file("2024-05-01 14-03-07 - B (2).wav").toStdString()}));
+    recorder.stop();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("missing")));
+
+    // The held folder gone before its files are made: nothing is left
+    // recording, every tap is given back.
+    const std::size_t tapsBefore = taps.added.size();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("gone")));
+    const HeldFolderPtr held = HeldFolder::open(dir.filePath("gone"));
+    ASSERT_TRUE(held && QDir(dir.filePath("gone")).removeRecursively());
     try {
-        recorder.start(&taps, settings(master));
+        recorder.start(&taps, settings(master), held);
         FAIL() << "started";
     } catch (const ApiError& error) {
-        EXPECT_EQ(std::string(error.what()), "Unable to write " + file("2024-05-01 14-03-07 - B.wav").toStdString());
+        EXPECT_EQ(std::string(error.what()), "Unable to write " + file("2024-05-01 14-03-07 - A.wav").toStdString());
     }
-    EXPECT_EQ(QFileInfo(file("2024-05-01 14-03-07 - A.wav")).size(), 44);
     EXPECT_EQ(taps.removed, taps.added);
-    EXPECT_EQ(taps.added.size(), 1u);
+    EXPECT_EQ(taps.added.size(), tapsBefore);
     EXPECT_FALSE(recorder.recording());
 
     // No audio engine.

@@ -1,6 +1,7 @@
 // The Audio Recorder's WAV files: sample codes, the header and its caps,
 // and what a full disk leaves behind.
 #include "audio/wav_writer.h"
+#include "platform/held_folder.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -39,6 +40,12 @@ QByteArray readAll(const std::string& path)
 class WavWriterTest : public ::testing::Test {
 protected:
     std::string path(const char* name) const { return dir.filePath(name).toStdString(); }
+    // A new file in the test's folder, held as the recorder holds it.
+    bool open(WavWriter& writer, const char* name) const
+    {
+        const HeldFile file = holdNow(dir.filePath(name));
+        return file.folder && writer.open(*file.folder, file.name.toStdString(), path(name));
+    }
     QTemporaryDir dir;
 };
 
@@ -59,7 +66,7 @@ TEST_F(WavWriterTest, SamplesBecomeSymmetric24BitCodes)
     if (samples.size() % 2)
         samples.push_back(0.0f);
     WavWriter writer;
-    ASSERT_TRUE(writer.open(path("codes.wav")));
+    ASSERT_TRUE(open(writer, "codes.wav"));
     writer.write(samples.data(), samples.size() / 2);
     writer.close();
     const QByteArray bytes = readAll(path("codes.wav"));
@@ -73,7 +80,7 @@ TEST_F(WavWriterTest, SamplesBecomeSymmetric24BitCodes)
 TEST_F(WavWriterTest, HeaderMatchesTheFileAtEveryStage)
 {
     WavWriter writer;
-    ASSERT_TRUE(writer.open(path("take.wav")));
+    ASSERT_TRUE(open(writer, "take.wav"));
     QByteArray bytes = readAll(path("take.wav"));
     ASSERT_EQ(bytes.size(), 44);
     EXPECT_EQ(bytes.left(16), QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16));
@@ -103,7 +110,7 @@ TEST_F(WavWriterTest, HeaderMatchesTheFileAtEveryStage)
 TEST_F(WavWriterTest, TakesPastTheCapKeepTheCapsAndAppendBeyond4GiB)
 {
     WavWriter writer;
-    ASSERT_TRUE(writer.open(path("long.wav")));
+    ASSERT_TRUE(open(writer, "long.wav"));
     const std::uint64_t preset = 4831838208;  // 4.5 GiB of whole frames, a sparse file
     writer.presetDataBytes(preset);
     const std::vector<float> block(100 * 2, 0.5f);
@@ -130,7 +137,7 @@ TEST_F(WavWriterTest, AFileSizeLimitLeavesAConsistentFile)
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     WavWriter writer;
-    ASSERT_TRUE(writer.open(path("full.wav")));
+    ASSERT_TRUE(open(writer, "full.wav"));
     const std::vector<float> block(1000 * 2, 0.5f);
     rlimit limited = old;
     limited.rlim_cur = 44 + 1000;  // 166 whole frames and a torn one
@@ -152,7 +159,7 @@ TEST_F(WavWriterTest, AFileSizeLimitLeavesAConsistentFile)
 TEST_F(WavWriterTest, AFileThatCannotBeCreatedIsNotOpen)
 {
     WavWriter writer;
-    EXPECT_FALSE(writer.open(path("no-such-folder/take.wav")));
+    EXPECT_FALSE(open(writer, "no-such-folder/take.wav"));
     EXPECT_FALSE(writer.isOpen());
     const float frame[2] = {0.1f, 0.1f};
     writer.write(frame, 1);  // harmless

@@ -38,5 +38,5 @@ PY
         { echo "$file: lasts $duration s, not about 2 s" >&2; failures=$((failures + 1)); }
     echo "$file: $boxes, $duration s"
 done
-ls rec | grep -q '\.rewriting$' && { echo "a rewrite copy was left behind: $(ls rec)" >&2; failures=$((failures + 1)); }
+ls -A rec | grep -q '\.tmp-[A-Za-z0-9]\{6\}$' && { echo "a rewrite copy was left behind: $(ls rec)" >&2; failures=$((failures + 1)); }
 exit $((failures > 0))

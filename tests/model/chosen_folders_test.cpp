@@ -35,17 +35,17 @@ TEST(ChosenFolders, OnlyTheDataTheRecordingAndChosenFoldersAreAllowed)
         {"", false},
     };
     for (const auto& c : before)
-        EXPECT_EQ(folderAllowed(store.settings, c.folder), c.allowed) << c.folder.toStdString();
+        EXPECT_EQ(folderAllowed(writeFolders(store.settings, store.writeSetters), c.folder), c.allowed) << c.folder.toStdString();
 
     chooseFolder(store, home + "/elsewhere");
-    EXPECT_TRUE(folderAllowed(store.settings, home + "/elsewhere/session")) << "inside one chosen";
-    EXPECT_FALSE(folderAllowed(store.settings, home + "/elsewhere-too")) << "a name that only starts alike";
+    EXPECT_TRUE(folderAllowed(writeFolders(store.settings, store.writeSetters), home + "/elsewhere/session")) << "inside one chosen";
+    EXPECT_FALSE(folderAllowed(writeFolders(store.settings, store.writeSetters), home + "/elsewhere-too")) << "a name that only starts alike";
     chooseFolder(store, home + "/chosen-link");
-    EXPECT_TRUE(folderAllowed(store.settings, "/etc/kavren")) << "chosen through a link: the folder it leads to";
+    EXPECT_TRUE(folderAllowed(writeFolders(store.settings, store.writeSetters), "/etc/kavren")) << "chosen through a link: the folder it leads to";
     for (int i = 0; i < 70; ++i)
         chooseFolder(store, home + "/many/" + QString::number(i));
-    EXPECT_FALSE(folderAllowed(store.settings, home + "/elsewhere/session")) << "the 64 latest are kept";
-    EXPECT_TRUE(folderAllowed(store.settings, home + "/many/69"));
+    EXPECT_FALSE(folderAllowed(writeFolders(store.settings, store.writeSetters), home + "/elsewhere/session")) << "the 64 latest are kept";
+    EXPECT_TRUE(folderAllowed(writeFolders(store.settings, store.writeSetters), home + "/many/69"));
     setDataFolderOverride({});
 }
 
@@ -161,7 +161,7 @@ TEST(ChosenFolders, WritesFromElsewhere)
         {"", {}, WritePlace::Elsewhere, "no path"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(writePlaceFromElsewhere(store.settings, c.path, c.ownFolder), c.place)
+        EXPECT_EQ(writePlaceFromElsewhere(writeFolders(store.settings, store.writeSetters), c.path, c.ownFolder), c.place)
             << c.what << ": " << c.path.toStdString();
     setDataFolderOverride({});
 }

@@ -238,11 +238,10 @@ TEST_F(PresetsTest, AnotherFormatsFileIsFromElsewhereUntilSavedHere)
         };
     };
     format.writer = [] {
-        return [](const QString& file, const ProductionState& show) {
+        return [](const QString&, const ProductionState& show) {
             Json json;
             to_json(json, show);
-            test::writeBytes(file, QByteArray::fromStdString(dumpJson(json)));
-            return GuiStep();
+            return PresetFormatWritten{QByteArray::fromStdString(dumpJson(json)), {}};
         };
     };
     presetFormats().push_back(format);

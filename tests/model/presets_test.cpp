@@ -317,7 +317,9 @@ TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)
              return [&, taken = store.state.presetName](const QString& path, const ProductionState& show) {
                  writtenOnGui = QThread::currentThread() == qApp->thread();
                  written.push_back(path.toStdString() + " " + show.presetName);
-                 return GuiStep([&, taken] { after.push_back(taken + (QThread::currentThread() == qApp->thread() ? " on GUI" : "")); });
+                 return PresetFormatWritten{
+                     "the format's own bytes",
+                     [&, taken] { after.push_back(taken + (QThread::currentThread() == qApp->thread() ? " on GUI" : "")); }};
              };
          }});
     const QString path = folder + "/Other.VMIX";
@@ -328,7 +330,7 @@ TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)
     EXPECT_EQ(written, std::vector<std::string>{path.toStdString() + " Other"});
     EXPECT_FALSE(writtenOnGui) << "written beside the GUI thread";
     EXPECT_EQ(after, std::vector<std::string>{"Other on GUI"});
-    EXPECT_FALSE(QFileInfo::exists(path)) << "the format writes, not the preset writer";
+    EXPECT_EQ(test::fileBytes(path), "the format's own bytes") << "the format's bytes, in the preset's folder";
     EXPECT_EQ(findPresetFormat("a.vmix.kavr"), nullptr);
     presetFormats().clear();
 }

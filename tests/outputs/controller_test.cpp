@@ -1,5 +1,6 @@
 // The session list and the picture path of an outputs façade, over a fake
 // compositor, a fake audio engine and a clock of the test's own.
+#include "outputs/encoder/sink.h"
 #include "audio/audio_tap.h"
 #include "audio/virtual_cables.h"
 #include "model/production_state.h"
@@ -10,6 +11,7 @@
 #include "outputs/outputs.h"
 #include "session_fixture.h"
 
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -351,6 +353,7 @@ TEST_F(OutputsTest, AnUnwritableFileStopsItsSessionAndTheProgramRunsOn)
 {
     enc::SinkSpec sink;
     sink.url = "/nonexistent-folder/%s%n.mkv";
+    enc::holdFileOf(sink, sink.url);
     sink.target = sink.url;
     sink.format = "matroska";
     const auto entry = create(OutputKind::Recording, 0, video(), {}, {sink}, true);
@@ -372,12 +375,16 @@ TEST_F(OutputsTest, OneFailingDestinationOfAStreamIsDroppedAlone)
 {
     enc::SinkSpec good;
     good.url = mediaPath("streams", "good.mkv").toStdString();
+    enc::holdFileOf(good, good.url);
     good.format = "matroska";
     good.tag = 1;
     enc::SinkSpec bad = good;
     bad.url = "/nonexistent-folder/bad.mkv";
+    enc::holdFileOf(bad, bad.url);
     bad.tag = 2;
     enc::SinkSpec again = good;  // the same tag again: the map keeps the later sink
+    again.url = QFileInfo(QString::fromStdString(good.url)).path().toStdString() + "/again.mkv";
+    enc::holdFileOf(again, again.url);
     const auto entry = create(OutputKind::Stream, 0, video(), {}, {good, bad, again});
     EXPECT_EQ(entry->streamSinks, (std::map<int, int>{{1, 3}, {2, 2}}));
     ASSERT_TRUE(pumpUntil([&] { return entry->streamSinks.size() == 1; }));

@@ -1,5 +1,6 @@
 // The MultiCorder, input recordings and the External output of a façade
 // over a store of the test's own, and their pure rules.
+#include "outputs/encoder/sink.h"
 #include "app/external_renderers.h"
 #include "model/app_settings.h"
 #include "model/function_call.h"
@@ -382,6 +383,7 @@ TEST_F(OutputsOfAShow, RunningSessionsFollowTheirSources)
     audio.enabled = false;
     enc::SinkSpec sink;
     sink.url = dir.path().toStdString() + "/follow.mkv";
+    enc::holdFileOf(sink, sink.url);
     sink.format = "matroska";
     const auto entry =
         outputs.sessionList().create(OutputKind::Stream, 0, "Stream 1", video, audio, {}, ViewKind{}, {sink});

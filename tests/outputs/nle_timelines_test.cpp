@@ -20,6 +20,18 @@ using namespace kvn::nle;
 
 namespace {
 
+// A timeline written at `path`, its folder held as the export holds it.
+template <typename Writer>
+bool writeAt(Writer write, const EditPlan& plan, const QString& path, std::string& error)
+{
+    const kvn::HeldFile file = kvn::holdNow(path);
+    if (!file.folder) {
+        error = "Unable to write " + path.toStdString();
+        return false;
+    }
+    return write(plan, *file.folder, file.name, error);
+}
+
 struct Element {
     QString name;
     QXmlStreamAttributes attributes;
@@ -132,7 +144,7 @@ TEST_F(NleTimelines, FcpxmlRebuildsTheEdit)
 {
     const QString path = folder + "/t.fcpxml";
     std::string error;
-    ASSERT_TRUE(writeFcpxml(plan, path, error)) << error;
+    ASSERT_TRUE(writeAt(writeFcpxml, plan, path, error)) << error;
     EXPECT_TRUE(dtdValid(path, "fcpxml-subset.dtd"));
     const std::vector<Element> elements = readElements(path);
 
@@ -192,7 +204,7 @@ TEST_F(NleTimelines, PremiereRebuildsTheEdit)
     plan.audioFrames.clear();
     const QString path = folder + "/t (Premiere).xml";
     std::string error;
-    ASSERT_TRUE(writePremiereXml(plan, path, error)) << error;
+    ASSERT_TRUE(writeAt(writePremiereXml, plan, path, error)) << error;
     EXPECT_TRUE(dtdValid(path, "xmeml-subset.dtd"));
     const std::vector<Element> elements = readElements(path);
 
@@ -272,7 +284,7 @@ TEST_F(NleTimelines, PremiereSoundFilesTracks)
 {
     const QString path = folder + "/s.xml";
     std::string error;
-    ASSERT_TRUE(writePremiereXml(plan, path, error)) << error;
+    ASSERT_TRUE(writeAt(writePremiereXml, plan, path, error)) << error;
     EXPECT_TRUE(dtdValid(path, "xmeml-subset.dtd"));
     // Master (2 tracks), the mono WAV (1), the six-channel WAV (2, channelcount 6).
     int editTracks = 0;
@@ -321,7 +333,7 @@ TEST_F(NleTimelines, WriteFailuresKeepWhatWasThere)
     // A failed rewrite leaves the earlier file as it was.
     std::string failed;
     EditPlan broken = plan;
-    EXPECT_FALSE(writeFcpxml(broken, fcpxml + "/x", failed));
+    EXPECT_FALSE(writeAt(writeFcpxml, broken, fcpxml + "/x", failed));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
 

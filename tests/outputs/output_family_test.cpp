@@ -1,5 +1,6 @@
 // The outputs façade across its families: the kinds' one table, and a family
 // the program does not have, plugged in by registering one controller.
+#include "outputs/encoder/sink.h"
 #include "model/production_state.h"
 #include "model/store.h"
 #include "outputs/encoder/session.h"
@@ -80,6 +81,7 @@ public:
         audio.enabled = false;
         enc::SinkSpec sink;
         sink.url = sink.target = file;
+        enc::holdFileOf(sink, file);
         sink.format = "matroska";
         const std::string label = "Beacon " + std::to_string(index + 1);
         auto entry = sessions->create(kBeacon, index, label, video, audio, {}, ViewKind{}, {sink});

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <thread>
 
+#include "platform/held_folder.h"
+
 namespace kvn::test {
 
 class Recording : public testing::Test {
@@ -38,6 +40,12 @@ protected:
     }
 
     const OutputsStatus& status() const { return store.state.outputsStatus; }
+    // The recorder's next MP4 in the recording folder, as a take names it.
+    std::string recordingPath(const RecorderSettings& recorder)
+    {
+        const HeldFolderPtr held = HeldFolder::open(QString::fromStdString(folder));
+        return folder + "/" + outputs.recordings().recordingName(recorder, "mp4", *held);
+    }
     std::vector<OutputKind> kinds() const
     {
         std::vector<OutputKind> out;
@@ -93,7 +101,7 @@ TEST_F(Recording, FileNames)
     for (const auto& c : cases) {
         r.filename = c.filename;
         store.settings.recording.filenameFormat = c.format;
-        const std::string path = outputs.recordings().recordingPath(r, "mp4");
+        const std::string path = recordingPath(r);
         ASSERT_TRUE(path.starts_with(folder + "/")) << c.filename;
         EXPECT_TRUE(path.substr(folder.size() + 1).starts_with(c.expected)) << c.filename << " gave " << path;
         EXPECT_EQ(path.find('/', folder.size() + 1), std::string::npos) << "no sub-folder: " << path;
@@ -102,7 +110,7 @@ TEST_F(Recording, FileNames)
     store.settings.recording.filenameFormat = "{0}";
     for (const char* name : {"capture.mp4", "capture 2.mp4"})
         QFile(QString::fromStdString(folder + "/" + name)).open(QIODevice::WriteOnly);
-    EXPECT_EQ(outputs.recordings().recordingPath(r, "mp4"), folder + "/capture 3.mp4");
+    EXPECT_EQ(recordingPath(r), folder + "/capture 3.mp4");
 }
 
 TEST_F(Recording, EveryNumberTakenFailsRatherThanOverwriting)

@@ -1,5 +1,6 @@
 // Encoder sessions end to end: generated pictures and sound in, files out,
 // judged by ffprobe and ffmpeg.
+#include "outputs/encoder/sink.h"
 #include "media_probe.h"
 #include "outputs/encoder/shared_take.h"
 #include "session_fixture.h"
@@ -23,6 +24,7 @@ enc::SinkSpec fileSink(const QString& path, const std::string& format, int tag =
 {
     enc::SinkSpec sink;
     sink.url = path.toStdString();
+    enc::holdFileOf(sink, sink.url);
     sink.format = format;
     sink.target = sink.url;
     sink.tag = tag;

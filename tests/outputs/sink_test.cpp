@@ -4,6 +4,8 @@
 #include "outputs/encoder/stream_list.h"
 #include "session_fixture.h"
 
+#include <sys/resource.h>
+#include <csignal>
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -11,7 +13,9 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -111,6 +115,7 @@ enc::SinkSpec fileConfig(const QString& path, const std::string& format)
 {
     enc::SinkSpec config;
     config.url = config.target = path.toStdString();
+    enc::holdFileOf(config, config.url);
     config.format = format;
     return config;
 }
@@ -180,25 +185,42 @@ TEST(SinkTest, AGrowingFileReadsBeforeItsEndAndIsRegularAfterIt)
         EXPECT_TRUE(file.fatalReports().empty());
         EXPECT_EQ(probeEntry(path, "v:0", "stream=nb_frames").toInt(), 60);
         EXPECT_EQ(topLevelBoxes(path), c.boxes);
-        EXPECT_FALSE(QFile::exists(path + ".rewriting"));
+        EXPECT_EQ(QFileInfo(path).dir().entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()})
+            << "no temporary of the rewrite is left";
     }
 }
 
-// A disk that takes nothing: the write fails at the first flush, the report
-// says how much the file keeps, and nothing waits for more.
+// A file that may take nothing (a full disk fails alike): the write fails
+// at the first flush, the report says how much the file keeps, and nothing
+// waits for more.
 TEST(SinkTest, AFullDiskEndsTheFileAndSaysWhatItKeeps)
 {
     PacketMaker maker;
     ASSERT_TRUE(maker.opened());
-    FileSink file(maker, fileConfig("/dev/full", "avi"));
-    for (int n = 0; n < 10; ++n)
-        maker.pushTo(file.sink, n);
-    ASSERT_TRUE(waitFor([&] { return file.sink.hasFinished(); }));
-    file.sink.join();
-    EXPECT_EQ(file.sink.stats().status, "Error");
-    const std::vector<std::string> reports = file.fatalReports();
+    const QString path = mediaPath("sink-full", "full.avi");
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit none = old;
+    none.rlim_cur = 0;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+    std::vector<std::string> reports;
+    std::string status;
+    {
+        FileSink file(maker, fileConfig(path, "avi"));
+        for (int n = 0; n < 10; ++n)
+            maker.pushTo(file.sink, n);
+        const bool finished = waitFor([&] { return file.sink.hasFinished(); });
+        file.sink.join();
+        setrlimit(RLIMIT_FSIZE, &old);
+        ASSERT_TRUE(finished);
+        status = file.sink.stats().status;
+        reports = file.fatalReports();
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(status, "Error");
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports.front(), "/dev/full: No space left on device; the file keeps its first 0.0 s");
+    EXPECT_EQ(reports.front(), path.toStdString() + ": File too large; the file keeps its first 0.0 s");
 }
 
 TEST(SinkTest, AFileAbortedMidWayKeepsWhatWasWritten)
@@ -208,6 +230,7 @@ TEST(SinkTest, AFileAbortedMidWayKeepsWhatWasWritten)
     const QString path = mediaPath("sink-abort", "v.mov");
     enc::SinkSpec config;
     config.url = config.target = path.toStdString();
+    enc::holdFileOf(config, config.url);
     config.format = "mov";
     std::mutex mutex;
     std::vector<std::string> errors;

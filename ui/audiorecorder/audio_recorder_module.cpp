@@ -42,9 +42,11 @@ void startRecording(EngineHost& host)
     // In the recording folder (none of its own chosen), the files are judged
     // as the caller who set that folder (app/write_judge.h).
     const AppSettings& settings = host.store().settings;
-    if (const std::string folder = recordingFolder(settings); folder == settings.recording.folder)
-        requireWritable(host.store(), {folderValue(folder)}, folder);
-    trackRecorder().start(taps, settings);
+    if (trackRecorder().recording())
+        return;
+    const std::string folder = recordingFolder(settings);
+    trackRecorder().start(taps, settings,
+                          holdFolder(host.store(), {folderValue(folder)}, folder, "Unable to create the folder " + folder));
 }
 
 void runRecorderFunction(EngineHost& host, RecorderFunction function)
