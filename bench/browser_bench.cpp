@@ -7,7 +7,8 @@
 // the floor of any picture hand-off (copying a picture of that size): the
 // processor time of the whole process tree at 25 pictures a second, the
 // program's GUI thread's share of it, the pictures taken, and the latency
-// from a change the page is told to make to the first picture that shows it.
+// from a change the page is told to make to the first picture that shows it;
+// and eight moving pages in the one host of pages from the network.
 #include "platform/process_group.h"
 #include "sources/browser/browser_audio_mixer.h"
 #include "sources/browser/local_folder.h"
@@ -15,6 +16,7 @@
 #include "sources/video_frame.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -266,10 +268,133 @@ void BM_AnimatedPageFromFile1080(benchmark::State& state) { pageFromFile(state, 
 void BM_AnimatedPageFromNetwork1080(benchmark::State& state) { pageFromNetwork(state, kAnimatedPainted); }
 void BM_StillPageFromFile1080(benchmark::State& state) { pageFromFile(state, kStillPainted); }
 void BM_StillPageFromNetwork1080(benchmark::State& state) { pageFromNetwork(state, kStillPainted); }
+
+// Eight animated 1080p pages in the one host of pages from the network,
+// added one by one while those before them move, as the operator adds
+// them: how long each waits from its load to its first picture (the
+// mean and the worst of the later four, pages 5 to 8), then for three
+// seconds with all eight: the tree's processor share, the host's GUI
+// thread's share and its time for each picture the program took, the
+// pictures a second of all pages and of the page with the fewest, and
+// the latency of a change on the first page.
+QString animatedPage(int n)
+{
+    static const char* const kColours[] = {"f00", "0c0", "00f", "ff0", "f0f", "0ff", "f80", "80f"};
+    return QStringLiteral(
+               "<body style='margin:0;background:#%1'><canvas id=c width=960 height=1080 "
+               "style='position:absolute;left:960px;top:0'></canvas>"
+               "<div id=s style='position:absolute;left:0;top:0;width:200px;height:200px'></div><script>"
+               "var g=document.getElementById('c').getContext('2d'),t=0;function f(){t++;g.fillStyle='#000';"
+               "g.fillRect(0,0,960,1080);g.fillStyle='#fff';g.fillRect((t*8)%760,400,200,200);"
+               "requestAnimationFrame(f);}f();function paint(c){document.getElementById('s').style.background=c;}"
+               "</script></body>")
+        .arg(QLatin1String(kColours[n % 8]));
+}
+
+// The processor seconds of one thread of a process, by /proc.
+double threadOfCpuSeconds(qint64 pid, qint64 tid)
+{
+    QFile stat(QStringLiteral("/proc/%1/task/%2/stat").arg(pid).arg(tid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
+}
+
+void BM_EightAnimatedPagesOneHost1080(benchmark::State& state)
+{
+    constexpr int kPages = 8;
+    struct Shown {
+        std::unique_ptr<kvn::PageHost> host;
+        std::shared_ptr<kvn::VideoFrame> last;
+        int taken = 0;
+    };
+    std::vector<Shown> pages(kPages);
+    const auto pixelOf = [](const Shown& page, int x, int y) -> QRgb {
+        if (!page.last)
+            return 0;
+        const QImage picture(page.last->planes[0], page.last->width, page.last->height, page.last->strides[0],
+                             QImage::Format_ARGB32_Premultiplied);
+        return picture.pixel(x, y) & 0xFFFFFF;
+    };
+    QTimer grab;
+    QObject::connect(&grab, &QTimer::timeout, [&] {
+        for (Shown& page : pages)
+            if (page.host)
+                page.host->pickUpPicture([&page](std::shared_ptr<kvn::VideoFrame> picture) {
+                    page.last = std::move(picture);
+                    ++page.taken;
+                });
+    });
+    grab.start(40);
+    for (auto _ : state) {
+        double later = 0, laterWorst = 0;
+        for (int n = 0; n < kPages; ++n) {
+            QString why;
+            pages[n].host = kvn::PageHost::start(kvn::PageHost::Source{nullptr, true}, {}, &why);
+            if (!pages[n].host) {
+                state.SkipWithError(why.toStdString().c_str());
+                return;
+            }
+            pages[n].host->resize(1920, 1080);
+            pages[n].host->setInterval(40);
+            QElapsedTimer shown;
+            shown.start();
+            pages[n].host->load(QUrl(QStringLiteral("data:text/html,") +
+                                     QString::fromLatin1(QUrl::toPercentEncoding(animatedPage(n)))));
+            const QRgb colour = QColor(QStringLiteral("#") + QStringLiteral("f00 0c0 00f ff0 f0f 0ff f80 80f")
+                                                                 .split(u' ')[n]).rgb() & 0xFFFFFF;
+            while (pixelOf(pages[n], 480, 540) != colour && shown.elapsed() < 60000)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            if (n >= kPages / 2) {
+                later += double(shown.elapsed()) / (kPages / 2);
+                laterWorst = std::max(laterWorst, double(shown.elapsed()));
+            }
+        }
+        state.counters["first_picture_ms_later4"] = later;
+        state.counters["first_picture_ms_worst"] = laterWorst;
+        settle(1000);
+        const qint64 tree = getpid();
+        const qint64 hostPid = pages[0].host->pid();
+        const double before = treeCpuSeconds(tree);
+        const double hostGui = threadOfCpuSeconds(hostPid, hostPid);
+        for (Shown& page : pages)
+            page.taken = 0;
+        QElapsedTimer wall;
+        wall.start();
+        settle(3000);
+        const double seconds = wall.elapsed() / 1000.0;
+        state.counters["cpu_percent"] = 100.0 * (treeCpuSeconds(tree) - before) / seconds;
+        state.counters["host_gui_thread_percent"] = 100.0 * (threadOfCpuSeconds(hostPid, hostPid) - hostGui) / seconds;
+        int fewest = pages[0].taken, all = 0;
+        for (const Shown& page : pages) {
+            fewest = std::min(fewest, page.taken);
+            all += page.taken;
+        }
+        state.counters["fewest_pictures_per_s"] = fewest / seconds;
+        state.counters["pictures_per_s"] = all / seconds;
+        state.counters["host_gui_ms_per_picture"] =
+            all ? 1000.0 * (threadOfCpuSeconds(hostPid, hostPid) - hostGui) / all : 0;
+        double total = 0;
+        constexpr int kChanges = 20;
+        for (int n = 0; n < kChanges; ++n) {
+            QElapsedTimer changed;
+            changed.start();
+            pages[0].host->runScript(paintScript(n), false);
+            while (pixelOf(pages[0], 100, 100) != (kShades[n % 2] & 0xFFFFFF) && changed.elapsed() < 5000)
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            total += double(changed.elapsed());
+        }
+        state.counters["latency_ms"] = total / kChanges;
+    }
+}
+
 BENCHMARK(BM_AnimatedPageFromFile1080)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_AnimatedPageFromNetwork1080)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_StillPageFromFile1080)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_StillPageFromNetwork1080)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_EightAnimatedPagesOneHost1080)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

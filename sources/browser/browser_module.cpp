@@ -67,15 +67,17 @@ void kvn_module_init_browser(const ModuleContext& context)
     }
     // The page host of an input's page, for the tests to judge from
     // outside: {"pid": …, "fence": "namespaces" | "socket filter",
-    // "renderer": its page's render process (0: not known yet)}, or "" when
-    // its page has none.
+    // "renderer": its page's render process (0: not known yet),
+    // "firstPictureBehind", "firstPictureMs": its load's first picture
+    // (page_host.h)}, or "" when its page has none.
     registerTestHook("browser.pageHost", [&host](const std::string& input) -> std::string {
         const WebBrowserSource* source = browserSourceFor(host.store(), input);
         const PageHost* pageHost = source ? source->pageHost() : nullptr;
         if (!pageHost)
             return {};
-        return QStringLiteral(R"({"pid": %1, "fence": "%2", "renderer": %3})")
-            .arg(QString::number(pageHost->pid()), pageHost->fence(), QString::number(pageHost->rendererPid()))
+        return QStringLiteral(R"({"pid": %1, "fence": "%2", "renderer": %3, "firstPictureBehind": %4, "firstPictureMs": %5})")
+            .arg(QString::number(pageHost->pid()), pageHost->fence(), QString::number(pageHost->rendererPid()),
+                 QString::number(pageHost->firstPictureBehind()), QString::number(pageHost->firstPictureMs()))
             .toStdString();
     });
     if (context.functions) {

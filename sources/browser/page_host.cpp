@@ -130,6 +130,10 @@ void PageHost::received(const Packet& packet)
     case Kind::Renderer:
         rendererPid_ = packet.v[0];
         break;
+    case Kind::FirstPicture:
+        firstPictureBehind_ = int(std::clamp<std::int64_t>(packet.v[0], 0, 1 << 20));
+        firstPictureMs_ = int(std::clamp<std::int64_t>(packet.v[1], 0, 1 << 30));
+        break;
     default:
         break;
     }
@@ -155,6 +159,7 @@ void PageHost::load(const QUrl& address)
     }
     Packet packet = packetOf(Kind::Load);
     packet.text = address.toEncoded();
+    firstPictureBehind_ = firstPictureMs_ = -1;
     send(packet);
 }
 

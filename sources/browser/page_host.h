@@ -64,6 +64,11 @@ public:
     // The page's render process, by its id outside the host (0: not known).
     long long rendererPid() const;
     QString fence() const;
+    // Its latest load's first picture, as the host told it: the other
+    // pages' pictures drawn while it waited to be drawn, and the ms from the
+    // load (-1 both: not drawn yet).
+    int firstPictureBehind() const { return firstPictureBehind_; }
+    int firstPictureMs() const { return firstPictureMs_; }
     // As the host last told.
     const QUrl& url() const { return url_; }
     bool canGoBack() const { return canGoBack_; }
@@ -116,6 +121,8 @@ private:
     std::uint32_t nextId_ = 0;
     std::map<std::uint32_t, std::function<void(const QString&)>> answers_;
     long long rendererPid_ = 0;  // inside the host
+    int firstPictureBehind_ = -1;
+    int firstPictureMs_ = -1;
     QUrl url_;
     bool canGoBack_ = false;
     bool canGoForward_ = false;

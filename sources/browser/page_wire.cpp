@@ -28,7 +28,7 @@ constexpr std::uint16_t kTextInBlock = 1;
 constexpr std::uint16_t kFirstKind = std::uint16_t(Kind::Load);
 constexpr std::uint16_t kLastToHost = std::uint16_t(Kind::ProxyLogin);
 constexpr std::uint16_t kFirstToProgram = std::uint16_t(Kind::Ready);
-constexpr std::uint16_t kLastKind = std::uint16_t(Kind::Renderer);
+constexpr std::uint16_t kLastKind = std::uint16_t(Kind::FirstPicture);
 
 // The picture block: a header, then one sequence number a slot, then the slots.
 constexpr std::uint32_t kMagic = 0x5056564B;  // "KVVP"

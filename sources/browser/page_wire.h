@@ -58,6 +58,7 @@ enum class Kind : std::uint16_t {
     RendererEnded,  // v0: status, v1: exit code
     Log,            // text: a line for the program's log
     Renderer,       // v0: the page's render process id
+    FirstPicture,   // v0: the other pages' pictures drawn while its first waited to be drawn, v1: ms since its load
 };
 
 inline constexpr int kValues = 6;

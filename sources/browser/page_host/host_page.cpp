@@ -3,6 +3,8 @@
 #include "platform/packet_channel.h"
 #include "platform/shared_block.h"
 #include "sources/browser/page_wire.h"
+#include "sources/browser/page_host/drawn_picture.h"
+#include "sources/browser/page_host/host_pages.h"
 
 #include <QApplication>
 #include <QAuthenticator>
@@ -29,6 +31,8 @@ namespace {
 
 // Past this a line for the program's log or a script's answer is cut.
 constexpr qsizetype kMostTold = 64 * 1024;
+// How long a page that draws nothing after its load counts as starting.
+constexpr int kLongestStartMs = 5000;
 
 pagewire::Packet packetOf(pagewire::Kind kind, std::uint32_t page, std::uint32_t id = 0)
 {
@@ -87,8 +91,8 @@ private:
 };
 
 HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfile* profile, MayLoad mayLoad,
-                   ProxyLogin proxyLogin, const int& pace)
-    : channel_(channel), number_(number), mayLoad_(std::move(mayLoad)), pace_(pace)
+                   ProxyLogin proxyLogin, HostPace& pace)
+    : channel_(channel), number_(number), mayLoad_(std::move(mayLoad)), pace_(pace), writer_({})
 {
     view_ = new QWebEngineView();
     page_ = new HostWebPage(profile, view_, [this](const pagewire::Packet& packet) { tell(packet); });
@@ -139,13 +143,15 @@ HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfi
         if (!watched_)
             grab();
     });
-    nextGrab_.setSingleShot(true);
-    connect(&nextGrab_, &QTimer::timeout, this, &HostPage::grab);
-    sinceGrab_.start();
+    clock_.start();
+    startingTimer_.setSingleShot(true);
+    startingTimer_.setInterval(kLongestStartMs);
+    connect(&startingTimer_, &QTimer::timeout, this, [this] { setStarting(false); });
 }
 
 HostPage::~HostPage()
 {
+    setStarting(false);
     page_->disconnect(this);
     delete view_;
 }
@@ -173,7 +179,7 @@ void HostPage::handle(const pagewire::Packet& packet, std::vector<int> descripto
     case Kind::Load: {
         const QUrl address = QUrl::fromEncoded(packet.text);
         if (mayLoad_(address)) {
-            firstSinceLoad_ = true;
+            setStarting(true);
             view_->load(address);
             break;
         }
@@ -254,7 +260,7 @@ void HostPage::resize(int width, int height, int block)
 {
     if (block < 0)
         return;
-    std::unique_ptr<SharedBlock> mapped = mapSealedSharedBlock(block);
+    std::shared_ptr<SharedBlock> mapped = mapSealedSharedBlock(block);
     if (!mapped || mapped->size() < pagewire::blockBytes(width, height))
         return;
     block_ = std::move(mapped);
@@ -274,29 +280,82 @@ void HostPage::watchPaints()
     if (drawn)
         drawn->installEventFilter(this);
     if (drawn && drawn->quickWindow()) {
-        connect(drawn->quickWindow(), &QQuickWindow::afterRendering, this, &HostPage::painted, Qt::QueuedConnection);
+        connect(drawn->quickWindow(), &QQuickWindow::afterRendering, this, [this] { rendered_ = true; },
+                Qt::DirectConnection);
         connect(drawn, &QObject::destroyed, this, [this, drawn] {
             if (watched_ == drawn)
                 watched_ = nullptr;
         });
-        painted();
     }
 }
 
-void HostPage::painted()
+// A page that never draws is waited for no longer than this.
+void HostPage::setStarting(bool starting)
 {
-    if (nextGrab_.isActive())
-        return;
-    const int interval = firstSinceLoad_ ? 0 : intervalMs_ * pace_;
-    nextGrab_.start(int(std::max<qint64>(0, interval - sinceGrab_.elapsed())));
+    if (starting != firstSinceLoad_)
+        pace_.starting += starting ? 1 : -1;
+    firstSinceLoad_ = starting;
+    waitingSince_ = 0;
+    if (starting) {
+        sinceLoad_.start();
+        startingTimer_.start();
+    } else {
+        startingTimer_.stop();
+    }
+}
+
+// The first picture since the load: told with how many of the other
+// pages' pictures were drawn while its own waited to be drawn.
+void HostPage::firstPictureDrawn()
+{
+    pagewire::Packet first = packetOf(pagewire::Kind::FirstPicture, number_);
+    first.v[0] = waitingSince_ ? std::int64_t(pace_.pictures - waitingSince_) : 0;
+    first.v[1] = sinceLoad_.elapsed();
+    tell(first);
+    setStarting(false);
+}
+
+// Due on a grid of the page's own, as far apart as the host's pace says.
+bool HostPage::due() const
+{
+    return firstSinceLoad_ || clock_.elapsed() >= nextDueMs_;
+}
+
+// The widget's own timers ask it to draw the engine's new frame: it draws
+// when this page's picture is due, and its picture is taken at once. Until
+// then the engine waits for it (it makes no frame past one not drawn).
+bool HostPage::drawWhenDue(QEvent* event)
+{
+    if (firstSinceLoad_ && !waitingSince_)
+        waitingSince_ = pace_.pictures + 1;
+    if (!due())
+        return true;
+    rendered_ = false;
+    static_cast<QObject*>(watched_)->event(event);
+    if (rendered_)
+        grab();
+    return true;
 }
 
 void HostPage::grab()
 {
-    sinceGrab_.restart();
+    const qint64 now = clock_.elapsed();
+    const bool othersStarting = pace_.starting > (firstSinceLoad_ ? 1 : 0);
+    const qint64 apart = std::max<qint64>(1, qint64(intervalMs_) * pace_.halves * (othersStarting ? 2 : 1) / 2);
+    nextDueMs_ = now - nextDueMs_ < apart ? nextDueMs_ + apart : now + apart;
     if (!block_ || view_->width() != width_ || view_->height() != height_)
         return;
-    // Drawn straight into its slot of the block: the program's copy is the only other.
+    grabbing_ = true;
+    QImage picture = drawnPicture(watched_);
+    grabbing_ = false;
+    if (!picture.isNull() && picture.width() == width_ && picture.height() == height_) {
+        writer_.write(block_, width_, height_, std::move(picture), ++sequence_);
+        ++pace_.pictures;
+        if (firstSinceLoad_)
+            firstPictureDrawn();
+        return;
+    }
+    // Not drawn by a widget of one picture: drawn into its slot here.
     QImage slot = pagewire::openPicture(*block_, width_, height_, ++sequence_);
     if (slot.isNull())
         return;
@@ -305,12 +364,18 @@ void HostPage::grab()
     view_->render(&slot);
     grabbing_ = false;
     pagewire::closePicture(*block_, sequence_);
-    firstSinceLoad_ = false;
+    ++pace_.pictures;
+    if (watched_ && firstSinceLoad_)
+        firstPictureDrawn();
 }
 
 bool HostPage::eventFilter(QObject* watched, QEvent* event)
 {
-    return event->type() == QEvent::Paint && watched == watched_ && !grabbing_;
+    if (watched != watched_)
+        return false;
+    if (event->type() == QEvent::Timer)
+        return drawWhenDue(event);
+    return event->type() == QEvent::Paint && !grabbing_;
 }
 
 void HostPage::addScript(const pagewire::Packet& packet)

@@ -11,16 +11,19 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
+#include "sources/browser/page_host/drawn_picture.h"
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QWebEngineProfile;
+class QQuickWidget;
 class QWebEngineView;
 
 namespace kvn {
 
 class HostWebPage;
+struct HostPace;
 class PacketChannel;
 class SharedBlock;
 
@@ -35,10 +38,9 @@ public:
     // A proxy's user and password, as the program last told them.
     using ProxyLogin = std::function<std::pair<QString, QString>()>;
 
-    // `pace` is the host's: how many of the program's intervals lie between
-    // two pictures while the host is behind (host_pages.h).
+    // `pace` is the host's: how far apart its pages' pictures are (host_pages.h).
     HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfile* profile, MayLoad mayLoad,
-             ProxyLogin proxyLogin, const int& pace);
+             ProxyLogin proxyLogin, HostPace& pace);
     ~HostPage() override;
 
     void handle(const pagewire::Packet& packet, std::vector<int> descriptors);
@@ -51,8 +53,10 @@ protected:
 private:
     void tell(const pagewire::Packet& packet);
     void grab();
-    // The view drew a new frame: a picture at once, or once the interval is up.
-    void painted();
+    void setStarting(bool starting);
+    void firstPictureDrawn();
+    bool due() const;
+    bool drawWhenDue(QEvent* event);
     void watchPaints();
     void resize(int width, int height, int block);
     void addScript(const pagewire::Packet& packet);
@@ -65,20 +69,25 @@ private:
     PacketChannel& channel_;
     const std::uint32_t number_;
     const MayLoad mayLoad_;
-    const int& pace_;
+    HostPace& pace_;
     QWebEngineView* view_ = nullptr;
     HostWebPage* page_ = nullptr;
-    std::unique_ptr<SharedBlock> block_;
+    std::shared_ptr<SharedBlock> block_;
+    SlotWriter writer_;
     int width_ = 0;
     int height_ = 0;
     std::uint64_t sequence_ = 0;
     int intervalMs_ = 40;
     QTimer grabTimer_;  // the pictures where the view tells no paints
-    QTimer nextGrab_;   // a paint within the interval: its picture when it is up
-    QElapsedTimer sinceGrab_;
-    bool firstSinceLoad_ = true;  // a new page's first picture waits for no pace
+    QElapsedTimer clock_;
+    qint64 nextDueMs_ = 0;        // on clock_
+    bool firstSinceLoad_ = false;  // a new page's first picture waits for no pace
+    std::uint64_t waitingSince_ = 0;  // 1 + the host's pictures when its first asked to be drawn
+    QElapsedTimer sinceLoad_;
+    QTimer startingTimer_;
     bool grabbing_ = false;
-    QObject* watched_ = nullptr;
+    bool rendered_ = false;
+    QQuickWidget* watched_ = nullptr;
 };
 
 }  // namespace kvn

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <ctime>
 #include <unistd.h>
 
 namespace kvn {
@@ -20,11 +21,20 @@ namespace {
 constexpr std::size_t kMostPages = 64;
 // Lines for the program's log of refused requests, a second at most.
 constexpr int kRefusalsASecond = 20;
-// The pace's clock: a tick this much late counts as behind, this little as on time.
+// The pace's clock, and the GUI thread's share of it past which pictures
+// go further apart, below which (ten ticks in a row) closer together.
 constexpr int kPaceMs = 100;
-constexpr int kBehindMs = 40;
-constexpr int kOnTimeMs = 10;
-constexpr int kSlowestPace = 8;
+constexpr double kBusy = 0.7;
+constexpr double kRoomy = 0.35;
+constexpr int kRoomyTicks = 10;
+constexpr int kMostHalves = 16;
+
+qint64 threadMicroseconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
 
 const QString kUserAgentTail = QStringLiteral(" Kavren/1.0 vMix/29");
 
@@ -73,6 +83,7 @@ HostPages::HostPages(PacketChannel& channel, Kind kind, const QString& argument)
     connect(&paceTimer_, &QTimer::timeout, this, &HostPages::keepPace);
     paceTimer_.start(kPaceMs);
     sincePace_.start();
+    busySince_ = threadMicroseconds();
     pagewire::Packet ready;
     ready.kind = pagewire::Kind::Ready;
     ready.v[0] = ::getpid();
@@ -113,13 +124,15 @@ QWebEngineProfile* HostPages::networkProfile(bool offTheRecord)
 
 void HostPages::keepPace()
 {
-    const qint64 late = sincePace_.restart() - kPaceMs;
-    if (late > kBehindMs) {
-        pace_ = std::min(pace_ * 2, kSlowestPace);
-        onTime_ = 0;
-    } else if (late < kOnTimeMs && ++onTime_ >= 10 && pace_ > 1) {
-        pace_ /= 2;
-        onTime_ = 0;
+    const qint64 busy = threadMicroseconds();
+    const double share = double(busy - busySince_) / 1000.0 / double(std::max<qint64>(1, sincePace_.restart()));
+    busySince_ = busy;
+    if (share > kBusy) {
+        pace_.halves = std::min(pace_.halves * 2, kMostHalves);
+        roomy_ = 0;
+    } else if (share < kRoomy && ++roomy_ >= kRoomyTicks && pace_.halves > 1) {
+        pace_.halves /= 2;
+        roomy_ = 0;
     }
 }
 

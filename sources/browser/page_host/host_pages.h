@@ -7,11 +7,9 @@
 // (cookies, storage and logins survive), or each in a profile of its own
 // off the record (pages a caller from elsewhere named). Packets of page 0
 // are the host's own: its heartbeat, the program's ports, the proxy's
-// login, the files the program hands over. A host whose GUI thread falls
-// behind (many moving pages) paces its pictures: each page's next one waits
-// for more of the program's intervals, up to eight, so that a page the
-// program adds still loads and shows at once; back on time, the pace
-// returns to every interval. GUI thread.
+// login, the files the program hands over. Each page draws the engine's
+// frames on its own schedule (host_page.h), spaced as the host's GUI thread
+// has room for them (HostPace). GUI thread.
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -32,6 +30,18 @@ class PacketChannel;
 namespace pagewire {
 struct Packet;
 }
+
+// How far apart the pages' pictures are, in halves of the program's
+// interval: where the GUI thread has room, a page draws twice an interval,
+// so that what it changes shows in the next picture the program takes;
+// busy, once an interval; busier still, up to once in eight of them. While
+// a page waits for its first picture the others' are twice as far apart,
+// leaving the GUI thread to the new page's load.
+struct HostPace {
+    int halves = 1;
+    int starting = 0;             // pages waiting for their first picture
+    std::uint64_t pictures = 0;   // every page's, drawn since the host started
+};
 
 class HostPages final : public QObject {
 public:
@@ -68,10 +78,11 @@ private:
     QString proxyPassword_;
     qint64 refusalSecond_ = 0;
     int refusalsThisSecond_ = 0;
-    int pace_ = 1;
+    HostPace pace_;
     QTimer paceTimer_;
     QElapsedTimer sincePace_;
-    int onTime_ = 0;
+    qint64 busySince_ = 0;  // the GUI thread's processor time at the last tick, in microseconds
+    int roomy_ = 0;         // ticks in a row with room to spare
 };
 
 }  // namespace kvn
