@@ -446,7 +446,7 @@ ImportedPreset readPresetCounted(const QString& path, const AppSettings& live, b
     QString error;
     // The bytes go once the tree is built; what no reader looks into stays
     // its written text.
-    if (!parseXmlBytes(readVendorFile(path, kMaxVendorPresetBytes), root, presetKeptWritten(), &error))
+    if (!parseXmlBytes(readVendorFile(path, kMaxVendorPresetBytes, &imported.othersFile), root, presetKeptWritten(), &error))
         throw std::runtime_error(("Not a valid vMix preset: " + error).toStdString());
     // Counted before anything is converted: a show past the cap is never built.
     const std::size_t inputs = std::size_t(std::count_if(root.children.begin(), root.children.end(), [](const XNode& c) { return c.name == kInputs; }));

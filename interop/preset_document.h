@@ -24,6 +24,7 @@ struct ImportedPreset {
     ProductionState show;
     AppSettings settings;
     Report report;
+    bool othersFile = false;  // another account's file (model/bounded_file.h)
 };
 // Reads the file (capped: kMaxVendorPresetBytes) against a copy of the
 // live settings; `useOwn`: our own show embedded with a matching hash
