@@ -21,12 +21,13 @@ struct WebSettings {
     bool telestratorHw = true;
     std::string username = "admin";
     std::string password;  // empty: no login asked for, unless unopenedPassword is set
-    // Not a member of the JSON record: the sealed password settings.json
-    // held that did not open for this user (a damaged or another user's
-    // seal key), kept to be written back as it was. While it is set the
-    // password is not known, which is never no password: the web and TCP
-    // APIs let in no one but this machine's user until the password is set
-    // again (passwordLost).
+    // The sealed password settings.json held that did not open for this
+    // user (a damaged or another user's seal key), written back in its
+    // place as it was. While it is set the password is not known, which is
+    // never no password: the web and TCP APIs let in no one but this
+    // machine's user until the password is set again (passwordLost). A
+    // member of the record, so that every copy of the settings through
+    // their JSON form keeps it.
     std::string unopenedPassword;
     std::vector<std::string> allowWithoutLogin;
     // Pages on other sites that may use the function API and read the state

@@ -102,10 +102,6 @@ void normaliseSettings(AppSettings& settings, const std::string& documentsFolder
 
 void applyWindowChanges(AppSettings& stored, const AppSettings& opened, const AppSettings& edited)
 {
-    // The lock of a password that did not open is no member of the file's
-    // form: it goes when the window's password field was edited.
-    if (edited.web.unopenedPassword != opened.web.unopenedPassword)
-        stored.web.unopenedPassword = edited.web.unopenedPassword;
     Json before, after, target;
     to_json(before, opened);
     to_json(after, edited);
