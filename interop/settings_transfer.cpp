@@ -87,7 +87,7 @@ void importCounted(const QString& path, AppSettings& settings, Report* report, T
     QStringList unreadable;
     // Each rule that changes a guarded setting is named once, by its vendor
     // setting, for the caller the judge leaves it to.
-    const AppSettings before = facts ? settings : AppSettings();
+    const GuardedSettings before(settings);
     std::set<std::string> named;
     for (const Rule& rule : rules()) {
         const auto it = map.find(QString::fromLatin1(rule.name));
@@ -97,7 +97,7 @@ void importCounted(const QString& path, AppSettings& settings, Report* report, T
         ++applied;
         if (!facts) continue;
         bool guarded = false;
-        for (std::string& changed : guardedChanges(before, settings)) guarded = named.insert(std::move(changed)).second || guarded;
+        for (std::string& changed : before.changedIn(settings)) guarded = named.insert(std::move(changed)).second || guarded;
         if (guarded) facts->guarded.emplace_back(rule.name);
     }
 

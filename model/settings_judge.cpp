@@ -6,53 +6,53 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <memory>
+#include <type_traits>
+#include <utility>
+#include <variant>
 
 namespace kvn {
 
 namespace {
 
-// One guarded setting: a field of the record, compared and put back as a
-// whole, or (without functions) the member of `ext` its name spells,
+// A guarded field's value as the judge keeps it.
+using Value = std::variant<bool, int, std::string, std::vector<std::string>>;
+
+// One guarded setting: a field of the record, kept, compared and put back
+// as a whole, or (without functions) the member of `ext` its name spells,
 // "ext.<key>" or "ext.<key>.<member>".
 struct Guarded {
     std::string_view name;
-    bool (*same)(const AppSettings&, const AppSettings&) = nullptr;
-    void (*keep)(const AppSettings& from, AppSettings& to) = nullptr;
+    Value (*take)(const AppSettings&) = nullptr;
+    bool (*same)(const Value&, const AppSettings&) = nullptr;
+    void (*put)(const Value&, AppSettings&) = nullptr;
 };
 
 template <auto Section, auto Field>
 constexpr Guarded field(std::string_view name)
 {
-    return {name, [](const AppSettings& a, const AppSettings& b) { return a.*Section.*Field == b.*Section.*Field; },
-            [](const AppSettings& from, AppSettings& to) { to.*Section.*Field = from.*Section.*Field; }};
+    using T = std::decay_t<decltype(std::declval<AppSettings>().*Section.*Field)>;
+    return {name, [](const AppSettings& s) { return Value(s.*Section.*Field); },
+            [](const Value& kept, const AppSettings& s) { return std::get<T>(kept) == s.*Section.*Field; },
+            [](const Value& kept, AppSettings& s) { s.*Section.*Field = std::get<T>(kept); }};
 }
 
 constexpr Guarded ext(std::string_view name) { return {name}; }
 
-// The web password is one setting with the sealed text that did not open:
-// a caller from elsewhere neither sets a password nor lifts the lock.
-constexpr Guarded password{
-    "web.password",
-    [](const AppSettings& a, const AppSettings& b) {
-        return a.web.password == b.web.password && a.web.unopenedPassword == b.web.unopenedPassword;
-    },
-    [](const AppSettings& from, AppSettings& to) {
-        to.web.password = from.web.password;
-        to.web.unopenedPassword = from.web.unopenedPassword;
-    }};
-
-// Who may call: the servers and their logins, the LAN and loopback rules,
-// the pages of other sites, OSC and its senders, the guest-call port and
-// the relay it answers to. Where files go: the recording (the vendor's
-// storage path), MultiCorder and as-run export folders, the folders chosen
-// in the windows (a caller from elsewhere writes there). What runs and
-// where it comes from: the updater's and the Custom inputs' addresses and
-// interpreter, the web engine's proxy, the presets let run, the plug-in
-// folders.
+// Who may call: the servers and their logins (a password that did not open
+// among them: a caller from elsewhere neither sets one nor lifts its lock),
+// the LAN and loopback rules, the pages of other sites, OSC and its
+// senders, the guest-call port and the relay it answers to. Where files
+// go: the recording (the vendor's storage path), MultiCorder and as-run
+// export folders, the folders chosen in the windows (a caller from
+// elsewhere writes there). What runs and where it comes from: the
+// updater's and the Custom inputs' addresses and interpreter, the web
+// engine's proxy, the presets let run, the plug-in folders.
 constexpr std::array kGuarded = {
     field<&AppSettings::web, &WebSettings::enabled>("web.enabled"),
     field<&AppSettings::web, &WebSettings::username>("web.username"),
-    password,
+    field<&AppSettings::web, &WebSettings::password>("web.password"),
+    field<&AppSettings::web, &WebSettings::unopenedPassword>("web.unopenedPassword"),
     field<&AppSettings::web, &WebSettings::allowWithoutLogin>("web.allowWithoutLogin"),
     field<&AppSettings::web, &WebSettings::allowedOrigins>("web.allowedOrigins"),
     field<&AppSettings::web, &WebSettings::allowLocal>("web.allowLocal"),
@@ -91,9 +91,9 @@ ExtPath extPath(std::string_view name)
 }
 
 // The value the path leads to; null when there is none.
-const Json* extValue(const AppSettings& settings, const ExtPath& path)
+const Json* extValue(const JsonValue& extValue, const ExtPath& path)
 {
-    const Json& ext = settings.ext.object();
+    const Json& ext = extValue.object();
     const auto key = ext.find(path.key);
     if (key == ext.end())
         return nullptr;
@@ -105,25 +105,21 @@ const Json* extValue(const AppSettings& settings, const ExtPath& path)
     return member == key->end() ? nullptr : &*member;
 }
 
-bool same(const Guarded& row, const AppSettings& a, const AppSettings& b)
+bool sameExt(std::string_view name, const JsonValue& kept, const JsonValue& now)
 {
-    if (row.same)
-        return row.same(a, b);
-    if (a.ext.is(b.ext.watch()))  // one value shared: nothing of ext moved
+    if (kept.is(now.watch()))  // one value shared: nothing of ext moved
         return true;
-    const ExtPath path = extPath(row.name);
-    const Json* x = extValue(a, path);
-    const Json* y = extValue(b, path);
+    const ExtPath path = extPath(name);
+    const Json* x = extValue(kept, path);
+    const Json* y = extValue(now, path);
     return x && y ? *x == *y : x == y;
 }
 
-void keep(const Guarded& row, const AppSettings& from, AppSettings& to)
+void putExt(std::string_view name, const JsonValue& from, JsonValue& to)
 {
-    if (row.keep)
-        return row.keep(from, to);
-    const ExtPath path = extPath(row.name);
+    const ExtPath path = extPath(name);
     const Json* kept = extValue(from, path);
-    Json& ext = to.ext.editObject();
+    Json& ext = to.editObject();
     if (path.member.empty()) {
         if (kept)
             ext[path.key] = *kept;
@@ -145,7 +141,7 @@ void keep(const Guarded& row, const AppSettings& from, AppSettings& to)
     }
     key.erase(path.member);
     // An object made only to hold what is put back goes with it.
-    if (key.empty() && !from.ext.object().contains(path.key))
+    if (key.empty() && !from.object().contains(path.key))
         ext.erase(path.key);
 }
 
@@ -153,23 +149,49 @@ void keep(const Guarded& row, const AppSettings& from, AppSettings& to)
 
 bool mayChangeGuardedSettings(const Caller& asker) { return !pastThisUser(asker); }
 
-std::vector<std::string> guardedChanges(const AppSettings& before, const AppSettings& after)
+struct GuardedSettings::Kept {
+    std::array<Value, kGuarded.size()> values;  // of the field rows, in table order
+    JsonValue ext;                              // shared until either side edits it
+};
+
+GuardedSettings::GuardedSettings(const AppSettings& settings) : kept_(std::make_unique<Kept>())
+{
+    for (std::size_t i = 0; i < kGuarded.size(); ++i)
+        if (kGuarded[i].take)
+            kept_->values[i] = kGuarded[i].take(settings);
+    kept_->ext = settings.ext;
+}
+
+GuardedSettings::~GuardedSettings() = default;
+
+bool GuardedSettings::same(std::size_t row, const AppSettings& settings) const
+{
+    const Guarded& guarded = kGuarded[row];
+    return guarded.same ? guarded.same(kept_->values[row], settings) : sameExt(guarded.name, kept_->ext, settings.ext);
+}
+
+std::vector<std::string> GuardedSettings::changedIn(const AppSettings& settings) const
 {
     std::vector<std::string> changed;
-    for (const Guarded& row : kGuarded)
-        if (!same(row, before, after))
-            changed.emplace_back(row.name);
+    for (std::size_t i = 0; i < kGuarded.size(); ++i)
+        if (!same(i, settings))
+            changed.emplace_back(kGuarded[i].name);
     return changed;
 }
 
-std::vector<std::string> keepGuarded(const AppSettings& before, AppSettings& after)
+std::vector<std::string> GuardedSettings::keepIn(AppSettings& settings) const
 {
     std::vector<std::string> kept;
-    for (const Guarded& row : kGuarded)
-        if (!same(row, before, after)) {
-            keep(row, before, after);
-            kept.emplace_back(row.name);
-        }
+    for (std::size_t i = 0; i < kGuarded.size(); ++i) {
+        if (same(i, settings))
+            continue;
+        const Guarded& guarded = kGuarded[i];
+        if (guarded.put)
+            guarded.put(kept_->values[i], settings);
+        else
+            putExt(guarded.name, kept_->ext, settings.ext);
+        kept.emplace_back(guarded.name);
+    }
     return kept;
 }
 

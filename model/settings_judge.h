@@ -8,6 +8,8 @@
 // rest. The settings are one table (settings_judge.cpp); the store asks it
 // on every settings patch (Store::patchSettings), and the imports ask it
 // to name what they leave. Plain functions, any thread.
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +22,25 @@ struct Caller;
 // Whether `asker` may change the guarded settings.
 bool mayChangeGuardedSettings(const Caller& asker);
 
-// The guarded settings `after` holds otherwise than `before`, by their
-// names in settings.json ("web.password", "ext.osc.enabled"), in table order.
-std::vector<std::string> guardedChanges(const AppSettings& before, const AppSettings& after);
+// The guarded settings as they stand, and nothing else of the settings
+// (copied in a few microseconds, however many shortcuts and scripts).
+class GuardedSettings {
+public:
+    explicit GuardedSettings(const AppSettings& settings);
+    ~GuardedSettings();
 
-// Puts the guarded settings of `after` back as `before` holds them; the
-// names of those it put back.
-std::vector<std::string> keepGuarded(const AppSettings& before, AppSettings& after);
+    // Those `settings` holds otherwise, by their names in settings.json
+    // ("web.password", "ext.osc.enabled"), in table order.
+    std::vector<std::string> changedIn(const AppSettings& settings) const;
+    // Puts them back into `settings` as they were; the names of those it
+    // put back.
+    std::vector<std::string> keepIn(AppSettings& settings) const;
+
+private:
+    struct Kept;
+    bool same(std::size_t row, const AppSettings& settings) const;
+    std::unique_ptr<Kept> kept_;
+};
 
 // "3 settings left as they are (only this machine's user may change them):
 // a, b, c" ("1 setting left as it is (… may change it): a"); empty for none.

@@ -61,14 +61,14 @@ std::vector<std::string> Store::patchSettings(const std::function<void(AppSettin
         if (settings.web.password != web.password)
             settings.web.unopenedPassword.clear();
     } else {
-        const AppSettings before = settings;
+        const GuardedSettings before(settings);
         try {
             edit(settings);
         } catch (...) {
-            keepGuarded(before, settings);
+            before.keepIn(settings);
             throw;
         }
-        left = keepGuarded(before, settings);
+        left = before.keepIn(settings);
         if (!left.empty())
             qWarning("settings: %s", leftAsTheyAre(left).c_str());
     }

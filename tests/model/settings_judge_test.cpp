@@ -30,6 +30,7 @@ const struct {
     {"web.enabled", [](AppSettings& s) { s.web.enabled = !s.web.enabled; }},
     {"web.username", [](AppSettings& s) { s.web.username = "lan"; }},
     {"web.password", [](AppSettings& s) { s.web.password = "x"; }},
+    {"web.unopenedPassword", [](AppSettings& s) { s.web.unopenedPassword = "kvnseal1:AAAA"; }},
     {"web.allowWithoutLogin", [](AppSettings& s) { s.web.allowWithoutLogin = {"tally", "shortcuts"}; }},
     {"web.allowedOrigins", [](AppSettings& s) { s.web.allowedOrigins = {"*"}; }},
     {"web.allowLocal", [](AppSettings& s) { s.web.allowLocal = !s.web.allowLocal; }},
@@ -164,7 +165,7 @@ TEST_F(SettingsJudge, ALostPasswordIsLiftedOnlyByThisUser)
     store.patchSettings([](AppSettings& s) { s.web.unopenedPassword = "kvnseal1:AAAA"; });
     ASSERT_TRUE(store.settings.web.passwordLost());
     EXPECT_EQ(store.patchSettings([](AppSettings& s) { s.web.unopenedPassword.clear(); }, kLan),
-              std::vector<std::string>{"web.password"});
+              std::vector<std::string>{"web.unopenedPassword"});
     EXPECT_TRUE(store.settings.web.passwordLost());
     store.patchSettings([](AppSettings& s) { s.web.password = "new"; }, Caller{});
     EXPECT_FALSE(store.settings.web.passwordLost());

@@ -94,7 +94,7 @@ void SettingsWindow::importSettingsFormat(const QString& path, const SettingsFor
     SettingsFileImport import = format.importFile ? format.importFile() : SettingsFileImport{};
     AppSettings working = asOkWouldStore(store_.settings, opened_, edited_);
     readBeside(this, importButton_, [this, path, import, working]() mutable -> GuiStep {
-        const AppSettings before = working;
+        const GuardedSettings before(working);
         bool othersFile = false;
         const QString failure = failureOf([&] {
             if (import.read)
@@ -102,7 +102,7 @@ void SettingsWindow::importSettingsFormat(const QString& path, const SettingsFor
         });
         if (!failure.isEmpty())
             return [failure] { showWarning(QStringLiteral("Unable to import file: %1").arg(failure), kBoxTitle); };
-        std::vector<std::string> left = othersFile ? keepGuarded(before, working) : std::vector<std::string>();
+        std::vector<std::string> left = othersFile ? before.keepIn(working) : std::vector<std::string>();
         return [this, working = std::move(working), left = std::move(left), apply = std::move(import.apply)] {
             takeImported(working, left);
             if (apply)
@@ -134,14 +134,14 @@ void SettingsWindow::importJson(const QString& path)
         QString failure = readJsonFile(path, document, &othersFile);
         if (!failure.isEmpty())
             return [failure] { showWarning(QStringLiteral("Unable to import file: ") + failure, kBoxTitle); };
-        const AppSettings before = working;
+        const GuardedSettings before(working);
         std::optional<SettingsImport> taken;
         failure = failureOf([&] { taken = readSettingsImport(document, std::move(working)); });
         if (!failure.isEmpty())
             return [failure] { showWarning(QStringLiteral("Unable to import file: ") + failure, kBoxTitle); };
         if (!taken)
             return {};  // an array or a plain value: nothing to take, nothing to say
-        std::vector<std::string> left = othersFile ? keepGuarded(before, taken->working) : std::vector<std::string>();
+        std::vector<std::string> left = othersFile ? before.keepIn(taken->working) : std::vector<std::string>();
         return [this, taken = std::move(*taken), left = std::move(left)] {
             takeJsonImport(taken.working, taken.lists, left);
         };
