@@ -46,8 +46,10 @@ int openPlain(const QString& path, std::int64_t cap, std::int64_t& size, QString
         return setError(error, tooLarge(path, cap)), -1;
     }
     size = info.st_size;
+    // Its group may write it too, unless that is this user's own group.
     if (othersFile)
-        *othersFile = info.st_uid != ::geteuid() || (info.st_mode & S_IWOTH) != 0;
+        *othersFile = info.st_uid != ::geteuid() || (info.st_mode & S_IWOTH) != 0 ||
+                      ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid());
     return fd;
 }
 

@@ -22,8 +22,8 @@ std::string byteCapText(std::int64_t bytes);
 // ": the file is larger than <cap>" past the cap (also when it grows past
 // the cap while it is read). `othersFile`, when given, says whether the
 // bytes may be another account's: the file belongs to another user, or
-// any user may write it (judged on the descriptor read; model/caller.h,
-// fileSetter).
+// any user, or a group other than this user's own, may write it (judged
+// on the descriptor read; model/caller.h, fileSetter).
 QByteArray readBoundedFile(const QString& path, std::int64_t cap, bool* othersFile = nullptr);
 
 // The same with the message in `error` and no bytes.

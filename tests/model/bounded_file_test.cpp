@@ -75,6 +75,9 @@ TEST(BoundedFile, SaysWhenTheFileMayBeAnotherAccounts)
     ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 4242, 4242), 0);
     readBoundedFile(theirs, 10, &others);
     EXPECT_TRUE(others);
+    ASSERT_EQ(::chown(QFile::encodeName(own).constData(), ::geteuid(), 4242), 0);
+    readBoundedFile(own, 10, &others);
+    EXPECT_TRUE(others) << "another group may write it";
 }
 
 TEST(BoundedFile, CapTexts)
