@@ -1,14 +1,14 @@
 // The judge of the settings that decide who may call or where files go, on
 // a call that changes a setting: the same function through the same gate
-// and engine, asked from the LAN (the judge copies the settings and puts
-// the guarded ones back) beside asked by this user's own program on TCP
-// (the judge lets it pass). A busy machine's settings: 300 shortcuts, 100
-// activators, 20 scripts, a vendor settings file kept whole.
+// and engine, asked from the LAN (the judge keeps the guarded settings and
+// puts back any the call moved) beside asked by this user's own program on TCP
+// (the judge lets it pass), on a busy machine's settings (busy_settings.h)
+// with a vendor settings file kept whole.
 #include "bench_main.h"
+#include "busy_settings.h"
 #include "busy_show.h"
 #include "engine/engine.h"
 #include "engine/function_context.h"
-#include "model/default_settings.h"
 #include "model/function_registry.h"
 #include "model/settings_judge.h"
 #include "model/store.h"
@@ -19,28 +19,10 @@
 
 namespace {
 
-const std::string kDocuments = "/home/user/Documents";
-
+// A vendor settings file kept whole and OSC on, beside the busy machine's.
 kvn::AppSettings busySettings()
 {
-    kvn::AppSettings s = kvn::defaultSettings(kDocuments);
-    s.normalize(kDocuments);
-    s.web.password = "operator";
-    for (int i = 0; i < 300; ++i) {
-        kvn::Shortcut sc;
-        sc.id = "shortcut-" + std::to_string(i);
-        sc.key = "F" + std::to_string(i % 12 + 1);
-        sc.fn = "Cut";
-        s.shortcuts.push_back(sc);
-    }
-    for (int i = 0; i < 100; ++i) {
-        kvn::Activator a;
-        a.id = "activator-" + std::to_string(i);
-        a.event = "InputPreview";
-        s.activators.push_back(a);
-    }
-    for (int i = 0; i < 20; ++i)
-        s.scripts.push_back({"script-" + std::to_string(i), "Script " + std::to_string(i), std::string(4000, 'x'), false});
+    kvn::AppSettings s = kvn::bench::busySettings();
     s.ext.editObject()["vmixConfig"] = kvn::Json{{"text", std::string(80000, 'x')}, {"bom", false}};
     s.ext.editObject()["osc"] = kvn::Json{{"enabled", true}, {"port", 9000}};
     return s;
@@ -78,7 +60,7 @@ void callAs(benchmark::State& state, const kvn::Caller& caller)
     std::size_t n = 0;
     for (auto _ : state)
         rig.engine->execute(calls[n++ & 1], caller);
-    if (rig.store.settings.outputs.slots[1].source.rfind("Input", 0) != 0 || rig.store.settings.web.password != "operator")
+    if (rig.store.settings.outputs.slots[1].source.rfind("Input", 0) != 0 || rig.store.settings.web.password != "web password")
         state.SkipWithError("the call did not set the output, or changed the password");
 }
 

@@ -10,8 +10,9 @@
 #   http <path>       a GET of the web server from the LAN address: "<status> <body>"
 #   osc <json>        one datagram to the OSC port from the LAN address, the
 #                     messages [[address, [text, ...]], ...] (two or more as a
-#                     bundle): the first reply, "<address> <text> | <text>",
-#                     or "(no reply)" after a minute
+#                     bundle): the first /kvn/error or /kvn/pong it brings,
+#                     "<address> <text> | <text>", or "(no reply)" after a
+#                     minute
 #   own <request>     an http or TCP (a FUNCTION … line) request on loopback
 #                     as this program's own user
 #   other <request>   the same as another account of the computer (uid
@@ -19,6 +20,9 @@
 # file_doors/client.py asks the TCP API through function_answer too.
 #   lan_tcp_caller.py <tcp port> <work folder>
 import json, os, socket, struct, subprocess, sys, time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from osc_wire import message, padded, sender, strings  # noqa: E402
 
 program, lan_address = "10.77.0.1", "10.77.0.2"
 
@@ -62,40 +66,25 @@ def http_answer(port, path, host=program, source=lan_address, as_other=False):
     return status + " " + body
 
 
-def osc_text(text):
-    data = text.encode() + b"\0"
-    return data + b"\0" * (-len(data) % 4)
-
-
-def osc_message(address, texts):
-    return osc_text(address) + osc_text("," + "s" * len(texts)) + b"".join(osc_text(t) for t in texts)
-
-
-def osc_strings(data):
-    """The address and the string arguments of one reply."""
-    parts, at = [], 0
-    while at < len(data):
-        end = data.index(b"\0", at)
-        parts.append(data[at:end].decode(errors="replace"))
-        at = end + 1 + (-(end + 1) % 4)
-    return parts[0], [p for p in parts[2:]]
-
-
 def osc_answer(port, messages):
-    packets = [osc_message(address, texts) for address, texts in messages]
+    packets = [message(address, *texts) for address, texts in messages]
     if len(packets) == 1:
         datagram = packets[0]
     else:
-        datagram = osc_text("#bundle") + struct.pack(">Q", 1) + b"".join(struct.pack(">i", len(p)) + p for p in packets)
-    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
-        s.bind((lan_address, 0))
-        s.settimeout(60)
+        datagram = padded(b"#bundle") + struct.pack(">Q", 1) + b"".join(struct.pack(">i", len(p)) + p for p in packets)
+    # The state feedback the program sends its last sender is no reply.
+    end = time.time() + 60
+    with sender(lan_address) as s:
+        s.settimeout(1)
         s.sendto(datagram, (program, port))
-        try:
-            address, texts = osc_strings(s.recv(65536))
-        except socket.timeout:
-            return "(no reply)"
-    return address + " " + " | ".join(texts)
+        while time.time() < end:
+            try:
+                address, texts = strings(s.recv(65536))
+            except socket.timeout:
+                continue
+            if address in ("/kvn/error", "/kvn/pong"):
+                return address + " " + " | ".join(texts)
+    return "(no reply)"
 
 
 def answer(line, work):

@@ -18,22 +18,10 @@
 # six ports listens, the notice says so, no good copy is made, the bad file
 # is kept. Every case ends with exit code 0 after its judge.
 set -u
-kavren=${1:?program}
-work=${2:?work folder}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/free_port.sh"
 . "$here/program_starts.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-failures=0
-fail() { echo "settings_shapes: $case: $*"; failures=$((failures + 1)); }
-
-start_display || { echo "settings_shapes: Xvfb did not start"; exit 1; }
-trap 'kill $xvfb 2>/dev/null' EXIT
-
-# The ports the program's process listens on (TCP), one a line.
-listening() { ss -Hltnp | grep -F "pid=$1," | awk '{ n = split($4, a, ":"); print a[n] }' | sort -u; }
+begin_starts settings_shapes "$@"
 
 # good <web> <tcp> <call>: the good copy's document.
 good() {
@@ -89,33 +77,12 @@ for case in null array empty web5 portx web5-alone portx-alone; do
     fi
     line=$(grep -m1 "^\[log\] settings " "$dir/output.txt")
     if [ "$alone" = 1 ]; then
-        for _ in $(seq 1 300); do
-            grep -q "the call server is off" "$dir/errors.txt" "$data/logs/kavren.log" 2>/dev/null && break
-            sleep 0.1
-        done
-        grep -q "the call server is off" "$dir/errors.txt" "$data/logs/kavren.log" 2>/dev/null ||
-            fail "the call server does not say it is held"
-        ports=$(listening $program)
-        for port in $web $tcp $call 8088 8099 8089; do
-            echo "$ports" | grep -qx "$port" && fail "listens on $port"
-        done
+        servers_held "$dir" $web $tcp $call
         echo "$line" | grep -qF '"web":false' && echo "$line" | grep -qF '"tcp":false' ||
             fail "the servers are not off in the settings: $line"
         [ -e "$data/settings.json.good" ] && fail "a good copy was made of settings that were not read"
     else
-        for _ in $(seq 1 300); do
-            listening $program | grep -qx "$call" && break
-            sleep 0.1
-        done
-        ports=$(listening $program)
-        for port in $web $tcp $call; do
-            echo "$ports" | grep -qx "$port" || fail "not listening on its configured port $port (it listens on: $(echo $ports))"
-        done
-        for port in 8088 8099 8089; do
-            echo "$ports" | grep -qx "$port" && fail "listens on the default port $port"
-        done
-        answer=$(curl -s -m 20 "http://127.0.0.1:$web/api")
-        [[ $answer == "<vmix>"* ]] || fail "/api on $web answered: ${answer:0:200}"
+        servers_up $web $tcp $call
         echo "$line" | grep -qF '"username":"operator"' || fail "the user is lost: $line"
         expected="from the good copy"
         [ "$case" = portx ] && expected="from the file"
@@ -124,16 +91,7 @@ for case in null array empty web5 portx web5-alone portx-alone; do
     fi
     cmp -s "$dir/original.json" "$data/settings.json.bad" || fail "the file as it was is not kept as settings.json.bad"
     grep -qF "settings.json: " "$dir/errors.txt" || fail "no log line says what was done"
-    touch "$dir/judged"
-    for _ in $(seq 1 600); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
-    if kill -0 $program 2>/dev/null; then
-        kill -KILL $program
-        fail "no end within 60 s of its judge"
-    fi
-    wait $program
-    status=$?
-    [ "$status" = 0 ] || fail "exit code $status"
-    grep -q "^\[eval\] ok" "$dir/output.txt" || fail "the script failed: $(grep "^\[eval\]" "$dir/output.txt")"
+    run_ends "$dir"
     # The next start reads a clean file.
     python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); sys.exit(not isinstance(d, dict))' \
         "$data/settings.json" 2>/dev/null || fail "settings.json is no settings document after the run"

@@ -63,34 +63,29 @@ function applied(what) {
     kvn.updateSettings(JSON.stringify({recording: {filenameFormat: "{0}"}, options: {ftbDuration: 500}}));
 }
 
-// Over TCP.
-var ok = "FUNCTION OK Completed";
-expectEqual(lanCall("FUNCTION AddMarker Value=" + enc(takeover)), ok, "TCP: the marker");
-expectEqual(lanCall("FUNCTION AsRunExportEDL Value=tcp.edl&SelectedName=session"), ok, "TCP: its export");
-exported("tcp.edl");
-begins(lanCall("FUNCTION VmixImportSettings Value=" + enc(recordings + "/tcp.edl")), "FUNCTION ER " + notSettings("tcp.edl"),
-       "TCP: the export imported");
-unchanged("TCP's takeover");
-expectEqual(lanCall("FUNCTION VmixImportSettings Value=" + enc(recordings + "/lan.config")), "FUNCTION OK " + left,
-            "TCP: a settings file");
-unchanged("TCP's settings file");
-applied("TCP's settings file");
-expectEqual(lanCall("FUNCTION ScriptStartDynamic Value=x"),
-            "FUNCTION ER Function not available with enhanced security enabled", "TCP: enhanced security still on");
-
-// Over /api, with no web password (the default).
-expectEqual(lanCall("http /api/?Function=AddMarker&Value=" + enc(takeover)), "200 Function completed successfully.",
-            "/api: the marker");
-expectEqual(lanCall("http /api/?Function=AsRunExportEDL&Value=api.edl&SelectedName=session"),
-            "200 Function completed successfully.", "/api: its export");
-exported("api.edl");
-begins(lanCall("http /api/?Function=VmixImportSettings&Value=" + enc(recordings + "/api.edl")), "500 " + notSettings("api.edl"),
-       "/api: the export imported");
-unchanged("/api's takeover");
-expectEqual(lanCall("http /api/?Function=VmixImportSettings&Value=" + enc(recordings + "/lan.config")), "200 " + left,
-            "/api: a settings file");
-unchanged("/api's settings file");
-applied("/api's settings file");
+// Over TCP, and over /api with no web password (the default): a call's
+// line, what it answers when it ran, and how a refusal begins.
+var ways = [
+    {name: "TCP", call: function (query) { return lanCall("FUNCTION " + query.replace("?", " ")); },
+     done: "FUNCTION OK Completed", told: "FUNCTION OK ", refused: "FUNCTION ER "},
+    {name: "/api", call: function (query) { return lanCall("http /api/?Function=" + query.replace("?", "&")); },
+     done: "200 Function completed successfully.", told: "200 ", refused: "500 "},
+];
+ways.forEach(function (way) {
+    var edl = (way.name === "TCP" ? "tcp" : "api") + ".edl";
+    expectEqual(way.call("AddMarker?Value=" + enc(takeover)), way.done, way.name + ": the marker");
+    expectEqual(way.call("AsRunExportEDL?Value=" + edl + "&SelectedName=session"), way.done, way.name + ": its export");
+    exported(edl);
+    begins(way.call("VmixImportSettings?Value=" + enc(recordings + "/" + edl)), way.refused + notSettings(edl),
+           way.name + ": the export imported");
+    unchanged(way.name + "'s takeover");
+    expectEqual(way.call("VmixImportSettings?Value=" + enc(recordings + "/lan.config")), way.told + left,
+                way.name + ": a settings file");
+    unchanged(way.name + "'s settings file");
+    applied(way.name + "'s settings file");
+    begins(way.call("ScriptStartDynamic?Value=x"), way.refused + "Function not available with enhanced security enabled",
+           way.name + ": enhanced security still on");
+});
 
 // Over OSC, the three in one datagram.
 function osc(messages) { return lanCall("osc " + JSON.stringify(messages)); }
