@@ -49,7 +49,10 @@ void Store::patch(const std::function<void(ProductionState&)>& edit, bool struct
     scheduleChanged();
 }
 
-void Store::patchSettings(const std::function<void(AppSettings&)>& edit) { patchSettings(edit, asker_); }
+std::vector<std::string> Store::patchSettings(const std::function<void(AppSettings&)>& edit)
+{
+    return patchSettings(edit, asker_);
+}
 
 std::vector<std::string> Store::patchSettings(const std::function<void(AppSettings&)>& edit, const Caller& asker)
 {

@@ -67,9 +67,9 @@ public:
     // user's window): a caller from elsewhere changes none of the settings
     // that decide who may call or where files go (model/settings_judge.h),
     // which stay as they were, named in the log.
-    void patchSettings(const std::function<void(AppSettings&)>& edit);
-    // The same asked by `asker`; the guarded settings it left as they were,
-    // by name.
+    // Returns the guarded settings it left as they were, by name.
+    std::vector<std::string> patchSettings(const std::function<void(AppSettings&)>& edit);
+    // The same asked by `asker`.
     std::vector<std::string> patchSettings(const std::function<void(AppSettings&)>& edit, const Caller& asker);
     // While one stands, the settings patches on this store are asked by
     // `asker` (Engine::execute around a call from outside, an open around

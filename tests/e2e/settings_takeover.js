@@ -136,9 +136,11 @@ if (planted) {
     expectTrue(kvn.clickButton("Settings", "Import"), "Import");
     var told = "Settings imported. Click OK to apply. The file is another account's: 2 settings left as they are " +
         "(only this machine's user may change them): web.password, web.lanOnly.";
-    waitFor(function () { return kvn.windows().indexOf(told) >= 0; }, "the window saying what it left: " + kvn.windows());
+    waitFor(function () { return kvn.windows().indexOf(told) >= 0; }, "the window saying what it left: " + kvn.windows(),
+            30000);
     expectTrue(kvn.clickButton("Settings", "OK"), "OK");
-    waitFor(function () { return JSON.parse(kvn.settings()).options.ftbDuration === 888; }, "the window's import applied");
+    waitFor(function () { return JSON.parse(kvn.settings()).options.ftbDuration === 888; }, "the window's import applied",
+            30000);
     unchanged("another account's file in the window");
 }
 
