@@ -117,19 +117,33 @@ bool telestratorRequest(const httplib::Request& request, const PathForms& path)
     return path.lower == "/snapshot.jpg" && lower(queryValue(request, "source").value_or("")) == "telestrator";
 }
 
+// The call /api is asked for: its query, then a form body.
+FunctionCall apiCall(const httplib::Request& request)
+{
+    FunctionCall call;
+    parseQuery(rawQuery(request), call);
+    if (formBody(request))
+        parseQuery(request.body, call);
+    return call;
+}
+
 }  // namespace
 
-RouteAccess routeAccess(const PathForms& path, const std::string& method)
+RouteAccess routeAccess(const httplib::Request& request, const PathForms& path)
 {
     if (path.lower.rfind("/livelan/hls/", 0) == 0)
         return RouteAccess::Media;
-    if (path.lower == "/api" || path.lower == "/snapshot.jpg" || path.lower == "/telestrator/draw")
-        return RouteAccess::FunctionsAndState;
+    if (path.lower == "/api")
+        return apiCall(request).function().empty() ? RouteAccess::State : RouteAccess::Functions;
+    if (path.lower == "/telestrator/draw")
+        return RouteAccess::Functions;
+    if (path.lower == "/snapshot.jpg")
+        return RouteAccess::State;
     for (const StateRoute& route : kStateRoutes)
         if (path.lower == route.path)
-            return RouteAccess::FunctionsAndState;
+            return RouteAccess::State;
     if (!path.segment.empty() && hasHttpRoute(path.segment))
-        return method == "GET" || method == "HEAD" ? RouteAccess::PageRoute : RouteAccess::FunctionsAndState;
+        return request.method == "GET" || request.method == "HEAD" ? RouteAccess::PageRoute : RouteAccess::Functions;
     return RouteAccess::Files;
 }
 
@@ -178,10 +192,7 @@ void HttpServer::dispatch(const httplib::Request& request, httplib::Response& re
 
 void HttpServer::serveApi(const httplib::Request& request, httplib::Response& response)
 {
-    FunctionCall call;
-    parseQuery(rawQuery(request), call);
-    if (formBody(request))
-        parseQuery(request.body, call);
+    const FunctionCall call = apiCall(request);
     if (!call.function().empty()) {
         // This user's own programs may name this user's private files.
         const Caller source{.origin = CallOrigin::Http,

@@ -23,6 +23,7 @@ struct Response;
 namespace kvn::net {
 
 class ElasticPool;
+class WebLogins;
 struct ConnectionLimits;
 struct PathForms;
 
@@ -56,14 +57,18 @@ public:
 
     // One request, in the server's access order: LAN-only filter, the Host
     // header of every client, the cross-origin header (http_origin.h),
-    // pre-flights, paths above the root, other sites' pages, login, then
-    // the routes. Worker thread.
+    // pre-flights, paths above the root, other sites' pages, browsers that
+    // prove no page of ours running functions, login (its guesses slowed:
+    // web_logins.h), then the routes. Worker thread.
     void handle(const httplib::Request& request, httplib::Response& response);
 
 private:
     class Library;
 
     WebSettings currentSettings() const;
+    // Whether the request carries the right credentials; else its answer (401, or 429 while its
+    // address waits) is written.
+    bool loggedIn(const httplib::Request& request, httplib::Response& response, const WebSettings& settings);
     void dispatch(const httplib::Request& request, httplib::Response& response, const PathForms& path,
                   const WebSettings& settings);
     void serveApi(const httplib::Request& request, httplib::Response& response);
@@ -73,6 +78,7 @@ private:
     void drainConnections();
 
     std::unique_ptr<Library> server_;
+    std::unique_ptr<WebLogins> logins_;  // kept across restarts
     std::shared_ptr<const ConnectionLimits> limits_;  // null: defaultLimits()
     std::shared_ptr<ElasticPool> pool_;
     std::thread listener_;
