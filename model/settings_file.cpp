@@ -390,7 +390,8 @@ SettingsRead mend(const QString& path, ReadDocument& read, const std::vector<Rea
     for (auto value = wrong.rbegin(); value != wrong.rend(); ++value) {
         const Json::json_pointer at(value->pointer);
         // A list's element has no counterpart in another copy of the list.
-        const bool element = doc.at(at.parent_pointer()).is_array();
+        const Json::json_pointer parent = at.parent_pointer();
+        const bool element = !doc.contains(parent) || doc.at(parent).is_array();
         if (!element && good && good->doc.contains(at))
             doc[at] = good->doc.at(at);
         else

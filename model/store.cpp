@@ -60,8 +60,9 @@ std::vector<std::string> Store::patchSettings(const std::function<void(AppSettin
     std::vector<std::string> left;
     if (mayChangeGuardedSettings(asker)) {
         edit(settings);
-        // A password set again, whatever its value, is known again.
-        if (settings.web.password != web.password)
+        // A password set again, whatever its value, is known again; unless
+        // the edit brought a password that did not open with it (an import).
+        if (settings.web.password != web.password && settings.web.unopenedPassword == web.unopenedPassword)
             settings.web.unopenedPassword.clear();
     } else {
         const GuardedSettings before(settings);

@@ -170,6 +170,13 @@ TEST_F(SettingsJudge, ALostPasswordIsLiftedOnlyByThisUser)
     store.patchSettings([](AppSettings& s) { s.web.password = "new"; }, Caller{});
     EXPECT_FALSE(store.settings.web.passwordLost());
     EXPECT_EQ(store.settings.web.unopenedPassword, "");
+
+    // An import whose own password does not open brings its lock along.
+    store.patchSettings([](AppSettings& s) {
+        s.web.password.clear();
+        s.web.unopenedPassword = "kvnseal1:BBBB";
+    });
+    EXPECT_TRUE(store.settings.web.passwordLost());
 }
 
 }  // namespace kvn
