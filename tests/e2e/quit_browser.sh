@@ -29,7 +29,7 @@ serve_pages quit_browser page.html
 for run in $(seq 1 "$runs") held; do
     dir=$work/run$run
     mkdir -p "$dir/data"
-    cp "$here/settings.json" "$dir/data/settings.json"
+    own_ports_settings "$here/settings.json" "$dir/data/settings.json"
     echo "http://127.0.0.1:$port/page.html" >"$dir/page-url.txt"
     [ "$run" = held ] && touch "$dir/hold-end"
     start_program "$dir" "$kavren" --eval "$here/quit_browser/shown.js" --eval-wait 0
