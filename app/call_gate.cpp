@@ -52,6 +52,7 @@ constexpr WayIn kWaysIn[] = {
     {CallOrigin::Shortcut, "shortcut", LanRule::None, false, FileReach::NoPrivate},
     {CallOrigin::Automation, "automation", LanRule::None, false, FileReach::NoPrivate},
     {CallOrigin::Trigger, "input trigger", LanRule::None, false, FileReach::NoPrivate},
+    {CallOrigin::OthersFile, "a file of another account", LanRule::None, false, FileReach::Outside},
 };
 
 // Functions refused from outside while the web settings' enhanced security is on.
@@ -60,6 +61,10 @@ constexpr std::string_view kEnhancedSecurityBlocked[] = {
 };
 
 constexpr std::string_view kEnhancedSecurityText = "Function not available with enhanced security enabled";
+
+constexpr std::string_view kLostPasswordText =
+    "Unauthorized: the web password does not open for this user; only this computer's user may call until it is "
+    "set again";
 
 std::atomic<bool> harness{false};
 
@@ -135,6 +140,13 @@ std::optional<std::string> writePlaceRefusal(const Caller& source, WritePlace pl
            " and the folders chosen in Kavren's windows, the only ones Kavren writes to from " + std::string(way.name);
 }
 
+std::optional<std::string> lostPasswordRefusal(const Caller& source, const AppSettings& settings)
+{
+    if (!settings.web.passwordLost() || wayIn(source.origin).files != FileReach::Outside || source.thisUser)
+        return std::nullopt;
+    return std::string(kLostPasswordText);
+}
+
 std::optional<std::string> fileUseRefusal(const Caller& source, const WriteFolders& folders, const FileUse& use)
 {
     if (use.access == FileAccess::Read)
@@ -151,6 +163,8 @@ std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& s
 {
     if (source.origin == CallOrigin::Local)
         return std::nullopt;
+    if (std::optional<std::string> refused = lostPasswordRefusal(source, settings))
+        return refused;
     const WayIn& way = wayIn(source.origin);
     if (way.login && !source.loggedIn)
         return std::string("Unauthorized");

@@ -43,8 +43,15 @@ std::string_view callOriginName(CallOrigin origin);
 // named it. Any thread.
 std::optional<std::string> peerRefusal(const Caller& source, const AppSettings& settings);
 
+// While the web password is lost (WebSettings::passwordLost: it did not
+// open for this user), why `source` may neither call nor read through its
+// way in: every way in that reaches past this user refuses all but this
+// user's own program, as no login can be checked ("Unauthorized: …");
+// nullopt otherwise. Any thread.
+std::optional<std::string> lostPasswordRefusal(const Caller& source, const AppSettings& settings);
+
 // Why `call` may not run from `source`, as the text the caller answers;
-// nullopt when it may. In order: the way in's login and LAN rule, the
+// nullopt when it may. In order: a lost web password, the way in's login and LAN rule, the
 // harness-only "__" functions ("Function not found: <name>"), the
 // LocalOnly functions, the enhanced-security list ("Function not
 // available with enhanced security enabled"), and the files the call would

@@ -106,6 +106,8 @@ std::string Engine::execute(const FunctionCall& call, const Caller& source)
     if (std::optional<std::string> refused = callRefusal(call, source, store_->settings, store_->writeSetters))
         throw ApiError(*refused);
     const Caller outer = std::exchange(source_, source);
+    // The settings the call changes are asked by its caller.
+    const Store::Asking asking(*store_, source);
     // What the call set that the program later writes to is kept with its
     // caller, whether the call succeeded or not.
     struct Restore {

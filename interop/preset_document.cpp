@@ -17,6 +17,7 @@
 #include "model/production_defaults.h"
 #include "model/production_state.h"
 #include "model/show_caps.h"
+#include "model/settings_judge.h"
 #include "model/store.h"
 #include "model/video_formats.h"
 
@@ -446,7 +447,7 @@ ImportedPreset readPresetCounted(const QString& path, const AppSettings& live, b
     QString error;
     // The bytes go once the tree is built; what no reader looks into stays
     // its written text.
-    if (!parseXmlBytes(readVendorFile(path, kMaxVendorPresetBytes), root, presetKeptWritten(), &error))
+    if (!parseXmlBytes(readVendorFile(path, kMaxVendorPresetBytes, &imported.othersFile), root, presetKeptWritten(), &error))
         throw std::runtime_error(("Not a valid vMix preset: " + error).toStdString());
     // Counted before anything is converted: a show past the cap is never built.
     const std::size_t inputs = std::size_t(std::count_if(root.children.begin(), root.children.end(), [](const XNode& c) { return c.name == kInputs; }));
@@ -501,8 +502,11 @@ ImportedPreset readPreset(const QString& path, const AppSettings& live, bool use
 }
 
 void applyImportedPreset(const ImportedPreset& imported) {
-    Store::instance().patchSettings([&imported](AppSettings& live) { applyImportedSettings(imported.settings, live); });
+    const std::vector<std::string> left =
+        Store::instance().patchSettings([&imported](AppSettings& live) { applyImportedSettings(imported.settings, live); });
     lastImportReport() = imported.report;
+    // Opened from elsewhere, the preset's MultiCorder folder is not taken.
+    if (!left.empty()) lastImportReport().notes << QString::fromStdString(leftAsTheyAre(left));
 }
 
 ProductionState importPreset(const QString& path, Report* given, bool useOwn) {

@@ -24,13 +24,15 @@ struct ImportedPreset {
     ProductionState show;
     AppSettings settings;
     Report report;
+    bool othersFile = false;  // another account's file (model/bounded_file.h)
 };
 // Reads the file (capped: kMaxVendorPresetBytes) against a copy of the
 // live settings; `useOwn`: our own show embedded with a matching hash
 // replaces the conversion. Throws std::runtime_error. Any thread.
 ImportedPreset readPreset(const QString& path, const AppSettings& live, bool useOwn);
-// The live settings get the preset's parts and lastImportReport its
-// report. GUI thread.
+// The live settings get the preset's parts (judged as the store's asker
+// asks: opened from elsewhere, its MultiCorder folder stays, and the
+// report's notes say so) and lastImportReport its report. GUI thread.
 void applyImportedPreset(const ImportedPreset& imported);
 // Both on the GUI thread at once.
 ProductionState importPreset(const QString& path, Report* report, bool useOwn);

@@ -7,13 +7,16 @@
 #include "interop/xml_tree.h"
 #include "model/app_settings.h"
 #include "model/json.h"
+#include "model/settings_judge.h"
 #include "model/transition_records.h"
+#include "model/xml_reader.h"
 #include "platform/held_folder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <set>
 #include <stdexcept>
 #include <nlohmann/json.hpp>
 
@@ -34,25 +37,68 @@ const Json* storedConfig(const AppSettings& settings) {
 
 namespace {
 
-void importCounted(const QString& path, AppSettings& settings, Report* report, TransitionSlots* slots) {
-    QByteArray bytes = readVendorFile(path, kMaxVendorSettingsBytes);
+// The document's element names down to the settings section: its root,
+// and whether that holds userSettings holding vMix.My.MySettings.
+class SectionFinder final : public XmlTreeBuilder {
+public:
+    void startElement(const XmlElementView& element) override {
+        ++depth_;
+        if (depth_ == 1) root_ = element.qualifiedName.toString();
+        if (depth_ == 2) inUserSettings_ = element.qualifiedName == u"userSettings";
+        if (depth_ == 3 && inUserSettings_ && element.qualifiedName == u"vMix.My.MySettings") found_ = true;
+    }
+    void endElement() override { --depth_; }
+    void characters(QStringView) override {}
+
+    const QString& root() const { return root_; }
+    bool found() const { return found_; }
+
+private:
+    int depth_ = 0;
+    bool inUserSettings_ = false;
+    bool found_ = false;
+    QString root_;
+};
+
+// Only the vendor's settings document is read: its entries are found by
+// their text, which any other file (an export, a log, a list) may carry
+// wherever a caller put it.
+void requireSettingsDocument(const QString& path, const QString& text) {
+    const std::string refused = "Not a vMix settings file: " + path.toStdString();
+    SectionFinder finder;
+    const XmlReadResult read = readXml(text, finder);
+    if (read.end != XmlEnd::Complete) throw std::runtime_error(refused + " is not well-formed XML (" + read.error + ")");
+    if (finder.root() != u"configuration")
+        throw std::runtime_error(refused + " has the root element <" + finder.root().toStdString() + ">, not <configuration>");
+    if (!finder.found()) throw std::runtime_error(refused + " has no vMix.My.MySettings section in its userSettings");
+}
+
+void importCounted(const QString& path, AppSettings& settings, Report* report, TransitionSlots* slots, ImportFacts* facts) {
+    QByteArray bytes = readVendorFile(path, kMaxVendorSettingsBytes, facts ? &facts->othersFile : nullptr);
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     if (bom) bytes.remove(0, 3);
     // Invalid UTF-8 becomes U+FFFD: such a file does not come back byte for byte.
     const QString text = QString::fromUtf8(bytes);
-    if (!text.contains(u"<vMix.My.MySettings>"))
-        throw std::runtime_error("Not a vMix settings file (no vMix.My.MySettings section)");
+    requireSettingsDocument(path, text);
     const SettingMap map = parseUserConfig(text);
     if (map.empty()) throw std::runtime_error("No settings found in the vMix settings file");
 
     int applied = 0;
     QStringList unreadable;
+    // Each rule that changes a guarded setting is named once, by its vendor
+    // setting, for the caller the judge leaves it to.
+    const GuardedSettings before(settings);
+    std::set<std::string> named;
     for (const Rule& rule : rules()) {
         const auto it = map.find(QString::fromLatin1(rule.name));
         if (it == map.end()) continue;
         rule.importValue(settings, it->second.value, map);
         if (rule.readable && !rule.readable(it->second.value)) unreadable << it->first;
         ++applied;
+        if (!facts) continue;
+        bool guarded = false;
+        for (std::string& changed : before.changedIn(settings)) guarded = named.insert(std::move(changed)).second || guarded;
+        if (guarded) facts->guarded.emplace_back(rule.name);
     }
 
     Report fresh;
@@ -82,11 +128,11 @@ void importCounted(const QString& path, AppSettings& settings, Report* report, T
 
 }  // namespace
 
-void importSettings(const QString& path, AppSettings& settings, Report* report, TransitionSlots* slots) {
+void importSettings(const QString& path, AppSettings& settings, Report* report, TransitionSlots* slots, ImportFacts* facts) {
     // The file and the documents its settings hold count against one budget.
     VendorOpen open;
     try {
-        importCounted(path, settings, report, slots);
+        importCounted(path, settings, report, slots, facts);
     } catch (const CapReached& e) {
         throw std::runtime_error("Unable to open " + path.toStdString() + ": " + e.what());
     }

@@ -25,10 +25,22 @@ namespace kvn::vmixio {
 // EffectSettings and export writes them there.
 using TransitionSlots = std::vector<TransitionSetting>;
 
+// What an import tells the judge of the settings (model/settings_judge.h):
+// whether the file is another account's (model/bounded_file.h), and the
+// vendor settings whose rules changed a setting only this machine's user
+// may change, in table order.
+struct ImportFacts {
+    bool othersFile = false;
+    std::vector<std::string> guarded;
+};
+
 // Throws "Unable to open <path>" (with the cap's reason past
-// kMaxVendorSettingsBytes), "Not a vMix settings file (no
-// vMix.My.MySettings section)" or "No settings found in the vMix settings file".
-void importSettings(const QString& path, AppSettings& settings, Report* report = nullptr, TransitionSlots* slots = nullptr);
+// kMaxVendorSettingsBytes), "Not a vMix settings file: <path> …" for
+// anything but well-formed XML whose root element is configuration with
+// the vMix.My.MySettings section in its userSettings, or "No settings
+// found in the vMix settings file".
+void importSettings(const QString& path, AppSettings& settings, Report* report = nullptr, TransitionSlots* slots = nullptr,
+                    ImportFacts* facts = nullptr);
 // Writes atomically with mode 0600; throws "Unable to save <path>" with the
 // old file intact.
 void exportSettings(const QString& path, const AppSettings& settings, const TransitionSlots* slots = nullptr);

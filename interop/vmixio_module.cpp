@@ -22,6 +22,7 @@
 #include "model/preset_formats.h"
 #include "model/presets.h"
 #include "model/production_state.h"
+#include "model/settings_judge.h"
 #include "model/store.h"
 #include "ui/settings/settings_files.h"
 #include "ui/windows/message_boxes.h"
@@ -54,28 +55,36 @@ void storeSlots(Store& store, vmixio::TransitionSlots slots) {
 }
 
 // Read on a reader into a copy of the settings and of the show's slots; the
-// call answers once they are stored (a failed import stores nothing). The
-// folders and stream addresses it sets are kept with its caller, for the
+// call answers once they are stored (a failed import stores nothing). Its
+// setter is its caller, or the other account whose file it is: one from
+// elsewhere gets the settings but those that decide who may call or where
+// files go (model/settings_judge.h), and is told which it left. The
+// folders and stream addresses it sets are kept with that setter, for the
 // writers to judge (model/write_setters.h).
 void importByPath(Store& store, const std::string& path, const Caller& caller) {
     std::shared_ptr<LaterReply> reply = answerLater();
     besideGui([&store, reply, path, caller, before = writtenPlaces(store.settings, store.state), copy = store.settings,
                slots = store.state.transitions]() mutable -> GuiStep {
         auto report = std::make_shared<vmixio::Report>();
+        vmixio::ImportFacts facts;
         std::string error;
         try {
-            vmixio::importSettings(QString::fromStdString(path), copy, report.get(), &slots);
+            vmixio::importSettings(QString::fromStdString(path), copy, report.get(), &slots, &facts);
         } catch (const std::exception& e) {
             error = e.what();
         }
-        return [&store, reply, error, report, caller, before = std::move(before), copy = std::move(copy),
-                slots = std::move(slots)]() mutable {
+        return [&store, reply, error, report, caller, facts = std::move(facts), before = std::move(before),
+                copy = std::move(copy), slots = std::move(slots)]() mutable {
             if (!error.empty()) return reply->fail(error);
-            store.patchSettings([&copy](AppSettings& s) { s = std::move(copy); });
-            store.writeSetters.recordNew(before, writtenPlaces(store.settings, store.state), caller);
+            const Caller setter = fileSetter(caller, facts.othersFile);
+            std::vector<std::string> left = store.patchSettings([&copy](AppSettings& s) { s = std::move(copy); }, setter);
+            store.writeSetters.recordNew(before, writtenPlaces(store.settings, store.state), setter);
             storeSlots(store, std::move(slots));
             vmixio::lastImportReport() = *report;
-            reply->succeed();
+            // Named as the file names them, unless the live settings moved
+            // while it was read (then as settings.json names them).
+            if (!facts.guarded.empty() && !left.empty()) left = std::move(facts.guarded);
+            reply->succeedWithNotice(left.empty() ? std::string() : "VmixImportSettings: " + leftAsTheyAre(left));
         };
     });
 }
@@ -85,7 +94,12 @@ void importByPath(Store& store, const std::string& path, const Caller& caller) {
 SettingsFileImport importFromWindow(Store& store) {
     auto slots = std::make_shared<vmixio::TransitionSlots>(store.state.transitions);
     auto report = std::make_shared<vmixio::Report>();
-    return {.read = [slots, report](const QString& path, AppSettings& into) { vmixio::importSettings(path, into, report.get(), slots.get()); },
+    return {.read =
+                [slots, report](const QString& path, AppSettings& into) {
+                    vmixio::ImportFacts facts;
+                    vmixio::importSettings(path, into, report.get(), slots.get(), &facts);
+                    return facts.othersFile;
+                },
             .apply = [&store, slots, report] {
                 storeSlots(store, std::move(*slots));
                 vmixio::lastImportReport() = *report;
@@ -155,7 +169,7 @@ bool noCacheOpen = false;
 PresetFormatReader presetReader() {
     return [live = Store::instance().settings, useOwn = !noCacheOpen](const QString& path) {
         auto imported = std::make_shared<vmixio::ImportedPreset>(vmixio::readPreset(path, live, useOwn));
-        PresetFormatRead read{.show = std::move(imported->show)};
+        PresetFormatRead read{.show = std::move(imported->show), .installed = {}, .othersFile = imported->othersFile};
         read.installed = [imported, path] {
             vmixio::applyImportedPreset(*imported);
             const vmixio::Report& report = vmixio::lastImportReport();

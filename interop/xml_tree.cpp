@@ -619,8 +619,8 @@ std::int64_t startTagCount(const QByteArray& bytes) {
     return count;
 }
 
-QByteArray readVendorFile(const QString& path, std::int64_t cap) {
-    QByteArray bytes = readBoundedFile(path, cap);
+QByteArray readVendorFile(const QString& path, std::int64_t cap, bool* othersFile) {
+    QByteArray bytes = readBoundedFile(path, cap, othersFile);
     if (startTagCount(bytes) > kMaxVendorElements)
         throw std::runtime_error("Unable to open " + path.toStdString() + ": the file holds more than " +
                                  std::to_string(kMaxVendorElements) + " XML elements");

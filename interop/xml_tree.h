@@ -177,8 +177,8 @@ private:
 // file is larger than <cap>" when it is no plain file of at most `cap`
 // bytes, and ": the file holds more than 1000000 XML elements" past
 // kMaxVendorElements, counted on the raw bytes before any of them is
-// decoded or built.
-QByteArray readVendorFile(const QString& path, std::int64_t cap);
+// decoded or built. `othersFile` as model/bounded_file.h gives it.
+QByteArray readVendorFile(const QString& path, std::int64_t cap, bool* othersFile = nullptr);
 // readVendorFile as UTF-8 text, a leading byte-order mark dropped; invalid
 // bytes become U+FFFD.
 QString readTextFile(const QString& path, std::int64_t cap);

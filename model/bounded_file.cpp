@@ -31,7 +31,7 @@ bool setError(QString* error, const QString& text)
 
 // Opened without blocking (a pipe nobody writes to would hold the open) and
 // checked on the descriptor itself, so that the file checked is the file read.
-int openPlain(const QString& path, std::int64_t cap, std::int64_t& size, QString* error)
+int openPlain(const QString& path, std::int64_t cap, std::int64_t& size, QString* error, bool* othersFile = nullptr)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -47,6 +47,10 @@ int openPlain(const QString& path, std::int64_t cap, std::int64_t& size, QString
         return setError(error, tooLarge(path, cap)), -1;
     }
     size = info.st_size;
+    // Its group may write it too, unless that is this user's own group.
+    if (othersFile)
+        *othersFile = info.st_uid != ::geteuid() || (info.st_mode & S_IWOTH) != 0 ||
+                      ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid());
     return fd;
 }
 
@@ -88,10 +92,10 @@ bool isPlainFile(const QString& path)
     return !path.isEmpty() && boundedFileAllowed(path, std::numeric_limits<std::int64_t>::max());
 }
 
-std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t cap, QString* error)
+std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t cap, QString* error, bool* othersFile)
 {
     std::int64_t size = 0;
-    const int fd = openPlain(path, cap, size, error);
+    const int fd = openPlain(path, cap, size, error, othersFile);
     if (fd < 0)
         return std::nullopt;
     QByteArray bytes;
@@ -143,10 +147,10 @@ QString setAsideAsBad(const QString& path)
     return bad;
 }
 
-QByteArray readBoundedFile(const QString& path, std::int64_t cap)
+QByteArray readBoundedFile(const QString& path, std::int64_t cap, bool* othersFile)
 {
     QString error;
-    std::optional<QByteArray> bytes = tryReadBoundedFile(path, cap, &error);
+    std::optional<QByteArray> bytes = tryReadBoundedFile(path, cap, &error, othersFile);
     if (!bytes)
         throw std::runtime_error(error.toStdString());
     return std::move(*bytes);

@@ -20,11 +20,15 @@ std::string byteCapText(std::int64_t bytes);
 // The file's bytes. Throws std::runtime_error with "Unable to open <path>"
 // when it does not open, ": not a file" after it when it is no plain file,
 // ": the file is larger than <cap>" past the cap (also when it grows past
-// the cap while it is read).
-QByteArray readBoundedFile(const QString& path, std::int64_t cap);
+// the cap while it is read). `othersFile`, when given, says whether the
+// bytes may be another account's: the file belongs to another user, or
+// any user, or a group other than this user's own, may write it (judged
+// on the descriptor read; model/caller.h, fileSetter).
+QByteArray readBoundedFile(const QString& path, std::int64_t cap, bool* othersFile = nullptr);
 
 // The same with the message in `error` and no bytes.
-std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t cap, QString* error = nullptr);
+std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t cap, QString* error = nullptr,
+                                             bool* othersFile = nullptr);
 
 // Whether `path` names a plain file (after links) of at most `cap` bytes;
 // the message as readBoundedFile gives it in `error` when not.

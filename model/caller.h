@@ -22,6 +22,10 @@ enum class CallOrigin : std::uint8_t {
     Shortcut,    // keyboard, MIDI and controller shortcuts
     Automation,  // the signal monitor's actions
     Trigger,     // an input's trigger (OnTransitionIn, ...)
+    // A file another account of this computer wrote (fileSetter): what it
+    // carries into the settings or the show is that account's, whoever had
+    // the file read. It calls no function itself.
+    OthersFile,
 };
 
 struct Caller {
@@ -46,5 +50,16 @@ struct Caller {
 // elsewhere may have written. What such a call exports leaves passwords
 // and sealed secrets out.
 inline bool pastThisUser(const Caller& source) { return source.origin != CallOrigin::Local && !source.thisUser; }
+
+// Who set what a file read for `reader` carries: the reader, unless the
+// file is another account's (it belongs to another user, or any user may
+// write it: model/bounded_file.h, othersFile), which no call of this user
+// makes this user's.
+inline Caller fileSetter(const Caller& reader, bool othersFile)
+{
+    if (!othersFile || pastThisUser(reader))
+        return reader;
+    return Caller{.origin = CallOrigin::OthersFile, .peer = {}, .loggedIn = true, .peerListed = false, .thisUser = false};
+}
 
 }  // namespace kvn

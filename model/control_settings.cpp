@@ -6,7 +6,7 @@ namespace kvn {
 
 KVN_RECORD(WebSettings, enabled, port, callPort, telestrator, telestratorSource, telestratorQuality,
            telestratorHw, username, password, allowWithoutLogin, allowedOrigins, allowLocal, enhancedSecurity, lanOnly,
-           tcpEnabled, tcpLanOnly, tcpPort, callCloud, callServer, callId, callToken, callAddress)
+           tcpEnabled, tcpLanOnly, tcpPort, callCloud, callServer, callId, callToken, callAddress, unopenedPassword)
 
 KVN_RECORD(MidiTrigger, channel, note, type)
 

@@ -20,7 +20,15 @@ struct WebSettings {
     std::string telestratorQuality = "H264 2mbps";
     bool telestratorHw = true;
     std::string username = "admin";
-    std::string password;  // empty: no login asked for
+    std::string password;  // empty: no login asked for, unless unopenedPassword is set
+    // The sealed password settings.json held that did not open for this
+    // user (a damaged or another user's seal key), written back in its
+    // place as it was. While it is set the password is not known, which is
+    // never no password: the web and TCP APIs let in no one but this
+    // machine's user until the password is set again (passwordLost). A
+    // member of the record, so that every copy of the settings through
+    // their JSON form keeps it.
+    std::string unopenedPassword;
     std::vector<std::string> allowWithoutLogin;
     // Pages on other sites that may use the function API and read the state
     // ("http://host:port", "*" for any); the program's own pages always may.
@@ -38,6 +46,7 @@ struct WebSettings {
     std::string callAddress;
 
     bool operator==(const WebSettings&) const = default;
+    bool passwordLost() const { return password.empty() && !unopenedPassword.empty(); }
 };
 KVN_DECLARE_RECORD(WebSettings);
 

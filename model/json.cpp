@@ -244,6 +244,35 @@ bool JsonValue::is(const Watch& watched) const
     return value_ && !watched.expired() && !watched.owner_before(value_) && !value_.owner_before(watched);
 }
 
+namespace {
+thread_local ReadTrail* innermostTrail = nullptr;
+}  // namespace
+
+ReadTrail::ReadTrail() : outer_(innermostTrail) { innermostTrail = this; }
+
+ReadTrail::~ReadTrail() { innermostTrail = outer_; }
+
+ReadTrail* ReadTrail::active() { return innermostTrail; }
+
+void ReadTrail::enter(std::string_view key) { steps_.push_back({std::string(key), false}); }
+
+void ReadTrail::enter(std::size_t index) { steps_.push_back({std::to_string(index), true}); }
+
+void ReadTrail::noteWrong()
+{
+    Wrong wrong;
+    for (const Step& step : steps_) {
+        if (step.index)
+            wrong.name += '[' + step.token + ']';
+        else
+            wrong.name += (wrong.name.empty() ? "" : ".") + step.token;
+        wrong.pointer += '/';
+        for (const char c : step.token)
+            wrong.pointer += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    }
+    wrong_.push_back(std::move(wrong));
+}
+
 bool operator==(const JsonValue& a, const JsonValue& b)
 {
     return a.value_ == b.value_ || a.get() == b.get();

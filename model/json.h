@@ -119,6 +119,42 @@ std::size_t jsonValueCount(const Json& value);
 // writes it (escapes counted): what a text adds to a file.
 std::size_t jsonEscapedSize(std::string_view text);
 
+// What a read of records (KVN_RECORD, readKey in model/json_fields.h) could
+// not take, collected on this thread while a trail stands: each member of
+// another JSON type than its field's, or null where a value is due, which
+// left its field as it was. For a reader that must say what it left out
+// and mend it (settings.json). Trails nest; the innermost collects.
+class ReadTrail {
+public:
+    struct Wrong {
+        std::string name;     // "web.port", "shortcuts[2].key"
+        std::string pointer;  // the same as a JSON pointer: "/web/port"
+    };
+
+    ReadTrail();
+    ~ReadTrail();
+    ReadTrail(const ReadTrail&) = delete;
+    ReadTrail& operator=(const ReadTrail&) = delete;
+
+    const std::vector<Wrong>& wrong() const { return wrong_; }
+
+    // For the readers: the member or element now read, and its fault.
+    static ReadTrail* active();
+    void enter(std::string_view key);
+    void enter(std::size_t index);
+    void leave() { steps_.pop_back(); }
+    void noteWrong();
+
+private:
+    struct Step {
+        std::string token;
+        bool index = false;
+    };
+    ReadTrail* outer_ = nullptr;
+    std::vector<Step> steps_;
+    std::vector<Wrong> wrong_;
+};
+
 // Serialises with `indent` spaces (-1: compact), members in byte order,
 // non-ASCII as UTF-8. A text (or member name) that is not UTF-8 is written
 // repaired (model/utf8_text.h), with a log line naming where it was, and the

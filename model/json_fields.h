@@ -54,6 +54,47 @@ inline constexpr bool isRecord = std::is_class_v<T> && !isPlain<T> && !IsOptiona
     throw Json::type_error::create(302, std::string("cannot read ") + what, nullptr);
 }
 
+// The member or element a read is in while a trail stands (model/json.h,
+// ReadTrail); nothing otherwise.
+class TrailStep {
+public:
+    template <class Key>
+    explicit TrailStep(Key key) : trail_(ReadTrail::active())
+    {
+        if (trail_)
+            trail_->enter(key);
+    }
+    ~TrailStep()
+    {
+        if (trail_)
+            trail_->leave();
+    }
+    TrailStep(const TrailStep&) = delete;
+    TrailStep& operator=(const TrailStep&) = delete;
+
+private:
+    ReadTrail* trail_;
+};
+
+// The value read now has the wrong type: it leaves its field as it was.
+inline void noteWrong()
+{
+    if (ReadTrail* trail = ReadTrail::active())
+        trail->noteWrong();
+}
+
+// A record read from `v`: one whose own form is an object (most; not a
+// shared text or a list's items) takes nothing from anything else.
+template <class R> void noteIfNoObject(const Json& v, const R& record)
+{
+    if (v.is_object() || !ReadTrail::active())
+        return;
+    Json form;
+    to_json(form, record);
+    if (form.is_object())
+        noteWrong();
+}
+
 inline int clampToInt(double d)
 {
     if (std::isnan(d))
@@ -112,7 +153,9 @@ template <class T> T convert(const Json& v)
         out.reserve(v.size());
         for (const Json& e : v) {
             if constexpr (isRecord<E>) {
+                const TrailStep at(std::size_t(&e - &*v.begin()));
                 E record{};
+                noteIfNoObject(e, record);
                 from_json(e, record);  // a non-object element leaves the default
                 out.push_back(std::move(record));
             } else {
@@ -191,11 +234,19 @@ inline const Json* member(const Json& object, const char* name)
 }  // namespace fields
 
 // Reads member `name` of `object` into `field` by the rules of its kind.
+// A member of the wrong type (or null where a value is due) is noted on the
+// read's trail (ReadTrail) where one stands.
 template <class T> void readKey(const Json& object, const char* name, T& field)
 {
     const Json* v = fields::member(object, name);
+    if (!v) {
+        if constexpr (fields::IsOptional<T>::value)
+            field.reset();
+        return;
+    }
+    const fields::TrailStep step(name);
     if constexpr (fields::IsOptional<T>::value) {
-        if (!v || v->is_null()) {
+        if (v->is_null()) {
             field.reset();
             return;
         }
@@ -203,22 +254,30 @@ template <class T> void readKey(const Json& object, const char* name, T& field)
             field = fields::convert<typename T::value_type>(*v);
         } catch (const Json::exception&) {
             field.reset();
+            fields::noteWrong();
         }
     } else {
-        if (!v || v->is_null())
-            return;  // also the free JSON value and the list of optional texts
+        constexpr bool nullable =
+            std::is_same_v<T, JsonValue> || std::is_same_v<T, std::vector<std::optional<std::string>>>;
+        if (v->is_null()) {
+            if constexpr (!nullable)
+                fields::noteWrong();
+            return;  // the free JSON value and the list of optional texts take it as absent
+        }
         try {
             if constexpr (fields::isRecord<T>) {
+                fields::noteIfNoObject(*v, field);
                 from_json(*v, field);  // in place
             } else if constexpr (std::is_same_v<T, std::array<double, 3>>) {
                 if (!v->is_array())
-                    return;
+                    return fields::noteWrong();
                 for (size_t i = 0; i < 3 && i < v->size(); ++i)
                     field[i] = fields::convert<double>((*v)[i]);  // stops at the first failure
             } else {
                 field = fields::convert<T>(*v);
             }
         } catch (const Json::exception&) {
+            fields::noteWrong();
         }
     }
 }

@@ -81,7 +81,7 @@ std::shared_ptr<LaterReply> answerLater()
         return reply;
     }
     reply->then([](const LaterReply::Outcome& outcome) {
-        if (!outcome.ok)
+        if (!outcome.ok || outcome.notice)
             qWarning("%s", outcome.text.c_str());
     });
     return reply;

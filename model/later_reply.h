@@ -56,8 +56,8 @@ private:
 };
 
 // Inside a function's step: its answer comes later through the reply
-// returned. Without a caller's scope (a local control) a failure is
-// logged when it comes. GUI thread.
+// returned. Without a caller's scope (a local control) a failure or a
+// notice is logged when it comes. GUI thread.
 std::shared_ptr<LaterReply> answerLater();
 
 // Inside a function's step: runs `work` beside the GUI thread, and the call

@@ -16,6 +16,7 @@ namespace kvn {
 struct PresetFormatRead {
     ProductionState show;
     GuiStep installed;
+    bool othersFile = false;  // another account's file (model/bounded_file.h)
 };
 
 // Reads a file beside the GUI thread; throws a std::exception with the

@@ -104,6 +104,7 @@ struct Presets::FileRead {
     ReadPreset read;
     std::string fingerprint;  // of the file, when it holds programs
     GuiStep installed;        // the format's step after the show is in place
+    bool othersFile = false;  // another account's file: what it sets is from elsewhere
 };
 
 Presets::FileRead Presets::readFile(const QString& path, bool isLast, const PresetFormatReader& reader)
@@ -120,12 +121,13 @@ Presets::FileRead Presets::readFile(const QString& path, bool isLast, const Pres
         // Another format's file never carries this user's mark.
         read.held = holdPrograms(read.show);
         result.installed = std::move(formatRead.installed);
+        result.othersFile = formatRead.othersFile;
     } else {
         if (isBundlePath(path)) {
             bundled = readBundle(path);
             text = bundled;
         } else {
-            bytes = readBoundedFile(path, kMaxPresetBytes);
+            bytes = readBoundedFile(path, kMaxPresetBytes, &result.othersFile);
             text = std::string_view(bytes.constData(), std::size_t(bytes.size()));
         }
         read = readPresetText(path, text, isLast);
@@ -188,8 +190,10 @@ void Presets::openBeside(const QString& path, bool isLast, Opened done, const Ca
     });
 }
 
-PresetOpened Presets::install(const QString& path, bool isLast, FileRead file, const Caller& opener)
+PresetOpened Presets::install(const QString& path, bool isLast, FileRead file, const Caller& reader)
 {
+    // What another account's file sets is that account's, whoever opened it.
+    const Caller opener = fileSetter(reader, file.othersFile);
     ReadPreset& read = file.read;
     if (read.held.total() > 0 && trustedFile(store_, file.fingerprint))
         releasePrograms(read.show);
@@ -223,8 +227,11 @@ PresetOpened Presets::install(const QString& path, bool isLast, FileRead file, c
         show.unsaved = false;
     }
     replaceState(std::move(show));
-    if (file.installed)
+    if (file.installed) {
+        // The settings the file carries are asked by its opener.
+        const Store::Asking asking(store_, opener);
         file.installed();
+    }
     store_.writeSetters.recordNew(placesBefore, writtenPlaces(store_.settings, store_.state), opener);
     heldFingerprint_ = read.held.total() > 0 ? file.fingerprint : std::string();
     heldFileName_ = QFileInfo(path).fileName().toStdString();

@@ -19,6 +19,7 @@ enum class SettingsRead {
     Missing,   // no file: the defaults
     Restored,  // the file unusable, kept as path + ".bad": the last good copy's settings
     Failed,    // unusable and no good copy: the defaults with the servers held off
+    Mended,    // values of the wrong kind, the file kept as path + ".bad": those from the good copy
 };
 
 // The copy of settings.json kept beside it (path + ".good"): the last file

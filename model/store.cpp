@@ -5,11 +5,13 @@
 #include "model/input_reference.h"
 #include "model/text.h"
 #include "model/production_defaults.h"
+#include "model/settings_judge.h"
 
 #include <QThreadPool>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <utility>
 
 namespace kvn {
 
@@ -47,10 +49,33 @@ void Store::patch(const std::function<void(ProductionState&)>& edit, bool struct
     scheduleChanged();
 }
 
-void Store::patchSettings(const std::function<void(AppSettings&)>& edit)
+std::vector<std::string> Store::patchSettings(const std::function<void(AppSettings&)>& edit)
+{
+    return patchSettings(edit, asker_);
+}
+
+std::vector<std::string> Store::patchSettings(const std::function<void(AppSettings&)>& edit, const Caller& asker)
 {
     const WebSettings web = settings.web;
-    edit(settings);
+    std::vector<std::string> left;
+    if (mayChangeGuardedSettings(asker)) {
+        edit(settings);
+        // A password set again, whatever its value, is known again; unless
+        // the edit brought a password that did not open with it (an import).
+        if (settings.web.password != web.password && settings.web.unopenedPassword == web.unopenedPassword)
+            settings.web.unopenedPassword.clear();
+    } else {
+        const GuardedSettings before(settings);
+        try {
+            edit(settings);
+        } catch (...) {
+            before.keepIn(settings);
+            throw;
+        }
+        left = before.keepIn(settings);
+        if (!left.empty())
+            qWarning("settings: %s", leftAsTheyAre(left).c_str());
+    }
     // Servers held off after a start without usable settings come back
     // once their settings are set again.
     if (settings.web != web && serversHeld(settings))
@@ -61,7 +86,12 @@ void Store::patchSettings(const std::function<void(AppSettings&)>& edit)
     // Not restarted: a burst of edits is written once, the delay after its first.
     if (!saveTimer_.isActive())
         saveTimer_.start();
+    return left;
 }
+
+Store::Asking::Asking(Store& store, const Caller& asker) : store_(store), outer_(std::exchange(store.asker_, asker)) {}
+
+Store::Asking::~Asking() { store_.asker_ = outer_; }
 
 void Store::touch() { scheduleChanged(); }
 

@@ -15,7 +15,9 @@
 #include <memory>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class QThreadPool;
 
@@ -61,7 +63,28 @@ public:
     // Runs `edit` on the settings, emits settingsChanged before returning and
     // saves settings.json once, the save delay after the first of a burst,
     // on the store's writer thread (a copy of the settings as they are then).
-    void patchSettings(const std::function<void(AppSettings&)>& edit);
+    // Asked by the caller of the innermost Asking that stands (none: this
+    // user's window): a caller from elsewhere changes none of the settings
+    // that decide who may call or where files go (model/settings_judge.h),
+    // which stay as they were, named in the log.
+    // Returns the guarded settings it left as they were, by name.
+    std::vector<std::string> patchSettings(const std::function<void(AppSettings&)>& edit);
+    // The same asked by `asker`.
+    std::vector<std::string> patchSettings(const std::function<void(AppSettings&)>& edit, const Caller& asker);
+    // While one stands, the settings patches on this store are asked by
+    // `asker` (Engine::execute around a call from outside, an open around
+    // the settings a preset carries). Scopes nest.
+    class Asking {
+    public:
+        Asking(Store& store, const Caller& asker);
+        ~Asking();
+        Asking(const Asking&) = delete;
+        Asking& operator=(const Asking&) = delete;
+
+    private:
+        Store& store_;
+        Caller outer_;
+    };
     // Announces a change made outside the two records.
     void touch();
 
@@ -115,6 +138,7 @@ private:
     void saveBeside();
 
     QString settingsNotice_;
+    Caller asker_;  // of the innermost Asking
     bool changedPending_ = false;
     std::uint64_t revision_ = 0;
     std::uint64_t serial_ = 0;

@@ -423,6 +423,14 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
         return settings.allowLocal && localClientIsThisUser(request.remote_addr, request.remote_port,
                                                             request.local_addr, request.local_port);
     };
+    // A password that did not open is not known, which is never none: only
+    // this user's own program gets in until it is set again.
+    if (settings.passwordLost() &&
+        !localClientIsThisUser(request.remote_addr, request.remote_port, request.local_addr, request.local_port)) {
+        response.set_header("WWW-Authenticate", std::string(kBasicChallenge));
+        reply(response, 401, "Unauthorized");
+        return;
+    }
     if (!settings.password.empty() && !loginWaived(settings, path, thisUsersProcess()) &&
         !loggedIn(request, response, settings))
         return;

@@ -1,7 +1,9 @@
 #include "remote/tcp_api.h"
 
+#include "app/call_gate.h"
 #include "model/beside_gui.h"
 #include "model/function_call.h"
+#include "model/store.h"
 #include "remote/api_backend.h"
 #include "remote/api_function.h"
 #include "remote/http_access.h"
@@ -450,6 +452,14 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
     Client& client = clients_[socket];
     if (!client.socket)
         client.socket = socket;
+    // While the web password is lost no login can be checked: only this
+    // user's own programs are answered.
+    if (command != QLatin1String("QUIT"))
+        if (const std::optional<std::string> refused = lostPasswordRefusal(
+                Caller{.origin = CallOrigin::Tcp, .thisUser = client.thisUser}, Store::instance().settings)) {
+            send(socket, line(command + QStringLiteral(" ER ") + fromStd(*refused)));
+            return;
+        }
 
     if (command == QLatin1String("FUNCTION")) {
         const qsizetype split = argument.indexOf(QLatin1Char(' '));

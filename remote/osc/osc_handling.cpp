@@ -9,7 +9,10 @@
 #include "app/call_gate.h"
 #include "engine/engine.h"
 #include "model/api_error.h"
+#include "model/later_reply.h"
 #include "model/store.h"
+
+#include <QPointer>
 
 namespace kvn {
 
@@ -65,6 +68,13 @@ void OscServer::dispatch(const std::string& address, const std::vector<OscArg>& 
     }
 }
 
+void OscServer::tellLater(const std::string& address, const QHostAddress& sender, quint16 port, const std::string& text)
+{
+    logError(senderText(sender, port), QString::fromStdString(address), QString::fromStdString(text));
+    if (port != 0)
+        sendTo({sender, port}, {"/kvn/error", {OscArg{'s', 0, 0, address}, OscArg{'s', 0, 0, text}}});
+}
+
 void OscServer::dispatchOrThrow(const std::string& address, const std::vector<OscArg>& args,
                                 const QHostAddress& sender, quint16 port)
 {
@@ -73,9 +83,18 @@ void OscServer::dispatchOrThrow(const std::string& address, const std::vector<Os
     switch (request.kind) {
     case Kind::Nothing:
         return;
-    case Kind::Call:
+    case Kind::Call: {
+        // A call that answers later (a file read beside the GUI thread)
+        // tells its failure, or what it left undone, as a failure is told.
+        LaterScope scope;
         Engine::instance().execute(*request.call, callerOf(sender));
+        if (const std::shared_ptr<LaterReply>& later = scope.reply())
+            later->then([server = QPointer<OscServer>(this), address, sender, port](const LaterReply::Outcome& outcome) {
+                if (server && (!outcome.ok || outcome.notice))
+                    server->tellLater(address, sender, port, outcome.text);
+            });
         return;
+    }
     case Kind::State: {
         if (!dumpAllowed({sender, port}))
             throw ApiError("State requested too often");

@@ -159,6 +159,8 @@ std::optional<QString> OscServer::senderRefusal(const QHostAddress& sender) cons
             .arg(sender.toString());
     if (const std::optional<std::string> refused = peerRefusal(callerOf(sender), Store::instance().settings))
         return QString::fromStdString(*refused);
+    if (const std::optional<std::string> refused = lostPasswordRefusal(callerOf(sender), Store::instance().settings))
+        return QString::fromStdString(*refused);
     return std::nullopt;
 }
 

@@ -128,6 +128,9 @@ private:
     // The call gate's caller for a sender, and why its datagrams are dropped.
     Caller callerOf(const QHostAddress& sender) const;
     std::optional<QString> senderRefusal(const QHostAddress& sender) const;
+    // What a call that answered later failed with or left undone: an error
+    // entry and, to a sender with a port, "/kvn/error".
+    void tellLater(const std::string& address, const QHostAddress& sender, quint16 port, const std::string& text);
     // The address space's own cases; throw kvn::ApiError.
     void dispatchOrThrow(const std::string& address, const std::vector<OscArg>& args, const QHostAddress& sender,
                          quint16 port);

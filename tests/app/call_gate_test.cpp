@@ -145,6 +145,38 @@ TEST_F(CallGate, LoginAndLanRulesOfTheNetworkWaysIn)
     }
 }
 
+// A web password that did not open is no password: every way in from past
+// this user is refused, however it would log in, and this user's own
+// program and the show's own controls still call.
+TEST_F(CallGate, ALostPasswordLetsInOnlyThisUser)
+{
+    settings.web.password.clear();
+    settings.web.unopenedPassword = "kvnseal1:AAAA";
+    const std::string lost = "Unauthorized: the web password does not open for this user; only this computer's "
+                             "user may call until it is set again";
+    const struct {
+        Caller caller;
+        std::string expected;
+    } cases[] = {
+        {{.origin = CallOrigin::Http, .peer = "10.77.0.2"}, lost},
+        {{.origin = CallOrigin::WebPage, .peer = "10.77.0.2"}, lost},
+        {{.origin = CallOrigin::Tcp, .peer = "10.77.0.2"}, lost},
+        {{.origin = CallOrigin::Tcp, .peer = "127.0.0.1"}, lost},  // another account on loopback
+        {{.origin = CallOrigin::Osc, .peer = "10.77.0.2", .peerListed = true}, lost},
+        {{.origin = CallOrigin::Http, .peer = "127.0.0.1", .thisUser = true}, "runs"},
+        {{.origin = CallOrigin::Tcp, .peer = "127.0.0.1", .thisUser = true}, "runs"},
+        {{.origin = CallOrigin::Macro}, "runs"},
+        {{.origin = CallOrigin::Local}, "runs"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(callRefusal(makeFunctionCall("Cut"), c.caller, settings).value_or("runs"), c.expected)
+            << callOriginName(c.caller.origin) << " " << c.caller.peer;
+        EXPECT_EQ(lostPasswordRefusal(c.caller, settings).value_or("runs"), c.expected);
+    }
+    settings.web.password = "set again";
+    EXPECT_EQ(lostPasswordRefusal(cases[0].caller, settings), std::nullopt);
+}
+
 // A file or page in a private folder is refused to the ways in that reach
 // past this user, however the caller writes it, and a file they would have
 // written anywhere but in the recording folder, a chosen folder or the

@@ -1,8 +1,8 @@
 # Sourced by the peer scripts of the runs whose controller on the LAN
 # (lan_tcp_caller.py, in the run's network namespace) calls the TCP API:
 #   lan_tcp_caller_peer start|stop        (in WORK)
-# start reserves the program's web and TCP ports (WORK/test-peers.json:
-# {"web": …, "tcp": …}) and starts the caller; stop ends it.
+# start reserves the program's web, TCP and OSC ports (WORK/test-peers.json:
+# {"web": …, "tcp": …, "osc": …}) and starts the caller; stop ends it.
 lan_tcp_caller_peer() {
     local work here
     work=$(pwd)
@@ -13,10 +13,10 @@ lan_tcp_caller_peer() {
         return 0
     fi
     . "$here/free_port.sh"
-    local web tcp
-    read -r web tcp <<<"$(free_ports 2)"
-    echo "{\"web\": $web, \"tcp\": $tcp}" >"$work/test-peers.json"
+    local web tcp osc
+    read -r web tcp osc <<<"$(free_ports 3)"
+    echo "{\"web\": $web, \"tcp\": $tcp, \"osc\": $osc}" >"$work/test-peers.json"
     rm -f "$work"/lan-ask-* "$work"/lan-answer-*
     client_peer_start "$work" /usr/bin/python3 "$here/lan_tcp_caller.py" "$tcp" "$work"
-    echo "web on $web, tcp on $tcp; the LAN caller answers lan-ask-<n>"
+    echo "web on $web, tcp on $tcp, osc on $osc; the LAN caller answers lan-ask-<n>"
 }

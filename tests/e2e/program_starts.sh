@@ -1,6 +1,22 @@
 # Sourced by the scripts that start the program several times themselves
-# (settings_damaged.sh, quit_browser.sh): an X server of their own, and one
-# start in a folder of its own.
+# (settings_damaged.sh, settings_shapes.sh, quit_browser.sh): an X server
+# of their own, one start in a folder of its own, and the judges of a
+# start's servers.
+
+# begin_starts <name> <kavren> <work>: `kavren` and `work` set, a fresh
+# work folder as the current one, the X server up (ended at exit), and
+# `fail <text>` counting each failure in `failures` as "<name>: <case>:
+# <text>" (`case` the start's own). For a script's start.
+begin_starts() {
+    starts_name=$1
+    kavren=${2:?program}
+    work=${3:?work folder}
+    fresh_work "$work"
+    failures=0
+    start_display || { echo "$starts_name: Xvfb did not start"; exit 1; }
+    trap 'kill $xvfb 2>/dev/null' EXIT
+}
+fail() { echo "$starts_name: ${case:-}: $*"; failures=$((failures + 1)); }
 
 # fresh_work <work> [folder…]: <work> made anew, with the folders below it
 # given, and the shell in it.
@@ -68,4 +84,64 @@ wait_logged() {
     kill -KILL $program 2>/dev/null
     wait $program 2>/dev/null
     return 1
+}
+
+# The judges of a start's servers (settings_damaged.sh, settings_shapes.sh);
+# each calls the script's `fail <text>` for what it finds wrong.
+
+# listening <pid>: the TCP ports that process listens on, one a line.
+listening() { ss -Hltnp | grep -F "pid=$1," | awk '{ n = split($4, a, ":"); print a[n] }' | sort -u; }
+
+# servers_held <dir> <port>...: the call server says it is held once the
+# web and TCP servers are (or are not) up; then none of the ports, nor the
+# default ones, may listen.
+servers_held() {
+    local dir=$1 port ports
+    shift
+    for _ in $(seq 1 300); do
+        grep -q "the call server is off" "$dir/errors.txt" "$dir/data/logs/kavren.log" 2>/dev/null && break
+        sleep 0.1
+    done
+    grep -q "the call server is off" "$dir/errors.txt" "$dir/data/logs/kavren.log" 2>/dev/null ||
+        fail "the call server does not say it is held"
+    ports=$(listening $program)
+    for port in "$@" 8088 8099 8089; do
+        echo "$ports" | grep -qx "$port" && fail "listens on $port"
+    done
+}
+
+# servers_up <web> <tcp> <call>: the three listen once the call server does,
+# none of the default ports does, and /api answers on the web port.
+servers_up() {
+    local port ports answer
+    for _ in $(seq 1 300); do
+        listening $program | grep -qx "$3" && break
+        sleep 0.1
+    done
+    ports=$(listening $program)
+    for port in "$@"; do
+        echo "$ports" | grep -qx "$port" || fail "not listening on its configured port $port (it listens on: $(echo $ports))"
+    done
+    for port in 8088 8099 8089; do
+        echo "$ports" | grep -qx "$port" && fail "listens on the default port $port"
+    done
+    answer=$(curl -s -m 20 "http://127.0.0.1:$1/api")
+    [[ $answer == "<vmix>"* ]] || fail "/api on $1 answered: ${answer:0:200}"
+}
+
+# run_ends <dir>: tells the start's script its judge is done (the file
+# "judged"), then the program must end within 60 s with exit code 0 and
+# the script's "[eval] ok".
+run_ends() {
+    local status
+    touch "$1/judged"
+    for _ in $(seq 1 600); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
+    if kill -0 $program 2>/dev/null; then
+        kill -KILL $program
+        fail "no end within 60 s of its judge"
+    fi
+    wait $program
+    status=$?
+    [ "$status" = 0 ] || fail "exit code $status"
+    grep -q "^\[eval\] ok" "$1/output.txt" || fail "the script failed: $(grep "^\[eval\]" "$1/output.txt")"
 }

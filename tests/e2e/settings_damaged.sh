@@ -17,22 +17,10 @@
 # listening, neither on the configured ports nor on 8088, 8099 or 8089,
 # and say so. Every case ends with exit code 0 after its judge.
 set -u
-kavren=${1:?program}
-work=${2:?work folder}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/free_port.sh"
 . "$here/program_starts.sh"
-rm -rf "$work"
-mkdir -p "$work"
-cd "$work" || exit 1
-failures=0
-fail() { echo "settings_damaged: $case: $*"; failures=$((failures + 1)); }
-
-start_display || { echo "settings_damaged: Xvfb did not start"; exit 1; }
-trap 'kill $xvfb 2>/dev/null' EXIT
-
-# The ports the program's process listens on (TCP), one a line.
-listening() { ss -Hltnp | grep -F "pid=$1," | awk '{ n = split($4, a, ":"); print a[n] }' | sort -u; }
+begin_starts settings_damaged "$@"
 
 # settings <web> <tcp> <call> <title>: the settings of every case, with the
 # shortcut's title as its JSON text spells it.
@@ -90,34 +78,11 @@ for case in byte surrogate folder fifo none; do
     echo "$case: started in $(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }') s"
     line=$(grep -m1 "^\[log\] settings " "$dir/output.txt")
     if [ "$case" = none ]; then
-        # The call server says it is held once the web and TCP servers are
-        # (or are not) up: then nothing of the six may listen.
-        for _ in $(seq 1 300); do
-            grep -q "the call server is off" "$dir/errors.txt" "$data/logs/kavren.log" 2>/dev/null && break
-            sleep 0.1
-        done
-        grep -q "the call server is off" "$dir/errors.txt" "$data/logs/kavren.log" 2>/dev/null ||
-            fail "the call server does not say it is held"
-        ports=$(listening $program)
-        for port in $web $tcp $call 8088 8099 8089; do
-            echo "$ports" | grep -qx "$port" && fail "listens on $port"
-        done
+        servers_held "$dir" $web $tcp $call
         echo "$line" | grep -qF '"web":false' && echo "$line" | grep -qF '"tcp":false' ||
             fail "the servers are not off in the settings: $line"
     else
-        for _ in $(seq 1 300); do
-            listening $program | grep -qx "$call" && break
-            sleep 0.1
-        done
-        ports=$(listening $program)
-        for port in $web $tcp $call; do
-            echo "$ports" | grep -qx "$port" || fail "not listening on its configured port $port (it listens on: $(echo $ports))"
-        done
-        for port in 8088 8099 8089; do
-            echo "$ports" | grep -qx "$port" && fail "listens on the default port $port"
-        done
-        answer=$(curl -s -m 20 "http://127.0.0.1:$web/api")
-        [[ $answer == "<vmix>"* ]] || fail "/api on $web answered: ${answer:0:200}"
+        servers_up $web $tcp $call
         echo "$line" | grep -qF '"macros":["Opening"]' || fail "the macro is lost: $line"
         expected="F5 Cut Cut it"
         [[ $case == byte || $case == surrogate ]] && expected=$'F5 Cut Cut \xef\xbf\xbd it'
@@ -133,16 +98,7 @@ for case in byte surrogate folder fifo none; do
         ;;
     none) [ -p "$data/settings.json.bad" ] || fail "the pipe is not kept aside" ;;
     esac
-    touch "$dir/judged"
-    for _ in $(seq 1 600); do kill -0 $program 2>/dev/null || break; sleep 0.1; done
-    if kill -0 $program 2>/dev/null; then
-        kill -KILL $program
-        fail "no end within 60 s of its judge"
-    fi
-    wait $program
-    status=$?
-    [ "$status" = 0 ] || fail "exit code $status"
-    grep -q "^\[eval\] ok" "$dir/output.txt" || fail "the script failed: $(grep "^\[eval\]" "$dir/output.txt")"
+    run_ends "$dir"
     # A start after a repair or a restore reads a clean file.
     if [ "$case" != none ]; then
         python3 -c 'import json, sys; json.load(open(sys.argv[1]))' "$data/settings.json" 2>/dev/null ||

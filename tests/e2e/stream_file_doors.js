@@ -8,9 +8,10 @@
 // into the recording folder writes there, but once another account points
 // the link on its way at ~/.ssh, StartStreaming is refused, from the LAN
 // and from the operator's window alike; a preset it opens whose stream
-// goes into ~/.config/autostart, and a settings file it imports that moves
-// the recording folder into ~/.ssh, set what they carry, and starting the
-// stream or the recording is refused. No file appears in those folders.
+// goes into ~/.config/autostart sets what it carries, and starting the
+// stream is refused; a settings file it imports that would move the
+// recording folder into ~/.ssh leaves it, and says so. No file appears in
+// those folders.
 var ports = JSON.parse(kvn.readFile("test-peers.json"));
 var work = kvn.readFile("work-folder.txt");
 var home = work + "/home";
@@ -75,19 +76,18 @@ expectEqual(lan(call("StartStreaming", "0")), "FUNCTION ER " + privateWrite(home
 expectEqual(kvn.exec("StartStreaming", "", "0"), privateWrite(home + "/.config/autostart/s2.desktop"),
             "the preset's stream started in the window");
 
-// A settings file the LAN imports: the recording folder it sets is the LAN's.
+// A settings file the LAN imports moves no recording folder: only this
+// machine's user does.
 expectEqual(kvn.exec("VmixExportSettings", "", work + "/import/base.config"), "", "the operator's settings exported");
 var storage = /(<setting name="StoragePath"[^>]*>\s*<value)[^<]*(<\/value>|\/>)/;
 var exported = kvn.readFile("import/base.config");
 expectTrue(storage.test(exported), "the storage path in the export");
 expectTrue(kvn.writeFile("import/elsewhere.config", exported.replace(storage, "$1>" + home + "/.ssh/recs</value>")),
            "the settings file the LAN brings");
-expectEqual(lan(call("VmixImportSettings", work + "/import/elsewhere.config")), ok, "imported from the LAN");
-expectEqual(JSON.parse(kvn.settings()).recording.folder, home + "/.ssh/recs", "the recording folder it set");
-expectEqual(lan(call("StartRecording")), "FUNCTION ER " + privateWrite(home + "/.ssh/recs"), "recording started from the LAN");
-expectEqual(kvn.exec("StartRecording"), privateWrite(home + "/.ssh/recs"), "recording started in the window");
-expectEqual(lan(call("Snapshot", "still.png")), "FUNCTION ER " + privateWrite(home + "/.ssh/recs/still.png"),
-            "a still into it");
+expectEqual(lan(call("VmixImportSettings", work + "/import/elsewhere.config")),
+            "FUNCTION OK VmixImportSettings: 1 setting left as it is (only this machine's user may change it): " +
+            "StoragePath", "imported from the LAN");
+expectEqual(JSON.parse(kvn.settings()).recording.folder, recordings, "the recording folder as it was");
 expectTrue(kvn.hook("stateXml", "").indexOf(">False</recording>") >= 0, "nothing records");
 nothingWritten("at the end");
 "stream file doors ok";

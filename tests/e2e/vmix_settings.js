@@ -39,7 +39,8 @@ expectEqual(api("VmixExportSettings", "foreign-out.config"), done, "exporting th
 // Bad input: the file's own messages, and nothing but .config is written.
 expectEqual(api("VmixImportSettings", "none.config"), "500 Unable to open " + work + "/none.config", "a missing file");
 expectEqual(api("VmixImportSettings", "work-folder.txt"),
-            "500 Not a vMix settings file (no vMix.My.MySettings section)", "a file of another kind");
+            "500 Not a vMix settings file: " + work + "/work-folder.txt is not well-formed XML (Start tag expected.)",
+            "a file of another kind");
 expectEqual(api("VmixExportSettings", "work-folder.txt"),
             "500 VmixExportSettings writes only .config files", "a path of another kind");
 expectEqual(kvn.readFile("work-folder.txt"), work, "the other file is untouched");

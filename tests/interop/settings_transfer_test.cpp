@@ -22,6 +22,12 @@ QByteArray entry(const char* name, const char* value, const char* kind = "String
            "\r\n            </setting>\r\n";
 }
 
+// The vendor's document around `entries`, as its files hold them.
+QByteArray document(const QByteArray& entries) {
+    return "<configuration>\r\n<userSettings>\r\n<vMix.My.MySettings>\r\n" + entries +
+           "</vMix.My.MySettings>\r\n</userSettings>\r\n</configuration>\r\n";
+}
+
 QByteArray smallConfig(bool bom) {
     QByteArray text = bom ? QByteArray("\xEF\xBB\xBF") : QByteArray();
     text += "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<configuration>\r\n    <userSettings>\r\n        <vMix.My.MySettings>\r\n";
@@ -115,15 +121,13 @@ TEST(SettingsTransfer, BadFilesAndNotes) {
     const QString none = dir.filePath("none.config");
     EXPECT_EQ(errorOf([&] { importSettings(none, settings); }), "Unable to open " + none.toStdString());
     const QString other = dir.filePath("other.config");
-    write(other, "<configuration><appSettings /></configuration>");
-    EXPECT_EQ(errorOf([&] { importSettings(other, settings); }), "Not a vMix settings file (no vMix.My.MySettings section)");
-    write(other, "<vMix.My.MySettings><setting serializeAs=\"String\" name=\"A\"><value>1</value></setting>"
-                 "<setting name=\"B\" serializeAs=\"String\"><value>1</setting></vMix.My.MySettings>");
+    write(other, document("<setting serializeAs=\"String\" name=\"A\"><value>1</value></setting>"
+                          "<setting name=\"B\"  serializeAs=\"String\"><value>1</value></setting>"));
     EXPECT_EQ(errorOf([&] { importSettings(other, settings); }), "No settings found in the vMix settings file");
 
-    write(other, "<vMix.My.MySettings>" + entry("StoragePath", "<value>C:\\Rec</value>") +
-                     entry("AudioRendererMaster", "<value>Speakers (Realtek)</value>") +
-                     entry("AudioRendererHeadphones", "<value>None</value>") + "</vMix.My.MySettings>");
+    write(other, document(entry("StoragePath", "<value>C:\\Rec</value>") +
+                          entry("AudioRendererMaster", "<value>Speakers (Realtek)</value>") +
+                          entry("AudioRendererHeadphones", "<value>None</value>")));
     Report report;
     const std::string folder = settings.recording.folder;
     importSettings(other, settings, &report);
@@ -149,10 +153,9 @@ TEST(SettingsTransfer, TransitionSlotsAndCompoundValues) {
     const QByteArray effects =
         "<value>&lt;cmdFade.TransitionEffect&gt;2&lt;/cmdFade.TransitionEffect&gt;&lt;cmdFade.Duration&gt;750&lt;/cmdFade.Duration&gt;"
         "&lt;cmdFade.Stinger&gt;0&lt;/cmdFade.Stinger&gt;&lt;cmdMixFade.Duration&gt;5&lt;/cmdMixFade.Duration&gt;</value>";
-    QByteArray text = "<vMix.My.MySettings>\r\n" + entry("EffectSettings", effects.constData()) +
-                      entry("AlertsXML", "<value>&lt;VolumeLevel&gt;0.5</value>") +
-                      entry("ShortcutsXML", "<value>&lt;ArrayOfShortcut&gt;&lt;Shortcut&gt;&lt;Key&gt;F1&lt;/Key&gt;&lt;/Shortcut&gt;&lt;/ArrayOfShortcut&gt;</value>") +
-                      "</vMix.My.MySettings>\r\n";
+    QByteArray text = document(entry("EffectSettings", effects.constData()) +
+                               entry("AlertsXML", "<value>&lt;VolumeLevel&gt;0.5</value>") +
+                               entry("ShortcutsXML", "<value>&lt;ArrayOfShortcut&gt;&lt;Shortcut&gt;&lt;Key&gt;F1&lt;/Key&gt;&lt;/Shortcut&gt;&lt;/ArrayOfShortcut&gt;</value>"));
     write(in, text);
     AppSettings settings;
     settings.alerts.volumeDb = -3;
@@ -175,4 +178,52 @@ TEST(SettingsTransfer, TransitionSlotsAndCompoundValues) {
     EXPECT_EQ(readAll(out), expected);
     exportSettings(out, settings);
     EXPECT_EQ(readAll(out), text) << "without slots EffectSettings stays";
+}
+
+// Only the vendor's settings document is read as one: entries a caller
+// placed inside another file (an as-run export, a preset, a list) are text
+// of that file, wherever they stand in it.
+TEST(SettingsTransfer, OnlyTheSettingsDocumentIsRead) {
+    QTemporaryDir dir;
+    const QByteArray entries = entry("WebServerPassword", "<value>x</value>") + entry("WebServerLANOnly", "<value>False</value>");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::string why;
+    } cases[] = {
+        {"marker.edl", "TITLE: Markers\r\n001  AX V C 00:00:01:00\r\n* " + document(entries), " is not well-formed XML"},
+        {"preset.vmix", "<XML><Version>9</Version>" + document(entries) + "</XML>", " has the root element <XML>, not <configuration>"},
+        {"other.config", "<configuration><appSettings>" + entries + "</appSettings></configuration>",
+         " has no vMix.My.MySettings section in its userSettings"},
+        {"deeper.config", "<configuration><userSettings><x>" + entries + "</x></userSettings></configuration>",
+         " has no vMix.My.MySettings section in its userSettings"},
+        {"cut.config", document(entries).chopped(20), " is not well-formed XML"},
+        {"second.config", document(entries) + "<configuration />", " is not well-formed XML"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        write(path, c.bytes);
+        AppSettings settings;
+        const std::string error = errorOf([&] { importSettings(path, settings); });
+        EXPECT_EQ(error.rfind("Not a vMix settings file: " + path.toStdString() + c.why, 0), 0u) << c.name << ": " << error;
+        EXPECT_EQ(settings, AppSettings()) << c.name;
+    }
+}
+
+// What the judge of the settings is told: the vendor settings whose rules
+// changed a guarded setting, each once and in table order, and whose file
+// it is.
+TEST(SettingsTransfer, ImportNamesTheGuardedSettingsItChanged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("guarded.config");
+    write(path, document(entry("WebServerPort", "<value>9000</value>") + entry("StoragePath", "<value>/srv/rec</value>") +
+                         entry("WebServerPassword", "<value>x</value>") + entry("Theme", "<value>Light</value>") +
+                         entry("WebServerLANOnly", "<value>True</value>") + entry("APISecurityEnabled", "<value>False</value>")));
+    AppSettings settings;
+    ImportFacts facts;
+    importSettings(path, settings, nullptr, nullptr, &facts);
+    EXPECT_EQ(facts.guarded, (std::vector<std::string>{"StoragePath", "WebServerPassword", "APISecurityEnabled"}))
+        << "WebServerLANOnly is as the settings have it already; the port and the theme are no guarded settings";
+    EXPECT_FALSE(facts.othersFile);
+    EXPECT_EQ(settings.web.port, 9000);
 }

@@ -92,7 +92,8 @@ TEST(ShortcutFiles, BadTemplates) {
     EXPECT_EQ(errorOf(files.write("p.vmix", "<XML><Version>9</Version></XML>")), "No vMix shortcuts found in this file");
     EXPECT_EQ(errorOf(files.dir.filePath("gone.xml")).rfind("Unable to open ", 0), 0u);
     // A settings file in capitals is still one (and this one is not).
-    EXPECT_EQ(errorOf(files.write("U.CONFIG", "<configuration />")), "Not a vMix settings file (no vMix.My.MySettings section)");
+    const QString upper = files.write("U.CONFIG", "<configuration />");
+    EXPECT_EQ(errorOf(upper), "Not a vMix settings file: " + upper.toStdString() + " has no vMix.My.MySettings section in its userSettings");
 }
 
 // Bound to the store's show, or (as a worker reads it) to a copy of its

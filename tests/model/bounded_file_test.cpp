@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kvn {
 
@@ -51,6 +52,32 @@ TEST(BoundedFile, ReadsAPlainFileUpToItsCapAndNothingElse)
         EXPECT_EQ(boundedFileAllowed(c.path, c.cap), false) << c.path.toStdString();
     }
     EXPECT_THROW(readBoundedFile(ten, 9), std::runtime_error);
+}
+
+// Whose bytes a file's are, judged on the descriptor read: another user's
+// file, or one any user may write, may be another account's.
+TEST(BoundedFile, SaysWhenTheFileMayBeAnotherAccounts)
+{
+    QTemporaryDir dir;
+    const QString own = write(dir, "own", "mine");
+    bool others = true;
+    EXPECT_EQ(readBoundedFile(own, 10, &others), "mine");
+    EXPECT_FALSE(others);
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0646), 0);
+    readBoundedFile(own, 10, &others);
+    EXPECT_TRUE(others) << "any user may write it";
+    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0664), 0);
+    EXPECT_TRUE(tryReadBoundedFile(own, 10, nullptr, &others));
+    EXPECT_FALSE(others) << "its group may write it: the user's own group";
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's file needs root to make";
+    const QString theirs = write(dir, "theirs", "yours");
+    ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 4242, 4242), 0);
+    readBoundedFile(theirs, 10, &others);
+    EXPECT_TRUE(others);
+    ASSERT_EQ(::chown(QFile::encodeName(own).constData(), ::geteuid(), 4242), 0);
+    readBoundedFile(own, 10, &others);
+    EXPECT_TRUE(others) << "another group may write it";
 }
 
 TEST(BoundedFile, CapTexts)

@@ -113,7 +113,9 @@ TEST(SettingsFile, AnotherUsersSecretsReadAsEmpty)
     AppSettings rest = s;
     rest.web.password = rest.web.callToken = rest.streaming.profiles[0].destinations[0].key =
         rest.streaming.profiles[0].destinations[3].password = rest.outputs.slots[5].srtSettings.passphrase = "";
+    rest.web.unopenedPassword = back.web.unopenedPassword;
     EXPECT_EQ(back, rest);
+    EXPECT_TRUE(back.web.passwordLost()) << "a password that does not open is no empty password";
     EXPECT_TRUE(log.text().contains("web.password"));
     expectNoSecretIn(log.text());
 }
@@ -130,10 +132,30 @@ TEST(SettingsFile, DamagedSealedValueReadsAsEmpty)
     test::writeBytes(path, QByteArray::fromStdString(dumpJson(doc, 2)));
 
     AppSettings back;
-    ASSERT_EQ(readSettingsFile(path, test::kDocuments, back), SettingsRead::Loaded);
+    QString notice;
+    ASSERT_EQ(readSettingsFile(path, test::kDocuments, back, &notice), SettingsRead::Loaded);
     EXPECT_EQ(back.web.password, "");
     EXPECT_EQ(back.web.callToken, "");
     EXPECT_EQ(back.streaming.profiles[0].destinations[0].key, kSecrets[2]);
+
+    // The password is lost, not none: the lock is kept, written back as it
+    // came, and said at the start.
+    EXPECT_TRUE(back.web.passwordLost());
+    EXPECT_EQ(back.web.unopenedPassword, sealed);
+    EXPECT_TRUE(notice.contains("web password does not open") && notice.contains("until it is set again"))
+        << notice.toStdString();
+    ASSERT_TRUE(writeSettingsFile(path, back));
+    EXPECT_EQ(parseJson(test::fileBytes(path).toStdString())["web"]["password"], sealed);
+    AppSettings again;
+    readSettingsFile(path, test::kDocuments, again);
+    EXPECT_TRUE(again.web.passwordLost()) << "the next start is locked too";
+    again.web.password = "set again";
+    again.web.unopenedPassword.clear();
+    ASSERT_TRUE(writeSettingsFile(path, again));
+    AppSettings set;
+    readSettingsFile(path, test::kDocuments, set);
+    EXPECT_EQ(set.web.password, "set again");
+    EXPECT_FALSE(set.web.passwordLost());
 }
 
 namespace {
@@ -322,21 +344,140 @@ TEST(SettingsFile, UnusableFilesWithoutAGoodCopyHoldTheServers)
     }
 }
 
-TEST(SettingsFile, MissingAndNonObjectFiles)
+TEST(SettingsFile, MissingFile)
 {
     const QString folder = test::freshFolder("missing");
     AppSettings s;
     EXPECT_EQ(readSettingsFile(folder + "/settings.json", test::kDocuments, s), SettingsRead::Missing);
     EXPECT_EQ(s.external.outputs[0].videoStreaming, true);  // a first start's defaults
+}
 
-    // Valid JSON that is not an object reads as {}: constructor values, nothing kept aside.
-    test::writeBytes(folder + "/settings.json", "[1, 2]");
-    test::LoggedLines log;
-    ASSERT_EQ(readSettingsFile(folder + "/settings.json", test::kDocuments, s), SettingsRead::Loaded);
-    EXPECT_EQ(s, test::loadSettings("{}"));
-    EXPECT_FALSE(QFileInfo::exists(folder + "/settings.json.bad"));
-    EXPECT_TRUE(log.text().isEmpty());
-    EXPECT_EQ(test::fileBytes(goodSettingsCopy(folder + "/settings.json")), "[1, 2]");
+namespace {
+
+// Valid JSON that is no settings document, and what the notice names of it.
+const struct {
+    const char* text;
+    const char* named;
+} kNoSettings[] = {
+    {"null", "its JSON is null"},
+    {"[]", "its JSON is an array"},
+    {"[1, 2]", "its JSON is an array"},
+    {"5", "its JSON is a plain value"},
+    {R"("settings")", "its JSON is a text"},
+    {"{}", "it holds none of the settings"},
+    {R"({"foo": 1})", "it holds none of the settings"},
+    {R"({"web": 5})", "in their kind: web"},
+    {R"({"web": [], "display": "x", "foo": {}})", "in their kind: display, web"},
+};
+
+}  // namespace
+
+// A document of the wrong shape is damage, as a bad byte is: kept aside,
+// the good copy in its place, which stays as it was.
+TEST(SettingsFile, DocumentsOfTheWrongShapeStartFromTheGoodCopy)
+{
+    const QString path = test::freshFolder("wrong-shape") + "/settings.json";
+    AppSettings saved = settingsWithSecrets();
+    saved.web.port = 9123;
+    saved.web.tcpPort = 9124;
+    saved.web.username = "operator";
+    ASSERT_TRUE(writeSettingsFile(path, saved));
+    const QByteArray good = test::fileBytes(goodSettingsCopy(path));
+    for (const auto& c : kNoSettings) {
+        test::writeBytes(path, c.text);
+        AppSettings s;
+        QString notice;
+        ASSERT_EQ(readSettingsFile(path, test::kDocuments, s, &notice), SettingsRead::Restored) << c.text;
+        EXPECT_EQ(s, saved) << c.text;
+        EXPECT_EQ(test::fileBytes(path + ".bad"), c.text) << c.text;
+        EXPECT_EQ(test::fileBytes(goodSettingsCopy(path)), good) << c.text;
+        EXPECT_EQ(test::fileBytes(path), good) << c.text;
+        EXPECT_TRUE(notice.contains("is not a settings document") && notice.contains(c.named))
+            << c.text << ": " << notice.toStdString();
+    }
+}
+
+// Without a good copy the servers are held, and no good copy is made of
+// the defaults, neither by the start nor by a save while they are held.
+TEST(SettingsFile, DocumentsOfTheWrongShapeWithoutAGoodCopyHoldTheServers)
+{
+    const QString path = test::freshFolder("wrong-shape-alone") + "/settings.json";
+    for (const auto& c : kNoSettings) {
+        removeAll(goodSettingsCopy(path));
+        test::writeBytes(path, c.text);
+        AppSettings s;
+        QString notice;
+        ASSERT_EQ(readSettingsFile(path, test::kDocuments, s, &notice), SettingsRead::Failed) << c.text;
+        EXPECT_TRUE(serversHeld(s)) << c.text;
+        EXPECT_FALSE(s.web.enabled || s.web.tcpEnabled) << c.text;
+        EXPECT_FALSE(QFileInfo::exists(goodSettingsCopy(path))) << c.text;
+        s.display.theme = "Blue";
+        ASSERT_TRUE(writeSettingsFile(path, s));
+        AppSettings next;
+        ASSERT_EQ(readSettingsFile(path, test::kDocuments, next), SettingsRead::Loaded) << c.text;
+        EXPECT_FALSE(QFileInfo::exists(goodSettingsCopy(path))) << c.text << ": held settings make no good copy";
+        s.web.enabled = true;
+        s.ext.editObject().erase(kServersHeldKey);
+        ASSERT_TRUE(writeSettingsFile(path, s));
+        EXPECT_TRUE(QFileInfo::exists(goodSettingsCopy(path))) << c.text << ": settings set again do";
+    }
+}
+
+// A value of the wrong kind costs only itself: taken from the good copy
+// (a list's element dropped), named, and every other setting as the file
+// has it; the file as it was kept aside, the good copy as it was.
+TEST(SettingsFile, AValueOfTheWrongKindKeepsTheRestAndIsNamed)
+{
+    const QString path = test::freshFolder("wrong-value") + "/settings.json";
+    AppSettings saved = settingsWithSecrets();
+    saved.web.port = 9123;
+    saved.web.username = "operator";
+    saved.display.theme = "Blue";
+    ASSERT_TRUE(writeSettingsFile(path, saved));
+    const QByteArray good = test::fileBytes(goodSettingsCopy(path));
+
+    Json doc = parseJson(good.toStdString());
+    doc["web"]["port"] = "x";
+    doc["display"]["theme"] = "Green";
+    doc["web"]["allowedOrigins"] = Json::array({"http://a", 5});
+    doc["shortcuts"] = Json::array({{{"key", "F5"}, {"fn", "Cut"}}, 5, {{"key", "F6"}, {"fn", 7}}});
+    const QByteArray bytes = QByteArray::fromStdString(dumpJson(doc, 2));
+    test::writeBytes(path, bytes);
+
+    AppSettings s;
+    QString notice;
+    ASSERT_EQ(readSettingsFile(path, test::kDocuments, s, &notice), SettingsRead::Mended);
+    EXPECT_EQ(s.web.port, 9123) << "from the good copy";
+    EXPECT_EQ(s.web.allowedOrigins, saved.web.allowedOrigins) << "the list from the good copy";
+    EXPECT_EQ(s.web.username, "operator");
+    EXPECT_EQ(s.web.password, kSecrets[0]);
+    EXPECT_EQ(s.display.theme, "Green") << "the file's other settings";
+    ASSERT_EQ(s.shortcuts.size(), 2u) << "the element that is no shortcut left out";
+    EXPECT_EQ(s.shortcuts[1].key, "F6");
+    EXPECT_EQ(s.shortcuts[1].fn, "") << "a member of the wrong kind at its default";
+    EXPECT_FALSE(serversHeld(s));
+    for (const char* named : {"web.port", "web.allowedOrigins", "shortcuts[1]", "shortcuts[2].fn"})
+        EXPECT_TRUE(notice.contains(named)) << named << ": " << notice.toStdString();
+    EXPECT_EQ(test::fileBytes(path + ".bad"), bytes);
+    EXPECT_EQ(test::fileBytes(goodSettingsCopy(path)), good);
+    expectNoSecretIn(notice);
+
+    QString again;
+    AppSettings next;
+    ASSERT_EQ(readSettingsFile(path, test::kDocuments, next, &again), SettingsRead::Loaded);
+    EXPECT_EQ(next, s) << "the mended file is read as it was mended";
+    EXPECT_TRUE(again.isEmpty()) << again.toStdString();
+
+    // No good copy: the port at its default would open the servers there.
+    removeAll(goodSettingsCopy(path));
+    test::writeBytes(path, bytes);
+    AppSettings alone;
+    ASSERT_EQ(readSettingsFile(path, test::kDocuments, alone, &notice), SettingsRead::Mended);
+    EXPECT_TRUE(serversHeld(alone));
+    EXPECT_FALSE(alone.web.enabled || alone.web.tcpEnabled);
+    EXPECT_EQ(alone.display.theme, "Green");
+    EXPECT_TRUE(notice.contains("web.port") && notice.contains("at the default")) << notice.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(goodSettingsCopy(path)));
 }
 
 TEST(SettingsFile, WritesAreAtomicAndFailuresLeaveTheFile)

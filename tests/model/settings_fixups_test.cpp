@@ -14,7 +14,13 @@ TEST(SettingsFixUps, LegacyFileIsCompletedAndMigrated)
     const QString path = folder + "/settings.json";
     QFile::copy(KVN_TEST_DATA "/settings/legacy_settings.json", path);
     AppSettings s;
-    ASSERT_EQ(readSettingsFile(path, test::kDocuments, s), SettingsRead::Loaded);
+    QString notice;
+    // Its members of the wrong kind are named, each at its default (no good
+    // copy is beside it); the web port among them holds the servers.
+    ASSERT_EQ(readSettingsFile(path, test::kDocuments, s, &notice), SettingsRead::Mended);
+    for (const char* named : {"display.theme", "web.port", "alerts.volumeDb", "window.x", "ext"})
+        EXPECT_TRUE(notice.contains(named)) << named << ": " << notice.toStdString();
+    EXPECT_TRUE(serversHeld(s));
 
     // Full-screen displays: one entry is replaced by the default four.
     ASSERT_EQ(s.display.fullscreen.size(), 4u);
@@ -89,14 +95,13 @@ TEST(SettingsFixUps, LegacyFileIsCompletedAndMigrated)
     // Members of the other records.
     EXPECT_EQ(s.audioOutputs.buses.B.device, "Speakers");
     EXPECT_EQ(s.audioOutputs.buses.A.device, "None");
-    ASSERT_EQ(s.activators.size(), 2u);
-    EXPECT_EQ(s.activators[0], Activator{});
-    EXPECT_EQ(s.activators[1].channel, 2);
+    ASSERT_EQ(s.activators.size(), 1u) << "the element that is no activator left out";
+    EXPECT_EQ(s.activators[0].channel, 2);
     ASSERT_EQ(s.shortcuts.size(), 1u);
     EXPECT_FALSE(s.shortcuts[0].button);
     EXPECT_EQ(s.shortcuts[0].midi, MidiTrigger{});
     EXPECT_EQ(s.window, (WindowGeometry{0, 40, 1280, 760, true}));
-    EXPECT_EQ(s.ext.get(), Json::array({1, "two"}));
+    EXPECT_EQ(s.ext.object().size(), 1u) << "the ext that is no object is gone; the servers' hold is its member";
     EXPECT_EQ(s.web.password, "old-plain-password");
 
     // Unknown root keys are dropped when written.

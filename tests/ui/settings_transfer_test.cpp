@@ -138,7 +138,7 @@ TEST_F(SettingsTransfer, AFormatThatThrowsChangesNothing)
 {
     settingsFormats().add({"cfg", "Other (*.cfg)",
                            [] {
-                               return SettingsFileImport{[](const QString&, AppSettings& s) {
+                               return SettingsFileImport{[](const QString&, AppSettings& s) -> bool {
                                    s.alerts.volumeDb = -1;
                                    throw std::runtime_error("bad header");
                                }};

@@ -25,10 +25,10 @@ SettingsFormatRegistry& settingsFormats()
     return formats;
 }
 
-QString readJsonFile(const QString& path, Json& document)
+QString readJsonFile(const QString& path, Json& document, bool* othersFile)
 {
     QString why;
-    const std::optional<QByteArray> read = tryReadBoundedFile(path, kMaxJsonImportBytes, &why);
+    const std::optional<QByteArray> read = tryReadBoundedFile(path, kMaxJsonImportBytes, &why, othersFile);
     if (!read)
         return why;
     const QByteArray& text = *read;

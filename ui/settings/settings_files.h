@@ -26,8 +26,10 @@ class Store;
 // returns runs on a worker and reports a failure by throwing a
 // std::exception whose text is shown.
 struct SettingsFileImport {
-    // Worker: fills `into`, a copy of the settings as OK would store them.
-    std::function<void(const QString& path, AppSettings& into)> read;
+    // Worker: fills `into`, a copy of the settings as OK would store them;
+    // true when the file is another account's (model/bounded_file.h,
+    // othersFile), whose settings the window takes as from elsewhere.
+    std::function<bool(const QString& path, AppSettings& into)> read;
     // GUI thread, after a read that succeeded has been taken in (may be empty).
     std::function<void()> apply;
 };
@@ -61,7 +63,8 @@ void writeJsonFile(const QString& path, Json document);
 // Any thread: writes `document` to `path`; empty, or the text of the failure.
 QString writeJsonText(const QString& path, const Json& document);
 // Any thread: reads and parses `path`; empty, or the text of the failure.
-QString readJsonFile(const QString& path, Json& document);
+// `othersFile` as model/bounded_file.h gives it.
+QString readJsonFile(const QString& path, Json& document, bool* othersFile = nullptr);
 
 // The Activators page's files: every stored activator as a JSON array;
 // a file's array (or its "activators" member) appended with new ids, then

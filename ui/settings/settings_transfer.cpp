@@ -6,6 +6,7 @@
 #include "model/default_settings.h"
 #include "model/folders.h"
 #include "model/settings_file.h"
+#include "model/settings_judge.h"
 #include "model/store.h"
 #include "ui/settings/file_work.h"
 #include "ui/settings/settings_files.h"
@@ -27,6 +28,7 @@ namespace {
 const QString kBoxTitle = QStringLiteral("Kavren");
 const QString kJsonFilter = QStringLiteral("JSON (*.json)");
 const QString kImported = QStringLiteral("Settings imported. Click OK to apply.");
+constexpr int kLeftToastMs = 15000;
 
 std::string userDocuments() { return documentsFolder().toStdString(); }
 
@@ -92,21 +94,24 @@ void SettingsWindow::importSettingsFormat(const QString& path, const SettingsFor
     SettingsFileImport import = format.importFile ? format.importFile() : SettingsFileImport{};
     AppSettings working = asOkWouldStore(store_.settings, opened_, edited_);
     readBeside(this, importButton_, [this, path, import, working]() mutable -> GuiStep {
+        const GuardedSettings before(working);
+        bool othersFile = false;
         const QString failure = failureOf([&] {
             if (import.read)
-                import.read(path, working);
+                othersFile = import.read(path, working);
         });
         if (!failure.isEmpty())
             return [failure] { showWarning(QStringLiteral("Unable to import file: %1").arg(failure), kBoxTitle); };
-        return [this, working = std::move(working), apply = std::move(import.apply)] {
-            takeImported(working);
+        std::vector<std::string> left = othersFile ? before.keepIn(working) : std::vector<std::string>();
+        return [this, working = std::move(working), left = std::move(left), apply = std::move(import.apply)] {
+            takeImported(working, left);
             if (apply)
                 apply();
         };
     });
 }
 
-void SettingsWindow::takeImported(const AppSettings& working)
+void SettingsWindow::takeImported(const AppSettings& working, const std::vector<std::string>& left)
 {
     takeSections(edited_, working);
     store_.patchSettings([&](AppSettings& stored) {
@@ -118,27 +123,44 @@ void SettingsWindow::takeImported(const AppSettings& working)
         stored.ext = working.ext;
     });
     refreshAll();
-    showToast(kImported, 2500);
+    tellImported(left);
 }
 
 void SettingsWindow::importJson(const QString& path)
 {
     readBeside(this, importButton_, [this, path, working = edited_]() mutable -> GuiStep {
         Json document;
-        QString failure = readJsonFile(path, document);
+        bool othersFile = false;
+        QString failure = readJsonFile(path, document, &othersFile);
         if (!failure.isEmpty())
             return [failure] { showWarning(QStringLiteral("Unable to import file: ") + failure, kBoxTitle); };
+        const GuardedSettings before(working);
         std::optional<SettingsImport> taken;
         failure = failureOf([&] { taken = readSettingsImport(document, std::move(working)); });
         if (!failure.isEmpty())
             return [failure] { showWarning(QStringLiteral("Unable to import file: ") + failure, kBoxTitle); };
         if (!taken)
             return {};  // an array or a plain value: nothing to take, nothing to say
-        return [this, taken = std::move(*taken)] { takeJsonImport(taken.working, taken.lists); };
+        std::vector<std::string> left = othersFile ? before.keepIn(taken->working) : std::vector<std::string>();
+        return [this, taken = std::move(*taken), left = std::move(left)] {
+            takeJsonImport(taken.working, taken.lists, left);
+        };
     });
 }
 
-void SettingsWindow::takeJsonImport(const AppSettings& working, const std::vector<std::string>& lists)
+// Another account's file brings none of the settings that decide who may
+// call or where files go: the window says which it left.
+void SettingsWindow::tellImported(const std::vector<std::string>& left)
+{
+    if (left.empty())
+        return showToast(kImported, 2500);
+    showToast(kImported + QStringLiteral(" The file is another account's: ") +
+                  QString::fromStdString(leftAsTheyAre(left)) + QLatin1Char('.'),
+              kLeftToastMs);
+}
+
+void SettingsWindow::takeJsonImport(const AppSettings& working, const std::vector<std::string>& lists,
+                                    const std::vector<std::string>& left)
 {
     takeSections(edited_, working);
     const auto has = [&lists](const char* key) { return std::find(lists.begin(), lists.end(), key) != lists.end(); };
@@ -152,7 +174,7 @@ void SettingsWindow::takeJsonImport(const AppSettings& working, const std::vecto
                 stored.scripts = working.scripts;
         });
     refreshAll();
-    showToast(kImported, 2500);
+    tellImported(left);
 }
 
 void SettingsWindow::doExport()

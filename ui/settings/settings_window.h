@@ -132,10 +132,12 @@ private:
     void importSettingsFormat(const QString& path, const SettingsFormat& format);
     void importJson(const QString& path);
     // A settings format's import as read into `working`. GUI thread.
-    void takeImported(const AppSettings& working);
+    void takeImported(const AppSettings& working, const std::vector<std::string>& left);
+    void tellImported(const std::vector<std::string>& left);
     // A JSON import as read into `working`: its sections, and at once the
     // live lists named in `lists` ("shortcuts", "activators", "scripts").
-    void takeJsonImport(const AppSettings& working, const std::vector<std::string>& lists);
+    void takeJsonImport(const AppSettings& working, const std::vector<std::string>& lists,
+                        const std::vector<std::string>& left);
 
     using LevelPairs = std::vector<std::pair<int, int>>;
 

@@ -143,10 +143,25 @@ QWidget* SettingsWindow::buildWeb()
         named(line([](AppSettings& s) -> std::string& { return s.web.username; }, 180, false, {}), "web.username"));
     user->addStretch(1);
     QHBoxLayout* password = settingsRow(layout, QStringLiteral("Password"), kWebLabelWidth);
-    password->addWidget(named(line([](AppSettings& s) -> std::string& { return s.web.password; }, 180, true,
-                                   QStringLiteral("(no password)")),
-                              "web.password"));
+    QLineEdit* passwordLine = line([](AppSettings& s) -> std::string& { return s.web.password; }, 180, true,
+                                   QStringLiteral("(no password)"));
+    password->addWidget(named(passwordLine, "web.password"));
     password->addStretch(1);
+    // A password that did not open stays a lock until it is typed again,
+    // even as none: any edit of the field sets it.
+    connect(passwordLine, &QLineEdit::textEdited, passwordLine, [this] {
+        edited_.web.unopenedPassword.clear();
+        refreshAll();
+    });
+    QLabel* lost = new QLabel(QStringLiteral(
+        "The password could not be opened with this user's key (it was sealed with a key that is damaged or "
+        "another's): no one but this computer's user may use the web and TCP APIs. Set the password again."));
+    lost->setObjectName(QStringLiteral("webPasswordLost"));
+    lost->setWordWrap(true);
+    lost->setMaximumWidth(600);
+    lost->setStyleSheet(QStringLiteral("color:#B00020;"));
+    layout->addWidget(lost);
+    addRefresher([this, lost] { lost->setVisible(edited_.web.passwordLost()); });
     layout->addWidget(new QLabel(QStringLiteral("Allow access to following pages without login:")));
     auto* pages = new QListWidget;
     pages->setObjectName(QStringLiteral("web.allowWithoutLogin"));
