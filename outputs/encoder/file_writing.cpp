@@ -21,8 +21,10 @@ namespace {
 // Fragments from the start: the header holds no sample table, so a file cut
 // anywhere plays up to its last whole fragment. It waits for the first
 // fragment, whose pictures carry the parameter sets of an encoder that
-// gives no global header.
-constexpr char kFragmentedMovFlags[] = "+frag_keyframe+empty_moov+delay_moov+default_base_moof";
+// gives no global header. Fragments end only at the sink's flushes, which
+// put each out whole: cut at key frames (every picture of an intra codec)
+// the file's last fragment would wait half written in the I/O buffer.
+constexpr char kFragmentedMovFlags[] = "+frag_custom+empty_moov+delay_moov+default_base_moof";
 
 bool isMov(const std::string& format) { return format == "mp4" || format == "mov"; }
 
@@ -196,6 +198,8 @@ FileWriting fileWriting(const std::string& format, const std::map<std::string, s
     FileWriting writing{format, options, false, false};
     writing.drainBeforeFlush = isMov(format);
     writing.flushAtKeyframes = format == "matroska" || format == "webm";
+    writing.mxfDurations = format == "mxf";
+    writing.flushEachPicture = !isMov(format) && !writing.flushAtKeyframes;
     if (isMov(format) && !fragmentedAlready(options)) {
         writing.muxerOptions["movflags"] = kFragmentedMovFlags;
         writing.rewriteAtEnd = true;

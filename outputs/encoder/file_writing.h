@@ -3,8 +3,10 @@
 // recorded up to the last flush: MP4 and MOV grow as fragments, each flush
 // ending one, and once complete are rewritten as the regular file their
 // options ask for; ASF grows as if sent to a pipe (a header that states no
-// sizes) and is rewritten with its sizes and index. Every file is flushed at least every kFileFlushUs, so its data never
-// waits in the muxer or in its I/O buffer longer than that.
+// sizes) and is rewritten with its sizes and index; Matroska and MXF state
+// the length flushed in their headers. Every file is flushed at least every
+// kFileFlushUs, so its data never waits in the muxer or in its I/O buffer
+// longer than that.
 //
 // Writer thread of the sink.
 #include <cstdint>
@@ -27,6 +29,12 @@ struct FileWriting {
     // A picture key frame starts a new part of the file (a Matroska
     // cluster), which is flushed first.
     bool flushAtKeyframes = false;
+    // Its header's durations are stated at each flush (mxf_duration.h).
+    bool mxfDurations = false;
+    // Packets go to the file as they come (not in fragments or clusters):
+    // each picture leaves the I/O buffer at once, so that a killed file
+    // ends on a whole one rather than on the part of one the buffer held.
+    bool flushEachPicture = false;
 };
 
 // The writing of a file of `format` whose finished form has `options`.

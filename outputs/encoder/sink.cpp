@@ -3,6 +3,7 @@
 #include "outputs/encoder/common_time.h"
 #include "outputs/encoder/ffmpeg_text.h"
 #include "outputs/encoder/file_writing.h"
+#include "outputs/encoder/mxf_duration.h"
 #include "outputs/encoder/stream_list.h"
 #include "platform/srt_socket.h"
 #include "platform/thread_qos.h"
@@ -16,8 +17,10 @@ extern "C" {
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <fcntl.h>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace kvn::enc {
 
@@ -33,6 +36,7 @@ constexpr std::int64_t kPictureHeldUs = 500'000;  // a last picture no next one 
 constexpr int kWriteRetryMs = 2000;
 constexpr int kSrtUnit = 1316;  // seven 188-byte MPEG-TS packets
 constexpr std::int64_t kSrtStatsEveryUs = 1'000'000;
+constexpr std::size_t kMxfHeadRead = 65536;  // the header partition's metadata lies within
 
 ProtocolProbe& protocolProbe()
 {
@@ -111,6 +115,10 @@ struct Sink::Impl {
     // Matroska states the flushed length in its header's room for the
     // duration until the trailer writes the final one.
     std::int64_t durationSlot = -1;
+    // MXF states the flushed length in its header's durations, found once
+    // the first packets wrote the header, until the trailer rewrites it.
+    int mxfFd = -1;  // -1 until opened
+    std::vector<std::int64_t> mxfSlots;
     // The packets of a growing file wait here until every track reached them.
     std::unique_ptr<CommonTime<SinkEntry>> commonTime;
     // The last picture, held until the next one tells how long it stands:
@@ -181,6 +189,7 @@ struct Sink::Impl {
     bool flushIfDue(std::string& error);
     bool flush(std::string& error);
     std::string keptText() const;
+    void stateMxfLength();
     void close(bool writeTrailer);
     void finishFile();
     int srtWrite(const std::uint8_t* data, int length);
@@ -502,7 +511,26 @@ bool Sink::Impl::flush(std::string& error)
     // Every flush, so that a file cut before its trailer states what it holds.
     if (durationSlot >= 0)
         stateMatroskaDuration(config.url, durationSlot, double(keptUs) / 1000.0);
+    if (writing.mxfDurations)
+        stateMxfLength();
     return true;
+}
+
+// Each picture is on disk once written (flushEachPicture) but the last,
+// which the muxer may hold until the sound of its time comes.
+void Sink::Impl::stateMxfLength()
+{
+    if (mxfFd == -1)
+        mxfFd = std::max(::open(config.url.c_str(), O_RDWR | O_CLOEXEC), -2);  // -2: tried
+    if (mxfFd >= 0 && mxfSlots.empty()) {
+        std::vector<unsigned char> head(kMxfHeadRead);
+        const ssize_t read = ::pread(mxfFd, head.data(), head.size(), 0);
+        head.resize(std::size_t(std::max<ssize_t>(read, 0)));
+        mxfSlots = mxfDurationSlots(head);
+    }
+    const auto frames = std::int64_t(double(writtenUs) * fps.num / (double(fps.den) * 1e6) + 1e-3) - 1;
+    if (!mxfSlots.empty() && frames > 0)
+        stateMxfDuration(mxfFd, mxfSlots, frames);
 }
 
 std::string Sink::Impl::keptText() const
@@ -658,6 +686,11 @@ bool Sink::Impl::writePacket(SinkEntry& entry, std::string& error)
     unflushed = true;
     if (video || !hasVideo)
         writtenUs = std::max(writtenUs, endUs);
+    if (video && writing.flushEachPicture && output->pb) {
+        avio_flush(output->pb);
+        if (writing.mxfDurations)
+            stateMxfLength();
+    }
     std::lock_guard lock(mutex);
     bytes += size;
     return true;
@@ -707,6 +740,10 @@ void Sink::Impl::close(bool writeTrailer)
     originUs = 0;
     headerWritten = false;
     durationSlot = -1;
+    if (mxfFd >= 0)
+        ::close(mxfFd);
+    mxfFd = -1;
+    mxfSlots.clear();
 }
 
 // The complete file in its regular form; should that fail (a full disk),
