@@ -6,6 +6,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,7 @@ struct Rewrite {
     AVFormatContext* output = nullptr;
     AVPacket* packet = nullptr;
     bool outputOpen = false;
+    AVRational frameRate{0, 1};  // the pictures' (0: as the input says)
     std::vector<int> outputIndex;  // per input stream; -1: left out
 
     ~Rewrite()
@@ -75,8 +77,12 @@ struct Rewrite {
             if (!to || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0)
                 return false;
             to->time_base = from->time_base;
-            to->avg_frame_rate = from->avg_frame_rate;
-            to->r_frame_rate = from->r_frame_rate;
+            // The take's rate, not what its packets average or begin with:
+            // a take with gaps has fewer, and a drop-frame start timecode
+            // needs its 30000/1001.
+            const bool picture = from->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && frameRate.num > 0;
+            to->avg_frame_rate = picture ? frameRate : from->avg_frame_rate;
+            to->r_frame_rate = picture ? frameRate : from->r_frame_rate;
             to->disposition = from->disposition;
             av_dict_copy(&to->metadata, from->metadata, 0);
         }
@@ -212,10 +218,11 @@ FileWriting fileWriting(const std::string& format, const std::map<std::string, s
 }
 
 bool rewriteFile(const std::string& path, const std::string& format,
-                 const std::map<std::string, std::string>& options, std::string& error)
+                 const std::map<std::string, std::string>& options, int fpsNum, int fpsDen, std::string& error)
 {
     const std::string copy = path + ".rewriting";
     Rewrite rewrite;
+    rewrite.frameRate = AVRational{fpsNum, std::max(fpsDen, 1)};
     int code = avformat_open_input(&rewrite.input, path.c_str(), nullptr, nullptr);
     if (code >= 0)
         code = avformat_alloc_output_context2(&rewrite.output, nullptr, format.c_str(), copy.c_str());

@@ -49,9 +49,10 @@ std::int64_t matroskaDurationSlot(const std::string& path);
 bool stateMatroskaDuration(const std::string& path, std::int64_t slot, double milliseconds);
 
 // Rewrites the complete file at `path` (every packet copied, none decoded)
-// as `format` with `options`, replacing it only once the copy is whole;
-// otherwise the file stays as it was and `error` says why.
+// as `format` with `options`, its pictures at fpsNum/fpsDen, replacing it
+// only once the copy is whole; otherwise the file stays as it was and
+// `error` says why.
 bool rewriteFile(const std::string& path, const std::string& format,
-                 const std::map<std::string, std::string>& options, std::string& error);
+                 const std::map<std::string, std::string>& options, int fpsNum, int fpsDen, std::string& error);
 
 }  // namespace kvn::enc

@@ -751,7 +751,7 @@ void Sink::Impl::close(bool writeTrailer)
 void Sink::Impl::finishFile()
 {
     std::string error;
-    if (!rewriteFile(config.url, config.format, config.muxerOptions, error))
+    if (!rewriteFile(config.url, config.format, config.muxerOptions, fps.num, fps.den, error))
         status(target() + ": stays in the crash-safe form it was written in, as the regular file could not be written: "
                    + error,
                false);

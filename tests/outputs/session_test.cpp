@@ -834,6 +834,22 @@ TEST(SessionTest, AStartTimecodeSurvivesTheRewriteIntoARegularFile)
         EXPECT_EQ(probeEntry(path, "d:0", "stream_tags=timecode"), "10:00:00:00");
         EXPECT_EQ(frameBrightness(path).size(), 10u);
     }
+    // An encoder that leaves frames out (60 ms an encode, 33 ms a frame):
+    // the pictures' rate, not what they average, goes into the regular
+    // file, where a drop-frame timecode needs 30000/1001.
+    const QString path = mediaPath("start-timecode", "gaps.mp4");
+    enc::SinkSpec sink = fileSink(path, "mp4");
+    sink.timecode = "10:00:00;00";
+    SessionRun run(smallVideo("h264", 30000, 1001), noAudio(), nullptr, {sink});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    enc::setTestEncodeDelayMs(60);
+    for (int i = 0; i < 30; ++i)
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Nv12, 100, kT0 + i * 1'001'000 / 30));
+    const enc::SessionStats stats = run.stopAndJoin();
+    enc::setTestEncodeDelayMs(0);
+    EXPECT_LT(stats.frames, stats.takeFrames) << "frames left out";
+    EXPECT_EQ(probeEntry(path, "d:0", "stream_tags=timecode"), "10:00:00;00");
 }
 
 }  // namespace
