@@ -27,10 +27,12 @@ namespace kvn::enc {
 namespace {
 
 constexpr int kFrameAlign = 64;
-constexpr double kStopBacklogUs = double(EncoderPace::kMostWaitUs);  // what a stop may still encode of the queue
-// How long after a stop frames are still encoded: then the flush, so that
-// the file is finished within a second of the stop.
+// How long after a stop frames are still encoded, at most and at least:
+// then the flush, which encodes what the encoder holds, and the sinks'
+// ends, so that the file is finished within a second of the stop.
 constexpr std::int64_t kStopWorkUs = 300'000;
+constexpr std::int64_t kLeastStopWorkUs = 100'000;
+constexpr std::int64_t kStopEncodesUs = 700'000;  // the stop's work and the flush together
 constexpr std::int64_t kSettlingFrames = 5;  // a take's first pictures may come unevenly
 
 bool isRgbFormat(AVPixelFormat format)
@@ -41,10 +43,13 @@ bool isRgbFormat(AVPixelFormat format)
 
 }  // namespace
 
-void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>& picture)
+void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>& picture, std::int64_t queuedUs)
 {
     if (!videoContext || !picture)
         return;
+    readyUs = queuedUs;
+    if (firstArrivalUs == 0)
+        firstArrivalUs = queuedUs;
     // What encoding costs is timed on the steady clock: the session's clock
     // tells pictures' times, and a test may hold it or move it on.
     const std::int64_t startUs = steadyUs();
@@ -68,8 +73,13 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
             return;
         av_frame_free(&lastPicture);
         lastPicture = frame;
+        // What a frame costs is not known yet: a few frames are each
+        // encoded, a longer wait for the first picture (its capture being
+        // set up on a busy machine) at the usual gap, which any encoder that
+        // keeps up with a third of the frames can afford.
+        const int hold = placement.frame <= kSettlingFrames ? 1 : pace.holdFrames(0);
         for (std::int64_t n = 0; n < placement.frame && !abort; ++n)
-            if (n == 0 || encodes(n, false))
+            if (n == 0 || n - lastEncoded >= hold)
                 sendRepeat(n);
         timeline.commit(placement.frame - 1);
         std::lock_guard lock(statsMutex);
@@ -163,10 +173,50 @@ AVFrame* Session::Impl::pictureFrame(const CapturedFrame& picture)
 
 bool Session::Impl::encodes(std::int64_t n, bool fresh)
 {
-    // Past the stop's time for encoding, only the take's last frame is.
-    if (stop && nowUs() - stopUs.load() > kStopWorkUs)
+    // Past the stop's time for encoding, only the take's last frame is; up
+    // to it, the frames left are spread over that time.
+    if (stop && nowUs() - stopAskedUs.load() > stopWorkUs()) {
+        if (n - lastEncoded >= BehindSpells::kMostGap)
+            spells.widened(n, behindUs(n), 0, true);
         return false;
-    return budget.encodes(n, n - lastEncoded, fresh, pace.share(), pace.holdFrames());
+    }
+    if (stop && !stopPlanned) {
+        stopPlanned = true;
+        planStop(takeEnd(stopUs.load()), n);
+    }
+    const std::int64_t behind = behindUs(n);
+    const int usual = pace.holdFrames(0);
+    const int hold = std::max(pace.holdFrames(behind), tailHold);
+    const std::int64_t gap = n - lastEncoded;
+    const double share = hold > usual ? std::min(pace.share(behind), 1.0 / hold) : pace.share(behind);
+    const bool encode = budget.encodes(n, gap, fresh, share, hold);
+    // Gaps wider than three frames are a spell's, also the one closed here.
+    if (hold > BehindSpells::kMostGap || (encode && gap > BehindSpells::kMostGap))
+        spells.widened(n, behind, encode ? int(gap) : 0, stop);
+    return encode;
+}
+
+std::int64_t Session::Impl::behindUs(std::int64_t n) const
+{
+    std::int64_t ready = readyUs;
+    if (pace.onClock()) {
+        const auto dueUs = originUs + pace.lagUs() + std::int64_t(double(n) * 1e6 / frameRate());
+        ready = std::min(ready, std::max(dueUs, firstArrivalUs));
+    }
+    return ready == kNoReadiness ? 0 : std::max<std::int64_t>(0, nowUs() - ready);
+}
+
+std::int64_t Session::Impl::stopWorkUs() const
+{
+    const auto flushUs = std::int64_t(double(framesInEncoder) * pace.averageEncodeUs());
+    return std::clamp(kStopEncodesUs - flushUs, kLeastStopWorkUs, kStopWorkUs);
+}
+
+void Session::Impl::tellSpells(bool final)
+{
+    // An intra codec's file repeats the last packet into every gap.
+    if (const auto spell = spells.ended(timeline.lastFrame(), final); spell && status && !intraOnly)
+        status(spells.text(codecLabel(video.codec.c_str()), *spell), false, -1);
 }
 
 std::int64_t Session::Impl::recordable(std::int64_t last)
@@ -191,20 +241,45 @@ void Session::Impl::finishVideoAt(std::int64_t endUs)
     // The frames the take spans: the last picture stands for the ones the
     // renderer did not deliver before the stop. A take its file shares with
     // others that stopped together has one count for all of them.
-    if (const std::int64_t frames = sharedTake ? sharedTake->frames() : -1; frames >= 0) {
-        fillUpTo(frames - 1, true);
+    const std::int64_t end = takeEnd(endUs);
+    if (end < 0)
         return;
-    }
-    if (!pace.onClock())
-        return;
-    const auto end = std::int64_t(std::llround(frameRate() * double(endUs - originUs) / 1e6));
+    readyUs = stopAskedUs.load();
+    planStop(end, timeline.lastFrame() + 1);
     fillUpTo(end - 1, true);
+    tailHold = 0;
+}
+
+std::int64_t Session::Impl::takeEnd(std::int64_t endUs) const
+{
+    if (const std::int64_t frames = sharedTake ? sharedTake->frames() : -1; frames >= 0)
+        return frames;
+    if (!pace.onClock())
+        return -1;
+    return std::int64_t(std::llround(frameRate() * double(endUs - originUs) / 1e6));
+}
+
+// The frames up to the take's end were the encoder's at the stop: they are
+// spread over what the stop may still encode rather than cut short.
+void Session::Impl::planStop(std::int64_t end, std::int64_t from)
+{
+    tailHold = 0;
+    if (end < 0)
+        return;
+    const std::int64_t frames = recordable(end - 1) - from + 1;
+    if (frames <= 1)
+        return;
+    const double costUs = std::max(pace.averageEncodeUs(), 1.0);
+    const std::int64_t leftUs = stopWorkUs() - (nowUs() - stopAskedUs.load());
+    const auto affordable = std::max<std::int64_t>(0, std::int64_t(double(leftUs) / costUs));
+    tailHold = int(affordable == 0 ? frames : (frames + affordable - 1) / affordable);
 }
 
 void Session::Impl::followClock(std::int64_t now)
 {
     if (!videoContext || !lastPicture || timeline.lastFrame() < 0 || !pace.onClock())
         return;
+    readyUs = kNoReadiness;
     const auto due = std::int64_t(std::floor(frameRate() * double(now - originUs - pace.lagUs()) / 1e6));
     fillUpTo(due, false);
 }
@@ -221,7 +296,10 @@ void Session::Impl::fillUpTo(std::int64_t end, bool final)
     if (!videoContext || !lastPicture || last < 0 || end <= last)
         return;
     for (std::int64_t n = last + 1; n <= end && !abort; ++n) {
-        if (encodes(n, false) || (final && n == end)) {
+        const bool encode = encodes(n, false);
+        if (encode || (final && n == end)) {
+            if (!encode && n - lastEncoded > BehindSpells::kMostGap)
+                spells.widened(n, behindUs(n), int(n - lastEncoded), stop);
             const std::int64_t startUs = steadyUs();
             sendRepeat(n);
             pace.encoded(steadyUs() - startUs);
@@ -243,11 +321,13 @@ void Session::Impl::fillUpTo(std::int64_t end, bool final)
 void Session::Impl::sendRepeat(std::int64_t n)
 {
     // A picture passed over shows now, in place of the one before it.
+    bool fresh = false;
     if (heldPicture) {
         if (AVFrame* frame = pictureFrame(*heldPicture)) {
             av_frame_free(&lastPicture);
             lastPicture = frame;
             ++freshPictures;
+            fresh = true;
         }
         heldPicture.reset();
     }
@@ -264,15 +344,18 @@ void Session::Impl::sendRepeat(std::int64_t n)
     sendVideo(repeat);
     av_frame_free(&repeat);
     lastEncoded = n;
+    if (!fresh)
+        countRepeat();
 }
 
 void Session::Impl::thinBacklog(std::vector<QueuedPicture>& taken)
 {
     const double average = pace.averageEncodeUs();
-    if (taken.size() < 2 || average <= 0 || double(taken.size()) * average <= kStopBacklogUs)
+    const auto affordableUs = double(stopWorkUs());
+    if (taken.size() < 2 || average <= 0 || double(taken.size()) * average <= affordableUs)
         return;
     // Evenly spaced, the newest kept: the take still ends on its last picture.
-    const auto keep = std::max<std::size_t>(1, std::size_t(kStopBacklogUs / average));
+    const auto keep = std::max<std::size_t>(1, std::size_t(affordableUs / average));
     std::vector<QueuedPicture> kept;
     for (std::size_t j = keep; j >= 1; --j)
         kept.push_back(taken[taken.size() - 1 - (j - 1) * (taken.size() - 1) / std::max<std::size_t>(keep - 1, 1)]);
@@ -288,6 +371,7 @@ void Session::Impl::watchPace(std::int64_t now)
     const std::int64_t refusedNow = refused.load();
     pace.encoderRepeated(refusedNow - refusedSeen);
     refusedSeen = refusedNow;
+    tellSpells(false);
     if (!videoContext || !pace.fallsBehind(now))
         return;
     const std::string message = std::string(codecLabel(video.codec.c_str())) + " encoding falls behind: "
@@ -295,6 +379,12 @@ void Session::Impl::watchPace(std::int64_t now)
                                 + std::to_string(timeline.lastFrame() + 1) + " frames repeated";
     if (status)
         status(message, false, -1);
+}
+
+void Session::Impl::countRepeat()
+{
+    std::lock_guard lock(statsMutex);
+    ++repeatCount;
 }
 
 bool Session::Impl::convertFrame(const CapturedFrame& picture, AVFrame* frame)
@@ -370,6 +460,8 @@ void Session::Impl::sendVideo(AVFrame* frame)
         drainVideo();
         result = avcodec_send_frame(videoContext, frame);
     }
+    if (result >= 0 && frame)
+        ++framesInEncoder;
     drainVideo();
     if (result < 0 && result != AVERROR_EOF && result != AVERROR(EAGAIN) && frame)
         fail("Video encoder error: " + ffmpegErrorText(result));
@@ -385,6 +477,7 @@ void Session::Impl::drainVideo()
         // at its last picture's time plus its duration.
         if (packet->duration <= 0)
             packet->duration = 1;
+        framesInEncoder = std::max<std::int64_t>(0, framesInEncoder - 1);
         repeatIntraPacketUpTo(packet->pts);
         deliver(packet, 0, videoContext->time_base.num, videoContext->time_base.den, true);
         if (intraOnly) {
@@ -412,6 +505,7 @@ void Session::Impl::repeatIntraPacketUpTo(std::int64_t pts)
         repeat->duration = 1;
         deliver(repeat, 0, videoContext->time_base.num, videoContext->time_base.den, true);
         av_packet_free(&repeat);
+        countRepeat();
     }
 }
 

@@ -37,5 +37,6 @@ kvn.log(said.join(" | "));
 expectTrue(ticks >= 45, "only " + ticks.toFixed(1) + " ticks a second");
 expectTrue(said.some(function (l) { return /H\.264 encoding falls behind: \d+ of \d+ frames repeated/.test(l); }),
            "the encoder says it falls behind");
-expectTrue(said.some(function (l) { return / finished: .*, [1-9]\d* dropped,/.test(l); }), "the drops are counted");
+expectTrue(said.some(function (l) { return / finished: .*, [1-9]\d* dropped: \d+ repeated and \d+ left out,/.test(l); }),
+           "the drops are counted");
 "one core ok";

@@ -781,6 +781,87 @@ TEST(SessionTest, WhatWaitsForTheEncoderStaysAFractionOfASecond)
                                             << " frames behind";
 }
 
+// The spells of a session's reports ("... from <a> s to <b> s of the take
+// ...", "... gaps of up to <n> frames ...") as frame numbers at `fps`.
+struct ToldSpell {
+    std::int64_t first, last;
+    int widest;
+};
+std::vector<ToldSpell> toldSpells(const std::vector<Report>& reports, double fps)
+{
+    static const std::regex span(R"(from ([\d.]+) s to ([\d.]+) s of the take)");
+    static const std::regex widest(R"(gaps of up to (\d+) frames)");
+    std::vector<ToldSpell> spells;
+    for (const Report& r : reports)
+        if (std::smatch m, w; std::regex_search(r.message, m, span) && std::regex_search(r.message, w, widest))
+            spells.push_back({std::llround(std::stod(m[1]) * fps), std::llround(std::stod(m[2]) * fps), std::stoi(w[1])});
+    return spells;
+}
+
+TEST(SessionTest, AFileHoldsWhatItsCountsSayAndItsWideGapsAreTold)
+{
+    // 200 ms an encode against 40 ms a frame: fewer than one frame in three,
+    // so the encoder falls behind and leaves wider gaps, and says where;
+    // where pictures come seldom it also writes the last one again.
+    // Every picture is a shade brighter than the one before, so that the
+    // file tells its pictures from the ones written again. Judged by
+    // ffprobe and ffmpeg: the pictures it holds are the session's frames,
+    // its gaps the frames left out, its new shades the frames less those
+    // repeated, and a gap of more than three frames lies in a told spell.
+    const double fps = 25;
+    const QString path = mediaPath("counted", "v.mp4");
+    enc::VideoSpec video = smallVideo("h264", 25);
+    video.gopSeconds = 1.0;
+    SessionRun run(video, noAudio(), nullptr, {fileSink(path, "mp4")});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    enc::setTestEncodeDelayMs(200);
+    // A picture every frame for 2 s, then one every ten frames for 2 s.
+    const std::int64_t startUs = nowUs();
+    for (int i = 0; i < 100; ++i) {
+        if (i < 50 || i % 10 == 0)
+            run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Nv12, 20 + 2 * i, nowUs()));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::max<std::int64_t>(0, startUs + (i + 1) * 40'000 - nowUs())));
+    }
+    const enc::SessionStats stats = run.stopAndJoin();
+    enc::setTestEncodeDelayMs(0);
+
+    const std::vector<PacketTime> packets = videoPackets(path);
+    EXPECT_EQ(std::int64_t(packets.size()), stats.frames) << "the pictures written";
+    const QStringList timeBase = probeEntry(path, "v:0", "stream=time_base").split('/');
+    ASSERT_EQ(timeBase.size(), 2);
+    const double ticksPerFrame = timeBase[1].toDouble() / timeBase[0].toDouble() / fps;
+    std::vector<std::int64_t> times;  // frame numbers
+    for (const PacketTime& packet : packets)
+        times.push_back(std::llround(double(packet.pts) / ticksPerFrame));
+    std::sort(times.begin(), times.end());
+    ASSERT_FALSE(times.empty());
+    std::int64_t leftOut = 0;
+    const std::vector<ToldSpell> spells = toldSpells(run.reports(), fps);
+    EXPECT_FALSE(spells.empty()) << "a spell behind was told";
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const std::int64_t gap = times[i] - times[i - 1];
+        leftOut += gap - 1;
+        if (gap <= 3)
+            continue;
+        const bool told = std::any_of(spells.begin(), spells.end(), [&](const ToldSpell& s) {
+            return times[i - 1] + 3 >= s.first && times[i - 1] + 3 <= s.last + 1 && gap <= s.widest;
+        });
+        EXPECT_TRUE(told) << "a gap of " << gap << " frames after frame " << times[i - 1] << " in no told spell";
+    }
+    EXPECT_EQ(times.back() + 1, stats.takeFrames) << "the take's frames";
+    EXPECT_EQ(leftOut, stats.takeFrames - stats.frames) << "the frames left out";
+    EXPECT_EQ(stats.dropped - stats.repeated, leftOut) << "dropped: repeated or left out";
+
+    const std::vector<int> shades = frameBrightness(path, true);
+    ASSERT_EQ(std::int64_t(shades.size()), stats.frames);
+    std::int64_t pictures = 1;
+    for (std::size_t i = 1; i < shades.size(); ++i)
+        pictures += std::abs(shades[i] - shades[i - 1]) >= 2 ? 1 : 0;
+    EXPECT_EQ(pictures, stats.frames - stats.repeated) << "the pictures not written again";
+    EXPECT_GT(stats.repeated, 0);
+}
+
 TEST(SessionTest, AStopEncodesWhatMayWaitOfALongBacklog)
 {
     // 40 ms a picture and a queue of 200: a stop would wait 8 s for it. The
