@@ -9,6 +9,7 @@ namespace kvn::enc {
 namespace {
 
 constexpr double kSmoothing = 0.1;
+constexpr double kMostSampleShare = 4.0;  // of the average (or a period), one encode's cost at most
 constexpr double kKeepsUpShare = 0.8;
 constexpr double kHoldUs = 80'000;
 constexpr int kHoldAtMostFrames = 3;  // no hole passes three frames
@@ -47,7 +48,12 @@ void EncoderPace::encoded(std::int64_t us)
     // analysis): it would set the pace of a whole second.
     if (++encodes_ == 1)
         return;
-    averageUs_ = averageUs_ == 0 ? double(us) : averageUs_ + kSmoothing * (double(us) - averageUs_);
+    // One encode the machine held up for seconds is a stall, which what
+    // waits for the encoder tells, not what a frame costs: it counts as
+    // four times the average at most, so a cost that grows is followed
+    // within a few frames.
+    const double sample = averageUs_ == 0 ? double(us) : std::min(double(us), kMostSampleShare * std::max(averageUs_, periodUs_));
+    averageUs_ = averageUs_ == 0 ? sample : averageUs_ + kSmoothing * (sample - averageUs_);
 }
 
 bool EncoderPace::keepsUp() const { return averageUs_ < kKeepsUpShare * periodUs_; }

@@ -41,13 +41,16 @@ struct Rewrite {
     AVFormatContext* input = nullptr;
     AVFormatContext* output = nullptr;
     AVPacket* packet = nullptr;
+    AVPacket* lastPicture = nullptr;
     bool outputOpen = false;
-    AVRational frameRate{0, 1};  // the pictures' (0: as the input says)
+    AVRational frameRate{0, 1};     // the pictures' (0: as the input says)
+    std::int64_t picturesEndUs = 0;  // where the last picture ends (0: where it says)
     std::vector<int> outputIndex;  // per input stream; -1: left out
 
     ~Rewrite()
     {
         av_packet_free(&packet);
+        av_packet_free(&lastPicture);
         avformat_close_input(&input);
         if (output) {
             if (outputOpen)
@@ -90,7 +93,9 @@ struct Rewrite {
         return true;
     }
 
-    // 0 at the end of the input, else FFmpeg's error.
+    // 0 at the end of the input, else FFmpeg's error. Each picture waits
+    // for the next, so that the last one can be made to stand to the end
+    // of the pictures.
     int copyPackets()
     {
         int read;
@@ -104,11 +109,25 @@ struct Rewrite {
             av_packet_rescale_ts(packet, from->time_base, output->streams[to]->time_base);
             packet->stream_index = to;
             packet->pos = -1;
-            const int written = av_interleaved_write_frame(output, packet);
-            if (written < 0)
+            const bool picture = output->streams[to]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+            if (picture && lastPicture->data) {
+                if (const int written = av_interleaved_write_frame(output, lastPicture); written < 0)
+                    return written;
+            }
+            if (picture)
+                av_packet_move_ref(lastPicture, packet);
+            else if (const int written = av_interleaved_write_frame(output, packet); written < 0)
                 return written;
         }
-        return read == AVERROR_EOF ? 0 : read;
+        if (read != AVERROR_EOF)
+            return read;
+        if (!lastPicture->data)
+            return 0;
+        const AVStream* stream = output->streams[lastPicture->stream_index];
+        const std::int64_t end = av_rescale_q(picturesEndUs, AVRational{1, 1000000}, stream->time_base);
+        if (picturesEndUs > 0 && lastPicture->pts != AV_NOPTS_VALUE && end > lastPicture->pts + lastPicture->duration)
+            lastPicture->duration = end - lastPicture->pts;
+        return av_interleaved_write_frame(output, lastPicture);
     }
 };
 
@@ -218,11 +237,12 @@ FileWriting fileWriting(const std::string& format, const std::map<std::string, s
 }
 
 bool rewriteFile(const std::string& path, const std::string& format,
-                 const std::map<std::string, std::string>& options, int fpsNum, int fpsDen, std::string& error)
+                 const std::map<std::string, std::string>& options, const PictureTiming& pictures, std::string& error)
 {
     const std::string copy = path + ".rewriting";
     Rewrite rewrite;
-    rewrite.frameRate = AVRational{fpsNum, std::max(fpsDen, 1)};
+    rewrite.frameRate = AVRational{pictures.fpsNum, std::max(pictures.fpsDen, 1)};
+    rewrite.picturesEndUs = pictures.endUs;
     int code = avformat_open_input(&rewrite.input, path.c_str(), nullptr, nullptr);
     if (code >= 0)
         code = avformat_alloc_output_context2(&rewrite.output, nullptr, format.c_str(), copy.c_str());
@@ -233,7 +253,8 @@ bool rewriteFile(const std::string& path, const std::string& format,
         rewrite.outputOpen = code >= 0;
     }
     rewrite.packet = code >= 0 ? av_packet_alloc() : nullptr;
-    if (code >= 0 && !rewrite.packet)
+    rewrite.lastPicture = code >= 0 ? av_packet_alloc() : nullptr;
+    if (code >= 0 && (!rewrite.packet || !rewrite.lastPicture))
         code = AVERROR(ENOMEM);
     if (code >= 0) {
         AVDictionary* muxerOptions = ffmpegDictionary(options);

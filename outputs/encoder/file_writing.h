@@ -48,11 +48,21 @@ std::int64_t matroskaDurationSlot(const std::string& path);
 // its size; the trailer writes the final one. False when it cannot.
 bool stateMatroskaDuration(const std::string& path, std::int64_t slot, double milliseconds);
 
+// What a rewrite gives the pictures: the take's rate, and where the last
+// one ends on the file's timeline (0: where it says), past the packets
+// when the encoder left the take's last frames out.
+struct PictureTiming {
+    int fpsNum = 0;  // 0: the rate the file states
+    int fpsDen = 1;
+    std::int64_t endUs = 0;
+};
+
 // Rewrites the complete file at `path` (every packet copied, none decoded)
-// as `format` with `options`, its pictures at fpsNum/fpsDen, replacing it
-// only once the copy is whole; otherwise the file stays as it was and
-// `error` says why.
+// as `format` with `options` and the pictures' timing, replacing it only
+// once the copy is whole; otherwise the file stays as it was and `error`
+// says why.
 bool rewriteFile(const std::string& path, const std::string& format,
-                 const std::map<std::string, std::string>& options, int fpsNum, int fpsDen, std::string& error);
+                 const std::map<std::string, std::string>& options, const PictureTiming& pictures,
+                 std::string& error);
 
 }  // namespace kvn::enc

@@ -120,12 +120,10 @@ void Session::Impl::encodeLoop()
     if (!abort) {
         const std::int64_t endUs = soundClockUs();
         finishVideoAt(endUs);
-        tellSpells(true);
         pullAudio(endUs, true);
-        if (videoContext) {
-            sendVideo(nullptr);
+        if (videoContext && flushVideo())
             repeatIntraPacketUpTo(timeline.lastFrame() + 1);
-        }
+        tellSpells(true);
         flushAudioEncoders();
     }
     finishSinks();

@@ -108,8 +108,12 @@ struct Session::Impl {
     std::int64_t readyUs = kNoReadiness;
     std::int64_t firstArrivalUs = 0;  // the first picture's: no frame was due before it
     int tailHold = 0;                 // the gap the stop's last frames can afford (0: none)
+    int headHold = 0;                 // the gap before the first picture (0: every frame)
     bool stopPlanned = false;
-    std::int64_t framesInEncoder = 0; // sent and not yet out: what its flush still encodes
+    // The frames sent and not yet out, in order, whether each is a picture of
+    // its own: what the flush still encodes.
+    std::deque<bool> inEncoder;
+    std::int64_t lastPacketFrame = -1;  // the frame of the encoder's last packet
     AVFrame* lastPicture = nullptr;  // the picture sent last, encoded again into holes
     bool intraOnly = false;          // every packet stands alone (set when the encoder opens)
     AVPacket* lastPacket = nullptr;  // an intra-only codec's last packet, repeated into holes
@@ -197,7 +201,14 @@ struct Session::Impl {
     // The picture converted (or copied on the GPU) into an encoder frame; null when it cannot be.
     AVFrame* pictureFrame(const CapturedFrame& picture);
     bool convertFrame(const CapturedFrame& picture, AVFrame* frame);
-    void sendVideo(AVFrame* frame);
+    // `freshPicture`: the frame shows a picture of its own (the counts of
+    // what is lost should the flush be cut short).
+    void sendVideo(AVFrame* frame, bool freshPicture);
+    // The end of the encoder's frames: what it holds, encoded within the
+    // stop's time for its work and the flush; false when it had to leave
+    // some out, which then no longer count, the last picture standing to
+    // the take's end.
+    bool flushVideo();
     // The frames after the last one up to `end` show the last picture: each
     // encoded again while the encoder keeps up, else every few frames; the
     // last one always when `final`.
@@ -222,7 +233,9 @@ struct Session::Impl {
     // The gap the frames from `from` up to the take's `end` can afford in
     // what the stop may still encode (tailHold).
     void planStop(std::int64_t end, std::int64_t from);
-    void drainVideo();
+    // Hands on every packet the encoder has ready; with a deadline, stops
+    // waiting for the next one once it has passed (false).
+    bool drainVideo(std::int64_t deadlineUs = 0);
     // The packets of an intra-only codec's frames before `pts` that the
     // encoder left out: the last packet again.
     void repeatIntraPacketUpTo(std::int64_t pts);

@@ -128,6 +128,7 @@ struct Sink::Impl {
     SinkEntry lastPicture;
 
     // Guarded by mutex.
+    std::int64_t picturesEndUs = -1;  // where the last picture ends, in the packets' time (-1: where it says)
     std::string statusText = "Starting";
     std::string lastError;
     std::int64_t bytes = 0;
@@ -477,7 +478,14 @@ WriteEnd Sink::Impl::writeLoop(std::string& error)
 // buffer, so a crash or a full disk loses no more than the last flush period.
 bool Sink::Impl::flushIfDue(std::string& error)
 {
-    if (commonTime && lastPicture.packet && nowUs() - lastPicture.arrivalUs > kPictureHeldUs) {
+    // Once the pictures' end is known, the last one waits for the file's end,
+    // which tells how long it stands.
+    bool endKnown = false;
+    {
+        std::lock_guard lock(mutex);
+        endKnown = picturesEndUs >= 0;
+    }
+    if (commonTime && lastPicture.packet && !endKnown && nowUs() - lastPicture.arrivalUs > kPictureHeldUs) {
         enterCommonTime(lastPicture);
         if (!writeReady(error))
             return false;
@@ -625,8 +633,18 @@ void Sink::Impl::enterCommonTime(SinkEntry& entry)
 
 bool Sink::Impl::writeWaiting(std::string& error)
 {
-    if (commonTime && lastPicture.packet)
+    if (commonTime && lastPicture.packet) {
+        std::int64_t endUs = -1;
+        {
+            std::lock_guard lock(mutex);
+            endUs = picturesEndUs;
+        }
+        AVPacket* last = lastPicture.packet;
+        const std::int64_t end = endUs >= 0 ? av_rescale_q(endUs, AVRational{1, 1000000}, lastPicture.timeBase) : -1;
+        if (last->pts != AV_NOPTS_VALUE && end > last->pts + last->duration)
+            last->duration = end - last->pts;
         enterCommonTime(lastPicture);
+    }
     SinkEntry waiting;
     bool ok = true;
     while (commonTime && commonTime->popAny(waiting)) {
@@ -751,7 +769,13 @@ void Sink::Impl::close(bool writeTrailer)
 void Sink::Impl::finishFile()
 {
     std::string error;
-    if (!rewriteFile(config.url, config.format, config.muxerOptions, fps.num, fps.den, error))
+    std::int64_t endUs = -1;
+    {
+        std::lock_guard lock(mutex);
+        endUs = picturesEndUs;
+    }
+    const PictureTiming pictures{fps.num, fps.den, endUs > originUs ? endUs - originUs : 0};
+    if (!rewriteFile(config.url, config.format, config.muxerOptions, pictures, error))
         status(target() + ": stays in the crash-safe form it was written in, as the regular file could not be written: "
                    + error,
                false);
@@ -793,6 +817,12 @@ void Sink::start() { impl_->thread = std::thread([this] { impl_->run(); }); }
 void Sink::push(const AVPacket* packet, int stream, int timeBaseNum, int timeBaseDen)
 {
     impl_->push(packet, stream, AVRational{timeBaseNum, timeBaseDen});
+}
+
+void Sink::endPicturesAt(std::int64_t pts, int timeBaseNum, int timeBaseDen)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->picturesEndUs = toMicroseconds(pts, AVRational{timeBaseNum, timeBaseDen});
 }
 
 void Sink::stop()

@@ -6,6 +6,8 @@
 #include "outputs/encoder/gpu_picture.h"
 #include "outputs/encoder/session_impl.h"
 #include "outputs/encoder/shared_take.h"
+#include "outputs/encoder/sink.h"
+#include "sources/release_thread.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -76,11 +78,13 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
         // What a frame costs is not known yet: a few frames are each
         // encoded, a longer wait for the first picture (its capture being
         // set up on a busy machine) at the usual gap, which any encoder that
-        // keeps up with a third of the frames can afford.
-        const int hold = placement.frame <= kSettlingFrames ? 1 : pace.holdFrames(0);
+        // keeps up with a third of the frames can afford, and wider as it
+        // falls behind or the take stops.
+        headHold = placement.frame <= kSettlingFrames ? 0 : pace.holdFrames(0);
         for (std::int64_t n = 0; n < placement.frame && !abort; ++n)
-            if (n == 0 || n - lastEncoded >= hold)
+            if (n == 0 || encodes(n, false))
                 sendRepeat(n);
+        headHold = 0;
         timeline.commit(placement.frame - 1);
         std::lock_guard lock(statsMutex);
         edgeCount += placement.frame;
@@ -121,7 +125,7 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
         frame->pict_type = AV_PICTURE_TYPE_I;
         frame->key_frame = 1;
     }
-    sendVideo(frame);
+    sendVideo(frame, true);
     lastEncoded = first;
     av_frame_free(&lastPicture);
     lastPicture = frame;
@@ -188,7 +192,7 @@ bool Session::Impl::encodes(std::int64_t n, bool fresh)
     const int usual = pace.holdFrames(0);
     const int hold = std::max(pace.holdFrames(behind), tailHold);
     const std::int64_t gap = n - lastEncoded;
-    const double share = hold > usual ? std::min(pace.share(behind), 1.0 / hold) : pace.share(behind);
+    const double share = hold > usual || headHold > 0 ? std::min(pace.share(behind), 1.0 / hold) : pace.share(behind);
     const bool encode = budget.encodes(n, gap, fresh, share, hold);
     // Gaps wider than three frames are a spell's, also the one closed here.
     if (hold > BehindSpells::kMostGap || (encode && gap > BehindSpells::kMostGap))
@@ -208,7 +212,7 @@ std::int64_t Session::Impl::behindUs(std::int64_t n) const
 
 std::int64_t Session::Impl::stopWorkUs() const
 {
-    const auto flushUs = std::int64_t(double(framesInEncoder) * pace.averageEncodeUs());
+    const auto flushUs = std::int64_t(double(inEncoder.size()) * pace.averageEncodeUs());
     return std::clamp(kStopEncodesUs - flushUs, kLeastStopWorkUs, kStopWorkUs);
 }
 
@@ -341,7 +345,7 @@ void Session::Impl::sendRepeat(std::int64_t n)
         repeat->pict_type = AV_PICTURE_TYPE_I;
         repeat->key_frame = 1;
     }
-    sendVideo(repeat);
+    sendVideo(repeat, fresh);
     av_frame_free(&repeat);
     lastEncoded = n;
     if (!fresh)
@@ -447,7 +451,7 @@ bool Session::Impl::convertFrame(const CapturedFrame& picture, AVFrame* frame)
     return sws_scale(scaler, source, stride, 0, regionHeight, frame->data, frame->linesize) > 0;
 }
 
-void Session::Impl::sendVideo(AVFrame* frame)
+void Session::Impl::sendVideo(AVFrame* frame, bool freshPicture)
 {
     if (const int delayMs = testEncodeDelayMs(); delayMs > 0 && frame)
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -461,23 +465,34 @@ void Session::Impl::sendVideo(AVFrame* frame)
         result = avcodec_send_frame(videoContext, frame);
     }
     if (result >= 0 && frame)
-        ++framesInEncoder;
+        inEncoder.push_back(freshPicture);
     drainVideo();
     if (result < 0 && result != AVERROR_EOF && result != AVERROR(EAGAIN) && frame)
         fail("Video encoder error: " + ffmpegErrorText(result));
 }
 
-void Session::Impl::drainVideo()
+bool Session::Impl::drainVideo(std::int64_t deadlineUs)
 {
     AVPacket* packet = av_packet_alloc();
     if (!packet)
-        return;
-    while (avcodec_receive_packet(videoContext, packet) >= 0) {
+        return true;
+    for (;;) {
+        if (deadlineUs != 0 && nowUs() >= deadlineUs) {
+            av_packet_free(&packet);
+            return false;
+        }
+        // The flush encodes what the encoder holds, each frame held up too.
+        if (const int delayMs = testEncodeDelayMs(); delayMs > 0 && deadlineUs != 0 && !inEncoder.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        if (avcodec_receive_packet(videoContext, packet) < 0)
+            break;
         // One frame each (the encoder leaves it 0): a muxer ends a fragment
         // at its last picture's time plus its duration.
         if (packet->duration <= 0)
             packet->duration = 1;
-        framesInEncoder = std::max<std::int64_t>(0, framesInEncoder - 1);
+        if (!inEncoder.empty())
+            inEncoder.pop_front();
+        lastPacketFrame = packet->pts;
         repeatIntraPacketUpTo(packet->pts);
         deliver(packet, 0, videoContext->time_base.num, videoContext->time_base.den, true);
         if (intraOnly) {
@@ -487,6 +502,46 @@ void Session::Impl::drainVideo()
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    return true;
+}
+
+bool Session::Impl::flushVideo()
+{
+    const std::int64_t end = timeline.lastFrame() + 1;
+    {
+        std::lock_guard lock(sinksMutex);
+        for (const std::shared_ptr<Sink>& sink : active)
+            sink->endPicturesAt(end, videoContext->time_base.num, videoContext->time_base.den);
+    }
+    avcodec_send_frame(videoContext, nullptr);
+    const std::int64_t askedUs = stopAskedUs.load();
+    if (drainVideo(askedUs != 0 ? askedUs + kStopEncodesUs : 0))
+        return true;
+    // A machine so busy that the encoder cannot finish what it holds within
+    // a second of the stop: those frames are left out, as the counts say,
+    // and the last picture stands to the take's end (an intra codec's last
+    // packet again, as for any frame it left out).
+    std::int64_t lostRepeats = 0;
+    for (const bool fresh : inEncoder) {
+        if (fresh)
+            --freshPictures;
+        else
+            ++lostRepeats;
+    }
+    inEncoder.clear();
+    {
+        std::lock_guard lock(statsMutex);
+        repeatCount -= lostRepeats;
+    }
+    countMissing();
+    if (intraOnly)
+        repeatIntraPacketUpTo(end);
+    else if (end - lastPacketFrame > BehindSpells::kMostGap)
+        spells.widened(end - 1, behindUs(end - 1), int(end - lastPacketFrame), true);
+    // Closing waits for the encoder's threads to end the frames they hold.
+    AVCodecContext* context = std::exchange(videoContext, nullptr);
+    endAside([context]() mutable { avcodec_free_context(&context); });
+    return false;
 }
 
 // Every packet of an intra-only codec stands alone: the frames the encoder

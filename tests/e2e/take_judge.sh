@@ -11,13 +11,15 @@
 #       ($file unless given) holds what <output>'s finished line in the outputs log
 #       says ("<output> finished: <file> (…, W frames, D dropped[: R repeated
 #       and L left out], …)"): W pictures (ffprobe's packets), L frames in
-#       its gaps, W + L frames of its length, and W - R pictures unlike the
+#       its gaps (after its last picture too, to its end), W + L frames of
+#       its length, and W - R pictures unlike the
 #       one before them as decoded (a picture written again differs by
 #       hundredths of a level, another picture of the moving show by more
 #       than one); with "still" (a show whose pictures may be alike, its
 #       renderer's clips held up) no more than W - R
 #   gaps_told <output> [<file>]      fails, saying why, unless every gap of
-#       more than three frames between its pictures lies in a spell the log
+#       more than three frames between its pictures (or after its last one
+#       to its end) lies in a spell the log
 #       told for <output> ("… from A s to B s of the take … gaps of up to N
 #       frames"), none wider than the spell's N
 take_file() {
@@ -64,6 +66,12 @@ take_frames() {
         sort -n
 }
 
+# The frames of the file's length: its video stream's duration at its rate.
+take_length() {
+    awk -v d="$(take_probe "$1" v:0 stream=duration)" -v r="$(take_probe "$1" v:0 stream=r_frame_rate)" \
+        'BEGIN { split(r, f, "/"); printf "%d", d * f[1] / f[2] + 0.5 }'
+}
+
 counts_judge() {
     local output=$1 judged=${2:-$file} still=${3:-} line counts
     line=$(grep -F "] $output finished: $judged (" output.txt | tail -1)
@@ -72,11 +80,12 @@ counts_judge() {
     local written dropped repeated left
     read -r written dropped repeated left <<<"$counts"
     repeated=${repeated:-0} left=${left:-0}
-    local packets gaps
-    read -r packets gaps < <(take_frames "$judged" | awk 'NR > 1 { g += $1 - last - 1 } { last = $1 } END { print NR, g + 0 }')
-    local length changed bad=0
-    length=$(awk -v d="$(take_probe "$judged" v:0 stream=duration)" -v r="$(take_probe "$judged" v:0 stream=r_frame_rate)" \
-        'BEGIN { split(r, f, "/"); printf "%d", d * f[1] / f[2] + 0.5 }')
+    # The gaps between the pictures, and after the last one to the file's
+    # end (frames the encoder held at the stop, should its flush be cut).
+    local packets gaps length changed bad=0
+    length=$(take_length "$judged")
+    read -r packets gaps < <(take_frames "$judged" |
+        awk -v end="$length" 'NR > 1 { g += $1 - last - 1 } { last = $1 } END { print NR, g + end - last - 1 }')
     changed=$("${FFMPEG:-ffmpeg}" -nostdin -v error -i "$judged" -map 0:v:0 -fps_mode passthrough \
         -vf "tblend=all_mode=difference,signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-" -f null - |
         awk -F= '/YAVG/ && $2 > 1.0 { ++c } END { print c + 1 }')
@@ -98,7 +107,7 @@ gaps_told() {
     spells=$(grep -F "] $output: " output.txt | grep -E 'gaps of up to [0-9]+ frames' |
         sed -E 's/.* from ([0-9.]+) s to ([0-9.]+) s of the take.*/\1 \2 &/; s/^([0-9.]+ [0-9.]+) .*gaps of up to ([0-9]+) frames.*/\1 \2/')
     echo "$output: spells told (from s, to s, widest gap): $(echo $spells)"
-    take_frames "$judged" | awk -v r="$rate" -v spells="$spells" -v who="$output" '
+    { take_frames "$judged"; take_length "$judged"; echo; } | awk -v r="$rate" -v spells="$spells" -v who="$output" '
         BEGIN { split(r, f, "/"); fps = f[1] / f[2]; n = split(spells, s, " ")
                 for (i = 1; i <= n; i += 3) { from[++k] = int(s[i] * fps + 0.5); to[k] = int(s[i + 1] * fps + 0.5); widest[k] = s[i + 2] } }
         NR > 1 && $1 - last > 3 {

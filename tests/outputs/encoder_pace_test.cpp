@@ -20,6 +20,10 @@ TEST(EncoderPaceTest, KeepsUpBelowFourFifthsOfThePeriod)
     EXPECT_FALSE(pace.keepsUp()) << "17 ms of 20";
     EXPECT_NEAR(pace.averageEncodeUs(), 17'000, 200);
     EXPECT_NEAR(pace.share(0), 0.8 * 20.0 / 17.0, 0.02) << "of the frames, at 80 % of the encoder's time";
+    const double before = pace.averageEncodeUs();
+    pace.encoded(5'000'000);
+    EXPECT_NEAR(pace.averageEncodeUs(), before + 0.1 * (4 * 20'000 - before), 1)
+        << "an encode the machine held up for 5 s counts as four periods (more than the average)";
 }
 
 TEST(EncoderPaceTest, APictureStandsEightyMillisecondsAndThreeFramesAtMostWhileKeepingUp)

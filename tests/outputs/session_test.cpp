@@ -839,6 +839,9 @@ TEST(SessionTest, AFileHoldsWhatItsCountsSayAndItsWideGapsAreTold)
     std::int64_t leftOut = 0;
     const std::vector<ToldSpell> spells = toldSpells(run.reports(), fps);
     EXPECT_FALSE(spells.empty()) << "a spell behind was told";
+    // The gaps between the pictures, and after the last one to the take's
+    // end (frames the encoder held at the stop, should its flush be cut).
+    times.push_back(stats.takeFrames);
     for (std::size_t i = 1; i < times.size(); ++i) {
         const std::int64_t gap = times[i] - times[i - 1];
         leftOut += gap - 1;
@@ -849,7 +852,8 @@ TEST(SessionTest, AFileHoldsWhatItsCountsSayAndItsWideGapsAreTold)
         });
         EXPECT_TRUE(told) << "a gap of " << gap << " frames after frame " << times[i - 1] << " in no told spell";
     }
-    EXPECT_EQ(times.back() + 1, stats.takeFrames) << "the take's frames";
+    EXPECT_NEAR(probeEntry(path, "v:0", "stream=duration").toDouble() * fps, double(stats.takeFrames), 0.5)
+        << "the take's frames";
     EXPECT_EQ(leftOut, stats.takeFrames - stats.frames) << "the frames left out";
     EXPECT_EQ(stats.dropped - stats.repeated, leftOut) << "dropped: repeated or left out";
 
@@ -860,6 +864,52 @@ TEST(SessionTest, AFileHoldsWhatItsCountsSayAndItsWideGapsAreTold)
         pictures += std::abs(shades[i] - shades[i - 1]) >= 2 ? 1 : 0;
     EXPECT_EQ(pictures, stats.frames - stats.repeated) << "the pictures not written again";
     EXPECT_GT(stats.repeated, 0);
+}
+
+TEST(SessionTest, WhatTheEncoderCannotFinishWithinASecondOfTheStopIsLeftOutAndTold)
+{
+    // 200 ms an encode, also for each frame the encoder holds at the stop
+    // (x264 its lookahead and a frame: six at 25p), so that its flush would
+    // end more than a second after the stop: what it has not finished by
+    // then is left out, the counts are still the file's, its last picture
+    // stands to the take's end and the gap is a spell told.
+    const double fps = 25;
+    const QString path = mediaPath("flush-cut", "v.mp4");
+    SessionRun run(smallVideo("h264", 25), noAudio(), nullptr, {fileSink(path, "mp4")});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    enc::setTestEncodeDelayMs(200);
+    const std::int64_t startUs = nowUs();
+    for (int i = 0; i < 25; ++i) {
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Nv12, 20 + 4 * i, nowUs()));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::max<std::int64_t>(0, startUs + (i + 1) * 40'000 - nowUs())));
+    }
+    const enc::SessionStats stats = run.stopAndJoin();
+    enc::setTestEncodeDelayMs(0);
+
+    const std::vector<PacketTime> packets = videoPackets(path);
+    EXPECT_EQ(std::int64_t(packets.size()), stats.frames) << "the pictures written";
+    EXPECT_NEAR(probeEntry(path, "v:0", "stream=duration").toDouble() * fps, double(stats.takeFrames), 0.5)
+        << "the last picture stands to the take's end";
+    const std::vector<int> shades = frameBrightness(path, true);
+    ASSERT_EQ(std::int64_t(shades.size()), stats.frames);
+    std::int64_t pictures = 1;
+    for (std::size_t i = 1; i < shades.size(); ++i)
+        pictures += std::abs(shades[i] - shades[i - 1]) >= 2 ? 1 : 0;
+    EXPECT_EQ(pictures, stats.frames - stats.repeated) << "the frames left out no longer count";
+    EXPECT_EQ(stats.takeFrames - stats.frames, stats.dropped - stats.repeated) << "dropped: repeated or left out";
+
+    const QStringList timeBase = probeEntry(path, "v:0", "stream=time_base").split('/');
+    ASSERT_EQ(timeBase.size(), 2);
+    const double ticksPerFrame = timeBase[1].toDouble() / timeBase[0].toDouble() / fps;
+    std::int64_t last = 0;
+    for (const PacketTime& packet : packets)
+        last = std::max<std::int64_t>(last, std::llround(double(packet.pts) / ticksPerFrame));
+    ASSERT_GT(stats.takeFrames - last, 4) << "frames left out at the end";
+    const std::vector<ToldSpell> spells = toldSpells(run.reports(), fps);
+    EXPECT_TRUE(std::any_of(spells.begin(), spells.end(), [&](const ToldSpell& s) {
+        return s.first <= last + 3 && s.last + 1 >= stats.takeFrames - 1 && s.widest >= stats.takeFrames - last;
+    })) << "the gap after frame " << last << " is told";
 }
 
 TEST(SessionTest, AStopEncodesWhatMayWaitOfALongBacklog)
