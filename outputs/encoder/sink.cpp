@@ -11,6 +11,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/opt.h>
 }
 
 #include <atomic>
@@ -111,6 +112,7 @@ struct Sink::Impl {
     bool unflushed = false;
     std::int64_t lastFlushUs = 0;
     std::int64_t writtenUs = 0;  // the timeline written so far
+    std::int64_t pictureEndUs = -1;  // where the picture written last ends
     std::int64_t keptUs = 0;     // ... and flushed
     // Matroska states the flushed length in its header's room for the
     // duration until the trailer writes the final one.
@@ -356,6 +358,7 @@ bool Sink::Impl::open(std::string& error)
     unflushed = false;
     lastFlushUs = nowUs();
     writtenUs = keptUs = 0;
+    pictureEndUs = -1;
     const int created = avformat_alloc_output_context2(&output, format, nullptr,
                                                        config.srtNative ? nullptr : config.url.c_str());
     if (created < 0 || !output) {
@@ -683,6 +686,16 @@ bool Sink::Impl::writePacket(SinkEntry& entry, std::string& error)
     // before to the file: flushed here, the length it states keeps up.
     if (writing.flushAtKeyframes && video && (packet->flags & AV_PKT_FLAG_KEY) && unflushed && !flush(error))
         return false;
+    // A picture the encoder gave long after the one before (which then went
+    // to the file alone, its length not known): a fragment it begins starts
+    // at its own time, not where the one before said it ended, so that the
+    // gap stays between them.
+    if (video && writing.drainBeforeFlush && packet->dts != AV_NOPTS_VALUE) {
+        const std::int64_t startUs = toMicroseconds(packet->dts, entry.timeBase);
+        if (pictureEndUs >= 0 && startUs > pictureEndUs)
+            av_opt_set(output->priv_data, "movflags", "+frag_discont", 0);
+        pictureEndUs = endUs;
+    }
     AVStream* stream = output->streams[entry.stream];
     packet->stream_index = entry.stream;
     av_packet_rescale_ts(packet, entry.timeBase, stream->time_base);
