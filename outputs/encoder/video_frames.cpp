@@ -34,7 +34,9 @@ constexpr int kFrameAlign = 64;
 // ends, so that the file is finished within a second of the stop.
 constexpr std::int64_t kStopWorkUs = 300'000;
 constexpr std::int64_t kLeastStopWorkUs = 100'000;
-constexpr std::int64_t kStopEncodesUs = 700'000;  // the stop's work and the flush together
+// The stop's work and the flush together: then the sinks end the file (an
+// MP4 rewritten into its regular form takes 0.2 s for 30 s of 1080p).
+constexpr std::int64_t kStopEncodesUs = 600'000;
 constexpr std::int64_t kSettlingFrames = 5;  // a take's first pictures may come unevenly
 
 bool isRgbFormat(AVPixelFormat format)
@@ -536,8 +538,10 @@ bool Session::Impl::flushVideo()
     countMissing();
     if (intraOnly)
         repeatIntraPacketUpTo(end);
-    else if (end - lastPacketFrame > BehindSpells::kMostGap)
+    else if (end - lastPacketFrame > BehindSpells::kMostGap) {
+        spells.widened(lastPacketFrame + 1, behindUs(lastPacketFrame + 1), 0, true);
         spells.widened(end - 1, behindUs(end - 1), int(end - lastPacketFrame), true);
+    }
     // Closing waits for the encoder's threads to end the frames they hold.
     AVCodecContext* context = std::exchange(videoContext, nullptr);
     endAside([context]() mutable { avcodec_free_context(&context); });
