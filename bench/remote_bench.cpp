@@ -1,12 +1,14 @@
 // The control API's documents on the GUI thread: the XML state document that
 // tally lights and control surfaces poll (often several times a second), and
-// one XMLTEXT request (a fresh document, parsed, one path evaluated).
+// one XMLTEXT request (a fresh document, parsed, one path evaluated); and the
+// TCP API's lines as a client trickles them.
 #include "model/app_settings.h"
 #include "model/input_defaults.h"
 #include "model/production_defaults.h"
 #include "remote/list_xml.h"
 #include "remote/state_json.h"
 #include "remote/state_xml.h"
+#include "remote/tcp_lines.h"
 #include "remote/xml_doc.h"
 #include "remote/xpath.h"
 
@@ -223,6 +225,28 @@ void BM_ParseStateXml500(benchmark::State& state)
         benchmark::DoNotOptimize(net::XmlDoc::parse(xml));
 }
 BENCHMARK(BM_ParseStateXml500)->Unit(benchmark::kMillisecond);
+
+// A TCP API client's line sent a byte at a time, as a trickling client
+// sends it: each byte is looked at once, so the time a byte takes is the
+// same behind 1 KiB of the line as behind 1 MiB (the ratio of the two
+// runs' per-byte times is the figure; a reader that copied and scanned the
+// held line again at each byte would make it about a thousand).
+void BM_TcpLineByteAtATime(benchmark::State& state)
+{
+    const qsizetype length = state.range(0);
+    const QByteArray byte(1, 'x');
+    for (auto _ : state) {
+        net::TcpLines lines;
+        for (qsizetype i = 0; i < length; ++i) {
+            lines.append(byte);
+            benchmark::DoNotOptimize(lines.next());
+        }
+        lines.append("\n");
+        benchmark::DoNotOptimize(lines.next());
+    }
+    state.SetItemsProcessed(state.iterations() * length);
+}
+BENCHMARK(BM_TcpLineByteAtATime)->Arg(1024)->Arg(1048000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "model/input_preparation.h"
 
 #include "model/input_defaults.h"
+#include "model/input_select_rules.h"
 #include "model/title_hooks.h"
 
 #include <algorithm>
@@ -90,12 +91,15 @@ void prepareList(InputState& input, const NewInputDefaults&)
         input.list->items.push_back(ListItem{file, true, std::nullopt});
 }
 
+// A new call is not open to every host of the network: it gets a password
+// of its own, which its guest link carries (the operator may clear it).
 void prepareVideoCall(InputState& input, const NewInputDefaults&)
 {
     if (input.source.call)
         return;
     input.source.call = callDefaults();
     input.source.call->connectId = randomConnectId();
+    input.source.call->password = newCallPassword();
 }
 
 void prepareReplay(InputState& input, const NewInputDefaults&)

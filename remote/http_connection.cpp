@@ -335,9 +335,8 @@ void serveConnection(int socket, const ConnectionLimits& limits, WaitingConnecti
         if (head.step != HeadRead::Step::Read) {
             leaveQueue();
             if (head.step == HeadRead::Step::Refused || head.step == HeadRead::Step::TooLarge) {
-                stream.writeAll(head.step == HeadRead::Step::Refused ? kBadRequest
-                                : head.requestLineTooLong                ? kTargetTooLong
-                                                                         : kHeadTooLarge);
+                const int status = headRefusalStatus(head);
+                stream.writeAll(status == 414 ? kTargetTooLong : status == 431 ? kHeadTooLarge : kBadRequest);
                 stream.drainBeforeClose();
             }
             break;

@@ -7,6 +7,7 @@
 // loop owns the socket, so that a client sending its request a byte at a
 // time cannot hold a worker for long, many such clients cannot hold every
 // worker, and a body without a stated length cannot grow without end.
+#include "remote/http_head.h"
 #include "remote/waiting_connections.h"
 
 #include <chrono>
@@ -29,7 +30,7 @@ struct ConnectionLimits {
     std::chrono::milliseconds bodyTime{5000};       // a body's start, before its rate counts
     std::size_t minBodyRate = 4096;                 // bytes a second a body keeps up after that; 0: none
     std::chrono::milliseconds writeTimeout{10000};  // one write of an answer
-    std::size_t maxHeadBytes = 64 * 1024;
+    std::size_t maxHeadBytes = kMaxHeadBytes;
     std::size_t maxBodyBytes = 0;  // one body as sent (chunk framing included); 0: no limit
     std::size_t maxRequests = 1000;
     std::size_t maxWaitingPerAddress = 32;  // connections of one client address sending a request

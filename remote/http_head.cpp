@@ -214,7 +214,10 @@ bool plainAuthority(std::string_view authority)
     if (rest.empty())
         return true;
     const std::string_view port = rest.substr(1);
-    return rest.front() == ':' && !port.empty() && port.size() <= 5 && digits(port);
+    if (rest.front() != ':' || port.empty() || port.size() > 5 || !digits(port))
+        return false;
+    const int number = std::stoi(std::string(port));
+    return number >= 1 && number <= 65535;
 }
 
 bool httpLikeLine(std::string_view line)
@@ -255,8 +258,9 @@ const std::string* RequestHead::field(std::string_view name) const
     return nullptr;
 }
 
-HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked, std::size_t maxLineBytes)
+HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked)
 {
+    constexpr std::size_t maxLineBytes = kMaxHeadLineBytes;
     std::string why;
     bool tooLong = false;
     received = received.substr(0, std::min(received.size(), maxBytes));
@@ -300,6 +304,20 @@ HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::s
     out.step = HeadRead::Step::Read;
     out.size = end;
     return out;
+}
+
+int headRefusalStatus(const HeadRead& read)
+{
+    switch (read.step) {
+    case HeadRead::Step::Refused:
+        return 400;
+    case HeadRead::Step::TooLarge:
+        return read.requestLineTooLong ? 414 : 431;
+    case HeadRead::Step::Incomplete:
+    case HeadRead::Step::Read:
+        break;
+    }
+    return 0;
 }
 
 std::size_t ChunkedFraming::take(std::string_view bytes)

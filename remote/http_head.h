@@ -14,8 +14,8 @@
 // and a Host or an absolute target's authority that is not a plain host and
 // port (user information, a percent sign, a NUL), are refused. A line
 // longer than the web port's HTTP library reads is too large, as a whole
-// head over the cap is (the call server reads its own lines: its cap is
-// the head's). Pure; any thread.
+// head over the cap is; both servers keep these limits and answer them
+// alike (headRefusalStatus). Pure; any thread.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,18 +69,25 @@ struct HeadRead {
 
 // The longest line (its CR LF included) the web port's HTTP library reads.
 inline constexpr std::size_t kMaxHeadLineBytes = 8192;
+// The longest head (its blank line included) a server of the program reads.
+inline constexpr std::size_t kMaxHeadBytes = 64 * 1024;
 
 // What `received`, a connection's bytes from the first byte of a request
 // on, holds; a head (blank line included) of more than `maxBytes`, or with
-// a line of more than `maxLineBytes`, is TooLarge. `checked`: the size an
-// Incomplete read of a shorter `received` gave, so that a head sent a byte
-// at a time is not scanned again each time.
-HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked = 0,
-                         std::size_t maxLineBytes = kMaxHeadLineBytes);
+// a line of more than kMaxHeadLineBytes, is TooLarge. `checked`: the size
+// an Incomplete read of a shorter `received` gave, so that a head sent a
+// byte at a time is not scanned again each time.
+HeadRead readRequestHead(std::string_view received, std::size_t maxBytes, std::size_t checked = 0);
+
+// The status a server answers a head that breaks a rule (Refused: 400) or
+// passes a limit (TooLarge: 414 for its request line, 431 for its fields or
+// its whole size) with; 0 for a head read or still incomplete.
+int headRefusalStatus(const HeadRead& read);
 
 // Whether `authority` is host [":" port] and nothing else: an address in
 // brackets or a name of letters, digits, "-", "." and "_", a port of one to
-// five digits; no user information, percent escape, blank or control byte.
+// five digits naming 1 to 65535; no user information, percent escape, blank
+// or control byte.
 bool plainAuthority(std::string_view authority);
 
 // Whether `line` (without its line end) could open an HTTP exchange of any

@@ -98,7 +98,19 @@ OriginVerdict originVerdict(const WebSettings& settings, const RequestOrigin& re
         return judge(settings, referer, request.host);
     if (request.fetchSite == "cross-site" || request.fetchSite == "same-site")
         return listed(settings, "*") ? OriginVerdict::Allowed : OriginVerdict::Refused;
+    // Neither a page's script nor another site can write these two: the
+    // browser's own word that the page is ours, and our pages' header,
+    // which only a same-origin request carries.
+    if (request.fetchSite == "same-origin" || request.ownPageHeader)
+        return OriginVerdict::Own;
+    if (request.fetchMetadata || !request.referer.empty() || browserUserAgent(request.userAgent))
+        return listed(settings, "*") ? OriginVerdict::Allowed : OriginVerdict::Unproven;
     return OriginVerdict::NoPage;
+}
+
+bool browserUserAgent(std::string_view userAgent)
+{
+    return lower(trimmed(userAgent).substr(0, 8)) == "mozilla/";
 }
 
 std::string pageOrigin(const RequestOrigin& request, bool useReferer)

@@ -4,9 +4,14 @@
 // A browser names the page a request comes from in its Origin header (and,
 // for plain GETs, in Referer and Sec-Fetch-Site); a page on another site
 // must never rename an input or read the show through the browser of the
-// switcher's operator. Tools that send none of these (curl, the TCP-minded
-// clients of the API, the address bar) are not browsers' pages and pass.
-// Any thread.
+// switcher's operator. To a plain-HTTP address on the LAN a browser may
+// send none of these (an image, a frame or a no-cors fetch under a
+// "no-referrer" policy): what shows it is a browser is then its User-Agent
+// or a Sec-Fetch-* header, and such a request runs no function unless the
+// page proves it is the program's own, by a same-origin Referer or the
+// header kOwnPageHeader, which another site's page can only send after a
+// pre-flight that is never granted. Tools that show no sign of a browser
+// (curl, the HTTP and TCP clients of the API's vendor) pass. Any thread.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,25 +22,38 @@ struct WebSettings;
 
 namespace kvn::net {
 
+// The header every function call of the program's own web pages carries
+// (any value). Not one a page may send across sites without a pre-flight,
+// and the pre-flights this server answers never allow it.
+inline constexpr std::string_view kOwnPageHeader = "X-Kavren-Page";
+
 // What a request says of the page that sent it.
 struct RequestOrigin {
     std::string origin;     // the Origin header; empty when absent
     std::string referer;    // the Referer header; empty when absent
     std::string fetchSite;  // Sec-Fetch-Site ("same-origin", "cross-site", ...); empty when absent
     std::string host;       // the Host header the browser addressed
+    std::string userAgent;  // the User-Agent header; empty when absent
+    bool fetchMetadata = false;  // a browser's Sec-Fetch-* headers came (Site, Dest or User)
+    bool ownPageHeader = false;  // kOwnPageHeader came
 };
 
 enum class OriginVerdict {
-    NoPage,   // no browser page named: a tool, the address bar, a same-origin GET
-    Own,      // one of the program's own pages (the origin the Host header names)
-    Allowed,  // an origin the web settings allow: answered with Access-Control-Allow-Origin
-    Refused,  // another site's page
+    NoPage,    // no sign of a browser: a tool
+    Own,       // one of the program's own pages (the origin the Host header names)
+    Allowed,   // an origin the web settings allow: answered with Access-Control-Allow-Origin
+    Refused,   // another site's page
+    Unproven,  // a browser that names no page: it may read what a tool may, and runs no function
 };
 
-// `useReferer`: also judge a plain GET by its Referer and Sec-Fetch-Site
-// (the function API and the state documents, which a link or an image can
-// reach without an Origin header).
+// `useReferer`: also judge a plain GET by its Referer, Sec-Fetch-Site, the
+// own pages' header and the signs of a browser (the function API and the
+// state documents, which a link, an image or a frame can reach without an
+// Origin header); without it a request naming no Origin is NoPage.
 OriginVerdict originVerdict(const WebSettings& settings, const RequestOrigin& request, bool useReferer);
+
+// Whether a User-Agent is a web browser's: every engine's begins "Mozilla/".
+bool browserUserAgent(std::string_view userAgent);
 
 // The page origin the verdict went by, for the refusal text; "null" for an
 // opaque origin.

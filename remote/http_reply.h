@@ -13,14 +13,15 @@ namespace kvn::net {
 
 struct PathForms;
 
-// What a path serves, for the origin rules of http_origin.h.
+// What a request reaches, for the origin rules of http_origin.h.
 enum class RouteAccess {
-    FunctionsAndState,  // the function API, the state documents, snapshots, telestrator drawing, route POSTs
-    PageRoute,          // a GET of a module route: its page and its reads (its actions need POST)
-    Files,              // the web controller's files
-    Media,              // the LiveLAN files, which players on any page may fetch
+    Functions,  // a function named to /api, telestrator drawing, a module route's actions (not GET or HEAD)
+    State,      // /api's XML state and XPath, the state documents, snapshots
+    PageRoute,  // a GET of a module route: its page and its reads (its actions need POST)
+    Files,      // the web controller's files
+    Media,      // the LiveLAN files, which players on any page may fetch
 };
-RouteAccess routeAccess(const PathForms& path, const std::string& method);
+RouteAccess routeAccess(const httplib::Request& request, const PathForms& path);
 
 // Status, body and content type (kTextPlain by default).
 void reply(httplib::Response& response, int status, std::string body,

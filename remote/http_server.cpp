@@ -7,15 +7,20 @@
 #include "remote/http_connection.h"
 #include "remote/http_origin.h"
 #include "remote/http_reply.h"
+#include "remote/state_publisher.h"
+#include "remote/web_logins.h"
 #include "platform/port_connections.h"
 #include "platform/tcp_peer_user.h"
+#include "platform/thread_qos.h"
 #include "model/text.h"
 
 #include <QDir>
 #include <QScopeGuard>
 #include <QtGlobal>
 #include <chrono>
+#include <cmath>
 #include <utility>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -36,6 +41,27 @@ constexpr std::string_view kOutsideLanRefusal =
     "(Kavren Settings > Web Controller > Restrict access to LAN only)";
 // What a client inside the program (a Browser input's page) reads.
 constexpr std::string_view kOwnProcessRefusal = "Forbidden: a page inside Kavren cannot call Kavren's own ports";
+// What a browser's request to run a function reads when it comes from no
+// page of ours that says so (an image, a frame, a link on any site).
+constexpr std::string_view kUnprovenBrowserRefusal =
+    "Forbidden: a browser runs functions only from Kavren's own web pages or an allowed origin "
+    "(Kavren Settings > Web Controller > Allowed Origins)";
+
+// What a request says of the page that sent it.
+RequestOrigin requestOrigin(const httplib::Request& request)
+{
+    RequestOrigin page{.origin = request.get_header_value("Origin"),
+                       .referer = request.get_header_value("Referer"),
+                       .fetchSite = request.get_header_value("Sec-Fetch-Site"),
+                       .host = request.get_header_value("Host"),
+                       .userAgent = request.get_header_value("User-Agent"),
+                       .ownPageHeader = request.has_header(std::string(kOwnPageHeader))};
+    // A browser sends these with every request it sends any of them with;
+    // Node's fetch, a client of the API, sends a lone Sec-Fetch-Mode.
+    for (const char* name : {"Sec-Fetch-Site", "Sec-Fetch-Dest", "Sec-Fetch-User"})
+        page.fetchMetadata = page.fetchMetadata || request.has_header(name);
+    return page;
+}
 
 // Whether the connection this worker serves comes from this process,
 // judged once as it is accepted, and when the listener handed it over.
@@ -198,7 +224,7 @@ private:
     WaitingConnections waiting_;
 };
 
-HttpServer::HttpServer() = default;
+HttpServer::HttpServer() : logins_(std::make_unique<WebLogins>()) {}
 
 HttpServer::~HttpServer() { stop(); }
 
@@ -277,8 +303,14 @@ bool HttpServer::start(const WebSettings& settings, const QString& webRoot, cons
         qWarning("HTTP server: the listen backlog stays at the library's default");
     port_ = bound;
     pool_ = std::move(pool);
+    stateReader_ = std::make_unique<StateReader>();  // published before the first request
     server_ = std::move(server);
-    listener_ = std::thread([library = server_.get()] { library->listen_after_bind(); });
+    listener_ = std::thread([library = server_.get()] {
+        // Of the workers' class and name: the accept is the first step of every answer.
+        setThreadQos(ThreadGui);
+        pthread_setname_np(pthread_self(), "kvn-http");
+        library->listen_after_bind();
+    });
     return true;
 }
 
@@ -293,6 +325,7 @@ void HttpServer::stop()
         listener_.join();
     server_.reset();
     pool_.reset();
+    stateReader_.reset();
     port_ = 0;
 }
 
@@ -344,10 +377,7 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
         return;
     }
     const PathForms path = pathForms(request.path);
-    const RequestOrigin page{.origin = request.get_header_value("Origin"),
-                             .referer = request.get_header_value("Referer"),
-                             .fetchSite = request.get_header_value("Sec-Fetch-Site"),
-                             .host = request.get_header_value("Host")};
+    const RequestOrigin page = requestOrigin(request);
     // A name made to point at this machine turns another site into a
     // same-origin page of ours, past the origin test and into the waivers,
     // whether the browser runs here or on the LAN. A client that names no
@@ -356,8 +386,9 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
         reply(response, 403, "Forbidden: the program is not reached by that host name");
         return;
     }
-    const RouteAccess access = routeAccess(path, request.method);
-    const OriginVerdict verdict = originVerdict(settings, page, access == RouteAccess::FunctionsAndState);
+    const RouteAccess access = routeAccess(request, path);
+    const bool judged = access == RouteAccess::Functions || access == RouteAccess::State;
+    const OriginVerdict verdict = originVerdict(settings, page, judged);
     if (access == RouteAccess::Media)
         response.set_header("Access-Control-Allow-Origin", "*");
     else if (verdict == OriginVerdict::Allowed && !page.origin.empty()) {
@@ -375,9 +406,15 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
         reply(response, 403, "Forbidden");
         return;
     }
-    if (access != RouteAccess::Files && access != RouteAccess::Media && verdict == OriginVerdict::Refused) {
+    if (judged && verdict == OriginVerdict::Refused) {
         reply(response, 403, "Forbidden: requests from " + pageOrigin(page, true) +
                                   " are not allowed (Kavren Settings > Web Controller > Allowed Origins)");
+        return;
+    }
+    // A browser that shows no page of ours may have been sent here by any
+    // page it shows: it reads what a tool reads, and runs nothing.
+    if (access == RouteAccess::Functions && verdict == OriginVerdict::Unproven) {
+        reply(response, 403, std::string(kUnprovenBrowserRefusal));
         return;
     }
     // Only this user's own programs pass as "this computer": another local
@@ -387,12 +424,32 @@ void HttpServer::handle(const httplib::Request& request, httplib::Response& resp
                                                             request.local_addr, request.local_port);
     };
     if (!settings.password.empty() && !loginWaived(settings, path, thisUsersProcess()) &&
-        !basicCredentialsMatch(settings, request.get_header_value("Authorization"))) {
-        response.set_header("WWW-Authenticate", std::string(kBasicChallenge));
-        reply(response, 401, "Unauthorized");
+        !loggedIn(request, response, settings))
         return;
-    }
     dispatch(request, response, path, settings);
+}
+
+// A request without credentials is asked for them; one with credentials is
+// a try: judged once its address's wait (and the crowd's) is over, refused
+// unjudged before, so guessing goes no faster than the waits.
+bool HttpServer::loggedIn(const httplib::Request& request, httplib::Response& response, const WebSettings& settings)
+{
+    const std::string authorization = request.get_header_value("Authorization");
+    if (!authorization.empty()) {
+        const WebLogins::Try admitted = logins_->admit(request.remote_addr);
+        if (admitted.waitMs > 0) {
+            response.set_header("Retry-After", std::to_string(int(std::ceil(admitted.waitMs / 1000))));
+            reply(response, 429, loginWaitText(admitted.waitMs));
+            return false;
+        }
+        const bool right = basicCredentialsMatch(settings, authorization);
+        logins_->judged(request.remote_addr, admitted, right);
+        if (right)
+            return true;
+    }
+    response.set_header("WWW-Authenticate", std::string(kBasicChallenge));
+    reply(response, 401, "Unauthorized");
+    return false;
 }
 
 }  // namespace kvn::net

@@ -2,8 +2,10 @@
 // The program's HTTP/1.1 server: the web-controller files, the function API
 // under /api, the JSON state documents, snapshots, the LiveLAN files and the
 // routes feature modules register. One listener thread accepts; a pool of
-// worker threads answers; whatever touches the production is handed to the
-// GUI thread and answered "Busy" (503) when it does not come back in 15 s.
+// worker threads answers; reads of the state come from the state the GUI
+// thread publishes (remote/state_publisher.h), and whatever else touches
+// the production is handed to the GUI thread and answered "Busy" (503) when
+// it does not come back in 15 s.
 #include "model/control_settings.h"
 
 #include <QString>
@@ -23,6 +25,8 @@ struct Response;
 namespace kvn::net {
 
 class ElasticPool;
+class StateReader;
+class WebLogins;
 struct ConnectionLimits;
 struct PathForms;
 
@@ -56,14 +60,18 @@ public:
 
     // One request, in the server's access order: LAN-only filter, the Host
     // header of every client, the cross-origin header (http_origin.h),
-    // pre-flights, paths above the root, other sites' pages, login, then
-    // the routes. Worker thread.
+    // pre-flights, paths above the root, other sites' pages, browsers that
+    // prove no page of ours running functions, login (its guesses slowed:
+    // web_logins.h), then the routes. Worker thread.
     void handle(const httplib::Request& request, httplib::Response& response);
 
 private:
     class Library;
 
     WebSettings currentSettings() const;
+    // Whether the request carries the right credentials; else its answer (401, or 429 while its
+    // address waits) is written.
+    bool loggedIn(const httplib::Request& request, httplib::Response& response, const WebSettings& settings);
     void dispatch(const httplib::Request& request, httplib::Response& response, const PathForms& path,
                   const WebSettings& settings);
     void serveApi(const httplib::Request& request, httplib::Response& response);
@@ -73,8 +81,10 @@ private:
     void drainConnections();
 
     std::unique_ptr<Library> server_;
+    std::unique_ptr<WebLogins> logins_;  // kept across restarts
     std::shared_ptr<const ConnectionLimits> limits_;  // null: defaultLimits()
     std::shared_ptr<ElasticPool> pool_;
+    std::unique_ptr<StateReader> stateReader_;  // while running
     std::thread listener_;
     std::atomic<bool> stopping_{false};
     mutable std::mutex settingsMutex_;

@@ -1,5 +1,7 @@
 #include "remote/net_service.h"
 
+#include "remote/guess_limiter.h"
+
 #include "app/module_registry.h"
 #include "app/test_hooks.h"
 #include "engine/engine.h"
@@ -179,6 +181,8 @@ void kvn_module_init_net(const ModuleContext& context)
     service->apply(true);
     context.dialogs.add({"webController", [&store] { net::openWebController(store.settings.web); }});
     context.testHooks.add({"snapshot", &net::saveSnapshot});
+    // The clock the web login's and the calls' wrong passwords are counted on.
+    context.testHooks.add({"logins.clock", &net::guessClockCommand});
 }
 
 }  // namespace kvn

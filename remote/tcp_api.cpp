@@ -8,6 +8,8 @@
 #include "remote/http_head.h"
 #include "remote/query_params.h"
 #include "remote/state_json.h"
+#include "remote/state_publisher.h"
+#include "remote/state_snapshot.h"
 #include "remote/state_xml.h"
 #include "remote/tcp_lines.h"
 #include "remote/tcp_link.h"
@@ -15,11 +17,14 @@
 #include "platform/tcp_peer_user.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 #include <QThreadPool>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -28,6 +33,8 @@ namespace kvn::net {
 namespace {
 
 constexpr const char* kTcpVersion = "29.0.0.49";
+// How often unfinished lines are looked at, while any is held.
+constexpr int kLineWatchMs = 500;
 
 QByteArray line(const QString& text) { return text.toUtf8() + "\r\n"; }
 
@@ -69,8 +76,11 @@ private:
 TcpApi::TcpApi(QObject* parent)
     : QObject(parent),
       server_(std::make_unique<DescriptorServer>([this](qintptr descriptor) { onNewConnection(descriptor); })),
-      answers_(std::make_unique<QThreadPool>())
+      answers_(std::make_unique<QThreadPool>()),
+      lineWatch_(new QTimer(this))
 {
+    lineWatch_->setInterval(kLineWatchMs);
+    connect(lineWatch_, &QTimer::timeout, this, &TcpApi::endUnfinishedLines);
     answers_->setMaxThreadCount(2);
     answers_->setObjectName(QStringLiteral("kvn-tcp-api"));
     if (const auto& subscribe = apiBackend().subscribe)
@@ -85,8 +95,10 @@ bool TcpApi::listen(int port, bool lanOnly, QString* error)
 {
     stop();
     lanOnly_ = lanOnly;
-    if (server_->listen(QHostAddress::AnyIPv4, quint16(port)))
+    if (server_->listen(QHostAddress::AnyIPv4, quint16(port))) {
+        stateReader_ = std::make_unique<StateReader>();
         return true;
+    }
     if (error)
         *error = QStringLiteral("Unable to listen on port %1: %2").arg(port).arg(server_->errorString());
     return false;
@@ -95,6 +107,9 @@ bool TcpApi::listen(int port, bool lanOnly, QString* error)
 void TcpApi::stop()
 {
     server_->close();
+    stateReader_.reset();
+    lineWatch_->stop();
+    heldBytes_ = 0;
     std::map<TcpLink*, Client> clients;
     clients.swap(clients_);
     for (auto& [socket, client] : clients) {
@@ -111,12 +126,13 @@ quint16 TcpApi::port() const { return server_->isListening() ? server_->serverPo
 void TcpApi::onNewConnection(qintptr descriptor)
 {
     auto* socket = new TcpLink(descriptor, this);
-    if (lanOnly_ && !isLanClient(socket->peerAddress().toString().toStdString())) {
+    if ((lanOnly_ && !isLanClient(socket->peerAddress().toString().toStdString())) ||
+        !admits(socket->peerAddress())) {
         socket->abort();
         socket->deleteLater();
         return;
     }
-    clients_[socket] = Client{.socket = socket};
+    clients_[socket] = Client{.socket = socket, .serial = ++serial_};
     judgePeer(socket);
     connect(socket, &TcpLink::received, this, [this, socket](const QByteArray& bytes) { onReceived(socket, bytes); });
     connect(socket, &TcpLink::closed, this, [this, socket] { onDisconnected(socket); });
@@ -165,33 +181,141 @@ void TcpApi::judgePeer(TcpLink* socket)
     });
 }
 
+bool TcpApi::admits(const QHostAddress& peer)
+{
+    struct Address {
+        int count = 0;
+        TcpLink* oldest = nullptr;
+        std::uint64_t oldestSerial = 0;
+    };
+    QHash<QHostAddress, Address> addresses;
+    addresses.reserve(qsizetype(clients_.size()) + 1);
+    for (const auto& [link, client] : clients_) {
+        if (!client.socket)
+            continue;
+        Address& address = addresses[client.socket->peerAddress()];
+        ++address.count;
+        if (!address.oldest || client.serial < address.oldestSerial)
+            address = {address.count, link, client.serial};
+    }
+    const int same = addresses.value(peer).count;
+    if (same >= limits_.perAddress) {
+        noteCrowd(peer, true);
+        return false;
+    }
+    if (int(clients_.size()) < limits_.total)
+        return true;
+    // All taken: a newcomer from an address with fewer connections than the
+    // busiest one's ends that one's oldest, so a crowd of a few addresses
+    // never shuts out a control surface from elsewhere.
+    const Address* busiest = nullptr;
+    for (const Address& address : std::as_const(addresses))
+        if (!busiest || address.count > busiest->count)
+            busiest = &address;
+    if (!busiest || busiest->count <= same + 1 || !busiest->oldest) {
+        noteCrowd(peer, true);
+        return false;
+    }
+    TcpLink* ended = busiest->oldest;
+    forget(ended);
+    ended->abort();
+    noteCrowd(peer, false);
+    return true;
+}
+
+void TcpApi::noteCrowd(const QHostAddress& peer, bool refused)
+{
+    ++(refused ? crowdRefused_ : crowdEnded_);
+    const auto now = Clock::now();
+    if (now - crowdLogged_ < std::chrono::seconds(1))
+        return;
+    qWarning("TCP API: %d connection(s) refused and %d ended for newer ones (at most %d of one address, %d in all); "
+             "the last from %s",
+             crowdRefused_, crowdEnded_, limits_.perAddress, limits_.total, qPrintable(peer.toString()));
+    crowdRefused_ = crowdEnded_ = 0;
+    crowdLogged_ = now;
+}
+
+void TcpApi::drop(TcpLink* socket, const char* why)
+{
+    // A crowd closed for one reason is one line a second, with its count.
+    Dropped& dropped = dropped_[why];
+    const auto now = Clock::now();
+    if (now - dropped.logged >= std::chrono::seconds(1)) {
+        if (dropped.unlogged > 0)
+            qWarning("TCP API: %s from %s, closed (and %d more since the last such line)", why,
+                     qPrintable(socket->peerAddress().toString()), dropped.unlogged);
+        else
+            qWarning("TCP API: %s from %s, closed", why, qPrintable(socket->peerAddress().toString()));
+        dropped = {0, now};
+    } else {
+        ++dropped.unlogged;
+    }
+    forget(socket);
+    socket->abort();
+}
+
+void TcpApi::recount(Client& client)
+{
+    heldBytes_ += client.lines.held() - client.counted;
+    client.counted = client.lines.held();
+    while (heldBytes_ > limits_.heldBytes && !clients_.empty()) {
+        auto most = clients_.begin();
+        for (auto it = clients_.begin(); it != clients_.end(); ++it)
+            if (it->second.counted > most->second.counted)
+                most = it;
+        drop(most->first, "the longest of the unfinished lines past their bound in all");
+    }
+}
+
+void TcpApi::endUnfinishedLines()
+{
+    const auto since = Clock::now() - std::chrono::milliseconds(limits_.unfinishedLineMs);
+    std::vector<TcpLink*> late;
+    bool waiting = false;
+    for (const auto& [link, client] : clients_) {
+        if (client.unfinishedSince == Clock::time_point{})
+            continue;
+        waiting = true;
+        if (client.unfinishedSince < since)
+            late.push_back(link);
+    }
+    for (TcpLink* link : late)
+        drop(link, "a line left unfinished");
+    if (!waiting)
+        lineWatch_->stop();
+}
+
 void TcpApi::onReceived(TcpLink* socket, const QByteArray& bytes)
 {
     const auto found = clients_.find(socket);
     if (found == clients_.end())
         return;
-    if (!found->second.judged || found->second.answering) {
-        found->second.buffer += bytes;
-        if (found->second.buffer.size() > kMaxLine)
-            socket->abort();
+    Client& held = found->second;
+    held.lines.append(bytes);
+    recount(held);
+    if (!clients_.count(socket))
+        return;  // it held the most of too much
+    if (!held.judged || held.answering) {
+        if (held.lines.held() > kMaxLine)
+            drop(socket, "more than a line's bound waiting");
         return;
     }
-    QByteArray data = found->second.buffer + bytes;
-    found->second.buffer.clear();
-    qsizetype start = 0;
     const auto refuse = [&](const char* what) {
         qWarning("TCP API: %s from %s, closed", what, qPrintable(socket->peerAddress().toString()));
         forget(socket);
         socket->closeAfterWriting();
     };
+    bool taken = false;
     for (;;) {
         // A TLS client's first byte is no command, and its record may hold
         // no line end for a long while: it closes at once.
-        if (tlsRecordAt(data, start))
+        if (held.lines.atTlsRecord())
             return refuse("a TLS handshake");
-        const std::optional<QString> text = nextTcpLine(data, start);
+        const std::optional<QString> text = held.lines.next();
         if (!text)
             break;
+        taken = true;
         // An HTTP request is no command: a web page can make a browser post
         // one here, its body made of command lines. The connection closes
         // at its request line (of any version, case or spacing), before any
@@ -206,13 +330,36 @@ void TcpApi::onReceived(TcpLink* socket, const QByteArray& bytes)
         if (client->second.answering)
             break;  // the rest waits for the reply being made
     }
-    const qsizetype rest = data.size() - start;
-    if (rest > kMaxLine) {
-        socket->abort();
+    // Ended or not, a line past the bound is never run.
+    if (held.lines.tooLong())
+        return drop(socket, "a line over 1 MiB");
+    recount(held);
+    if (!clients_.count(socket) || held.answering)
+        return;
+    if (held.lines.held() == 0) {
+        held.unfinishedSince = {};
         return;
     }
-    if (const auto client = clients_.find(socket); client != clients_.end())
-        client->second.buffer = data.mid(start);
+    if (taken || held.unfinishedSince == Clock::time_point{})
+        held.unfinishedSince = Clock::now();
+    if (!lineWatch_->isActive())
+        lineWatch_->start();
+    if (!unfinishedBytesAllowed(bytes.size()))
+        socket->pauseReading(kBusyReadPauseMs);
+    else if (bytes.size() < TcpLink::kReadChunk)
+        socket->pauseReading(kUnfinishedReadPauseMs);
+}
+
+bool TcpApi::unfinishedBytesAllowed(qint64 bytes)
+{
+    const auto now = Clock::now();
+    const double seconds = std::chrono::duration<double>(now - budgetCounted_).count();
+    budgetCounted_ = now;
+    // A crowd's debt is a second's worth at most: once it goes, a client
+    // with a long line of its own is read at the full pace again soon.
+    const double most = double(kUnfinishedBytesPerSecond);
+    unfinishedBudget_ = std::clamp(std::min(most, unfinishedBudget_ + seconds * most) - double(bytes), -most, most);
+    return unfinishedBudget_ > 0;
 }
 
 void TcpApi::resume(TcpLink* socket)
@@ -230,7 +377,14 @@ void TcpApi::onDisconnected(TcpLink* socket)
     socket->deleteLater();
 }
 
-void TcpApi::forget(TcpLink* socket) { clients_.erase(socket); }
+void TcpApi::forget(TcpLink* socket)
+{
+    if (const auto found = clients_.find(socket); found != clients_.end()) {
+        heldBytes_ -= found->second.counted;
+        found->second.counted = 0;
+        clients_.erase(found);
+    }
+}
 
 void TcpApi::send(TcpLink* socket, const QByteArray& bytes)
 {
@@ -322,33 +476,42 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
                         const LaterReply::Outcome& outcome) {
             if (!api || !to || !api->clients_.count(to.data()))
                 return;
+            publishState();  // read over HTTP next, the state shows what the call did
             if (outcome.ok && outcome.notice)
                 api->send(to.data(), line(QStringLiteral("FUNCTION OK ") + oneLine(fromStd(outcome.text))));
             else
                 answer(to.data(), laterReplyOf(outcome));
         });
-    } else if (command == QLatin1String("XML")) {
-        answerBeside(socket, [document = stateXmlText()] {
-            // The document is sent from its pieces: a List's items from the
-            // text the cache keeps, never copied.
-            struct Held {
-                StateXmlPieces pieces;
-                QByteArray head;
-            };
-            auto held = std::make_shared<Held>(Held{document.pieces(), {}});
-            held->head = "XML " + QByteArray::number(qsizetype(held->pieces.size) + 2) + "\r\n";
-            Reply reply{.pieces = {std::string_view(held->head.constData(), std::size_t(held->head.size()))}};
-            reply.pieces.insert(reply.pieces.end(), held->pieces.views.begin(), held->pieces.views.end());
-            reply.pieces.push_back("\r\n");
-            reply.keep = std::move(held);
-            return reply;
-        });
-    } else if (command == QLatin1String("XMLTEXT")) {
-        answerBeside(socket, [document = stateXmlText(), path = argument.toStdString()] {
-            const std::optional<std::string> value = xpathText(document.join(), path);
-            return Reply{.bytes = line(value ? QStringLiteral("XMLTEXT OK ") + oneLine(fromStd(*value))
-                                             : QStringLiteral("XMLTEXT ER"))};
-        });
+    } else if (command == QLatin1String("XML") || command == QLatin1String("XMLTEXT")) {
+        // Whatever this client's earlier lines did is in the document.
+        publishState();
+        const std::shared_ptr<const StateSnapshot> state = publishedState();
+        if (!state) {
+            send(socket, line(command + QStringLiteral(" ER")));
+            return;
+        }
+        if (command == QLatin1String("XML"))
+            answerBeside(socket, [state] {
+                // The document is sent from its pieces: a List's items from
+                // the text the cache keeps, never copied.
+                struct Held {
+                    StateXmlPieces pieces;
+                    QByteArray head;
+                };
+                auto held = std::make_shared<Held>(Held{state->xml().pieces(), {}});
+                held->head = "XML " + QByteArray::number(qsizetype(held->pieces.size) + 2) + "\r\n";
+                Reply reply{.pieces = {std::string_view(held->head.constData(), std::size_t(held->head.size()))}};
+                reply.pieces.insert(reply.pieces.end(), held->pieces.views.begin(), held->pieces.views.end());
+                reply.pieces.push_back("\r\n");
+                reply.keep = std::move(held);
+                return reply;
+            });
+        else
+            answerBeside(socket, [state, path = argument.toStdString()] {
+                const std::optional<std::string> value = xpathText(state->xml().join(), path);
+                return Reply{.bytes = line(value ? QStringLiteral("XMLTEXT OK ") + oneLine(fromStd(*value))
+                                                 : QStringLiteral("XMLTEXT ER"))};
+            });
     } else if (command == QLatin1String("TALLY")) {
         send(socket, tallyLine(fromStd(tallyText())));
     } else if (command == QLatin1String("SUBSCRIBE") || command == QLatin1String("UNSUBSCRIBE")) {
@@ -393,6 +556,7 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
 
 void TcpApi::onTally(const QString& tally)
 {
+    publishState();  // a subscriber may read the state next, over HTTP too
     const QByteArray bytes = tallyLine(tally);
     for (auto& [socket, client] : clients_)
         if (client.tally)
@@ -401,6 +565,7 @@ void TcpApi::onTally(const QString& tally)
 
 void TcpApi::onActs(const QString& name, int index, const QString& value)
 {
+    publishState();
     const QByteArray bytes = actsLine(name, index, value);
     for (auto& [socket, client] : clients_)
         if (client.acts)

@@ -1,10 +1,18 @@
 #include "remote/tcp_lines.h"
 
+#include <algorithm>
+
 namespace kvn::net {
 
-std::optional<QString> nextTcpLine(const QByteArray& data, qsizetype& start)
+namespace {
+// Taken bytes are let go once they are this many, or all there is: a client
+// sending many short lines in one read costs one move, not one a line.
+constexpr qsizetype kCompactAt = 65536;
+}  // namespace
+
+std::optional<QString> nextTcpLine(const QByteArray& data, qsizetype& start, qsizetype searchFrom)
 {
-    const qsizetype end = data.indexOf('\n', start);
+    const qsizetype end = data.indexOf('\n', std::max(start, searchFrom));
     if (end < 0)
         return std::nullopt;
     qsizetype length = end - start;
@@ -18,6 +26,36 @@ std::optional<QString> nextTcpLine(const QByteArray& data, qsizetype& start)
 bool tlsRecordAt(const QByteArray& data, qsizetype start)
 {
     return start < data.size() && static_cast<unsigned char>(data[start]) == 0x16;
+}
+
+void TcpLines::append(const QByteArray& bytes)
+{
+    if (start_ >= kCompactAt && start_ < bytes_.size()) {
+        bytes_.remove(0, start_);
+        scanned_ -= start_;
+        start_ = 0;
+    }
+    bytes_ += bytes;
+}
+
+std::optional<QString> TcpLines::next()
+{
+    if (tooLong_)
+        return std::nullopt;
+    const qsizetype end = bytes_.indexOf('\n', std::max(start_, scanned_));
+    if (end < 0 || end - start_ > kMaxTcpLine) {
+        scanned_ = end < 0 ? bytes_.size() : end;
+        tooLong_ = (end < 0 ? bytes_.size() : end) - start_ > kMaxTcpLine;
+        return std::nullopt;
+    }
+    std::optional<QString> line = nextTcpLine(bytes_, start_, end);
+    scanned_ = start_;
+    // All taken: what held a long line is let go, not kept for an idle client.
+    if (start_ == bytes_.size()) {
+        bytes_ = QByteArray();
+        start_ = scanned_ = 0;
+    }
+    return line;
 }
 
 }  // namespace kvn::net

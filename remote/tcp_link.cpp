@@ -17,7 +17,6 @@
 namespace kvn::net {
 
 namespace {
-constexpr qsizetype kReadChunk = 65536;  // per readiness: other clients get their turn
 constexpr std::size_t kSendParts = 64;    // chunks handed to the system per call
 
 // One end of the connection: the peer's (getpeername) or ours (getsockname).
@@ -131,10 +130,25 @@ void TcpLink::abort()
     finish();
 }
 
+void TcpLink::pauseReading(int ms)
+{
+    if (!isOpen() || closing_ || paused_)
+        return;
+    paused_ = true;
+    readable_->setEnabled(false);
+    QTimer::singleShot(std::max(ms, 0), this, [this] {
+        paused_ = false;
+        if (isOpen() && !closing_)
+            readable_->setEnabled(true);
+    });
+}
+
 void TcpLink::readSome()
 {
-    QByteArray bytes(kReadChunk, Qt::Uninitialized);
-    const ssize_t got = ::recv(descriptor_, bytes.data(), std::size_t(bytes.size()), 0);
+    // One buffer for every read of the thread; what came is handed on in
+    // bytes of its own size, so a byte held for later holds no whole chunk.
+    thread_local char chunk[kReadChunk];
+    const ssize_t got = ::recv(descriptor_, chunk, sizeof chunk, 0);
     if (got < 0) {
         if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
             abort();  // reset by the peer
@@ -144,8 +158,7 @@ void TcpLink::readSome()
         closeAfterWriting();
         return;
     }
-    bytes.truncate(got);
-    Q_EMIT received(bytes);
+    Q_EMIT received(QByteArray(chunk, qsizetype(got)));
 }
 
 void TcpLink::sendSome()

@@ -21,6 +21,9 @@ class TcpLink : public QObject {
     Q_OBJECT
 
 public:
+    // The most one read takes: other clients get their turn.
+    static constexpr qsizetype kReadChunk = 65536;
+
     // Takes over an accepted, connected descriptor.
     TcpLink(qintptr descriptor, QObject* parent = nullptr);
     ~TcpLink() override;  // closes at once
@@ -50,6 +53,9 @@ public:
     void keepOpen(bool keep);
     // Closes now; queued bytes are dropped.
     void abort();
+    // Reads nothing for `ms`: what the peer sends meanwhile waits in the
+    // system and comes in one later read.
+    void pauseReading(int ms);
 
 Q_SIGNALS:
     void received(const QByteArray& bytes);
@@ -83,6 +89,7 @@ private:
     bool holdTimed_ = false;
     bool closing_ = false;
     bool keptOpen_ = false;
+    bool paused_ = false;
 };
 
 }  // namespace kvn::net

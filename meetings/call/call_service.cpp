@@ -158,6 +158,10 @@ void CallService::shutdown()
         keys.push_back(key);
     for (const std::string& key : keys)
         hangup(key, Notify::Away, true, false);
+    std::map<std::uint64_t, Joining> joining;
+    joining.swap(joining_);
+    for (auto& [id, waiting] : joining)
+        endJoining(std::move(waiting), 503, "Kavren is shutting down");
     returnFeed_->replace({}, 0.0);
     worker_->stop();
     if (rtcUsed_) {

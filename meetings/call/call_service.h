@@ -11,6 +11,7 @@
 #include "meetings/call/call_targets.h"
 #include "meetings/call/callee_certificate.h"
 #include "meetings/call/https_server.h"
+#include "remote/guess_limiter.h"
 #include "model/json.h"
 
 #include <QObject>
@@ -218,6 +219,25 @@ private:
     void dropReturnTap(CallEntry& entry);
     void connectionTimeout(std::uint64_t id);
     void countFailedJoin(const QString& source, std::int64_t now);
+    // A join whose input's guest stays until its offer is accepted.
+    struct Joining {
+        std::string key;
+        std::string password;  // judged again once the offer is accepted
+        CallEntry entry;
+    };
+    // The entry goes in for its input and answers within 2.5 s.
+    void install(const std::string& key, CallEntry entry);
+    // The waiting join's offer is accepted: the input's guest goes, the newcomer comes.
+    void acceptJoin(std::uint64_t id);
+    void endJoining(Joining joining, int status, const std::string& message);
+    CallEntry* joiningOrEntry(std::uint64_t id);
+    // The inputs a wrong password may have been meant for: every host input
+    // that has one.
+    std::vector<std::string> guessedInputs() const;
+    // How long a password must still wait before it is judged (the longest
+    // wait of those inputs); 0: judged now.
+    double passwordWaitMs() const;
+    void countWrongPassword(const std::vector<std::string>& keys);
     // Queues the 60 s rule empties go, so many addresses cannot grow the map for good.
     void pruneJoinAttempts(std::int64_t now);
     bool admitsJoin(const InputState& input, const std::string& password) const;
@@ -263,6 +283,8 @@ private:
     std::map<std::string, int> retryCount_;
     std::vector<std::string> pendingRestart_;
     std::map<QString, std::deque<std::int64_t>> joinAttempts_;
+    net::GuessLimiter passwordGuesses_;  // by input key, from every address
+    std::map<std::uint64_t, Joining> joining_;
     QTimer* tickTimer_ = nullptr;
 
     Transport transport_;

@@ -12,6 +12,7 @@
 #include "meetings/call/http_message.h"
 #include "meetings/call/session.h"
 #include "meetings/call/session_sdp.h"
+#include "remote/guess_limiter.h"
 #include "model/input_state.h"
 #include "model/json.h"
 #include "model/store.h"
@@ -19,6 +20,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QUrl>
+#include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -40,6 +42,12 @@ const std::string& passwordOf(const InputState& input)
 {
     static const std::string none;
     return input.source.call ? input.source.call->password : none;
+}
+
+// What a join or a guest's page reads while the call's passwords wait.
+std::string callPasswordWaitText(double waitMs)
+{
+    return "Too many wrong passwords — try again in " + std::to_string(int(std::ceil(waitMs / 1000))) + " s";
 }
 
 std::string percentEncoded(const std::string& text)
@@ -155,24 +163,33 @@ std::uint64_t CallService::joinGuest(const Json& request, const QString& source,
             }
         }
     }
+    // Guesses from every address count against the inputs they could open:
+    // while one waits, no password is judged. No password is no guess: it
+    // opens only an input that has none.
+    const bool guess = !password.empty();
+    if (const double wait = guess ? passwordWaitMs() : 0; wait > 0) {
+        reply->answer(429, errorJson(callPasswordWaitText(wait)));
+        return 0;
+    }
     const InputState* input = findFreeInput(password);
     if (!input) {
         countFailedJoin(source, now);
+        if (guess)
+            countWrongPassword(guessedInputs());
         reply->answer(403, errorJson("Invalid password or no free Kavren Call input"));
         return 0;
     }
+    passwordGuesses_.right(input->key);
     const std::string key = input->key;
     const std::string title = input->title;
-    const MediaSpec media = mediaSpecFor(input->source.call);
-    if (entryOf(key))
-        hangup(key, Notify::Bye, true, true);
-
-    const std::uint64_t id = newEntry(key);
-    CallEntry& entry = sessions_[key];
+    CallEntry entry;
+    entry.id = nextId_++;
+    entry.createdUs = now;
     entry.name = name;
-    entry.media = media;
-    entry.returnAudioCode = returnBusCode(media.returnAudio);
+    entry.media = mediaSpecFor(input->source.call);
+    entry.returnAudioCode = returnBusCode(entry.media.returnAudio);
     entry.pendingReply = reply;
+    const std::uint64_t id = entry.id;
 
     QPointer<CallService> self = self_;
     SessionCallbacks callbacks;
@@ -184,27 +201,114 @@ std::uint64_t CallService::joinGuest(const Json& request, const QString& source,
         postTo(self, [id, text = std::move(text)](CallService& s) { s.onControlMessage(id, text); });
     };
     callbacks.onVideoSize = [](int, int) {};
-    entry.session = Session::create(key, id, media, std::move(callbacks), std::move(net));
-    bindGuestInput(key, id, false);
-    rtcUsed_ = true;
+    entry.session = Session::create(key, id, entry.media, std::move(callbacks), std::move(net));
     logInfo(QStringLiteral("Kavren Call: %1 joining %2 from %3")
                 .arg(QString::fromStdString(name), QString::fromStdString(title), source));
     std::weak_ptr<Session> weak = entry.session;
-    worker_->post([self, weak, id, sdp] {
+    // A guest of the input (connected, or its call dropped and waiting to
+    // come back) keeps everything until the newcomer's offer is accepted:
+    // the newcomer waits aside meanwhile.
+    const bool taken = entryOf(key) || lostWait_.count(key);
+    if (taken) {
+        // One newcomer waits for an input at a time: a later one takes its place.
+        for (auto it = joining_.begin(); it != joining_.end(); ++it)
+            if (it->second.key == key) {
+                Joining earlier = std::move(it->second);
+                joining_.erase(it);
+                endJoining(std::move(earlier), 503, "The call was closed");
+                break;
+            }
+        joining_[id] = {key, password, std::move(entry)};
+    } else {
+        install(key, std::move(entry));
+    }
+    worker_->post([self, weak, id, sdp, taken] {
         const std::shared_ptr<Session> session = weak.lock();
         if (!session)
             return;
         try {
             session->open(sdp);
+            if (taken)
+                postTo(self, [id](CallService& s) { s.acceptJoin(id); });
         } catch (const std::exception& error) {
             postTo(self, [id, text = std::string(error.what())](CallService& s) { s.unableToAnswer(id, text); });
         }
     });
+    return id;
+}
+
+void CallService::install(const std::string& key, CallEntry entry)
+{
+    const std::uint64_t id = entry.id;
+    sessions_[key] = std::move(entry);
+    bindGuestInput(key, id, false);
+    rtcUsed_ = true;
+    QPointer<CallService> self = self_;
     after(kAnswerWaitMs, [self, id] {
         if (self && !self->quitting_)
             self->answerGuest(id);
     });
-    return id;
+}
+
+void CallService::acceptJoin(std::uint64_t id)
+{
+    const auto found = joining_.find(id);
+    if (found == joining_.end())
+        return;
+    Joining joining = std::move(found->second);
+    joining_.erase(found);
+    // The input may have gone, or its password changed, while the offer was read.
+    const InputState* input = Store::instance().inputByKey(joining.key);
+    if (!input || !hostsCalls(*input) || !admitsJoin(*input, joining.password)) {
+        endJoining(std::move(joining), 503, "The call was closed");
+        return;
+    }
+    if (entryOf(joining.key))
+        hangup(joining.key, Notify::Bye, true, true);
+    install(joining.key, std::move(joining.entry));
+    answerGuest(id);
+}
+
+void CallService::endJoining(Joining joining, int status, const std::string& message)
+{
+    if (joining.entry.pendingReply)
+        joining.entry.pendingReply->answer(status, errorJson(message));
+    if (std::shared_ptr<Session> session = std::move(joining.entry.session))
+        worker_->post([session] { session->close(); });
+}
+
+std::vector<std::string> CallService::guessedInputs() const
+{
+    std::vector<std::string> keys;
+    for (const InputState& input : Store::instance().state.inputs)
+        if (hostsCalls(input) && !passwordOf(input).empty())
+            keys.push_back(input.key);
+    return keys;
+}
+
+double CallService::passwordWaitMs() const
+{
+    double wait = 0;
+    const double now = net::guessClockMs();
+    for (const std::string& key : guessedInputs())
+        wait = std::max(wait, passwordGuesses_.waitMs(key, now));
+    return wait;
+}
+
+void CallService::countWrongPassword(const std::vector<std::string>& keys)
+{
+    const double now = net::guessClockMs();
+    for (const std::string& key : keys) {
+        const InputState* input = Store::instance().inputByKey(key);
+        if (!input || passwordOf(*input).empty() || passwordGuesses_.wrong(key, now) != passwordGuesses_.freeGuesses())
+            continue;
+        logWarning(QStringLiteral("Kavren Call: %1 wrong passwords for Input %2 (%3); each further try waits "
+                                  "longer, up to %4 s")
+                       .arg(passwordGuesses_.freeGuesses())
+                       .arg(input->number)
+                       .arg(QString::fromStdString(input->title))
+                       .arg(passwordGuesses_.longestWaitMs() / 1000));
+    }
 }
 
 void CallService::answerGuest(std::uint64_t id)
@@ -268,6 +372,13 @@ void CallService::connectionTimeout(std::uint64_t id)
 
 void CallService::unableToAnswer(std::uint64_t id, const std::string& message)
 {
+    if (const auto waiting = joining_.find(id); waiting != joining_.end()) {
+        logWarning(QStringLiteral("Kavren Call: unable to answer: ") + QString::fromStdString(message));
+        Joining joining = std::move(waiting->second);
+        joining_.erase(waiting);
+        endJoining(std::move(joining), 400, message);
+        return;
+    }
     std::string key;
     CallEntry* entry = entryById(id, &key);
     if (!entry)
@@ -279,9 +390,15 @@ void CallService::unableToAnswer(std::uint64_t id, const std::string& message)
     hangup(key, Notify::None, false, true);
 }
 
+CallEntry* CallService::joiningOrEntry(std::uint64_t id)
+{
+    const auto waiting = joining_.find(id);
+    return waiting != joining_.end() ? &waiting->second.entry : entryById(id);
+}
+
 void CallService::setGuestHost(std::uint64_t id, const QByteArray& hostHeader)
 {
-    CallEntry* entry = entryById(id);
+    CallEntry* entry = joiningOrEntry(id);
     const QUrl url(QStringLiteral("https://") + QString::fromLatin1(hostHeader));
     if (!entry || !url.isValid() || url.host().isEmpty())
         return;
@@ -297,7 +414,7 @@ void CallService::setGuestHost(std::uint64_t id, const QByteArray& hostHeader)
     auto done = [self, id](const QStringList& addresses) {
         if (!self)
             return;
-        CallEntry* found = self->entryById(id);
+        CallEntry* found = self->joiningOrEntry(id);
         if (!found)
             return;
         found->lookupPending = false;
@@ -327,8 +444,14 @@ void CallService::guestLeft(const Json& request)
     const HangupRequest leaving = readHangupRequest(request);
     const std::string& idText = leaving.id;
     const std::string& password = leaving.password;
+    // A hang-up names a password as a join does: its wrong ones count
+    // against the input they were for, and while guesses wait none is judged.
+    const bool guess = !password.empty();
+    if (guess && passwordWaitMs() > 0)
+        return;
     std::string key;
     std::string waiting;  // the guest's call dropped just before: it waits to come back
+    std::vector<std::string> guessed;
     if (!idText.empty()) {
         char* end = nullptr;
         const unsigned long long id = std::strtoull(idText.c_str(), &end, 10);
@@ -337,19 +460,29 @@ void CallService::guestLeft(const Json& request)
             if (entryById(id, &found)) {
                 if (const InputState* input = Store::instance().inputByKey(found); input && admitsJoin(*input, password))
                     key = found;
+                else if (input)
+                    guessed.push_back(found);
             } else {
                 // A page that leaves closes its connection as it says so; the
                 // close may well arrive first and look like a lost call.
                 for (const auto& [lostKey, lost] : lostWait_)
                     if (lost.id == id)
-                        if (const InputState* input = Store::instance().inputByKey(lostKey);
-                            input && hostsCalls(*input) && admitsJoin(*input, password))
-                            waiting = lostKey;
+                        if (const InputState* input = Store::instance().inputByKey(lostKey); input && hostsCalls(*input)) {
+                            if (admitsJoin(*input, password))
+                                waiting = lostKey;
+                            else
+                                guessed.push_back(lostKey);
+                        }
             }
         }
-    } else if (const InputState* input = findFreeInput(password); input && sessions_.count(input->key)) {
-        key = input->key;
+    } else if (const InputState* input = findFreeInput(password)) {
+        if (sessions_.count(input->key))
+            key = input->key;
+    } else {
+        guessed = guessedInputs();
     }
+    if (guess)
+        countWrongPassword(guessed);
     if (!waiting.empty()) {
         logInfo(QStringLiteral("Kavren Call: guest left"));
         guestGone(waiting, lostWait_[waiting].name + " left the call");

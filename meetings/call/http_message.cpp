@@ -12,6 +12,8 @@
 
 namespace kvn::call {
 
+static_assert(kMaxHeadBytes == qsizetype(net::kMaxHeadBytes), "the call port reads heads as the web port does");
+
 namespace {
 
 struct ContentType {
@@ -38,7 +40,8 @@ struct Reason {
 constexpr Reason kReasons[] = {
     {301, "Moved Permanently"},  {400, "Bad Request"},        {403, "Forbidden"},
     {404, "Not Found"},          {405, "Method Not Allowed"}, {413, "Payload Too Large"},
-    {429, "Too Many Requests"},  {500, "Internal Server Error"}, {503, "Service Unavailable"},
+    {414, "URI Too Long"},       {429, "Too Many Requests"},  {431, "Request Header Fields Too Large"},
+    {500, "Internal Server Error"}, {503, "Service Unavailable"},
 };
 
 // A Host value fit to write back into a Location header: no control
@@ -81,7 +84,7 @@ std::string_view viewOf(const QByteArray& bytes) { return {bytes.constData(), st
 std::optional<HttpRequest> parseHead(const QByteArray& head)
 {
     const QByteArray whole = head + "\r\n\r\n";
-    const net::HeadRead read = net::readRequestHead(viewOf(whole), std::size_t(whole.size()), 0, std::size_t(whole.size()));
+    const net::HeadRead read = net::readRequestHead(viewOf(whole), net::kMaxHeadBytes);
     if (read.step != net::HeadRead::Step::Read || read.size != std::size_t(whole.size()))
         return std::nullopt;
     return requestOf(read.head);
@@ -103,22 +106,15 @@ RequestBytes readRequest(const QByteArray& received)
 {
     using Step = RequestBytes::Step;
     RequestBytes out;
-    const qsizetype blank = received.indexOf("\r\n\r\n");
-    // The cap holds for the head however its bytes were split into reads.
-    if ((blank < 0 && received.size() > kMaxHeadBytes) || blank > kMaxHeadBytes) {
-        out.step = Step::BadRequest;
-        return out;
-    }
-    // The program's one head reader, strict about framing (a refusal may
-    // come before the head has ended), its lines held to the head's cap
-    // alone. The call server reads no chunked bodies: only a stated length
-    // frames one.
-    const net::HeadRead read =
-        net::readRequestHead(viewOf(received), std::size_t(kMaxHeadBytes) + 4, 0, std::size_t(kMaxHeadBytes) + 4);
+    // The program's one head reader with the web port's limits, strict
+    // about framing (a refusal may come before the head has ended). The
+    // call server reads no chunked bodies: only a stated length frames one.
+    const net::HeadRead read = net::readRequestHead(viewOf(received), std::size_t(kMaxHeadBytes));
     if (read.step == net::HeadRead::Step::Incomplete)
         return out;
     if (read.step != net::HeadRead::Step::Read || read.head.body == net::RequestHead::Body::Chunked) {
-        out.step = Step::BadRequest;
+        out.step = Step::Refused;
+        out.status = read.step == net::HeadRead::Step::Read ? 400 : net::headRefusalStatus(read);
         return out;
     }
     out.request = requestOf(read.head);

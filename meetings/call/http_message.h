@@ -21,6 +21,8 @@ struct HttpRequest {
     QString peer;       // the remote address
 };
 
+// The web port's limits (remote/http_head.h): a head of 64 KiB, its blank
+// line included, and lines of 8 KiB.
 inline constexpr qsizetype kMaxHeadBytes = 65536;
 inline constexpr qint64 kMaxBodyBytes = 2097152;
 
@@ -34,15 +36,16 @@ qint64 contentLength(const HttpRequest& request);
 bool bodyTooLarge(qint64 length);
 
 // What the bytes a connection sent so far hold: not yet a head (Incomplete);
-// a head past kMaxHeadBytes, one the head reader refuses (at its first bad
-// byte) or a chunked one (BadRequest); a head whose Content-Length is past
-// kMaxBodyBytes (TooLarge); a head whose body is
-// still coming (HeadRead); or the whole request, its body exactly
-// Content-Length bytes, anything after it dropped (Complete). The request
-// is there from TooLarge on.
+// a head the head reader refuses (at its first bad byte) or finds past its
+// limits, or a chunked one (Refused, with the status the web port answers
+// such a head with: 400, 414 or 431); a head whose Content-Length is past
+// kMaxBodyBytes (TooLarge); a head whose body is still coming (HeadRead);
+// or the whole request, its body exactly Content-Length bytes, anything
+// after it dropped (Complete). The request is there from TooLarge on.
 struct RequestBytes {
-    enum class Step { Incomplete, BadRequest, TooLarge, HeadRead, Complete };
+    enum class Step { Incomplete, Refused, TooLarge, HeadRead, Complete };
     Step step = Step::Incomplete;
+    int status = 0;  // Refused: 400, 414 or 431
     std::optional<HttpRequest> request;
 };
 RequestBytes readRequest(const QByteArray& received);

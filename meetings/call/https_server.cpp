@@ -300,9 +300,9 @@ void ConnectionHost::read(quint64 id)
     using Step = RequestBytes::Step;
     if (got.step == Step::Incomplete)
         return;
-    if (got.step == Step::BadRequest) {
+    if (got.step == Step::Refused) {
         connection.buffer.clear();
-        early(id, 400, "Bad request");
+        early(id, got.status, got.status == 400 ? QByteArray("Bad request") : reasonFor(got.status));
         return;
     }
     connection.headDone = true;

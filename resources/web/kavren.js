@@ -80,6 +80,11 @@ const Kvn = (() => {
 
     // ---- /api calls. Resolves true when the function ran.
 
+    // Every request of these pages that runs something carries this header:
+    // it tells the program the call comes from its own page, which a page
+    // of another site cannot make a browser say.
+    const ownPage = Object.freeze({"X-Kavren-Page": "1"});
+
     const afterCall = [];
 
     async function call(fn, params) {
@@ -89,7 +94,7 @@ const Kvn = (() => {
                 query.set(name, String(value));
         let response;
         try {
-            response = await fetch("/api/?" + query.toString(), {cache: "no-store"});
+            response = await fetch("/api/?" + query.toString(), {cache: "no-store", headers: ownPage});
         } catch (error) {
             notify(fn + " was not sent: no connection");
             return false;
@@ -229,7 +234,7 @@ const Kvn = (() => {
             query.set("value", String(value));
         try {
             const response = await fetch("/" + route + "/action?" + query.toString(),
-                                         {method: "POST", cache: "no-store"});
+                                         {method: "POST", cache: "no-store", headers: ownPage});
             return await response.json().catch(() => ({}));
         } catch (error) {
             return null;
@@ -251,5 +256,5 @@ const Kvn = (() => {
     }
 
     return {el, setText, call, poll, frame, notify, throttle, setConnection, afterCall, routeAction, toast,
-            showOnline};
+            showOnline, ownPage};
 })();

@@ -87,7 +87,20 @@ function check(condition, what) {
 }
 
 // Extra command-line switches (a fake camera, WebRTC test switches) follow the usual ones.
-async function launch(extraArgs = []) {
+// {browser: "firefox"} starts Debian's firefox-esr instead (WebDriver BiDi;
+// it needs no switch to run as root).
+async function launch(extraArgs = [], options = {}) {
+    if (options.browser === "firefox") {
+        browser = await puppeteer.launch({
+            browser: "firefox",
+            executablePath: process.env.KVN_FIREFOX || "/usr/bin/firefox-esr",
+            headless: true,
+            userDataDir: path.join(out, "profile-firefox"),
+            args: extraArgs,
+            protocolTimeout: 60000,
+        });
+        return browser;
+    }
     const root = typeof process.getuid === "function" && process.getuid() === 0;
     browser = await puppeteer.launch({
         executablePath: process.env.KVN_CHROMIUM || "/usr/bin/chromium",

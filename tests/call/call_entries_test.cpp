@@ -11,11 +11,13 @@
 #include "model/control_settings.h"
 #include "model/input_state.h"
 #include "model/store.h"
+#include "remote/guess_limiter.h"
 #include "support/free_port.h"
 #include "support/logged_lines.h"
 #include "support/serve_events.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -226,6 +228,10 @@ TEST_F(CallEntries, AHostLookupHoldsTheAnswerAtMost4s)
 
 TEST_F(CallEntries, RefusalsAndTheLimiter)
 {
+    ASSERT_EQ(net::guessClockCommand("hold").rfind("bad", 0), std::string::npos);
+    const auto release = qScopeGuard([] { net::guessClockCommand(""); });
+    // Past each wait of the input's wrong passwords, which every address shares.
+    const auto pastTheWait = [&] { net::guessClockCommand("+30000"); };
     setInputs({callInput("a", "right")});
     EXPECT_EQ(service->joinGuest(nlohmann::json{{"password", "right"}}, "x", reply(&answer), {}), 0u);
     EXPECT_EQ(answer.status, 400);
@@ -233,9 +239,11 @@ TEST_F(CallEntries, RefusalsAndTheLimiter)
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(join("wrong", &answer, "X", "10.9.9.9"), 0u);
         EXPECT_EQ(answer.status, 403);
+        pastTheWait();
     }
     EXPECT_EQ(join("right", &answer, "X", "10.9.9.9"), 0u);
     EXPECT_EQ(answer.status, 429);
+    EXPECT_EQ(answer.body, R"({"error":"Too many attempts — try again in a minute","ok":false})");
     EXPECT_NE(join("right", &answer, "X", "10.9.9.10"), 0u);  // another address
     now += 60000001;
     service->tick();
@@ -245,6 +253,85 @@ TEST_F(CallEntries, RefusalsAndTheLimiter)
     setInputs({callInput("n", "1234")});
     const nlohmann::json body{{"password", 1234}, {"name", "N"}, {"sdp", chromiumOffer()}};
     EXPECT_NE(service->joinGuest(body, "y", reply(&answer), {}), 0u);
+}
+
+// A join aimed at an input whose guest is connected (here one open to any
+// host: no password) changes nothing of that guest until its offer is
+// accepted: a bad offer is answered 400 and the guest stays; a good one
+// takes the input, and the guest hears "bye".
+TEST_F(CallEntries, AConnectedGuestStaysUntilANewcomersOfferIsAccepted)
+{
+    setInputs({callInput("a", "")});
+    const std::uint64_t ada = join("", &answer, "Ada");
+    service->onPeerState(ada, 1);
+    ASSERT_TRUE(inputOf("a").source.call->connected);
+    for (const char* offer : {"v=0", "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n"}) {
+        Answer refused;
+        const nlohmann::json body{{"name", "Eve"}, {"sdp", offer}};
+        const std::uint64_t eve = service->joinGuest(body, "10.0.0.66", reply(&refused), CallNet{});
+        ASSERT_NE(eve, 0u);
+        EXPECT_EQ(service->entryOf("a")->id, ada) << "nothing changes while the offer is read";
+        EXPECT_EQ(boundGuestSession("a"), ada);
+        ASSERT_TRUE(test::serveUntil([&] { return refused.status != 0; }, 10000));
+        EXPECT_EQ(refused.status, 400) << refused.body;
+        EXPECT_EQ(service->entryOf("a")->id, ada) << offer;
+        EXPECT_TRUE(service->entryOf("a")->connected);
+        EXPECT_EQ(boundGuestSession("a"), ada);
+        EXPECT_EQ(inputOf("a").title, "Ada");
+        EXPECT_EQ(service->entryById(eve), nullptr);
+    }
+    const std::uint64_t ben = join("", &second, "Ben", "10.0.0.7");
+    EXPECT_EQ(service->entryOf("a")->id, ada);
+    ASSERT_TRUE(test::serveUntil([&] { return service->entryOf("a") && service->entryOf("a")->id == ben; }, 10000));
+    EXPECT_EQ(boundGuestSession("a"), ben);
+    EXPECT_EQ(service->entryById(ada), nullptr);
+    // One newcomer waits at a time: a later one takes its place.
+    answer = {};
+    join("", &answer, "Cy", "10.0.0.8");
+    const std::uint64_t di = join("", &second, "Di", "10.0.0.9");
+    EXPECT_EQ(answer.status, 503);
+    ASSERT_TRUE(test::serveUntil([&] { return service->entryOf("a") && service->entryOf("a")->id == di; }, 10000));
+}
+
+// Wrong passwords count against the input they may have been for, from
+// every address alike, the hang-ups' among them: past 5, no password is
+// judged until its wait is over (1 s, then 2 s, ... up to 30 s); the right
+// one joins then.
+TEST_F(CallEntries, WrongPasswordsFromEveryAddressWaitLonger)
+{
+    ASSERT_EQ(net::guessClockCommand("hold").rfind("bad", 0), std::string::npos);
+    const auto release = qScopeGuard([] { net::guessClockCommand(""); });
+    setInputs({callInput("a", "right"), callInput("open", "")});
+    const test::LoggedLines logged;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(join("guess" + std::to_string(i), &answer, "X", QStringLiteral("10.1.0.%1").arg(i)), 0u);
+        EXPECT_EQ(answer.status, 403) << i;
+    }
+    EXPECT_EQ(logged.first("wrong passwords"),
+              "Kavren Call: 5 wrong passwords for Input 1 (Kavren Call); each further try waits longer, up to 30 s");
+    EXPECT_EQ(join("right", &answer, "X", "10.1.0.99"), 0u);
+    EXPECT_EQ(answer.status, 429);
+    EXPECT_EQ(answer.body, R"({"error":"Too many wrong passwords — try again in 1 s","ok":false})");
+    net::guessClockCommand("+1000");
+    EXPECT_EQ(join("guess", &answer, "X", "10.1.0.98"), 0u);
+    EXPECT_EQ(answer.status, 403);
+    EXPECT_EQ(join("right", &answer, "X", "10.1.0.99"), 0u);
+    EXPECT_EQ(answer.body, R"({"error":"Too many wrong passwords — try again in 2 s","ok":false})");
+    net::guessClockCommand("+2000");
+    const std::uint64_t id = join("right", &answer, "Ada", "10.1.0.99");
+    ASSERT_NE(id, 0u) << answer.body;
+    // A hang-up naming the call with a wrong password is a guess too.
+    service->onPeerState(id, 1);
+    for (int i = 0; i < 5; ++i)
+        service->guestLeft({{"id", std::to_string(id)}, {"password", "guess" + std::to_string(i)}});
+    EXPECT_NE(service->entryOf("a"), nullptr);
+    EXPECT_EQ(join("right", &second, "Ben", "10.1.0.50"), 0u);
+    EXPECT_EQ(second.status, 429) << second.body;
+    service->guestLeft({{"id", std::to_string(id)}, {"password", "right"}});
+    EXPECT_NE(service->entryOf("a"), nullptr) << "not judged while it waits";
+    net::guessClockCommand("+1000");
+    service->guestLeft({{"id", std::to_string(id)}, {"password", "right"}});
+    EXPECT_EQ(service->entryOf("a"), nullptr);
 }
 
 TEST_F(CallEntries, ConnectedLostAndComingBack)
@@ -264,8 +351,10 @@ TEST_F(CallEntries, ConnectedLostAndComingBack)
     EXPECT_EQ(service->entryOf("a"), nullptr);
     EXPECT_TRUE(service->waitingToComeBack("a"));
     EXPECT_EQ(inputOf("a").title, "Ada");  // kept meanwhile
-    // The same guest back within the wait: "reconnected", no new wait.
+    // The same guest back within the wait: "reconnected", no new wait. It
+    // takes the input once its offer is accepted.
     const std::uint64_t again = join("", &answer, "Ada");
+    ASSERT_TRUE(test::serveUntil([&] { return service->entryById(again) != nullptr; }, 10000));
     service->onPeerState(again, 1);
     EXPECT_FALSE(service->waitingToComeBack("a"));
     EXPECT_EQ(service->log().back().text, "Ada reconnected");

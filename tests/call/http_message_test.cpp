@@ -54,24 +54,34 @@ TEST(CallHttpRequest, WhatAConnectionSentSoFar)
 {
     using Step = RequestBytes::Step;
     const QByteArray head = "POST /call/join HTTP/1.1\r\nHost: localhost\r\nContent-Length: 4\r\n\r\n";
-    const QByteArray longHead = "GET /" + QByteArray(kMaxHeadBytes, 'a') + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    const QByteArray longTarget = "GET /" + QByteArray(20000, 'a') + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    const QByteArray longField = "GET / HTTP/1.1\r\nHost: localhost\r\nX-A: " + QByteArray(20000, 'a') + "\r\n\r\n";
+    QByteArray manyFields = "GET / HTTP/1.1\r\nHost: localhost\r\n";
+    while (manyFields.size() <= kMaxHeadBytes)
+        manyFields += "X-A: " + QByteArray(4000, 'a') + "\r\n";
     const struct {
         const char* what;
         QByteArray received;
         Step step;
         QByteArray body;
+        int status = 0;
     } cases[] = {
         {"half a head", "POST /call/join HTTP/1.1\r\nHost: x", Step::Incomplete, {}},
-        {"a head past the cap so far", QByteArray(kMaxHeadBytes + 1, 'a'), Step::BadRequest, {}},
-        {"a head past the cap that came whole", longHead, Step::BadRequest, {}},
-        {"a head that does not parse", "GET\r\n\r\n", Step::BadRequest, {}},
-        {"a bare LF, before the head ends", "POST /call/join HTTP/1.1\nHost", Step::BadRequest, {}},
-        {"two lengths", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\nContent-Length: 4\r\n\r\nabcd", Step::BadRequest, {}},
+        // The web port's limits and answers: a request line or a field line
+        // past 8 KiB, or a head past 64 KiB, whole or so far.
+        {"a request line past the line cap so far", QByteArray(kMaxHeadBytes + 1, 'a'), Step::Refused, {}, 414},
+        {"a request line past the line cap that came whole", longTarget, Step::Refused, {}, 414},
+        {"a field line past the line cap", longField, Step::Refused, {}, 431},
+        {"a field line past the line cap so far", longField.left(12000), Step::Refused, {}, 431},
+        {"fields past the head's cap", manyFields, Step::Refused, {}, 431},
+        {"a head that does not parse", "GET\r\n\r\n", Step::Refused, {}, 400},
+        {"a bare LF, before the head ends", "POST /call/join HTTP/1.1\nHost", Step::Refused, {}, 400},
+        {"two lengths", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 0\r\nContent-Length: 4\r\n\r\nabcd", Step::Refused, {}, 400},
         {"a length and chunks", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n",
-         Step::BadRequest, {}},
+         Step::Refused, {}, 400},
         {"chunks, which the call server does not read", "POST / HTTP/1.1\r\nHost: localhost\r\nTransfer-Encoding: chunked\r\n\r\n",
-         Step::BadRequest, {}},
-        {"a signed length", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: -1\r\n\r\n", Step::BadRequest, {}},
+         Step::Refused, {}, 400},
+        {"a signed length", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: -1\r\n\r\n", Step::Refused, {}, 400},
         {"a body over the limit", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2097153\r\n\r\n", Step::TooLarge, {}},
         {"a body at the limit", "POST / HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2097152\r\n\r\n", Step::HeadRead, {}},
         {"a body still coming", head + "ab", Step::HeadRead, {}},
@@ -82,6 +92,7 @@ TEST(CallHttpRequest, WhatAConnectionSentSoFar)
     for (const auto& c : cases) {
         const RequestBytes read = readRequest(c.received);
         EXPECT_EQ(read.step, c.step) << c.what;
+        EXPECT_EQ(read.status, c.status) << c.what;
         EXPECT_EQ(read.request.has_value(), c.step >= Step::TooLarge) << c.what;
         if (read.request)
             EXPECT_EQ(read.request->body, c.body) << c.what;

@@ -182,7 +182,16 @@ TEST_F(CallServer, HeadAndBodyLimits)
 {
     start();
     EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2097153\r\n\r\n").startsWith("HTTP/1.1 413 "));
-    EXPECT_TRUE(get("GET /" + QByteArray(66 * 1024, 'a')).startsWith("HTTP/1.1 400 Bad Request"));
+    // The web port's limits and answers, over TLS: a request line or a
+    // field line of 20 KB, a head of more than 64 KiB.
+    const QByteArray longTarget = "GET /call?x=" + QByteArray(20000, 'a') + " HTTP/1.1\r\nHost: localhost\r\n\r\n";
+    EXPECT_TRUE(get(longTarget).startsWith("HTTP/1.1 414 URI Too Long")) << get(longTarget).left(40).constData();
+    const QByteArray longField = "GET /call HTTP/1.1\r\nHost: localhost\r\nX-A: " + QByteArray(20000, 'a') + "\r\n\r\n";
+    EXPECT_TRUE(get(longField).startsWith("HTTP/1.1 431 Request Header Fields Too Large"));
+    QByteArray manyFields = "GET /call HTTP/1.1\r\nHost: localhost\r\n";
+    while (manyFields.size() < 66 * 1024)
+        manyFields += "X-A: " + QByteArray(4000, 'a') + "\r\n";
+    EXPECT_TRUE(get(manyFields + "\r\n").startsWith("HTTP/1.1 431 "));
     EXPECT_TRUE(get("GET\r\n\r\n").startsWith("HTTP/1.1 400 Bad Request"));
     const QByteArray full(2097152, 'b');
     EXPECT_TRUE(get("POST /call/join HTTP/1.1\r\nHost: localhost\r\nContent-Length: 2097152\r\n\r\n" + full).endsWith("{\"got\":2097152}"));

@@ -117,10 +117,17 @@ function join(extra) {
     return [out.status, out.body];
 }
 var refused = '{"error":"Invalid password or no free Kavren Call input","ok":false}';
-for (var i = 1; i <= 8; ++i)
+// Each wrong one past the wait it brings (every address's wrong passwords
+// wait longer after 5: call_guessing.js), so that what is judged here is
+// the rule of one address.
+kvn.hook("logins.clock", "hold");
+for (var i = 1; i <= 8; ++i) {
     expectEqual(join({password: "wrong", source: "203.0.113.7", video: null, audio: true}), [403, refused], "failure " + i);
+    kvn.hook("logins.clock", "+30000");
+}
 expectEqual(join({source: "203.0.113.7", video: null}),
             [429, '{"error":"Too many attempts — try again in a minute","ok":false}'], "the 9th whatever the password");
+kvn.hook("logins.clock", "");
 expectEqual(join({video: "video/VP8"}),
             [400, '{"error":"This browser cannot send H.264 video (required by Kavren Call)","ok":false}'], "VP8 only");
 expectEqual(join({video: null, audio: false}),

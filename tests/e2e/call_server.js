@@ -41,9 +41,10 @@ expectTrue(s.cert_file_matches, "call-cert.pem is what the server serves");
 expectEqual(s.key_mode, "0o600", "call-key.pem's mode");
 expectEqual(s.key_head, "-----BEGIN RSA PRIVATE KEY-----", "call-key.pem in PKCS #1");
 expectTrue(s.key_check.indexOf("RSA key ok") >= 0, "openssl rsa -check: " + s.key_check);
-// A signed length is framing another reader could take otherwise: 400.
+// A signed length is framing another reader could take otherwise: 400; a
+// request line past the web port's line limit 414, as there.
 expectEqual(s.statuses, {traversal: 403, traversal_encoded: 403, put: 405, post_nope: 404, too_large: 413,
-                         negative: 400, long_head: 400, nul: 404, bad_utf8: 404, absolute: 403}, "the refusals");
+                         negative: 400, long_head: 414, nul: 404, bad_utf8: 404, absolute: 403}, "the refusals");
 Object.keys(s.heads).forEach(function (name) {
     expectTrue(s.heads[name].indexOf("Cache-Control: no-store\r\nX-Content-Type-Options: nosniff") > 0,
                name + " carries no-store and nosniff: " + s.heads[name]);

@@ -6,9 +6,9 @@
 // run); on the TCP port an HTTP request closes at its request line and a
 // command behind a bare CR stays part of its line; the call port answers
 // each shape 400 over TLS and plain HTTP. Both ports answer a missing or
-// crooked Host 400 and another machine's name 403, the web port serves an
-// absolute target by its path and answers 431 for a header line past 8 KiB (414 for a
-// request line past it),
+// crooked Host (a port past 65535 among them) 400 and another machine's
+// name 403, the web port serves an absolute target by its path, both answer
+// 431 for a header line past 8 KiB (414 for a request line past it),
 // and the TCP port closes on any HTTP or TLS first line, running nothing
 // behind it.
 var ports = JSON.parse(kvn.readFile("test-peers.json"));
@@ -34,7 +34,7 @@ expectEqual(found.after, found.before, "the XML state's input 1 after the shapes
 // 403 for another machine's name; this machine's names and an absolute
 // target naming it are served.
 var hostStatus = {"no Host": 400, "an empty Host": 400, "user information": 400, "an escaped NUL": 400,
-                  "a NUL": 400, "a name under localhost": 403, "another name": 403};
+                  "a NUL": 400, "a name under localhost": 403, "another name": 403, "a port past 65535": 400};
 Object.keys(hostStatus).forEach(function (shape) {
     expectEqual(found.hosts[shape].status.split(" ")[1], String(hostStatus[shape]), "web port, " + shape);
 });
@@ -68,6 +68,12 @@ expectEqual(found["call page"].status, "HTTP/1.1 200 OK", "the guest page over T
 Object.keys(found["call hosts"]).forEach(function (shape) {
     var want = /under localhost|elsewhere/.test(shape) ? "403" : "400";
     expectEqual(found["call hosts"][shape].status.split(" ")[1], want, "call port, " + shape);
+});
+Object.keys(found["call long lines"]).forEach(function (shape) {
+    var r = found["call long lines"][shape];
+    expectEqual([r.status, r.closed], [/request line/.test(shape) ? "HTTP/1.1 414 URI Too Long"
+                                                                   : "HTTP/1.1 431 Request Header Fields Too Large", true],
+                "call port, " + shape + " of 20 KB");
 });
 expectEqual(found.final, ["Plain", false], "input 1 at the end");
 expectEqual(show().inputs[0].title, "Plain", "the show's input 1");

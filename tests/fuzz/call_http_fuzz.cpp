@@ -23,8 +23,8 @@ void checkStep(const QByteArray& received, const RequestBytes& read)
         if (blank >= 0 || received.size() > kvn::call::kMaxHeadBytes || read.request)
             std::abort();
         return;
-    case RequestBytes::Step::BadRequest:
-        if (read.request)
+    case RequestBytes::Step::Refused:
+        if (read.request || (read.status != 400 && read.status != 414 && read.status != 431))
             std::abort();
         return;
     case RequestBytes::Step::TooLarge:

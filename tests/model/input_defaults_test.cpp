@@ -192,6 +192,9 @@ TEST(NewInput, PerTypeRecords)
     ASSERT_TRUE(call.source.call);
     EXPECT_EQ(call.source.call->connectId.size(), 10u);
     EXPECT_EQ(call.source.call->connectId[0], '1');
+    // Not open to every host of the network: a password of its own.
+    EXPECT_EQ(call.source.call->password.size(), 10u);
+    EXPECT_NE(call.source.call->password, make("VideoCall").source.call->password);
     CallSource own;
     own.connectId = "42";
     InputSource withCall;

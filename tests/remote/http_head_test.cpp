@@ -110,6 +110,7 @@ TEST(HttpHead, ReadsTheServerItNames)
     } cases[] = {
         {"a Host", "GET /api HTTP/1.1\r\nHost: 127.0.0.1:8088\r\n\r\n", "/api", "127.0.0.1:8088"},
         {"an address in brackets", "GET / HTTP/1.1\r\nHost: [::1]:80\r\n\r\n", "/", "[::1]:80"},
+        {"the last port", "GET / HTTP/1.1\r\nHost: a:65535\r\n\r\n", "/", "a:65535"},
         {"an absolute target", "GET http://localhost:8088/api?x=1 HTTP/1.1\r\nHost: other\r\n\r\n", "/api?x=1",
          "localhost:8088"},
         {"in any case, no path", "GET HTTPS://Studio.Example HTTP/1.1\r\nHost: a\r\n\r\n", "/", "Studio.Example"},
@@ -136,6 +137,9 @@ TEST(HttpHead, ReadsTheServerItNames)
         "GET / HTTP/1.1\r\nHost: a b\r\n\r\n",
         "GET / HTTP/1.1\r\nHost: a:80x\r\n\r\n",
         "GET / HTTP/1.1\r\nHost: a:123456\r\n\r\n",
+        "GET / HTTP/1.1\r\nHost: a:65536\r\n\r\n",  // no port past 65535
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1:99999\r\n\r\n",
+        "GET / HTTP/1.1\r\nHost: [::1]:0\r\n\r\n",
         "GET / HTTP/1.1\r\nHost: [::1\r\n\r\n",
         "GET / HTTP/1.0\r\nHost: a/b\r\n\r\n",
         "GET http://u@a/ HTTP/1.1\r\nHost: a\r\n\r\n",
@@ -159,8 +163,12 @@ TEST(HttpHead, ALineOverTheLibrarysIsTooLarge)
     EXPECT_EQ(readRequestHead(withLine(kMaxHeadLineBytes + 1).substr(0, 8300), kHead).step, Step::TooLarge)
         << "found before the head ends";
     EXPECT_EQ(readRequestHead("GET /" + std::string(kMaxHeadLineBytes, 'a'), kHead).step, Step::TooLarge);
-    EXPECT_EQ(readRequestHead(withLine(kMaxHeadLineBytes + 1), kHead, 0, kHead).step, Step::Read)
-        << "a reader of its own lines (the call server) holds them to the head's cap";
+    EXPECT_EQ(headRefusalStatus(readRequestHead(withLine(kMaxHeadLineBytes + 1), kHead)), 431);
+    EXPECT_EQ(headRefusalStatus(readRequestHead("GET /" + std::string(kMaxHeadLineBytes, 'a'), kHead)), 414);
+    EXPECT_EQ(headRefusalStatus(readRequestHead("GET / HTTP/1.1\r\nHost: a\r\n" + std::string(kHead, 'a'), kHead)), 431)
+        << "a field line past the cap before the head's cap";
+    EXPECT_EQ(headRefusalStatus(readRequestHead("GET\r\n\r\n", kHead)), 400);
+    EXPECT_EQ(headRefusalStatus(readRequestHead("GET / HTTP/1.1\r\nHost: a", kHead)), 0);
     // Resumed a byte at a time, the line still counts from its start.
     const std::string head = withLine(kMaxHeadLineBytes + 1);
     std::size_t checked = 0;

@@ -2,9 +2,11 @@
 // and the hand-over to the GUI thread, with a program double behind it.
 #include "app/http_routes.h"
 #include "remote/http_server.h"
+#include "remote/guess_limiter.h"
 #include "remote/http_origin.h"
 #include "platform/tcp_peer_user.h"
 #include "server_test_support.h"
+#include "support/logged_lines.h"
 #include "support/test_env.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <thread>
 
 namespace kvn::net {
@@ -84,17 +87,31 @@ protected:
     }
 
     Answer send(const std::string& method, const std::string& path, const std::string& body = {},
-                const std::string& type = "application/x-www-form-urlencoded")
+                const std::string& type = "application/x-www-form-urlencoded", const httplib::Headers& headers = {})
     {
         const int port = server.port();
         return whileServing([&] {
             httplib::Client client("127.0.0.1", port);
             if (method == "POST")
-                return answerOf(client.Post(path, body, type));
+                return answerOf(client.Post(path, headers, body, type));
             if (method == "HEAD")
                 return answerOf(client.Head(path));
             return answerOf(client.Options(path));
         });
+    }
+
+    // A GET of /statejson from `client` with Basic credentials, through
+    // the server's handler as its workers call it.
+    httplib::Response loginFrom(const char* client, const std::string& login)
+    {
+        httplib::Request request;
+        request.method = "GET";
+        request.path = "/statejson";
+        request.remote_addr = client;
+        request.set_header("Authorization", "Basic " + login);
+        httplib::Response response;
+        server.handle(request, response);
+        return response;
     }
 
     test::ProgramDouble program;
@@ -153,6 +170,7 @@ TEST_F(HttpServerTest, XmlStateAndXPath)
 TEST_F(HttpServerTest, StateDocuments)
 {
     program.tally = "12";
+    program.changed();
     const Answer tally = get("/tallyupdate");
     EXPECT_EQ(tally.body, "12");
     EXPECT_EQ(tally.header("Content-Type"), "text/plain; charset=utf-8");
@@ -298,6 +316,8 @@ TEST_F(HttpServerTest, OtherSitesPagesAreRefused)
 {
     const std::string own = "http://127.0.0.1:" + std::to_string(server.port());
     const std::string refusedText = " are not allowed (Kavren Settings > Web Controller > Allowed Origins)";
+    const std::string chromium =
+        "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/140.0.0.0 Safari/537.36";
     const struct {
         std::string path;
         httplib::Headers headers;
@@ -314,20 +334,51 @@ TEST_F(HttpServerTest, OtherSitesPagesAreRefused)
         {"/api?Function=Cut", {{"Origin", own}}, 200},
         {"/api?Function=Cut", {{"Origin", own + "/"}, {"Sec-Fetch-Site", "same-origin"}}, 200},
         {"/api?Function=Cut", {{"Referer", own + "/controller"}}, 200},
-        {"/api?Function=Cut", {{"Sec-Fetch-Site", "none"}}, 200},  // typed into the address bar
         {"/api?Function=Cut", {}, 200},                            // a tool
         {"/index.html", {{"Origin", "http://evil.example"}}, 200},  // the pages themselves are no state
+        // A browser that names no page (an image, a frame or a no-cors fetch
+        // under "no-referrer", to a plain-HTTP LAN address) runs nothing...
+        {"/api?Function=Cut", {{"User-Agent", chromium}}, 403},
+        {"/api?Function=Cut", {{"User-Agent", "mozilla/5.0 (X11; Linux x86_64; rv:153.0) Gecko/20100101"}}, 403},
+        {"/api?Function=Cut", {{"Sec-Fetch-Site", "none"}}, 403},  // typed into the address bar
+        {"/api?Function=Cut", {{"Sec-Fetch-Dest", "image"}}, 403},
+        {"/api?Function=Cut", {{"Referer", "about:client"}}, 403},
+        {"/telestrator/draw", {{"User-Agent", chromium}}, 403},
+        // ... but reads what a tool reads,
+        {"/statejson", {{"User-Agent", chromium}}, 200},
+        {"/api", {{"User-Agent", chromium}}, 200},
+        {"/api?XPath=vmix/version", {{"User-Agent", chromium}}, 200},
+        // and runs what the program's own pages ask, which say so.
+        {"/api?Function=Cut", {{"User-Agent", chromium}, {std::string(kOwnPageHeader), "1"}}, 200},
+        {"/api?Function=Cut", {{"User-Agent", chromium}, {"Sec-Fetch-Site", "same-origin"}}, 200},
+        {"/api?Function=Cut", {{"User-Agent", chromium}, {"Referer", own + "/"}}, 200},
+        {"/api?Function=Cut", {{"User-Agent", chromium}, {"Referer", "http://evil.example/"},
+                               {std::string(kOwnPageHeader), "1"}}, 403},
+        // The API's own clients show no sign of a browser.
+        {"/api?Function=Cut", {{"User-Agent", "curl/7.88.1"}}, 200},
+        {"/api?Function=Cut", {{"User-Agent", "axios/1.6.8"}}, 200},
+        {"/api?Function=Cut", {{"User-Agent", "node"}, {"Sec-Fetch-Mode", "cors"}}, 200},  // Node's fetch
     };
     for (const auto& c : cases) {
         const Answer answer = get(c.path, c.headers);
-        EXPECT_EQ(answer.status, c.status) << c.path << " " << (c.headers.empty() ? "" : c.headers.begin()->second);
+        std::string shown;
+        for (const auto& [name, value] : c.headers)
+            shown += " " + name + ": " + value;
+        EXPECT_EQ(answer.status, c.status) << c.path << shown;
         EXPECT_EQ(answer.header("Access-Control-Allow-Origin"), "(none)") << c.path;
         if (c.status == 403)
-            EXPECT_TRUE(answer.body.ends_with(refusedText)) << answer.body;
+            EXPECT_TRUE(answer.body.ends_with("(Kavren Settings > Web Controller > Allowed Origins)")) << answer.body;
     }
     EXPECT_EQ(get("/api", {{"Origin", "http://evil.example"}}).body,
               "Forbidden: requests from http://evil.example" + refusedText);
-    EXPECT_EQ(program.calls.size(), 5u) << "only the program's own pages and tools ran functions";
+    EXPECT_EQ(get("/api?Function=Cut", {{"User-Agent", chromium}}).body,
+              "Forbidden: a browser runs functions only from Kavren's own web pages or an allowed origin "
+              "(Kavren Settings > Web Controller > Allowed Origins)");
+    EXPECT_EQ(program.calls.size(), 10u) << "only the program's own pages and tools ran functions";
+    // A POST runs as a GET does: a form's body names the function.
+    EXPECT_EQ(send("POST", "/api", "Function=Cut", "application/x-www-form-urlencoded", {{"User-Agent", chromium}}).status,
+              403);
+    EXPECT_EQ(program.calls.size(), 10u);
 
     settings.allowedOrigins = {"http://Tools.Example:80/"};
     server.updateSettings(settings);
@@ -339,6 +390,7 @@ TEST_F(HttpServerTest, OtherSitesPagesAreRefused)
     settings.allowedOrigins = {"*"};
     server.updateSettings(settings);
     EXPECT_EQ(get("/api?Function=Cut", {{"Origin", "null"}}).status, 200);
+    EXPECT_EQ(get("/api?Function=Cut", {{"User-Agent", chromium}}).status, 200) << "every site allowed";
 }
 
 // Paths are judged as they are served: an asset's name in front of ".."
@@ -397,6 +449,77 @@ TEST_F(HttpServerTest, TheHostOfEveryClientIsChecked)
     server.updateSettings(settings);
     EXPECT_EQ(status("10.1.2.3", "studio.example:8088"), 200);
     EXPECT_EQ(program.calls.size(), 0u);
+}
+
+// A password, no waiver for this user's programs, and the clock of wrong
+// passwords held.
+class HttpLoginGuesses : public HttpServerTest {
+protected:
+    void SetUp() override
+    {
+        HttpServerTest::SetUp();
+        ASSERT_EQ(guessClockCommand("hold").rfind("bad", 0), std::string::npos);
+        settings.password = "secret";
+        settings.allowLocal = false;
+        server.updateSettings(settings);
+    }
+    void TearDown() override { guessClockCommand(""); }
+};
+
+// Guessing the web password: after 5 wrong answers from an address each
+// further try of it waits longer (1 s, 2 s, ... up to 30 s) and is answered
+// 429 unjudged meanwhile; after 20 in all every address that has not logged
+// in waits the same way. The right password works once the wait is over.
+TEST_F(HttpLoginGuesses, WaitLongerAndTheRightOneWorksAfter)
+{
+    const char* right = "YWRtaW46c2VjcmV0";  // admin:secret
+    const char* wrong = "YWRtaW46d3Jvbmc=";  // admin:wrong
+    const test::LoggedLines logged;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(loginFrom("10.7.0.1", wrong).status, 401) << i;
+    EXPECT_EQ(logged.first("wrong passwords"),
+              "Web login: 5 wrong passwords from 10.7.0.1; each further try waits longer, up to 30 s");
+    for (const char* login : {wrong, right}) {
+        const httplib::Response waiting = loginFrom("10.7.0.1", login);
+        EXPECT_EQ(waiting.status, 429);
+        EXPECT_EQ(waiting.body, "Too many wrong passwords: try again in 1 s");
+        EXPECT_EQ(waiting.get_header_value("Retry-After"), "1");
+    }
+    EXPECT_EQ(loginFrom("10.7.0.2", right).status, 200) << "another address does not wait";
+    guessClockCommand("+1000");
+    EXPECT_EQ(loginFrom("10.7.0.1", wrong).status, 401);
+    EXPECT_EQ(loginFrom("10.7.0.1", right).body, "Too many wrong passwords: try again in 2 s");
+    guessClockCommand("+2000");
+    EXPECT_EQ(loginFrom("10.7.0.1", right).status, 200);
+    EXPECT_EQ(loginFrom("10.7.0.1", wrong).status, 401) << "the right one cleared the count";
+
+    // A crowd of addresses, 4 wrong each: past 20 in all (7 so far), every
+    // address that has not logged in waits; one that has (10.7.0.2) does not.
+    for (int client = 10; client < 13; ++client)
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(loginFrom(("10.7.1." + std::to_string(client)).c_str(), wrong).status, 401);
+    EXPECT_EQ(logged.first("from the network"), "");
+    EXPECT_EQ(loginFrom("10.7.1.20", wrong).status, 401);
+    EXPECT_NE(logged.first("from the network"), "");
+    EXPECT_EQ(loginFrom("10.7.1.21", wrong).status, 429);
+    EXPECT_EQ(loginFrom("10.7.1.22", right).status, 429) << "a newcomer waits with the crowd";
+    EXPECT_EQ(loginFrom("10.7.0.2", right).status, 200) << "an address that logged in does not";
+    guessClockCommand("+1000");
+    EXPECT_EQ(loginFrom("10.7.1.22", right).status, 200);
+    EXPECT_TRUE(program.calls.empty());
+}
+
+// Wrong logins side by side on the server's threads are judged no more
+// often than one after another would be: 5, then each waits.
+TEST_F(HttpLoginGuesses, SideBySideAreJudgedNoFaster)
+{
+    std::atomic<int> judged{0}, waiting{0};
+    std::vector<std::thread> tries;
+    for (int i = 0; i < 64; ++i)
+        tries.emplace_back([&] { ++(loginFrom("10.7.3.1", "YWRtaW46d3Jvbmc=").status == 429 ? waiting : judged); });
+    for (std::thread& t : tries)
+        t.join();
+    EXPECT_EQ(std::pair(judged.load(), waiting.load()), std::pair(5, 59));
 }
 
 TEST_F(HttpServerTest, LanOnlyRefusesOtherClientsBeforeAnythingElse)

@@ -1,6 +1,7 @@
 // The TCP control API over real sockets, with a program double behind it.
 #include "remote/api_backend.h"
 #include "remote/tcp_api.h"
+#include "remote/tcp_lines.h"
 #include "platform/tcp_peer_user.h"
 #include "server_test_support.h"
 
@@ -29,8 +30,10 @@ using test::serveUntil;
 // One client: everything it received, split into CR LF lines.
 class Client {
 public:
-    explicit Client(quint16 port)
+    explicit Client(quint16 port, const QHostAddress& from = {})
     {
+        if (!from.isNull())
+            socket.bind(from);
         socket.connectToHost(QHostAddress::LocalHost, port);
         QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
     }
@@ -156,6 +159,7 @@ TEST_F(TcpApiTest, XmlCountsBytesAndXmlTextEvaluatesInTheOrderAsked)
     input.title = "Caf\u00e9 \u2713 Kamera";
     input.list.emplace().items = {{.path = "/m/a.mp4"}, {.path = "/m/b & c.mp4", .enabled = false}};
     program.show.inputs = {input};
+    program.changed();
     auto client = connect();
     client->send("XML\r\nPING\r\n");
     const QList<QByteArray> reply = client->lines(3);
@@ -265,6 +269,7 @@ TEST_F(TcpApiTest, AClientThatEndsItsSendingSideGetsTheRepliesDue)
     input.key = "big";
     input.title = std::string(4 * 1024 * 1024, 't');
     program.show.inputs = {input};
+    program.changed();
     std::string received;
     std::atomic<bool> done{false};
     std::thread client([&] {
@@ -401,12 +406,109 @@ TEST_F(TcpApiTest, ALineLongerThanOneMebibyteDisconnects)
     EXPECT_TRUE(client->received.isEmpty());
 }
 
+// The bound holds for a line that came whole too: 1.1 MB with its line end
+// in one write never runs.
+TEST_F(TcpApiTest, ALineOverTheBoundIsRefusedEvenWhenEnded)
+{
+    auto client = connect();
+    client->send("FUNCTION SetText Value=" + QByteArray(1100000, 'x') + "\nPING\n");
+    EXPECT_TRUE(serveUntil([&] { return client->socket.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(client->received.isEmpty()) << client->received.left(80).constData();
+    EXPECT_TRUE(program.calls.empty());
+    auto exact = connect();  // a line of exactly the bound runs
+    exact->send("FUNCTION SetText Value=" + QByteArray(TcpApi::kMaxLine - 23, 'x') + "\n");
+    EXPECT_EQ(exact->line(), "FUNCTION OK Completed");
+}
+
+TEST(TcpLines, EachByteIsLookedAtOnceAndLongLinesAreNeverTaken)
+{
+    TcpLines lines;
+    const QByteArray text = "FUNCTION Cut\r\nPI";
+    for (const char c : text) {
+        lines.append(QByteArray(1, c));
+        if (c == '\n')
+            EXPECT_EQ(lines.next(), QString("FUNCTION Cut"));
+        else
+            EXPECT_EQ(lines.next(), std::nullopt);
+    }
+    EXPECT_EQ(lines.held(), 2);
+    lines.append("NG\n\n  x  \n");
+    EXPECT_EQ(lines.next(), QString("PING"));
+    EXPECT_EQ(lines.next(), QString(""));
+    EXPECT_EQ(lines.next(), QString("x"));
+    EXPECT_EQ(lines.held(), 0);
+    EXPECT_EQ(lines.capacity(), 0) << "nothing kept once every line is taken";
+    TcpLines unfinished;
+    unfinished.append(QByteArray(kMaxTcpLine, 'a'));
+    EXPECT_EQ(unfinished.next(), std::nullopt);
+    EXPECT_FALSE(unfinished.tooLong());
+    unfinished.append("a");
+    EXPECT_EQ(unfinished.next(), std::nullopt);
+    EXPECT_TRUE(unfinished.tooLong());
+    TcpLines ended;
+    ended.append("PING\n" + QByteArray(kMaxTcpLine + 1, 'a') + "\nPING\n");
+    EXPECT_EQ(ended.next(), QString("PING"));
+    EXPECT_EQ(ended.next(), std::nullopt);
+    EXPECT_TRUE(ended.tooLong());
+}
+
+// What clients may hold: connections of one address (a newcomer past it is
+// closed before its greeting) and of all (past it a newcomer from a quieter
+// address ends the oldest of the busiest one, or is closed), the time a
+// line stays unfinished, and the bytes of unfinished lines in all (past
+// them the client holding the most goes). Clients that behave stay served.
+TEST_F(TcpApiTest, ConnectionsAndUnfinishedLinesAreBounded)
+{
+    api.setLimits({.perAddress = 2, .total = 3, .heldBytes = 100000, .unfinishedLineMs = 300});
+    const auto from = [&](const char* address) {
+        return std::make_unique<Client>(api.port(), QHostAddress(QString::fromLatin1(address)));
+    };
+    const auto closed = [](Client& client) {
+        return serveUntil([&] { return client.socket.state() == QAbstractSocket::UnconnectedState; }, 10000);
+    };
+    auto a1 = from("127.0.0.1");
+    EXPECT_EQ(a1->line(), "VERSION OK 29.0.0.49");
+    auto a2 = from("127.0.0.1");
+    EXPECT_EQ(a2->line(), "VERSION OK 29.0.0.49");
+    auto a3 = from("127.0.0.1");
+    EXPECT_TRUE(closed(*a3)) << "a third of one address";
+    EXPECT_TRUE(a3->received.isEmpty());
+    auto b1 = from("127.0.0.2");
+    EXPECT_EQ(b1->line(), "VERSION OK 29.0.0.49");
+    auto c1 = from("127.0.0.3");
+    EXPECT_EQ(c1->line(), "VERSION OK 29.0.0.49") << "a newcomer from a quieter address";
+    EXPECT_TRUE(closed(*a1)) << "the oldest of the busiest address went for it";
+    auto d1 = from("127.0.0.4");
+    EXPECT_TRUE(closed(*d1)) << "no address holds two more than it";
+    EXPECT_TRUE(d1->received.isEmpty());
+    EXPECT_EQ(api.clientCount(), 3);
+
+    // A line left unfinished past its time ends its client; the others,
+    // idle or sending whole lines, stay.
+    a2->send("PIN");
+    EXPECT_TRUE(closed(*a2));
+    EXPECT_TRUE(b1->onlyPong());
+    EXPECT_TRUE(c1->onlyPong());
+
+    // Unfinished lines past 100 kB in all: the client holding the most goes.
+    api.setLimits({.perAddress = 2, .total = 3, .heldBytes = 100000, .unfinishedLineMs = 60000});
+    b1->send(QByteArray(40000, 'x'));
+    serveFor(100);
+    c1->send(QByteArray(70000, 'y'));
+    EXPECT_TRUE(closed(*c1));
+    b1->send("\n");
+    EXPECT_EQ(b1->line(), QByteArray(40000, 'X') + " ER Unknown command");
+    EXPECT_TRUE(b1->onlyPong());
+    EXPECT_TRUE(program.calls.empty());
+}
+
 TEST_F(TcpApiTest, AClientThatDoesNotReadIsDisconnected)
 {
     InputState input;
     input.key = "big";
     input.title = std::string(1024 * 1024, 't');  // a document of over 1 MiB
     program.show.inputs = {input};
+    program.changed();
     Client reader(api.port());
     // It takes nothing from the system beyond 4 KiB: the server's replies pile up.
     QObject::disconnect(&reader.socket, &QTcpSocket::readyRead, nullptr, nullptr);

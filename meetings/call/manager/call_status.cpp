@@ -104,6 +104,9 @@ void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area,
             row.link = new QLineEdit;
             row.link->setObjectName(QStringLiteral("callLink"));
             row.link->setReadOnly(true);
+            row.noPassword = new QLabel(QString::fromLatin1(kNoPasswordWarning));
+            row.noPassword->setObjectName(QStringLiteral("callNoPassword"));
+            row.noPassword->setStyleSheet(QStringLiteral("color:#E0A030;font-weight:600;"));
             row.copy = new Btn(QStringLiteral("Copy"), QString());
             row.open = new Btn(QStringLiteral("Open"), QString());
             row.disconnect = new Btn(QStringLiteral("Disconnect"), QString());
@@ -123,6 +126,7 @@ void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area,
             });
             line->addWidget(row.label);
             line->addWidget(row.link, 1);
+            line->addWidget(row.noPassword);
             line->addWidget(row.copy);
             line->addWidget(row.open);
             line->addWidget(row.disconnect);
@@ -141,6 +145,7 @@ void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area,
         row.copy->setVisible(!out);
         row.open->setVisible(!out);
         row.disconnect->setVisible(input->source.call && input->source.call->connected);
+        row.noPassword->setVisible(!out && (!input->source.call || input->source.call->password.empty()));
         QString text;
         if (out) {
             const QString state =

@@ -21,7 +21,11 @@ struct LinkRow {
     QPushButton* copy = nullptr;
     QPushButton* open = nullptr;
     QPushButton* disconnect = nullptr;  // shown while the input's call is connected
+    QLabel* noPassword = nullptr;       // shown while a hosting input has no password
 };
+
+// What a row says of a hosting input without a password.
+inline constexpr const char* kNoPasswordWarning = "No password: any LAN host can join this call";
 using LinkRows = std::map<std::string, LinkRow>;
 
 // "123 456 789" for a Call ID of nine characters; others unchanged.

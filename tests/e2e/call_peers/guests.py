@@ -18,6 +18,8 @@ done-<n>.json. Requests:
       relay's /api/join for Call ID "id"); {"status", "body"}; with "wait"
       also waits for the connection ("state")
   {"do": "post", "path", "body" (text), "source"}      {"status", "body"}
+  {"do": "posts", "posts": [{"path", "body", "source"}, ...]}   {"answers": [{"status", "body"}, ...]}
+      one after the other, each on a connection of its own
   {"do": "messages", "guest"}     the data-channel texts received so far
   {"do": "send", "guest", "text"}  one text on the data channel
   {"do": "received", "guest"}     what came back: {"frames", "fps" (over the
@@ -431,6 +433,9 @@ async def serve(request):
     if what == "post":
         return await loop.run_in_executor(None, post, request["path"], request["body"], request.get("host"),
                                           request.get("source"))
+    if what == "posts":
+        return {"answers": await loop.run_in_executor(None, lambda: [
+            post(p["path"], p["body"], p.get("host"), p.get("source")) for p in request["posts"]])}
     guest = guests.get(request.get("guest"))
     if guest is None:
         return {"error": "no guest " + str(request.get("guest"))}

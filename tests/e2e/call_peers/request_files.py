@@ -1,11 +1,12 @@
-"""How the call guests (guests.py, webrtcbin_guest.py) hear the e2e
-script: it writes go-<n>.json in their folder, they answer with
+"""How the call guests (guests.py, webrtcbin_guest.py) and other peers hear
+the e2e script: it writes go-<n>.json in their folder, they answer with
 done-<n>.json (written whole, then renamed); and how they post to the
 program's call server (its certificate is the program's own, not checked)."""
 import http.client
 import json
 import os
 import ssl
+import time
 
 
 def next_request(folder, n):
@@ -22,6 +23,24 @@ def write_answer(folder, n, answer):
     with open(done + ".tmp", "w") as f:
         json.dump(answer, f)
     os.replace(done + ".tmp", done)
+
+
+def serve_requests(folder, serve):
+    """Answers the script's requests in order, for good: each with what
+    serve(request) gives, or the error it raised."""
+    os.makedirs(folder, exist_ok=True)
+    n = 1
+    while True:
+        request = next_request(folder, n)
+        if request is None:
+            time.sleep(0.03)
+            continue
+        try:
+            answer = serve(request)
+        except Exception as error:  # the script shows it
+            answer = {"error": "%s: %s" % (type(error).__name__, error)}
+        write_answer(folder, n, answer)
+        n += 1
 
 
 def post_https(address, port, path, body, host=None, source=None, timeout=30):

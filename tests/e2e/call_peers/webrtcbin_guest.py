@@ -30,7 +30,7 @@ gi.require_version("Gst", "1.0")
 gi.require_version("GstWebRTC", "1.0")
 gi.require_version("GstSdp", "1.0")
 from gi.repository import GLib, Gst, GstSdp, GstWebRTC  # noqa: E402
-from request_files import next_request, post_https, write_answer  # noqa: E402
+from request_files import post_https, serve_requests  # noqa: E402
 
 WORK, ADDRESS, PORT = sys.argv[1], sys.argv[2], int(sys.argv[3])
 FOLDER = os.path.join(WORK, "guests")
@@ -220,19 +220,7 @@ def serve(request):
 def main():
     loop = GLib.MainLoop()
     threading.Thread(target=loop.run, daemon=True).start()
-    os.makedirs(FOLDER, exist_ok=True)
-    n = 1
-    while True:
-        request = next_request(FOLDER, n)
-        if request is None:
-            time.sleep(0.03)
-            continue
-        try:
-            answer = serve(request)
-        except Exception as error:  # the script shows it
-            answer = {"error": "%s: %s" % (type(error).__name__, error)}
-        write_answer(FOLDER, n, answer)
-        n += 1
+    serve_requests(FOLDER, serve)
 
 
 main()

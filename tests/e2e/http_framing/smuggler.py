@@ -133,6 +133,7 @@ def main():
         "a NUL": b"Host: 127.0.0.1\x00.evil\r\n",
         "a name under localhost": b"Host: evil.localhost:" + port + b"\r\n",
         "another name": b"Host: evil.example:" + port + b"\r\n",
+        "a port past 65535": b"Host: 127.0.0.1:65536\r\n",
     }
     result["hosts"] = {name: http_result(*exchange(web, api + field + b"Connection: close\r\n\r\n"))
                        for name, field in hosts.items()}
@@ -202,11 +203,21 @@ def main():
     for name, field in {"no Host": b"", "user information": b"Host: 127.0.0.1:%d@evil.example\r\n" % call,
                         "an escaped NUL": b"Host: 127.0.0.1%00.evil\r\n",
                         "a name under localhost": b"Host: evil.localhost\r\n",
+                        "a port past 65535": b"Host: 127.0.0.1:65536\r\n",
                         "an absolute target elsewhere": None}.items():
         request = (page + field + b"\r\n") if field is not None else (
             b"GET https://evil.example:%d/call HTTP/1.1\r\nHost: 127.0.0.1:%d\r\n\r\n" % (call, call))
         for tls in (True, False):
             result["call hosts"][name + (" (TLS)" if tls else " (plain)")] = http_result(
+                *exchange(call, request, tls=tls))
+    # The web port's line limits on the call port: a request line or a
+    # field line of 20 KB.
+    result["call long lines"] = {}
+    for name, request in {"a request line": b"GET /call?x=" + b"a" * 20000 + b" HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                          "a field line": b"GET /call HTTP/1.1\r\nHost: 127.0.0.1\r\nX-A: " + b"a" * 20000 +
+                                          b"\r\n\r\n"}.items():
+        for tls in (True, False):
+            result["call long lines"][name + (" (TLS)" if tls else " (plain)")] = http_result(
                 *exchange(call, request, tls=tls))
     result["final"] = input_title(web, host)
     return result
