@@ -17,6 +17,10 @@
 #       hundredths of a level, another picture of the moving show by more
 #       than one); with "still" (a show whose pictures may be alike, its
 #       renderer's clips held up) no more than W - R
+#   busy_take_judge <name> [still]   the checks of an 8 s or 30 s take on two
+#       busy cores: its length (take_lengths), the recording finished within
+#       1 s of the stop's answer, counts_judge and gaps_told of "Recording";
+#       fails, saying why, when one fails
 #   gaps_told <output> [<file>]      fails, saying why, unless every gap of
 #       more than three frames between its pictures (or after its last one
 #       to its end) lies in a spell the log
@@ -116,4 +120,16 @@ gaps_told() {
             if (!told) { printf "%s: a gap of %d frames after frame %d in no spell told\n", who, $1 - last, last > "/dev/stderr"; bad = 1 }
         }
         { last = $1 } END { exit bad }'
+}
+
+busy_take_judge() {
+    local name=$1 still=${2:-} finished bad=0
+    take_file "$name" || return 1
+    take_lengths || { echo "$name: the take's length" >&2; bad=1; }
+    finished=$(grep -o 'finished-ms [0-9]*' output.txt | tail -1 | awk '{ print $2 / 1000 }')
+    echo "finished $finished s after the stop; $(grep -o 'other work took [0-9]* %.*' output.txt | tail -1)"
+    awk -v f="$finished" 'BEGIN { exit !(f <= 1.0) }' || { echo "$name: finished $finished s after the stop" >&2; bad=1; }
+    counts_judge Recording "$file" $still || { echo "$name: what the finished line says" >&2; bad=1; }
+    gaps_told Recording || { echo "$name: gaps of more than three frames" >&2; bad=1; }
+    return $bad
 }

@@ -781,6 +781,29 @@ TEST(SessionTest, WhatWaitsForTheEncoderStaysAFractionOfASecond)
                                             << " frames behind";
 }
 
+// The frame numbers at `fps` of a file's pictures, in time order.
+std::vector<std::int64_t> pictureFrames(const QString& path, double fps)
+{
+    const QStringList timeBase = probeEntry(path, "v:0", "stream=time_base").split('/');
+    const double ticksPerFrame = timeBase.size() == 2 ? timeBase[1].toDouble() / timeBase[0].toDouble() / fps : 1.0;
+    std::vector<std::int64_t> frames;
+    for (const PacketTime& packet : videoPackets(path))
+        frames.push_back(std::llround(double(packet.pts) / ticksPerFrame));
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+// The pictures of a file of shades each brighter than the one before that
+// are not the one before written again: the first, and every change.
+std::int64_t newShades(const QString& path)
+{
+    const std::vector<int> shades = frameBrightness(path, true);
+    std::int64_t pictures = shades.empty() ? 0 : 1;
+    for (std::size_t i = 1; i < shades.size(); ++i)
+        pictures += std::abs(shades[i] - shades[i - 1]) >= 2 ? 1 : 0;
+    return pictures;
+}
+
 // The spells of a session's reports ("... from <a> s to <b> s of the take
 // ...", "... gaps of up to <n> frames ...") as frame numbers at `fps`.
 struct ToldSpell {
@@ -826,15 +849,8 @@ TEST(SessionTest, AFileHoldsWhatItsCountsSayAndItsWideGapsAreTold)
     const enc::SessionStats stats = run.stopAndJoin();
     enc::setTestEncodeDelayMs(0);
 
-    const std::vector<PacketTime> packets = videoPackets(path);
-    EXPECT_EQ(std::int64_t(packets.size()), stats.frames) << "the pictures written";
-    const QStringList timeBase = probeEntry(path, "v:0", "stream=time_base").split('/');
-    ASSERT_EQ(timeBase.size(), 2);
-    const double ticksPerFrame = timeBase[1].toDouble() / timeBase[0].toDouble() / fps;
-    std::vector<std::int64_t> times;  // frame numbers
-    for (const PacketTime& packet : packets)
-        times.push_back(std::llround(double(packet.pts) / ticksPerFrame));
-    std::sort(times.begin(), times.end());
+    std::vector<std::int64_t> times = pictureFrames(path, fps);
+    EXPECT_EQ(std::int64_t(times.size()), stats.frames) << "the pictures written";
     ASSERT_FALSE(times.empty());
     std::int64_t leftOut = 0;
     const std::vector<ToldSpell> spells = toldSpells(run.reports(), fps);
@@ -857,12 +873,7 @@ TEST(SessionTest, AFileHoldsWhatItsCountsSayAndItsWideGapsAreTold)
     EXPECT_EQ(leftOut, stats.takeFrames - stats.frames) << "the frames left out";
     EXPECT_EQ(stats.dropped - stats.repeated, leftOut) << "dropped: repeated or left out";
 
-    const std::vector<int> shades = frameBrightness(path, true);
-    ASSERT_EQ(std::int64_t(shades.size()), stats.frames);
-    std::int64_t pictures = 1;
-    for (std::size_t i = 1; i < shades.size(); ++i)
-        pictures += std::abs(shades[i] - shades[i - 1]) >= 2 ? 1 : 0;
-    EXPECT_EQ(pictures, stats.frames - stats.repeated) << "the pictures not written again";
+    EXPECT_EQ(newShades(path), stats.frames - stats.repeated) << "the pictures not written again";
     EXPECT_GT(stats.repeated, 0);
 }
 
@@ -887,24 +898,14 @@ TEST(SessionTest, WhatTheEncoderCannotFinishWithinASecondOfTheStopIsLeftOutAndTo
     const enc::SessionStats stats = run.stopAndJoin();
     enc::setTestEncodeDelayMs(0);
 
-    const std::vector<PacketTime> packets = videoPackets(path);
-    EXPECT_EQ(std::int64_t(packets.size()), stats.frames) << "the pictures written";
+    const std::vector<std::int64_t> times = pictureFrames(path, fps);
+    EXPECT_EQ(std::int64_t(times.size()), stats.frames) << "the pictures written";
     EXPECT_NEAR(probeEntry(path, "v:0", "stream=duration").toDouble() * fps, double(stats.takeFrames), 0.5)
         << "the last picture stands to the take's end";
-    const std::vector<int> shades = frameBrightness(path, true);
-    ASSERT_EQ(std::int64_t(shades.size()), stats.frames);
-    std::int64_t pictures = 1;
-    for (std::size_t i = 1; i < shades.size(); ++i)
-        pictures += std::abs(shades[i] - shades[i - 1]) >= 2 ? 1 : 0;
-    EXPECT_EQ(pictures, stats.frames - stats.repeated) << "the frames left out no longer count";
+    EXPECT_EQ(newShades(path), stats.frames - stats.repeated) << "the frames left out no longer count";
     EXPECT_EQ(stats.takeFrames - stats.frames, stats.dropped - stats.repeated) << "dropped: repeated or left out";
-
-    const QStringList timeBase = probeEntry(path, "v:0", "stream=time_base").split('/');
-    ASSERT_EQ(timeBase.size(), 2);
-    const double ticksPerFrame = timeBase[1].toDouble() / timeBase[0].toDouble() / fps;
-    std::int64_t last = 0;
-    for (const PacketTime& packet : packets)
-        last = std::max<std::int64_t>(last, std::llround(double(packet.pts) / ticksPerFrame));
+    ASSERT_FALSE(times.empty());
+    const std::int64_t last = times.back();
     ASSERT_GT(stats.takeFrames - last, 4) << "frames left out at the end";
     const std::vector<ToldSpell> spells = toldSpells(run.reports(), fps);
     EXPECT_TRUE(std::any_of(spells.begin(), spells.end(), [&](const ToldSpell& s) {
