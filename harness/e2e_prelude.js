@@ -420,17 +420,21 @@ function clipAndOverlays(clipPath, overlayPaths) {
     return {clip: clip, overlays: overlays};
 }
 // A recording of `ms` beside the hog of busy_two_cores.sh, `during()` (if
-// given) called just before the stop: logs "take-ms <start's call to the
-// stop's answer> finished-ms <the stop's answer to its finished line>
-// within-ms <start's answer to the stop's call>" for take_judge.sh, what
-// other work took of the processors, and the outputs' finished and
-// falls-behind lines.
-function loadedTake(ms, during) {
+// given) called just before the stop, `every.step()` (if given) every
+// `every.ms` of the take: logs "take-ms <start's call to the stop's answer>
+// finished-ms <the stop's answer to its finished line> within-ms <start's
+// answer to the stop's call>" for take_judge.sh, what other work took of
+// the processors, and the outputs' finished, falls-behind and spell lines.
+function loadedTake(ms, during, every) {
     var cpus = allowedCpus(), ticksBefore = cpuTicks(cpus, "peers/hog.pid");
     var asked = Date.now();
     expectEqual(kvn.exec("StartRecording"), "", "the start");
     var started = Date.now();
-    kvn.sleep(ms);
+    for (var next = started + (every ? every.ms : ms); every && next < started + ms; next += every.ms) {
+        kvn.sleep(Math.max(0, next - Date.now()));
+        every.step();
+    }
+    kvn.sleep(Math.max(0, started + ms - Date.now()));
     var stopping = Date.now();
     var ticksAfter = cpuTicks(cpus, "peers/hog.pid");
     if (during)
@@ -442,7 +446,9 @@ function loadedTake(ms, during) {
     var others = ((ticksAfter.busy - ticksBefore.busy) - (ticksAfter.own - ticksBefore.own)) /
                  ((stopping - asked) / 10 * cpus.length);
     kvn.log("other work took " + Math.max(0, Math.round(others * 100)) + " % of the " + cpus.length + " processors");
-    kvn.log(kvn.hook("outputs.log").split("\n").filter(function (l) { return / finished: |falls behind/.test(l); }).join(" | "));
+    kvn.log(kvn.hook("outputs.log").split("\n").filter(function (l) {
+        return / finished: |falls behind| of the take /.test(l);
+    }).join(" | "));
 }
 
 // The /api judge of tests/e2e/api_poller.sh, started by the script's peers

@@ -38,8 +38,9 @@ struct OutputsStatus {
     std::vector<bool> fullscreenOn = std::vector<bool>(4);
     // The running take's frames, and those of them without a picture of
     // their own (repeated or left out) as the outputs log counts them, once
-    // the take has lost frames beyond its files' ends (else 0): Recording
-    // and Recording 2 together, the streams together; 0 while none runs.
+    // the take has lost frames beyond its files' ends (else 0): of the one
+    // of Recording and Recording 2, and of the one of the streams, that
+    // lost the largest part of its frames; 0 while none runs.
     std::int64_t recordingFrames = 0;
     std::int64_t recordingDropped = 0;
     std::int64_t streamingFrames = 0;

@@ -230,10 +230,15 @@ std::string finishedReport(const OutputEntry& entry, const enc::SessionStats& st
         std::snprintf(kept, sizeof kept, "%.2f MB kept", double(fileSize(entry.file)) / 1048576.0);
         return entry.name + " error: " + entry.failure + " (" + ran + " recorded, " + kept + ")";
     }
+    // What the file holds, as a reader counts it: the pictures written, and
+    // of the take's frames without a picture of their own those written
+    // again and those left out (the file's gaps).
     const FrameTally tally = sessionTally(stats);
     std::string line = entry.name + " finished: " + (entry.file.empty() ? entry.target : entry.file) + " ("
-                       + formatHms(enc::epochMs() - entry.startMs) + ", " + std::to_string(tally.frames)
+                       + formatHms(enc::epochMs() - entry.startMs) + ", " + std::to_string(tally.written())
                        + " frames, " + std::to_string(tally.dropped) + " dropped";
+    if (tally.dropped > 0)
+        line += ": " + std::to_string(tally.repeated) + " repeated and " + std::to_string(tally.leftOut()) + " left out";
     if (!entry.file.empty()) {
         char size[64];
         std::snprintf(size, sizeof size, ", %.2f MB", double(fileSize(entry.file)) / 1048576.0);

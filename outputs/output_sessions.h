@@ -135,8 +135,10 @@ private:
 };
 
 // The outputs log's line of a finished session: "<name> finished: <file or
-// target> (<hh:mm:ss>, <n> frames, <n> dropped[, <size> MB][, <encoder>])",
-// the frames of its take and those of them it lost (sessionTally);
+// target> (<hh:mm:ss>, <n> frames, <n> dropped[: <n> repeated and <n> left
+// out][, <size> MB][, <encoder>])": the pictures it wrote, and the frames of
+// its take without a picture of their own, written again or left out
+// (sessionTally);
 // for a file that failed, "<name> error: <failure> (<hh:mm:ss> recorded,
 // <size> MB kept)", as its frame count is not what the file holds.
 std::string finishedReport(const OutputEntry& entry, const enc::SessionStats& stats);

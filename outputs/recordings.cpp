@@ -341,9 +341,9 @@ void Recordings::sessionFinished(const OutputEntry& entry, const enc::SessionSta
 {
     // The figures a lossy take ends with stay on the screen a while: the
     // bar's count went with the recording.
-    if (FrameTally take; take_.finished(entry, stats, parts_.sessions, take) && take.lost())
-        requestToast(QString::fromStdString("Recording stopped: " + droppedFramesText(take.dropped, take.frames)),
-                     10000);
+    if (std::vector<OutputTally> take; take_.finished(entry, stats, parts_.sessions, take))
+        if (const std::string lost = takeLossText(take); !lost.empty())
+            requestToast(QString::fromStdString("Recording stopped: " + lost), 10000);
     // A recording stopped before its encoder took a picture leaves a file no
     // player opens: say so rather than let the report pass for success.
     if (!isRecorder(entry.kind) || parts_.sessions.captureOf(entry).empty() || stats.frames != 0 || !stats.error.empty())

@@ -487,14 +487,14 @@ void Streams::sessionFinished(const OutputEntry& entry, const enc::SessionStats&
             unconnected_.push_back(text);
         }
     }
-    FrameTally take;
+    std::vector<OutputTally> take;
     if (!take_.finished(entry, stats, parts_.sessions, take))
         return;
     // Frames a destination never connected to were not lost on the way:
     // the stop says it never connected.
     std::vector<std::string> parts;
-    if (take.lost() && (connectedAny_ || unconnected_.empty()))
-        parts.push_back(droppedFramesText(take.dropped, take.frames));
+    if (const std::string lost = takeLossText(take); !lost.empty() && (connectedAny_ || unconnected_.empty()))
+        parts.push_back(lost);
     parts.insert(parts.end(), unconnected_.begin(), unconnected_.end());
     unconnected_.clear();
     connectedAny_ = false;

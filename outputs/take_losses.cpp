@@ -1,5 +1,6 @@
 #include "outputs/take_losses.h"
 
+#include "model/outputs_status.h"
 #include "outputs/encoder/session.h"
 #include "outputs/output_sessions.h"
 
@@ -20,6 +21,7 @@ FrameTally sessionTally(const enc::SessionStats& stats)
     FrameTally tally;
     tally.frames = std::max(stats.takeFrames, stats.frames);
     tally.dropped = std::clamp<std::int64_t>(stats.dropped - sinksDropped + worstSink, 0, tally.frames);
+    tally.repeated = std::clamp<std::int64_t>(stats.repeated, 0, tally.dropped);
     tally.edges = std::min(stats.edgeDropped, tally.dropped);
     return tally;
 }
@@ -28,6 +30,7 @@ void FrameTally::add(const FrameTally& other)
 {
     frames += other.frames;
     dropped += other.dropped;
+    repeated += other.repeated;
     edges += other.edges;
 }
 
@@ -45,29 +48,79 @@ bool TakeLosses::ofTake(const OutputEntry& entry) const
            && std::find(kinds_.begin(), kinds_.end(), entry.kind) != kinds_.end();
 }
 
+void OutputTallies::add(OutputKind kind, int index, const std::string& name, const FrameTally& tally)
+{
+    auto it = std::find_if(outputs_.begin(), outputs_.end(),
+                           [&](const Output& o) { return o.kind == kind && o.index == index; });
+    if (it == outputs_.end())
+        it = outputs_.insert(outputs_.end(), Output{kind, index, {name, {}}});
+    it->figures.tally.add(tally);
+}
+
+namespace {
+double lostShare(const FrameTally& tally)
+{
+    return tally.lost() && tally.frames > 0 ? double(tally.dropped) / double(tally.frames) : -1.0;
+}
+}  // namespace
+
+FrameTally OutputTallies::worst() const
+{
+    const auto worst = std::max_element(outputs_.begin(), outputs_.end(), [](const Output& a, const Output& b) {
+        return std::make_pair(lostShare(a.figures.tally), a.figures.tally.frames)
+               < std::make_pair(lostShare(b.figures.tally), b.figures.tally.frames);
+    });
+    return worst == outputs_.end() ? FrameTally{} : worst->figures.tally;
+}
+
+std::vector<OutputTally> OutputTallies::list() const
+{
+    std::vector<Output> outputs = outputs_;
+    std::sort(outputs.begin(), outputs.end(), [](const Output& a, const Output& b) {
+        return std::make_pair(a.index, int(a.kind)) < std::make_pair(b.index, int(b.kind));
+    });
+    std::vector<OutputTally> list;
+    for (const Output& output : outputs)
+        list.push_back(output.figures);
+    return list;
+}
+
 FrameTally TakeLosses::now(const OutputSessions& sessions) const
 {
-    FrameTally tally = done_;
+    OutputTallies tallies = done_;
     for (const auto* list : {&sessions.running(), &sessions.finishing()})
         for (const std::shared_ptr<OutputEntry>& entry : *list)
             if (entry->session && ofTake(*entry))
-                tally.add(sessionTally(entry->session->stats()));
-    return tally;
+                tallies.add(entry->kind, entry->index, entry->name, sessionTally(entry->session->stats()));
+    return tallies.worst();
 }
 
 bool TakeLosses::finished(const OutputEntry& entry, const enc::SessionStats& stats, const OutputSessions& sessions,
-                          FrameTally& final)
+                          std::vector<OutputTally>& final)
 {
     if (!ofTake(entry))
         return false;
-    done_.add(sessionTally(stats));
+    done_.add(entry.kind, entry.index, entry.name, sessionTally(stats));
     for (const auto* list : {&sessions.running(), &sessions.finishing()})
         for (const std::shared_ptr<OutputEntry>& other : *list)
             if (other.get() != &entry && ofTake(*other))
                 return false;
-    final = done_;
+    final = done_.list();
     startMs_ = 0;  // over: later sessions start a take of their own
+    done_ = {};
     return true;
+}
+
+std::string takeLossText(const std::vector<OutputTally>& outputs)
+{
+    std::string text;
+    for (const OutputTally& output : outputs) {
+        if (!output.tally.lost())
+            continue;
+        text += (text.empty() ? "" : "; ") + (outputs.size() > 1 ? output.name + ": " : std::string())
+                + droppedFramesText(output.tally.dropped, output.tally.frames);
+    }
+    return text;
 }
 
 }  // namespace kvn

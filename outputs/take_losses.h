@@ -1,11 +1,12 @@
 #pragma once
-// What one take of a family's sessions (a recording with its new files, the
-// streams while any runs) has lost: its frames, and those without a picture
-// of their own, as the operator is told while it runs and when it ends.
-// GUI thread.
+// What one take of a family's outputs (Recording and Recording 2, each with
+// its new files; the streams while any runs) has lost, output by output:
+// its frames, and those without a picture of their own, as the operator is
+// told while it runs and when it ends. GUI thread.
 #include "outputs/output_kind.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kvn {
@@ -18,11 +19,16 @@ class OutputSessions;
 struct OutputEntry;
 
 struct FrameTally {
-    std::int64_t frames = 0;   // of the take so far, never fewer than dropped
-    std::int64_t dropped = 0;  // as the outputs log counts them
-    std::int64_t edges = 0;    // of those, at the files' ends (enc::SessionStats::edgeDropped)
+    std::int64_t frames = 0;    // of the take so far, never fewer than dropped
+    std::int64_t dropped = 0;   // without a picture of their own, as the outputs log counts them
+    std::int64_t repeated = 0;  // of those, written again with the picture before
+    std::int64_t edges = 0;     // of those, at the files' ends (enc::SessionStats::edgeDropped)
     // Frames lost while the take ran, not only at its ends.
     bool lost() const { return dropped > edges; }
+    // Frames with no picture at all where they lie (the file's gaps).
+    std::int64_t leftOut() const { return dropped - repeated; }
+    // The pictures written: the packets of its file.
+    std::int64_t written() const { return frames - leftOut(); }
     void add(const FrameTally& other);
 };
 
@@ -32,6 +38,32 @@ struct FrameTally {
 // of those that ever connected).
 FrameTally sessionTally(const enc::SessionStats& stats);
 
+// One output of a take (one recorder, one stream) and its figures.
+struct OutputTally {
+    std::string name;  // "Recording", "Recording 2", "Stream 1" ...
+    FrameTally tally;
+};
+
+// The figures of a take's outputs, each output (kind and index) the sum
+// of its files.
+class OutputTallies {
+public:
+    void add(OutputKind kind, int index, const std::string& name, const FrameTally& tally);
+    // The one that lost the largest part of its frames (of those that lost
+    // none, the longest); empty figures when there is none.
+    FrameTally worst() const;
+    // In the outputs' order (Recording before Recording 2, Stream 1 before Stream 2).
+    std::vector<OutputTally> list() const;
+
+private:
+    struct Output {
+        OutputKind kind;
+        int index;
+        OutputTally figures;
+    };
+    std::vector<Output> outputs_;
+};
+
 class TakeLosses {
 public:
     explicit TakeLosses(std::vector<OutputKind> kinds);
@@ -39,20 +71,27 @@ public:
     // A take starts at `nowMs` (ms since 1970): sessions of the kinds started
     // since belong to it.
     void begin(double nowMs);
-    // Its figures so far: the running and stopping sessions of the take,
-    // and those that finished.
+    // Its figures so far, output by output (the running and stopping
+    // sessions of the take, and those that finished): the one that lost the
+    // largest part of its frames.
     FrameTally now(const OutputSessions& sessions) const;
     // A session finished with `stats`: true when it was the take's last one,
-    // `final` then holding the take's figures.
+    // `final` then holding the take's figures, output by output.
     bool finished(const OutputEntry& entry, const enc::SessionStats& stats, const OutputSessions& sessions,
-                  FrameTally& final);
+                  std::vector<OutputTally>& final);
 
 private:
     bool ofTake(const OutputEntry& entry) const;
 
     std::vector<OutputKind> kinds_;
     double startMs_ = 0;
-    FrameTally done_;  // the take's sessions that have finished
+    OutputTallies done_;  // the take's sessions that have finished
 };
+
+// "98337 of 120583 frames dropped (82 %)" for a take of one output; with
+// several, those that lost frames, each after its name:
+// "Recording 2: 3 of 1000 frames dropped (0.3 %)", joined by "; ". Empty
+// when none lost any.
+std::string takeLossText(const std::vector<OutputTally>& outputs);
 
 }  // namespace kvn

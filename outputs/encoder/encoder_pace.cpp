@@ -9,6 +9,7 @@ namespace kvn::enc {
 namespace {
 
 constexpr double kSmoothing = 0.1;
+constexpr double kMostSampleShare = 4.0;  // of the average (or a period), one encode's cost at most
 constexpr double kKeepsUpShare = 0.8;
 constexpr double kHoldUs = 80'000;
 constexpr int kHoldAtMostFrames = 3;  // no hole passes three frames
@@ -19,7 +20,8 @@ constexpr std::int64_t kWindowUs = 1'000'000;
 constexpr double kBehindShare = 0.05;
 constexpr std::int64_t kLatestArrivalUs = 10'000'000;  // later than this, a picture is on another clock
 constexpr std::int64_t kBehindAtLeast = 2;
-constexpr double kLeastShare = 0.02;  // a picture a second at 50p, while catching up
+constexpr double kCatchUpUs = 500'000;   // catching up, back within the bound in this time
+constexpr double kMostHoldSeconds = 2.0;  // the widest gap while catching up
 
 double faded(double peak, double elapsedUs) { return std::max(0.0, peak - elapsedUs * kFadeUsPerUs); }
 
@@ -46,27 +48,34 @@ void EncoderPace::encoded(std::int64_t us)
     // analysis): it would set the pace of a whole second.
     if (++encodes_ == 1)
         return;
-    averageUs_ = averageUs_ == 0 ? double(us) : averageUs_ + kSmoothing * (double(us) - averageUs_);
+    // One encode the machine held up for seconds is a stall, which what
+    // waits for the encoder tells, not what a frame costs: it counts as
+    // four times the average at most, so a cost that grows is followed
+    // within a few frames.
+    const double sample = averageUs_ == 0 ? double(us) : std::min(double(us), kMostSampleShare * std::max(averageUs_, periodUs_));
+    averageUs_ = averageUs_ == 0 ? sample : averageUs_ + kSmoothing * (sample - averageUs_);
 }
-
-bool EncoderPace::catchingUp() const { return waitedUs_ > kMostWaitUs; }
 
 bool EncoderPace::keepsUp() const { return averageUs_ < kKeepsUpShare * periodUs_; }
 
-double EncoderPace::share() const
+double EncoderPace::share(std::int64_t behindUs) const
 {
     const double share = averageUs_ <= 0 ? kAllFrames : std::min(kAllFrames, kKeepsUpShare * periodUs_ / averageUs_);
-    // A cost measured while others take the processors runs behind what
-    // the frames really cost: the wait itself says by how much.
-    return catchingUp() ? std::min(share, 1.0) * double(kMostWaitUs) / double(waitedUs_) : share;
+    return catchingUp(behindUs) ? std::min(share, 1.0 / holdFrames(behindUs)) : share;
 }
 
-int EncoderPace::holdFrames() const
+int EncoderPace::holdFrames(std::int64_t behindUs) const
 {
     const int hold = std::clamp(int(kHoldUs / periodUs_), 1, kHoldAtMostFrames);
-    if (!catchingUp())
+    if (!catchingUp(behindUs))
         return hold;
-    return std::max(hold, int(std::ceil(1.0 / std::max(share(), kLeastShare))));
+    // Each encoded frame costs its time and gains the frames up to the next
+    // one: what waits shrinks by the excess and the half second's own time.
+    const double costUs = averageUs_ > 0 ? averageUs_ : periodUs_;
+    const double excessUs = double(behindUs - kMostWaitUs) + kCatchUpUs;
+    const int wide = int(std::ceil(excessUs * costUs / (kCatchUpUs * periodUs_)));
+    const int widest = std::max(hold + 1, int(kMostHoldSeconds * 1e6 / periodUs_));
+    return std::clamp(wide, hold + 1, widest);
 }
 
 std::int64_t EncoderPace::lagUs() const

@@ -1,16 +1,17 @@
 #pragma once
 // How an encode keeps to the frame clock: what a frame costs the encoder,
-// how late and how far apart the renderer's pictures arrive, how long the
-// pictures wait for the encoder, how long a picture may stand for the
-// frames after it when the encoder cannot encode it again, and when the
-// encoder is said to fall behind. Encode thread.
+// how late and how far apart the renderer's pictures arrive, how far apart
+// the frames it encodes may lie while it keeps within a third of a second
+// of the programme and while it catches up, and when it is said to fall
+// behind. Encode thread.
 #include <cstdint>
 
 namespace kvn::enc {
 
 class EncoderPace {
 public:
-    // What may wait for the encoder: a stop then finishes within a second.
+    // What may wait for the encoder while it keeps up (the README's third
+    // of a second, with room for one more frame's encode).
     static constexpr std::int64_t kMostWaitUs = 300'000;
 
     explicit EncoderPace(double fps);
@@ -21,22 +22,21 @@ public:
     // starts the encoder too, sets no pace).
     void encoded(std::int64_t us);
     double averageEncodeUs() const { return averageUs_; }
-    // The picture now being encoded waited `us` for the encoder (in its queue).
-    void waited(std::int64_t us) { waitedUs_ = us; }
-    // What waits for the encoder passed a fraction of a second (kMostWaitUs):
-    // the encoder takes fewer frames until it has caught up.
-    bool catchingUp() const;
     // A frame costs the encoder less than 80 % of its period.
     bool keepsUp() const;
-    // The part of the frames the encoder keeps up with at 80 % of its time:
-    // 1 or more when it keeps up; while catching up, less by as much as the
-    // wait passes its bound.
-    double share() const;
-    // While the encoder does not keep up, a picture stands for at most this
-    // many frames before one is encoded again (80 ms and three frames at
-    // most, at least one frame); while it catches up, as many as its share
-    // spreads its frames over, so that the wait does not grow.
-    int holdFrames() const;
+    // Work that has waited `behindUs` for the encoder (a picture in its
+    // queue, frames the clock has passed) is past what may wait: the
+    // encoder takes fewer frames until it has caught up.
+    static bool catchingUp(std::int64_t behindUs) { return behindUs > kMostWaitUs; }
+    // The part of the frames the encoder keeps up with at 80 % of its time
+    // (1 or more: every one); while catching up, no more than one in
+    // holdFrames.
+    double share(std::int64_t behindUs) const;
+    // The most frames from one encoded frame to the next: while the encoder
+    // keeps up, 80 ms and three frames at most (at least one); while it
+    // catches up, as many as bring it back within kMostWaitUs in half a
+    // second at what a frame costs it, two seconds of frames at most.
+    int holdFrames(std::int64_t behindUs) const;
     // Frames this far behind the clock without a picture of their own are
     // the last picture's: pictures arrive no later (the latest and the
     // widest spacing of late, each fading by 50 ms a second), plus a period.
@@ -59,7 +59,6 @@ private:
     std::int64_t encodes_ = 0;
     double latencyUs_ = 0;
     double spacingUs_ = 0;
-    std::int64_t waitedUs_ = 0;
     std::int64_t lastArrivalUs_ = 0;
     std::int64_t lastPtsUs_ = 0;
     bool onClock_ = false;

@@ -128,6 +128,9 @@ struct SessionStats {
     // being set up), and after its last picture that the stop filled. The
     // take lost nothing there.
     std::int64_t edgeDropped = 0;
+    // Of `frames`, the packets that show the picture before again (the rest
+    // of `dropped` are frames the file has no packet for: left out).
+    std::int64_t repeated = 0;
     std::int64_t bytes = 0;
     double fps = 0;
     double kbps = 0;

@@ -8,6 +8,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -22,8 +23,10 @@ namespace {
 // Fragments from the start: the header holds no sample table, so a file cut
 // anywhere plays up to its last whole fragment. It waits for the first
 // fragment, whose pictures carry the parameter sets of an encoder that
-// gives no global header.
-constexpr char kFragmentedMovFlags[] = "+frag_keyframe+empty_moov+delay_moov+default_base_moof";
+// gives no global header. Fragments end only at the sink's flushes, which
+// put each out whole: cut at key frames (every picture of an intra codec)
+// the file's last fragment would wait half written in the I/O buffer.
+constexpr char kFragmentedMovFlags[] = "+frag_custom+empty_moov+delay_moov+default_base_moof";
 
 bool isMov(const std::string& format) { return format == "mp4" || format == "mov"; }
 
@@ -40,11 +43,15 @@ struct Rewrite {
     AVIOContext* inputIo = nullptr;
     AVFormatContext* output = nullptr;
     AVPacket* packet = nullptr;
+    AVPacket* lastPicture = nullptr;
+    AVRational frameRate{0, 1};     // the pictures' (0: as the input says)
+    std::int64_t picturesEndUs = 0;  // where the last picture ends (0: where it says)
     std::vector<int> outputIndex;  // per input stream; -1: left out
 
     ~Rewrite()
     {
         av_packet_free(&packet);
+        av_packet_free(&lastPicture);
         avformat_close_input(&input);
         closeDescriptorIo(&inputIo);
         if (output) {
@@ -84,8 +91,12 @@ struct Rewrite {
             if (!to || avcodec_parameters_copy(to->codecpar, from->codecpar) < 0)
                 return false;
             to->time_base = from->time_base;
-            to->avg_frame_rate = from->avg_frame_rate;
-            to->r_frame_rate = from->r_frame_rate;
+            // The take's rate, not what its packets average or begin with:
+            // a take with gaps has fewer, and a drop-frame start timecode
+            // needs its 30000/1001.
+            const bool picture = from->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && frameRate.num > 0;
+            to->avg_frame_rate = picture ? frameRate : from->avg_frame_rate;
+            to->r_frame_rate = picture ? frameRate : from->r_frame_rate;
             to->disposition = from->disposition;
             av_dict_copy(&to->metadata, from->metadata, 0);
         }
@@ -93,7 +104,9 @@ struct Rewrite {
         return true;
     }
 
-    // 0 at the end of the input, else FFmpeg's error.
+    // 0 at the end of the input, else FFmpeg's error. Each picture waits
+    // for the next, so that the last one can be made to stand to the end
+    // of the pictures.
     int copyPackets()
     {
         int read;
@@ -107,11 +120,25 @@ struct Rewrite {
             av_packet_rescale_ts(packet, from->time_base, output->streams[to]->time_base);
             packet->stream_index = to;
             packet->pos = -1;
-            const int written = av_interleaved_write_frame(output, packet);
-            if (written < 0)
+            const bool picture = output->streams[to]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+            if (picture && lastPicture->data) {
+                if (const int written = av_interleaved_write_frame(output, lastPicture); written < 0)
+                    return written;
+            }
+            if (picture)
+                av_packet_move_ref(lastPicture, packet);
+            else if (const int written = av_interleaved_write_frame(output, packet); written < 0)
                 return written;
         }
-        return read == AVERROR_EOF ? 0 : read;
+        if (read != AVERROR_EOF)
+            return read;
+        if (!lastPicture->data)
+            return 0;
+        const AVStream* stream = output->streams[lastPicture->stream_index];
+        const std::int64_t end = av_rescale_q(picturesEndUs, AVRational{1, 1000000}, stream->time_base);
+        if (picturesEndUs > 0 && lastPicture->pts != AV_NOPTS_VALUE && end > lastPicture->pts + lastPicture->duration)
+            lastPicture->duration = end - lastPicture->pts;
+        return av_interleaved_write_frame(output, lastPicture);
     }
 };
 
@@ -209,6 +236,8 @@ FileWriting fileWriting(const std::string& format, const std::map<std::string, s
     FileWriting writing{format, options, false, false};
     writing.drainBeforeFlush = isMov(format);
     writing.flushAtKeyframes = format == "matroska" || format == "webm";
+    writing.mxfDurations = format == "mxf";
+    writing.flushEachPicture = !isMov(format) && !writing.flushAtKeyframes;
     if (isMov(format) && !fragmentedAlready(options)) {
         writing.muxerOptions["movflags"] = kFragmentedMovFlags;
         writing.rewriteAtEnd = true;
@@ -221,7 +250,7 @@ FileWriting fileWriting(const std::string& format, const std::map<std::string, s
 }
 
 bool rewriteFile(const HeldFolder& folder, const QString& name, int fd, const std::string& format,
-                 const std::map<std::string, std::string>& options, std::string& error)
+                 const std::map<std::string, std::string>& options, const PictureTiming& pictures, std::string& error)
 {
     const std::string url = (folder.path() + u'/' + name).toStdString();
     QString why;
@@ -231,6 +260,8 @@ bool rewriteFile(const HeldFolder& folder, const QString& name, int fd, const st
         return false;
     }
     Rewrite rewrite;
+    rewrite.frameRate = AVRational{pictures.fpsNum, std::max(pictures.fpsDen, 1)};
+    rewrite.picturesEndUs = pictures.endUs;
     int code = rewrite.openInput(fd, url);
     if (code >= 0)
         code = avformat_alloc_output_context2(&rewrite.output, nullptr, format.c_str(), url.c_str());
@@ -239,7 +270,8 @@ bool rewriteFile(const HeldFolder& folder, const QString& name, int fd, const st
     if (code >= 0 && !attachDescriptor(rewrite.output, copy.fd(), true))
         code = AVERROR(ENOMEM);
     rewrite.packet = code >= 0 ? av_packet_alloc() : nullptr;
-    if (code >= 0 && !rewrite.packet)
+    rewrite.lastPicture = code >= 0 ? av_packet_alloc() : nullptr;
+    if (code >= 0 && (!rewrite.packet || !rewrite.lastPicture))
         code = AVERROR(ENOMEM);
     if (code >= 0) {
         AVDictionary* muxerOptions = ffmpegDictionary(options);

@@ -3,8 +3,10 @@
 // recorded up to the last flush: MP4 and MOV grow as fragments, each flush
 // ending one, and once complete are rewritten as the regular file their
 // options ask for; ASF grows as if sent to a pipe (a header that states no
-// sizes) and is rewritten with its sizes and index. Every file is flushed at least every kFileFlushUs, so its data never
-// waits in the muxer or in its I/O buffer longer than that.
+// sizes) and is rewritten with its sizes and index; Matroska and MXF state
+// the length flushed in their headers. Every file is flushed at least every
+// kFileFlushUs, so its data never waits in the muxer or in its I/O buffer
+// longer than that.
 //
 // Writer thread of the sink.
 #include <QString>
@@ -32,6 +34,12 @@ struct FileWriting {
     // A picture key frame starts a new part of the file (a Matroska
     // cluster), which is flushed first.
     bool flushAtKeyframes = false;
+    // Its header's durations are stated at each flush (mxf_duration.h).
+    bool mxfDurations = false;
+    // Packets go to the file as they come (not in fragments or clusters):
+    // each picture leaves the I/O buffer at once, so that a killed file
+    // ends on a whole one rather than on the part of one the buffer held.
+    bool flushEachPicture = false;
 };
 
 // The writing of a file of `format` whose finished form has `options`.
@@ -46,11 +54,22 @@ std::int64_t matroskaDurationSlot(int fd);
 // its size; the trailer writes the final one. False when it cannot.
 bool stateMatroskaDuration(int fd, std::int64_t slot, double milliseconds);
 
+// What a rewrite gives the pictures: the take's rate, and where the last
+// one ends on the file's timeline (0: where it says), past the packets
+// when the encoder left the take's last frames out.
+struct PictureTiming {
+    int fpsNum = 0;  // 0: the rate the file states
+    int fpsDen = 1;
+    std::int64_t endUs = 0;
+};
+
 // Rewrites the complete file `name` of `folder`, open at `fd` (every packet
-// copied, none decoded), as `format` with `options`: the copy goes to a
-// temporary beside it in the same folder, which replaces it only once it
-// is whole; otherwise the file stays as it was and `error` says why.
+// copied, none decoded), as `format` with `options` and the pictures'
+// timing: the copy goes to a temporary beside it in the same folder, which
+// replaces it only once it is whole; otherwise the file stays as it was and
+// `error` says why.
 bool rewriteFile(const HeldFolder& folder, const QString& name, int fd, const std::string& format,
-                 const std::map<std::string, std::string>& options, std::string& error);
+                 const std::map<std::string, std::string>& options, const PictureTiming& pictures,
+                 std::string& error);
 
 }  // namespace kvn::enc

@@ -28,7 +28,8 @@ int testEncodeDelayMs() { return encodeDelayMs.load(std::memory_order_relaxed); 
 Session::Impl::Impl(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap,
                     bool globalHeader)
     : name(std::move(name)), video(std::move(video)), audio(std::move(audio)), tap(std::move(tap)),
-      globalHeader(globalHeader), pace(double(this->video.fpsNum) / std::max(1, this->video.fpsDen))
+      globalHeader(globalHeader), pace(double(this->video.fpsNum) / std::max(1, this->video.fpsDen)),
+      spells(double(this->video.fpsNum) / std::max(1, this->video.fpsDen))
 {
     this->video.width &= ~1;
     this->video.height &= ~1;
@@ -96,8 +97,7 @@ void Session::Impl::encodeLoop()
                 taken.erase(taken.begin() + std::ptrdiff_t(i), taken.end());
                 taken.insert(taken.end(), rest.begin(), rest.end());
             }
-            pace.waited(nowUs() - taken[i].queuedUs);
-            encodeVideoFrame(taken[i].picture);
+            encodeVideoFrame(taken[i].picture, taken[i].queuedUs);
             if (!abort)
                 pullAudio(soundClockUs(), false);
         }
@@ -107,8 +107,6 @@ void Session::Impl::encodeLoop()
             std::lock_guard lock(frameMutex);
             idle = frames.empty();
         }
-        if (idle)
-            pace.waited(0);
         if (idle && !ending && !abort)
             followClock(nowUs());
         if (!abort)
@@ -123,10 +121,9 @@ void Session::Impl::encodeLoop()
         const std::int64_t endUs = soundClockUs();
         finishVideoAt(endUs);
         pullAudio(endUs, true);
-        if (videoContext) {
-            sendVideo(nullptr);
+        if (videoContext && flushVideo())
             repeatIntraPacketUpTo(timeline.lastFrame() + 1);
-        }
+        tellSpells(true);
         flushAudioEncoders();
     }
     finishSinks();
@@ -387,8 +384,10 @@ void Session::stop(std::int64_t atUs)
 {
     std::lock_guard lock(impl_->frameMutex);
     if (!impl_->stop) {
+        const std::int64_t now = nowUs();
         std::int64_t none = 0;
-        impl_->stopUs.compare_exchange_strong(none, atUs != 0 ? atUs : nowUs());
+        impl_->stopUs.compare_exchange_strong(none, atUs != 0 ? atUs : now);
+        impl_->stopAskedUs = now;
     }
     impl_->stop = true;
     impl_->frameCond.notify_all();
@@ -411,6 +410,7 @@ SessionStats Session::stats() const
         stats.takeFrames = impl_->takeFrameCount;
         stats.dropped = impl_->droppedCount;
         stats.edgeDropped = impl_->edgeCount;
+        stats.repeated = impl_->repeatCount;
         stats.bytes = impl_->byteCount;
         stats.fps = impl_->fps;
         stats.kbps = impl_->kbps;

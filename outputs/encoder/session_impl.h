@@ -5,6 +5,7 @@
 // sending; audio_encoder.cpp: the audio tracks and clock). Only
 // outputs/encoder/ includes it.
 #include "outputs/encoder/audio_tracks.h"
+#include "outputs/encoder/behind_spells.h"
 #include "outputs/encoder/encoder_pace.h"
 #include "outputs/encoder/frame_budget.h"
 #include "outputs/encoder/frame_timeline.h"
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -35,6 +37,9 @@ class Sink;
 // The first format of `preference` the encoder supports; else its first
 // format; the list's first when the encoder publishes none.
 int pickPixelFormat(const AVCodec* encoder, const std::vector<int>& preference);
+
+// Frames the clock passes are ready when due, not at a moment of their own.
+inline constexpr std::int64_t kNoReadiness = std::numeric_limits<std::int64_t>::max();
 
 // A picture in the session's queue and when it was queued (outputs' clock).
 struct QueuedPicture {
@@ -70,7 +75,8 @@ struct Session::Impl {
     std::atomic<bool> finished{false};
     std::atomic<bool> started{false};
     std::atomic<bool> keyframeRequest{false};
-    std::atomic<std::int64_t> stopUs{0};  // when stop was asked, on the outputs' clock
+    std::atomic<std::int64_t> stopUs{0};  // the take's end, on the outputs' clock
+    std::atomic<std::int64_t> stopAskedUs{0};  // when stop was asked
     std::int64_t takeStartUs = 0;         // when the session was started, on the outputs' clock
     std::shared_ptr<SharedTake> sharedTake;  // the take it records with others (set before start)
 
@@ -95,6 +101,19 @@ struct Session::Impl {
     FrameTimeline timeline;
     EncoderPace pace;
     FrameBudget budget;
+    BehindSpells spells;
+    // When the work at hand became the encoder's: the arrival of the picture
+    // being encoded, the stop for the frames it ends; none for the frames
+    // the clock passes, which are due a lag after their time.
+    std::int64_t readyUs = kNoReadiness;
+    std::int64_t firstArrivalUs = 0;  // the first picture's: no frame was due before it
+    int tailHold = 0;                 // the gap the stop's last frames can afford (0: none)
+    int headHold = 0;                 // the gap before the first picture (0: every frame)
+    bool stopPlanned = false;
+    // The frames sent and not yet out, in order, whether each is a picture of
+    // its own: what the flush still encodes.
+    std::deque<bool> inEncoder;
+    std::int64_t lastPacketFrame = -1;  // the frame of the encoder's last packet
     AVFrame* lastPicture = nullptr;  // the picture sent last, encoded again into holes
     bool intraOnly = false;          // every packet stands alone (set when the encoder opens)
     AVPacket* lastPacket = nullptr;  // an intra-only codec's last packet, repeated into holes
@@ -130,6 +149,7 @@ struct Session::Impl {
     std::int64_t takeFrameCount = 0;  // the frame numbers the take's timeline has passed
     std::int64_t droppedCount = 0;
     std::int64_t edgeCount = 0;  // of those, the take's ends repeating its first or last picture
+    std::int64_t repeatCount = 0;  // encoded packets showing the picture before again
     std::int64_t byteCount = 0;
     double startMs = 0;
     std::string error;
@@ -162,17 +182,33 @@ struct Session::Impl {
     void releaseHardware();
 
     // video_frames.cpp
-    void encodeVideoFrame(const std::shared_ptr<const CapturedFrame>& picture);
+    // A picture that reached the queue at `queuedUs`.
+    void encodeVideoFrame(const std::shared_ptr<const CapturedFrame>& picture, std::int64_t queuedUs);
     // Whether frame `n` is encoded (`fresh`: a new picture lands on it), as
-    // the budget and the pace say, and the stop's time for encoding allows.
+    // the budget and the pace say, and the stop's time for encoding allows;
+    // a spell behind the programme is noted.
     bool encodes(std::int64_t n, bool fresh);
+    // How long frame `n` has waited for the encoder (since readyUs, or since
+    // the clock made it due).
+    std::int64_t behindUs(std::int64_t n) const;
+    // What the stop may still encode for: its flush and sinks end within a second.
+    std::int64_t stopWorkUs() const;
+    // The spells behind the programme that ended, told (all at the end).
+    void tellSpells(bool final);
     // Frames up to `last` are to be recorded: the last that may be, past
     // which the take this file shares with others has ended.
     std::int64_t recordable(std::int64_t last);
     // The picture converted (or copied on the GPU) into an encoder frame; null when it cannot be.
     AVFrame* pictureFrame(const CapturedFrame& picture);
     bool convertFrame(const CapturedFrame& picture, AVFrame* frame);
-    void sendVideo(AVFrame* frame);
+    // `freshPicture`: the frame shows a picture of its own (the counts of
+    // what is lost should the flush be cut short).
+    void sendVideo(AVFrame* frame, bool freshPicture);
+    // The end of the encoder's frames: what it holds, encoded within the
+    // stop's time for its work and the flush; false when it had to leave
+    // some out, which then no longer count, the last picture standing to
+    // the take's end.
+    bool flushVideo();
     // The frames after the last one up to `end` show the last picture: each
     // encoded again while the encoder keeps up, else every few frames; the
     // last one always when `final`.
@@ -181,16 +217,25 @@ struct Session::Impl {
     // Between pictures: the frames the clock has passed (beyond the
     // pictures' usual lateness) without one are filled.
     void followClock(std::int64_t nowUs);
-    // The backlog a stop finds is thinned to what may wait for the encoder.
+    // The backlog a stop finds is thinned to what the stop may encode.
     void thinBacklog(std::vector<QueuedPicture>& taken);
     // Once a second: the operator is told when the encoder falls behind.
     void watchPace(std::int64_t nowUs);
     double frameRate() const;
     void countMissing();
+    void countRepeat();
     // At the end: the last picture stands until the take's end at `endUs`
     // (the shared take's count, once it stopped).
     void finishVideoAt(std::int64_t endUs);
-    void drainVideo();
+    // The frames of a take that ends at `endUs`; -1 when unknown (pictures
+    // on another clock).
+    std::int64_t takeEnd(std::int64_t endUs) const;
+    // The gap the frames from `from` up to the take's `end` can afford in
+    // what the stop may still encode (tailHold).
+    void planStop(std::int64_t end, std::int64_t from);
+    // Hands on every packet the encoder has ready; with a deadline, stops
+    // waiting for the next one once it has passed (false).
+    bool drainVideo(std::int64_t deadlineUs = 0);
     // The packets of an intra-only codec's frames before `pts` that the
     // encoder left out: the last packet again.
     void repeatIntraPacketUpTo(std::int64_t pts);

@@ -3,6 +3,7 @@
 #include "outputs/encoder/common_time.h"
 #include "outputs/encoder/ffmpeg_text.h"
 #include "outputs/encoder/file_writing.h"
+#include "outputs/encoder/mxf_duration.h"
 #include "outputs/encoder/stream_list.h"
 #include "platform/held_folder.h"
 #include "platform/srt_socket.h"
@@ -12,6 +13,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/opt.h>
 }
 
 #include <atomic>
@@ -22,6 +24,7 @@ extern "C" {
 #include <mutex>
 #include <unistd.h>
 #include <thread>
+#include <unistd.h>
 
 namespace kvn::enc {
 
@@ -37,6 +40,7 @@ constexpr std::int64_t kPictureHeldUs = 500'000;  // a last picture no next one 
 constexpr int kWriteRetryMs = 2000;
 constexpr int kSrtUnit = 1316;  // seven 188-byte MPEG-TS packets
 constexpr std::int64_t kSrtStatsEveryUs = 1'000'000;
+constexpr std::size_t kMxfHeadRead = 65536;  // the header partition's metadata lies within
 
 ProtocolProbe& protocolProbe()
 {
@@ -112,10 +116,14 @@ struct Sink::Impl {
     bool unflushed = false;
     std::int64_t lastFlushUs = 0;
     std::int64_t writtenUs = 0;  // the timeline written so far
+    std::int64_t pictureEndUs = -1;  // where the picture written last ends
     std::int64_t keptUs = 0;     // ... and flushed
     // Matroska states the flushed length in its header's room for the
     // duration until the trailer writes the final one.
     std::int64_t durationSlot = -1;
+    // MXF states the flushed length in its header's durations, found once
+    // the first packets wrote the header, until the trailer rewrites it.
+    std::vector<std::int64_t> mxfSlots;
     // The packets of a growing file wait here until every track reached them.
     std::unique_ptr<CommonTime<SinkEntry>> commonTime;
     // The last picture, held until the next one tells how long it stands:
@@ -125,6 +133,7 @@ struct Sink::Impl {
     SinkEntry lastPicture;
 
     // Guarded by mutex.
+    std::int64_t picturesEndUs = -1;  // where the last picture ends, in the packets' time (-1: where it says)
     std::string statusText = "Starting";
     std::string lastError;
     std::int64_t bytes = 0;
@@ -187,6 +196,7 @@ struct Sink::Impl {
     bool flushIfDue(std::string& error);
     bool flush(std::string& error);
     std::string keptText() const;
+    void stateMxfLength();
     void close(bool writeTrailer);
     void finishFile();
     int srtWrite(const std::uint8_t* data, int length);
@@ -352,6 +362,7 @@ bool Sink::Impl::open(std::string& error)
     unflushed = false;
     lastFlushUs = nowUs();
     writtenUs = keptUs = 0;
+    pictureEndUs = -1;
     const int created = avformat_alloc_output_context2(&output, format, nullptr,
                                                        config.srtNative ? nullptr : config.url.c_str());
     if (created < 0 || !output) {
@@ -500,7 +511,14 @@ WriteEnd Sink::Impl::writeLoop(std::string& error)
 // buffer, so a crash or a full disk loses no more than the last flush period.
 bool Sink::Impl::flushIfDue(std::string& error)
 {
-    if (commonTime && lastPicture.packet && nowUs() - lastPicture.arrivalUs > kPictureHeldUs) {
+    // Once the pictures' end is known, the last one waits for the file's end,
+    // which tells how long it stands.
+    bool endKnown = false;
+    {
+        std::lock_guard lock(mutex);
+        endKnown = picturesEndUs >= 0;
+    }
+    if (commonTime && lastPicture.packet && !endKnown && nowUs() - lastPicture.arrivalUs > kPictureHeldUs) {
         enterCommonTime(lastPicture);
         if (!writeReady(error))
             return false;
@@ -534,7 +552,24 @@ bool Sink::Impl::flush(std::string& error)
     // Every flush, so that a file cut before its trailer states what it holds.
     if (durationSlot >= 0)
         stateMatroskaDuration(fileFd, durationSlot, double(keptUs) / 1000.0);
+    if (writing.mxfDurations)
+        stateMxfLength();
     return true;
+}
+
+// Each picture is on disk once written (flushEachPicture) but the last,
+// which the muxer may hold until the sound of its time comes.
+void Sink::Impl::stateMxfLength()
+{
+    if (fileFd >= 0 && mxfSlots.empty()) {
+        std::vector<unsigned char> head(kMxfHeadRead);
+        const ssize_t read = ::pread(fileFd, head.data(), head.size(), 0);
+        head.resize(std::size_t(std::max<ssize_t>(read, 0)));
+        mxfSlots = mxfDurationSlots(head);
+    }
+    const auto frames = std::int64_t(double(writtenUs) * fps.num / (double(fps.den) * 1e6) + 1e-3) - 1;
+    if (!mxfSlots.empty() && frames > 0)
+        stateMxfDuration(fileFd, mxfSlots, frames);
 }
 
 std::string Sink::Impl::keptText() const
@@ -629,8 +664,18 @@ void Sink::Impl::enterCommonTime(SinkEntry& entry)
 
 bool Sink::Impl::writeWaiting(std::string& error)
 {
-    if (commonTime && lastPicture.packet)
+    if (commonTime && lastPicture.packet) {
+        std::int64_t endUs = -1;
+        {
+            std::lock_guard lock(mutex);
+            endUs = picturesEndUs;
+        }
+        AVPacket* last = lastPicture.packet;
+        const std::int64_t end = endUs >= 0 ? av_rescale_q(endUs, AVRational{1, 1000000}, lastPicture.timeBase) : -1;
+        if (last->pts != AV_NOPTS_VALUE && end > last->pts + last->duration)
+            last->duration = end - last->pts;
         enterCommonTime(lastPicture);
+    }
     SinkEntry waiting;
     bool ok = true;
     while (commonTime && commonTime->popAny(waiting)) {
@@ -669,6 +714,16 @@ bool Sink::Impl::writePacket(SinkEntry& entry, std::string& error)
     // before to the file: flushed here, the length it states keeps up.
     if (writing.flushAtKeyframes && video && (packet->flags & AV_PKT_FLAG_KEY) && unflushed && !flush(error))
         return false;
+    // A picture the encoder gave long after the one before (which then went
+    // to the file alone, its length not known): a fragment it begins starts
+    // at its own time, not where the one before said it ended, so that the
+    // gap stays between them.
+    if (video && writing.drainBeforeFlush && packet->dts != AV_NOPTS_VALUE) {
+        const std::int64_t startUs = toMicroseconds(packet->dts, entry.timeBase);
+        if (pictureEndUs >= 0 && startUs > pictureEndUs)
+            av_opt_set(output->priv_data, "movflags", "+frag_discont", 0);
+        pictureEndUs = endUs;
+    }
     AVStream* stream = output->streams[entry.stream];
     packet->stream_index = entry.stream;
     av_packet_rescale_ts(packet, entry.timeBase, stream->time_base);
@@ -690,6 +745,11 @@ bool Sink::Impl::writePacket(SinkEntry& entry, std::string& error)
     unflushed = true;
     if (video || !hasVideo)
         writtenUs = std::max(writtenUs, endUs);
+    if (video && writing.flushEachPicture && output->pb) {
+        avio_flush(output->pb);
+        if (writing.mxfDurations)
+            stateMxfLength();
+    }
     std::lock_guard lock(mutex);
     bytes += size;
     return true;
@@ -744,6 +804,7 @@ void Sink::Impl::close(bool writeTrailer)
     originUs = 0;
     headerWritten = false;
     durationSlot = -1;
+    mxfSlots.clear();
 }
 
 // The complete file in its regular form; should that fail (a full disk),
@@ -751,8 +812,14 @@ void Sink::Impl::close(bool writeTrailer)
 void Sink::Impl::finishFile()
 {
     std::string error;
+    std::int64_t endUs = -1;
+    {
+        std::lock_guard lock(mutex);
+        endUs = picturesEndUs;
+    }
+    const PictureTiming pictures{fps.num, fps.den, endUs > originUs ? endUs - originUs : 0};
     if (!rewriteFile(*config.folder, QString::fromStdString(config.fileName), fileFd, config.format,
-                     config.muxerOptions, error))
+                     config.muxerOptions, pictures, error))
         status(target() + ": stays in the crash-safe form it was written in, as the regular file could not be written: "
                    + error,
                false);
@@ -794,6 +861,12 @@ void Sink::start() { impl_->thread = std::thread([this] { impl_->run(); }); }
 void Sink::push(const AVPacket* packet, int stream, int timeBaseNum, int timeBaseDen)
 {
     impl_->push(packet, stream, AVRational{timeBaseNum, timeBaseDen});
+}
+
+void Sink::endPicturesAt(std::int64_t pts, int timeBaseNum, int timeBaseDen)
+{
+    std::lock_guard lock(impl_->mutex);
+    impl_->picturesEndUs = toMicroseconds(pts, AVRational{timeBaseNum, timeBaseDen});
 }
 
 void Sink::stop()

@@ -44,6 +44,10 @@ public:
     void start();
     // Encode thread: takes its own reference to the packet.
     void push(const AVPacket* packet, int stream, int timeBaseNum, int timeBaseDen);
+    // Encode thread, before the stop: the pictures end at `pts` (in that
+    // time base), to which a growing file's last picture stands; it is held
+    // for the file's end from now on.
+    void endPicturesAt(std::int64_t pts, int timeBaseNum, int timeBaseDen);
     // Finish after writing the queue (a live sink gets 3 s for it).
     void stop();
     // End now, leaving the queue unwritten: a live output's blocking I/O

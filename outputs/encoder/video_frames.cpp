@@ -6,6 +6,8 @@
 #include "outputs/encoder/gpu_picture.h"
 #include "outputs/encoder/session_impl.h"
 #include "outputs/encoder/shared_take.h"
+#include "outputs/encoder/sink.h"
+#include "sources/release_thread.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -27,10 +29,14 @@ namespace kvn::enc {
 namespace {
 
 constexpr int kFrameAlign = 64;
-constexpr double kStopBacklogUs = double(EncoderPace::kMostWaitUs);  // what a stop may still encode of the queue
-// How long after a stop frames are still encoded: then the flush, so that
-// the file is finished within a second of the stop.
+// How long after a stop frames are still encoded, at most and at least:
+// then the flush, which encodes what the encoder holds, and the sinks'
+// ends, so that the file is finished within a second of the stop.
 constexpr std::int64_t kStopWorkUs = 300'000;
+constexpr std::int64_t kLeastStopWorkUs = 100'000;
+// The stop's work and the flush together: then the sinks end the file (an
+// MP4 rewritten into its regular form takes 0.2 s for 30 s of 1080p).
+constexpr std::int64_t kStopEncodesUs = 600'000;
 constexpr std::int64_t kSettlingFrames = 5;  // a take's first pictures may come unevenly
 
 bool isRgbFormat(AVPixelFormat format)
@@ -41,10 +47,13 @@ bool isRgbFormat(AVPixelFormat format)
 
 }  // namespace
 
-void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>& picture)
+void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>& picture, std::int64_t queuedUs)
 {
     if (!videoContext || !picture)
         return;
+    readyUs = queuedUs;
+    if (firstArrivalUs == 0)
+        firstArrivalUs = queuedUs;
     // What encoding costs is timed on the steady clock: the session's clock
     // tells pictures' times, and a test may hold it or move it on.
     const std::int64_t startUs = steadyUs();
@@ -68,9 +77,16 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
             return;
         av_frame_free(&lastPicture);
         lastPicture = frame;
+        // What a frame costs is not known yet: a few frames are each
+        // encoded, a longer wait for the first picture (its capture being
+        // set up on a busy machine) at the usual gap, which any encoder that
+        // keeps up with a third of the frames can afford, and wider as it
+        // falls behind or the take stops.
+        headHold = placement.frame <= kSettlingFrames ? 0 : pace.holdFrames(0);
         for (std::int64_t n = 0; n < placement.frame && !abort; ++n)
             if (n == 0 || encodes(n, false))
                 sendRepeat(n);
+        headHold = 0;
         timeline.commit(placement.frame - 1);
         std::lock_guard lock(statsMutex);
         edgeCount += placement.frame;
@@ -111,7 +127,7 @@ void Session::Impl::encodeVideoFrame(const std::shared_ptr<const CapturedFrame>&
         frame->pict_type = AV_PICTURE_TYPE_I;
         frame->key_frame = 1;
     }
-    sendVideo(frame);
+    sendVideo(frame, true);
     lastEncoded = first;
     av_frame_free(&lastPicture);
     lastPicture = frame;
@@ -163,10 +179,50 @@ AVFrame* Session::Impl::pictureFrame(const CapturedFrame& picture)
 
 bool Session::Impl::encodes(std::int64_t n, bool fresh)
 {
-    // Past the stop's time for encoding, only the take's last frame is.
-    if (stop && nowUs() - stopUs.load() > kStopWorkUs)
+    // Past the stop's time for encoding, only the take's last frame is; up
+    // to it, the frames left are spread over that time.
+    if (stop && nowUs() - stopAskedUs.load() > stopWorkUs()) {
+        if (n - lastEncoded >= BehindSpells::kMostGap)
+            spells.widened(n, behindUs(n), 0, true);
         return false;
-    return budget.encodes(n, n - lastEncoded, fresh, pace.share(), pace.holdFrames());
+    }
+    if (stop && !stopPlanned) {
+        stopPlanned = true;
+        planStop(takeEnd(stopUs.load()), n);
+    }
+    const std::int64_t behind = behindUs(n);
+    const int usual = pace.holdFrames(0);
+    const int hold = std::max(pace.holdFrames(behind), tailHold);
+    const std::int64_t gap = n - lastEncoded;
+    const double share = hold > usual || headHold > 0 ? std::min(pace.share(behind), 1.0 / hold) : pace.share(behind);
+    const bool encode = budget.encodes(n, gap, fresh, share, hold);
+    // Gaps wider than three frames are a spell's, also the one closed here.
+    if (hold > BehindSpells::kMostGap || (encode && gap > BehindSpells::kMostGap))
+        spells.widened(n, behind, encode ? int(gap) : 0, stop);
+    return encode;
+}
+
+std::int64_t Session::Impl::behindUs(std::int64_t n) const
+{
+    std::int64_t ready = readyUs;
+    if (pace.onClock()) {
+        const auto dueUs = originUs + pace.lagUs() + std::int64_t(double(n) * 1e6 / frameRate());
+        ready = std::min(ready, std::max(dueUs, firstArrivalUs));
+    }
+    return ready == kNoReadiness ? 0 : std::max<std::int64_t>(0, nowUs() - ready);
+}
+
+std::int64_t Session::Impl::stopWorkUs() const
+{
+    const auto flushUs = std::int64_t(double(inEncoder.size()) * pace.averageEncodeUs());
+    return std::clamp(kStopEncodesUs - flushUs, kLeastStopWorkUs, kStopWorkUs);
+}
+
+void Session::Impl::tellSpells(bool final)
+{
+    // An intra codec's file repeats the last packet into every gap.
+    if (const auto spell = spells.ended(timeline.lastFrame(), final); spell && status && !intraOnly)
+        status(spells.text(codecLabel(video.codec.c_str()), *spell), false, -1);
 }
 
 std::int64_t Session::Impl::recordable(std::int64_t last)
@@ -191,20 +247,45 @@ void Session::Impl::finishVideoAt(std::int64_t endUs)
     // The frames the take spans: the last picture stands for the ones the
     // renderer did not deliver before the stop. A take its file shares with
     // others that stopped together has one count for all of them.
-    if (const std::int64_t frames = sharedTake ? sharedTake->frames() : -1; frames >= 0) {
-        fillUpTo(frames - 1, true);
+    const std::int64_t end = takeEnd(endUs);
+    if (end < 0)
         return;
-    }
-    if (!pace.onClock())
-        return;
-    const auto end = std::int64_t(std::llround(frameRate() * double(endUs - originUs) / 1e6));
+    readyUs = stopAskedUs.load();
+    planStop(end, timeline.lastFrame() + 1);
     fillUpTo(end - 1, true);
+    tailHold = 0;
+}
+
+std::int64_t Session::Impl::takeEnd(std::int64_t endUs) const
+{
+    if (const std::int64_t frames = sharedTake ? sharedTake->frames() : -1; frames >= 0)
+        return frames;
+    if (!pace.onClock())
+        return -1;
+    return std::int64_t(std::llround(frameRate() * double(endUs - originUs) / 1e6));
+}
+
+// The frames up to the take's end were the encoder's at the stop: they are
+// spread over what the stop may still encode rather than cut short.
+void Session::Impl::planStop(std::int64_t end, std::int64_t from)
+{
+    tailHold = 0;
+    if (end < 0)
+        return;
+    const std::int64_t frames = recordable(end - 1) - from + 1;
+    if (frames <= 1)
+        return;
+    const double costUs = std::max(pace.averageEncodeUs(), 1.0);
+    const std::int64_t leftUs = stopWorkUs() - (nowUs() - stopAskedUs.load());
+    const auto affordable = std::max<std::int64_t>(0, std::int64_t(double(leftUs) / costUs));
+    tailHold = int(affordable == 0 ? frames : (frames + affordable - 1) / affordable);
 }
 
 void Session::Impl::followClock(std::int64_t now)
 {
     if (!videoContext || !lastPicture || timeline.lastFrame() < 0 || !pace.onClock())
         return;
+    readyUs = kNoReadiness;
     const auto due = std::int64_t(std::floor(frameRate() * double(now - originUs - pace.lagUs()) / 1e6));
     fillUpTo(due, false);
 }
@@ -221,7 +302,10 @@ void Session::Impl::fillUpTo(std::int64_t end, bool final)
     if (!videoContext || !lastPicture || last < 0 || end <= last)
         return;
     for (std::int64_t n = last + 1; n <= end && !abort; ++n) {
-        if (encodes(n, false) || (final && n == end)) {
+        const bool encode = encodes(n, false);
+        if (encode || (final && n == end)) {
+            if (!encode && n - lastEncoded > BehindSpells::kMostGap)
+                spells.widened(n, behindUs(n), int(n - lastEncoded), stop);
             const std::int64_t startUs = steadyUs();
             sendRepeat(n);
             pace.encoded(steadyUs() - startUs);
@@ -243,11 +327,13 @@ void Session::Impl::fillUpTo(std::int64_t end, bool final)
 void Session::Impl::sendRepeat(std::int64_t n)
 {
     // A picture passed over shows now, in place of the one before it.
+    bool fresh = false;
     if (heldPicture) {
         if (AVFrame* frame = pictureFrame(*heldPicture)) {
             av_frame_free(&lastPicture);
             lastPicture = frame;
             ++freshPictures;
+            fresh = true;
         }
         heldPicture.reset();
     }
@@ -261,18 +347,21 @@ void Session::Impl::sendRepeat(std::int64_t n)
         repeat->pict_type = AV_PICTURE_TYPE_I;
         repeat->key_frame = 1;
     }
-    sendVideo(repeat);
+    sendVideo(repeat, fresh);
     av_frame_free(&repeat);
     lastEncoded = n;
+    if (!fresh)
+        countRepeat();
 }
 
 void Session::Impl::thinBacklog(std::vector<QueuedPicture>& taken)
 {
     const double average = pace.averageEncodeUs();
-    if (taken.size() < 2 || average <= 0 || double(taken.size()) * average <= kStopBacklogUs)
+    const auto affordableUs = double(stopWorkUs());
+    if (taken.size() < 2 || average <= 0 || double(taken.size()) * average <= affordableUs)
         return;
     // Evenly spaced, the newest kept: the take still ends on its last picture.
-    const auto keep = std::max<std::size_t>(1, std::size_t(kStopBacklogUs / average));
+    const auto keep = std::max<std::size_t>(1, std::size_t(affordableUs / average));
     std::vector<QueuedPicture> kept;
     for (std::size_t j = keep; j >= 1; --j)
         kept.push_back(taken[taken.size() - 1 - (j - 1) * (taken.size() - 1) / std::max<std::size_t>(keep - 1, 1)]);
@@ -288,6 +377,7 @@ void Session::Impl::watchPace(std::int64_t now)
     const std::int64_t refusedNow = refused.load();
     pace.encoderRepeated(refusedNow - refusedSeen);
     refusedSeen = refusedNow;
+    tellSpells(false);
     if (!videoContext || !pace.fallsBehind(now))
         return;
     const std::string message = std::string(codecLabel(video.codec.c_str())) + " encoding falls behind: "
@@ -295,6 +385,12 @@ void Session::Impl::watchPace(std::int64_t now)
                                 + std::to_string(timeline.lastFrame() + 1) + " frames repeated";
     if (status)
         status(message, false, -1);
+}
+
+void Session::Impl::countRepeat()
+{
+    std::lock_guard lock(statsMutex);
+    ++repeatCount;
 }
 
 bool Session::Impl::convertFrame(const CapturedFrame& picture, AVFrame* frame)
@@ -357,7 +453,7 @@ bool Session::Impl::convertFrame(const CapturedFrame& picture, AVFrame* frame)
     return sws_scale(scaler, source, stride, 0, regionHeight, frame->data, frame->linesize) > 0;
 }
 
-void Session::Impl::sendVideo(AVFrame* frame)
+void Session::Impl::sendVideo(AVFrame* frame, bool freshPicture)
 {
     if (const int delayMs = testEncodeDelayMs(); delayMs > 0 && frame)
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -370,21 +466,35 @@ void Session::Impl::sendVideo(AVFrame* frame)
         drainVideo();
         result = avcodec_send_frame(videoContext, frame);
     }
+    if (result >= 0 && frame)
+        inEncoder.push_back(freshPicture);
     drainVideo();
     if (result < 0 && result != AVERROR_EOF && result != AVERROR(EAGAIN) && frame)
         fail("Video encoder error: " + ffmpegErrorText(result));
 }
 
-void Session::Impl::drainVideo()
+bool Session::Impl::drainVideo(std::int64_t deadlineUs)
 {
     AVPacket* packet = av_packet_alloc();
     if (!packet)
-        return;
-    while (avcodec_receive_packet(videoContext, packet) >= 0) {
+        return true;
+    for (;;) {
+        if (deadlineUs != 0 && nowUs() >= deadlineUs) {
+            av_packet_free(&packet);
+            return false;
+        }
+        // The flush encodes what the encoder holds, each frame held up too.
+        if (const int delayMs = testEncodeDelayMs(); delayMs > 0 && deadlineUs != 0 && !inEncoder.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        if (avcodec_receive_packet(videoContext, packet) < 0)
+            break;
         // One frame each (the encoder leaves it 0): a muxer ends a fragment
         // at its last picture's time plus its duration.
         if (packet->duration <= 0)
             packet->duration = 1;
+        if (!inEncoder.empty())
+            inEncoder.pop_front();
+        lastPacketFrame = packet->pts;
         repeatIntraPacketUpTo(packet->pts);
         deliver(packet, 0, videoContext->time_base.num, videoContext->time_base.den, true);
         if (intraOnly) {
@@ -394,6 +504,48 @@ void Session::Impl::drainVideo()
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
+    return true;
+}
+
+bool Session::Impl::flushVideo()
+{
+    const std::int64_t end = timeline.lastFrame() + 1;
+    {
+        std::lock_guard lock(sinksMutex);
+        for (const std::shared_ptr<Sink>& sink : active)
+            sink->endPicturesAt(end, videoContext->time_base.num, videoContext->time_base.den);
+    }
+    avcodec_send_frame(videoContext, nullptr);
+    const std::int64_t askedUs = stopAskedUs.load();
+    if (drainVideo(askedUs != 0 ? askedUs + kStopEncodesUs : 0))
+        return true;
+    // A machine so busy that the encoder cannot finish what it holds within
+    // a second of the stop: those frames are left out, as the counts say,
+    // and the last picture stands to the take's end (an intra codec's last
+    // packet again, as for any frame it left out).
+    std::int64_t lostRepeats = 0;
+    for (const bool fresh : inEncoder) {
+        if (fresh)
+            --freshPictures;
+        else
+            ++lostRepeats;
+    }
+    inEncoder.clear();
+    {
+        std::lock_guard lock(statsMutex);
+        repeatCount -= lostRepeats;
+    }
+    countMissing();
+    if (intraOnly)
+        repeatIntraPacketUpTo(end);
+    else if (end - lastPacketFrame > BehindSpells::kMostGap) {
+        spells.widened(lastPacketFrame + 1, behindUs(lastPacketFrame + 1), 0, true);
+        spells.widened(end - 1, behindUs(end - 1), int(end - lastPacketFrame), true);
+    }
+    // Closing waits for the encoder's threads to end the frames they hold.
+    AVCodecContext* context = std::exchange(videoContext, nullptr);
+    endAside([context]() mutable { avcodec_free_context(&context); });
+    return false;
 }
 
 // Every packet of an intra-only codec stands alone: the frames the encoder
@@ -412,6 +564,7 @@ void Session::Impl::repeatIntraPacketUpTo(std::int64_t pts)
         repeat->duration = 1;
         deliver(repeat, 0, videoContext->time_base.num, videoContext->time_base.den, true);
         av_packet_free(&repeat);
+        countRepeat();
     }
 }
 

@@ -3,7 +3,7 @@
 #   flash_beep_judge <file> <gap> [repeats|spans]
 # decodes the file with ffmpeg (once), finds the flash onsets (frames whose luma
 # rises above half after a dark one, so never the first frame) and the beep
-# onsets (the first loud sample after 0.5 s of quiet), pairs every beep with its nearest flash and
+# onsets (the first loud sample after 0.5 s of quiet), pairs every flash with its nearest beep and
 # fails, saying why, when fewer than 3 pair, when a pair lies more than
 # <gap> seconds apart, or when the gaps drift by more than 40 ms across the
 # take (pictures stamped when encoded rather than when drawn would drift:
@@ -83,19 +83,22 @@ flash_beep_judge() {
     awk -v fl="$flashes" -v bp="$beeps" -v most="$gap" -v mode="$mode" 'BEGIN {
         n = split(fl, f, " "); m = split(bp, b, " "); paired = 0; bad = 0; excused = 0
         for (j = 1; j <= n; ++j) { split(f[j], span, ":"); at[j] = span[1]; earliest[j] = span[2]; latest[j] = span[3] }
-        for (i = 1; i <= m; ++i) {
+        # Each flash the file shows with the beep nearest to it: a beep
+        # whose flash fell between the pictures drawn has none, and is not
+        # matched with the span of the flash of another second.
+        for (j = 1; j <= n; ++j) {
             best = -1
-            for (j = 1; j <= n; ++j) {
+            for (i = 1; i <= m; ++i) {
                 d = b[i] < earliest[j] ? earliest[j] - b[i] : (b[i] > latest[j] ? b[i] - latest[j] : 0)
-                if (best < 0 || d < best) { best = d; k = j }
+                if (best < 0 || d < best) { best = d; k = i }
             }
             if (best < 0 || best > 0.5) continue
             gaps[++paired] = best
-            offsets = offsets sprintf(" %+.3f", at[k] - b[i])
-            if (earliest[k] < at[k] || latest[k] > at[k]) {
-                offsets = offsets sprintf("(%+.3f..%+.3f)", earliest[k] - b[i], latest[k] - b[i]); ++excused
+            offsets = offsets sprintf(" %+.3f", at[j] - b[k])
+            if (earliest[j] < at[j] || latest[j] > at[j]) {
+                offsets = offsets sprintf("(%+.3f..%+.3f)", earliest[j] - b[k], latest[j] - b[k]); ++excused
             }
-            if (best > most) { printf "beep at %.3f s is %.3f s from its flash\n", b[i], best > "/dev/stderr"; bad = 1 }
+            if (best > most) { printf "beep at %.3f s is %.3f s from its flash\n", b[k], best > "/dev/stderr"; bad = 1 }
         }
         print "flash minus beep (s; in brackets the span repeated frames leave it):" offsets
         if (excused) print excused " flashes beside frames that repeat the one before"

@@ -5,10 +5,9 @@
 // encoder drops what it must evenly and says so ("… encoding falls behind:"
 // in the outputs' log, the drops in the finished line), and
 // one_core_take.check.sh judges the MP4: no gap over 60 ms between its
-// pictures, video and sound as long as the take. Beside other work that
-// took more than a fifth of the core (CI's own, on a shared machine) a
-// shortfall is a SKIP that says so: the encoder then spreads the share
-// it gets, with wider gaps.
+// pictures but in a spell the outputs log told (the encoder then more than
+// a third of a second behind), what its finished line says, video and
+// sound as long as the take.
 kvn.updateSettings(JSON.stringify({
     display: {outputSize: "1920x1080", frameRate: "PAL 50p"},
     recording: {folder: "rec", recorders: [{format: "MP4", size: "", frameRate: "", bitRateMbps: 8, hwEncoder: false}]}
@@ -37,5 +36,6 @@ kvn.log(said.join(" | "));
 expectTrue(ticks >= 45, "only " + ticks.toFixed(1) + " ticks a second");
 expectTrue(said.some(function (l) { return /H\.264 encoding falls behind: \d+ of \d+ frames repeated/.test(l); }),
            "the encoder says it falls behind");
-expectTrue(said.some(function (l) { return / finished: .*, [1-9]\d* dropped,/.test(l); }), "the drops are counted");
+expectTrue(said.some(function (l) { return / finished: .*, [1-9]\d* dropped: \d+ repeated and \d+ left out,/.test(l); }),
+           "the drops are counted");
 "one core ok";

@@ -42,12 +42,12 @@ done
 # load may drop a few pictures; the reports then say how many).
 for ext in mp4 ts; do
     reported=$(grep -F "[outputs] Recording" output.txt | grep -F " finished: ${files[$ext]} " |
-        sed -E 's/.*\(00:00:0[0-9], ([0-9]+) frames, [0-9]+ dropped, [0-9]+\.[0-9]{2} MB, [a-z0-9_]+\)$/\1/')
+        sed -E 's/.*\(00:00:0[0-9], ([0-9]+) frames, [0-9]+ dropped(: [0-9]+ repeated and [0-9]+ left out)?, [0-9]+\.[0-9]{2} MB, [a-z0-9_]+\)$/\1/')
     counted=$("$FFPROBE" -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
         -of default=nw=1:nk=1 "${files[$ext]}" | head -1)
     [ -n "$reported" ] && [ "$reported" = "$counted" ] || fail "$ext: reported '$reported' frames, counted $counted"
 done
-grep -qE "\[outputs\] Recording finished: .*\.mp4 \(00:00:0[34], [0-9]+ frames, [0-9]+ dropped, [0-9]+\.[0-9]{2} MB, libx264\)" \
+grep -qE "\[outputs\] Recording finished: .*\.mp4 \(00:00:0[34], [0-9]+ frames, [0-9]+ dropped(: [0-9]+ repeated and [0-9]+ left out)?, [0-9]+\.[0-9]{2} MB, libx264\)" \
     output.txt || fail "no finished line of the MP4 recording"
 
 # The tone: -18 dBFS ±0.5 in the WAV file.

@@ -6,9 +6,9 @@
 // a second, so the take holds what was on air from the start to the stop
 // and its file is finished soon after the stop. record_busy_stop.check.sh
 // judges the MP4 from outside: video and sound within a frame of the take,
-// and the recording finished within 1 s of the stop's answer; beside more
-// than the hog (other work took more than a tenth of the two processors) a
-// failure is a SKIP.
+// the recording finished within 1 s of the stop's answer, the file holding
+// what its finished line says, and no gap of more than three frames but in
+// a spell the outputs log told.
 kvn.updateSettings(JSON.stringify({
     display: {outputSize: "1920x1080", frameRate: "PAL 25p"},
     recording: {folder: "rec", recorders: [{format: "MP4", size: "", frameRate: "", bitRateMbps: 8, hwEncoder: false}]}

@@ -64,10 +64,12 @@ expectTrue(shownAfter >= shownBefore, "the count across the new file: " + shownB
 expectEqual(kvn.exec("StopRecording"), "", "the stop");
 kvn.hook("outputs.encodeDelay", "0");
 waitFor(function () { return finished().length === 2; }, 30000, "the recording finishes");
+// A line's frames are the pictures its file holds; the take's frames add
+// those it left out.
 var figures = [0, 0, 0];
 finished().forEach(function (line) {
-    var f = /, (\d+) frames, (\d+) dropped/.exec(line);
-    figures[1] += Number(f[1]);
+    var f = /, (\d+) frames, (\d+) dropped(?:: \d+ repeated and (\d+) left out)?/.exec(line);
+    figures[1] += Number(f[1]) + Number(f[3] || 0);
     figures[2] += Number(f[2]);
 });
 var line = finished().join(" | ");

@@ -1,15 +1,18 @@
 #!/bin/bash
 # Recordings whose program is killed: for every container the recorders
 # offer, runs kavren <program> in <work>/<take> with record_killed/start.js,
-# kills it with SIGKILL 3 s after the start and judges each file from
-# outside: ffprobe opens it, ffmpeg decodes it without an error, and it
-# holds at least 2 s of pictures (the WAV file 2 s of sound), and the
-# duration it states, if any, lies within 1 s of its packets' (a length
-# guessed from the size of a file that states none counts as stated). A
-# killed MP4 or MOV ends its pictures and its sound within 0.1 s of each
-# other, and a killed Matroska file states its length within 0.1 s. The
-# tail cut by the kill may be reported damaged; what comes before it must
-# decode.
+# kills it with SIGKILL 6 s after the start and judges each file from
+# outside with ffprobe, ffmpeg and mediainfo: it opens, decodes without an
+# error and holds at least 5 s of pictures (the WAV file 5 s of sound): less
+# than a second lost, as the README promises. The duration it states, if
+# any, lies within 1 s of its packets' for ffprobe and mediainfo alike (a
+# length guessed from the size of a file that states none counts as
+# stated). A killed MP4 or MOV ends its pictures and its sound within 0.1 s
+# of each other; a killed Matroska or MXF file states its length within
+# 0.1 s (an MXF file for both readers). The programme is a still picture: the
+# last picture of an intra codec (ProRes, VC-3, MJPEG, uncompressed)
+# decodes as the one before it. The tail cut by the kill may be reported
+# damaged; what comes before it must decode.
 set -u
 kavren=${1:?program}
 work=${2:?work folder}
@@ -17,6 +20,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/killed_take.sh"
 FFPROBE=${FFPROBE:-ffprobe}
 FFMPEG=${FFMPEG:-ffmpeg}
+command -v mediainfo >/dev/null || { echo "record_killed: no mediainfo (scripts/debian-test-packages.txt)" >&2; exit 1; }
 rm -rf "$work"
 mkdir -p "$work"
 failures=0
@@ -68,11 +72,31 @@ decoded_seconds() {
     fi
 }
 
+# For an intra codec, whether the last two decoded pictures are alike (the
+# programme is a still picture): a last packet cut by the kill that still
+# reaches the decoder shows as another picture. Other codecs pass.
+last_pictures_alike() {
+    local file=$1 notes=$2 codec
+    codec=$("$FFPROBE" -v error -select_streams v:0 -show_entries stream=codec_name -of default=nw=1:nk=1 "$file")
+    case "$codec" in
+    prores | dnxhd | mjpeg | rawvideo) ;;
+    *) return 0 ;;
+    esac
+    local -a last
+    mapfile -t last < <(grep '^0,' "$notes.frames.txt" | tail -2 | awk -F, '{ gsub(/ /, "", $NF); print $NF }')
+    echo "${file##*/}: last pictures ${last[*]}"
+    [ "${#last[@]}" = 2 ] && [ "${last[0]}" = "${last[1]}" ]
+}
+
 run_take() {
     local name=$1 recorders=$2 wav=$3 dir=$work/$1
     mkdir -p "$dir"
-    printf '{"recorders": %s, "wav": %s}' "$recorders" "$([ "$wav" = wav ] && echo true || echo false)" >"$dir/take.json"
-    kill_take "$kavren" "$dir" "$here/record_killed/start.js" 3 || { fail "$name: the take did not run"; return; }
+    printf '{"recorders": %s, "wav": %s, "still": "%s"}' "$recorders" "$([ "$wav" = wav ] && echo true || echo false)" \
+        "$dir/still.png" >"$dir/take.json"
+    # Noise, so that every picture of an intra codec is a large packet.
+    "$FFMPEG" -nostdin -v error -f lavfi -i "nullsrc=s=640x360,geq=lum='random(1)*255':cb=128:cr=128" \
+        -frames:v 1 "$dir/still.png" || { fail "$name: no still picture"; return; }
+    kill_take "$kavren" "$dir" "$here/record_killed/start.js" 6 || { fail "$name: the take did not run"; return; }
     shopt -s nullglob
     local files=("$dir"/rec/*)
     shopt -u nullglob
@@ -96,9 +120,16 @@ run_take() {
             { fail "$short ($size bytes): ffmpeg does not decode it: $(head -c 300 "$notes.decode.txt")"; continue; }
         echo "$short: $format, $size bytes, $seconds s decoded, $content s of packets" \
             "(pictures to $pictures s, sound to $sound s), states $stated s"
-        awk -v s="$seconds" 'BEGIN { exit !(s >= 2.0) }' || fail "$short: only $seconds s of pictures"
+        awk -v s="$seconds" 'BEGIN { exit !(s >= 5.0) }' || fail "$short: only $seconds s of a take killed after 6 s"
+        local told
+        # mediainfo's 0 shows the reader no duration.
+        told=$(mediainfo --Inform="General;%Duration%" "$file" | awk 'NF && $1 > 0 { printf "%.3f", $1 / 1000 }')
+        echo "$short: mediainfo states ${told:-no} duration"
         [ "$stated" = N/A ] || awk -v s="$stated" -v c="$content" 'BEGIN { d = s - c; exit !(d <= 1 && d >= -1) }' ||
             fail "$short: states $stated s for $content s of packets"
+        [ -z "$told" ] || awk -v s="$told" -v c="$content" 'BEGIN { d = s - c; exit !(d <= 1 && d >= -1) }' ||
+            fail "$short: mediainfo states $told s for $content s of packets"
+        last_pictures_alike "$file" "$notes" || fail "$short: its last picture is not the still picture before it"
         case "$format" in
         mov,mp4*)
             [ "$pictures" = none ] || [ "$sound" = none ] ||
@@ -108,6 +139,13 @@ run_take() {
         matroska*)
             awk -v s="$stated" -v c="$content" 'BEGIN { d = s - c; exit !(d <= 0.1 && d >= -0.1) }' ||
                 fail "$short: states $stated s for $content s of packets"
+            ;;
+        mxf)
+            for reading in "ffprobe $stated" "mediainfo ${told:-N/A}"; do
+                set -- $reading
+                awk -v s="$2" -v c="$content" 'BEGIN { d = c - s; exit !(s != "N/A" && d >= -0.1 && d <= 0.1) }' ||
+                    fail "$short: $1 states $2 s for $content s of packets"
+            done
             ;;
         esac
     done

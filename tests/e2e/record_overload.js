@@ -5,10 +5,11 @@
 // beside a CPU hog of one busy thread on each (record_overload.peers.sh):
 // more than the renderer and the H.264 encoder can do. What the encoder
 // cannot take is dropped evenly before it. record_overload.check.sh judges
-// the MP4 from outside: no gap over 60 ms between its pictures, every
-// flash within 20 ms of its beep (or of the span a hole leaves it), video
-// and sound as long as the take; beside more than the hog (other work took
-// more than a tenth of the two processors) a failure is a SKIP.
+// the MP4 from outside: it holds what its finished line says, no gap of
+// more than three frames (60 ms) between its pictures but in a spell the
+// outputs log told (the encoder more than a third of a second behind),
+// every flash within 20 ms of its beep (or of the span a hole leaves it),
+// video and sound as long as the take.
 function drawn() {
     var graph = JSON.parse(kvn.route("rendergraph"));
     return (graph.frames - graph.flywheel) + " drawn, " + graph.avgMs + " ms a frame, " + graph.maxIntervalMs +

@@ -2,11 +2,12 @@
 # Judges record_under_load.js's MP4 from outside: ffprobe's durations of
 # video and sound within 40 ms of each other and of the take (which lies
 # between the script's start's answer to its stop's call, and its start's
-# call to its stop's answer), no gap between two pictures' packets over
-# 100 ms, the flashes within 40 ms of their beeps without drifting (a flash
-# beside frames that repeat the one before, ticks the renderer missed, is
-# judged against the span they leave it), and the recording finished within
-# 1 s of the stop.
+# call to its stop's answer), the file holding what its finished line says,
+# no gap of more than three frames between its pictures but in a spell the
+# outputs log told (the encoder more than a third of a second behind), the
+# flashes within 40 ms of their beeps without drifting (a flash beside
+# frames that repeat the one before, or a hole, is judged against the span
+# they leave it), and the recording finished within 1 s of the stop.
 set -eu
 cd "${WORK:-.}"
 . "$(dirname "${BASH_SOURCE[0]}")/flash_beep.sh"
@@ -19,14 +20,9 @@ take_lengths || fail "the take's length"
 longest_gap
 echo "longest gap between pictures $gap s, finished $finished s after the stop"
 grep -o 'first 10 s: .*' output.txt | tail -1
-awk -v g="$gap" 'BEGIN { exit !(g <= 0.1) }' || fail "a gap of $gap s between pictures"
+grep -o 'other work took [0-9]* %.*' output.txt | tail -1
 awk -v f="$finished" 'BEGIN { exit !(f <= 1.0) }' || fail "finished $finished s after the stop"
-flash_beep_judge "$file" 0.04 repeats || fail "beeps against flashes"
-# Beside more than the hog the take says nothing of the program: a failure
-# then is no pass and no failure.
-others=$(grep -o 'other work took [0-9]* %' output.txt | tail -1 | awk '{ print $4 }')
-if [ "$failures" -gt 0 ] && [ "${others:-0}" -gt 10 ]; then
-    echo "record_under_load: SKIP other work took $others % of the processors"
-    exit 0
-fi
+counts_judge Recording "$file" still || fail "what the finished line says"
+gaps_told Recording || fail "gaps of more than three frames"
+flash_beep_judge "$file" 0.04 spans || fail "beeps against flashes"
 exit $((failures > 0))

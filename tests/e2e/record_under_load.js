@@ -2,9 +2,9 @@
 // three clips as overlays) on two cores beside a CPU hog of one busy thread
 // on each (record_under_load.peers.sh). record_under_load.check.sh judges
 // the MP4 from outside: video and sound as long as each other and as the
-// take, no hole in the pictures, the flashes with their beeps, and the
-// recording finished soon after the stop; beside more than the hog (other
-// work took more than a tenth of the two processors) a failure is a SKIP.
+// take, what its finished line says, no gap of more than three frames but
+// in a spell the outputs log told, the flashes with their beeps, and the
+// recording finished soon after the stop.
 // Drawn frames (not the flywheel's) over the Render Graph's last 10 s.
 function drawn() {
     var graph = JSON.parse(kvn.route("rendergraph"));

@@ -19,41 +19,51 @@ TEST(EncoderPaceTest, KeepsUpBelowFourFifthsOfThePeriod)
         pace.encoded(17'000);
     EXPECT_FALSE(pace.keepsUp()) << "17 ms of 20";
     EXPECT_NEAR(pace.averageEncodeUs(), 17'000, 200);
-    EXPECT_NEAR(pace.share(), 0.8 * 20.0 / 17.0, 0.02) << "of the frames, at 80 % of the encoder's time";
+    EXPECT_NEAR(pace.share(0), 0.8 * 20.0 / 17.0, 0.02) << "of the frames, at 80 % of the encoder's time";
+    const double before = pace.averageEncodeUs();
+    pace.encoded(5'000'000);
+    EXPECT_NEAR(pace.averageEncodeUs(), before + 0.1 * (4 * 20'000 - before), 1)
+        << "an encode the machine held up for 5 s counts as four periods (more than the average)";
 }
 
-TEST(EncoderPaceTest, APictureStandsEightyMillisecondsAndThreeFramesAtMostWhileBehind)
+TEST(EncoderPaceTest, APictureStandsEightyMillisecondsAndThreeFramesAtMostWhileKeepingUp)
 {
     struct Case {
         double fps;
         int frames;
     };
     for (const Case c : {Case{60, 3}, Case{50, 3}, Case{25, 2}, Case{29.97, 2}, Case{10, 1}, Case{1, 1}})
-        EXPECT_EQ(EncoderPace(c.fps).holdFrames(), c.frames) << c.fps;
+        EXPECT_EQ(EncoderPace(c.fps).holdFrames(EncoderPace::kMostWaitUs), c.frames) << c.fps;
 }
 
-TEST(EncoderPaceTest, PicturesWaitingPastTheBoundLowerTheShareUntilCaughtUp)
+// Past what may wait, the gap widens until, at what a frame costs, the
+// encoder would be back within the bound in half a second: each encoded
+// frame gains the frames of its gap and spends its cost.
+TEST(EncoderPaceTest, WorkWaitingPastTheBoundWidensTheGapUntilCaughtUp)
 {
-    // 15 ms a frame of 20 keeps up by its cost; pictures that waited 600 ms
-    // in the queue say it does not (others took the processors): half the
-    // frames, each picture standing for two, until the wait is back down.
-    EncoderPace pace(50);
-    for (int i = 0; i < 30; ++i)
-        pace.encoded(15'000);
-    pace.waited(EncoderPace::kMostWaitUs);
-    EXPECT_FALSE(pace.catchingUp());
-    EXPECT_NEAR(pace.share(), 0.8 * 20.0 / 15.0, 0.02);
-    EXPECT_EQ(pace.holdFrames(), 3);
-    pace.waited(2 * EncoderPace::kMostWaitUs);
-    EXPECT_TRUE(pace.catchingUp());
-    EXPECT_NEAR(pace.share(), 0.5, 0.01);
-    EXPECT_EQ(pace.holdFrames(), 3) << "the usual gap still spreads half the frames";
-    pace.waited(10 * EncoderPace::kMostWaitUs);
-    EXPECT_NEAR(pace.share(), 0.1, 0.01);
-    EXPECT_EQ(pace.holdFrames(), 10) << "a picture every tenth frame";
-    pace.waited(0);
-    EXPECT_FALSE(pace.catchingUp());
-    EXPECT_EQ(pace.holdFrames(), 3);
+    struct Case {
+        double fps;
+        std::int64_t costUs;
+        std::int64_t behindUs;
+        int hold;
+    };
+    const Case cases[] = {
+        {50, 15'000, EncoderPace::kMostWaitUs, 3},   // within the bound: the usual gap
+        {50, 15'000, 600'000, 4},                     // at least one frame more
+        {50, 15'000, 3'000'000, 5},                   // (2.7 + 0.5) s x 15 ms / (0.5 s x 20 ms)
+        {25, 200'000, 400'000, 6},                    // a slow encoder: (0.1 + 0.5) s x 200 ms / (0.5 s x 40 ms)
+        {25, 200'000, 60'000'000, 50},                // two seconds of frames at most
+        {25, 0, 1'000'000, 3},                        // nothing measured: a frame's cost a period
+    };
+    for (const Case& c : cases) {
+        EncoderPace pace(c.fps);
+        for (int i = 0; i < 40 && c.costUs > 0; ++i)
+            pace.encoded(c.costUs);
+        EXPECT_EQ(pace.holdFrames(c.behindUs), c.hold) << c.fps << " fps, " << c.costUs << " us, " << c.behindUs;
+        EXPECT_EQ(EncoderPace::catchingUp(c.behindUs), c.behindUs > EncoderPace::kMostWaitUs);
+        if (EncoderPace::catchingUp(c.behindUs))
+            EXPECT_LE(pace.share(c.behindUs), 1.0 / c.hold + 1e-9) << "no more frames than the gap spreads";
+    }
 }
 
 TEST(EncoderPaceTest, TheLagFollowsTheLatestAndWidestSpacedPicturesAndFades)

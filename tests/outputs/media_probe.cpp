@@ -41,10 +41,12 @@ std::vector<float> decodedSound(const QString& file)
     return samples;
 }
 
-std::vector<int> frameBrightness(const QString& file)
+std::vector<int> frameBrightness(const QString& file, bool asWritten)
 {
-    const QByteArray bytes = run("ffmpeg", {"-v", "error", "-i", file, "-map", "0:v:0", "-vf", "scale=1:1:flags=area",
-                                            "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    QStringList arguments = {"-v", "error", "-i", file, "-map", "0:v:0", "-vf", "scale=1:1:flags=area"};
+    if (asWritten)
+        arguments << "-fps_mode" << "passthrough";
+    const QByteArray bytes = run("ffmpeg", arguments + QStringList{"-f", "rawvideo", "-pix_fmt", "gray", "-"});
     std::vector<int> values;
     for (const char byte : bytes)
         values.push_back(static_cast<unsigned char>(byte));

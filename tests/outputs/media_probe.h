@@ -14,8 +14,9 @@ QString probeEntry(const QString& file, const QString& stream, const QString& en
 int streamCount(const QString& file, const QString& kind);
 // The first channel of the first audio stream as 48 kHz floats.
 std::vector<float> decodedSound(const QString& file);
-// The mean luma (0-255) of every video frame.
-std::vector<int> frameBrightness(const QString& file);
+// The mean luma (0-255) of every video frame; `asWritten`: of every picture
+// the file holds, none repeated for the gaps between them.
+std::vector<int> frameBrightness(const QString& file, bool asWritten = false);
 // The presentation times of the first video stream's packets in its time
 // base, in file order, and whether each is a keyframe.
 struct PacketTime {

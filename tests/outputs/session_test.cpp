@@ -783,6 +783,138 @@ TEST(SessionTest, WhatWaitsForTheEncoderStaysAFractionOfASecond)
                                             << " frames behind";
 }
 
+// The frame numbers at `fps` of a file's pictures, in time order.
+std::vector<std::int64_t> pictureFrames(const QString& path, double fps)
+{
+    const QStringList timeBase = probeEntry(path, "v:0", "stream=time_base").split('/');
+    const double ticksPerFrame = timeBase.size() == 2 ? timeBase[1].toDouble() / timeBase[0].toDouble() / fps : 1.0;
+    std::vector<std::int64_t> frames;
+    for (const PacketTime& packet : videoPackets(path))
+        frames.push_back(std::llround(double(packet.pts) / ticksPerFrame));
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+// The pictures of a file of shades each brighter than the one before that
+// are not the one before written again: the first, and every change.
+std::int64_t newShades(const QString& path)
+{
+    const std::vector<int> shades = frameBrightness(path, true);
+    std::int64_t pictures = shades.empty() ? 0 : 1;
+    for (std::size_t i = 1; i < shades.size(); ++i)
+        pictures += std::abs(shades[i] - shades[i - 1]) >= 2 ? 1 : 0;
+    return pictures;
+}
+
+// The spells of a session's reports ("... from <a> s to <b> s of the take
+// ...", "... gaps of up to <n> frames ...") as frame numbers at `fps`.
+struct ToldSpell {
+    std::int64_t first, last;
+    int widest;
+};
+std::vector<ToldSpell> toldSpells(const std::vector<Report>& reports, double fps)
+{
+    static const std::regex span(R"(from ([\d.]+) s to ([\d.]+) s of the take)");
+    static const std::regex widest(R"(gaps of up to (\d+) frames)");
+    std::vector<ToldSpell> spells;
+    for (const Report& r : reports)
+        if (std::smatch m, w; std::regex_search(r.message, m, span) && std::regex_search(r.message, w, widest))
+            spells.push_back({std::llround(std::stod(m[1]) * fps), std::llround(std::stod(m[2]) * fps), std::stoi(w[1])});
+    return spells;
+}
+
+TEST(SessionTest, AFileHoldsWhatItsCountsSayAndItsWideGapsAreTold)
+{
+    // 200 ms an encode against 40 ms a frame: fewer than one frame in three,
+    // so the encoder falls behind and leaves wider gaps, and says where;
+    // where pictures come seldom it also writes the last one again.
+    // Every picture is a shade brighter than the one before, so that the
+    // file tells its pictures from the ones written again. Judged by
+    // ffprobe and ffmpeg: the pictures it holds are the session's frames,
+    // its gaps the frames left out, its new shades the frames less those
+    // repeated, and a gap of more than three frames lies in a told spell.
+    const double fps = 25;
+    const QString path = mediaPath("counted", "v.mp4");
+    enc::VideoSpec video = smallVideo("h264", 25);
+    video.gopSeconds = 1.0;
+    SessionRun run(video, noAudio(), nullptr, {fileSink(path, "mp4")});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    enc::setTestEncodeDelayMs(200);
+    // A picture every frame for 2 s, then one every ten frames for 2 s.
+    const std::int64_t startUs = nowUs();
+    for (int i = 0; i < 100; ++i) {
+        if (i < 50 || i % 10 == 0)
+            run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Nv12, 20 + 2 * i, nowUs()));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::max<std::int64_t>(0, startUs + (i + 1) * 40'000 - nowUs())));
+    }
+    const enc::SessionStats stats = run.stopAndJoin();
+    enc::setTestEncodeDelayMs(0);
+
+    std::vector<std::int64_t> times = pictureFrames(path, fps);
+    EXPECT_EQ(std::int64_t(times.size()), stats.frames) << "the pictures written";
+    ASSERT_FALSE(times.empty());
+    std::int64_t leftOut = 0;
+    const std::vector<ToldSpell> spells = toldSpells(run.reports(), fps);
+    EXPECT_FALSE(spells.empty()) << "a spell behind was told";
+    // The gaps between the pictures, and after the last one to the take's
+    // end (frames the encoder held at the stop, should its flush be cut).
+    times.push_back(stats.takeFrames);
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const std::int64_t gap = times[i] - times[i - 1];
+        leftOut += gap - 1;
+        if (gap <= 3)
+            continue;
+        const bool told = std::any_of(spells.begin(), spells.end(), [&](const ToldSpell& s) {
+            return times[i - 1] + 3 >= s.first && times[i - 1] + 3 <= s.last + 1 && gap <= s.widest;
+        });
+        EXPECT_TRUE(told) << "a gap of " << gap << " frames after frame " << times[i - 1] << " in no told spell";
+    }
+    EXPECT_NEAR(probeEntry(path, "v:0", "stream=duration").toDouble() * fps, double(stats.takeFrames), 0.5)
+        << "the take's frames";
+    EXPECT_EQ(leftOut, stats.takeFrames - stats.frames) << "the frames left out";
+    EXPECT_EQ(stats.dropped - stats.repeated, leftOut) << "dropped: repeated or left out";
+
+    EXPECT_EQ(newShades(path), stats.frames - stats.repeated) << "the pictures not written again";
+    EXPECT_GT(stats.repeated, 0);
+}
+
+TEST(SessionTest, WhatTheEncoderCannotFinishWithinASecondOfTheStopIsLeftOutAndTold)
+{
+    // 200 ms an encode, also for each frame the encoder holds at the stop
+    // (x264 its lookahead and a frame: six at 25p), so that its flush would
+    // end more than a second after the stop: what it has not finished by
+    // then is left out, the counts are still the file's, its last picture
+    // stands to the take's end and the gap is a spell told.
+    const double fps = 25;
+    const QString path = mediaPath("flush-cut", "v.mp4");
+    SessionRun run(smallVideo("h264", 25), noAudio(), nullptr, {fileSink(path, "mp4")});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    enc::setTestEncodeDelayMs(200);
+    const std::int64_t startUs = nowUs();
+    for (int i = 0; i < 25; ++i) {
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Nv12, 20 + 4 * i, nowUs()));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::max<std::int64_t>(0, startUs + (i + 1) * 40'000 - nowUs())));
+    }
+    const enc::SessionStats stats = run.stopAndJoin();
+    enc::setTestEncodeDelayMs(0);
+
+    const std::vector<std::int64_t> times = pictureFrames(path, fps);
+    EXPECT_EQ(std::int64_t(times.size()), stats.frames) << "the pictures written";
+    EXPECT_NEAR(probeEntry(path, "v:0", "stream=duration").toDouble() * fps, double(stats.takeFrames), 0.5)
+        << "the last picture stands to the take's end";
+    EXPECT_EQ(newShades(path), stats.frames - stats.repeated) << "the frames left out no longer count";
+    EXPECT_EQ(stats.takeFrames - stats.frames, stats.dropped - stats.repeated) << "dropped: repeated or left out";
+    ASSERT_FALSE(times.empty());
+    const std::int64_t last = times.back();
+    ASSERT_GT(stats.takeFrames - last, 4) << "frames left out at the end";
+    const std::vector<ToldSpell> spells = toldSpells(run.reports(), fps);
+    EXPECT_TRUE(std::any_of(spells.begin(), spells.end(), [&](const ToldSpell& s) {
+        return s.first <= last + 3 && s.last + 1 >= stats.takeFrames - 1 && s.widest >= stats.takeFrames - last;
+    })) << "the gap after frame " << last << " is told";
+}
+
 TEST(SessionTest, AStopEncodesWhatMayWaitOfALongBacklog)
 {
     // 40 ms a picture and a queue of 200: a stop would wait 8 s for it. The
@@ -836,6 +968,22 @@ TEST(SessionTest, AStartTimecodeSurvivesTheRewriteIntoARegularFile)
         EXPECT_EQ(probeEntry(path, "d:0", "stream_tags=timecode"), "10:00:00:00");
         EXPECT_EQ(frameBrightness(path).size(), 10u);
     }
+    // An encoder that leaves frames out (60 ms an encode, 33 ms a frame):
+    // the pictures' rate, not what they average, goes into the regular
+    // file, where a drop-frame timecode needs 30000/1001.
+    const QString path = mediaPath("start-timecode", "gaps.mp4");
+    enc::SinkSpec sink = fileSink(path, "mp4");
+    sink.timecode = "10:00:00;00";
+    SessionRun run(smallVideo("h264", 30000, 1001), noAudio(), nullptr, {sink});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    enc::setTestEncodeDelayMs(60);
+    for (int i = 0; i < 30; ++i)
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Nv12, 100, kT0 + i * 1'001'000 / 30));
+    const enc::SessionStats stats = run.stopAndJoin();
+    enc::setTestEncodeDelayMs(0);
+    EXPECT_LT(stats.frames, stats.takeFrames) << "frames left out";
+    EXPECT_EQ(probeEntry(path, "d:0", "stream_tags=timecode"), "10:00:00;00");
 }
 
 }  // namespace

@@ -190,6 +190,29 @@ TEST(SinkTest, AGrowingFileReadsBeforeItsEndAndIsRegularAfterIt)
     }
 }
 
+// A picture the encoder gives long after the one before, which has gone to
+// the file alone by then (its length not known): the gap stays between
+// them, the later one at its own time, not where the one before ended.
+TEST(SinkTest, AGrowingFileKeepsTheGapBeforeALatePicture)
+{
+    PacketMaker maker;
+    ASSERT_TRUE(maker.opened());
+    const QString path = mediaPath("sink-late", "v.mp4");
+    FileSink file(maker, fileConfig(path, "mp4"));
+    for (int n = 0; n < 10; ++n)
+        maker.pushTo(file.sink, n);
+    EXPECT_TRUE(waitFor([&] { return videoPackets(path).size() == 10; })) << "the last of them written alone";
+    for (int n = 20; n < 30; ++n)
+        maker.pushTo(file.sink, n);
+    file.sink.stop();
+    file.sink.join();
+    const std::vector<PacketTime> packets = videoPackets(path);
+    ASSERT_EQ(packets.size(), 20u);
+    const double ticks = double(packets[1].pts - packets[0].pts);
+    EXPECT_EQ(std::llround(double(packets[10].pts - packets[9].pts) / ticks), 11) << "frame 20 after frame 9";
+    EXPECT_EQ(std::llround(double(packets[19].pts) / ticks), 29);
+}
+
 // A file that may take nothing (a full disk fails alike): the write fails
 // at the first flush, the report says how much the file keeps, and nothing
 // waits for more.

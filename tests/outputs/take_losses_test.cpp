@@ -2,6 +2,8 @@
 // the frames the take has passed, whatever the encoder still holds and
 // however many destinations lost it.
 #include "outputs/encoder/encoder_params.h"
+#include "outputs/encoder/session.h"
+#include "outputs/output_sessions.h"
 #include "outputs/take_losses.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,68 @@ TEST(TakeLossesTest, EachFrameCountsOnceAgainstTheFramesOfTheTake)
         EXPECT_EQ(tally.frames, c.frames);
         EXPECT_EQ(tally.dropped, c.dropped);
         EXPECT_LE(tally.edges, tally.dropped);
+    }
+}
+
+// Two recordings of one take each count their own frames, a recording's
+// new files ("New File Every") adding up; what a take lost is the worst
+// output's while it runs, and each that lost frames when it stops.
+TEST(TakeLossesTest, EachOutputCountsItsOwnFramesAcrossItsFiles)
+{
+    const auto tally = [](std::int64_t frames, std::int64_t dropped, std::int64_t edges = 0) {
+        return FrameTally{frames, dropped, 0, edges};
+    };
+    OutputTallies take;
+    take.add(OutputKind::Recording2, 1, "Recording 2", tally(60290, 49000, 5));  // its file finished first
+    take.add(OutputKind::Recording, 0, "Recording", tally(30000, 400, 5));
+    take.add(OutputKind::Recording, 0, "Recording", tally(30290, 600, 5));
+    const std::vector<OutputTally> outputs = take.list();
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(outputs[0].tally.frames, 60290) << "the first recording's two files";
+    EXPECT_EQ(outputs[0].tally.dropped, 1000);
+    EXPECT_EQ(outputs[1].tally.frames, 60290);
+    EXPECT_EQ(take.worst().dropped, 49000) << "the larger part lost";
+    EXPECT_EQ(takeLossText(outputs),
+              "Recording: 1000 of 60290 frames dropped (1.7 %); Recording 2: 49000 of 60290 frames dropped (81 %)");
+
+    OutputTallies one;
+    one.add(OutputKind::Recording, 0, "Recording", tally(750, 12, 5));
+    EXPECT_EQ(takeLossText(one.list()), "12 of 750 frames dropped (1.6 %)") << "one output needs no name";
+    OutputTallies ends;
+    ends.add(OutputKind::Recording, 0, "Recording", tally(750, 5, 5));
+    ends.add(OutputKind::Recording2, 1, "Recording 2", tally(700, 5, 5));
+    EXPECT_EQ(takeLossText(ends.list()), "") << "the files' ends lost nothing";
+    EXPECT_EQ(ends.worst().frames, 750) << "of none that lost, the longest";
+    EXPECT_EQ(OutputTallies().worst().frames, 0);
+}
+
+// The outputs log's line says what the file holds as a reader counts it:
+// its pictures, and of the frames without one of their own those written
+// again and those left out.
+TEST(TakeLossesTest, TheFinishedLineCountsThePicturesWritten)
+{
+    struct Case {
+        std::int64_t packets, takeFrames, dropped, repeated;
+        const char* counts;
+    };
+    const Case cases[] = {
+        {93075, 93075, 12, 12, "93075 frames, 12 dropped: 12 repeated and 0 left out"},
+        {741, 750, 129, 120, "741 frames, 129 dropped: 120 repeated and 9 left out"},
+        {750, 750, 0, 0, "750 frames, 0 dropped"},
+    };
+    for (const Case& c : cases) {
+        OutputEntry entry;
+        entry.name = "Recording";
+        entry.target = "rtmp://example/live";
+        entry.startMs = enc::epochMs() - 3'723'500;
+        enc::SessionStats stats;
+        stats.frames = c.packets;
+        stats.takeFrames = c.takeFrames;
+        stats.dropped = c.dropped;
+        stats.repeated = c.repeated;
+        stats.encoder = "libx264";
+        EXPECT_EQ(finishedReport(entry, stats),
+                  std::string("Recording finished: rtmp://example/live (01:02:03, ") + c.counts + ", libx264)");
     }
 }
 
