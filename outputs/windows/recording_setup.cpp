@@ -11,12 +11,12 @@
 #include "ui/kit/hardware_encoder_box.h"
 #include "ui/kit/field_commit.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -451,8 +451,8 @@ void RecordingSetup::browse()
     const RecorderSettings& r = recorder();
     const QString filter = qtext(ownFormatName(r.format)) + QStringLiteral(" File (*.") + qtext(recordingExtension(r))
                            + QStringLiteral(");;All Files (*)");
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"),
-                                                      fileEdit_ ? fileEdit_->text() : QString(), filter);
+    const QString path = askSaveFileName(this, QStringLiteral("Save As"),
+                                         fileEdit_ ? fileEdit_->text() : QString(), filter);
     if (path.isEmpty())
         return;
     setFilePath(path);
