@@ -7,6 +7,7 @@
 #include "model/app_settings.h"
 #include "model/store.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/labels.h"
 #include "ui/kit/layout_store.h"
 #include "ui/main/fullscreen_menu.h"
 #include "ui/main/main_window.h"
