@@ -256,8 +256,10 @@ void Outputs::sessionFinished(const std::string& id)
     if (!entry)
         return;
     const enc::SessionStats stats = entry->session ? entry->session->stats() : enc::SessionStats{};
-    log_.add(finishedReport(*entry, stats));
-    if (OutputFamily* family = familyOf(entry->kind))
+    OutputFamily* family = familyOf(entry->kind);
+    if (!entry->failure.empty() || !family || family->wentOut(*entry, stats))
+        log_.add(finishedReport(*entry, stats));
+    if (family)
         family->sessionFinished(*entry, stats);
     refreshFlags();
     Q_EMIT sessionsChanged();

@@ -96,8 +96,8 @@ TEST_F(MainBarsTest, IndicatorsFollowTheOutputStatus)
     Btn* stream = window.indicators[1];
     EXPECT_TRUE(stream->isVisibleTo(window.topBar));
     EXPECT_TRUE(stream->warn);
-    EXPECT_EQ(stream->toolTip(), "Streaming: no connection on Stream 3, reconnecting");
-    EXPECT_TRUE(window.streamLabel->text().endsWith("  NO CONNECTION")) << "still connecting";
+    EXPECT_EQ(stream->toolTip(), "Streaming: connecting Stream 3") << "not on air before its first connection";
+    EXPECT_TRUE(window.streamLabel->text().endsWith("  CONNECTING")) << "still connecting";
     // Its sink was refused: the indicator and the status line say so.
     setStatus([](OutputsStatus& s) { s.streamingReason[2] = "Connection refused"; });
     window.refresh();
@@ -209,7 +209,7 @@ TEST_F(MainBarsTest, ModeRestoreAndStatusLine)
     EXPECT_TRUE(window.recLabel->text() == "REC 01:02:05" || window.recLabel->text() == "REC 01:02:06")
         << window.recLabel->text().toStdString();
     EXPECT_TRUE(window.streamLabel->text().startsWith("STREAM 00:01:0"));
-    EXPECT_TRUE(window.streamLabel->text().endsWith("  NO CONNECTION"));
+    EXPECT_TRUE(window.streamLabel->text().endsWith("  CONNECTING"));
     EXPECT_TRUE(window.streamLabel->styleSheet().contains("#FFC000"));
 
     EXPECT_TRUE(window.recLabel->styleSheet().contains("#FF6060"));
@@ -227,7 +227,7 @@ TEST_F(MainBarsTest, ModeRestoreAndStatusLine)
     // The channel reconnects; the stream stops; Advanced mode.
     setStatus([](OutputsStatus& s) { s.streamingDown[1] = false; });
     window.refresh();
-    EXPECT_FALSE(window.streamLabel->text().contains("NO CONNECTION"));
+    EXPECT_FALSE(window.streamLabel->text().contains("CONNECTING"));
     EXPECT_TRUE(window.streamLabel->styleSheet().contains("#FF6060"));
     setStatus([](OutputsStatus& s) {
         s.streamingFrames = 500;

@@ -130,7 +130,7 @@ void MainWindow::refreshStatusLine()
         if (down.isEmpty() && status.streaming[i] && i < status.streamingDown.size() && status.streamingDown[i])
             down = i < status.streamingReason.size() && !status.streamingReason[i].empty()
                        ? QString::fromStdString(status.streamingReason[i]).toUpper()
-                       : QStringLiteral("NO CONNECTION");
+                       : QStringLiteral("CONNECTING");  // its first connection: not on air yet
     }
     const bool streamDrops = streaming && status.streamingDropped > 0;
     const QString streamStopped = streaming ? QString() : stoppedText("STREAM", status.streamingError);

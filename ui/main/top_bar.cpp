@@ -63,15 +63,14 @@ std::vector<bool> bothSet(const std::vector<bool>& a, const std::vector<bool>& b
 }
 
 // " (Connection refused)": why the first stream without its connection
-// never got one; empty when it dropped or is still connecting.
+// that says why never got one; empty when it dropped.
 QString refusalText(const OutputsStatus& status)
 {
     for (std::size_t i = 0; i < status.streaming.size() && i < status.streamingDown.size(); ++i) {
-        if (!status.streaming[i] || !status.streamingDown[i])
-            continue;
         const std::string reason = i < status.streamingReason.size() ? status.streamingReason[i] : std::string();
-        return reason.empty() || reason == kConnectionLost ? QString()
-                                                           : QStringLiteral(" (") + QString::fromStdString(reason) + ")";
+        if (!status.streaming[i] || !status.streamingDown[i] || reason.empty())
+            continue;  // off, on air or still making its first connection
+        return reason == kConnectionLost ? QString() : QStringLiteral(" (") + QString::fromStdString(reason) + ")";
     }
     return {};
 }
@@ -375,13 +374,26 @@ void MainWindow::refreshTopBar()
 
     Btn* stream = indicators[kStreamIndicator];
     const std::vector<bool> down = bothSet(status.streaming, status.streamingDown);
+    // A stream is on air only once connected: before its first connection
+    // it is connecting, after a refusal or a loss it has no connection.
+    std::vector<bool> connecting(down.size()), lost(down.size());
+    for (std::size_t i = 0; i < down.size(); ++i) {
+        const bool told = i < status.streamingReason.size() && !status.streamingReason[i].empty();
+        connecting[i] = down[i] && !told;
+        lost[i] = down[i] && told;
+    }
+    QString downTip;
+    if (anySet(connecting))
+        downTip = QStringLiteral("connecting Stream ") + listSetBits(connecting);
+    if (anySet(lost))
+        downTip += (downTip.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("no connection on Stream ") +
+                   listSetBits(lost) + refusalText(status) + QStringLiteral(", reconnecting");
     const bool streamDrops = status.streamingDropped > 0;
     const bool streamEnded = !anySet(status.streaming) && status.streamingError.has_value();
     stream->setWarn(anySet(down) || streamDrops || streamEnded);
     stream->setLive(!anySet(down) && !streamDrops && !streamEnded);
     setTip(stream, streamEnded ? QStringLiteral("Streaming stopped: ") + QString::fromStdString(*status.streamingError)
-                   : anySet(down) ? QStringLiteral("Streaming: no connection on Stream ") + listSetBits(down) +
-                                        refusalText(status) + QStringLiteral(", reconnecting")
+                   : anySet(down) ? QStringLiteral("Streaming: ") + downTip
                    : streamDrops ? QStringLiteral("Streaming: ") +
                                        QString::fromStdString(droppedFramesText(status.streamingDropped,
                                                                                 status.streamingFrames))
