@@ -121,6 +121,12 @@ void MediaReader::pass()
         }
         const bool opened = open();
         s_.openFailed = !opened && !isStream();
+        if (s_.openFailed) {
+            // A file is tried again only when asked: until then it is not playing.
+            SourceInfo stopped;
+            stopped.stopped = true;
+            report(stopped);
+        }
         if (!opened) {
             wait(200);
             return;
