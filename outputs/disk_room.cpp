@@ -2,6 +2,7 @@
 
 #include "model/api_error.h"
 
+#include <QFileInfo>
 #include <QStorageInfo>
 
 namespace kvn {
@@ -10,6 +11,13 @@ bool hasRoom(const QString& folder, qint64 bytes)
 {
     const QStorageInfo disk(folder);
     return !disk.isValid() || disk.bytesAvailable() >= bytes;
+}
+
+std::string fullDiskAdvice(const std::string& file)
+{
+    if (hasRoom(QFileInfo(QString::fromStdString(file)).absolutePath(), kLeastRoomBytes))
+        return {};
+    return "; free some space on that disk or choose another folder";
 }
 
 void requireRoomToRecord(const std::string& what, const std::string& folder)

@@ -14,6 +14,11 @@ constexpr qint64 kLeastRoomBytes = 65536;
 
 bool hasRoom(const QString& folder, qint64 bytes);
 
+// What the operator can do once a file's disk filled ("; free some space on
+// that disk or choose another folder"), for the message that says why a
+// take ended; empty while the disk of `file` has room.
+std::string fullDiskAdvice(const std::string& file);
+
 // Throws kvn::ApiError "Unable to start <what>: <folder>: No space left on
 // device" unless the folder's disk has kLeastRoomBytes free.
 void requireRoomToRecord(const std::string& what, const std::string& folder);

@@ -58,7 +58,7 @@ if (!disk.mounted) {
     expectTrue(after.right <= 1366, "the main window within the screen: " + after.line);
     // Each long text elided where it stands, whole in its tool tip and the log.
     var elidedAny = false;
-    [["statusRec", /^REC STOPPED: NO SPACE LEFT ON DEVICE; THE FILE KEEPS ITS FIRST [0-9.]+ S$/],
+    [["statusRec", /^REC STOPPED: NO SPACE LEFT ON DEVICE; THE FILE KEEPS ITS FIRST [0-9.]+ S; FREE SOME SPACE ON THAT DISK OR CHOOSE ANOTHER FOLDER$/],
      ["statusStream", /^STREAM \d\d:\d\d:\d\d  CONNECTION REFUSED$/],
      ["statusSaves", /^Not saved: Unable to save disk\/a show saved where the disk is already full\.kavr: No space left on device$/]
     ].forEach(function (c) {

@@ -144,13 +144,15 @@ TEST_F(MainBarsTest, WhatEndedATakeStaysUntilTheNextStart)
         s.streamingError = "Stream 1: Video encoder error: Invalid argument";
     });
     window.refresh();
-    EXPECT_EQ(visibleIndicators(window), (std::vector<bool>{true, true, false, false, false, false}));
+    // REC shows takes that run: the ended one's reason is the status line's
+    // and the Record button's.
+    EXPECT_EQ(visibleIndicators(window), (std::vector<bool>{false, true, false, false, false, false}));
     Btn* rec = window.indicators[0];
     Btn* stream = window.indicators[1];
-    EXPECT_TRUE(rec->warn);
-    EXPECT_FALSE(rec->live);
-    EXPECT_EQ(rec->toolTip(),
-              "Recording stopped: rec/take.mp4: No space left on device; the file keeps its first 28.2 s");
+    EXPECT_TRUE(window.recordButton->warn);
+    EXPECT_FALSE(window.recordButton->live);
+    EXPECT_EQ(window.recordButton->toolTip(), "Recording stopped: rec/take.mp4: No space left on device; the file keeps "
+                                              "its first 28.2 s. Click to record again");
     EXPECT_EQ(window.recLabel->text(), "REC STOPPED: NO SPACE LEFT ON DEVICE; THE FILE KEEPS ITS FIRST 28.2 S");
     EXPECT_TRUE(window.recLabel->styleSheet().contains("#FFC000"));
     EXPECT_TRUE(stream->warn);
@@ -165,8 +167,11 @@ TEST_F(MainBarsTest, WhatEndedATakeStaysUntilTheNextStart)
         s.streamingError.reset();
     });
     window.refresh();
+    EXPECT_TRUE(rec->isVisibleTo(window.topBar));
     EXPECT_FALSE(rec->warn);
     EXPECT_EQ(rec->toolTip(), "Recording");
+    EXPECT_FALSE(window.recordButton->warn);
+    EXPECT_EQ(window.recordButton->toolTip(), "Start or stop Recording");
     EXPECT_TRUE(window.recLabel->text().startsWith("REC 00:"));
     EXPECT_TRUE(window.recLabel->styleSheet().contains("#FF6060"));
     EXPECT_TRUE(window.streamLabel->text().startsWith("STREAM 00:"));

@@ -131,8 +131,10 @@ std::vector<bool> indicatorConditions(const ProductionState& show)
                             [](const InputState& input) { return input.audio.solo; });
     for (int bus = 0; bus < 7 && !solo; ++bus)
         solo = show.audio.buses.bus(bus).solo;
-    // REC and STREAM stay, in trouble, while what ended a take by itself stands.
-    return {status.recording || status.recordingError.has_value(),
+    // REC shows a take that runs, never one that ended (the status line and
+    // the Record button say what ended it); STREAM stays, in trouble, while
+    // what ended a stream by itself stands.
+    return {status.recording,
             anySet(status.streaming) || status.streamingError.has_value(),
             status.multiCorder,
             status.external,
@@ -360,17 +362,14 @@ void MainWindow::refreshTopBar()
     if (moved)
         placeMonitorControls();
 
-    // A take that drops frames warns, with its count; one that ended by
-    // itself, with what ended it.
+    // A take that drops frames warns, with its count.
     Btn* rec = indicators[kRecIndicator];
     const bool recDrops = status.recordingDropped > 0;
-    const bool recEnded = !status.recording && status.recordingError.has_value();
-    rec->setWarn(recDrops || recEnded);
-    rec->setLive(!recDrops && !recEnded);
-    setTip(rec, recEnded   ? QStringLiteral("Recording stopped: ") + QString::fromStdString(*status.recordingError)
-                : recDrops ? QStringLiteral("Recording: ") +
-                                 QString::fromStdString(droppedFramesText(status.recordingDropped, status.recordingFrames))
-                           : QStringLiteral("Recording"));
+    rec->setWarn(recDrops);
+    rec->setLive(!recDrops);
+    setTip(rec, recDrops ? QStringLiteral("Recording: ") +
+                               QString::fromStdString(droppedFramesText(status.recordingDropped, status.recordingFrames))
+                         : QStringLiteral("Recording"));
 
     Btn* stream = indicators[kStreamIndicator];
     const std::vector<bool> down = bothSet(status.streaming, status.streamingDown);
