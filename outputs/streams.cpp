@@ -381,7 +381,7 @@ void Streams::startLiveLan(int index, const StreamingDestination& destination)
                          {"hls_flags", "delete_segments+independent_segments+omit_endlist"},
                          {"hls_segment_filename", dir + "/seg%05d.ts"}};
     sink.label = "LiveLAN";
-    sink.target = "LiveLAN (/livelan/index.m3u8)";
+    sink.target = "LiveLAN (/livelan/hls/index.m3u8)";  // where the web server serves it
     sink.tag = index;
 
     const auto entry = parts_.sessions.create(OutputKind::LiveLan, index,
