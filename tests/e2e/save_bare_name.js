@@ -3,6 +3,8 @@
 // Open dialog lists it; the Last Preset then follows the saved file, and
 // after Last the title and the next Save keep it (no dialog, no "Last
 // Preset.kavr"). The Save As Bundle and snapshot dialogs add their own.
+// save_bare_name.check.sh finds an icon, not a dot, on each of the
+// dialog's tool buttons.
 var docs = "home/Documents";
 function mainTitle() {
     return kvn.windows().split("|").filter(function (t) { return t.indexOf("Kavren") === 0; })[0];
@@ -28,7 +30,10 @@ waitFor(function () { var last = lastPreset(); return last !== null && last.unsa
         "the Last Preset of the unsaved show");
 expectEqual(lastPreset().state.presetPath, undefined, "no file yet");
 
-// --- Save with no file: the Save As dialog, "myshow" typed ---
+// --- Save with no file: the Save As dialog, "myshow" typed; its picture
+// and its tool buttons' places first, for the check (icons, not dots) ---
+whenActive("Save As", 'kvn.snapshotWindow("Save As", "save-as.png");'
+    + 'kvn.writeFile("save-as-tools.txt", kvn.widgetRects("Save As", "QToolButton"))');
 saveThrough("Save As", "myshow", function () {
     expectTrue(kvn.clickTip("", "Save changes to currently open Preset file"), "the Save button");
 });
