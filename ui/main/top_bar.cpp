@@ -224,9 +224,9 @@ QWidget* MainWindow::buildTopBar()
     });
     auto* last = new Btn(QStringLiteral("Last"), QStringLiteral("Open the last Preset"), bar);
     connect(last, &QPushButton::clicked, this, [] { openLastPreset(); });
-    restoreButton = new Btn(QString(), QStringLiteral("Restore closed input"), bar);
+    // Named as the function it runs: "Undo" puts the closed input back.
+    restoreButton = new Btn(QStringLiteral("Undo"), QStringLiteral("Restore closed input"), bar);
     restoreButton->setIcon(barIcon("restore"));
-    restoreButton->setFixedWidth(26);
     restoreButton->hide();
     connect(restoreButton, &QPushButton::clicked, this, [this] { engine_.inputList().undoRemove(); });
     for (QWidget* widget : std::initializer_list<QWidget*>{newButton, openButton, save, saveAs, last, restoreButton})
