@@ -121,8 +121,9 @@ void MediaReader::pass()
         }
         const bool opened = open();
         s_.openFailed = !opened && !isStream();
-        if (s_.openFailed) {
-            // A file is tried again only when asked: until then it is not playing.
+        if (s_.openFailed && !path_.empty()) {
+            // A file is tried again only when asked: until then it is not
+            // playing. (Without a file, as an empty list, it waits for one.)
             SourceInfo stopped;
             stopped.stopped = true;
             report(stopped);

@@ -193,12 +193,13 @@ TEST(MediaFile, BadFilesReportOnceAndAreNotRetried)
         PlayedMedia m("Video", c.path);
         ASSERT_TRUE(m.opened()) << c.path;
         m.tickFor(600);
-        // One report says why, one that it plays no more until asked.
+        // One report says why, one that a file plays no more until asked.
         const std::vector<SourceInfo> reports = m.reported();
-        ASSERT_EQ(reports.size(), 2u) << c.path;
+        ASSERT_EQ(reports.size(), c.path.empty() ? 1u : 2u) << c.path;
         ASSERT_TRUE(reports[0].error) << c.path;
         EXPECT_EQ(reports[0].error->rfind(c.error, 0), 0u) << *reports[0].error;
-        EXPECT_TRUE(reports[1].stopped && !reports[1].error) << c.path;
+        if (!c.path.empty())
+            EXPECT_TRUE(reports[1].stopped && !reports[1].error) << c.path;
     }
 }
 
