@@ -1,18 +1,18 @@
-// Browser input costs on the GUI thread: one grab of a 1920 x 1080 page
-// (against copying a picture of that size, the floor of any hand-off), one
-// audio chunk of the capture script (against decoding its base64 alone), and
-// the processor time of a still and an animated page grabbed at 25 fps, with
-// the memory the page's processes take. And on the worker that serves pages
-// from files: opening a file of a page's folder step by step through the
-// held folder (against one open() of its path). And a 1080p page from a
-// file drawn through its page host against the same page in the program's
-// own engine, in the same run: the processor time of the whole process
-// tree at 25 pictures a second, and the latency from a change the page is
-// told to make to the first picture that shows it.
+// Browser input costs: one audio chunk of the capture script on the GUI
+// thread (against decoding its base64 alone); on the worker that serves
+// pages from files, opening a file of a page's folder step by step through
+// the held folder (against one open() of its path); and a 1080p page drawn
+// through its page host, a still and an animated one, from a file and from
+// the network (a "data:" page in the host of the network's pages), beside
+// the floor of any picture hand-off (copying a picture of that size): the
+// processor time of the whole process tree at 25 pictures a second, the
+// program's GUI thread's share of it, the pictures taken, and the latency
+// from a change the page is told to make to the first picture that shows it.
 #include "platform/process_group.h"
 #include "sources/browser/browser_audio_mixer.h"
 #include "sources/browser/local_folder.h"
-#include "sources/browser/page_host_process.h"
+#include "sources/browser/page_host.h"
+#include "sources/video_frame.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,12 +21,11 @@
 #include <QFile>
 #include <QImage>
 #include <QTimer>
-#include <QWebEngineProfile>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QUrl>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,45 +40,17 @@ void settle(int ms)
     loop.exec();
 }
 
-const char* kStill = "data:text/html,<body style='margin:0;background:%23336699'><h1>Still</h1></body>";
-const char* kAnimated =
-    "data:text/html,<body style='margin:0;background:%23000'><canvas id=c width=1920 height=1080></canvas><script>"
-    "var g=document.getElementById('c').getContext('2d'),t=0;function f(){t++;g.fillStyle='%23000';"
-    "g.fillRect(0,0,1920,1080);g.fillStyle='%23fff';g.fillRect((t*8)%251920,400,200,200);requestAnimationFrame(f);}f();"
-    "</script></body>";
-
-struct Page {
-    QWebEngineView view;
-    explicit Page(const char* url)
-    {
-        view.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
-        view.setAttribute(Qt::WA_DontShowOnScreen);
-        view.setAttribute(Qt::WA_TranslucentBackground);
-        view.page()->setBackgroundColor(Qt::transparent);
-        view.resize(1920, 1080);
-        view.load(QUrl(QString::fromLatin1(url)));
-        view.show();
-        settle(2500);
-    }
-};
-
-void BM_Grab1080(benchmark::State& state)
-{
-    Page page(kStill);
-    for (auto _ : state) {
-        QImage image = page.view.grab().toImage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
-        benchmark::DoNotOptimize(image.constBits());
-    }
-}
-BENCHMARK(BM_Grab1080)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
+// The floor of any picture's hand-off: one copy of a 1080p picture into a frame.
 void BM_CopyPicture1080(benchmark::State& state)
 {
-    QImage source(1920, 1080, QImage::Format_RGBA8888_Premultiplied);
+    QImage source(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     source.fill(Qt::red);
     for (auto _ : state) {
-        QImage copy = source.copy();
-        benchmark::DoNotOptimize(copy.bits());
+        std::shared_ptr<kvn::VideoFrame> frame = kvn::VideoFrame::allocate(kvn::PixFmt::BgraPremul, 1920, 1080);
+        for (int y = 0; y < 1080; ++y)
+            std::memcpy(frame->planes[0] + std::size_t(y) * std::size_t(frame->strides[0]), source.constScanLine(y),
+                        1920 * 4);
+        benchmark::DoNotOptimize(frame->planes[0]);
     }
 }
 BENCHMARK(BM_CopyPicture1080)->Unit(benchmark::kMillisecond);
@@ -163,45 +134,6 @@ double processCpuSeconds(qint64 pid)
     return fields.size() > 12 ? (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
 }
 
-// Processor seconds of this process and of the page's render process.
-double cpuSeconds(qint64 pid) { return processCpuSeconds(getpid()) + processCpuSeconds(pid); }
-
-double rssMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (pid <= 0 || !status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
-// A page grabbed at 25 fps for the benchmark's time: processor share in
-// percent of one core (this process and the render process) and the render
-// process's memory.
-void pageAt25(benchmark::State& state, const char* url)
-{
-    Page page(url);
-    const qint64 pid = page.view.page()->renderProcessPid();
-    for (auto _ : state) {
-        const double before = cpuSeconds(pid);
-        QElapsedTimer wall;
-        wall.start();
-        QTimer grab;
-        QObject::connect(&grab, &QTimer::timeout, [&] { benchmark::DoNotOptimize(page.view.grab().toImage()); });
-        grab.start(40);
-        settle(3000);
-        grab.stop();
-        state.counters["cpu_percent"] = 100.0 * (cpuSeconds(pid) - before) / (wall.elapsed() / 1000.0);
-        state.counters["render_rss_MiB"] = rssMiB(pid);
-    }
-}
-void BM_StillPageAt25(benchmark::State& state) { pageAt25(state, kStill); }
-void BM_AnimatedPageAt25(benchmark::State& state) { pageAt25(state, kAnimated); }
-BENCHMARK(BM_StillPageAt25)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_AnimatedPageAt25)->Iterations(1)->Unit(benchmark::kSecond);
-
 // The processor seconds of `pid` and every process below it.
 double treeCpuSeconds(qint64 pid)
 {
@@ -232,43 +164,58 @@ QString paintScript(int n)
     return QStringLiteral("paint('#%1')").arg(kShades[n % 2] & 0xFFFFFF, 6, 16, QLatin1Char('0'));
 }
 
-bool showsShade(const QImage& picture, int n)
+
+// The GUI thread's own processor seconds.
+double threadCpuSeconds()
 {
-    return !picture.isNull() && (picture.pixel(100, 100) & 0xFFFFFF) == (kShades[n % 2] & 0xFFFFFF);
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
-// At 25 pictures a second for three seconds, then twenty changes: the
-// tree's processor share of one core and the latency of a change in ms.
-// `picture` gives the newest picture taken (null when none is new),
-// `tell` has the page run a script.
-void measure(benchmark::State& state, qint64 tree, const std::function<std::optional<QImage>()>& picture,
-             const std::function<void(const QString&)>& tell)
+// A page through its host, its pictures taken at 25 a second as the
+// program takes them (the picture copied off the GUI thread, handed back
+// on it) for three seconds, then twenty changes: the tree's processor share
+// of one core, the GUI thread's, the new pictures a second and the latency
+// of a change in ms.
+void measure(benchmark::State& state, kvn::PageHost& host)
 {
-    QImage last;
+    std::shared_ptr<kvn::VideoFrame> last;
     int taken = 0;
     QTimer grab;
     QObject::connect(&grab, &QTimer::timeout, [&] {
-        if (std::optional<QImage> newest = picture()) {
-            last = *newest;
+        host.pickUpPicture([&](std::shared_ptr<kvn::VideoFrame> picture) {
+            last = std::move(picture);
             ++taken;
-        }
+        });
     });
     grab.start(40);
+    const auto shows = [&](int n) {
+        if (!last)
+            return false;
+        const QImage picture(last->planes[0], last->width, last->height, last->strides[0],
+                             QImage::Format_ARGB32_Premultiplied);
+        return (picture.pixel(100, 100) & 0xFFFFFF) == (kShades[n % 2] & 0xFFFFFF);
+    };
+    const qint64 tree = getpid();
     for (auto _ : state) {
         const double before = treeCpuSeconds(tree);
+        const double gui = threadCpuSeconds();
         QElapsedTimer wall;
         wall.start();
         taken = 0;
         settle(3000);
-        state.counters["cpu_percent"] = 100.0 * (treeCpuSeconds(tree) - before) / (wall.elapsed() / 1000.0);
-        state.counters["new_pictures_per_s"] = taken / (wall.elapsed() / 1000.0);
+        const double seconds = wall.elapsed() / 1000.0;
+        state.counters["cpu_percent"] = 100.0 * (treeCpuSeconds(tree) - before) / seconds;
+        state.counters["gui_thread_percent"] = 100.0 * (threadCpuSeconds() - gui) / seconds;
+        state.counters["new_pictures_per_s"] = taken / seconds;
         double total = 0, worst = 0;
         constexpr int kChanges = 20;
         for (int n = 0; n < kChanges; ++n) {
             QElapsedTimer shown;
             shown.start();
-            tell(paintScript(n));
-            while (!showsShade(last, n) && shown.elapsed() < 5000)
+            host.runScript(paintScript(n), false);
+            while (!shows(n) && shown.elapsed() < 5000)
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             total += double(shown.elapsed());
             worst = std::max(worst, double(shown.elapsed()));
@@ -278,64 +225,56 @@ void measure(benchmark::State& state, qint64 tree, const std::function<std::opti
     }
 }
 
-void pageInProgram(benchmark::State& state, const char* html)
+void throughHost(benchmark::State& state, kvn::PageHost::Source source, const QUrl& address)
 {
-    QWebEngineView view;
-    view.setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.resize(1920, 1080);
-    view.page()->setHtml(QString::fromLatin1(html));
-    view.show();
-    settle(2500);
-    measure(
-        state, getpid(),
-        [&]() -> std::optional<QImage> { return view.grab().toImage(); },
-        [&](const QString& script) { view.page()->runJavaScript(script); });
-}
-
-void pageThroughHost(benchmark::State& state, const char* html)
-{
-    QFile file(pageFolder() + QStringLiteral("/animated.html"));
-    file.open(QIODevice::WriteOnly);
-    file.write(html);
-    file.close();
     QString why;
-    std::shared_ptr<const kvn::LocalFolder> folder = kvn::LocalFolder::open(pageFolder(), &why);
-    std::unique_ptr<kvn::PageHost> host = folder ? kvn::PageHost::start(folder, {}, &why) : nullptr;
+    std::unique_ptr<kvn::PageHost> host = kvn::PageHost::start(std::move(source), {}, &why);
     if (!host) {
         state.SkipWithError(why.toStdString().c_str());
         return;
     }
     host->resize(1920, 1080);
     host->setInterval(40);
-    host->load(QUrl(QStringLiteral("kvn-page://%1/animated.html").arg(folder->host())));
+    host->load(address);
     settle(2500);
-    measure(
-        state, getpid(), [&] { return host->newPicture(); },
-        [&](const QString& script) { host->runScript(script, false); });
+    measure(state, *host);
 }
 
-void BM_AnimatedPageInProgram1080(benchmark::State& state) { pageInProgram(state, kAnimatedPainted); }
-void BM_AnimatedPageThroughHost1080(benchmark::State& state) { pageThroughHost(state, kAnimatedPainted); }
-void BM_StillPageInProgram1080(benchmark::State& state) { pageInProgram(state, kStillPainted); }
-void BM_StillPageThroughHost1080(benchmark::State& state) { pageThroughHost(state, kStillPainted); }
-BENCHMARK(BM_AnimatedPageInProgram1080)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_AnimatedPageThroughHost1080)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_StillPageInProgram1080)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_StillPageThroughHost1080)->Iterations(1)->Unit(benchmark::kSecond);
+void pageFromFile(benchmark::State& state, const char* html)
+{
+    QFile file(pageFolder() + QStringLiteral("/page.html"));
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(html);
+    file.close();
+    QString why;
+    std::shared_ptr<const kvn::LocalFolder> folder = kvn::LocalFolder::open(pageFolder(), &why);
+    if (!folder) {
+        state.SkipWithError(why.toStdString().c_str());
+        return;
+    }
+    const QUrl address(QStringLiteral("kvn-page://%1/page.html").arg(folder->host()));
+    throughHost(state, kvn::PageHost::Source{folder, false}, address);
+}
+
+void pageFromNetwork(benchmark::State& state, const char* html)
+{
+    throughHost(state, kvn::PageHost::Source{nullptr, true},
+                QUrl(QStringLiteral("data:text/html,") + QString::fromLatin1(QUrl::toPercentEncoding(html))));
+}
+
+void BM_AnimatedPageFromFile1080(benchmark::State& state) { pageFromFile(state, kAnimatedPainted); }
+void BM_AnimatedPageFromNetwork1080(benchmark::State& state) { pageFromNetwork(state, kAnimatedPainted); }
+void BM_StillPageFromFile1080(benchmark::State& state) { pageFromFile(state, kStillPainted); }
+void BM_StillPageFromNetwork1080(benchmark::State& state) { pageFromNetwork(state, kStillPainted); }
+BENCHMARK(BM_AnimatedPageFromFile1080)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_AnimatedPageFromNetwork1080)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StillPageFromFile1080)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_StillPageFromNetwork1080)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // As the program does on a software rasteriser (this machine's llvmpipe).
-    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

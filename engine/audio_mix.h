@@ -8,6 +8,7 @@
 #include "model/stereo_level.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -40,6 +41,35 @@ struct ValueFade {
     double to = 0;
     double start = 0;     // engine clock, ms
     double duration = 0;  // ms
+};
+
+// The levels the tick read last, for readers beside the GUI thread: those
+// of the inputs the show had then, by key, and the master's and the buses'.
+// The tick writes each value as it reads it, so a reader may see one
+// tick's left beside the next one's right, never a torn value. Any thread.
+class TickLevels {
+public:
+    StereoLevel input(const std::string& key) const;  // silent for a key not read
+    StereoLevel bus(AudioBusId bus) const;
+
+private:
+    friend class AudioMix;
+    struct Level {
+        std::atomic<float> left{0};
+        std::atomic<float> right{0};
+        void store(StereoLevel level);
+        StereoLevel load() const;
+    };
+    // The inputs' levels while the show's inputs stay the same.
+    struct Inputs {
+        explicit Inputs(std::vector<std::string> keys);
+        std::vector<std::string> keys;    // in the show's order
+        std::vector<std::uint32_t> order;  // indices of keys, by key
+        std::unique_ptr<Level[]> levels;
+    };
+
+    std::atomic<std::shared_ptr<Inputs>> inputs_;
+    std::array<Level, kMixBuses.size()> buses_;
 };
 
 class AudioMix {
@@ -84,6 +114,8 @@ public:
     StereoLevel masterLevels() const { return busLevels(AudioBusId::Master); }
     StereoLevel busLevels(AudioBusId bus) const { return busLevels_[std::size_t(bus.mixIndex())]; }
     StereoLevel headphonesLevels() const { return headphonesLevels_; }
+    // The same for readers beside the GUI thread, for as long as they keep it.
+    std::shared_ptr<const TickLevels> tickLevels() const { return tickLevels_; }
 
 private:
     Store& store_;
@@ -99,6 +131,7 @@ private:
     std::map<std::string, StereoLevel> inputLevels_;
     std::array<StereoLevel, kMixBuses.size()> busLevels_{};  // by AudioBusId::mixIndex
     StereoLevel headphonesLevels_;
+    std::shared_ptr<TickLevels> tickLevels_ = std::make_shared<TickLevels>();
 };
 
 }  // namespace kvn

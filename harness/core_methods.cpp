@@ -18,6 +18,7 @@
 #include "model/later_reply.h"
 #include "model/store.h"
 #include "remote/scripts/vb/translate_vbnet.h"
+#include "remote/state_publisher.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -172,8 +173,19 @@ QString TestApi::route(const QString& segment, const QString& path)
     }
 }
 
+namespace {
+
+// Hooks and files are how a script tells the peers outside to act, and
+// they read the program through its servers, which answer from the state
+// the GUI thread published: what the script did in the event-loop turn it
+// runs in is published first, as it would be once the turn ended.
+void peersSeeTheScript() { net::publishState(); }
+
+}  // namespace
+
 QString TestApi::hook(const QString& name, const QString& arg)
 {
+    peersSeeTheScript();
     const TestHookEntry* entry = testHookRegistry().find(name.toStdString());
     if (!entry || !entry->run)
         return QStringLiteral("no hook ") + name;
@@ -218,6 +230,7 @@ bool TestApi::fileExists(const QString& path)
 
 bool TestApi::writeFile(const QString& path, const QString& text)
 {
+    peersSeeTheScript();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -300,6 +300,24 @@ function lanCall(line) {
 // Asks the script's watcher (<name>.watch.sh beside a "// screen:" run) to
 // act from outside the program, and waits until it has: the program writes
 // go-<action>.png, the watcher answers with done-<action>.txt.
+// Waits until a full-screen output has presented a frame begun after this
+// call, so that what it shows follows every change made before: a count of
+// presents alone once passed on frames drawn before the change while the
+// render thread was held up.
+function presentedAfterNow(what) {
+    var count = function (which) { return Number(kvn.hook("outputs.compositorCount", which)); };
+    var begun = count("frame");
+    waitFor(function () { return count("presentedFrame") > begun; }, 20000, "a frame presented after " + what);
+}
+// The screen grabbed from outside (a watcher's "grab-<name>", with
+// grab_shown.sh) once it shows `colour` at `point` ("x,y"), or its last
+// grab after 20 s; judged after the run as expect-pixel.
+function grabShowing(name, point, colour, tolerance) {
+    var expected = point + " " + colour + " " + tolerance;
+    kvn.writeFile(name + ".expect", expected);
+    outside("grab-" + name);
+    kvn.log("expect-pixel " + name + ".png " + expected);
+}
 function outside(action) {
     kvn.saveView("Output", "go-" + action + ".png");
     waitFor(function () { return kvn.fileExists("done-" + action + ".txt"); }, 20000, "the watcher to " + action);

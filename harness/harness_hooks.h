@@ -3,8 +3,8 @@
 // "multiview" (multiview_probe.cpp), "calls.record" and "calls"
 // (call_recorder.cpp), "avSyncStart" and "avSyncResult" (av_sync_probe.cpp),
 // "setOutputsStatus" (tool_drivers.cpp), "shortcutBytes" (raw_texts.cpp),
-// "keyProbe" (key_probe.cpp) and "rtc.echo" (rtc_echo.cpp, a WebRTC peer
-// that echoes what it hears). The
+// "keyProbe" (key_probe.cpp), "rtc.echo" (rtc_echo.cpp, a WebRTC peer
+// that echoes what it hears) and "gui.stall" (gui_stall.cpp). The
 // module "harness" adds them to its context's hooks over the context's
 // engine; a test of the script object adds them to hooks of its own. GUI
 // thread.
@@ -25,6 +25,10 @@ void addOutputsStatusDriver(TestHookRegistry& hooks, Store& store);
 void addRawTextDriver(TestHookRegistry& hooks, Store& store);
 void addKeyProbe(TestHookRegistry& hooks);
 void addRtcEcho(TestHookRegistry& hooks);
+void addGuiStall(TestHookRegistry& hooks);
+
+// Holds the GUI thread `ms` (at most 60 s), running (gui_stall.cpp).
+void holdGuiThread(int ms);
 
 // The module's init: each of the above over the context's engine (the call
 // recorder over its engine hooks); none without them.

@@ -16,6 +16,7 @@ void harness::addHarnessHooks(const ModuleContext& context)
         addCallRecorder(context.testHooks, *context.engineHooks);
     addKeyProbe(context.testHooks);
     addRtcEcho(context.testHooks);
+    addGuiStall(context.testHooks);
     if (!context.engine)
         return;
     addMultiviewProbe(context.testHooks, *context.engine);

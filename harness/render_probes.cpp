@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/engine_devices.h"
 #include "engine/running_sources.h"
+#include "harness/harness_hooks.h"
 #include "model/store.h"
 #include "render/compositor.h"
 #include "render/render_graph.h"
@@ -366,14 +367,7 @@ void TestApi::stallRender(int ms)
         c->stallRender(std::clamp(ms, 0, 10'000));
 }
 
-void TestApi::blockGui(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const qint64 limit = std::min(ms, 60'000);
-    while (timer.elapsed() < limit) {
-    }
-}
+void TestApi::blockGui(int ms) { harness::holdGuiThread(ms); }
 
 double TestApi::fps() { return engine_.store().state.fps; }
 

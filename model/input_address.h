@@ -37,7 +37,12 @@ struct InputAddress {
     std::vector<QString> files;
 
     bool refused() const { return !refusal.empty(); }
-    bool isFilePage() const { return scheme == QLatin1String("file"); }
+    // A "file:" address, or an absolute path (a path is a file).
+    bool isFilePage() const
+    {
+        return scheme == QLatin1String("file") ||
+               (scheme.isEmpty() && shown.startsWith(QLatin1Char('/')) && !shown.startsWith(QLatin1String("//")));
+    }
 };
 
 // Reads `text` (UTF-8) as the program takes an input's address or path.

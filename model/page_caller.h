@@ -3,7 +3,7 @@
 // user names (BrowserNavigate or AddInput over HTTP, TCP, OSC, a stored
 // action; a preset opened by one, or made elsewhere) opens in a web profile
 // of its own, off the record: none of the operator's cookies, storage or
-// cache, and nothing kept (sources/browser/browser_profiles.h). The
+// cache, and nothing kept (sources/browser/page_host.h). The
 // operator's own pages keep the persistent profile. The address named is
 // kept with the input (saved with the show), so that a reload, a restart
 // or a show saved and opened again still opens it off the record, while

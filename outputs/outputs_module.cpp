@@ -178,7 +178,10 @@ std::string hideProtocol(const std::string& name)
 }
 
 // The compositor's counts a script reads: "labels" the multiview label
-// pictures drawn, "presented" the frames the full-screen screens presented.
+// pictures drawn, "presented" the frames the full-screen screens presented,
+// "presentedFrame" the number of the newest frame one presented and "frame"
+// the number of the newest frame begun (a frame numbered past it is drawn
+// after a change made now).
 std::string compositorCount(Engine& engine, const std::string& what)
 {
     const Compositor* compositor = engine.devices().compositor();
@@ -188,7 +191,11 @@ std::string compositorCount(Engine& engine, const std::string& what)
         return std::to_string(compositor->multiviewLabelDraws());
     if (what == "presented")
         return std::to_string(compositor->screenFramesPresented());
-    return "wants labels or presented";
+    if (what == "presentedFrame")
+        return std::to_string(compositor->screenNewestFramePresented());
+    if (what == "frame")
+        return std::to_string(compositor->frameCounter());
+    return "wants labels, presented, presentedFrame or frame";
 }
 
 // Whether the programme ("Output") or an input (by key) is being recorded.

@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <linux/close_range.h>
+#include <linux/sched.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
@@ -32,6 +34,7 @@ enum class ChildStep : std::uint32_t {
     Landlock,
     Filter,
     Program,
+    Proc,
 };
 
 const char* stepText(std::uint32_t step)
@@ -55,6 +58,8 @@ const char* stepText(std::uint32_t step)
         return "installing its socket filter";
     case ChildStep::Program:
         return "starting its program";
+    case ChildStep::Proc:
+        return "mounting its /proc";
     }
     return "starting";
 }
@@ -79,9 +84,13 @@ struct ChildPlan {
     std::string uidMap;
     std::string gidMap;
     bool leaveRoot = false;
+    unsigned childId = 0;  // a child of root's user and group
     std::vector<const char*> covered;
     std::vector<const char*> made;
+    std::vector<std::pair<const char*, const char*>> bound;  // outside, inside
     const char* workingFolder = "/";
+    int go = -1;        // the child's end: the parent has mapped its user
+    int parentFd = -1;  // the parent's pidfd: readable once it ended
 };
 
 [[noreturn]] void failChild(int report, ChildStep step, int error)
@@ -91,14 +100,65 @@ struct ChildPlan {
     ::_exit(127);
 }
 
-bool writeProcFile(const char* path, const std::string& text)
+bool writeProcFile(const std::string& path, const std::string& text)
 {
-    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
     ::close(fd);
     return written;
+}
+
+// Raw system calls for the ids: a child of clone3 is no thread glibc knows,
+// whose wrappers would ask every thread of the parent to change with it.
+bool leaveRootInChild(unsigned id)
+{
+    return ::syscall(SYS_setgroups, 0, nullptr) == 0 && ::syscall(SYS_setresgid, id, id, id) == 0 &&
+           ::syscall(SYS_setresuid, id, id, id) == 0;
+}
+
+// Namespaces only: the covered folders, the made ones, the bound ones and
+// the PID namespace's own /proc.
+void mountInChild(const ChildPlan& prepared, int report)
+{
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        failChild(report, ChildStep::Mounts, errno);
+    // What is bound is opened as the outside reaches it, before the covering,
+    // and never through a link where it is named.
+    int sources[16];
+    const std::size_t bound = prepared.bound.size();
+    if (bound > 16)
+        failChild(report, ChildStep::Mounts, E2BIG);
+    for (std::size_t i = 0; i < bound; ++i)
+        if ((sources[i] = ::open(prepared.bound[i].first, O_PATH | O_NOFOLLOW | O_CLOEXEC)) < 0)
+            failChild(report, ChildStep::Mounts, errno);
+    for (const char* folder : prepared.covered)
+        if (::mount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0 && errno != ENOENT &&
+            errno != ENOTDIR)
+            failChild(report, ChildStep::Mounts, errno);
+    for (const char* folder : prepared.made)
+        if (::mkdir(folder, 0700) != 0 && errno != EEXIST)
+            failChild(report, ChildStep::Folders, errno);
+    for (std::size_t i = 0; i < bound; ++i) {
+        struct stat source {};
+        if (::fstat(sources[i], &source) != 0)
+            failChild(report, ChildStep::Mounts, errno);
+        const char* inside = prepared.bound[i].second;
+        const int made = S_ISDIR(source.st_mode) ? ::mkdir(inside, 0700)
+                                                 : ::open(inside, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (made < 0 && errno != EEXIST)
+            failChild(report, ChildStep::Folders, errno);
+        if (made > 0 && !S_ISDIR(source.st_mode))
+            ::close(made);
+        char link[48];
+        std::snprintf(link, sizeof link, "/proc/self/fd/%d", sources[i]);
+        if (::mount(link, inside, nullptr, MS_BIND | MS_REC, nullptr) != 0)
+            failChild(report, ChildStep::Mounts, errno);
+        ::close(sources[i]);
+    }
+    if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+        failChild(report, ChildStep::Proc, errno);
 }
 
 // The forked child, until its program runs or it fails.
@@ -119,7 +179,10 @@ bool writeProcFile(const char* path, const std::string& text)
     const int reportHigh = ::fcntl(report, F_DUPFD_CLOEXEC, above + 64);
     const int programHigh = ::fcntl(program, F_DUPFD_CLOEXEC, above + 64);
     const int outputHigh = ::fcntl(output, F_DUPFD_CLOEXEC, above + 64);
-    if (reportHigh < 0 || programHigh < 0 || outputHigh < 0)
+    const int goHigh = prepared.go < 0 ? -1 : ::fcntl(prepared.go, F_DUPFD_CLOEXEC, above + 64);
+    const int parentHigh = prepared.parentFd < 0 ? -1 : ::fcntl(prepared.parentFd, F_DUPFD_CLOEXEC, above + 64);
+    if (reportHigh < 0 || programHigh < 0 || outputHigh < 0 || (prepared.go >= 0 && goHigh < 0) ||
+        (prepared.parentFd >= 0 && parentHigh < 0))
         failChild(report, ChildStep::Descriptors, errno);
     report = reportHigh;
     const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -128,34 +191,31 @@ bool writeProcFile(const char* path, const std::string& text)
     for (int i = 0; i < count; ++i)
         if (::dup2(raised[i], 3 + i) < 0)
             failChild(report, ChildStep::Descriptors, errno);
-    if (::dup3(reportHigh, 3 + count, O_CLOEXEC) < 0 || ::dup3(programHigh, 4 + count, O_CLOEXEC) < 0)
+    if (::dup3(reportHigh, 3 + count, O_CLOEXEC) < 0 || ::dup3(programHigh, 4 + count, O_CLOEXEC) < 0 ||
+        (goHigh >= 0 && ::dup3(goHigh, 5 + count, O_CLOEXEC) < 0) ||
+        (parentHigh >= 0 && ::dup3(parentHigh, 6 + count, O_CLOEXEC) < 0))
         failChild(report, ChildStep::Descriptors, errno);
     report = 3 + count;
     program = 4 + count;
-    ::syscall(SYS_close_range, 5 + count, ~0U, 0U);
+    const int go = goHigh >= 0 ? 5 + count : -1;
+    const int parentFd = parentHigh >= 0 ? 6 + count : -1;
+    ::syscall(SYS_close_range, 7 + count, ~0U, 0U);
 
-    // Root's files and the kernel's root-only switches (sysctls, the SysRq
-    // trigger) are no helper's: a child of root runs as nobody.
-    if (prepared.leaveRoot && (::setgroups(0, nullptr) != 0 || ::setresgid(kChildOfRoot, kChildOfRoot, kChildOfRoot) != 0 ||
-                               ::setresuid(kChildOfRoot, kChildOfRoot, kChildOfRoot) != 0 ||
-                               // its /proc files its own again, to map its user
-                               ::prctl(PR_SET_DUMPABLE, 1) != 0))
-        failChild(report, ChildStep::User, errno);
     if (command.fence == NetworkFence::Namespaces) {
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNET | CLONE_NEWNS) != 0)
-            failChild(report, ChildStep::Namespaces, errno);
-        if (!writeProcFile("/proc/self/setgroups", "deny") || !writeProcFile("/proc/self/uid_map", prepared.uidMap) ||
-            !writeProcFile("/proc/self/gid_map", prepared.gidMap))
-            failChild(report, ChildStep::Users, errno);
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            failChild(report, ChildStep::Mounts, errno);
-        for (const char* folder : prepared.covered)
-            if (::mount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0 && errno != ENOENT &&
-                errno != ENOTDIR)
-                failChild(report, ChildStep::Mounts, errno);
-        for (const char* folder : prepared.made)
-            if (::mkdir(folder, 0700) != 0 && errno != EEXIST)
-                failChild(report, ChildStep::Folders, errno);
+        // Born in its namespaces; its user is mapped by the parent, which
+        // says so (0), or why not.
+        int mapped = EPIPE;
+        if (::read(go, &mapped, sizeof mapped) != ssize_t(sizeof mapped) || mapped != 0)
+            failChild(report, ChildStep::Users, mapped);
+        ::close(go);
+        // Root's groups and id are no helper's: it runs as an id of its own.
+        if (prepared.leaveRoot && !leaveRootInChild(prepared.childId))
+            failChild(report, ChildStep::User, errno);
+        mountInChild(prepared, report);
+    } else if (prepared.leaveRoot && (::setgroups(0, nullptr) != 0 ||
+                                      ::setresgid(prepared.childId, prepared.childId, prepared.childId) != 0 ||
+                                      ::setresuid(prepared.childId, prepared.childId, prepared.childId) != 0)) {
+        failChild(report, ChildStep::User, errno);
     }
     if (::chdir(prepared.workingFolder) != 0)
         failChild(report, ChildStep::Folders, errno);
@@ -166,12 +226,41 @@ bool writeProcFile(const char* path, const std::string& text)
         failChild(report, ChildStep::Filter, error);
     // A change of credentials (the namespace, the Landlock domain) cleared
     // the parent's death signal that leadOwnGroup set: set again last, and
-    // a parent gone meanwhile is noticed.
+    // a parent gone meanwhile is noticed (its pidfd readable; from a PID
+    // namespace of its own the child sees no parent's id).
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent)
+    if (parentFd >= 0) {
+        pollfd ended{parentFd, POLLIN, 0};
+        if (::poll(&ended, 1, 0) != 0)
+            ::_exit(127);
+        ::close(parentFd);
+    } else if (::getppid() != parent) {
         ::_exit(127);
+    }
     ::syscall(SYS_execveat, program, "", prepared.argv.data(), prepared.envp.data(), AT_EMPTY_PATH);
     failChild(report, ChildStep::Program, errno);
+}
+
+// Namespaces only: the child's user and group as the parent maps them.
+bool mapChild(pid_t pid, const ChildPlan& prepared)
+{
+    const std::string proc = "/proc/" + std::to_string(pid);
+    // A child of root may drop root's groups in its namespace; another's keeps them.
+    if (!prepared.leaveRoot && !writeProcFile(proc + "/setgroups", "deny"))
+        return false;
+    return writeProcFile(proc + "/uid_map", prepared.uidMap) && writeProcFile(proc + "/gid_map", prepared.gidMap);
+}
+
+// A child in namespaces of its own from birth (clone3), so that it is the
+// first process of its PID namespace; its pidfd made with it.
+pid_t cloneIntoNamespaces(const ConfinedCommand& command, int* pidfd)
+{
+    clone_args args{};
+    args.flags = CLONE_PIDFD | CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWIPC | CLONE_NEWPID |
+                 (command.reachesNetwork ? 0 : CLONE_NEWNET);
+    args.pidfd = std::uint64_t(reinterpret_cast<std::uintptr_t>(pidfd));
+    args.exit_signal = SIGCHLD;
+    return pid_t(::syscall(SYS_clone3, &args, sizeof args));
 }
 
 }  // namespace
@@ -195,6 +284,7 @@ std::optional<ConfinedChild> startConfined(const ConfinedCommand& command, std::
         *error = std::string(what) + ": " + std::strerror(errno);
         return std::nullopt;
     };
+    const bool namespaces = command.fence == NetworkFence::Namespaces;
     const int program = ::open(command.program.c_str(), O_PATH | O_CLOEXEC);
     if (program < 0)
         return failed(command.program.c_str());
@@ -212,47 +302,73 @@ std::optional<ConfinedChild> startConfined(const ConfinedCommand& command, std::
     prepared.envp.push_back(nullptr);
     // Not root inside: the child keeps no capability past its exec.
     prepared.leaveRoot = ::geteuid() == 0;
-    const unsigned outsideUid = prepared.leaveRoot ? kChildOfRoot : ::geteuid();
-    const unsigned outsideGid = prepared.leaveRoot ? kChildOfRoot : ::getegid();
-    prepared.uidMap = std::to_string(outsideUid == 0 ? 1000 : outsideUid) + " " + std::to_string(outsideUid) + " 1";
-    prepared.gidMap = std::to_string(outsideGid == 0 ? 1000 : outsideGid) + " " + std::to_string(outsideGid) + " 1";
+    prepared.childId = prepared.leaveRoot ? childOfRootId() : 0;
+    const unsigned outsideUid = prepared.leaveRoot ? prepared.childId : ::geteuid();
+    const unsigned outsideGid = prepared.leaveRoot ? prepared.childId : ::getegid();
+    prepared.uidMap = std::to_string(outsideUid) + " " + std::to_string(outsideUid) + " 1";
+    prepared.gidMap = std::to_string(outsideGid) + " " + std::to_string(outsideGid) + " 1";
     for (const std::string& folder : command.covered)
         prepared.covered.push_back(folder.c_str());
     for (const std::string& folder : command.made)
         prepared.made.push_back(folder.c_str());
+    for (const ConfinedCommand::Bound& each : command.bound)
+        prepared.bound.emplace_back(each.outside.c_str(), each.inside.c_str());
     prepared.workingFolder = command.workingFolder.c_str();
-    const LandlockPlan landlock(command.landlockAbi, command.rules);
-    const SocketFilter filter;
+    const LandlockPlan landlock(command.landlockAbi, command.rules,
+                                command.reachesNetwork && namespaces ? LandlockNetwork::LeftAlone
+                                                                     : LandlockNetwork::Refused);
+    const SocketFilter filter(command.reachesNetwork && namespaces ? SocketsAllowed::UnixAndInternet
+                                                                   : SocketsAllowed::UnixOnly);
 
     int output[2];
     int report[2];
+    int go[2] = {-1, -1};
     if (::pipe2(output, O_CLOEXEC) != 0) {
         ::close(program);
         return failed("a pipe for its output");
     }
-    if (::pipe2(report, O_CLOEXEC) != 0) {
+    if (::pipe2(report, O_CLOEXEC) != 0 || (namespaces && ::pipe2(go, O_CLOEXEC) != 0)) {
+        const int pipeError = errno;
         ::close(program);
         ::close(output[0]);
         ::close(output[1]);
+        errno = pipeError;
         return failed("a pipe for its report");
     }
     const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
+    prepared.go = go[0];
+    prepared.parentFd = namespaces ? int(::syscall(SYS_pidfd_open, parent, 0)) : -1;
+    int pidfd = -1;
+    const pid_t pid = namespaces ? cloneIntoNamespaces(command, &pidfd) : ::fork();
     if (pid == 0)
         runChild(command, prepared, landlock, filter, program, output[1], report[1], parent);
     const int forkError = errno;
     ::close(program);
     ::close(output[1]);
     ::close(report[1]);
+    if (prepared.parentFd >= 0)
+        ::close(prepared.parentFd);
+    if (go[0] >= 0)
+        ::close(go[0]);
     if (pid < 0) {
         ::close(output[0]);
         ::close(report[0]);
+        if (go[1] >= 0)
+            ::close(go[1]);
         errno = forkError;
-        return failed("fork");
+        return failed(namespaces ? "making its namespaces" : "fork");
+    }
+    if (namespaces) {
+        // The child waits for its user's map; a map refused ends it, and
+        // it reports why as any step of its own.
+        const int mapped = mapChild(pid, prepared) ? 0 : (errno != 0 ? errno : EPERM);
+        [[maybe_unused]] const ssize_t n = ::write(go[1], &mapped, sizeof mapped);
+        ::close(go[1]);
+        go[1] = -1;
     }
     ConfinedChild child;
     child.pid = pid;
-    child.pidfd = int(::syscall(SYS_pidfd_open, pid, 0));
+    child.pidfd = namespaces ? pidfd : int(::syscall(SYS_pidfd_open, pid, 0));
     child.output = output[0];
     child.failure = report[0];
     ::fcntl(child.output, F_SETFL, ::fcntl(child.output, F_GETFL) | O_NONBLOCK);

@@ -3,17 +3,24 @@
 // user's files and sockets, confined before its program runs so that the
 // confinement holds for everything that program starts.
 //
-// A child of root first becomes nobody (65534): root's files and the
-// kernel's switches that only root may turn are none of a helper's.
-// Fence Namespaces: a user namespace of its own (its user mapped to a user
-// that is not root inside, so it keeps no capability past its exec), a
-// network namespace with no interface up, and a mount namespace in which
-// empty folders cover the places the user's sockets live (the hidden list:
-// pathname Unix sockets are not network-namespaced). Fence SocketFilter,
-// where the kernel offers no such namespaces: a seccomp filter that makes
-// no socket but a Unix one (socket_filter.h), which the namespaces fence
-// installs too where the kernel offers it. Under either, Landlock grants
-// only the rules (landlock.h).
+// A child of root first becomes an id no other process and no account
+// uses (childOfRootId): root's files and the kernel's switches that only
+// root may turn are none of a helper's, and no other process may trace or
+// signal it as its own. Fence Namespaces: a user namespace of its own (its
+// user mapped to a user that is not root inside, so it keeps no capability
+// past its exec), mount, IPC and PID namespaces of its own (it is the
+// first process of its PID namespace, with a /proc of that namespace
+// alone, and sees no other process's shared memory or semaphores), a
+// network namespace with no interface up unless it is to reach the
+// network, and empty folders covering the places the user's sockets and
+// files live (the hidden list: pathname Unix sockets are not
+// network-namespaced), with the few folders of the program's it is given
+// bound in. Fence SocketFilter, where the kernel offers no such
+// namespaces: a seccomp filter that makes no socket but a Unix one
+// (socket_filter.h), which the namespaces fence installs too where the
+// kernel offers it (letting the Internet's sockets through for a child
+// that reaches the network). Under either, Landlock grants only the rules
+// (landlock.h).
 //
 // The child leads a process group of its own and dies with the thread that
 // started it (process_group.h). Nothing here waits on the child: a failure
@@ -30,9 +37,13 @@ namespace kvn {
 
 enum class NetworkFence : std::uint8_t { Namespaces, SocketFilter };
 
-// The user and group a child of root runs as (nobody): a folder made for
-// such a child is to be theirs.
-inline constexpr unsigned kChildOfRoot = 65534;
+// The user and group a child of root runs as: an id no account names and
+// no process ran as when it was chosen, kept in the file that
+// keepChildOfRootIdIn named (so that a folder given to such children stays
+// theirs across runs) and chosen anew when another process has taken it.
+// A folder made for such a child is to be theirs. GUI thread.
+unsigned childOfRootId();
+void keepChildOfRootIdIn(const std::string& path);
 
 // What this kernel offers, as far as can be told without starting a child
 // (whether this user may make namespaces is known only once one is tried).
@@ -50,9 +61,19 @@ struct ConfinedCommand {
     std::vector<int> descriptors;          // become 3, 4, … in the child
     std::vector<LandlockRule> rules;       // all it may reach beside its program
     // Namespaces only: folders covered by empty ones in the child, then
-    // folders made inside those (its home, its run-time folder).
+    // folders made inside those (its home, its run-time folder), then
+    // folders and files of the program's bound at places made for them
+    // inside those (as the outside reaches them, read before the covering).
     std::vector<std::string> covered;
     std::vector<std::string> made;
+    struct Bound {
+        std::string outside;
+        std::string inside;
+    };
+    std::vector<Bound> bound;
+    // Namespaces only: the child keeps this program's network (its own
+    // network namespace otherwise).
+    bool reachesNetwork = false;
     std::string workingFolder = "/";
     NetworkFence fence = NetworkFence::Namespaces;
     bool socketFilter = true;  // always under the SocketFilter fence

@@ -99,9 +99,11 @@ LandlockHandled landlockHandled(int abi)
     return handled;
 }
 
-LandlockPlan::LandlockPlan(int abi, std::vector<LandlockRule> rules)
+LandlockPlan::LandlockPlan(int abi, std::vector<LandlockRule> rules, LandlockNetwork network)
     : handled_(landlockHandled(abi)), rules_(std::move(rules))
 {
+    if (network == LandlockNetwork::LeftAlone)
+        handled_.net = 0;
     prepared_.reserve(rules_.size());
     for (const LandlockRule& rule : rules_)
         prepared_.push_back({rule.path.c_str(), grantedAccess(rule.grant) & handled_.fs});

@@ -39,11 +39,15 @@ struct LandlockRule {
     LandlockGrant grant = LandlockGrant::Read;
 };
 
+// Whether a ruleset handles the network rights (so refuses every bind and
+// connect), or leaves the network to other fences.
+enum class LandlockNetwork : std::uint8_t { Refused, LeftAlone };
+
 // A ruleset made ready before a fork: the child's part allocates nothing
 // and calls only system calls.
 class LandlockPlan {
 public:
-    LandlockPlan(int abi, std::vector<LandlockRule> rules);
+    LandlockPlan(int abi, std::vector<LandlockRule> rules, LandlockNetwork network = LandlockNetwork::Refused);
 
     // In the forked child: no new privileges, the rules (and read and run
     // of the open file `program`, which may lie where a path no longer

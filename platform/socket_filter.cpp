@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <linux/audit.h>
+#include <linux/netlink.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -38,10 +39,11 @@ bool seccompFiltersOffered()
     return kArchitecture != 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, nullptr, 0, 0) != 0 && errno == EFAULT;
 }
 
-SocketFilter::SocketFilter()
+SocketFilter::SocketFilter(SocketsAllowed allowed)
 {
     const std::uint32_t refuse = SECCOMP_RET_ERRNO | (EAFNOSUPPORT & SECCOMP_RET_DATA);
     const std::uint32_t missing = SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA);
+    const bool internet = allowed == SocketsAllowed::UnixAndInternet;
     program_ = {
         bpfStatement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         bpfJump(BPF_JMP | BPF_JEQ | BPF_K, kArchitecture, 1, 0),
@@ -53,12 +55,20 @@ SocketFilter::SocketFilter()
         bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_io_uring_setup, 0, 1),
         bpfStatement(BPF_RET | BPF_K, missing),
         bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_socket, 1, 0),
-        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_socketpair, 0, 4),
-        // socket(domain, …), socketpair(domain, …): the domain's low word.
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, SYS_socketpair, 0, 10),
+        // socket(domain, type, protocol), socketpair(domain, …): the domain's low word.
         bpfStatement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, AF_UNIX, 0, 1),
-        bpfStatement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, AF_UNIX, 7, 0),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, internet ? AF_INET : AF_UNIX, 6, 0),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, internet ? AF_INET6 : AF_UNIX, 5, 0),
+        // The routing tables' netlink, which tells the interfaces and their
+        // addresses: read only, to a process with no capability over them.
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, internet ? AF_NETLINK : AF_UNIX, 0, 3),
+        bpfStatement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+        bpfJump(BPF_JMP | BPF_JEQ | BPF_K, NETLINK_ROUTE, 2, 0),
         bpfStatement(BPF_RET | BPF_K, refuse),
+        bpfStatement(BPF_RET | BPF_K, refuse),
+        bpfStatement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         bpfStatement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };
     header_.len = static_cast<unsigned short>(program_.size());

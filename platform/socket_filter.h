@@ -2,7 +2,12 @@
 // A seccomp filter that keeps a process and everything it starts off every
 // network: it makes no socket but a Unix one (its pipes and the engine's
 // own), and has no io_uring, which could make sockets past the filter.
-// Built before a fork; the child installs it with no allocation.
+// Or, for a process that is to reach the network, no socket but a Unix
+// one, those of the Internet's two families and the routing tables'
+// netlink, which tells the interfaces (no packet socket, no other netlink,
+// no other family of the kernel's). Built before a fork; the child installs
+// it with no allocation.
+#include <cstdint>
 #include <linux/filter.h>
 #include <vector>
 
@@ -11,9 +16,11 @@ namespace kvn {
 // Whether this kernel takes seccomp filters. Any thread.
 bool seccompFiltersOffered();
 
+enum class SocketsAllowed : std::uint8_t { UnixOnly, UnixAndInternet };
+
 class SocketFilter {
 public:
-    SocketFilter();
+    explicit SocketFilter(SocketsAllowed allowed = SocketsAllowed::UnixOnly);
     // In the forked child, after no-new-privileges is set (landlock.h does):
     // 0, or the errno of the failure.
     int installInChild() const;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <linux/inet_diag.h>
@@ -18,6 +19,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 #include <unordered_set>
+#include <vector>
 
 namespace kvn {
 
@@ -158,20 +160,65 @@ Lookup lookUp(const TcpEnds& ends)
 std::atomic<bool> gOwnSocketsPass{false};
 
 // This process's socket inodes as one listing of /proc/self/fd found them,
-// and when that listing began. A listing serves every socket made before
-// it began: a flood of connections from this machine costs a listing per
-// batch the servers judge, not one per connection.
+// with those of the helpers that count as this process (and of every
+// process below them), and when that listing began. A listing serves every
+// socket made before it began: a flood of connections from this machine
+// costs a listing per batch the servers judge, not one per connection.
 struct OwnSockets {
     std::mutex mutex;
     bool listed = false;
     std::chrono::steady_clock::time_point began;
     std::unordered_set<ino_t> inodes;
+    std::vector<std::pair<long long, uid_t>> helpers;  // pid, user
 };
 
 OwnSockets& ownSockets()
 {
     static OwnSockets sockets;
     return sockets;
+}
+
+// The socket inodes of the open descriptors in `/proc/<pid>/fd`; false
+// when they cannot be read.
+bool listSockets(const std::string& folderPath, std::unordered_set<ino_t>& inodes)
+{
+    DIR* folder = ::opendir(folderPath.c_str());
+    if (!folder)
+        return false;
+    while (const dirent* entry = ::readdir(folder)) {
+        struct stat info {};
+        if (entry->d_name[0] != '.' && ::fstatat(::dirfd(folder), entry->d_name, &info, 0) == 0 &&
+            S_ISSOCK(info.st_mode))
+            inodes.insert(info.st_ino);
+    }
+    ::closedir(folder);
+    return true;
+}
+
+// `pid` and every process below it, by each thread's children.
+void addTree(long long pid, std::vector<long long>& tree)
+{
+    std::vector<long long> open{pid};
+    while (!open.empty() && tree.size() < 4096) {
+        const long long next = open.back();
+        open.pop_back();
+        tree.push_back(next);
+        const std::string tasks = "/proc/" + std::to_string(next) + "/task";
+        DIR* folder = ::opendir(tasks.c_str());
+        if (!folder)
+            continue;
+        while (const dirent* entry = ::readdir(folder)) {
+            if (entry->d_name[0] == '.')
+                continue;
+            FILE* children = std::fopen((tasks + '/' + entry->d_name + "/children").c_str(), "re");
+            if (!children)
+                continue;
+            for (long long child = 0; std::fscanf(children, "%lld", &child) == 1;)
+                open.push_back(child);
+            std::fclose(children);
+        }
+        ::closedir(folder);
+    }
 }
 
 // Whether `inode`, a socket made before `madeBefore`, is one of this
@@ -183,19 +230,27 @@ bool amongOwnSockets(ino_t inode, std::chrono::steady_clock::time_point madeBefo
     if (!own.listed || own.began < madeBefore) {
         own.began = std::chrono::steady_clock::now();
         own.inodes.clear();
-        DIR* folder = ::opendir("/proc/self/fd");
-        own.listed = folder != nullptr;
-        if (!folder)
+        own.listed = listSockets("/proc/self/fd", own.inodes);
+        if (!own.listed)
             return true;
-        while (const dirent* entry = ::readdir(folder)) {
-            struct stat info {};
-            if (entry->d_name[0] != '.' && ::fstatat(::dirfd(folder), entry->d_name, &info, 0) == 0 &&
-                S_ISSOCK(info.st_mode))
-                own.inodes.insert(info.st_ino);
-        }
-        ::closedir(folder);
+        std::vector<long long> tree;
+        for (const auto& [helper, user] : own.helpers)
+            addTree(helper, tree);
+        for (const long long pid : tree)
+            listSockets("/proc/" + std::to_string(pid) + "/fd", own.inodes);
     }
     return own.inodes.count(inode) != 0;
+}
+
+// Whether `user` is one a helper that counts as this process runs as.
+bool helperUser(uid_t user)
+{
+    OwnSockets& own = ownSockets();
+    std::lock_guard lock(own.mutex);
+    for (const auto& [helper, each] : own.helpers)
+        if (each == user)
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -234,6 +289,10 @@ bool tcpPeerIsThisProcess(const TcpEnds& ends, std::chrono::steady_clock::time_p
     case Lookup::Found::Owned:
         break;
     }
+    // A helper of ours that runs as an id of its own (a child of root's)
+    // has no other process beside it of that id.
+    if (first.peer.user != geteuid() && helperUser(first.peer.user))
+        return true;
     // Only this user's sockets can be ours; the descriptors are read for those alone.
     if (first.peer.user != geteuid())
         return false;
@@ -271,6 +330,22 @@ bool tcpPeerIsThisProcess(int connectedSocket, std::chrono::steady_clock::time_p
     const std::string peer = text(far, peerPort);
     const std::string local = text(near, localPort);
     return tcpPeerIsThisProcess({peer, peerPort, local, localPort}, accepted);
+}
+
+void countAsThisProcess(long long pid, uid_t user)
+{
+    OwnSockets& own = ownSockets();
+    std::lock_guard lock(own.mutex);
+    own.helpers.emplace_back(pid, user);
+    own.listed = false;
+}
+
+void stopCountingAsThisProcess(long long pid)
+{
+    OwnSockets& own = ownSockets();
+    std::lock_guard lock(own.mutex);
+    std::erase_if(own.helpers, [pid](const auto& helper) { return helper.first == pid; });
+    own.listed = false;
 }
 
 void letOwnSocketsPassForTests(bool pass) { gOwnSocketsPass.store(pass, std::memory_order_relaxed); }

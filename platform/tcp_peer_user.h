@@ -29,19 +29,19 @@ std::optional<TcpPeer> tcpPeer(const TcpEnds& ends);
 std::optional<uid_t> tcpPeerUser(const TcpEnds& ends);
 
 // Whether a socket (by its inode) is one of this process's own open
-// descriptors (/proc/self/fd).
+// descriptors (/proc/self/fd) or of a helper's that counts as this process.
 bool socketOfThisProcess(ino_t inode);
 
 // The peer is another program of this process's own (effective) user: its
 // socket is that user's and not one of this process's own. A client inside
-// the program (a Browser input's engine, whose network service runs in
-// this process, or any other in-process client) is no program the user
+// the program (a Browser input's page host, or any other client that
+// counts as this process) is no program the user
 // runs: it is judged as a caller from elsewhere.
 bool tcpPeerIsThisUser(const TcpEnds& ends);
 
-// The peer is this process itself (a Browser input's engine, whose network
-// service runs here, or any other client inside the program), whatever the
-// addresses: its socket is one of this process's own. A client of this
+// The peer is this process itself (a Browser input's page host, which
+// counts as this process, or any other client inside the program), whatever
+// the addresses: its socket is one of this process's own. A client of this
 // machine whose socket has no owner any more (it closed at once) or that
 // the kernel cannot be asked about counts as this process too: it cannot
 // be told apart. A peer on another machine is not. The program's ports
@@ -53,6 +53,13 @@ bool tcpPeerIsThisProcess(const TcpEnds& ends,
 // The same of a connected socket's own ends (an accepted connection).
 bool tcpPeerIsThisProcess(int connectedSocket,
                           std::chrono::steady_clock::time_point accepted = std::chrono::steady_clock::now());
+
+// A helper process of ours whose sockets count as this process's own, as
+// do those of every process below it (a page host that draws pages from
+// the network, which shares this program's network), while it runs;
+// `user` is the id it runs as. Any thread.
+void countAsThisProcess(long long pid, uid_t user);
+void stopCountingAsThisProcess(long long pid);
 
 // Test programs that are their own servers' clients let this process's
 // sockets pass tcpPeerIsThisProcess. Called by tests alone.

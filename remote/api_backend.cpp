@@ -2,6 +2,7 @@
 
 #include "model/app_settings.h"
 #include "model/production_state.h"
+#include "remote/state_publisher.h"
 
 namespace kvn::net {
 
@@ -15,7 +16,11 @@ ApiBackend& backend()
 
 }  // namespace
 
-void setApiBackend(ApiBackend b) { backend() = std::move(b); }
+void setApiBackend(ApiBackend b)
+{
+    backend() = std::move(b);
+    followNewBackend();
+}
 
 const ApiBackend& apiBackend() { return backend(); }
 

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,9 +49,21 @@ struct ApiBackend {
     // Calls the listeners on every tally change and every changed activator
     // for as long as `receiver` lives. Unset: no events.
     std::function<void(QObject* receiver, TallyListener, ActsListener)> subscribe;
+    // A number that moves with every change of the show or the settings
+    // announced (the store's serial). Unset: every reading counts as moved.
+    std::function<std::uint64_t()> serial;
+    // Calls `changed` after changes of the show (at most once per
+    // event-loop turn) and of the save failures, and `settingsChanged` as the
+    // settings change, for as long as `receiver` lives. Unset: no events.
+    std::function<void(QObject* receiver, std::function<void()> changed, std::function<void()> settingsChanged)>
+        watch;
 
     // The meter levels of an input, the master or a bus. Unset: 0 and 0.
     MeterReader meters;
+    // The same for a reader on any thread, for as long as it is kept: the
+    // levels as `meters` would read them when asked. Made on the GUI
+    // thread. Unset: such a reader has what `meters` read as it was made.
+    std::function<MeterReader()> tickMeters;
 
     // The compositor, with the GPU made current on the calling thread; null
     // without one. Unset: no pictures.
@@ -73,6 +86,7 @@ struct ApiBackend {
     std::function<std::vector<SaveFailure>()> saveFailures;
 };
 
+// Servers reading the published state follow the new one at once.
 void setApiBackend(ApiBackend backend);
 const ApiBackend& apiBackend();
 

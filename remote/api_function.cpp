@@ -6,7 +6,9 @@
 #include "model/function_call.h"
 #include "remote/api_backend.h"
 #include "remote/gui_handoff.h"
+#include "remote/state_publisher.h"
 
+#include <QScopeGuard>
 #include <QtGlobal>
 #include <exception>
 
@@ -32,6 +34,24 @@ void tellLateOutcome(const std::string& function, const LaterReply::Outcome& out
     else
         qWarning("API: %s", text.c_str());
     handoff::post([text] { requestToast(QString::fromStdString(text), 10000); });
+}
+
+// A reply that follows `later`, given once the state its outcome left is
+// published: the caller's next read shows what the call did. GUI thread.
+std::shared_ptr<LaterReply> publishedFirst(const std::shared_ptr<LaterReply>& later)
+{
+    auto relayed = std::make_shared<LaterReply>();
+    relayed->setPending(later->pending());
+    later->then([relayed](const LaterReply::Outcome& outcome) {
+        publishState();
+        if (!outcome.ok)
+            relayed->fail(outcome.text);
+        else if (outcome.notice)
+            relayed->succeedWithNotice(outcome.text);
+        else
+            relayed->succeed(outcome.text);
+    });
+    return relayed;
 }
 
 }  // namespace
@@ -60,6 +80,9 @@ HttpReply runApiFunction(const FunctionCall& call, const Caller& source, std::sh
     LaterScope scope;
     if (std::optional<std::string> refused = callRefusal(call, source, currentSettings()))
         return textReply(500, std::move(*refused));
+    // Read beside the GUI thread, the state shows what the call did by the
+    // time its caller has the reply.
+    const auto published = qScopeGuard([] { publishState(); });
     try {
         std::string result = execute(call, source);
         later = scope.reply();
@@ -80,6 +103,8 @@ HttpReply runApiFunctionOnGui(const FunctionCall& call, const Caller& source, co
         [call, source] {
             Ran result;
             result.reply = runApiFunction(call, source, result.later);
+            if (result.later)
+                result.later = publishedFirst(result.later);
             return result;
         },
         cancel, timeoutMs);

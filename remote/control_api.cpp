@@ -30,6 +30,13 @@ net::ApiBackend controlApiBackend(Engine& engine)
                 QObject::connect(&engine, &Engine::tallyChanged, receiver, std::move(onTally));
                 QObject::connect(&engine, &Engine::acts, receiver, std::move(onActs));
             },
+        .serial = [&store] { return store.serial(); },
+        .watch =
+            [&store](QObject* receiver, std::function<void()> changed, std::function<void()> settingsChanged) {
+                QObject::connect(&store, &Store::changed, receiver, changed);
+                QObject::connect(&store.saveReports, &SaveReports::changed, receiver, changed);
+                QObject::connect(&store, &Store::settingsChanged, receiver, std::move(settingsChanged));
+            },
         .meters = {.input =
                        [&engine](const std::string& key) -> net::MeterLevels {
                            const StereoLevel level = engine.audioMix().inputLevel(key);
@@ -40,6 +47,18 @@ net::ApiBackend controlApiBackend(Engine& engine)
                            const StereoLevel level = engine.audioMix().busLevels(bus);
                            return {level.left, level.right};
                        }},
+        .tickMeters = [&engine]() -> net::MeterReader {
+            const std::shared_ptr<const TickLevels> levels = engine.audioMix().tickLevels();
+            return {.input =
+                        [levels](const std::string& key) -> net::MeterLevels {
+                            const StereoLevel level = levels->input(key);
+                            return {level.left, level.right};
+                        },
+                    .bus = [levels](AudioBusId bus) -> net::MeterLevels {
+                        const StereoLevel level = levels->bus(bus);
+                        return {level.left, level.right};
+                    }};
+        },
         .compositor = [&engine]() -> Compositor* {
             return engine.devices().makeGpuCurrent() ? engine.devices().compositor() : nullptr;
         },

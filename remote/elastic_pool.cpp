@@ -3,6 +3,7 @@
 #include "platform/thread_qos.h"
 
 #include <QtGlobal>
+#include <pthread.h>
 
 namespace kvn::net {
 
@@ -41,6 +42,8 @@ void ElasticPool::run(std::list<Worker>::iterator self)
     // busy machine a request the GUI thread answered is sent as soon as
     // the GUI thread itself would get its turn, not after every worker.
     setThreadQos(ThreadGui);
+    // Named for judges of what an answer waited for (its wait for a processor).
+    pthread_setname_np(pthread_self(), "kvn-http");
     std::unique_lock lock(mutex_);
     for (;;) {
         if (jobs_.empty()) {

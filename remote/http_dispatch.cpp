@@ -9,6 +9,8 @@
 #include "remote/http_server.h"
 #include "remote/query_params.h"
 #include "remote/snapshot.h"
+#include "remote/state_publisher.h"
+#include "remote/state_snapshot.h"
 #include "remote/telestrator_route.h"
 #include "remote/state_json.h"
 #include "remote/state_xml.h"
@@ -22,21 +24,24 @@ namespace kvn::net {
 
 namespace {
 
-// Documents answered whatever the method, each built on the GUI thread.
+// Documents answered whatever the method, from the published state.
 struct StateRoute {
     std::string_view path;
-    std::string (*build)();
+    const std::string& (StateSnapshot::*text)() const;
     std::string_view contentType;
 };
 
-const std::array<StateRoute, 6> kStateRoutes{{
-    {"/tallyupdate", &tallyText, kTextPlain},
-    {"/statejson", static_cast<std::string (*)()>(&inputsJson), "application/json"},
-    {"/titlesjson", static_cast<std::string (*)()>(&titlesJson), "application/json"},
-    {"/shortcutsjson", static_cast<std::string (*)()>(&shortcutsJson), "application/json"},
-    {"/api/functions", static_cast<std::string (*)()>(&functionsJson), "application/json"},
-    {"/api/kavren", &stateJson, "application/json"},
+const std::array<StateRoute, 5> kStateRoutes{{
+    {"/tallyupdate", &StateSnapshot::tally, kTextPlain},
+    {"/statejson", &StateSnapshot::inputsJson, "application/json"},
+    {"/titlesjson", &StateSnapshot::titlesJson, "application/json"},
+    {"/shortcutsjson", &StateSnapshot::shortcutsJson, "application/json"},
+    {"/api/functions", &StateSnapshot::functionsJson, "application/json"},
 }};
+
+// The whole production, answered whatever the method: it holds the states
+// the feature modules keep on the GUI thread, and is written there.
+constexpr std::string_view kProductionRoute = "/api/kavren";
 
 constexpr std::string_view kTelestratorOff =
     "Telestrator is disabled (Kavren Settings > Web Controller > Telestrator)";
@@ -142,6 +147,8 @@ RouteAccess routeAccess(const httplib::Request& request, const PathForms& path)
     for (const StateRoute& route : kStateRoutes)
         if (path.lower == route.path)
             return RouteAccess::State;
+    if (path.lower == kProductionRoute)
+        return RouteAccess::State;
     if (!path.segment.empty() && hasHttpRoute(path.segment))
         return request.method == "GET" || request.method == "HEAD" ? RouteAccess::PageRoute : RouteAccess::Functions;
     return RouteAccess::Files;
@@ -175,9 +182,15 @@ void HttpServer::dispatch(const httplib::Request& request, httplib::Response& re
     }
     for (const StateRoute& route : kStateRoutes) {
         if (path.lower == route.path) {
-            replyText(response, runOnGui(route.build, &stopping_, kGuiWaitMs), route.contentType);
+            const std::shared_ptr<const StateSnapshot> state = publishedState();
+            replyText(response, state ? std::optional<std::string>(((*state).*route.text)()) : std::nullopt,
+                      route.contentType);
             return;
         }
+    }
+    if (path.lower == kProductionRoute) {
+        replyText(response, runOnGui(&stateJson, &stopping_, kGuiWaitMs), "application/json");
+        return;
     }
     if (!path.segment.empty() && hasHttpRoute(path.segment)) {
         serveModuleRoute(path, request, response);
@@ -207,22 +220,23 @@ void HttpServer::serveApi(const httplib::Request& request, httplib::Response& re
     }
     const auto xmlText = call.params.find("XMLTEXT");
     const std::string xpath = xmlText != call.params.end() ? xmlText->second : call.param("XPath");
-    // The GUI thread writes the document but for its Lists' items; they are
-    // joined in here, and the path is read here.
-    auto document = runOnGui([] { return stateXmlText(); }, &stopping_, kGuiWaitMs);
-    if (!document) {
+    // Written here, from the state the GUI thread published, its Lists'
+    // items from the texts kept for them; the path is read here too.
+    const std::shared_ptr<const StateSnapshot> state = publishedState();
+    if (!state) {
         reply(response, 503, "Busy");
         return;
     }
+    const StateXmlText document = state->xml();
     if (!xpath.empty()) {
         response.set_header("Cache-Control", "no-store");
-        if (auto answer = xpathText(document->join(), xpath))
+        if (auto answer = xpathText(document.join(), xpath))
             reply(response, 200, std::move(*answer));
         else
             reply(response, 404, {});
         return;
     }
-    replyStateXml(request, response, *document);
+    replyStateXml(request, response, document);
 }
 
 void HttpServer::serveTelestrator(const httplib::Request& request, httplib::Response& response)
@@ -232,7 +246,13 @@ void HttpServer::serveTelestrator(const httplib::Request& request, httplib::Resp
         return;
     }
     const std::string body = request.body;
-    const auto answer = runOnGui([body] { return telestratorRequest(body); }, &stopping_, kGuiWaitMs);
+    const auto answer = runOnGui(
+        [body] {
+            HttpReply drawn = telestratorRequest(body);
+            publishState();
+            return drawn;
+        },
+        &stopping_, kGuiWaitMs);
     if (!answer) {
         reply(response, 503, R"({"error":"Busy"})", "application/json");
         return;
@@ -289,7 +309,9 @@ void HttpServer::serveModuleRoute(const PathForms& path, const httplib::Request&
             const std::optional<HttpRouteHandler> handler = findHttpRoute(route);
             if (!handler || !*handler)
                 return HttpReply{.status = 404, .contentType = "text/plain", .body = "Not found"};
-            return (*handler)(forwarded);
+            HttpReply answered = (*handler)(forwarded);
+            publishState();  // the caller's next read shows what the route did
+            return answered;
         },
         &stopping_, kGuiWaitMs);
     if (!answer) {

@@ -7,9 +7,11 @@
 #include "remote/http_connection.h"
 #include "remote/http_origin.h"
 #include "remote/http_reply.h"
+#include "remote/state_publisher.h"
 #include "remote/web_logins.h"
 #include "platform/port_connections.h"
 #include "platform/tcp_peer_user.h"
+#include "platform/thread_qos.h"
 #include "model/text.h"
 
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <utility>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -300,8 +303,14 @@ bool HttpServer::start(const WebSettings& settings, const QString& webRoot, cons
         qWarning("HTTP server: the listen backlog stays at the library's default");
     port_ = bound;
     pool_ = std::move(pool);
+    stateReader_ = std::make_unique<StateReader>();  // published before the first request
     server_ = std::move(server);
-    listener_ = std::thread([library = server_.get()] { library->listen_after_bind(); });
+    listener_ = std::thread([library = server_.get()] {
+        // Of the workers' class and name: the accept is the first step of every answer.
+        setThreadQos(ThreadGui);
+        pthread_setname_np(pthread_self(), "kvn-http");
+        library->listen_after_bind();
+    });
     return true;
 }
 
@@ -316,6 +325,7 @@ void HttpServer::stop()
         listener_.join();
     server_.reset();
     pool_.reset();
+    stateReader_.reset();
     port_ = 0;
 }
 

@@ -2,8 +2,10 @@
 // The program's HTTP/1.1 server: the web-controller files, the function API
 // under /api, the JSON state documents, snapshots, the LiveLAN files and the
 // routes feature modules register. One listener thread accepts; a pool of
-// worker threads answers; whatever touches the production is handed to the
-// GUI thread and answered "Busy" (503) when it does not come back in 15 s.
+// worker threads answers; reads of the state come from the state the GUI
+// thread publishes (remote/state_publisher.h), and whatever else touches
+// the production is handed to the GUI thread and answered "Busy" (503) when
+// it does not come back in 15 s.
 #include "model/control_settings.h"
 
 #include <QString>
@@ -23,6 +25,7 @@ struct Response;
 namespace kvn::net {
 
 class ElasticPool;
+class StateReader;
 class WebLogins;
 struct ConnectionLimits;
 struct PathForms;
@@ -81,6 +84,7 @@ private:
     std::unique_ptr<WebLogins> logins_;  // kept across restarts
     std::shared_ptr<const ConnectionLimits> limits_;  // null: defaultLimits()
     std::shared_ptr<ElasticPool> pool_;
+    std::unique_ptr<StateReader> stateReader_;  // while running
     std::thread listener_;
     std::atomic<bool> stopping_{false};
     mutable std::mutex settingsMutex_;

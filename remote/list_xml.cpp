@@ -61,10 +61,11 @@ std::shared_ptr<const ListXml> ListXmlCache::get(std::uint64_t revision, const L
 
 void ListXmlCache::keepOnly(const std::vector<std::uint64_t>& revisions)
 {
+    // Sorted outside the lock: a show of 500 Lists is asked this on every change.
+    std::vector<std::uint64_t> kept = revisions;
+    std::sort(kept.begin(), kept.end());
     std::lock_guard lock(mutex_);
-    std::erase_if(made_, [&](const auto& entry) {
-        return std::find(revisions.begin(), revisions.end(), entry.first) == revisions.end();
-    });
+    std::erase_if(made_, [&](const auto& entry) { return !std::binary_search(kept.begin(), kept.end(), entry.first); });
 }
 
 std::size_t ListXmlCache::size() const

@@ -430,23 +430,35 @@ private:
     Writer x_;
 };
 
-namespace {
+XmlStateTime XmlStateTime::clock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return {double(now.toMSecsSinceEpoch()), now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString()};
+}
 
-// The cache of the API backend's show.
-const std::shared_ptr<ListXmlCache>& currentListXml()
+XmlStateTime XmlStateTime::now()
+{
+    XmlStateTime time = clock();
+    const ApiBackend& backend = apiBackend();
+    time.meters = backend.meters;
+    if (backend.saveFailures)
+        time.saveFailures = backend.saveFailures();
+    return time;
+}
+
+const std::shared_ptr<ListXmlCache>& showListXml()
 {
     static const auto cache = std::make_shared<ListXmlCache>();
     return cache;
 }
 
-}  // namespace
-
-XmlStateTime XmlStateTime::now()
+void keepListXmlOf(const ProductionState& show)
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const ApiBackend& backend = apiBackend();
-    return {double(now.toMSecsSinceEpoch()), now.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString(),
-            backend.meters, backend.saveFailures ? backend.saveFailures() : std::vector<SaveFailure>()};
+    std::vector<std::uint64_t> revisions;
+    for (const InputState& input : show.inputs)
+        if (input.list && !input.list->items.empty())
+            revisions.push_back(input.list->items.revision());
+    showListXml()->keepOnly(revisions);
 }
 
 StateXmlPieces StateXmlText::pieces() const
@@ -494,12 +506,8 @@ std::string stateXml(const ProductionState& show, const AppSettings& settings, c
 StateXmlText stateXmlText()
 {
     const ProductionState& show = currentShow();
-    std::vector<std::uint64_t> revisions;
-    for (const InputState& input : show.inputs)
-        if (input.list && !input.list->items.empty())
-            revisions.push_back(input.list->items.revision());
-    currentListXml()->keepOnly(revisions);
-    return stateXmlText(show, currentSettings(), XmlStateTime::now(), currentListXml());
+    keepListXmlOf(show);
+    return stateXmlText(show, currentSettings(), XmlStateTime::now(), showListXml());
 }
 
 std::string stateXml() { return stateXmlText().join(); }

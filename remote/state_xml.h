@@ -37,6 +37,8 @@ struct XmlStateTime {
 
     // Now, with the API backend's meters and save failures. GUI thread.
     static XmlStateTime now();
+    // Now, every meter at 0 and no save failure. Any thread.
+    static XmlStateTime clock();
 };
 
 struct ListXml;
@@ -86,6 +88,13 @@ StateXmlText stateXmlText(const ProductionState& show, const AppSettings& settin
                           std::shared_ptr<ListXmlCache> cache = nullptr);
 // The same, joined: every List's items written now.
 std::string stateXml(const ProductionState& show, const AppSettings& settings, const XmlStateTime& time);
+
+// The texts of the running show's Lists, shared by every document of it
+// (those the GUI thread writes and those of the published state). Any thread.
+const std::shared_ptr<ListXmlCache>& showListXml();
+// Lets the cache of the running show's Lists keep only the revisions of
+// `show`'s. Takes time that grows with the inputs. Any thread that owns `show`.
+void keepListXmlOf(const ProductionState& show);
 
 // The document of the current show and settings (the API backend's), now,
 // with the cache of its Lists, which keeps only the revisions of this show.

@@ -8,6 +8,8 @@
 #include "remote/http_head.h"
 #include "remote/query_params.h"
 #include "remote/state_json.h"
+#include "remote/state_publisher.h"
+#include "remote/state_snapshot.h"
 #include "remote/state_xml.h"
 #include "remote/tcp_lines.h"
 #include "remote/tcp_link.h"
@@ -93,8 +95,10 @@ bool TcpApi::listen(int port, bool lanOnly, QString* error)
 {
     stop();
     lanOnly_ = lanOnly;
-    if (server_->listen(QHostAddress::AnyIPv4, quint16(port)))
+    if (server_->listen(QHostAddress::AnyIPv4, quint16(port))) {
+        stateReader_ = std::make_unique<StateReader>();
         return true;
+    }
     if (error)
         *error = QStringLiteral("Unable to listen on port %1: %2").arg(port).arg(server_->errorString());
     return false;
@@ -103,6 +107,7 @@ bool TcpApi::listen(int port, bool lanOnly, QString* error)
 void TcpApi::stop()
 {
     server_->close();
+    stateReader_.reset();
     lineWatch_->stop();
     heldBytes_ = 0;
     std::map<TcpLink*, Client> clients;
@@ -471,33 +476,42 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
                         const LaterReply::Outcome& outcome) {
             if (!api || !to || !api->clients_.count(to.data()))
                 return;
+            publishState();  // read over HTTP next, the state shows what the call did
             if (outcome.ok && outcome.notice)
                 api->send(to.data(), line(QStringLiteral("FUNCTION OK ") + oneLine(fromStd(outcome.text))));
             else
                 answer(to.data(), laterReplyOf(outcome));
         });
-    } else if (command == QLatin1String("XML")) {
-        answerBeside(socket, [document = stateXmlText()] {
-            // The document is sent from its pieces: a List's items from the
-            // text the cache keeps, never copied.
-            struct Held {
-                StateXmlPieces pieces;
-                QByteArray head;
-            };
-            auto held = std::make_shared<Held>(Held{document.pieces(), {}});
-            held->head = "XML " + QByteArray::number(qsizetype(held->pieces.size) + 2) + "\r\n";
-            Reply reply{.pieces = {std::string_view(held->head.constData(), std::size_t(held->head.size()))}};
-            reply.pieces.insert(reply.pieces.end(), held->pieces.views.begin(), held->pieces.views.end());
-            reply.pieces.push_back("\r\n");
-            reply.keep = std::move(held);
-            return reply;
-        });
-    } else if (command == QLatin1String("XMLTEXT")) {
-        answerBeside(socket, [document = stateXmlText(), path = argument.toStdString()] {
-            const std::optional<std::string> value = xpathText(document.join(), path);
-            return Reply{.bytes = line(value ? QStringLiteral("XMLTEXT OK ") + oneLine(fromStd(*value))
-                                             : QStringLiteral("XMLTEXT ER"))};
-        });
+    } else if (command == QLatin1String("XML") || command == QLatin1String("XMLTEXT")) {
+        // Whatever this client's earlier lines did is in the document.
+        publishState();
+        const std::shared_ptr<const StateSnapshot> state = publishedState();
+        if (!state) {
+            send(socket, line(command + QStringLiteral(" ER")));
+            return;
+        }
+        if (command == QLatin1String("XML"))
+            answerBeside(socket, [state] {
+                // The document is sent from its pieces: a List's items from
+                // the text the cache keeps, never copied.
+                struct Held {
+                    StateXmlPieces pieces;
+                    QByteArray head;
+                };
+                auto held = std::make_shared<Held>(Held{state->xml().pieces(), {}});
+                held->head = "XML " + QByteArray::number(qsizetype(held->pieces.size) + 2) + "\r\n";
+                Reply reply{.pieces = {std::string_view(held->head.constData(), std::size_t(held->head.size()))}};
+                reply.pieces.insert(reply.pieces.end(), held->pieces.views.begin(), held->pieces.views.end());
+                reply.pieces.push_back("\r\n");
+                reply.keep = std::move(held);
+                return reply;
+            });
+        else
+            answerBeside(socket, [state, path = argument.toStdString()] {
+                const std::optional<std::string> value = xpathText(state->xml().join(), path);
+                return Reply{.bytes = line(value ? QStringLiteral("XMLTEXT OK ") + oneLine(fromStd(*value))
+                                                 : QStringLiteral("XMLTEXT ER"))};
+            });
     } else if (command == QLatin1String("TALLY")) {
         send(socket, tallyLine(fromStd(tallyText())));
     } else if (command == QLatin1String("SUBSCRIBE") || command == QLatin1String("UNSUBSCRIBE")) {
@@ -542,6 +556,7 @@ void TcpApi::dispatch(TcpLink* socket, const QString& text)
 
 void TcpApi::onTally(const QString& tally)
 {
+    publishState();  // a subscriber may read the state next, over HTTP too
     const QByteArray bytes = tallyLine(tally);
     for (auto& [socket, client] : clients_)
         if (client.tally)
@@ -550,6 +565,7 @@ void TcpApi::onTally(const QString& tally)
 
 void TcpApi::onActs(const QString& name, int index, const QString& value)
 {
+    publishState();
     const QByteArray bytes = actsLine(name, index, value);
     for (auto& [socket, client] : clients_)
         if (client.acts)

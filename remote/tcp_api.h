@@ -3,10 +3,11 @@
 // XMLTEXT, TALLY, SUBSCRIBE, UNSUBSCRIBE, ACTS, VERSION, PING, QUIT), reply
 // lines ending in CR LF, tally and activator pushes to subscribers. The
 // listener and every client live on the GUI thread, so commands run there
-// directly, but for XML and XMLTEXT: the GUI thread writes the document
-// but for its Lists' items, and the rest of the work (the items joined in,
-// the path read, the reply made) is done on the API's own threads, the
-// client's later lines waiting so that its replies keep their order. There
+// directly, but for XML and XMLTEXT: the document is written from the state
+// the GUI thread publishes (remote/state_publisher.h; brought up to date
+// first), on the API's own threads with the rest of the work (the Lists'
+// items joined in, the path read, the reply made), the client's later lines
+// waiting so that its replies keep their order. There
 // is no login: only the LAN-only option limits who connects.
 // A client on this computer that runs as the program's own user (and not
 // inside the program) may name this user's private files as the web API's
@@ -38,6 +39,7 @@ class QTimer;
 
 namespace kvn::net {
 
+class StateReader;
 class TcpLink;
 
 class TcpApi : public QObject {
@@ -149,6 +151,7 @@ private:
     std::unique_ptr<QTcpServer> server_;
     std::map<TcpLink*, Client> clients_;
     std::unique_ptr<QThreadPool> answers_;
+    std::unique_ptr<StateReader> stateReader_;  // while listening
     bool lanOnly_ = true;
     Limits limits_;
     qint64 heldBytes_ = 0;

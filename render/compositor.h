@@ -212,8 +212,10 @@ public:
     // Closes the screen: its thread ends (closing the window output) and is
     // joined. An unknown index does nothing.
     void removeScreen(int index);
-    // Frames the screens presented so far.
+    // Frames the screens presented so far, and the number of the newest
+    // frame a screen presented (-1 before the first; frameCounter's count).
     std::int64_t screenFramesPresented() const;
+    std::int64_t screenNewestFramePresented() const;
 
 private:
     struct Impl;

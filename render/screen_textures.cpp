@@ -35,4 +35,9 @@ void Compositor::removeScreen(int index)
 
 std::int64_t Compositor::screenFramesPresented() const { return screens_ ? screens_->framesPresented() : 0; }
 
+std::int64_t Compositor::screenNewestFramePresented() const
+{
+    return screens_ ? screens_->newestFramePresented() : -1;
+}
+
 }  // namespace kvn

@@ -38,7 +38,7 @@ int ScreenSet::add(void* window, const ViewKind& view, bool limited)
     Gpu* gpu = Gpu::instance();
     screen->thread = std::thread([s = screen.get(), gpu, this] {
         setThreadQos(ThreadWorker);
-        presentLoop(*s, *gpu, presented_);
+        presentLoop(*s, *gpu, presented_, &newestPresented_);
     });
     std::lock_guard lock(mutex_);
     const int index = nextIndex_++;
@@ -174,7 +174,8 @@ void ScreenSet::draw(Compositor& compositor, std::int64_t frame)
     }
 }
 
-void ScreenSet::presentLoop(Screen& screen, Gpu& gpu, std::atomic<std::int64_t>& presented)
+void ScreenSet::presentLoop(Screen& screen, Gpu& gpu, std::atomic<std::int64_t>& presented,
+                            std::atomic<std::int64_t>* newest)
 {
     std::unique_lock lock(screen.mutex);
     while (!screen.stop) {
@@ -185,11 +186,18 @@ void ScreenSet::presentLoop(Screen& screen, Gpu& gpu, std::atomic<std::int64_t>&
         const int width = screen.width;
         const int height = screen.height;
         const bool limited = screen.limited;
-        screen.presented = screen.submitted;
+        const std::int64_t frame = screen.submitted;
+        screen.presented = frame;
         lock.unlock();
         // A frame that arrives meanwhile replaces the pending one: the newest is presented next.
-        if (gpu.present(screen.window, texture, width, height, limited))
+        if (gpu.present(screen.window, texture, width, height, limited)) {
             presented.fetch_add(1);
+            if (newest) {
+                std::int64_t seen = newest->load();
+                while (seen < frame && !newest->compare_exchange_weak(seen, frame)) {
+                }
+            }
+        }
         lock.lock();
         texture.reset();
     }

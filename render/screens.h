@@ -66,11 +66,14 @@ public:
 
     // Render thread, after a frame: every screen's view copied and handed over.
     void draw(Compositor& compositor, std::int64_t frame);
-    // Frames the present threads presented.
+    // Frames the present threads presented, and the number of the newest
+    // frame one of them has presented (-1 before the first).
     std::int64_t framesPresented() const { return presented_.load(); }
+    std::int64_t newestFramePresented() const { return newestPresented_.load(); }
 
     // Present thread (also for tests: a screen driven by hand).
-    static void presentLoop(Screen& screen, Gpu& gpu, std::atomic<std::int64_t>& presented);
+    static void presentLoop(Screen& screen, Gpu& gpu, std::atomic<std::int64_t>& presented,
+                            std::atomic<std::int64_t>* newest = nullptr);
 
 private:
     void retire(CompositorTarget& target, std::int64_t frame);
@@ -79,6 +82,7 @@ private:
     std::map<int, std::shared_ptr<Screen>> screens_;
     int nextIndex_ = 1;
     std::atomic<std::int64_t> presented_{0};
+    std::atomic<std::int64_t> newestPresented_{-1};
     std::int64_t lastFrame_ = 0;
     // Render thread: ring targets released once their frame is reached.
     std::mutex retiredMutex_;

@@ -32,15 +32,18 @@ bool listed(const std::vector<Participant>& list, std::int32_t id)
 }
 
 // Runs `call` on the service's thread while the service is still at
-// `generation`; dropped otherwise (and when the service is gone).
+// `generation`; dropped otherwise (and when the service is gone). A
+// message of the plug-in's counts as done either way.
 template <class Call>
-void post(Service& service, std::uint64_t generation, Call call)
+void post(Service& service, std::uint64_t generation, Call call, bool message = false)
 {
     QMetaObject::invokeMethod(
         &service,
-        [&service, generation, call = std::move(call)]() mutable {
+        [&service, generation, message, call = std::move(call)]() mutable {
             if (service.generation() == generation)
                 call(service);
+            if (message)
+                service.noteMessageDone();
         },
         Qt::QueuedConnection);
 }
@@ -60,13 +63,16 @@ void readerLoop(Service& service, std::shared_ptr<zipc::Pipe> pipe, std::uint64_
         switch (type) {
         case zipc::kJsonFrame: {
             std::optional<Json> message = readMessageObject(payload);
-            if (!message)
-                break;  // not a JSON object: dropped
-            if (textOf(*message, "t") == "mapped") {
-                service.onMapped(textOf(*message, "name"));
+            if (!message) {
+                service.noteMessageDone();  // not a JSON object: dropped
                 break;
             }
-            post(service, generation, [m = std::move(*message)](Service& s) { s.onMessage(m); });
+            if (textOf(*message, "t") == "mapped") {
+                service.onMapped(textOf(*message, "name"));
+                service.noteMessageDone();
+                break;
+            }
+            post(service, generation, [m = std::move(*message)](Service& s) { s.onMessage(m); }, true);
             break;
         }
         case zipc::kAudioFrame:

@@ -202,14 +202,17 @@ void Pipe::writerLoop()
             }
             frame = std::move(frames_.front());
             frames_.pop_front();
-            queuedBytes_ -= frame.size();
         }
         bool written;
         {
             std::lock_guard lock(writeMutex);
             written = writeAll(frame.data(), frame.size());
         }
-        if (!written) {
+        // A frame counts as queued until it is written.
+        if (written) {
+            std::lock_guard lock(queueMutex_);
+            queuedBytes_ -= frame.size();
+        } else {
             connected_.store(false);
             std::lock_guard lock(queueMutex_);
             frames_.clear();

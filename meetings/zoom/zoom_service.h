@@ -200,6 +200,11 @@ public:
     // One step of the revision (something the windows show changed).
     void bumpRevision() { ++revision_; }
     std::uint64_t generation() const { return generation_; }
+    // The plug-in's JSON frames read and dealt with (handled, or dropped:
+    // stale or not an object), for a caller waiting on what it sent. Any
+    // thread.
+    std::uint64_t messagesDone() const { return messagesDone_.load(); }
+    void noteMessageDone() { ++messagesDone_; }
     const std::vector<Participant>& participantList() const { return participants_; }
     const std::vector<std::string>& languageList() const { return languages_; }
     const std::vector<ChatLine>& chat() const { return chat_; }
@@ -275,6 +280,7 @@ private:
     bool selfMuted_ = false;
     std::string permissionReason_;
     std::int64_t revision_ = 1;
+    std::atomic<std::uint64_t> messagesDone_{0};
     MeetingSetup setup_;
     bool wanted_ = false;
     QTimer refreshTimer_;

@@ -1,7 +1,8 @@
 // The program side of a page's sound: the capture script posts base64 chunks
 // per page context through the console; they are mixed and written into the
 // input's ring, with 40 ms of silence in front whenever the ring ran dry.
-#include "app/log.h"
+// What a page reports as not capturable is kept and logged once each, as
+// far as a page's share goes: a page may make thousands of such elements.
 #include "audio/audio_ring.h"
 #include "sources/browser/web_browser_source.h"
 
@@ -14,17 +15,20 @@ namespace kvn {
 namespace {
 constexpr std::size_t kPrimingFrames = 1920;
 const float kSilence[2 * kPrimingFrames] = {};
+// Media addresses of a page kept as reported; past them none is kept more.
+constexpr qsizetype kMostSkippedMedia = 256;
+constexpr qsizetype kLongestAddress = 400;
 }  // namespace
 
 void WebBrowserSource::onAudioMessage(QStringView message)
 {
     if (message.startsWith(QLatin1Char('!'))) {
-        const QString address = message.mid(1).toString();
-        if (skippedMedia_.contains(address))
+        const QString address = message.mid(1, kLongestAddress).toString();
+        if (skippedMedia_.contains(address) || skippedMedia_.size() >= kMostSkippedMedia)
             return;
         skippedMedia_.insert(address);
-        logInfo(QStringLiteral("Web Browser %1 - media from another site without CORS cannot be captured (no sound): %2")
-                    .arg(QString::fromStdString(id), address));
+        lines_.log(QStringLiteral("Web Browser %1 - media from another site without CORS cannot be captured (no sound): %2")
+                       .arg(QString::fromStdString(id), address));
         return;
     }
     const qsizetype colon = message.indexOf(QLatin1Char(':'));

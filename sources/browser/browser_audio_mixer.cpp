@@ -11,6 +11,9 @@ namespace kvn {
 std::size_t BrowserAudioMixer::push(const QString& id, const float* samples, std::size_t frames, std::int64_t nowMs,
                                     std::vector<float>& mix)
 {
+    // A page's contexts are bounded: one past them is not heard.
+    if (!streams_.count(id) && (streams_.size() >= kMostStreams || id.size() > kLongestId))
+        return 0;
     Stream& stream = streams_[id];
     stream.lastSeenMs = nowMs;
     stream.samples.insert(stream.samples.end(), samples, samples + 2 * frames);

@@ -3,7 +3,8 @@
 // arrive per page context (the top document and each frame), and the mixer
 // sums what every context still sending has in common. A context silent for
 // more than 250 ms is dropped; none runs more than 9600 frames ahead of the
-// slowest. GUI thread.
+// slowest; past 32 contexts sending at once a new one is not heard. GUI
+// thread.
 #include <QString>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,8 @@ class BrowserAudioMixer {
 public:
     static constexpr std::int64_t kStaleMs = 250;
     static constexpr std::size_t kMaxLeadFrames = 9600;
+    static constexpr std::size_t kMostStreams = 32;
+    static constexpr qsizetype kLongestId = 32;
 
     // Adds `frames` stereo frames of context `id` seen at `nowMs`, then mixes
     // the frames every live context has into `mix` (2 per frame) and answers

@@ -8,15 +8,11 @@
 #include "model/page_caller.h"
 #include "model/production_state.h"
 #include "model/store.h"
-#include "sources/browser/browser_page.h"
 #include "sources/browser/browser_rules.h"
 #include "sources/browser/web_browser_source.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QWebEngineScript>
-#include <QWebEngineView>
-#include <cstdio>
 
 namespace kvn {
 
@@ -83,10 +79,8 @@ void testCommand(EngineHost& host, WebBrowserSource& source, const QString& comm
         source.killRenderProcess();
     } else if (command == QLatin1String("killhost")) {
         source.killPageHost();
-    } else if (command == QLatin1String("audible") && source.page()) {
-        std::fprintf(stdout, "[browser] audible %d muted %d\n", source.page()->recentlyAudible() ? 1 : 0,
-                     source.page()->isAudioMuted() ? 1 : 0);
-        std::fflush(stdout);
+    } else if (command == QLatin1String("audible")) {
+        source.printAudible();
     }
 }
 

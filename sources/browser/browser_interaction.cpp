@@ -1,14 +1,14 @@
-// Driving an off-screen page: synthetic mouse, wheel and key events at
-// positions given as fractions of the page (to the view, or as packets to a
-// page host), the Interact window that shows the live page, and the test
+// Driving a page its host draws off screen: synthetic mouse, wheel and key
+// events at positions given as fractions of the page, as packets to its
+// host, the Interact window that shows the live page, and the test
 // commands' helpers.
 #include "app/engine_host.h"
 #include "model/input_state.h"
 #include "model/store.h"
 #include "platform/terminate_process.h"
-#include "sources/browser/browser_page.h"
-#include "sources/browser/page_host_process.h"
+#include "sources/browser/page_host.h"
 #include "sources/browser/web_browser_source.h"
+#include "sources/video_frame.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QApplication>
@@ -18,10 +18,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineScript>
-#include <QWebEngineView>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdio>
@@ -45,7 +42,10 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
-        painter.drawImage(rect(), source_.hostedPicture());
+        // The picture's own pixels, premultiplied BGRA as Qt's ARGB32 keeps them.
+        if (const std::shared_ptr<VideoFrame>& picture = source_.lastPicture())
+            painter.drawImage(rect(), QImage(picture->planes[0], picture->width, picture->height, picture->strides[0],
+                                             QImage::Format_ARGB32_Premultiplied));
     }
     bool event(QEvent* event) override
     {
@@ -124,39 +124,9 @@ bool WebBrowserSource::forwardEvent(QEvent* event, std::pair<double, double> pos
         return false;
     const double x = std::clamp(position.first, 0.0, 1.0);
     const double y = std::clamp(position.second, 0.0, 1.0);
-    if (pageHost_) {
-        forwardToHost(*pageHost_, input, event, x * width_, y * height_);
-        return true;
-    }
-    if (!view_ || refused_ || hostDown_)
+    if (!pageHost_)
         return false;
-    QWidget* target = view_->focusProxy() ? view_->focusProxy() : view_;
-    const QPointF local(x * view_->width(), y * view_->height());
-    const QPointF global = target->mapToGlobal(local);
-    if (input == PageInput::Mouse) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress) {
-            view_->setFocus(Qt::MouseFocusReason);
-            QMouseEvent arrive(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton,
-                               mouse->modifiers(), QPointingDevice::primaryPointingDevice());
-            QApplication::sendEvent(target, &arrive);
-        }
-        QMouseEvent forwarded(event->type(), local, local, global, mouse->button(), mouse->buttons(),
-                              mouse->modifiers(), QPointingDevice::primaryPointingDevice());
-        QApplication::sendEvent(target, &forwarded);
-    } else if (input == PageInput::Key) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        QKeyEvent forwarded(event->type(), key->key(), key->modifiers(), key->nativeScanCode(),
-                            key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
-                            static_cast<quint16>(key->count()), QInputDevice::primaryKeyboard());
-        QApplication::sendEvent(target, &forwarded);
-    } else {
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        QWheelEvent forwarded(local, global, wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(),
-                              wheel->modifiers(), wheel->phase(), wheel->inverted(), Qt::MouseEventNotSynthesized,
-                              QPointingDevice::primaryPointingDevice());
-        QApplication::sendEvent(target, &forwarded);
-    }
+    forwardToHost(*pageHost_, input, event, x * width_, y * height_);
     return true;
 }
 
@@ -168,7 +138,7 @@ void WebBrowserSource::updateInteractEnabled()
 
 void WebBrowserSource::openInteract()
 {
-    if (!started_ || (!view_ && !pageHost_))
+    if (!started_ || !pageHost_)
         return;
     if (interact_) {
         interact_->raise();
@@ -182,54 +152,22 @@ void WebBrowserSource::openInteract()
                                  : QStringLiteral("Web Browser"));
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (pageHost_) {
-        // A page host's page: its pictures, its dialogs still answered as
-        // an unattended page's (the host has no screen to show them on).
-        auto* picture = new HostedPageView(*this);
-        layout->addWidget(picture);
-        interactPicture_ = picture;
-        dialog->resize(std::min(width_, 1600), std::min(height_, 900));
-        interact_ = dialog;
-        updateInteractEnabled();
-        dialog->show();
-        picture->setFocus();
-        return;
-    }
-    view_->hide();
-    page_->setZoomFactor(1.0);
-    view_->setAttribute(Qt::WA_DontShowOnScreen, false);
-    layout->addWidget(view_);
-    view_->show();
+    // The page's pictures; its dialogs still answered as an unattended
+    // page's (its host has no screen to show them on).
+    auto* picture = new HostedPageView(*this);
+    layout->addWidget(picture);
+    interactPicture_ = picture;
     dialog->resize(std::min(width_, 1600), std::min(height_, 900));
     interact_ = dialog;
     updateInteractEnabled();
-    page_->dialogsEnabled = true;
-    connect(dialog, &QDialog::finished, this, [this] { returnViewOffScreen(); });
     dialog->show();
-}
-
-void WebBrowserSource::returnViewOffScreen()
-{
-    if (!view_ || view_->parent() != interact_)
-        return;
-    page_->dialogsEnabled = false;
-    view_->setParent(nullptr);
-    view_->setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
-    view_->setAttribute(Qt::WA_DontShowOnScreen);
-    view_->show();
-    QPointer<WebBrowserSource> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->fitView();
-    });
+    picture->setFocus();
 }
 
 void WebBrowserSource::killRenderProcess()
 {
     if (pageHost_)
         pageHost_->killRenderer();
-    else if (page_)
-        terminateProcess(page_->renderProcessPid());
 }
 
 void WebBrowserSource::killPageHost()
@@ -238,17 +176,26 @@ void WebBrowserSource::killPageHost()
         terminateProcess(pageHost_->pid());
 }
 
+namespace {
+
+void printLine(const QString& text)
+{
+    std::fprintf(stdout, "[browser] %s\n", text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
 void WebBrowserSource::evalPrint(const QString& script)
 {
-    const auto print = [](const QString& result) {
-        std::fprintf(stdout, "[browser] %s\n", result.toUtf8().constData());
-        std::fflush(stdout);
-    };
     if (pageHost_)
-        pageHost_->runScript(script, false, print);
-    else if (page_)
-        page_->runJavaScript(script, QWebEngineScript::MainWorld,
-                             [print](const QVariant& result) { print(result.toString()); });
+        pageHost_->runScript(script, false, printLine);
+}
+
+void WebBrowserSource::printAudible()
+{
+    if (pageHost_)
+        pageHost_->audible(printLine);
 }
 
 }  // namespace kvn

@@ -7,7 +7,6 @@
 #include "platform/seal.h"
 #include "ui/windows/message_boxes.h"
 
-#include <QAuthenticator>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -160,13 +159,13 @@ void showBrowserProxyDialog(Store& store)
                              QStringLiteral("The proxy takes effect when Kavren is started again."));
 }
 
-void fillBrowserProxyCredentials(const QUrl&, QAuthenticator* authenticator, const QString&)
+std::pair<QString, QString> browserProxyLogin()
 {
-    if (!proxyStore || !authenticator)
-        return;
+    if (!proxyStore)
+        return {};
     const Json proxy = proxyObject(browserObject(*proxyStore));
-    authenticator->setUser(QString::fromStdString(textOf(proxy, "user")));
-    authenticator->setPassword(QString::fromStdString(openPassword(textOf(proxy, "password"))));
+    return {QString::fromStdString(textOf(proxy, "user")),
+            QString::fromStdString(openPassword(textOf(proxy, "password")))};
 }
 
 }  // namespace kvn

@@ -1,10 +1,9 @@
 #pragma once
 // The proxy of every browser input's web engine: the "Web Browser Proxy"
 // dialog that edits it (the server takes effect at the next start) and the
-// answer to a proxy's request for credentials.
-class QAuthenticator;
-class QString;
-class QUrl;
+// login the page hosts answer a proxy's request for credentials with.
+#include <QString>
+#include <utility>
 
 namespace kvn {
 
@@ -14,10 +13,10 @@ class Store;
 // the password sealed.
 void showBrowserProxyDialog(Store& store);
 
-// Fills the saved user and (unsealed) password into `authenticator`.
-void fillBrowserProxyCredentials(const QUrl& requestUrl, QAuthenticator* authenticator, const QString& proxyHost);
+// The saved user and (unsealed) password, as the settings stand.
+std::pair<QString, QString> browserProxyLogin();
 
-// Where fillBrowserProxyCredentials reads the settings; set by the module.
+// Where browserProxyLogin reads the settings; set by the module.
 void setBrowserProxyStore(Store* store);
 
 }  // namespace kvn

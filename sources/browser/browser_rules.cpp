@@ -41,6 +41,9 @@ QString normaliseBrowserUrl(const QString& text)
     if (url.scheme() == QLatin1String("chrome") &&
         isDangerousChromeHost(url.host(QUrl::FullyDecoded).toLower()))
         return QStringLiteral("about:blank");
+    // A path is a file.
+    if (text.startsWith(QLatin1Char('/')) && !text.startsWith(QLatin1String("//")))
+        return QUrl::fromLocalFile(text).toString();
     if (!text.contains(QLatin1String("://")) && !text.startsWith(QLatin1String("about:")) &&
         !text.startsWith(QLatin1String("data:")) && !text.startsWith(QLatin1String("file:")))
         return QStringLiteral("https://") + text;

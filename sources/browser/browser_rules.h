@@ -11,8 +11,9 @@ namespace kvn {
 // The address the view loads for an input's path: "about:blank" for empty
 // text, for an address the address reader refuses (model/input_address.h:
 // white space or a control character at an end or in its scheme, never
-// trimmed) and for the engine's crashing or hanging debug pages, "https://"
-// in front of a bare host and path, anything else unchanged.
+// trimmed) and for the engine's crashing or hanging debug pages, the
+// "file:" address of an absolute path, "https://" in front of a bare host
+// and path, anything else unchanged.
 QString normaliseBrowserUrl(const QString& text);
 // The same of an input's UTF-8 path as stored, judged before Qt's decoding
 // drops a U+FEFF at its start.

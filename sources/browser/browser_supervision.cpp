@@ -1,28 +1,25 @@
-// Keeping an unattended page alive: load reports, a render process (or a
-// page host) that ended, a page that stopped answering, and reloads after a
-// back-off that grows with the recoveries of the last minute.
+// Keeping an unattended page alive: load reports, a render process or a
+// page host that ended, a page that stopped answering, and reloads after a
+// back-off that grows with the recoveries of the last minute. A host held
+// for breaking the wire or going past its share is not started again but
+// by the operator.
 #include "app/engine_host.h"
 #include "app/log.h"
-#include "platform/terminate_process.h"
-#include "sources/browser/browser_page.h"
 #include "sources/browser/browser_rules.h"
-#include "sources/browser/page_host_process.h"
+#include "sources/browser/page_host.h"
 #include "sources/browser/web_browser_source.h"
 
 #include <QTimer>
-#include <QWebEngineScript>
-#include <QWebEngineView>
-#include <unistd.h>
 
 namespace kvn {
 
 namespace {
 // A page that answered once (or finished loading) and then fell silent this
-// long is hung. Until then the page is starting (the web engine's processes, the
-// first load), which a loaded machine may take much longer over.
+// long is hung. Until then the page is starting (its host, the first load),
+// which a loaded machine may take much longer over.
 constexpr std::int64_t kSilentLimitMs = 15000;
 constexpr std::int64_t kStartLimitMs = 60000;
-}
+}  // namespace
 
 void WebBrowserSource::sendLoadReport(bool ok)
 {
@@ -49,18 +46,11 @@ void WebBrowserSource::onLoadFinished(bool ok)
     sendLoadReport(ok);
 }
 
-void WebBrowserSource::onRenderProcessEnded(int status, int exitCode)
-{
-    // One arg() for all: an address holds "%2F" and the like, which a later arg() would fill.
-    logWarning(QStringLiteral("Web Browser %1 %2 - page process ended, status %3 code %4 - reloading")
-                   .arg(QString::fromStdString(id), url_, QString::number(status), QString::number(exitCode)));
-    recoverPage("The page crashed");
-}
-
 void WebBrowserSource::hostEnded(int end, const QString& why)
 {
     switch (PageHost::End(end)) {
     case PageHost::End::Renderer:
+        // One arg() for all: an address holds "%2F" and the like, which a later arg() would fill.
         logWarning(QStringLiteral("Web Browser %1 %2 - %3 - reloading").arg(QString::fromStdString(id), url_, why));
         recoverPage("The page crashed");
         return;
@@ -69,9 +59,12 @@ void WebBrowserSource::hostEnded(int end, const QString& why)
         hostDown_ = true;
         recoverPage("The page crashed");
         return;
+    case PageHost::End::Held:
+        hold(why);
+        return;
     case PageHost::End::Confinement: {
-        // Refused its namespaces, a host may still be held by the socket
-        // filter; else the page is not shown.
+        // Refused its namespaces, a host of a folder may still be held by
+        // the socket filter; else the page is not shown.
         const Visit now = here();
         refuse(shown_, why);
         if (why.contains(QLatin1String("making its namespaces")) && now.folder) {
@@ -88,44 +81,34 @@ void WebBrowserSource::hostEnded(int end, const QString& why)
 
 void WebBrowserSource::checkAlive()
 {
-    if (!started_ || reloadPending_ || refused_ || (!pageHost_ && !page_))
+    if (!started_ || reloadPending_ || refused_ || held_ || !pageHost_)
         return;
     const std::int64_t now = clock_.elapsed();
     const std::int64_t limit = answered_ ? kSilentLimitMs : kStartLimitMs;
     if (now - lastAlive_ <= limit) {
-        if (pageHost_) {
-            pageHost_->ping();
-            return;
-        }
-        QPointer<WebBrowserSource> self(this);
-        page_->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [self](const QVariant&) {
-            if (!self)
-                return;
-            self->lastAlive_ = self->clock_.elapsed();
-            self->answered_ = true;
-        });
+        pageHost_->ping();
         return;
     }
-    const qint64 pid = pageHost_ ? pageHost_->pid() : page_->renderProcessPid();
     logWarning(QStringLiteral("Web Browser %1 %2 - page not responding for %3 s, restarting its process %4")
-                   .arg(QString::fromStdString(id), url_, QString::number(limit / 1000), QString::number(pid)));
+                   .arg(QString::fromStdString(id), url_, QString::number(limit / 1000),
+                        QString::number(pageHost_->rendererPid())));
     lastAlive_ = now;
     answered_ = false;
-    if (pageHost_) {
-        // The host as a whole: a hung page and a hung host are one.
-        PageHost::retire(std::move(pageHost_));
-        hostDown_ = true;
-        recoverPage("The page crashed");
-    } else if (pid > 0 && pid != getpid()) {
-        terminateProcess(pid);
-    } else {
-        recoverPage("The page stopped responding");
+    if (!killedSilent_) {
+        // Its render process: its end comes back as the crash it is.
+        killedSilent_ = true;
+        pageHost_->killRenderer();
+        return;
     }
+    // Silent again after that: the page's host is asked anew for it.
+    killedSilent_ = false;
+    hostDown_ = true;
+    recoverPage("The page stopped responding");
 }
 
 void WebBrowserSource::recoverPage(const QByteArray& cause)
 {
-    if (!started_ || reloadPending_)
+    if (!started_ || reloadPending_ || held_)
         return;
     const int recent = noteRecovery(crashTimes_, clock_.elapsed());
     reloadPending_ = true;
@@ -138,22 +121,18 @@ void WebBrowserSource::recoverPage(const QByteArray& cause)
         reloadPending_ = false;
         lastAlive_ = clock_.elapsed();
         answered_ = false;
-        if (refused_)
+        if (refused_ || held_)
             return;
-        if (pageHost_ || hostDown_) {
-            if (pageHost_ && !hostDown_)
-                pageHost_->reload();
-            else
-                restartHost();
+        if (hostDown_ || !pageHost_) {
+            restartHost();
             return;
         }
-        if (!page_)
-            return;
-        const QUrl current = page_->url();
+        // The engine's own error or crash pages are left for the page's address.
+        const QUrl current = pageHost_->url();
         if (current.isEmpty() || current.scheme() == QLatin1String("chrome"))
-            view_->load(QUrl(url_));
+            pageHost_->load(hostUrl_);
         else
-            view_->reload();
+            pageHost_->reload();
     });
 }
 

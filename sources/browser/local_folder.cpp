@@ -166,11 +166,11 @@ std::shared_ptr<const LocalFolder> LocalFolder::open(const QString& path, QStrin
         return nullptr;
     }
     return std::shared_ptr<const LocalFolder>(
-        new LocalFolder(fd.release(), std::move(real), st.st_dev, st.st_ino));
+        new LocalFolder(fd.release(), std::move(real), st.st_dev, st.st_ino, st.st_uid));
 }
 
-LocalFolder::LocalFolder(int fd, QString path, unsigned long long device, unsigned long long inode)
-    : fd_(fd), path_(std::move(path)), device_(device), inode_(inode)
+LocalFolder::LocalFolder(int fd, QString path, unsigned long long device, unsigned long long inode, unsigned owner)
+    : fd_(fd), path_(std::move(path)), device_(device), inode_(inode), owner_(owner)
 {
     const QString base = path_.endsWith(QLatin1Char('/')) ? path_ : path_ + QLatin1Char('/');
     for (const QString& folder : programFolderForms()) {
@@ -230,6 +230,14 @@ int LocalFolder::openFile(const QString& relative, QString* why) const
     }
     if (!S_ISREG(st.st_mode)) {
         *why = QStringLiteral("it is not a file");
+        return -1;
+    }
+    if (st.st_nlink > 1) {
+        *why = QStringLiteral("it has more than one name (a hard link)");
+        return -1;
+    }
+    if (st.st_uid != owner_) {
+        *why = QStringLiteral("its owner is not the folder's");
         return -1;
     }
     fcntl(file.get(), F_SETFL, fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);

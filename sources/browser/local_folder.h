@@ -6,10 +6,10 @@
 // opened from the held folder step by step, never following a link (openat
 // with O_NOFOLLOW), through no hidden folder, none of the program's own
 // (model/chosen_folders.h, inPrivateFolder) and none another account may
-// write, so a link swapped in after the check leads nowhere. Names are
-// judged, not files: a hard link the user made in the folder to a file
-// elsewhere is read as the folder's own. Any thread: the held folder is
-// only read.
+// write, so a link swapped in after the check leads nowhere. A hard link
+// names a file that lies elsewhere too, which the name cannot tell: a file
+// with more than one name, or whose owner is not the folder's, is not
+// handed over. Any thread: the held folder is only read.
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -37,7 +37,7 @@ public:
     int openFile(const QString& relative, QString* why) const;
 
 private:
-    LocalFolder(int fd, QString path, unsigned long long device, unsigned long long inode);
+    LocalFolder(int fd, QString path, unsigned long long device, unsigned long long inode, unsigned owner);
 
     // The program's own folders as they stood when the folder was opened
     // (by a path with no link on it): all of it, or these folders below
@@ -50,6 +50,7 @@ private:
     QString host_;
     unsigned long long device_;
     unsigned long long inode_;
+    unsigned owner_;
 };
 
 }  // namespace kvn

@@ -1,5 +1,5 @@
 #pragma once
-// A Browser page from a file as a page host loads it (page_host_process.h):
+// A Browser page from a file as a page host loads it (page_host.h):
 // no "file:" address, but "kvn-page://<host>/<name>", the host standing for
 // the page's folder, which the program opens when it loads the page and
 // holds while the page or its history shows it (local_folder.h); the host

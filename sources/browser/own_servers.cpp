@@ -1,8 +1,5 @@
 #include "sources/browser/own_servers.h"
 
-#include "model/app_settings.h"
-#include "remote/osc/osc_settings.h"
-
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -42,18 +39,6 @@ bool isThisMachinesAddress(QHostAddress address)
 }
 
 }  // namespace
-
-std::vector<int> ownServerPorts(const AppSettings& settings, const OscSettings& osc)
-{
-    std::vector<int> ports{settings.web.callPort};
-    if (settings.web.enabled)
-        ports.push_back(settings.web.port);
-    if (settings.web.tcpEnabled)
-        ports.push_back(settings.web.tcpPort);
-    if (osc.enabled)
-        ports.push_back(osc.port);
-    return ports;
-}
 
 bool namesThisMachine(const QString& host)
 {

@@ -1,14 +1,19 @@
 #include "sources/browser/page_host_launch.h"
 
 #include "app/call_gate.h"
+#include "app/log.h"
 #include "model/folders.h"
 #include "platform/runtime_folder.h"
+#include "sources/browser/browser_proxy_dialog.h"
+#include "sources/browser/own_servers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,18 +24,38 @@ namespace {
 bool namespacesRefused = false;
 
 const QString kHostProgram = QStringLiteral("kavren-page-host");
+const QString kProcessProgram = QStringLiteral("kavren-page-process");
 
-// The host's program: beside kavren, else (the tests' programs) where the build put it.
-QString hostProgram()
+// A program of the host's: beside kavren, else (the tests' programs) where the build put it.
+QString besideKavren(const QString& name, const QString& built)
 {
-    const QString beside = QCoreApplication::applicationDirPath() + u'/' + kHostProgram;
+    const QString beside = QCoreApplication::applicationDirPath() + u'/' + name;
     if (QFileInfo(beside).isExecutable())
         return beside;
-#ifdef KVN_PAGE_HOST_BUILT
-    if (QFileInfo(QStringLiteral(KVN_PAGE_HOST_BUILT)).isExecutable())
-        return QStringLiteral(KVN_PAGE_HOST_BUILT);
-#endif
+    if (QFileInfo(built).isExecutable())
+        return built;
     return {};
+}
+
+QString hostProgram()
+{
+    // The tests' stand-in for a host gone hostile, confined as a host is.
+    if (harnessRunning() && qEnvironmentVariableIsSet("KVN_PAGE_HOST_PROGRAM"))
+        return qEnvironmentVariable("KVN_PAGE_HOST_PROGRAM");
+#ifdef KVN_PAGE_HOST_BUILT
+    return besideKavren(kHostProgram, QStringLiteral(KVN_PAGE_HOST_BUILT));
+#else
+    return besideKavren(kHostProgram, {});
+#endif
+}
+
+QString processProgram()
+{
+#ifdef KVN_PAGE_PROCESS_BUILT
+    return besideKavren(kProcessProgram, QStringLiteral(KVN_PAGE_PROCESS_BUILT));
+#else
+    return besideKavren(kProcessProgram, {});
+#endif
 }
 
 // What the tests say this kernel lacks.
@@ -59,6 +84,12 @@ std::vector<LandlockRule> engineRules()
     return rules;
 }
 
+// What a page from the network needs beside: the name service's files and
+// the certificates the engine trusts.
+const char* const kNetworkFiles[] = {"/etc/resolv.conf", "/etc/hosts",    "/etc/host.conf", "/etc/gai.conf",
+                                     "/etc/services",    "/etc/protocols", "/etc/ssl",       "/etc/ca-certificates",
+                                     "/etc/pki"};
+
 void addVariable(std::vector<std::string>& environment, const QString& name, const QString& value)
 {
     environment.push_back((name + u'=' + value).toStdString());
@@ -66,7 +97,8 @@ void addVariable(std::vector<std::string>& environment, const QString& name, con
 
 // The host's environment: its own folders, the user's language and time
 // zone, the engine drawing off screen on the processor.
-std::vector<std::string> hostEnvironment(const QString& home, const QString& run, const QString& temp, bool ownShm)
+std::vector<std::string> hostEnvironment(const QString& home, const QString& run, const QString& temp, bool ownShm,
+                                         const QString& moreFlags, bool engineSandbox)
 {
     std::vector<std::string> environment;
     addVariable(environment, QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
@@ -84,12 +116,19 @@ std::vector<std::string> hostEnvironment(const QString& home, const QString& run
     addVariable(environment, QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     addVariable(environment, QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
     // Its shared memory in its own folder where /dev/shm is everyone's.
-    addVariable(environment, QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"),
-                ownShm ? QStringLiteral("--disable-gpu --log-level=3")
-                       : QStringLiteral("--disable-gpu --log-level=3 --disable-dev-shm-usage"));
-    // The engine's own sandbox would map its processes' users in /proc,
-    // which the host may not write: the kernel's confinement is the host's.
-    addVariable(environment, QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    QString flags = ownShm ? QStringLiteral("--disable-gpu --log-level=3")
+                           : QStringLiteral("--disable-gpu --log-level=3 --disable-dev-shm-usage");
+    if (!moreFlags.isEmpty())
+        flags += u' ' + moreFlags;
+    addVariable(environment, QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
+    addVariable(environment, QStringLiteral("QTWEBENGINEPROCESS_PATH"), processProgram());
+    // The engine's own sandbox stays on where the kernel offers seccomp
+    // filters: its filter for the page's processes stacks on the host's
+    // (the host never runs as root, which the engine's sandbox refuses).
+    // Its namespaces do not nest in the host's, whose stand in for them;
+    // without seccomp filters the host's confinement alone holds.
+    if (!engineSandbox)
+        addVariable(environment, QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     return environment;
 }
 
@@ -110,6 +149,157 @@ std::vector<std::string> coveredFolders()
     return covered;
 }
 
+// The program's proxy switches, as they were set at its start
+// (app/browser_proxy.h): the pages from the network go through it.
+QString proxySwitches()
+{
+    QStringList switches;
+    for (const QString& flag : qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(u' ', Qt::SkipEmptyParts))
+        if (flag.startsWith(QLatin1String("--proxy-server=")) || flag.startsWith(QLatin1String("--proxy-bypass-list=")))
+            switches << flag;
+    return switches.join(u' ');
+}
+
+// The operator's profile folder, there and this host's alone: a child of
+// root runs as an id of its own, which owns it; one another id owns is put
+// aside (its pages' cookies stay in it) and a new one made.
+bool prepareProfileFolder(const QString& folder, uid_t user, QString* why)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    const auto refused = [&](const char* what) {
+        *why = QStringLiteral("Pages from the network need their profile folder %1, which %2").arg(folder, QLatin1String(what));
+        return false;
+    };
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return refused("could not be made");
+    // The folder itself, never a link where it is named.
+    int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return refused("is no folder");
+    }
+    if (info.st_uid == user) {
+        ::close(fd);
+        return true;
+    }
+    if (::geteuid() != 0) {
+        ::close(fd);
+        return refused("is another user's");
+    }
+    if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)) {
+        ::close(fd);
+        const QString aside = folder + QStringLiteral("-of-%1").arg(info.st_uid);
+        if (::rename(path.constData(), QFile::encodeName(aside).constData()) != 0 ||
+            ::mkdir(path.constData(), 0700) != 0 ||
+            (fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0)
+            return refused("could not be made theirs");
+        logInfo(QStringLiteral("Web Browser: the profile of pages from the network was another id's: kept in %1, "
+                               "and a new one made")
+                    .arg(aside));
+    }
+    const bool given = ::fchown(fd, user, user) == 0 && ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    return given || refused("could not be made theirs");
+}
+
+// The name service's file where it lies under a covered folder (a link
+// to the resolver's own, under /run): bound at the same place inside.
+void bindNameService(ConfinedCommand& command)
+{
+    const QString real = QFileInfo(QStringLiteral("/etc/resolv.conf")).canonicalFilePath();
+    if (real.isEmpty() || real == QLatin1String("/etc/resolv.conf"))
+        return;
+    for (const std::string& covered : command.covered) {
+        const QString folder = QString::fromStdString(covered);
+        if (!real.startsWith(folder + u'/'))
+            continue;
+        QStringList parts = real.mid(folder.size() + 1).split(u'/');
+        parts.removeLast();
+        QString made = folder;
+        for (const QString& part : parts)
+            command.made.push_back(QFile::encodeName(made += u'/' + part).toStdString());
+        command.bound.push_back({QFile::encodeName(real).toStdString(), QFile::encodeName(real).toStdString()});
+        command.rules.push_back({QFile::encodeName(real).toStdString(), LandlockGrant::Read});
+        return;
+    }
+    command.rules.push_back({QFile::encodeName(real).toStdString(), LandlockGrant::Read});
+}
+
+KernelConfinement offered()
+{
+    KernelConfinement kernel = kernelConfinement();
+    if (simulatedLack("landlock"))
+        kernel.landlockAbi = 0;
+    if (simulatedLack("namespaces") || namespacesRefused)
+        kernel.namespaces = false;
+    if (simulatedLack("seccomp"))
+        kernel.seccomp = false;
+    return kernel;
+}
+
+// The namespaces fence's folders, rules and environment.
+void inNamespaces(ConfinedCommand& command, const QString& moreFlags)
+{
+    command.fence = NetworkFence::Namespaces;
+    command.covered = coveredFolders();
+    command.made = {"/tmp/home", "/tmp/run"};
+    command.workingFolder = "/tmp/home";
+    command.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
+    command.rules.push_back({"/dev/shm", LandlockGrant::ReadWrite});
+    command.environment = hostEnvironment(QStringLiteral("/tmp/home"), QStringLiteral("/tmp/run"), QStringLiteral("/tmp"),
+                                          true, moreFlags, command.socketFilter);
+}
+
+// A host of pages from the network: the program's network, the operator's
+// profile bound in (off the record, none), the name service's files.
+std::optional<PageHostLaunch> networkLaunch(const PageSource& source, PageHostLaunch launch, QString* why)
+{
+    const KernelConfinement kernel = offered();
+    if (kernel.landlockAbi < 6) {
+        *why = QStringLiteral("Pages from the network need Landlock 6, which this kernel does not offer: the page is "
+                              "not shown");
+        return std::nullopt;
+    }
+    if (!kernel.namespaces || !kernel.seccomp) {
+        *why = QStringLiteral("Pages from the network need user namespaces and seccomp filters, which this kernel does "
+                              "not offer: the page is not shown");
+        return std::nullopt;
+    }
+    ConfinedCommand& command = launch.command;
+    command.landlockAbi = kernel.landlockAbi;
+    command.socketFilter = true;
+    command.reachesNetwork = true;
+    inNamespaces(command, proxySwitches());
+    for (const char* path : kNetworkFiles)
+        command.rules.push_back({path, LandlockGrant::Read});
+    bindNameService(command);
+    QString inside = QStringLiteral("-");
+    if (source.kind == PageSource::Kind::Network) {
+        if (!prepareProfileFolder(operatorProfileFolder(), launch.user, why))
+            return std::nullopt;
+        inside = QStringLiteral("/tmp/home/profile");
+        command.bound.push_back({QFile::encodeName(operatorProfileFolder()).toStdString(), inside.toStdString()});
+    }
+    command.arguments = {"network", inside.toStdString()};
+    pagewire::Packet ports;
+    ports.kind = pagewire::Kind::OwnPorts;
+    QStringList numbers;
+    for (const int port : currentOwnServerPorts())
+        numbers << QString::number(port);
+    ports.text = numbers.join(u',').toUtf8();
+    launch.first.push_back(ports);
+    const auto [user, password] = browserProxyLogin();
+    if (!user.isEmpty() || !password.isEmpty()) {
+        pagewire::Packet login;
+        login.kind = pagewire::Kind::ProxyLogin;
+        login.text = user.toUtf8() + '\n' + password.toUtf8();
+        launch.first.push_back(login);
+    }
+    return launch;
+}
+
 }  // namespace
 
 void noteNamespacesRefused() { namespacesRefused = true; }
@@ -119,15 +309,27 @@ QString fenceName(NetworkFence fence)
     return fence == NetworkFence::Namespaces ? QStringLiteral("namespaces") : QStringLiteral("socket filter");
 }
 
-std::optional<PageHostLaunch> pageHostLaunch(const QString& host, int channel, QString* why)
+QString operatorProfileFolder() { return dataFolder() + QStringLiteral("/browser"); }
+
+std::optional<PageHostLaunch> pageHostLaunch(const PageSource& source, int channel, QString* why)
 {
-    KernelConfinement kernel = kernelConfinement();
-    if (simulatedLack("landlock"))
-        kernel.landlockAbi = 0;
-    if (simulatedLack("namespaces") || namespacesRefused)
-        kernel.namespaces = false;
-    if (simulatedLack("seccomp"))
-        kernel.seccomp = false;
+    PageHostLaunch launch;
+    ConfinedCommand& command = launch.command;
+    command.program = QFile::encodeName(hostProgram()).toStdString();
+    const QString processes = processProgram();
+    if (command.program.empty() || processes.isEmpty()) {
+        *why = QStringLiteral("Browser pages need %1 and %2 beside kavren, which are missing")
+                   .arg(kHostProgram, kProcessProgram);
+        return std::nullopt;
+    }
+    command.descriptors = {channel};
+    command.rules = engineRules();
+    command.rules.push_back({QFile::encodeName(processes).toStdString(), LandlockGrant::ReadExecute});
+    launch.user = ::geteuid() == 0 ? childOfRootId() : ::geteuid();
+    if (source.kind != PageSource::Kind::Files)
+        return networkLaunch(source, std::move(launch), why);
+
+    const KernelConfinement kernel = offered();
     if (kernel.landlockAbi <= 0) {
         *why = QStringLiteral("Pages from files need Landlock, which this kernel does not offer: the page is not shown");
         return std::nullopt;
@@ -139,33 +341,17 @@ std::optional<PageHostLaunch> pageHostLaunch(const QString& host, int channel, Q
                               "kernel does not offer: the page is not shown");
         return std::nullopt;
     }
-    PageHostLaunch launch;
-    ConfinedCommand& command = launch.command;
-    command.program = QFile::encodeName(hostProgram()).toStdString();
-    if (command.program.empty()) {
-        *why = QStringLiteral("Pages from files need %1 beside kavren, which is missing").arg(kHostProgram);
-        return std::nullopt;
-    }
-    command.arguments = {host.toStdString()};
-    command.descriptors = {channel};
+    command.arguments = {"files", source.folderHost.toStdString()};
     command.landlockAbi = kernel.landlockAbi;
-    command.rules = engineRules();
     command.socketFilter = kernel.seccomp;
     if (kernel.namespaces) {
-        command.fence = NetworkFence::Namespaces;
-        command.covered = coveredFolders();
-        command.made = {"/tmp/home", "/tmp/run"};
-        command.workingFolder = "/tmp/home";
-        command.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
-        command.rules.push_back({"/dev/shm", LandlockGrant::ReadWrite});
-        command.environment = hostEnvironment(QStringLiteral("/tmp/home"), QStringLiteral("/tmp/run"),
-                                           QStringLiteral("/tmp"), true);
+        inNamespaces(command, {});
         return launch;
     }
     command.fence = NetworkFence::SocketFilter;
     // Its own folder: in the run-time folder, which only this user reaches;
-    // a child of root runs as nobody, who reaches none of root's, so its
-    // folder is made in the temporary folder and given to it.
+    // a child of root runs as an id of its own, who reaches none of root's,
+    // so its folder is made in the temporary folder and given to it.
     const bool leavesRoot = ::geteuid() == 0;
     const QString base = leavesRoot ? QDir::tempPath() : privateRuntimeFolder();
     QTemporaryDir made(base + QStringLiteral("/kavren-page-host-XXXXXX"));
@@ -179,7 +365,7 @@ std::optional<PageHostLaunch> pageHostLaunch(const QString& host, int channel, Q
         const QByteArray path = QFile::encodeName(launch.privateFolder + folder);
         if (!folder.isEmpty())
             ::mkdir(path.constData(), 0700);
-        if (leavesRoot && ::chown(path.constData(), kChildOfRoot, kChildOfRoot) != 0) {
+        if (leavesRoot && ::chown(path.constData(), launch.user, launch.user) != 0) {
             *why = QStringLiteral("Pages from files need a private folder for their host, which could not be made");
             QDir(launch.privateFolder).removeRecursively();
             return std::nullopt;
@@ -188,8 +374,8 @@ std::optional<PageHostLaunch> pageHostLaunch(const QString& host, int channel, Q
     command.workingFolder = QFile::encodeName(launch.privateFolder + QStringLiteral("/home")).toStdString();
     command.rules.push_back({QFile::encodeName(launch.privateFolder).toStdString(), LandlockGrant::ReadWrite});
     command.environment = hostEnvironment(launch.privateFolder + QStringLiteral("/home"),
-                                       launch.privateFolder + QStringLiteral("/run"),
-                                       launch.privateFolder + QStringLiteral("/tmp"), false);
+                                          launch.privateFolder + QStringLiteral("/run"),
+                                          launch.privateFolder + QStringLiteral("/tmp"), false, {}, command.socketFilter);
     return launch;
 }
 

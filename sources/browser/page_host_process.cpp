@@ -2,19 +2,22 @@
 
 #include "platform/packet_channel.h"
 #include "platform/process_group.h"
-#include "platform/shared_block.h"
+#include "platform/tcp_peer_user.h"
 #include "sources/browser/local_folder.h"
+#include "sources/browser/page_host.h"
 #include "sources/browser/page_host_launch.h"
 #include "sources/browser/page_wire.h"
 #include "sources/browser/refusal_log.h"
+#include "sources/release_thread.h"
 #include "ui/kit/quit_joined_pool.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <chrono>
-#include <csignal>
-#include <sys/syscall.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,23 +25,18 @@ namespace kvn {
 
 namespace {
 
-using pagewire::Kind;
+using Wire = pagewire::Kind;
 using pagewire::Packet;
 
 // What of a host's own output reaches the log: a line at most this long.
 constexpr qsizetype kLongestLine = 400;
-// Packets handed to the GUI thread and not yet taken: past this the
-// reading thread waits, the channel fills and the host waits for room, so
-// a host that floods the program holds itself up, not the program's memory.
-constexpr int kMostHanded = 256;
-
-Packet packetOf(Kind kind, std::uint32_t id = 0)
-{
-    Packet packet;
-    packet.kind = kind;
-    packet.id = id;
-    return packet;
-}
+// What a packet waiting for the GUI thread counts for beside its text.
+constexpr std::size_t kPacketCost = 256;
+// The heartbeat, and how many of them a host may leave unanswered: once it
+// answered, 15 s; before, while it starts on a loaded machine, 60 s.
+constexpr int kHeartbeatMs = 3000;
+constexpr int kSilentBeats = 5;
+constexpr int kStartingBeats = 20;
 
 // Where the files a host asks for are opened: its reading thread never
 // waits on a disk (and so neither does an end that joins it).
@@ -48,26 +46,59 @@ QuitJoinedPool& filePool()
     return pool;
 }
 
-// A host that was ended is reaped once its end shows, and its private
-// folder (where it had one) removed; nothing waits for it.
-void reapWhenEnded(int pidfd, const QString& privateFolder)
+// The hosts pages from the network share, by kind.
+std::map<HostProcess::Kind, std::weak_ptr<HostProcess>>& sharedHosts()
 {
-    auto* watch = new QSocketNotifier(pidfd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(watch, &QSocketNotifier::activated, watch, [watch, pidfd, privateFolder] {
+    static std::map<HostProcess::Kind, std::weak_ptr<HostProcess>> hosts;
+    return hosts;
+}
+
+// How long a host that was asked to end (its channel closed) has to end
+// by itself, its profile written, before it is killed.
+constexpr int kEndingMs = 2500;
+
+// A host asked to end, ended: on a thread of its own, which the program's
+// quit gives a moment (sources/release_thread.h), it waits for the host's
+// own end, kills it past that, reaps it and removes its private folder
+// (where it had one), and its sockets no longer count as the program's.
+// Nothing of the GUI thread's waits for it.
+void endWhenDone(long long pid, int pidfd, const QString& privateFolder)
+{
+    endAside([pid, pidfd, privateFolder] {
+        pollfd ended{pidfd, POLLIN, 0};
+        if (::poll(&ended, 1, kEndingMs) != 1)
+            killGroup(pid, processesBelow(pid));
+        // Its sockets counted as the program's until it was gone (its id
+        // is no other process's until it is reaped).
+        stopCountingAsThisProcess(pid);
         siginfo_t info{};
-        if (::waitid(idtype_t(P_PIDFD), id_t(pidfd), &info, WEXITED | WNOHANG) == 0 && info.si_pid == 0)
-            return;  // not yet
+        ::waitid(idtype_t(P_PIDFD), id_t(pidfd), &info, WEXITED);
         if (!privateFolder.isEmpty())
             QDir(privateFolder).removeRecursively();
         ::close(pidfd);
-        watch->deleteLater();
     });
+}
+
+PageSource sourceOf(HostProcess::Kind kind, const std::shared_ptr<const LocalFolder>& folder)
+{
+    switch (kind) {
+    case HostProcess::Kind::Files:
+        return PageSource{PageSource::Kind::Files, folder ? folder->host() : QString()};
+    case HostProcess::Kind::Network:
+        return PageSource{PageSource::Kind::Network, {}};
+    case HostProcess::Kind::OffTheRecord:
+        return PageSource{PageSource::Kind::OffTheRecord, {}};
+    }
+    return {};
 }
 
 }  // namespace
 
-std::unique_ptr<PageHost> PageHost::start(std::shared_ptr<const LocalFolder> folder, Events events, QString* why)
+std::shared_ptr<HostProcess> HostProcess::forPages(Kind kind, std::shared_ptr<const LocalFolder> folder, QString* why)
 {
+    if (kind != Kind::Files)
+        if (std::shared_ptr<HostProcess> running = sharedHosts()[kind].lock(); running && !running->ended_)
+            return running;
     int helperEnd = -1;
     std::string error;
     std::unique_ptr<PacketChannel> channel = PacketChannel::pair(&helperEnd, &error);
@@ -75,7 +106,7 @@ std::unique_ptr<PageHost> PageHost::start(std::shared_ptr<const LocalFolder> fol
         *why = QStringLiteral("No page host: ") + QString::fromStdString(error);
         return nullptr;
     }
-    std::optional<PageHostLaunch> launch = pageHostLaunch(folder->host(), helperEnd, why);
+    std::optional<PageHostLaunch> launch = pageHostLaunch(sourceOf(kind, folder), helperEnd, why);
     if (!launch) {
         ::close(helperEnd);
         return nullptr;
@@ -88,7 +119,7 @@ std::unique_ptr<PageHost> PageHost::start(std::shared_ptr<const LocalFolder> fol
         *why = QStringLiteral("No page host: ") + QString::fromStdString(error);
         return nullptr;
     }
-    std::unique_ptr<PageHost> host(new PageHost(std::move(folder), std::move(events)));
+    std::shared_ptr<HostProcess> host(new HostProcess(kind, std::move(folder)));
     host->channel_ = std::move(channel);
     host->pid_ = child->pid;
     host->pidfd_ = child->pidfd;
@@ -96,98 +127,149 @@ std::unique_ptr<PageHost> PageHost::start(std::shared_ptr<const LocalFolder> fol
     host->failure_ = child->failure;
     host->privateFolder_ = launch->privateFolder;
     host->fence_ = fenceName(launch->command.fence);
-    PageHost* self = host.get();
+    HostProcess* self = host.get();
     host->pidWatch_ = new QSocketNotifier(host->pidfd_, QSocketNotifier::Read, self);
     connect(host->pidWatch_, &QSocketNotifier::activated, self, [self] { self->processEnded(); });
     host->outputWatch_ = new QSocketNotifier(host->output_, QSocketNotifier::Read, self);
     connect(host->outputWatch_, &QSocketNotifier::activated, self, [self] { self->readOutput(); });
     host->failureWatch_ = new QSocketNotifier(host->failure_, QSocketNotifier::Read, self);
     connect(host->failureWatch_, &QSocketNotifier::activated, self, [self] { self->failureReported(); });
+    host->heartbeat_ = new QTimer(self);
+    connect(host->heartbeat_, &QTimer::timeout, self, [self] { self->heartbeat(); });
+    host->heartbeat_->start(kHeartbeatMs);
+    // A host of pages from the network shares this program's network: the
+    // program's own servers refuse its connections as this process's own.
+    if (kind != Kind::Files)
+        countAsThisProcess(host->pid_, launch->user);
     filePool();  // made on the GUI thread, as its quit needs
     host->reader_ = std::thread([self] { self->readPackets(); });
+    if (kind != Kind::Files)
+        sharedHosts()[kind] = host;
+    for (Packet& packet : launch->first) {
+        packet.page = 0;
+        host->send(packet);
+    }
     return host;
 }
 
-PageHost::PageHost(std::shared_ptr<const LocalFolder> folder, Events events)
-    : folder_(std::move(folder)), events_(std::move(events))
+HostProcess::HostProcess(Kind kind, std::shared_ptr<const LocalFolder> folder)
+    : kind_(kind), folder_(std::move(folder)), openFiles_(std::make_shared<std::atomic<int>>(0))
 {
 }
 
-PageHost::~PageHost()
+HostProcess::~HostProcess()
 {
     ending_ = true;
+    // Its end told, the host ends by itself, its profile written.
     channel_->close();
     if (reader_.joinable())
         reader_.join();
     delete pidWatch_;
     delete outputWatch_;
     delete failureWatch_;
-    killGroup(pid_, processesBelow(pid_));
-    reapWhenEnded(pidfd_, privateFolder_);
+    endWhenDone(pid_, pidfd_, privateFolder_);
     ::close(output_);
     ::close(failure_);
 }
 
-void PageHost::retire(std::unique_ptr<PageHost> host)
+std::uint32_t HostProcess::join(PageHost* page)
 {
-    if (!host)
-        return;
-    host->events_ = {};
-    host.release()->deleteLater();
+    const std::uint32_t number = ++nextPage_;
+    pages_[number] = page;
+    Packet open;
+    open.kind = Wire::OpenPage;
+    open.page = number;
+    open.v[0] = kind_ == Kind::OffTheRecord ? 1 : 0;
+    send(open);
+    return number;
 }
 
-void PageHost::send(const Packet& packet, const std::vector<int>& descriptors)
+void HostProcess::leave(std::uint32_t number)
 {
-    // A host whose room is full has stopped reading: the heartbeat finds it.
-    pagewire::send(*channel_, packet, descriptors);
+    if (pages_.erase(number) == 0 || ended_)
+        return;
+    Packet close;
+    close.kind = Wire::ClosePage;
+    close.page = number;
+    send(close);
+}
+
+bool HostProcess::send(const Packet& packet, const std::vector<int>& descriptors)
+{
+    // A host whose room is full has stopped reading: its heartbeat finds it.
+    return !ended_ && pagewire::send(*channel_, packet, descriptors);
 }
 
 // The reading thread.
-void PageHost::readPackets()
+void HostProcess::readPackets()
 {
     std::vector<std::uint8_t> bytes;
     std::vector<int> descriptors;
+    QString broke;
     while (channel_->receive(bytes, descriptors)) {
-        std::optional<Packet> packet = pagewire::read(bytes, descriptors);
+        std::optional<Packet> packet = pagewire::read(bytes, descriptors, pagewire::kMaxTextFromHost);
         // The host hands over nothing: what it sends along is closed.
         for (const int fd : descriptors)
             ::close(fd);
         descriptors.clear();
-        if (!packet)
-            break;  // not a packet of a host's: it is ended as a broken one
-        if (packet->kind == Kind::Open) {
+        if (!packet) {
+            broke = QStringLiteral("the page host sent what is no packet of a host's");
+            break;
+        }
+        if (packet->kind == Wire::Open) {
+            if (kind_ != Kind::Files) {
+                broke = QStringLiteral("the page host asked for a file, and pages from the network have none");
+                break;
+            }
+            if (openFiles_->load() >= kMostOpenFiles) {
+                broke = QStringLiteral("the page host asked for more than %1 files at once").arg(kMostOpenFiles);
+                break;
+            }
             answerOpen(*packet);
             continue;
         }
-        while (handed_.load() >= kMostHanded && !ending_.load())
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ++handed_;
+        const std::size_t cost = kPacketCost + std::size_t(packet->text.size());
+        if (waitingBytes_.fetch_add(cost) + cost > kMostWaitingBytes) {
+            broke = QStringLiteral("the page host sent more than %1 MiB the program had not yet taken")
+                        .arg(kMostWaitingBytes >> 20);
+            break;
+        }
         QMetaObject::invokeMethod(
             this,
-            [this, packet = std::move(*packet)] {
-                --handed_;
+            [this, cost, packet = std::move(*packet)] {
+                waitingBytes_ -= cost;
                 received(packet);
             },
             Qt::QueuedConnection);
     }
+    if (ending_.load())
+        return;
     QMetaObject::invokeMethod(
         this,
-        [this] {
+        [this, broke] {
             failureReported();  // one that could not be confined says so before it ends
-            tellEnd(End::Host, QStringLiteral("the page host stopped talking"));
+            if (!broke.isEmpty())
+                tellEnd(End::Held, broke);
+            else
+                tellEnd(End::Host, QStringLiteral("the page host stopped talking"));
         },
         Qt::QueuedConnection);
 }
 
 // The reading thread: a file of the page's folder, opened on the file pool
 // from the held folder as every file of a page is (local_folder.h), or why not.
-void PageHost::answerOpen(const Packet& packet)
+void HostProcess::answerOpen(const Packet& packet)
 {
     QuitJoinedPool& pool = filePool();
-    pool.pool.start([&pool, channel = channel_, folder = folder_, id = packet.id, path = QString::fromUtf8(packet.text)] {
+    ++*openFiles_;
+    pool.pool.start([&pool, channel = channel_, folder = folder_, open = openFiles_, id = packet.id,
+                     path = QString::fromUtf8(packet.text.left(4096))] {
+        --*open;
         if (pool.quitting)
             return;
-        Packet answer = packetOf(Kind::File, id);
+        Packet answer;
+        answer.kind = Wire::File;
+        answer.id = id;
         QString why;
         const int fd = folder->openFile(path, &why);
         if (fd >= 0) {
@@ -204,55 +286,41 @@ void PageHost::answerOpen(const Packet& packet)
     });
 }
 
-void PageHost::received(const Packet& packet)
+void HostProcess::received(const Packet& packet)
 {
-    switch (packet.kind) {
-    case Kind::Loaded:
-        url_ = QUrl::fromEncoded(packet.text);
-        if (events_.loaded)
-            events_.loaded(packet.v[0] != 0);
-        break;
-    case Kind::Url:
-        url_ = QUrl::fromEncoded(packet.text);
-        canGoBack_ = packet.v[0] != 0;
-        canGoForward_ = packet.v[1] != 0;
-        if (events_.moved)
-            events_.moved();
-        break;
-    case Kind::Answer: {
-        const auto found = answers_.find(packet.id);
-        if (found == answers_.end())
-            break;
-        const std::function<void(const QString&)> answer = std::move(found->second);
-        answers_.erase(found);
-        answer(QString::fromUtf8(packet.text));
-        break;
+    if (packet.page != 0) {
+        if (const auto found = pages_.find(packet.page); found != pages_.end())
+            found->second->received(packet);
+        return;
     }
-    case Kind::Console:
-        if (events_.console)
-            events_.console(QString::fromUtf8(packet.text));
+    switch (packet.kind) {
+    case Wire::Pong:
+        sinceAnswer_ = 0;
+        answeredOnce_ = true;
         break;
-    case Kind::Pong:
-        if (events_.answered)
-            events_.answered();
-        break;
-    case Kind::RendererEnded:
-        if (events_.ended)
-            events_.ended(End::Renderer, QStringLiteral("page process ended, status %1 code %2")
-                                             .arg(QString::number(packet.v[0]), QString::number(packet.v[1])));
-        break;
-    case Kind::Log:
+    case Wire::Log:
         logBrowserLine(QString::fromUtf8(packet.text.left(kLongestLine)));
-        break;
-    case Kind::Renderer:
-        rendererPid_ = packet.v[0];
         break;
     default:
         break;
     }
 }
 
-void PageHost::readOutput()
+void HostProcess::heartbeat()
+{
+    if (ended_)
+        return;
+    const int limit = answeredOnce_ ? kSilentBeats : kStartingBeats;
+    if (++sinceAnswer_ > limit) {
+        tellEnd(End::Host, QStringLiteral("the page host did not answer for %1 s").arg(limit * kHeartbeatMs / 1000));
+        return;
+    }
+    Packet ping;
+    ping.kind = Wire::Ping;
+    send(ping);
+}
+
+void HostProcess::readOutput()
 {
     char buffer[4096];
     ssize_t n;
@@ -271,7 +339,7 @@ void PageHost::readOutput()
         outputWatch_->setEnabled(false);
 }
 
-void PageHost::failureReported()
+void HostProcess::failureReported()
 {
     const std::optional<std::string> failure = confinementFailure(failure_);
     if (!failure)
@@ -280,152 +348,54 @@ void PageHost::failureReported()
     if (failure->empty())
         return;  // its program runs
     const QString text = QString::fromStdString(*failure);
-    if (text.startsWith(QLatin1String("making its namespaces")))
+    if (text.startsWith(QLatin1String("making its namespaces")) || text.startsWith(QLatin1String("mapping its user")))
         noteNamespacesRefused();
     tellEnd(End::Confinement, QStringLiteral("the page host could not be confined: ") + text);
 }
 
-void PageHost::processEnded()
+void HostProcess::processEnded()
 {
     pidWatch_->setEnabled(false);
     failureReported();  // a failure before its program ran says more than its exit
     tellEnd(End::Host, QStringLiteral("the page host ended"));
 }
 
-void PageHost::tellEnd(End end, const QString& why)
+void HostProcess::tellEnd(End end, const QString& why)
 {
     if (ended_)
         return;
     ended_ = true;
-    // Told last: the listener may retire this host.
-    if (const std::function<void(End, const QString&)> ended = events_.ended)
-        ended(end, why);
+    heartbeat_->stop();
+    // Ended now, not with its last page: a host held or silent draws no more.
+    killGroup(pid_, processesBelow(pid_));
+    if (end == End::Held)
+        logBrowserRefusal(QStringLiteral("page host %1 ended and held: %2").arg(QString::number(pid_), why));
+    const PageHost::End told = end == End::Held          ? PageHost::End::Held
+                               : end == End::Confinement ? PageHost::End::Confinement
+                                                         : PageHost::End::Host;
+    // Told last: a page may leave, and the host go with it, meanwhile.
+    const std::map<std::uint32_t, PageHost*> pages = pages_;
+    for (const auto& [number, page] : pages)
+        if (pages_.count(number))
+            page->hostEnded(told, why);
 }
 
-void PageHost::load(const QUrl& address)
+long long HostProcess::outsidePid(long long inside) const
 {
-    Packet packet = packetOf(Kind::Load);
-    packet.text = address.toEncoded();
-    send(packet);
-}
-
-void PageHost::back() { send(packetOf(Kind::Back)); }
-
-void PageHost::forward() { send(packetOf(Kind::Forward)); }
-
-void PageHost::reload() { send(packetOf(Kind::Reload)); }
-
-void PageHost::runScript(const QString& script, bool programWorld, std::function<void(const QString&)> answer)
-{
-    Packet packet = packetOf(Kind::Script);
-    packet.v[0] = programWorld ? 1 : 0;
-    packet.text = script.toUtf8();
-    if (answer) {
-        packet.id = ++nextId_;
-        answers_[packet.id] = std::move(answer);
+    if (inside <= 0)
+        return 0;
+    for (const ProcessMark& mark : processesBelow(pid_)) {
+        QFile status(QStringLiteral("/proc/%1/status").arg(mark.pid));
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& line : status.read(8192).split('\n'))
+            if (line.startsWith("NSpid:")) {
+                const QList<QByteArray> ids = line.mid(6).simplified().split(' ');
+                if (ids.size() >= 2 && ids[1].toLongLong() == inside)
+                    return mark.pid;
+            }
     }
-    send(packet);
-}
-
-void PageHost::addScript(const QString& name, const QString& source, int injectionPoint, bool programWorld,
-                         bool subFrames)
-{
-    Packet packet = packetOf(Kind::AddScript);
-    packet.v[0] = injectionPoint;
-    packet.v[1] = programWorld ? 1 : 0;
-    packet.v[2] = subFrames ? 1 : 0;
-    packet.text = name.toUtf8() + '\n' + source.toUtf8();
-    send(packet);
-}
-
-void PageHost::removeScript(const QString& name)
-{
-    Packet packet = packetOf(Kind::RemoveScript);
-    packet.text = name.toUtf8();
-    send(packet);
-}
-
-void PageHost::setCapturePrefix(const QString& prefix)
-{
-    Packet packet = packetOf(Kind::Capture);
-    packet.text = prefix.toUtf8();
-    send(packet);
-}
-
-bool PageHost::resize(int width, int height)
-{
-    if (width == width_ && height == height_ && block_)
-        return true;
-    SharedBlockError error;
-    std::unique_ptr<SharedBlock> block = createSealedSharedBlock(pagewire::blockBytes(width, height), &error);
-    if (!block)
-        return false;
-    Packet packet = packetOf(Kind::Size);
-    packet.v[0] = width;
-    packet.v[1] = height;
-    send(packet, {block->descriptor()});
-    block_ = std::move(block);
-    width_ = width;
-    height_ = height;
-    shown_ = 0;
-    return true;
-}
-
-void PageHost::setInterval(int milliseconds)
-{
-    Packet packet = packetOf(Kind::Interval);
-    packet.v[0] = milliseconds;
-    send(packet);
-}
-
-void PageHost::mouse(int type, int button, int buttons, int modifiers, double x, double y)
-{
-    Packet packet = packetOf(Kind::Mouse);
-    packet.v[0] = type;
-    packet.v[1] = button;
-    packet.v[2] = buttons;
-    packet.v[3] = modifiers;
-    packet.x = x;
-    packet.y = y;
-    send(packet);
-}
-
-void PageHost::wheel(QPoint pixels, QPoint angle, int buttons, int modifiers, int phase, bool inverted, double x,
-                     double y)
-{
-    Packet packet = packetOf(Kind::Wheel);
-    packet.v[0] = pixels.x();
-    packet.v[1] = pixels.y();
-    packet.v[2] = angle.x();
-    packet.v[3] = angle.y();
-    packet.v[4] = (buttons & 0xFF) | (std::int64_t(modifiers) << 8);
-    packet.v[5] = (phase & 0xFF) | (inverted ? 0x100 : 0);
-    packet.x = x;
-    packet.y = y;
-    send(packet);
-}
-
-void PageHost::key(int type, int key, int modifiers, const QString& text, bool autoRepeat, int count)
-{
-    Packet packet = packetOf(Kind::Key);
-    packet.v[0] = type;
-    packet.v[1] = key;
-    packet.v[2] = modifiers;
-    packet.v[3] = count;
-    packet.v[4] = autoRepeat ? 1 : 0;
-    packet.text = text.toUtf8();
-    send(packet);
-}
-
-void PageHost::ping() { send(packetOf(Kind::Ping, ++nextId_)); }
-
-void PageHost::killRenderer() { send(packetOf(Kind::KillRenderer)); }
-
-std::optional<QImage> PageHost::newPicture()
-{
-    if (!block_)
-        return std::nullopt;
-    return pagewire::readPicture(*block_, width_, height_, shown_);
+    return 0;
 }
 
 }  // namespace kvn

@@ -1,105 +1,88 @@
 #pragma once
-// A page host: the process that draws one Browser input's page from a
-// file (page_host/main.cpp), started for it confined by the kernel
-// (page_host_launch.h) with the page's folder held here: the host reaches
-// no file of the user's and asks each of its folder of this object, which
-// opens it from the held folder (local_folder.h) and hands the open file
-// over. Pictures come back through a sealed shared block the size of the
-// page, everything else as packets (page_wire.h), which are read as any
-// outside bytes. Its end (the process, or only its page's render process)
-// is told at once. GUI thread, but for the reading thread, which hands the
-// file requests to a pool of its own.
-#include <QImage>
+// One page host process (page_host/main.cpp) and its channel, drawing the
+// pages (page_host.h) that joined it: a folder's pages from files (a host
+// for each), or pages from the network, which share one host for the
+// operator's profile and one for pages off the record. It is started
+// confined by the kernel (page_host_launch.h); a host of pages from files
+// asks each file of this object, which opens it from the held folder
+// (local_folder.h) and hands the open file over. Its packets are read as
+// any outside bytes, and held to its share: what waits for the GUI thread
+// is bounded in bytes and file requests are bounded in number, and a host
+// past either, or that sends what is no packet, is ended and held, its
+// pages told why, never started again by itself. Its own heartbeat finds a
+// host that stopped answering. It ends with its last page. GUI thread, but
+// for the reading thread, which hands the file requests to a pool.
 #include <QObject>
 #include <QString>
-#include <QUrl>
 #include <atomic>
-#include <functional>
+#include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <thread>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace kvn {
 
 class LocalFolder;
 class PacketChannel;
-class SharedBlock;
+class PageHost;
 
 namespace pagewire {
 struct Packet;
 }
 
-class PageHost final : public QObject {
+class HostProcess final : public QObject {
 public:
+    enum class Kind : std::uint8_t { Files, Network, OffTheRecord };
+    // How a host ended, as its pages are told.
     enum class End : std::uint8_t {
-        Renderer,     // the page's render process ended; the host is up
-        Host,         // the host ended, or stopped reading
+        Host,         // it ended, or stopped answering
         Confinement,  // it could not be confined: its program never ran
-    };
-    struct Events {
-        std::function<void(bool ok)> loaded;
-        std::function<void()> moved;  // the address or the history changed
-        std::function<void(QStringView message)> console;
-        std::function<void()> answered;  // a ping came back
-        std::function<void(End end, const QString& why)> ended;
+        Held,         // it broke the wire or went past its share: ended, and not started again
     };
 
-    // A host for `folder`; null with the reason (page_host_launch.h).
-    static std::unique_ptr<PageHost> start(std::shared_ptr<const LocalFolder> folder, Events events, QString* why);
-    ~PageHost() override;  // the host and everything it started end
-    // Ends the host once the event loop comes back (it may be telling an
-    // event now), telling nothing more meanwhile.
-    static void retire(std::unique_ptr<PageHost> host);
+    // The running host of pages from the network of `kind`, or a new one;
+    // a new host for `folder`'s pages. Null with the reason.
+    static std::shared_ptr<HostProcess> forPages(Kind kind, std::shared_ptr<const LocalFolder> folder, QString* why);
+    ~HostProcess() override;  // the host and everything it started end
 
+    // `page` joins under a number of its own; its packets go to it until it leaves.
+    std::uint32_t join(PageHost* page);
+    void leave(std::uint32_t number);
+    // False when the channel did not take it (the host stopped reading).
+    bool send(const pagewire::Packet& packet, const std::vector<int>& descriptors = {});
+
+    Kind kind() const { return kind_; }
     const std::shared_ptr<const LocalFolder>& folder() const { return folder_; }
     long long pid() const { return pid_; }
-    long long rendererPid() const { return rendererPid_; }
     QString fence() const { return fence_; }
-    // As the host last told.
-    const QUrl& url() const { return url_; }
-    bool canGoBack() const { return canGoBack_; }
-    bool canGoForward() const { return canGoForward_; }
+    bool ended() const { return ended_; }
+    // The id outside the host's PID namespace of its process `inside`, or 0.
+    long long outsidePid(long long inside) const;
 
-    void load(const QUrl& address);
-    void back();
-    void forward();
-    void reload();
-    // Runs `script` in the page's world or the program's; `answer` gets its result as text.
-    void runScript(const QString& script, bool programWorld, std::function<void(const QString&)> answer = {});
-    // A script for every document from now on, in place of one of that name.
-    void addScript(const QString& name, const QString& source, int injectionPoint, bool programWorld, bool subFrames);
-    void removeScript(const QString& name);
-    void setCapturePrefix(const QString& prefix);
-    // The page's size in pixels (a new picture block) and the time between pictures.
-    bool resize(int width, int height);
-    void setInterval(int milliseconds);
-    void mouse(int type, int button, int buttons, int modifiers, double x, double y);
-    void wheel(QPoint pixels, QPoint angle, int buttons, int modifiers, int phase, bool inverted, double x, double y);
-    void key(int type, int key, int modifiers, const QString& text, bool autoRepeat, int count);
-    void ping();
-    void killRenderer();
-    // The newest picture since the last one taken, of the page's size.
-    std::optional<QImage> newPicture();
+    // What a host may have waiting for the GUI thread, and file requests it may have open.
+    static constexpr std::size_t kMostWaitingBytes = 8 * 1024 * 1024;
+    static constexpr int kMostOpenFiles = 4096;
 
 private:
-    PageHost(std::shared_ptr<const LocalFolder> folder, Events events);
-    void send(const pagewire::Packet& packet, const std::vector<int>& descriptors = {});
+    HostProcess(Kind kind, std::shared_ptr<const LocalFolder> folder);
     void readPackets();
     void answerOpen(const pagewire::Packet& packet);
     void received(const pagewire::Packet& packet);
     void readOutput();
     void processEnded();
     void failureReported();
+    void heartbeat();
     void tellEnd(End end, const QString& why);
 
+    const Kind kind_;
     const std::shared_ptr<const LocalFolder> folder_;
-    Events events_;
     std::shared_ptr<PacketChannel> channel_;  // the file pool's answers hold it too
     std::thread reader_;
-    std::atomic<int> handed_{0};  // packets given to the GUI thread, not yet taken
+    std::atomic<std::size_t> waitingBytes_{0};  // handed to the GUI thread, not yet taken
+    std::shared_ptr<std::atomic<int>> openFiles_;
     std::atomic<bool> ending_{false};
     long long pid_ = 0;
     int pidfd_ = -1;
@@ -108,19 +91,14 @@ private:
     QSocketNotifier* pidWatch_ = nullptr;
     QSocketNotifier* outputWatch_ = nullptr;
     QSocketNotifier* failureWatch_ = nullptr;
+    QTimer* heartbeat_ = nullptr;
+    qint64 sinceAnswer_ = 0;  // heartbeats since the host last answered
+    bool answeredOnce_ = false;
     QString privateFolder_;
     QString fence_;
     QByteArray outputLine_;
-    std::unique_ptr<SharedBlock> block_;
-    int width_ = 0;
-    int height_ = 0;
-    std::uint64_t shown_ = 0;
-    std::uint32_t nextId_ = 0;
-    std::map<std::uint32_t, std::function<void(const QString&)>> answers_;
-    long long rendererPid_ = 0;
-    QUrl url_;
-    bool canGoBack_ = false;
-    bool canGoForward_ = false;
+    std::map<std::uint32_t, PageHost*> pages_;
+    std::uint32_t nextPage_ = 0;
     bool ended_ = false;
 };
 

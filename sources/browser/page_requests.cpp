@@ -2,7 +2,6 @@
 
 #include "sources/browser/own_servers.h"
 #include "sources/browser/page_wire.h"
-#include "sources/browser/refusal_log.h"
 
 namespace kvn {
 
@@ -23,8 +22,9 @@ bool remotePageMayRequest(const QUrl& request, const std::vector<int>& ownPorts)
     return !reachesOwnServer(request, ownPorts);
 }
 
-RemotePagesInterceptor::RemotePagesInterceptor(std::function<std::vector<int>()> ownPorts, QObject* parent)
-    : QWebEngineUrlRequestInterceptor(parent), ownPorts_(std::move(ownPorts))
+RemotePagesInterceptor::RemotePagesInterceptor(std::function<std::vector<int>()> ownPorts,
+                                               std::function<void(const QString&)> refused, QObject* parent)
+    : QWebEngineUrlRequestInterceptor(parent), ownPorts_(std::move(ownPorts)), refused_(std::move(refused))
 {
 }
 
@@ -34,7 +34,8 @@ void RemotePagesInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
     if (remotePageMayRequest(request, ownPorts_ ? ownPorts_() : std::vector<int>()))
         return;
     info.block(true);
-    logBrowserRefusal(QStringLiteral("a page from the network may not load %1").arg(shown(request)));
+    if (refused_)
+        refused_(QStringLiteral("a page from the network may not load %1").arg(shown(request)));
 }
 
 }  // namespace kvn

@@ -3,6 +3,7 @@
 #include "platform/packet_channel.h"
 #include "platform/shared_block.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <unistd.h>
@@ -19,13 +20,13 @@ struct Head {
     double x;
     double y;
     std::uint32_t textBytes;
-    std::uint32_t reserved;
+    std::uint32_t page;
 };
 static_assert(sizeof(Head) == 80);
 
 constexpr std::uint16_t kTextInBlock = 1;
 constexpr std::uint16_t kFirstKind = std::uint16_t(Kind::Load);
-constexpr std::uint16_t kLastToHost = std::uint16_t(Kind::KillRenderer);
+constexpr std::uint16_t kLastToHost = std::uint16_t(Kind::ProxyLogin);
 constexpr std::uint16_t kFirstToProgram = std::uint16_t(Kind::Ready);
 constexpr std::uint16_t kLastKind = std::uint16_t(Kind::Renderer);
 
@@ -64,6 +65,7 @@ bool send(PacketChannel& channel, const Packet& packet, const std::vector<int>& 
     Head head{};
     head.kind = std::uint16_t(packet.kind);
     head.id = packet.id;
+    head.page = packet.page;
     std::memcpy(head.v, packet.v, sizeof head.v);
     head.x = packet.x;
     head.y = packet.y;
@@ -86,7 +88,7 @@ bool send(PacketChannel& channel, const Packet& packet, const std::vector<int>& 
     return channel.send(bytes.data(), bytes.size(), handed);
 }
 
-std::optional<Packet> read(const std::vector<std::uint8_t>& bytes, std::vector<int>& descriptors)
+std::optional<Packet> read(const std::vector<std::uint8_t>& bytes, std::vector<int>& descriptors, qsizetype mostText)
 {
     Head head;
     if (bytes.size() < sizeof head) {
@@ -98,7 +100,7 @@ std::optional<Packet> read(const std::vector<std::uint8_t>& bytes, std::vector<i
                        (head.kind >= kFirstToProgram && head.kind <= kLastKind);
     const bool inBlock = head.flags & kTextInBlock;
     const std::size_t inline_ = bytes.size() - sizeof head;
-    if (!known || (head.flags & ~kTextInBlock) || head.textBytes > std::uint64_t(kMaxText) ||
+    if (!known || (head.flags & ~kTextInBlock) || head.textBytes > std::uint64_t(std::min(mostText, kMaxText)) ||
         (inBlock ? inline_ != 0 || descriptors.empty() : inline_ != head.textBytes)) {
         closeAll(descriptors);
         return std::nullopt;
@@ -106,6 +108,7 @@ std::optional<Packet> read(const std::vector<std::uint8_t>& bytes, std::vector<i
     Packet packet;
     packet.kind = Kind(head.kind);
     packet.id = head.id;
+    packet.page = head.page;
     std::memcpy(packet.v, head.v, sizeof packet.v);
     packet.x = head.x;
     packet.y = head.y;
@@ -129,51 +132,81 @@ std::uint64_t blockBytes(int width, int height)
     return sizeFits(width, height) ? kSlotsAt + kSlots * slotBytes(width, height) : 0;
 }
 
-bool writePicture(SharedBlock& block, int width, int height, const QImage& picture, std::uint64_t sequence)
+QImage openPicture(SharedBlock& block, int width, int height, std::uint64_t sequence)
 {
-    if (sequence == 0 || !sizeFits(width, height) || block.size() < blockBytes(width, height) ||
-        picture.width() != width || picture.height() != height)
-        return false;
-    const QImage pixels = picture.format() == QImage::Format_ARGB32_Premultiplied
-                              ? picture
-                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (sequence == 0 || !sizeFits(width, height) || block.size() < blockBytes(width, height))
+        return {};
     std::uint8_t* base = block.data();
     std::memcpy(base, &kMagic, sizeof kMagic);
     const std::uint32_t slot = std::uint32_t(sequence % kSlots);
     sequenceOf(base, slot).store(0, std::memory_order_release);
-    std::uint8_t* out = base + kSlotsAt + slot * slotBytes(width, height);
+    return QImage(base + kSlotsAt + slot * slotBytes(width, height), width, height, qsizetype(width) * 4,
+                  QImage::Format_ARGB32_Premultiplied);
+}
+
+void closePicture(SharedBlock& block, std::uint64_t sequence)
+{
+    sequenceOf(block.data(), std::uint32_t(sequence % kSlots)).store(sequence, std::memory_order_release);
+}
+
+bool writePicture(SharedBlock& block, int width, int height, const QImage& picture, std::uint64_t sequence)
+{
+    if (picture.width() != width || picture.height() != height)
+        return false;
+    QImage slot = openPicture(block, width, height, sequence);
+    if (slot.isNull())
+        return false;
+    const QImage pixels = picture.format() == QImage::Format_ARGB32_Premultiplied
+                              ? picture
+                              : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const std::size_t row = std::size_t(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::memcpy(out + std::size_t(y) * row, pixels.constScanLine(y), row);
-    sequenceOf(base, slot).store(sequence, std::memory_order_release);
+        std::memcpy(slot.scanLine(y), pixels.constScanLine(y), row);
+    closePicture(block, sequence);
     return true;
+}
+
+std::uint64_t newestPicture(const SharedBlock& block, int width, int height, std::uint64_t after)
+{
+    if (!sizeFits(width, height) || block.size() < blockBytes(width, height))
+        return 0;
+    auto* base = const_cast<SharedBlock&>(block).data();
+    std::uint64_t newest = 0;
+    for (std::uint32_t slot = 0; slot < kSlots; ++slot) {
+        const std::uint64_t sequence = sequenceOf(base, slot).load(std::memory_order_acquire);
+        if (sequence > after && sequence > newest)
+            newest = sequence;
+    }
+    return newest;
+}
+
+bool copyPicture(const SharedBlock& block, int width, int height, std::uint64_t sequence, std::uint8_t* out,
+                 std::size_t stride)
+{
+    if (sequence == 0 || !sizeFits(width, height) || block.size() < blockBytes(width, height))
+        return false;
+    auto* base = const_cast<SharedBlock&>(block).data();
+    const std::uint32_t slot = std::uint32_t(sequence % kSlots);
+    if (sequenceOf(base, slot).load(std::memory_order_acquire) != sequence)
+        return false;
+    const std::uint8_t* in = base + kSlotsAt + slot * slotBytes(width, height);
+    const std::size_t row = std::size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out + std::size_t(y) * stride, in + std::size_t(y) * row, row);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    // Written over while it was copied: the next one is whole.
+    return sequenceOf(base, slot).load(std::memory_order_relaxed) == sequence;
 }
 
 std::optional<QImage> readPicture(const SharedBlock& block, int width, int height, std::uint64_t& after)
 {
-    if (!sizeFits(width, height) || block.size() < blockBytes(width, height))
-        return std::nullopt;
-    auto* base = const_cast<SharedBlock&>(block).data();
-    std::uint32_t newest = kSlots;
-    std::uint64_t newestSequence = after;
-    for (std::uint32_t slot = 0; slot < kSlots; ++slot) {
-        const std::uint64_t sequence = sequenceOf(base, slot).load(std::memory_order_acquire);
-        if (sequence > newestSequence) {
-            newest = slot;
-            newestSequence = sequence;
-        }
-    }
-    if (newest == kSlots)
+    const std::uint64_t sequence = newestPicture(block, width, height, after);
+    if (sequence == 0)
         return std::nullopt;
     QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
-    const std::uint8_t* in = base + kSlotsAt + newest * slotBytes(width, height);
-    const std::size_t row = std::size_t(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(picture.scanLine(y), in + std::size_t(y) * row, row);
-    std::atomic_thread_fence(std::memory_order_acquire);
-    if (sequenceOf(base, newest).load(std::memory_order_relaxed) != newestSequence)
-        return std::nullopt;  // written over while it was copied: the next one is whole
-    after = newestSequence;
+    if (!copyPicture(block, width, height, sequence, picture.bits(), std::size_t(picture.bytesPerLine())))
+        return std::nullopt;
+    after = sequence;
     return picture;
 }
 

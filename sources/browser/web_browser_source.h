@@ -1,20 +1,21 @@
 #pragma once
-// The source of a "Browser" input. A page from the network is a Qt WebEngine
-// view of the program's own that is never shown on screen, laid out at the
-// input's size with a transparent background and grabbed once a frame
-// interval. A page from a file is drawn by a page host instead
-// (page_host_process.h), a process the kernel keeps off every network and
-// away from the user's files, whose pictures come back through shared
-// memory. Its sound comes from a capture script in the page
+// The source of a "Browser" input. Every page is drawn by a page host
+// (page_host.h), a process the kernel confines, whose pictures come back
+// through shared memory and are copied off the GUI thread whenever the page
+// drew a new one: a page from a file in a host of its folder's that has no
+// network and reaches no file of the user's, a page from the network in
+// the host of the operator's profile, or off the record (named by a caller
+// from elsewhere) in a profile of its own. The program's own engine draws
+// none. Its sound comes from a capture script in the page
 // (browser_audio.cpp), its health from a watchdog (browser_supervision.cpp),
 // and operators and functions drive it through browser_interaction.cpp.
-// GUI thread only.
+// GUI thread.
 #include "app/call_gate.h"
 #include "sources/browser/browser_audio_mixer.h"
+#include "sources/browser/refusal_log.h"
 #include "sources/source.h"
 
 #include <QElapsedTimer>
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -28,13 +29,10 @@
 class QDialog;
 class QEvent;
 class QTimer;
-class QWebEngineProfile;
-class QWebEngineView;
 class QWidget;
 
 namespace kvn {
 
-class BrowserPage;
 class LocalFolder;
 class PageHost;
 class Store;
@@ -51,6 +49,7 @@ public:
     void tick(double, const InputState&) override {}
 
     void fitView();
+    // The page host's newest picture, once it drew one since the last.
     void grabFrame();
 
     // Sound (browser_audio.cpp): one message of the page's capture script.
@@ -58,46 +57,44 @@ public:
 
     // Supervision (browser_supervision.cpp).
     void onLoadFinished(bool ok);
-    void onRenderProcessEnded(int status, int exitCode);
     void checkAlive();
     void recoverPage(const QByteArray& cause);
 
     // Interaction (browser_interaction.cpp).
     bool forwardEvent(QEvent* event, std::pair<double, double> position);
     void openInteract();
-    // Ends the page's render process (the page host's page's, for a page from a file).
+    // Ends the page's render process.
     void killRenderProcess();
-    // Ends the page host of a page from a file.
+    // Ends the page's host.
     void killPageHost();
     // Runs `script` in the page and prints its result as "[browser] <text>".
     void evalPrint(const QString& script);
+    // Prints "[browser] audible <0|1> muted <0|1>" of the page.
+    void printAudible();
     // Runs `script` in the page's own world.
     void runScript(const QString& script);
     void reload();
 
     bool started() const { return started_; }
-    // The view of a page from the network; null while a page host draws the page.
-    QWebEngineView* view() const { return pageHost_ ? nullptr : view_; }
-    BrowserPage* page() const { return pageHost_ ? nullptr : page_; }
-    // The page host of a page from a file, or null.
+    // The page host of the input's page, or null.
     PageHost* pageHost() const { return pageHost_.get(); }
     QDialog* interactWindow() const { return interact_; }
     const QString& url() const { return url_; }
     void setUrl(const QString& url) { url_ = url; }
-    // Loads `address` as named by `caller`: a page from the network into
-    // the view (off the record, in a profile of its own, when a caller from
-    // elsewhere named it for the input: model/page_caller.h), a page from a
-    // file into a page host, its folder opened as that caller may
-    // (local_page_scheme.h). Every load of an address goes through here.
+    // Loads `address` as named by `caller`: a page from the network (off
+    // the record, in a profile of its own, when a caller from elsewhere
+    // named it for the input: model/page_caller.h), a page from a file, its
+    // folder opened as that caller may (local_page_scheme.h). Every load of
+    // an address goes through here.
     void load(const QUrl& address, const Caller& caller);
     // The page's history, and past its ends the pages the program loaded
-    // in the other engine (the view, or a host of another folder).
+    // in another host (of another folder, of the network's, off the record).
     void goBack();
     void goForward();
     int pageWidth() const { return width_; }
     int pageHeight() const { return height_; }
-    // The last picture of a page host's page.
-    const QImage& hostedPicture() const { return hostedPicture_; }
+    // The last picture of the page, for the Interact window.
+    const std::shared_ptr<VideoFrame>& lastPicture() const { return lastPicture_; }
 
     bool mouseEnabled = true;
     bool keyboardEnabled = false;
@@ -105,7 +102,7 @@ public:
     void updateInteractEnabled();
 
 private:
-    // A page the program loaded: to go back and forward to across engines.
+    // A page the program loaded: to go back and forward to across hosts.
     // A page from a file keeps its folder held, so that going back to it
     // opens nothing again; who named it is kept for when it must.
     struct Visit {
@@ -117,24 +114,19 @@ private:
     };
 
     void sendLoadReport(bool ok);
-    void returnViewOffScreen();
-    // The view, made when the first page of the network shows, with a page
-    // of `profile` (a new page for a new profile).
-    void ensureView(QWebEngineProfile* profile);
-    void dropView();
-    // A new page of `profile` in the view in place of the old one, with the
-    // page's scripts, settings and connections.
-    void makePage(QWebEngineProfile* profile);
     void addCssScript();
     void applyCss();
     void show(Visit visit);
-    bool startHost(std::shared_ptr<const LocalFolder> folder, QString* why);
+    // Whether the host drawing now draws `visit` too, as the same page.
+    bool drawnHere(const Visit& visit) const;
+    bool startHost(QString* why);
     void restartHost();
     void stopHost();
     void hostEnded(int end, const QString& why);
     // A page that is not shown: nothing of it on the input, and why.
     void refuse(const QUrl& address, const QString& why);
-    // The page shown now, to come back to from the other engine.
+    void hold(const QString& why);
+    // The page shown now, to come back to from another host.
     Visit here() const;
     enum class Step { Back, Forward };
     void step(Step way);
@@ -142,20 +134,21 @@ private:
 
     EngineHost& host_;
     bool started_ = false;
-    QWebEngineView* view_ = nullptr;
-    BrowserPage* page_ = nullptr;
     std::unique_ptr<PageHost> pageHost_;
-    // The page host's page, kept to draw it again after the host ended.
+    // What the page host draws, kept to draw it again after the host ended.
     std::shared_ptr<const LocalFolder> hostFolder_;
+    bool hostOffTheRecord_ = false;
     QUrl hostUrl_;
     Caller hostCaller_;
     bool hostDown_ = false;
     bool refused_ = false;
-    QImage hostedPicture_;
+    bool held_ = false;
+    bool killedSilent_ = false;  // its render process ended for silence, not yet answered since
+    std::shared_ptr<VideoFrame> lastPicture_;
     QString consolePrefix_;
     QUrl shown_;  // the address the program loaded last, as given
-    std::vector<Visit> backAcross_;
-    std::vector<Visit> forwardAcross_;
+    std::deque<Visit> backAcross_;
+    std::deque<Visit> forwardAcross_;
     QTimer* grabTimer_ = nullptr;
     QTimer* watchdog_ = nullptr;
     QPointer<QDialog> interact_;
@@ -164,7 +157,6 @@ private:
     QByteArray css_;
     int width_ = 0;
     int height_ = 0;
-    double pixelRatio_ = 1.0;
     QElapsedTimer clock_;
     std::int64_t lastAlive_ = 0;
     bool answered_ = false;  // the page answered or loaded since it was (re)started
@@ -173,7 +165,9 @@ private:
     BrowserAudioMixer mixer_;
     std::vector<float> mixBuffer_;
     int audioTraceCounter_ = 0;
+    // Media reported as not capturable, at most kMostSkippedMedia of them.
     QSet<QString> skippedMedia_;
+    PageLines lines_;
 };
 
 // The running browser sources by input key, in key order.

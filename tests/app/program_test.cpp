@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "model/presets.h"
 #include "model/production_defaults.h"
+#include "support/own_ports.h"
 #include "support/test_env.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,8 @@ int niceOf(qint64 pid)
 class Program : public ::testing::Test {
 protected:
     QString data = test::freshFolder(QStringLiteral("data"));
+
+    void SetUp() override { ASSERT_TRUE(test::writeOwnPortsSettings(data)); }
 
     void TearDown() override
     {
@@ -223,7 +226,7 @@ TEST_F(Program, ShutdownSavesTheSettingsAndABrokenSettingsFileIsKeptAside)
 
 TEST_F(Program, MultipleInstancesMayShareADataFolderWhenTheSettingsAllowIt)
 {
-    writeFile(data + QStringLiteral("/settings.json"), R"({"options": {"multipleInstances": true}})");
+    ASSERT_TRUE(test::writeOwnPortsSettings(data, R"({"options": {"multipleInstances": true}})"));
     QProcess* first = start();
     QProcess* second = start();  // not handed over: its own marker replaces the first one's
     EXPECT_EQ(first->state(), QProcess::Running);
@@ -237,7 +240,7 @@ TEST_F(Program, ThePriorityClassOfTheSettingsLowersTheProcess)
 {
     // Below normal rather than idle: beside a busy machine a program at nice
     // 15 got so little time that its start and quit ran past the waits.
-    writeFile(data + QStringLiteral("/settings.json"), R"({"performance": {"priority": "BelowNormal"}})");
+    ASSERT_TRUE(test::writeOwnPortsSettings(data, R"({"performance": {"priority": "BelowNormal"}})"));
     QProcess* kavren = start();
     EXPECT_GT(niceOf(kavren->processId()), 0);  // 5 less the GUI thread's small lead
     EXPECT_EQ(quit(kavren), 0);

@@ -3,6 +3,7 @@
 // it, quits, and the installer script replaces the folder with the
 // package's files and starts the program again; the stub program in the
 // package records how it was started.
+#include "support/own_ports.h"
 #include "support/test_env.h"
 #include "update_peer.h"
 
@@ -69,7 +70,7 @@ protected:
             {"options", QJsonObject{{"multipleInstances", true}}},
             {"web", QJsonObject{{"enabled", false}, {"tcpEnabled", false}}},
             {"ext", QJsonObject{{"updater", QJsonObject{{"endpoint", peer.address()}}}}}};
-        ASSERT_TRUE(test::writeBytes(data + QStringLiteral("/settings.json"), QJsonDocument(settings).toJson()));
+        ASSERT_TRUE(test::writeOwnPortsSettings(data, QJsonDocument(settings).toJson()));
     }
 
     void TearDown() override

@@ -22,6 +22,8 @@ TEST(BrowserUrl, FollowsTheAddressRules)
         {"about:blank", "about:blank"},
         {"data:text/html,<p>x</p>", "data:text/html,<p>x</p>"},
         {"file:///tmp/page.html", "file:///tmp/page.html"},
+        {"/tmp/a page.html", "file:///tmp/a page.html"},  // a path is a file
+        {"//example.com/a.html", "https:////example.com/a.html"},
         {"chrome://crash", "about:blank"},
         {"chrome://GPUCRASH", "about:blank"},
         {"chrome://hang/", "about:blank"},

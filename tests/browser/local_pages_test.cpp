@@ -193,9 +193,10 @@ TEST(LocalPageScheme, ACallerFromElsewhereReachesNoHiddenFolder)
 TEST(LocalPageScheme, WhichAddressesShowAPageFromAFile)
 {
     for (const char* local : {"file:///tmp/a.html", "FILE:///tmp/a.html", " file:a.html", "view-source:file:///etc/x",
-                              "\nfile:///tmp/a.html", "\xC2\xA0" "file:///tmp/a.html", "https://a.example/\v"})
+                              "\nfile:///tmp/a.html", "\xC2\xA0" "file:///tmp/a.html", "https://a.example/\v",
+                              "/tmp/a.html"})
         EXPECT_TRUE(isLocalPageAddress(local)) << local;
-    for (const char* remote : {"https://example.com/file:", "example.com", "/tmp/a.html", "about:blank", ""})
+    for (const char* remote : {"https://example.com/file:", "example.com", "//example.com/a.html", "about:blank", ""})
         EXPECT_FALSE(isLocalPageAddress(remote)) << remote;
 }
 

@@ -7,6 +7,7 @@
 # at once.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/free_port.sh"
 work=${WORK:?}
 cd "$work"
 [ -s api-times.txt ] || { echo "no /api answers"; exit 1; }
@@ -23,7 +24,7 @@ start() {
     shift 3
     rm -rf "$folder"
     mkdir -p "$folder/data"
-    cp "$here/settings.json" "$folder/data/settings.json"
+    own_ports_settings "$here/settings.json" "$folder/data/settings.json"
     cd "$folder" || exit 1
     KVN_DECKLINK_SIM=$work/$rig "$kavren" --user-data "$folder/data" --eval "$here/decklink/$script" \
         --eval-wait 0 "$@" >output.txt 2>errors.txt &

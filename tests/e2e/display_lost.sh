@@ -14,8 +14,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work"
 mkdir -p "$work/data" "$work/pipe" "$work/home/run"
 chmod 700 "$work/home/run"
-cp "$here/settings.json" "$work/data/settings.json"
-cp "$here/settings.json" "$work/pipe/settings.json"
+. "$here/free_port.sh"
+own_ports_settings "$here/settings.json" "$work/data/settings.json"
+own_ports_settings "$here/settings.json" "$work/pipe/settings.json"
 cd "$work" || exit 1
 export HOME=$work/home XDG_RUNTIME_DIR=$work/home/run XDG_DATA_HOME=$work/home/.local/share \
     XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache KVN_AUDIO_BACKEND=null \

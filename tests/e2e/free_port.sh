@@ -28,3 +28,14 @@ free_ports() {
     done
     echo "${ports[*]}"
 }
+
+# own_ports_settings <in> <out>: the settings <in> with the web, TCP and
+# call servers each on a free port of its own, written to <out>: a program
+# listens for calls whatever its settings, and programs side by side would
+# otherwise meet on the defaults.
+own_ports_settings() {
+    local web tcp call
+    read -r web tcp call <<<"$(free_ports 3)"
+    jq --argjson web "$web" --argjson tcp "$tcp" --argjson call "$call" \
+        '.web.port = $web | .web.tcpPort = $tcp | .web.callPort = $call' "$1" >"$2"
+}

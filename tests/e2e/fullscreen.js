@@ -42,36 +42,24 @@ expectEqual(status().fullscreen, true, "fullscreen");
 if (kvn.hook("outputs.log").indexOf("Fullscreen 1: Output on display 2") < 0)
     throw new Error("no log line for the opened output: " + kvn.hook("outputs.log"));
 waitFor(function () { return Number(kvn.hook("outputs.compositorCount", "presented")) > 5; }, 20000, "presented frames");
-outside("grab-programme");
+grabShowing("programme", centre, "#FF0000", 8);
 var placed = geometry("programme");
 expectEqual([placed.X, placed.Y, placed.WIDTH, placed.HEIGHT], [1920, 0, 1920, 1080], "the window covers monitor 2");
-kvn.log("expect-pixel programme.png " + centre + " #FF0000 8");
 kvn.log("expect-pixel programme.png 3830,10 #FF0000 8");
 
-// A new source shows in the same window.
-function presented() { return Number(kvn.hook("outputs.compositorCount", "presented")); }
-// A few frames presented after a change, however long they take: frames
-// drawn since the change first, then frames presented after those. The
-// present thread presents its newest copy again while the render thread
-// is slow, so presents alone once let a grab see a picture from before.
-function presentedAfter(what) {
-    kvn.renderGapsStart();
-    waitForFrames(3, "frames drawn after " + what);
-    var before = presented();
-    waitFor(function () { return presented() > before + 3; }, 20000, "frames presented after " + what);
-}
+// A new source shows in the same window: a frame begun after the change is
+// presented before the screen is grabbed.
+var presentedAfter = presentedAfterNow;
 expectEqual(kvn.exec("SetOutputFullscreen", "", "Preview"), "", "SetOutputFullscreen Preview");
 presentedAfter("the source's change");
-outside("grab-preview");
+grabShowing("preview", centre, "#0000FF", 8);
 expectEqual(geometry("preview").WINDOW, geometry("programme").WINDOW, "the same window");
-kvn.log("expect-pixel preview.png " + centre + " #0000FF 8");
 
 // Output levels 16-235: black becomes 16.
 setFullscreen({blackLevel: 16, whiteLevel: 235});
 expectEqual(kvn.exec("SetOutputFullscreen", black, ""), "", "SetOutputFullscreen black");
 presentedAfter("the levels' change");
-outside("grab-levels");
-kvn.log("expect-pixel levels.png " + centre + " #101010 3");
+grabShowing("levels", centre, "#101010", 3);
 
 // Escape in the window closes it.
 outside("escape");

@@ -2,7 +2,8 @@
 # Beside the program on its two-monitor display: waits for the script's
 # requests (go-<action>.png, written by the program) and answers each with
 # done-<action>.txt once it has acted from outside the program:
-#   grab-<name>: the whole screen into <name>.png (ffmpeg x11grab) and the
+#   grab-<name>: the whole screen into <name>.png (ffmpeg x11grab; until it
+#                shows what <name>.expect says, grab_shown.sh) and the
 #                full-screen window's geometry into <name>.geometry;
 #   mapped-<name>: once the window is viewable (15 s at most), its geometry
 #                into <name>.geometry (NONE=1 when it never is);
@@ -18,6 +19,7 @@ title=${KVN_WATCH_TITLE:-Kavren Fullscreen Output 1}
 pattern=$(sed 's/[][\\.*^$()+?{}|]/\\&/g' <<<"$title")
 size=$(xrandr --query | sed -n 's/.*current \([0-9]*\) x \([0-9]*\).*/\1x\2/p' | head -n 1)
 window() { xdotool search "$@" --name "^${pattern}\$" 2>/dev/null | head -n 1; }
+. "$(dirname "${BASH_SOURCE[0]}")/grab_shown.sh"
 declare -A handled
 while true; do
     for request in go-*.png; do
@@ -36,7 +38,8 @@ while true; do
             else
                 echo "NONE=1" >"$name.geometry"
             fi
-            "${FFMPEG:-ffmpeg}" -loglevel error -y -f x11grab -video_size "$size" -i "$DISPLAY+0,0" -frames:v 1 "$name.png"
+            grab_shown "$name" "${FFMPEG:-ffmpeg}" -loglevel error -y -f x11grab -video_size "$size" -i "$DISPLAY+0,0" \
+                -frames:v 1 "$name.png"
             ;;
         mapped-*)
             name=${action#mapped-}

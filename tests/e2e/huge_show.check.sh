@@ -1,7 +1,7 @@
 #!/bin/bash
 # Judges huge_show.js's run from outside: /api, asked every 100 ms while
 # the shows of 20,000 inputs were read and refused, answered every time
-# within 50 ms of the program's own time.
+# within 50 ms of the program's own time (api_poller.py).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 cd "${WORK:-.}"

@@ -6,8 +6,8 @@
 // within it (it opens, its peak memory within 4 times its size and the
 // show it makes). Through each, and until three /api answers after it,
 // the frame clock is never held up long by the program's own work;
-// import_load.check.sh judges /api's answers meanwhile (within 100 ms of
-// the program's own time).
+// import_load.check.sh judges /api's answers meanwhile (99 in 100 within
+// 50 ms of the program's own time, each within 100 ms).
 // time-limit: 240
 var work = kvn.readFile("work-folder.txt");
 function status(key) {

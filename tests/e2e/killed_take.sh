@@ -11,7 +11,8 @@ kill_take() {
     here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
     mkdir -p "$dir/data" "$dir/home/run"
     chmod 700 "$dir/home/run"
-    cp "$here/settings.json" "$dir/data/settings.json"
+    . "$here/free_port.sh"
+    own_ports_settings "$here/settings.json" "$dir/data/settings.json"
     (
         cd "$dir" || exit 1
         export HOME=$dir/home XDG_RUNTIME_DIR=$dir/home/run XDG_DATA_HOME=$dir/home/.local/share \

@@ -1,7 +1,11 @@
 // A Browser page from a file is drawn by a page host the kernel confines:
-// its style sheet, script and picture beside it show; the host's network
-// namespace is not the program's (page_host.peers.sh reads both from
-// outside) and its status shows its seccomp filter and no new privileges.
+// its style sheet, script and picture beside it show; the host's network,
+// IPC, PID and mount namespaces are not the program's (page_host.peers.sh
+// reads both from outside), it runs as no user the program does, nobody
+// may read its memory (not dumpable: its /proc files are root's), and its
+// status shows its seccomp filter and no new privileges. A file of its
+// folder that is a hard link to one elsewhere, or another user's, is not
+// handed to it.
 // A click, a key and the input's style reach its page, its sound the input. In the folder it goes to another page,
 // back, forward and reloads in the
 // same host; a killed page process and a killed host are each back by the
@@ -37,6 +41,15 @@ waitFor(function () { return kvn.fileExists("host-ns"); }, "the namespaces read 
 var namespaces = kvn.readFile("host-ns").split(" ");
 expectTrue(/^net:\[\d+\]$/.test(namespaces[0]) && namespaces[0] !== namespaces[1],
            "the host's network namespace is not the program's: " + namespaces);
+var facts = {};
+namespaces.slice(2).forEach(function (word) { facts[word.split("=")[0]] = word.split("=")[1].split(","); });
+["ipc", "pid", "mnt"].forEach(function (kind) {
+    expectTrue(facts[kind][0] !== facts[kind][1], "the host's " + kind + " namespace is not the program's: " + facts[kind]);
+});
+var programUid = /\nUid:\t(\d+)/.exec(kvn.readFile("/proc/self/status"))[1];
+expectTrue(facts.uid.every(function (id) { return id !== "0" && (programUid === "0" ? id !== "65534" : true); }),
+           "the host runs as no root and, as a child of root, as no nobody: " + facts.uid);
+expectEqual(facts["fd-owner"], ["0"], "the host is not dumpable: its /proc files are root's");
 
 // In its folder: the same host goes on, back, forward and reloads.
 function navigate(fn, value) { expectEqual(kvn.exec(fn, page, value || ""), "", fn + " " + (value || "")); }
@@ -100,6 +113,32 @@ expectTrue(kvn.readFile("data/logs/kavren.log").indexOf("page not responding") <
         expectEqual(pageHost(), null, c[0] + ": no host");
         expectTrue(nearHex(pixel("960,540"), "000000", 8), c[0] + ": nothing shown: " + pixel("960,540"));
     });
+// Back past the refusals brings the page shown before them, and Forward
+// the refused one again, refused again.
+navigate("BrowserBack");
+shows("960,540", "FF8000", "back past the refused pages");
+navigate("BrowserForward");
+waitFor(function () { return /^Unable to load .*pipe\/page\.html: /.test(input(page).error || ""); },
+        "forward to the refused page: " + input(page).error, 10000);
+expectTrue(nearHex(pixel("960,540"), "000000", 8), "the refused page shows nothing again: " + pixel("960,540"));
 navigate("BrowserNavigate", "file://" + work + "/real/site/page.html");
 pageShown("the real folder");
+
+// A hard link in the folder names a file that lies elsewhere too, and a
+// file of another user's is theirs: neither is handed to the page.
+navigate("BrowserNavigate", "file://" + work + "/show/linked.html");
+shows("700,200", "FF00FF", "the page with the linked style sheets");
+expectTrue(nearHex(pixel("1000,600"), "0000FF", 40), "the hard link's style not applied: " + pixel("1000,600"));
+var log = kvn.readFile("data/logs/kavren.log");
+expectTrue(log.indexOf("hard.css is not shown: it has more than one name (a hard link)") >= 0, "the hard link refused");
+if (programUid === "0")
+    expectTrue(log.indexOf("theirs.css is not shown: its owner is not the folder's") >= 0, "another user's file refused");
+// A path is a file: AddInput's "Browser|<path>" shows the page of that file.
+expectEqual(kvn.exec("AddInput", "", "Browser|" + work + "/real/site/page.html"), "", "AddInput Browser|<path>");
+var byPath = show().inputs[show().inputs.length - 1].key;
+expectEqual(input(byPath).source.path, work + "/real/site/page.html", "the path as given");
+kvn.patchInput(byPath, JSON.stringify({source: {browser: {width: 1920, height: 1080}}}));
+waitFor(function () {
+    return nearHex(kvn.viewPixels("Input " + input(byPath).number, "200,200").split(",").map(Number), "FF0000", 40);
+}, "the page of the path: " + input(byPath).error, 30000);
 "page host ok";

@@ -28,6 +28,16 @@ function startTone() {
 }
 </script></body></html>
 HTML
+# A page whose style sheets are a hard link to a file outside the folder
+# (painting the page orange) and, as root, a file of another user's.
+cat >show/linked.html <<'HTML'
+<!doctype html><html><head><link rel="stylesheet" href="hard.css"><link rel="stylesheet" href="theirs.css"></head>
+<body style="margin: 0; background: #0000FF"><div style="position: absolute; left: 600px; top: 100px; width: 200px; height: 200px; background: #FF00FF"></div></body></html>
+HTML
+printf '%s' 'body { background: #FF8000 !important; }' >outside.css
+ln outside.css show/hard.css
+printf '%s' 'body { background: #FF8000 !important; }' >show/theirs.css
+[ "$(id -u)" = 0 ] && chown 65534:65534 show/theirs.css
 chmod 777 open
 ln -s show linked
 ln -s real L

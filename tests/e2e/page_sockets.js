@@ -3,14 +3,13 @@
 // time-limit: 420
 // A page from the network (the http peer) keeps its peer connections (a
 // pair whose data channel opens between them, the sandbox's addresses in
-// place of the candidates' multicast names), and the program's UDP sockets
+// place of the candidates' multicast names), and its host's UDP sockets
 // do not pile up as such pages come and go: counted from outside
-// (page_sockets.peers.sh, the process's descriptors against its UDP tables)
+// (page_sockets.peers.sh, the host's processes' descriptors against its UDP tables)
 // with the first load's connections open and again after 100 more loads of
 // the page, each opening its own, the count is the same or lower. (The
 // engine counts a page process's peer connections until they are collected
 // as garbage and refuses past 500: a pair a load keeps below that.)
-kvn.writeFile("program-pid.txt", kvn.readFile("/proc/self/stat").split(" ")[0]);
 while (show().inputs.length > 0)
     kvn.exec("RemoveInput", show().inputs[0].key);
 var asked = 0;
@@ -59,6 +58,7 @@ var k = kvn.addInput("Browser", JSON.stringify({path: JSON.parse(kvn.readFile("p
                                                browser: {width: 640, height: 360}}));
 function colour() { return kvn.viewPixels("Input " + input(k).number, "960,540").split(",").map(Number); }
 waitFor(function () { return nearHex(colour(), "FFFF00", 40); }, "the first load's channels open: " + colour(), 60000);
+kvn.writeFile("program-pid.txt", String(JSON.parse(kvn.hook("browser.pageHost", k)).pid));
 var before = udpSockets();
 expectTrue(before > 0, "the first load's sockets counted: " + before);
 expectEqual(kvn.exec("BrowserExecuteScript", k, "go()"), "", "100 loads more");

@@ -1,9 +1,9 @@
 #!/bin/bash
-# For page_sockets.js: counts the program's UDP sockets when asked. The
-# script writes its process id into WORK/program-pid.txt and WORK/count-<n>
-# asks; the answer, the number of the process's descriptors that are UDP
-# sockets (/proc/<pid>/fd against /proc/<pid>/net/udp and udp6), comes in
-# WORK/counted-<n>.
+# For page_sockets.js: counts the UDP sockets of the page's host, and of
+# every process below it, when asked. The script writes the host's process
+# id into WORK/program-pid.txt and WORK/count-<n> asks; the answer, the
+# number of the processes' descriptors that are UDP sockets (/proc/<pid>/fd
+# against /proc/<pid>/net/udp and udp6), comes in WORK/counted-<n>.
 #   page_sockets.peers.sh start|stop        (in WORK)
 set -u
 work=$(pwd)
@@ -19,8 +19,12 @@ fi
             n=${ask##*/count-}
             pid=$(cat "$work/program-pid.txt" 2>/dev/null)
             inodes=$(awk 'NR > 1 { print $10 }' "/proc/$pid/net/udp" "/proc/$pid/net/udp6" 2>/dev/null | sort -u)
+            tree=$pid
+            for _ in 1 2 3 4 5 6; do
+                tree=$(for p in $tree; do echo "$p"; ps -o pid= --ppid "$p"; done | sort -un)
+            done
             count=0
-            for fd in /proc/"$pid"/fd/*; do
+            for fd in $(for p in $tree; do echo /proc/"$p"/fd/*; done); do
                 link=$(readlink "$fd" 2>/dev/null) || continue
                 [[ $link == socket:\[*\] ]] || continue
                 inode=${link#socket:[}

@@ -2,6 +2,31 @@
 # (settings_damaged.sh, quit_browser.sh): an X server of their own, and one
 # start in a folder of its own.
 
+# fresh_work <work> [folder…]: <work> made anew, with the folders below it
+# given, and the shell in it.
+fresh_work() {
+    local work=$1
+    shift
+    rm -rf "$work"
+    mkdir -p "$work"
+    for folder in "$@"; do mkdir -p "$work/$folder"; done
+    cd "$work" || exit 1
+}
+
+# serve_pages <name> <page>: an HTTP server on a free port (free_port.sh)
+# serving the work folder's www/ (its log in http.log) and the private
+# Xvfb (start_display), both ended with the script; waits until <page>
+# is served. Sets `port` and `server`; ends the script when the display
+# does not come up.
+serve_pages() {
+    port=$(free_port)
+    python3 -m http.server "$port" --bind 127.0.0.1 --directory www >http.log 2>&1 &
+    server=$!
+    start_display || { echo "$1: Xvfb did not start"; exit 1; }
+    trap 'kill $server $xvfb 2>/dev/null' EXIT
+    for _ in $(seq 1 100); do curl -sf "http://127.0.0.1:$port/$2" >/dev/null && break; sleep 0.1; done
+}
+
 # Starts a private Xvfb and sets `display` (":N") and `xvfb` (its process);
 # false when it does not come up.
 start_display() {

@@ -17,26 +17,19 @@ runs=${3:-20}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/free_port.sh"
 . "$here/program_starts.sh"
-rm -rf "$work"
-mkdir -p "$work/www"
-cd "$work" || exit 1
+fresh_work "$work" www
 cp "$here/quit_browser/page.html" www/page.html
 failures=0
 fail() { echo "quit_browser: run $run: $*"; failures=$((failures + 1)); }
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.2f", b - a }'; }
 
-port=$(free_port)
-python3 -m http.server "$port" --bind 127.0.0.1 --directory www >http.log 2>&1 &
-server=$!
-start_display || { echo "quit_browser: Xvfb did not start"; exit 1; }
-trap 'kill $server $xvfb 2>/dev/null' EXIT
-for _ in $(seq 1 100); do curl -sf "http://127.0.0.1:$port/page.html" >/dev/null && break; sleep 0.1; done
+serve_pages quit_browser page.html
 
 for run in $(seq 1 "$runs") held; do
     dir=$work/run$run
     mkdir -p "$dir/data"
-    cp "$here/settings.json" "$dir/data/settings.json"
+    own_ports_settings "$here/settings.json" "$dir/data/settings.json"
     echo "http://127.0.0.1:$port/page.html" >"$dir/page-url.txt"
     [ "$run" = held ] && touch "$dir/hold-end"
     start_program "$dir" "$kavren" --eval "$here/quit_browser/shown.js" --eval-wait 0

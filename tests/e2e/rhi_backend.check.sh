@@ -4,6 +4,7 @@
 # the same pictures, step by step, within the tolerance below.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/free_port.sh"
 work=${WORK:?}
 # The decoded JPEG snapshots of the two back ends may differ by this much in
 # a channel: the renders differ by at most one level, which the JPEG
@@ -19,7 +20,7 @@ ref=$work/opengl
 rm -rf "$ref"
 mkdir -p "$ref/data" "$ref/home/run"
 chmod 700 "$ref/home/run"
-cp "$here/settings.json" "$ref/data/settings.json"
+own_ports_settings "$here/settings.json" "$ref/data/settings.json"
 (
     cd "$ref" || exit 1
     export HOME=$ref/home XDG_RUNTIME_DIR=$ref/home/run XDG_DATA_HOME=$ref/home/.local/share \

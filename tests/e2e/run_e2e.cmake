@@ -102,7 +102,19 @@ endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/data ${WORK}/home/run)
 file(CHMOD ${WORK}/home/run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-file(COPY_FILE ${SETTINGS} ${WORK}/data/settings.json)
+# The web, TCP and call servers take ports of the run's own (free_port.sh),
+# so that programs side by side never meet; a run in a network namespace of
+# its own keeps the defaults.
+if(INSIDE_NETNS)
+    file(COPY_FILE ${SETTINGS} ${WORK}/data/settings.json)
+else()
+    execute_process(COMMAND bash -c ". '${CMAKE_CURRENT_LIST_DIR}/free_port.sh' && own_ports_settings \"$1\" \"$2\""
+            own_ports ${SETTINGS} ${WORK}/data/settings.json
+        RESULT_VARIABLE own_ports_result)
+    if(NOT own_ports_result EQUAL 0)
+        message(FATAL_ERROR "e2e ${SCRIPT}: no settings with ports of its own (${own_ports_result})")
+    endif()
+endif()
 
 # Making the call server's RSA key took a short run 0.1-0.5 s of CPU: runs
 # with the same addresses (this machine's, or a namespace's) start with a

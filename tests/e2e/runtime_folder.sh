@@ -20,7 +20,10 @@ rm -rf "$work"
 mkdir -p "$work/data" "$work/home" "$work/tmp"
 cd "$work" || exit 1
 # The e2e settings, with the single-instance check on.
-jq '.options.multipleInstances = false' "$here/settings.json" >data/settings.json
+. "$here/free_port.sh"
+own_ports_settings "$here/settings.json" data/own-ports.json
+jq '.options.multipleInstances = false' data/own-ports.json >data/settings.json
+rm data/own-ports.json
 uid=$(id -u)
 taken=$work/tmp/kavren-$uid
 mkdir "$taken"

@@ -83,9 +83,15 @@ expectTrue(kvn.pickCombo(W, 1, 1), "Football in the sport chooser");
 waitFor(function () { return params(first).sport === "Football"; }, "ScoreboardSetSport Football");
 waitFor(function () { return kvn.widgetProperty(W, "scoreHomeFirst", "text") === "Goal  +1"; }, "Goal  +1");
 expectEqual(kvn.widgetProperty(W, "scoreHomeSecond", "text"), "", "+2 hidden (no visible widget of the name)");
-var goal = rectOf(W, "scoreHomeFirst"), minus = rectOf(W, "scoreHomeLast");
-expectEqual(minus.w, goal.w, "the −1 button spans the row like Goal  +1");
-expectTrue(minus.y > goal.y, "−1 under Goal  +1");
+// The row is laid out again after the sport's change, at the window's pace
+// (a busy machine read the buttons between two layouts): judged once it is.
+var goal, minus;
+eventually(function () {
+    goal = rectOf(W, "scoreHomeFirst");
+    minus = rectOf(W, "scoreHomeLast");
+    expectEqual(minus.w, goal.w, "the −1 button spans the row like Goal  +1");
+    expectTrue(minus.y > goal.y, "−1 under Goal  +1");
+});
 kvn.renderGapsStart();
 waitForFrames(5, "a few rendered frames in the preview");
 expectTrue(kvn.snapshotWindow(W, "football.png"), "the window's picture");

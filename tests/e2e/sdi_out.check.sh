@@ -3,7 +3,8 @@
 # completed frame) and the marks the script logged (the frames completed
 # when each function ran; frames already scheduled then may come out
 # without its data, so "later frames" begin a few frames on):
-#   RP188 VITC1 from 10:00:00:00 rising by one a slot of the card; "HELLO WORLD" read by
+#   RP188 VITC1 from 10:00:00:00 (plus the slots passed since the set)
+#   rising by one a slot of the card; "HELLO WORLD" read by
 #   FFmpeg from the CDPs written as a MacCaption file; AFD 9 as 4C 00 00 00
 #   00 00 00 00 on line 11 in every later frame; one SCTE-104 splice_request
 #   on line 14 (type 1, event 1, pre-roll 4000, break 300, auto return);
@@ -39,13 +40,21 @@ def count(tc):
     h, m, s, f = (int(x) for x in tc.replace(";", ":").split(":"))
     return ((h * 60 + m) * 60 + s) * 25 + f
 
-# RP188 VITC1: from the first frame at 10:00:00:00 on, one more a slot of
-# the card's clock (a slot the playout left out is one the card repeated).
+# RP188 VITC1: the count starts again at 10:00:00:00 when it is set and
+# runs on with the clock, so the first frame made after the set carries
+# 10:00:00:00 plus the slots that passed before it was made (on a busy
+# machine the next frame may be made a slot or more later); from there on
+# one more a slot of the card's clock (a slot the playout left out is one
+# the card repeated).
 rp188 = [(count(t["timecode"]), f["slot"]) for f in frames[marks["tc"]:] for t in f["timecodes"]
          if t["format"] == "rpv1"]
-start = next((i for i, (c, _) in enumerate(rp188) if c == count("10:00:00:00")), None)
+set_slot = frames[marks["tc"] - 1]["slot"] if 0 < marks["tc"] <= len(frames) else None
+set_count = count("10:00:00:00")
+start = next((i for i, (c, slot) in enumerate(rp188)
+              if set_slot is not None and set_count <= c <= set_count + max(0, slot - set_slot)), None)
 if start is None:
-    failures.append("no frame at 10:00:00:00 after the set: %r" % rp188[:12])
+    failures.append("no frame from 10:00:00:00 on within the slots since the set (slot %r): %r"
+                    % (set_slot, rp188[:12]))
 else:
     run = rp188[start:start + 50]
     if len(run) < 25 or any(c - slot != run[0][0] - run[0][1] for c, slot in run):

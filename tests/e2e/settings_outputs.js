@@ -32,13 +32,11 @@ function combo(name) {
     var answer = kvn.hook("settings.combo", W + "|" + name).split("\t");
     return {current: answer[0], items: answer.length > 1 ? answer[1].split("|") : []};
 }
-function presented() { return Number(kvn.hook("outputs.compositorCount", "presented")); }
-// A few pictures presented after a change, then monitor 2 grabbed from outside.
-function grab(name) {
-    var before = presented();
-    waitFor(function () { return presented() > before + 5; }, 10000, "pictures after the change");
-    kvn.saveView("Output", "go-grab-" + name + ".png");
-    waitFor(function () { return kvn.fileExists("done-grab-" + name + ".txt"); }, 20000, "the watcher to grab " + name);
+// A frame begun after the change presented, then monitor 2 grabbed from
+// outside once it shows the colour at the point (judged after the run).
+function grab(name, point, colour, tolerance) {
+    presentedAfterNow("the change before " + name);
+    grabShowing(name, point, colour, tolerance);
 }
 // Monitor 2's centre in the grabs (the window covers the monitor), and a
 // point the Settings window, opened in the middle of monitor 2, leaves free.
@@ -77,28 +75,24 @@ closeSettings("OK");
 expectEqual(stored().display.fullscreen[0].display, "2", "the stored display");
 expectEqual(kvn.exec("FullscreenOn", "", "1"), "", "FullscreenOn 1");
 waitFor(function () { return kvn.windows().indexOf("Kavren Fullscreen Output 1") >= 0; }, 5000, "the window");
-grab("red");
-kvn.log("expect-pixel red.png " + centre + " #FF0000 8");
+grab("red", centre, "#FF0000", 8);
 
 // --- Display: levels live, cancelled, then kept ---
 expectEqual(kvn.exec("Cut", keys[1]), "", "Cut to black");
 kvn.openSettings("display");
 expectEqual(kvn.click(W, "16-235"), true, "16-235");
 expectEqual(stored().display.fullscreen[0].blackLevel, 16, "the level stored at once");
-grab("live16");
+grab("live16", aside, "#101010", 2);
 // Still stored when grabbed: a grab of level 0 then tells a write that
 // put it back from a screen that did not take it.
 expectEqual(stored().display.fullscreen[0].blackLevel, 16, "the level still stored at the grab");
-kvn.log("expect-pixel live16.png " + aside + " #101010 2");
 closeSettings("Cancel");
 expectEqual(stored().display.fullscreen[0].blackLevel, 0, "Cancel brought the level back");
-grab("cancelled");
-kvn.log("expect-pixel cancelled.png " + aside + " #000000 2");
+grab("cancelled", aside, "#000000", 2);
 kvn.openSettings("display");
 expectEqual(kvn.click(W, "16-235"), true, "16-235 again");
 closeSettings("OK");
-grab("kept16");
-kvn.log("expect-pixel kept16.png " + aside + " #101010 2");
+grab("kept16", aside, "#101010", 2);
 copySettings("levels.json");
 expectEqual(kvn.exec("FullscreenOff", "", "1"), "", "FullscreenOff");
 

@@ -1,8 +1,8 @@
 #!/bin/bash
 # For show_open_api.js: the program on two cores beside a CPU hog of one
-# busy thread on each from WORK/load-start on (busy_two_cores.sh), and the
-# judge asking its /api every 100 ms (api_poller.sh, WORK/api-times.txt)
-# with the program's own time once the script wrote WORK/program-pid.txt,
+# busy thread on each from WORK/load-start on, the judge asking its /api
+# every 100 ms (api_poller.sh's busy_api_poller_peers: WORK/api-times.txt,
+# with the program's own time once the script wrote WORK/program-pid.txt)
 # and the caller that opens the shows (http_caller.sh: WORK/ask-<n>,
 # WORK/answer-<n>). Port and cores in WORK/test-peers.json.
 #   show_open_api.peers.sh start|stop        (in WORK)
@@ -14,15 +14,10 @@ dir=$work/peers
 if [ "${1:-}" = stop ]; then
     [ -f "$dir/caller.pid" ] && kill -KILL "$(cat "$dir/caller.pid")" 2>/dev/null
     rm -f "$dir/caller.pid"
-    api_poller_peers stop
-    exec bash "$here/busy_two_cores.sh" stop
+    busy_api_poller_peers stop
+    exit 0
 fi
-bash "$here/busy_two_cores.sh" start || exit 1
-cores=$(sed 's/.*"cores": "\([^"]*\)".*/\1/' "$work/test-peers.json")
-. "$here/free_port.sh"
-port=$(free_port)
-echo "{\"http\": {\"port\": $port}, \"cores\": \"$cores\"}" >"$work/test-peers.json"
+busy_api_poller_peers start || exit 1
+port=$(sed 's/.*"port": \([0-9]*\).*/\1/' "$work/test-peers.json")
 . "$here/http_caller.sh"
-start_api_poller "$port" "$work/api-times.txt" "$work/program-pid.txt"
 start_http_caller "$port"
-echo "HTTP port $port"

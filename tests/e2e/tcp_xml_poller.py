@@ -10,29 +10,14 @@
 #   tcp_xml_poller.py <port> <times file> <pid file>
 import os, socket, sys, time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program_times import gui_times_ns, program_pid
+
 port, times, pid_file = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 try:
     os.nice(-10)  # a peer on another machine waits for no processor of ours
 except OSError:
     pass
-
-
-def gui_times_ns(pid):
-    """The GUI thread's time on a processor and in the run queue so far."""
-    try:
-        with open("/proc/%s/task/%s/schedstat" % (pid, pid)) as stat:
-            run, wait = stat.read().split()[:2]
-            return int(run), int(wait)
-    except (OSError, ValueError):
-        return None
-
-
-def program_pid():
-    try:
-        with open(pid_file) as f:
-            return f.read().strip() or None
-    except OSError:
-        return None
 
 
 def fail(text):
@@ -85,7 +70,7 @@ class Link:
 
 link = Link()
 while True:
-    pid = program_pid()
+    pid = program_pid(pid_file)
     before = gui_times_ns(pid) if pid else None
     started = time.monotonic()
     try:

@@ -14,6 +14,7 @@ if [ -z "${DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" bash "$0" "$@"
 fi
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/free_port.sh"
 FFMPEG=${FFMPEG:-ffmpeg}
 rm -rf "$work"
 mkdir -p "$work/run"
@@ -45,7 +46,7 @@ trap cleanup EXIT
 feed() { # name size colour
     local dir=$work/$1
     mkdir -p "$dir/data" "$dir/home"
-    cp "$here/settings.json" "$dir/data/settings.json"
+    own_ports_settings "$here/settings.json" "$dir/data/settings.json"
     printf '{"size": "%s", "colour": "%s"}' "$2" "$3" >"$dir/take.json"
     (
         cd "$dir" || exit 1

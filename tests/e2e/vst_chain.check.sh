@@ -5,6 +5,7 @@
 # raise the tone as it did in the first run.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/free_port.sh"
 . "$here/wav_slices.sh"
 failures=0
 fail() { echo "vst_chain: $*" >&2; failures=$((failures + 1)); }
@@ -42,7 +43,7 @@ again=$WORK/reopened
 rm -rf "$again"
 mkdir -p "$again/data" "$again/home/run" "$again/home/.config/Kavren"
 chmod 700 "$again/home/run"
-cp "$here/settings.json" "$again/data/settings.json"
+own_ports_settings "$here/settings.json" "$again/data/settings.json"
 # The same user again: with another seal key the preset would be one made
 # elsewhere, whose plug-ins linked into the folder wait for a leave.
 cp -p "$WORK/home/.config/Kavren/seal.key" "$again/home/.config/Kavren/"

@@ -6,6 +6,7 @@
 # gets SIGINT: it must end within 3 s.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/free_port.sh"
 . "$here/wav_slices.sh"
 failures=0
 fail() { echo "vst_hang: $*" >&2; failures=$((failures + 1)); }
@@ -34,7 +35,7 @@ quit=$WORK/quit
 rm -rf "$quit"
 mkdir -p "$quit/data" "$quit/home/run"
 chmod 700 "$quit/home/run"
-cp "$here/settings.json" "$quit/data/settings.json"
+own_ports_settings "$here/settings.json" "$quit/data/settings.json"
 cp hang.js "$quit/"
 printf '%s' "$WORK" >"$quit/work-folder.txt"
 (

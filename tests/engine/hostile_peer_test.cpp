@@ -6,6 +6,7 @@
 #include "model/json.h"
 #include "model/settings_file.h"
 #include "support/free_port.h"
+#include "support/own_ports.h"
 #include "support/serve_events.h"
 #include "support/signal_child.h"
 #include "support/test_env.h"
@@ -28,8 +29,7 @@ class HostilePeer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        settings.web.port = freePort();
-        settings.web.tcpPort = freePort();
+        ownPorts(settings.web);
         const std::optional<Json> sealed = sealedSettingsDocument(settings);
         ASSERT_TRUE(sealed);
         QFile file(data + QStringLiteral("/settings.json"));

@@ -5,6 +5,7 @@
 #include "model/json.h"
 #include "model/settings_file.h"
 #include "support/free_port.h"
+#include "support/own_ports.h"
 #include "support/serve_events.h"
 #include "support/signal_child.h"
 #include "support/test_env.h"
@@ -91,8 +92,7 @@ protected:
 TEST_F(ProgramControl, WebServerWithLoginAndTcpApi)
 {
     AppSettings settings;
-    settings.web.port = freePort();
-    settings.web.tcpPort = freePort();
+    ownPorts(settings.web);
     settings.web.password = kPassword;
     settings.web.allowLocal = false;
     start(settings);
@@ -141,8 +141,8 @@ TEST_F(ProgramControl, AWebPortInUseIsReportedAndTheProgramRunsOn)
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, 0));
     AppSettings settings;
+    ownPorts(settings.web);
     settings.web.port = holder.serverPort();
-    settings.web.tcpPort = freePort();
     start(settings);
     EXPECT_TRUE(log().contains(
         QStringLiteral("warning Web Controller: Unable to listen on port %1").arg(settings.web.port).toUtf8()))

@@ -2,6 +2,7 @@
 // Ctrl+C, which shuts down in order and saves the settings and the show.
 #include "model/presets.h"
 #include "model/production_defaults.h"
+#include "support/own_ports.h"
 #include "support/signal_child.h"
 #include "support/test_env.h"
 
@@ -53,6 +54,7 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("KVN_RENDER_THREAD"));  // as a user runs it
         kavren.setProcessEnvironment(environment);
+        ASSERT_TRUE(writeOwnPortsSettings(data));
         kavren.start(QStringLiteral(KVN_KAVREN_BIN), QStringList{QStringLiteral("--user-data"), data} + arguments);
         ASSERT_TRUE(kavren.waitForStarted(kProgramWaitMs));
         ASSERT_TRUE(waitUntil([&] { return log().contains("info Engine started: 1920x1080"); })) << log().constData();

@@ -240,16 +240,33 @@ TEST_F(Tick, MetersOfInputsBusesAndMaster)
     audio.meters("master")->outputPeak[1].store(0.75f);
     audio.meters(AudioBusId::C.meterName())->outputPeak[0].store(0.125f);
     const ProductionState before = store.state;
-    engine->tick(10);
     const AudioMix& levels = engine->audioMix();
+    // Taken before, as a state published for the servers keeps it.
+    const std::shared_ptr<const TickLevels> beside = levels.tickLevels();
+    engine->tick(10);
     EXPECT_EQ(levels.inputLevel(first()).left, 0.5);
     EXPECT_EQ(levels.masterLevels().right, 0.75);
     EXPECT_EQ(levels.busLevels(AudioBusId::C).left, 0.125);
+    EXPECT_EQ(beside->input(first()), levels.inputLevel(first()));
+    EXPECT_EQ(beside->bus(AudioBusId::Master), levels.masterLevels());
+    EXPECT_EQ(beside->bus(AudioBusId::C), levels.busLevels(AudioBusId::C));
     EXPECT_EQ(store.state.inputs, before.inputs) << "meters are no part of the show";
     EXPECT_EQ(store.state.audio, before.audio);
     store.settings.audio.metersPreFader = true;
     engine->tick(30);
     EXPECT_EQ(levels.inputLevel(first()).left, 0.25);
+    EXPECT_EQ(beside->input(first()).left, 0.25f);
+
+    // The inputs change: the same reader reads the levels of the new ones.
+    store.settings.audio.metersPreFader = false;
+    InputState added = store.state.inputs[0];
+    added.key = "added-input";
+    store.state.inputs.push_back(added);
+    audio.meters("added-input")->outputPeak[1].store(0.375f);
+    engine->tick(50);
+    EXPECT_EQ(beside->input("added-input").right, 0.375f);
+    EXPECT_EQ(beside->input(first()).left, 0.5f);
+    EXPECT_EQ(beside->input("no-such-input"), StereoLevel{});
 }
 
 TEST_F(Tick, StatisticsOncePerSecondAndNoDropsAtFirst)

@@ -1,6 +1,7 @@
 // The program driven as a test driver drives it: a data folder of its own,
 // a script, the tagged lines on standard output and the exit code.
 #include "script_fixture.h"
+#include "support/own_ports.h"
 #include "support/test_env.h"
 
 #include <QImage>
@@ -32,6 +33,7 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));  // the real program on X
         kavren.setProcessEnvironment(environment);
         kavren.setWorkingDirectory(data);
+        EXPECT_TRUE(writeOwnPortsSettings(data));
         kavren.start(QStringLiteral(KVN_KAVREN_BIN), QStringList{QStringLiteral("--user-data"), data} + arguments);
         Outcome outcome;
         if (!kavren.waitForFinished(kWaitMs)) {

@@ -130,7 +130,8 @@ TEST(InputAddress, WhatAnAddressShowsAndTheFilesItNames)
         const InputAddress read = readInputAddress(c.address);
         EXPECT_FALSE(read.refused()) << c.address << ": " << read.refusal;
         EXPECT_EQ(read.scheme.toStdString(), c.scheme) << c.address;
-        EXPECT_EQ(read.isFilePage(), std::string(c.scheme) == "file") << c.address;
+        // A bare absolute path is a file too.
+        EXPECT_EQ(read.isFilePage(), std::string(c.scheme) == "file" || c.address.starts_with('/')) << c.address;
         EXPECT_EQ(filesOf(read), c.files) << c.address;
     }
     EXPECT_EQ(readInputAddress("view-source:file:///x").shown, QString("file:///x"));

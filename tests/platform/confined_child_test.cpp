@@ -10,6 +10,7 @@
 #include <QFile>
 #include <arpa/inet.h>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -131,6 +132,20 @@ std::string readlinkText(const char* path)
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The namespaces fence with the system's rules, /tmp covered and a home made in it.
+ConfinedCommand inNamespaces(const KernelConfinement& kernel)
+{
+    ConfinedCommand command;
+    command.fence = NetworkFence::Namespaces;
+    command.landlockAbi = kernel.landlockAbi;
+    command.rules = systemRules();
+    command.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
+    command.covered = {"/tmp"};
+    command.made = {"/tmp/home"};
+    command.workingFolder = "/tmp/home";
+    return command;
+}
+
 }  // namespace
 
 TEST(ConfinedChild, NamespacesKeepItOffTheNetworkTheUsersFilesAndSockets)
@@ -146,15 +161,7 @@ TEST(ConfinedChild, NamespacesKeepItOffTheNetworkTheUsersFilesAndSockets)
     file.close();
     ASSERT_TRUE(QFile(QDir::tempPath() + "/kvn-outside-only").open(QIODevice::WriteOnly));
 
-    ConfinedCommand command;
-    command.fence = NetworkFence::Namespaces;
-    command.landlockAbi = kernel.landlockAbi;
-    command.rules = systemRules();
-    command.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
-    command.covered = {"/tmp"};
-    command.made = {"/tmp/home"};
-    command.workingFolder = "/tmp/home";
-    const Ran ran = runConfined(command, reachScript(listeners, secret) +
+    const Ran ran = runConfined(inNamespaces(kernel), reachScript(listeners, secret) +
                                           "; ls /tmp; echo mine > /tmp/home/made && cat /tmp/home/made");
     EXPECT_EQ(ran.failure, "") << ran.output;
     EXPECT_FALSE(has(ran.output, "UDP-SENT")) << ran.output;
@@ -170,6 +177,50 @@ TEST(ConfinedChild, NamespacesKeepItOffTheNetworkTheUsersFilesAndSockets)
     EXPECT_FALSE(has(ran.output, "kvn-outside-only")) << "the folder covered: " << ran.output;
     EXPECT_TRUE(has(ran.output, "home\nmine")) << "its own folder: " << ran.output;
     QFile::remove(QDir::tempPath() + "/kvn-outside-only");
+}
+
+// A child that is to reach the network (a host of pages from the network)
+// keeps this program's network and the Internet's sockets, and nothing
+// else of it: its own IPC, PID and mount namespaces, no other netlink than
+// the routing tables', no abstract Unix socket of the program's network.
+TEST(ConfinedChild, OneThatReachesTheNetworkKeepsOnlyTheNetwork)
+{
+    const KernelConfinement kernel = kernelConfinement();
+    if (!kernel.namespaces || !kernel.seccomp || kernel.landlockAbi < 6)
+        GTEST_SKIP() << "no user namespaces, seccomp filters or Landlock 6 here";
+    const Listeners listeners;
+    const int abstract = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    sockaddr_un named{};
+    named.sun_family = AF_UNIX;
+    const std::string abstractName = "kvn-confined-" + std::to_string(::getpid());
+    std::memcpy(named.sun_path + 1, abstractName.data(), abstractName.size());
+    ASSERT_EQ(::bind(abstract, reinterpret_cast<sockaddr*>(&named),
+                     socklen_t(offsetof(sockaddr_un, sun_path) + 1 + abstractName.size())),
+              0);
+    ConfinedCommand command = inNamespaces(kernel);
+    command.reachesNetwork = true;
+    const std::string python = "/usr/bin/python3 -c \"import socket; ";
+    const Ran ran = runConfined(
+        command, reachScript(listeners, "/nothing") + "; echo \"ipc $(readlink /proc/self/ns/ipc)\";" +
+                     "echo \"pid $(readlink /proc/self/ns/pid)\"; echo \"processes $(ls /proc | grep -c '^[0-9]')\";" +
+                     python + "socket.socket(socket.AF_NETLINK, socket.SOCK_RAW, 0)\" && echo ROUTE-NETLINK;" +
+                     python + "socket.socket(socket.AF_NETLINK, socket.SOCK_RAW, 9)\" 2>/dev/null && echo AUDIT-NETLINK;" +
+                     python + "s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM); s.sendto(b'x', '\\0" + abstractName +
+                     "')\" 2>/dev/null && echo ABSTRACT-SENT");
+    EXPECT_EQ(ran.failure, "") << ran.output;
+    EXPECT_TRUE(has(ran.output, "UDP-SENT")) << ran.output;
+    EXPECT_TRUE(has(ran.output, "net " + readlinkText("/proc/self/ns/net"))) << "this program's network: " << ran.output;
+    EXPECT_FALSE(has(ran.output, "ipc " + readlinkText("/proc/self/ns/ipc"))) << ran.output;
+    EXPECT_FALSE(has(ran.output, "pid " + readlinkText("/proc/self/ns/pid"))) << ran.output;
+    EXPECT_TRUE(has(ran.output, "processes 3\n") || has(ran.output, "processes 2\n") || has(ran.output, "processes 4\n"))
+        << "its /proc shows its own processes alone: " << ran.output;
+    EXPECT_TRUE(has(ran.output, "ROUTE-NETLINK")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "AUDIT-NETLINK")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "ABSTRACT-SENT")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "SIGNALLED")) << ran.output;
+    char byte = 0;
+    EXPECT_LT(::recv(abstract, &byte, 1, 0), 0) << "nothing reached the program's abstract socket";
+    ::close(abstract);
 }
 
 TEST(ConfinedChild, TheSocketFilterAloneMakesNoNetworkSocket)
@@ -191,7 +242,8 @@ TEST(ConfinedChild, TheSocketFilterAloneMakesNoNetworkSocket)
     EXPECT_EQ(listeners.heard(), 0);
     EXPECT_TRUE(has(ran.output, "PAIR")) << "its own Unix sockets work: " << ran.output;
     if (::geteuid() == 0)
-        EXPECT_TRUE(has(ran.output, "uid 65534")) << "a child of root runs as nobody: " << ran.output;
+        EXPECT_TRUE(has(ran.output, "uid " + std::to_string(childOfRootId())))
+            << "a child of root runs as an id of its own: " << ran.output;
     EXPECT_TRUE(has(ran.output, "Seccomp:\t2")) << ran.output;
     EXPECT_TRUE(has(ran.output, "net " + readlinkText("/proc/self/ns/net"))) << ran.output;
 }

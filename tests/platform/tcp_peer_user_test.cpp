@@ -56,6 +56,56 @@ struct Loopback {
     }
 };
 
+// A connection to `server` from another process of this computer, as
+// `user`, made by that process or by one below it; held until it ends.
+struct OtherProcess {
+    pid_t pid = -1;
+    int connection = -1;
+    TcpEnds ends;
+    std::string peer, local;
+    int done[2] = {-1, -1};
+
+    OtherProcess(Loopback& server, uid_t user, bool fromBelow)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0 || ::pipe(done) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            if (user != geteuid() && (::setgid(user) != 0 || ::setuid(user) != 0))
+                _exit(2);
+            const pid_t below = fromBelow ? ::fork() : 0;
+            if (below > 0) {
+                int status = 0;
+                ::waitpid(below, &status, 0);
+                _exit(WEXITSTATUS(status));
+            }
+            char byte = 0;
+            const int client = Loopback::connectTo(server.port);
+            (void)!::write(ready[1], &byte, 1);
+            (void)!::read(done[0], &byte, 1);  // holds the connection until told
+            _exit(client >= 0 ? 0 : 3);
+        }
+        char byte = 0;
+        if (pid > 0 && ::read(ready[0], &byte, 1) == 1)
+            connection = server.accept(ends, peer, local);
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    // Its exit status once it was told to end.
+    int end()
+    {
+        char byte = 0;
+        (void)!::write(done[1], &byte, 1);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ::close(connection);
+        ::close(done[0]);
+        ::close(done[1]);
+        return WEXITSTATUS(status);
+    }
+};
+
 // A client inside this process is this user's socket, but no program the
 // user runs: not "this user".
 TEST(TcpPeerUser, AConnectionOfThisProcessIsNoOtherProgramOfThisUser)
@@ -129,36 +179,35 @@ TEST(TcpPeerUser, AnotherProcessIsItsOwnersProgram)
             continue;
         }
         Loopback server;
-        int ready[2], done[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        ASSERT_EQ(::pipe(done), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            char byte = 0;
-            if (user != geteuid() && (::setgid(user) != 0 || ::setuid(user) != 0))
-                _exit(2);
-            const int client = Loopback::connectTo(server.port);
-            (void)!::write(ready[1], &byte, 1);
-            (void)!::read(done[0], &byte, 1);  // holds the connection until told
-            _exit(client >= 0 ? 0 : 3);
-        }
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        TcpEnds ends;
-        std::string peer, local;
-        const int connection = server.accept(ends, peer, local);
-        EXPECT_EQ(tcpPeerUser(ends), user);
-        EXPECT_EQ(tcpPeerIsThisUser(ends), user == geteuid()) << user;
-        EXPECT_FALSE(tcpPeerIsThisProcess(ends)) << user;
-        EXPECT_FALSE(tcpPeerIsThisProcess(connection)) << user;
-        (void)!::write(done[1], &byte, 1);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        ::close(connection);
-        for (const int fd : {ready[0], ready[1], done[0], done[1]})
-            ::close(fd);
+        OtherProcess other(server, user, false);
+        ASSERT_GE(other.connection, 0);
+        EXPECT_EQ(tcpPeerUser(other.ends), user);
+        EXPECT_EQ(tcpPeerIsThisUser(other.ends), user == geteuid()) << user;
+        EXPECT_FALSE(tcpPeerIsThisProcess(other.ends)) << user;
+        EXPECT_FALSE(tcpPeerIsThisProcess(other.connection)) << user;
+        EXPECT_EQ(other.end(), 0);
+    }
+}
+
+// A helper that counts as this process (a page host sharing the network),
+// and a process below it, are this process's own, whatever id it runs as;
+// once it no longer counts, its own user's program again.
+TEST(TcpPeerUser, AHelperThatCountsAsThisProcessIsThisProcess)
+{
+    for (const uid_t user : {geteuid(), uid_t(4243)}) {
+        if (user != geteuid() && geteuid() != 0)
+            continue;  // another id needs root
+        Loopback server;
+        OtherProcess helper(server, user, true);
+        ASSERT_GE(helper.connection, 0);
+        countAsThisProcess(helper.pid, user);
+        EXPECT_TRUE(tcpPeerIsThisProcess(helper.ends)) << user;
+        EXPECT_TRUE(tcpPeerIsThisProcess(helper.connection)) << user;
+        EXPECT_FALSE(tcpPeerIsThisUser(helper.ends)) << user;
+        stopCountingAsThisProcess(helper.pid);
+        EXPECT_FALSE(tcpPeerIsThisProcess(helper.ends)) << user;
+        EXPECT_EQ(tcpPeerIsThisUser(helper.ends), user == geteuid()) << user;
+        EXPECT_EQ(helper.end(), 0);
     }
 }
 

@@ -170,6 +170,7 @@ TEST_F(HttpServerTest, XmlStateAndXPath)
 TEST_F(HttpServerTest, StateDocuments)
 {
     program.tally = "12";
+    program.changed();
     const Answer tally = get("/tallyupdate");
     EXPECT_EQ(tally.body, "12");
     EXPECT_EQ(tally.header("Content-Type"), "text/plain; charset=utf-8");

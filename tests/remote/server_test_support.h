@@ -11,19 +11,24 @@
 #include "support/serve_events.h"
 
 #include <QObject>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kvn::test {
 
-// Emits what the engine emits on tally and activator changes.
+// Emits what the engine emits on tally and activator changes, and what the
+// store emits on changes of the show and the settings.
 class EventSource : public QObject {
     Q_OBJECT
 public:
 Q_SIGNALS:
     void tallyChanged(const QString& tally);
     void acts(const QString& name, int index, const QString& value);
+    void changed();
+    void settingsChanged();
 };
 
 // The program as the servers see it, installed as the API backend for the
@@ -49,9 +54,28 @@ struct ProgramDouble {
             QObject::connect(&events, &EventSource::tallyChanged, receiver, std::move(onTally));
             QObject::connect(&events, &EventSource::acts, receiver, std::move(onActs));
         };
+        backend.serial = [this] { return serial; };
+        backend.watch = [this](QObject* receiver, std::function<void()> onChange, std::function<void()> onSettings) {
+            QObject::connect(&events, &EventSource::changed, receiver, std::move(onChange));
+            QObject::connect(&events, &EventSource::settingsChanged, receiver, std::move(onSettings));
+        };
         net::setApiBackend(backend);
     }
     ~ProgramDouble() { net::setApiBackend({}); }
+
+    // Announces an edit of `show` or `tally`, as a patch of the store's does.
+    void changed()
+    {
+        ++serial;
+        Q_EMIT events.changed();
+    }
+    // The same for an edit of `settings`.
+    void settingsChanged()
+    {
+        ++serial;
+        Q_EMIT events.settingsChanged();
+        Q_EMIT events.changed();
+    }
 
     ProductionState show;
     AppSettings settings;
@@ -59,6 +83,7 @@ struct ProgramDouble {
     std::vector<FunctionCall> calls;
     std::vector<Caller> callers;
     std::optional<std::string> failWith;
+    std::uint64_t serial = 0;
     EventSource events;
 };
 

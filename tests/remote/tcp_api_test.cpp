@@ -159,6 +159,7 @@ TEST_F(TcpApiTest, XmlCountsBytesAndXmlTextEvaluatesInTheOrderAsked)
     input.title = "Caf\u00e9 \u2713 Kamera";
     input.list.emplace().items = {{.path = "/m/a.mp4"}, {.path = "/m/b & c.mp4", .enabled = false}};
     program.show.inputs = {input};
+    program.changed();
     auto client = connect();
     client->send("XML\r\nPING\r\n");
     const QList<QByteArray> reply = client->lines(3);
@@ -268,6 +269,7 @@ TEST_F(TcpApiTest, AClientThatEndsItsSendingSideGetsTheRepliesDue)
     input.key = "big";
     input.title = std::string(4 * 1024 * 1024, 't');
     program.show.inputs = {input};
+    program.changed();
     std::string received;
     std::atomic<bool> done{false};
     std::thread client([&] {
@@ -506,6 +508,7 @@ TEST_F(TcpApiTest, AClientThatDoesNotReadIsDisconnected)
     input.key = "big";
     input.title = std::string(1024 * 1024, 't');  // a document of over 1 MiB
     program.show.inputs = {input};
+    program.changed();
     Client reader(api.port());
     // It takes nothing from the system beyond 4 KiB: the server's replies pile up.
     QObject::disconnect(&reader.socket, &QTcpSocket::readyRead, nullptr, nullptr);

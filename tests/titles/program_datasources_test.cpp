@@ -7,6 +7,7 @@
 #include "model/presets.h"
 #include "model/settings_file.h"
 #include "support/free_port.h"
+#include "support/own_ports.h"
 #include "support/serve_events.h"
 #include "support/test_env.h"
 
@@ -66,8 +67,7 @@ protected:
         web.put("/data.json", servedFixture("nested.json").toStdString());
 
         AppSettings settings;
-        settings.web.port = freePort();
-        settings.web.tcpPort = freePort();
+        ownPorts(settings.web);
         settings.display.frameRate = "PAL 25p";  // half the default: fewer frames drawn while it waits, none counted
         const std::optional<Json> sealed = sealedSettingsDocument(settings);
         ASSERT_TRUE(sealed);

@@ -6,6 +6,7 @@
 #include "model/settings_file.h"
 #include "platform/zip_archive.h"
 #include "support/free_port.h"
+#include "support/own_ports.h"
 #include "support/serve_events.h"
 #include "support/test_env.h"
 #include "title_test_tools.h"
@@ -30,8 +31,7 @@ protected:
     void SetUp() override
     {
         AppSettings settings;
-        settings.web.port = freePort();
-        settings.web.tcpPort = freePort();
+        ownPorts(settings.web);
         settings.display.frameRate = "PAL 25p";  // half the default: fewer frames drawn while it waits, none counted
         const std::optional<Json> sealed = sealedSettingsDocument(settings);
         ASSERT_TRUE(sealed);

@@ -8,6 +8,7 @@
 #include "platform/fake_local_pipe.h"
 #include "zoom_test_support.h"
 
+#include <QTimer>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -30,32 +31,40 @@ public:
     {
         auto fake = std::make_unique<FakeLocalPipe>(2000);
         peer_ = fake->peer();
-        auto pipe = zipc::Pipe::over(std::move(fake));
-        pipe->allowPeer(7);
-        service_->attachPipe(pipe, simulated);
+        pipe_ = zipc::Pipe::over(std::move(fake));
+        pipe_->allowPeer(7);
+        service_->attachPipe(pipe_, simulated);
         peer_->connect(7);
     }
     ~FakePlugin() { service_.reset(); }
 
     Service& service() { return *service_; }
 
-    // The plug-in sends `json`; the service has handled it afterwards (the
-    // messages it acts on move the revision; the others get a short while).
+    // The plug-in sends `json`; the service has dealt with it afterwards
+    // (and with every frame pushed before it).
     void say(const std::string& json)
     {
-        const std::int64_t before = service_->revision();
         push(zipc::kJsonFrame, std::vector<std::uint8_t>(json.begin(), json.end()));
-        spinUntil([&] { return service_->revision() != before; }, 300);
+        const std::uint64_t said = ++said_;
+        spinUntil([&] { return service_->messagesDone() >= said; }, 20000);
     }
     void push(std::uint8_t type, const std::vector<std::uint8_t>& payload)
     {
         const auto bytes = frame(type, std::string(payload.begin(), payload.end()));
         peer_->push(bytes.data(), bytes.size());
     }
-    // Every message the service sent since the last call, as JSON objects.
+    // Every message the service sent since the last call, as JSON objects:
+    // the events and zero-time timers due now are served, with those they
+    // start in turn (the passes the store's changes ask for), and what they
+    // sent is written.
     std::vector<Json> sent()
     {
-        spinFor(30);
+        for (int round = 0; round < 3; ++round) {
+            bool served = false;
+            QTimer::singleShot(0, [&served] { served = true; });
+            spinUntil([&served] { return served; }, 20000);
+        }
+        spinUntil([&] { return pipe_->queuedBytes() == 0; }, 20000);
         for (unsigned char c : peer_->take())
             written_.push_back(c);
         const auto all = jsonFrames(written_);
@@ -89,6 +98,8 @@ public:
 private:
     std::unique_ptr<Service> service_;
     std::shared_ptr<FakeLocalPipe::Peer> peer_;
+    std::shared_ptr<zipc::Pipe> pipe_;
+    std::uint64_t said_ = 0;  // JSON frames pushed through say
     std::vector<unsigned char> written_;
     std::size_t seen_ = 0;
 };

@@ -8,9 +8,9 @@
 #include "model/json.h"
 #include "model/store.h"
 #include "platform/shared_block.h"
+#include "support/serve_events.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <cstring>
@@ -22,23 +22,12 @@
 
 namespace kvn::zoom::test {
 
-// Runs the event loop until `done` holds or `ms` pass; whether it held.
-inline bool spinUntil(const std::function<bool()>& done, int ms = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+// Serves the event loop until `done` holds or `ms` pass; whether it held.
+// The thread sleeps between events, leaving the cores to the service's
+// reader and writer threads it waits for.
+inline bool spinUntil(const std::function<bool()>& done, int ms = 5000) { return kvn::test::serveUntil(done, ms); }
 
-inline void spinFor(int ms)
-{
-    spinUntil([] { return false; }, ms);
-}
+inline void spinFor(int ms) { kvn::test::serveFor(ms); }
 
 // No inputs in the store and no Zoom input slots.
 inline void clearZoomInputs()

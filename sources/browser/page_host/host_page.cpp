@@ -2,10 +2,10 @@
 
 #include "platform/packet_channel.h"
 #include "platform/shared_block.h"
-#include "sources/browser/page_host/host_files.h"
 #include "sources/browser/page_wire.h"
 
 #include <QApplication>
+#include <QAuthenticator>
 #include <QInputDevice>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,10 +30,11 @@ namespace {
 // Past this a line for the program's log or a script's answer is cut.
 constexpr qsizetype kMostTold = 64 * 1024;
 
-pagewire::Packet packetOf(pagewire::Kind kind, std::uint32_t id = 0)
+pagewire::Packet packetOf(pagewire::Kind kind, std::uint32_t page, std::uint32_t id = 0)
 {
     pagewire::Packet packet;
     packet.kind = kind;
+    packet.page = page;
     packet.id = id;
     return packet;
 }
@@ -70,7 +71,7 @@ protected:
     {
         if (capturePrefix.isEmpty() || !message.startsWith(capturePrefix))
             return;
-        pagewire::Packet packet = packetOf(pagewire::Kind::Console);
+        pagewire::Packet packet = packetOf(pagewire::Kind::Console, 0);
         packet.text = QStringView(message).mid(capturePrefix.size()).toUtf8().left(kMostTold);
         tell_(packet);
     }
@@ -78,52 +79,58 @@ protected:
 private:
     void log(const char* what, const QString& message)
     {
-        pagewire::Packet packet = packetOf(pagewire::Kind::Log);
+        pagewire::Packet packet = packetOf(pagewire::Kind::Log, 0);
         packet.text = (QLatin1String(what) + message).toUtf8().left(kMostTold);
         tell_(packet);
     }
     std::function<void(const pagewire::Packet&)> tell_;
 };
 
-HostPage::HostPage(PacketChannel& channel, const QString& host) : channel_(channel), host_(host)
+HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfile* profile, MayLoad mayLoad,
+                   ProxyLogin proxyLogin, const int& pace)
+    : channel_(channel), number_(number), mayLoad_(std::move(mayLoad)), pace_(pace)
 {
-    profile_ = new QWebEngineProfile(this);  // no name: off the record
-    profile_->setHttpUserAgent(profile_->httpUserAgent() + QStringLiteral(" Kavren/1.0 vMix/29"));
-    files_ = new HostFiles(channel_, host_, profile_);
-    profile_->installUrlSchemeHandler(pagewire::kScheme, files_);
-    profile_->setUrlRequestInterceptor(new HostRequests(host_, profile_));
-    QWebEngineSettings* settings = profile_->settings();
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    view_ = new QWebEngineView();
+    page_ = new HostWebPage(profile, view_, [this](const pagewire::Packet& packet) { tell(packet); });
+    view_->setPage(page_);
+    connect(page_, &QWebEnginePage::proxyAuthenticationRequired, this,
+            [proxyLogin](const QUrl&, QAuthenticator* authenticator, const QString&) {
+                const auto [user, password] = proxyLogin();
+                authenticator->setUser(user);
+                authenticator->setPassword(password);
+            });
+    QWebEngineSettings* settings = page_->settings();
     settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
-
-    view_ = new QWebEngineView();
-    page_ = new HostWebPage(profile_, view_, [this](const pagewire::Packet& packet) { tell(packet); });
-    view_->setPage(page_);
     page_->setBackgroundColor(Qt::transparent);
     page_->setAudioMuted(true);
     view_->setAttribute(Qt::WA_TranslucentBackground);
+    // Drawn only when grabbed: no window of the host's draws it again.
+    view_->setAttribute(Qt::WA_DontShowOnScreen);
     view_->setStyleSheet(QStringLiteral("background: transparent;"));
     view_->resize(640, 360);
     view_->show();
 
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        pagewire::Packet loaded = packetOf(pagewire::Kind::Loaded);
+        pagewire::Packet loaded = packetOf(pagewire::Kind::Loaded, number_);
         loaded.v[0] = ok ? 1 : 0;
         loaded.text = page_->url().toEncoded();
         tell(loaded);
         sendUrl();
+        pagewire::Packet renderer = packetOf(pagewire::Kind::Renderer, number_);
+        renderer.v[0] = page_->renderProcessPid();
+        tell(renderer);
     });
     connect(page_, &QWebEnginePage::urlChanged, this, [this] { sendUrl(); });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
-                pagewire::Packet ended = packetOf(pagewire::Kind::RendererEnded);
+                pagewire::Packet ended = packetOf(pagewire::Kind::RendererEnded, number_);
                 ended.v[0] = status;
                 ended.v[1] = code;
                 tell(ended);
             });
     connect(page_, &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) {
-        pagewire::Packet renderer = packetOf(pagewire::Kind::Renderer);
+        pagewire::Packet renderer = packetOf(pagewire::Kind::Renderer, number_);
         renderer.v[0] = pid;
         tell(renderer);
     });
@@ -135,10 +142,6 @@ HostPage::HostPage(PacketChannel& channel, const QString& host) : channel_(chann
     nextGrab_.setSingleShot(true);
     connect(&nextGrab_, &QTimer::timeout, this, &HostPage::grab);
     sinceGrab_.start();
-
-    pagewire::Packet ready = packetOf(pagewire::Kind::Ready);
-    ready.v[0] = ::getpid();
-    tell(ready);
 }
 
 HostPage::~HostPage()
@@ -147,11 +150,16 @@ HostPage::~HostPage()
     delete view_;
 }
 
-void HostPage::tell(const pagewire::Packet& packet) { pagewire::send(channel_, packet); }
+void HostPage::tell(const pagewire::Packet& packet)
+{
+    pagewire::Packet numbered = packet;
+    numbered.page = number_;
+    pagewire::send(channel_, numbered);
+}
 
 void HostPage::sendUrl()
 {
-    pagewire::Packet url = packetOf(pagewire::Kind::Url);
+    pagewire::Packet url = packetOf(pagewire::Kind::Url, number_);
     url.v[0] = page_->history()->canGoBack() ? 1 : 0;
     url.v[1] = page_->history()->canGoForward() ? 1 : 0;
     url.text = page_->url().toEncoded();
@@ -164,8 +172,14 @@ void HostPage::handle(const pagewire::Packet& packet, std::vector<int> descripto
     switch (packet.kind) {
     case Kind::Load: {
         const QUrl address = QUrl::fromEncoded(packet.text);
-        if (hostedPageMayLoad(address, host_))
+        if (mayLoad_(address)) {
+            firstSinceLoad_ = true;
             view_->load(address);
+            break;
+        }
+        pagewire::Packet refused = packetOf(Kind::Loaded, number_);
+        refused.text = packet.text.left(kMostTold);
+        tell(refused);
         break;
     }
     case Kind::Back:
@@ -208,17 +222,12 @@ void HostPage::handle(const pagewire::Packet& packet, std::vector<int> descripto
     case Kind::Key:
         key(packet);
         break;
-    case Kind::File:
-        files_->answered(packet, descriptors.empty() ? -1 : descriptors.front());
-        if (!descriptors.empty())
-            descriptors.erase(descriptors.begin());
-        break;
     case Kind::Ping: {
         const std::uint32_t id = packet.id;
         QPointer<HostPage> self(this);
         page_->runJavaScript(QStringLiteral("1"), QWebEngineScript::ApplicationWorld, [self, id](const QVariant&) {
             if (self)
-                self->tell(packetOf(Kind::Pong, id));
+                self->tell(packetOf(Kind::Pong, self->number_, id));
         });
         break;
     }
@@ -226,6 +235,15 @@ void HostPage::handle(const pagewire::Packet& packet, std::vector<int> descripto
         if (const qint64 pid = page_->renderProcessPid(); pid > 0 && pid != ::getpid())
             ::kill(pid_t(pid), SIGKILL);
         break;
+    case Kind::Audible: {
+        pagewire::Packet answer = packetOf(Kind::Answer, number_, packet.id);
+        answer.text = QStringLiteral("audible %1 muted %2")
+                          .arg(page_->recentlyAudible() ? 1 : 0)
+                          .arg(page_->isAudioMuted() ? 1 : 0)
+                          .toUtf8();
+        tell(answer);
+        break;
+    }
     default:
         break;
     }
@@ -253,6 +271,8 @@ void HostPage::watchPaints()
     if (drawn == watched_)
         return;
     watched_ = drawn;
+    if (drawn)
+        drawn->installEventFilter(this);
     if (drawn && drawn->quickWindow()) {
         connect(drawn->quickWindow(), &QQuickWindow::afterRendering, this, &HostPage::painted, Qt::QueuedConnection);
         connect(drawn, &QObject::destroyed, this, [this, drawn] {
@@ -267,7 +287,8 @@ void HostPage::painted()
 {
     if (nextGrab_.isActive())
         return;
-    nextGrab_.start(int(std::max<qint64>(0, intervalMs_ - sinceGrab_.elapsed())));
+    const int interval = firstSinceLoad_ ? 0 : intervalMs_ * pace_;
+    nextGrab_.start(int(std::max<qint64>(0, interval - sinceGrab_.elapsed())));
 }
 
 void HostPage::grab()
@@ -275,13 +296,21 @@ void HostPage::grab()
     sinceGrab_.restart();
     if (!block_ || view_->width() != width_ || view_->height() != height_)
         return;
-    QImage picture = view_->grab().toImage();
-    if (picture.isNull())
+    // Drawn straight into its slot of the block: the program's copy is the only other.
+    QImage slot = pagewire::openPicture(*block_, width_, height_, ++sequence_);
+    if (slot.isNull())
         return;
-    picture.setDevicePixelRatio(1.0);
-    if (picture.width() != width_ || picture.height() != height_)
-        picture = picture.scaled(width_, height_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    pagewire::writePicture(*block_, width_, height_, picture, ++sequence_);
+    slot.fill(Qt::transparent);
+    grabbing_ = true;
+    view_->render(&slot);
+    grabbing_ = false;
+    pagewire::closePicture(*block_, sequence_);
+    firstSinceLoad_ = false;
+}
+
+bool HostPage::eventFilter(QObject* watched, QEvent* event)
+{
+    return event->type() == QEvent::Paint && watched == watched_ && !grabbing_;
 }
 
 void HostPage::addScript(const pagewire::Packet& packet)
@@ -314,7 +343,7 @@ void HostPage::runScript(const pagewire::Packet& packet)
     page_->runJavaScript(source, world, [self, id](const QVariant& result) {
         if (!self)
             return;
-        pagewire::Packet answer = packetOf(pagewire::Kind::Answer, id);
+        pagewire::Packet answer = packetOf(pagewire::Kind::Answer, self->number_, id);
         answer.text = result.toString().toUtf8().left(kMostTold);
         self->tell(answer);
     });

@@ -1,12 +1,18 @@
-// kavren-page-host: draws one Browser page from a file for Kavren, which
-// starts it confined (sources/browser/page_host_process.h) with its channel
-// on descriptor 3 and the folder's host as its one argument:
-//   kavren-page-host <host>
+// kavren-page-host: draws Browser pages for Kavren, which starts it
+// confined (sources/browser/page_host_process.h) with its channel on
+// descriptor 3 and what it draws as its arguments:
+//   kavren-page-host files <host>          the pages of one folder
+//   kavren-page-host network <folder>      pages from the network, the
+//                                          operator's profile kept in <folder>
+//   kavren-page-host network -             pages from the network, each off the record
 // It holds nothing of the program's (no settings, no key, no port, no
-// file of the user's: the program hands it each file of the page's folder)
-// and ends when the program's end of the channel goes.
+// file of the user's: the program hands it each file of a page's folder)
+// and ends when the program's end of the channel goes. No process may read
+// its memory or trace it, its own user's neither: it makes itself not
+// dumpable before anything else, and so does each process of the engine
+// (kavren-page-process).
 #include "platform/packet_channel.h"
-#include "sources/browser/page_host/host_page.h"
+#include "sources/browser/page_host/host_pages.h"
 #include "sources/browser/page_wire.h"
 
 #include <QApplication>
@@ -15,6 +21,7 @@
 #include <QPointer>
 #include <QWebEngineUrlScheme>
 #include <cstdio>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -30,9 +37,9 @@ void registerScheme()
     QWebEngineUrlScheme::registerScheme(scheme);
 }
 
-// The reading thread: each packet to the page on the GUI thread; the
+// The reading thread: each packet to the pages on the GUI thread; the
 // program's end gone, the host ends.
-void readPackets(kvn::PacketChannel& channel, QPointer<kvn::HostPage> page)
+void readPackets(kvn::PacketChannel& channel, QPointer<kvn::HostPages> pages)
 {
     std::vector<std::uint8_t> bytes;
     std::vector<int> descriptors;
@@ -41,9 +48,9 @@ void readPackets(kvn::PacketChannel& channel, QPointer<kvn::HostPage> page)
         if (!packet)
             continue;
         QMetaObject::invokeMethod(
-            qApp, [page, packet = std::move(*packet), handed = descriptors]() mutable {
-                if (page)
-                    page->handle(packet, std::move(handed));
+            qApp, [pages, packet = std::move(*packet), handed = descriptors]() mutable {
+                if (pages)
+                    pages->handle(packet, std::move(handed));
                 else
                     for (const int fd : handed)
                         ::close(fd);
@@ -58,20 +65,24 @@ void readPackets(kvn::PacketChannel& channel, QPointer<kvn::HostPage> page)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kavren-page-host <host> (started by Kavren)\n");
-        return 2;
-    }
+    ::prctl(PR_SET_DUMPABLE, 0);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     registerScheme();
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\njs.*=false"));
     QApplication app(argc, argv);
     std::unique_ptr<kvn::PacketChannel> channel =
         kvn::PacketChannel::adopt(kChannel, kvn::PacketChannel::Sending::WaitForRoom);
-    auto* page = new kvn::HostPage(*channel, QString::fromLatin1(argv[1]));
-    std::thread reader(readPackets, std::ref(*channel), QPointer<kvn::HostPage>(page));
+    std::unique_ptr<kvn::HostPages> pages = kvn::HostPages::fromArguments(*channel, arguments);
+    if (!pages) {
+        std::fprintf(stderr, "usage: kavren-page-host files <host> | network <folder> | network - (started by Kavren)\n");
+        return 2;
+    }
+    std::thread reader(readPackets, std::ref(*channel), QPointer<kvn::HostPages>(pages.get()));
     const int code = app.exec();
     channel->close();
     reader.join();
-    delete page;
+    pages.reset();
     return code;
 }
