@@ -96,8 +96,12 @@ void RunningSources::setTrouble(const std::string& key, const std::string& text)
 
 void RunningSources::applySourceInfo(const std::string& key, const SourceInfo& info)
 {
-    if (!store_.inputByKey(key))
+    const InputState* input = store_.inputByKey(key);
+    if (!input)
         return;
+    // One that cannot play shows Play, and Play opens it again.
+    if (info.stopped && playState(*input) == PlayState::Running)
+        pause(key);
     if (info.error)
         setTrouble(key, *info.error);
     else if (info.clearError)

@@ -4,6 +4,8 @@
 // rewound at its end. GUI thread.
 #include "engine/switcher.h"
 
+#include "app/log.h"
+#include "app/startup_hooks.h"
 #include "engine/frame_pacer.h"
 #include "engine/input_patch.h"
 #include "engine/running_sources.h"
@@ -92,6 +94,7 @@ bool Switcher::prepareStinger(TransitionRun& run)
     const InputState* clip = slot ? inputNamed(slot->stingerInput) : nullptr;
     if (!clip)
         return false;
+    stingersToldEmpty_.erase(n);  // told again should it lose its input
     double length = clipLength(*clip);
     if (length <= 0)
         length = slot->effectDuration > 0 ? slot->effectDuration : kStingerDefaultMs;
@@ -114,6 +117,19 @@ bool Switcher::prepareStinger(TransitionRun& run)
 }
 
 // Every clip of the run plays from its start.
+void Switcher::tellStingerWithoutInput(const std::string& effect, double fadeMs)
+{
+    const int n = stingerNumber(effect);
+    if (!stingersToldEmpty_.insert(n).second)
+        return;
+    const QString text = QStringLiteral("Stinger %1 has no input, so it ran as a %2 ms Fade: choose its input in "
+                                        "Overlay Settings \u25B8 Stinger %1")
+                             .arg(n)
+                             .arg(fadeMs, 0, 'f', 0);
+    logWarning(text);
+    requestToast(text, 8000);
+}
+
 void Switcher::startStingerPictures(const TransitionRun& run)
 {
     for (const std::string& key : stingerPictureKeys(run)) {

@@ -122,6 +122,8 @@ private:
     void finishRun(const std::string& mix, TransitionRun run);
     // Fills a stinger run from its slot; false when the slot has no usable input.
     bool prepareStinger(TransitionRun& run);
+    // Says once, in the log and a toast, why stinger `effect` ran as a fade.
+    void tellStingerWithoutInput(const std::string& effect, double fadeMs);
     void startStingerPictures(const TransitionRun& run);
     void stopStingerPictures(const TransitionRun& run);
 
@@ -135,6 +137,7 @@ private:
     // (mix, target) pairs whose switch is being announced: a trigger of that
     // switch cannot start it again.
     std::set<std::pair<std::string, std::string>> transitionsStarting_;
+    std::set<int> stingersToldEmpty_;  // stingers whose missing input was told
 };
 
 }  // namespace kvn

@@ -190,7 +190,9 @@ void Switcher::transition(const std::string& mix, const std::string& effect, dou
         .from = active, .to = target, .effect = effect, .start = pacer_.nowMs(), .duration = durationMs};
     if (stinger) {
         if (!prepareStinger(run)) {
-            transition(mix, "Fade", durationMs > 0 ? durationMs : kStingerFallbackMs, input);
+            const double fadeMs = durationMs > 0 ? durationMs : kStingerFallbackMs;
+            tellStingerWithoutInput(effect, fadeMs);
+            transition(mix, "Fade", fadeMs, input);
             return;
         }
         startStingerPictures(run);

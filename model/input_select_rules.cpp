@@ -139,28 +139,6 @@ std::string delayEstimate(double fps, int width, int height, int seconds)
         .toStdString();
 }
 
-double replayCameraMbps(std::string_view quality, double customMbps)
-{
-    if (quality == "Custom")
-        return customMbps;
-    if (quality == "HQ")
-        return 144;
-    if (quality == "SQ")
-        return 72;
-    return 36;
-}
-
-std::string replayCapacity(std::uint64_t freeBytes, double cameraMbps)
-{
-    // Four cameras, an eighth of a byte a bit, 10^6 bits a megabit.
-    const double seconds = cameraMbps > 0 ? double(freeBytes) / (cameraMbps * 4 * 0.125 * 1000000) : 0;
-    const auto whole = [](double value) { return QStringLiteral("%1").arg(qint64(value), 2, 10, QLatin1Char('0')); };
-    return QStringLiteral("%1:%2:%3 recording time available for 4 cameras @ %4 Mbps")
-        .arg(whole(seconds / 3600), whole(std::fmod(seconds / 60, 60)), whole(std::fmod(seconds, 60)))
-        .arg(cameraMbps * 4, 0, 'g', 6)
-        .toStdString();
-}
-
 std::string callPassword(const std::function<std::uint32_t()>& draw)
 {
     // The largest multiple of 10 that 32 bits hold; draws at or above it

@@ -65,13 +65,6 @@ std::string browserAddress(std::string_view typed);
 // at 4 bytes a pixel: "125.0 frames, 5 seconds @ 25 FPS (247 MB)".
 std::string delayEstimate(double fps, int width, int height, int seconds);
 
-// The per-camera recording rate of a replay quality in Mbps: `customMbps`
-// for "Custom", 144 for "HQ", 72 for "SQ", 36 for anything else.
-double replayCameraMbps(std::string_view quality, double customMbps);
-// The recording time `freeBytes` give four cameras at `cameraMbps` each:
-// "03:51:28 recording time available for 4 cameras @ 576 Mbps".
-std::string replayCapacity(std::uint64_t freeBytes, double cameraMbps);
-
 // Ten decimal digits for a video call, each from `draw` (32 random bits a
 // call) by rejection sampling, so every digit is equally likely.
 std::string callPassword(const std::function<std::uint32_t()>& draw);

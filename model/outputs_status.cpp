@@ -40,6 +40,16 @@ std::string errorReason(const std::string& error)
     return colon == std::string::npos ? error : error.substr(colon + 2);
 }
 
+StreamLink streamLink(const OutputsStatus& status, std::size_t slot)
+{
+    if (slot >= status.streaming.size() || !status.streaming[slot])
+        return StreamLink::Off;
+    if (slot >= status.streamingDown.size() || !status.streamingDown[slot])
+        return StreamLink::OnAir;
+    const std::string reason = slot < status.streamingReason.size() ? status.streamingReason[slot] : std::string();
+    return reason.empty() || reason == kConnectionLost ? StreamLink::Connecting : StreamLink::CannotConnect;
+}
+
 std::string streamTrouble(const OutputsStatus& status)
 {
     for (std::size_t i = 0; i < status.streaming.size(); ++i)

@@ -64,6 +64,12 @@ inline constexpr const char* kConnectionLost = "the connection is lost, reconnec
 // connection and says why; empty when none does.
 std::string streamTrouble(const OutputsStatus& status);
 
+// Where stream `slot` (from 0) stands: on air only once connected; while it
+// runs without its connection it is connecting (its first connection, or
+// again after one was lost) or cannot connect (refused before it ever was).
+enum class StreamLink { Off, Connecting, OnAir, CannotConnect };
+StreamLink streamLink(const OutputsStatus& status, std::size_t slot);
+
 // The outputs query's answer: everything but the recording error and the
 // virtual cameras. There is no reader.
 void to_json(Json& j, const OutputsStatus& r);

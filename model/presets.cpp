@@ -352,6 +352,9 @@ void Presets::saved(const QString& path, std::uint64_t revision)
                 s.unsaved = false;
         },
         /*structural*/ false);
+    // last.kavr names the show's file and its mark: written again, or
+    // reopening it after a quit would give an unnamed, unsaved show.
+    store_.advanceRevision();
     addRecent(path);
 }
 

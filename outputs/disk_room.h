@@ -16,6 +16,11 @@ constexpr qint64 kLeastRoomBytes = 65536;
 
 bool hasRoom(const HeldFolder& folder, qint64 bytes);
 
+// What the operator can do once a file's disk filled ("; free some space on
+// that disk or choose another folder"), for the message that says why a
+// take ended; empty while the disk of `file` has room.
+std::string fullDiskAdvice(const std::string& file);
+
 // Throws kvn::ApiError "Unable to start <what>: <shown>: No space left on
 // device" unless the folder's disk has kLeastRoomBytes free; `shown` names
 // the folder as its caller does.

@@ -73,6 +73,14 @@ public:
         (void)entry, (void)message, (void)tag;
         return false;
     }
+    // Whether a session of one of its kinds that finished without a failure
+    // sent anything anywhere: one that never did gets no "finished" line
+    // with counts, its family says why (a stream that never connected).
+    virtual bool wentOut(const OutputEntry& entry, const enc::SessionStats& stats) const
+    {
+        (void)entry, (void)stats;
+        return true;
+    }
     // A session of one of its kinds finished and was reported with `stats`.
     virtual void sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats)
     {

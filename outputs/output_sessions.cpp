@@ -93,6 +93,7 @@ void OutputSessions::stop(const std::shared_ptr<OutputEntry>& entry)
     if (at == running_.end())
         return;
     running_.erase(at);
+    entry->stopMs = enc::epochMs();
     finishing_.push_back(entry);
     if (entry->tap && taps_)
         taps_->removeTap(entry->tap);
@@ -222,8 +223,10 @@ std::vector<OutputSessionInfo> OutputSessions::infos() const
 
 std::string finishedReport(const OutputEntry& entry, const enc::SessionStats& stats)
 {
+    // Start to stop, as long as its files are: not the time its encoder
+    // took to empty its queue after the stop.
+    const std::string ran = formatHms((entry.stopMs > 0 ? entry.stopMs : enc::epochMs()) - entry.startMs);
     if (!entry.failure.empty()) {
-        const std::string ran = formatHms(enc::epochMs() - entry.startMs);
         if (entry.file.empty())
             return entry.name + " error: " + entry.failure + " (after " + ran + ")";
         char kept[64];
@@ -235,7 +238,7 @@ std::string finishedReport(const OutputEntry& entry, const enc::SessionStats& st
     // again and those left out (the file's gaps).
     const FrameTally tally = sessionTally(stats);
     std::string line = entry.name + " finished: " + (entry.file.empty() ? entry.target : entry.file) + " ("
-                       + formatHms(enc::epochMs() - entry.startMs) + ", " + std::to_string(tally.written())
+                       + ran + ", " + std::to_string(tally.written())
                        + " frames, " + std::to_string(tally.dropped) + " dropped";
     if (tally.dropped > 0)
         line += ": " + std::to_string(tally.repeated) + " repeated and " + std::to_string(tally.leftOut()) + " left out";

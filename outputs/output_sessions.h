@@ -46,6 +46,7 @@ struct OutputEntry {
     std::string encoderKey;  // streams: sessions of one key share the encoder
     int index = 0;
     double startMs = 0;
+    double stopMs = 0;  // when it was asked to stop; 0 while it runs, or when it ended by itself
     std::shared_ptr<enc::Session> session;
     std::shared_ptr<AudioTap> tap;
     std::shared_ptr<CaptureTicket> picture;  // null: no picture

@@ -10,6 +10,7 @@
 #include "model/input_state.h"
 #include "model/store.h"
 #include "outputs/capture_host.h"
+#include "outputs/disk_room.h"
 #include "outputs/encoder/encoder_choice.h"
 #include "outputs/encoder/session.h"
 #include "render/compositor.h"
@@ -236,10 +237,12 @@ void Outputs::onError(const std::string& id, const std::string& message, bool er
         return;
     const bool running = sessions_.isRunning(*entry);
     OutputFamily* family = familyOf(entry->kind);
+    // What to do about a disk that filled goes with what the operator is told.
+    const std::string told = entry->file.empty() ? message : message + fullDiskAdvice(entry->file);
     // A stream of several destinations carries on without the one that
     // failed; an error that ends the session is its report (never
     // "finished"), for a stream or a network output as for a file.
-    const bool handled = running && family && family->sessionFailed(entry, message, tag);
+    const bool handled = running && family && family->sessionFailed(entry, told, tag);
     if (running && !handled)
         sessions_.stop(entry);
     if (!sessions_.isRunning(*entry) && entry->failure.empty())
@@ -247,7 +250,7 @@ void Outputs::onError(const std::string& id, const std::string& message, bool er
     if (!running)
         return;
     refreshFlags();
-    requestToast(QString::fromStdString(redactAddresses(label + ": " + message)), 5000);
+    requestToast(QString::fromStdString(redactAddresses(label + ": " + told)), 5000);
 }
 
 void Outputs::sessionFinished(const std::string& id)
@@ -256,8 +259,10 @@ void Outputs::sessionFinished(const std::string& id)
     if (!entry)
         return;
     const enc::SessionStats stats = entry->session ? entry->session->stats() : enc::SessionStats{};
-    log_.add(finishedReport(*entry, stats));
-    if (OutputFamily* family = familyOf(entry->kind))
+    OutputFamily* family = familyOf(entry->kind);
+    if (!entry->failure.empty() || !family || family->wentOut(*entry, stats))
+        log_.add(finishedReport(*entry, stats));
+    if (family)
         family->sessionFinished(*entry, stats);
     refreshFlags();
     Q_EMIT sessionsChanged();

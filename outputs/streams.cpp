@@ -168,6 +168,9 @@ void Streams::start(std::optional<int> index)
         StreamingDestination d = stored[std::size_t(i)];
         if (d.destination == "None" || isStreaming(i))
             continue;
+        // Not on air again until a check sees this start connected.
+        if (std::size_t(i) < links_.streamState.size())
+            links_.streamState[std::size_t(i)] = 0;
         const std::string label = "Stream " + std::to_string(i + 1);
         if (d.destination == "LiveLAN") {
             try {
@@ -386,7 +389,7 @@ void Streams::startLiveLan(int index, const StreamingDestination& destination)
                          {"hls_flags", "delete_segments+independent_segments+omit_endlist"},
                          {"hls_segment_filename", dir + "/seg%05d.ts"}};
     sink.label = "LiveLAN";
-    sink.target = "LiveLAN (/livelan/index.m3u8)";
+    sink.target = "LiveLAN (/livelan/hls/index.m3u8)";  // where the web server serves it
     sink.tag = index;
 
     const auto entry = parts_.sessions.create(OutputKind::LiveLan, index,
@@ -424,7 +427,8 @@ void Streams::writeStatus(OutputsStatus& status) const
     status.streamingDown.assign(status.streaming.size(), false);
     status.streamingReason.assign(status.streaming.size(), std::string());
     for (std::size_t i = 0; i < status.streamingDown.size() && i < links_.streamDown.size(); ++i) {
-        status.streamingDown[i] = status.streaming[i] && links_.streamDown[i];
+        // Down until a check saw it connected: a stream just started is not on air.
+        status.streamingDown[i] = status.streaming[i] && (links_.streamDown[i] || links_.streamState[i] == 0);
         if (status.streamingDown[i])
             status.streamingReason[i] = links_.reasons[i];
     }
@@ -474,6 +478,13 @@ bool Streams::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std
         entry->streamSinks.erase(sink);
     }
     return true;
+}
+
+bool Streams::wentOut(const OutputEntry& entry, const enc::SessionStats& stats) const
+{
+    // A stream session went out once one of its destinations connected.
+    return entry.kind != OutputKind::Stream ||
+           std::any_of(stats.sinks.begin(), stats.sinks.end(), [](const enc::SinkStats& sink) { return sink.connectedMs > 0; });
 }
 
 void Streams::sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats)

@@ -48,6 +48,8 @@ public:
     // on. Either way its failure is the streaming error until streaming
     // starts again.
     bool sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int tag) override;
+    // A stream session none of whose destinations connected sent nothing.
+    bool wentOut(const OutputEntry& entry, const enc::SessionStats& stats) const override;
     // Streams that lost frames say how many once the last one ends, and
     // those that never connected say so and why.
     void sessionFinished(const OutputEntry& entry, const enc::SessionStats& stats) override;

@@ -133,6 +133,8 @@ void ReplayEngine::setRecording(bool on)
             if (!channel.sequenceActive)
                 channel.playing = false;
     const std::string key = input->key;
+    // The flag is what a reopened show asks about: the Last Preset follows it.
+    store->advanceRevision();
     store->patch(
         [&key, on](ProductionState& state) {
             for (InputState& candidate : state.inputs)

@@ -45,6 +45,14 @@ bool namesNoPlainFile(const std::string& path)
     return ::stat(local.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
+// A clip's file that is not there (moved, renamed, a drive away): where it
+// was looked for and what brings it back, as the card and the log say it.
+bool missingFile(int code) { return code == AVERROR(ENOENT); }
+std::string missingFileText(const std::string& path)
+{
+    return "no file at " + path + ". Put it back and press Play, or choose another file in Input Settings";
+}
+
 std::string avErrorText(int code)
 {
     char text[256] = {};
@@ -311,6 +319,7 @@ bool MediaReader::open()
         const std::optional<FrameSize> refused = refusedFrameSize();
         report(errorReport("Unable to open: " + (refused                  ? pastFrameLimitText(*refused)
                                                  : pastStreamDeadline() ? notStartedText()
+                                                 : !isStream() && missingFile(opened) ? missingFileText(path_)
                                                                         : avErrorText(opened))));
         return false;
     }

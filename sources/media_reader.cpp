@@ -121,6 +121,13 @@ void MediaReader::pass()
         }
         const bool opened = open();
         s_.openFailed = !opened && !isStream();
+        if (s_.openFailed && !path_.empty()) {
+            // A file is tried again only when asked: until then it is not
+            // playing. (Without a file, as an empty list, it waits for one.)
+            SourceInfo stopped;
+            stopped.stopped = true;
+            report(stopped);
+        }
         if (!opened) {
             wait(200);
             return;

@@ -28,6 +28,8 @@ struct SourceInfo {
     std::optional<bool> hasAudio;
     std::optional<std::string> error;
     bool clearError = false;
+    // It plays no more until asked again (a file that did not open).
+    bool stopped = false;
     std::optional<int> audioChannels;
 };
 

@@ -11,12 +11,13 @@
 #include "ui/kit/hardware_encoder_box.h"
 #include "ui/kit/field_commit.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/labels.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -239,6 +240,7 @@ void RecordingSetup::rebuild()
         child->deleteLater();
     }
     fileEdit_ = nullptr;
+    folderNote_ = nullptr;
     auto* column = new QVBoxLayout(page_);
     column->setContentsMargins(16, 14, 16, 14);
     grid_ = new QGridLayout;
@@ -279,6 +281,12 @@ void RecordingSetup::addRows()
             QLineEdit* edit = fileEdit_;
             connect(edit, &QLineEdit::editingFinished, this, [this, edit] { setFilePath(edit->text().trimmed()); });
             connect(browseButton, &QPushButton::clicked, this, &RecordingSetup::browse);
+            // Under the field, as wide as it: a long folder elides in the middle.
+            folderNote_ = new ElidedLabel(nullptr, Qt::ElideMiddle);
+            folderNote_->setObjectName(QStringLiteral("sharedFolder"));
+            grid_->addWidget(new QLabel, grid_->rowCount(), 0);
+            grid_->addWidget(folderNote_, grid_->rowCount() - 1, 1);
+            showFolderNote();
             break;
         }
         case Row::Size:
@@ -440,10 +448,29 @@ void RecordingSetup::setFilePath(const QString& path)
     const QFileInfo info(path);
     if (info.fileName().isEmpty())
         return;
-    // The folder is the section's: both recorders move into it.
-    if (const QString folder = info.path(); !folder.isEmpty() && folder != QLatin1String("."))
+    // The folder is the section's: both recorders move into it, and the
+    // note under the field says so.
+    if (const QString folder = info.path(); !folder.isEmpty() && folder != QLatin1String(".")) {
+        if (working_.folder != folder.toStdString())
+            folderMovedBy_ = selected_;
         working_.folder = folder.toStdString();
+    }
     recorder().filename = info.fileName().toStdString();
+    showFolderNote();
+}
+
+void RecordingSetup::showFolderNote()
+{
+    if (!folderNote_)
+        return;
+    const int other = selected_ == 0 ? 2 : 1;
+    const QString folder = qtext(working_.folder);
+    const bool moved = folderMovedBy_ >= 0;
+    folderNote_->setText(!moved ? QStringLiteral("Recording %1 records into this folder too").arg(other)
+                         : folderMovedBy_ == selected_
+                             ? QStringLiteral("Recording %1 now records into %2 too").arg(other).arg(folder)
+                             : QStringLiteral("Moved with Recording %1: both record into %2").arg(other).arg(folder));
+    folderNote_->setStyleSheet(moved ? QStringLiteral("color:#B05A00;font-weight:700;") : QStringLiteral("color:#606870;"));
 }
 
 void RecordingSetup::browse()
@@ -451,8 +478,8 @@ void RecordingSetup::browse()
     const RecorderSettings& r = recorder();
     const QString filter = qtext(ownFormatName(r.format)) + QStringLiteral(" File (*.") + qtext(recordingExtension(r))
                            + QStringLiteral(");;All Files (*)");
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"),
-                                                      fileEdit_ ? fileEdit_->text() : QString(), filter);
+    const QString path = askSaveFileName(this, QStringLiteral("Save As"),
+                                         fileEdit_ ? fileEdit_->text() : QString(), filter);
     if (path.isEmpty())
         return;
     setFilePath(path);

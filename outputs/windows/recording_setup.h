@@ -17,12 +17,14 @@
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace kvn {
 
 class Btn;
+class ElidedLabel;
 class Store;
 
 class RecordingSetup : public Window {
@@ -53,6 +55,9 @@ private:
     void addRows();
     QComboBox* choiceRow(const QString& label, std::span<const std::string_view> choices,
                          std::string RecorderSettings::*field, int width, bool reshapes);
+    // The line under Filename: the folder is both recorders', and, once a
+    // path moved it, that the other recorder moved with it.
+    void showFolderNote();
 
     Store& store_;
     RecordingSettings working_;
@@ -65,6 +70,8 @@ private:
     QWidget* page_ = nullptr;
     QGridLayout* grid_ = nullptr;
     QLineEdit* fileEdit_ = nullptr;
+    ElidedLabel* folderNote_ = nullptr;
+    int folderMovedBy_ = -1;  // the recorder whose path moved the folder in this window
 };
 
 // Runs the dialog over `store`'s settings; true when it ended with OK.

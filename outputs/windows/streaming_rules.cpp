@@ -116,13 +116,18 @@ const std::vector<std::string>& keyframeChoices()
     return choices;
 }
 
-RowStatus rowStatus(const StreamingProfile& profile, int slot, bool running, bool connecting,
+RowStatus rowStatus(const StreamingProfile& profile, int slot, StreamLink link, const QString& reason,
                     const std::vector<OutputSessionInfo>& sessions, double nowMs)
 {
     const StreamingDestination& d = slotOf(profile, slot);
-    if (running && connecting)
+    if (link == StreamLink::Connecting)
         return {QStringLiteral("<span style='color:#FFC107'>\u25CF Connecting\u2026</span>"), {}};
-    if (running) {
+    if (link == StreamLink::CannotConnect)
+        return {QStringLiteral("<span style='color:#FF8A50'>\u25CF Cannot connect") +
+                    (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason.toHtmlEscaped()) +
+                    QStringLiteral(", trying again</span>"),
+                {}};
+    if (link == StreamLink::OnAir) {
         double start = 0, kbps = 0;
         long long dropped = 0;
         for (const OutputSessionInfo& s : sessions) {
@@ -159,9 +164,9 @@ RowStatus rowStatus(const StreamingProfile& profile, int slot, bool running, boo
             {}};
 }
 
-QString streamsSummary(const StreamingProfile& profile, const std::vector<bool>& running)
+QString streamsSummary(const StreamingProfile& profile, const std::vector<StreamLink>& links)
 {
-    int count = 0, onAir = 0;
+    int count = 0, onAir = 0, connecting = 0, refused = 0;
     long long kbps = 0;
     for (int i = 0; i < kStreamSlots; ++i) {
         const StreamingDestination& d = slotOf(profile, i);
@@ -172,8 +177,10 @@ QString streamsSummary(const StreamingProfile& profile, const std::vector<bool>&
         ++count;
         const StreamFigures f = streamFigures(profile, i);
         kbps += f.videoKbps + f.audioKbps;
-        if (i < int(running.size()) && running[size_t(i)])
-            ++onAir;
+        const StreamLink link = i < int(links.size()) ? links[size_t(i)] : StreamLink::Off;
+        onAir += link == StreamLink::OnAir;
+        connecting += link == StreamLink::Connecting;
+        refused += link == StreamLink::CannotConnect;
     }
     if (count == 0)
         return QStringLiteral("<span style='color:#8A939C'>No stream is set up yet: pick a platform, paste the "
@@ -182,6 +189,10 @@ QString streamsSummary(const StreamingProfile& profile, const std::vector<bool>&
     return QStringLiteral("<span style='color:#8A939C'>") + QString::number(count) + QStringLiteral(" stream")
            + (count == 1 ? QString() : QStringLiteral("s")) + QStringLiteral(" set up")
            + (onAir >= 1 ? QStringLiteral(", ") + QString::number(onAir) + QStringLiteral(" on air") : QString())
+           + (connecting >= 1 ? QStringLiteral(", ") + QString::number(connecting) + QStringLiteral(" connecting")
+                              : QString())
+           + (refused >= 1 ? QStringLiteral(", ") + QString::number(refused) + QStringLiteral(" cannot connect")
+                           : QString())
            + QStringLiteral(": together they need an upload of about <b>") + QString::number(mbps)
            + QStringLiteral(" Mbit/s</b>. Run a speed test on this computer before going live; if the upload is "
                             "lower, choose a lower quality.</span>");

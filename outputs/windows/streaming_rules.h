@@ -3,6 +3,7 @@
 // streaming profile: bringing profiles to five slots, which quality a slot
 // uses and what it sends, when a slot can start, and the status texts of
 // its row and of the summary line.
+#include "model/outputs_status.h"
 #include "model/streaming_settings.h"
 
 #include <QString>
@@ -56,14 +57,16 @@ QString mbpsText(int kbps);
 // "0.5 seconds", "1 seconds" … "10 seconds".
 const std::vector<std::string>& keyframeChoices();
 
-// Row i's rich status text and, while on air, its tooltip (the text without tags).
+// Row i's rich status text and, while on air, its tooltip (the text without
+// tags); `reason` says why one that cannot connect does not.
 struct RowStatus {
     QString text;
     QString tooltip;
 };
-RowStatus rowStatus(const StreamingProfile& profile, int slot, bool running, bool connecting,
+RowStatus rowStatus(const StreamingProfile& profile, int slot, StreamLink link, const QString& reason,
                     const std::vector<OutputSessionInfo>& sessions, double nowMs);
-// The summary line: the slots set up, on air, and the upload they need together.
-QString streamsSummary(const StreamingProfile& profile, const std::vector<bool>& running);
+// The summary line: the slots set up, those on air (connected), connecting
+// and unable to connect, and the upload they need together.
+QString streamsSummary(const StreamingProfile& profile, const std::vector<StreamLink>& links);
 
 }  // namespace kvn

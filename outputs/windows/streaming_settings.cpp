@@ -266,18 +266,27 @@ bool StreamingSettingsWin::removeCurrentProfile()
 
 bool StreamingSettingsWin::running(int slot) const { return outputs_.streams().isStreaming(slot); }
 
+StreamLink StreamingSettingsWin::link(int slot) const
+{
+    if (!running(slot))
+        return StreamLink::Off;
+    // Running before the status says so: connecting.
+    const StreamLink told = streamLink(engine_.store().state.outputsStatus, std::size_t(slot));
+    return told == StreamLink::Off ? StreamLink::Connecting : told;
+}
+
 void StreamingSettingsWin::updateStatus()
 {
-    std::vector<bool> on(kStreamSlots);
+    std::vector<StreamLink> links(kStreamSlots);
     bool any = false;
     for (int i = 0; i < kStreamSlots; ++i) {
-        on[size_t(i)] = running(i);
-        any = any || on[size_t(i)];
+        links[size_t(i)] = link(i);
+        any = any || links[size_t(i)] != StreamLink::Off;
     }
     startAll_->setText(any ? QStringLiteral("Stop All") : QStringLiteral("Start All"));
     startAll_->setLive(any);
     updateRows();
-    const QString summary = streamsSummary(profile(), on);
+    const QString summary = streamsSummary(profile(), links);
     if (summary_->text() != summary)
         summary_->setText(summary);
 }
@@ -285,17 +294,17 @@ void StreamingSettingsWin::updateStatus()
 void StreamingSettingsWin::updateRows()
 {
     const std::vector<OutputSessionInfo> sessions = outputs_.sessions();
-    const std::vector<bool>& down = engine_.store().state.outputsStatus.streamingDown;
+    const std::vector<std::string>& reasons = engine_.store().state.outputsStatus.streamingReason;
     const double now = enc::epochMs();
     for (int i = 0; i < kStreamSlots; ++i) {
         Row& row = rows_[size_t(i)];
         const StreamingDestination& d = profile().destinations[size_t(i)];
         const bool on = running(i);
-        const bool connecting = on && i < int(down.size()) && down[size_t(i)];
         const QString name = QString::number(i + 1) + QStringLiteral("  ")
                              + (d.destination == "None" ? QStringLiteral("Not used") : qtext(d.destination));
         setIfChanged(row.name, name, &QLabel::text, &QLabel::setText);
-        const RowStatus status = rowStatus(profile(), i, on, connecting, sessions, now);
+        const QString reason = i < int(reasons.size()) ? qtext(reasons[size_t(i)]) : QString();
+        const RowStatus status = rowStatus(profile(), i, link(i), reason, sessions, now);
         setIfChanged(row.status, status.text, &QLabel::text, &QLabel::setText);
         setIfChanged<QWidget, QString>(row.status, status.tooltip, &QWidget::toolTip, &QWidget::setToolTip);
         row.start->setText(on ? QStringLiteral("Stop") : QStringLiteral("Start"));

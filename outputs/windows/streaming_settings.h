@@ -102,6 +102,8 @@ private:
     void showQuality();
     void showApplication();
     bool running(int slot) const;
+    // On air only once connected (model/outputs_status.h).
+    StreamLink link(int slot) const;
 
     struct Row {
         StreamRow* frame = nullptr;

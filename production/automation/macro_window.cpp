@@ -16,6 +16,7 @@
 #include "production/automation/macros.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
 
@@ -786,9 +787,9 @@ void MacroWindow::onImport()
 void MacroWindow::onExport()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = QFileDialog::getSaveFileName(window, QStringLiteral("Export Macros"),
-                                                      documents + QStringLiteral("/Kavren Macros.json"),
-                                                      QString::fromUtf8(kFileFilter));
+    const QString path = askSaveFileName(window, QStringLiteral("Export Macros"),
+                                         documents + QStringLiteral("/Kavren Macros.json"),
+                                         QString::fromUtf8(kFileFilter));
     if (path.isEmpty())
         return;
     // Written beside the old file and committed, so a failed write leaves it intact.

@@ -9,6 +9,7 @@
 #include "production/automation/automation_widgets.h"
 #include "production/automation/monitor.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
 
@@ -400,8 +401,8 @@ void exportLog(QWidget* parent)
         QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
             .filePath(QStringLiteral("Kavren Signal Monitor %1.txt")
                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm"))));
-    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Export Log"), suggested,
-                                                      QStringLiteral("Text (*.txt)"));
+    const QString path = askSaveFileName(parent, QStringLiteral("Export Log"), suggested,
+                                         QStringLiteral("Text (*.txt)"));
     if (path.isEmpty())
         return;
     if (!writeLogFile(path, Monitor::instance().logText()))

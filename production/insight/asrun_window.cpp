@@ -12,6 +12,7 @@
 #include "production/insight/range_box.h"
 #include "production/insight/screen_time_chart.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
 
@@ -169,8 +170,8 @@ void exportAsRun(asrun::Log& log, QWidget* parent, const QString& kind, asrun::R
         return;
     const QString proposed =
         QString::fromStdString(asrun::defaultExportPath(*log.env().store, row->label, row->extension));
-    const QString path = QFileDialog::getSaveFileName(parent, QString::fromLatin1(row->caption), proposed,
-                                                      QString::fromLatin1(row->filter));
+    const QString path = askSaveFileName(parent, QString::fromLatin1(row->caption), proposed,
+                                         QString::fromLatin1(row->filter));
     if (path.isEmpty())
         return;
     std::string document;

@@ -4,6 +4,7 @@
 #include "production/insight/asrun_log.h"
 #include "production/insight/insight.h"
 #include "production/insight/range_box.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
 
@@ -12,7 +13,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -67,7 +67,7 @@ void saveChapters(ChapterParts& parts)
     Store* store = parts.log->env().store;
     if (!store)
         return;
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = askSaveFileName(
         parts.window, QStringLiteral("Save YouTube Chapters"),
         QString::fromStdString(asrun::defaultExportPath(*store, "Chapters", "txt")), QStringLiteral("Text (*.txt)"));
     if (path.isEmpty())

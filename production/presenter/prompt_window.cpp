@@ -17,6 +17,7 @@
 #include "render/view_kind.h"
 #include "sources/generated/params.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/monitor/monitor_view.h"
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
@@ -508,7 +509,7 @@ void PrompterController::saveScriptAs()
     if (inputKey.empty())
         return;
     const PrompterParams params = prompters_.paramsFor(inputKey);
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = askSaveFileName(
         this, QStringLiteral("Save Script As"),
         params.file.empty() ? QStringLiteral("Script.txt") : QString::fromStdString(params.file),
         QStringLiteral("Text (*.txt);;Markdown (*.md)"));

@@ -140,7 +140,7 @@ void ClocksPanel::refresh()
             v->refresh();
 }
 
-ClocksStatus::ClocksStatus(Store& store, QWidget* parent) : QLabel(parent), store_(store), timer_(new QTimer(this))
+ClocksStatus::ClocksStatus(Store& store, QWidget* parent) : ElidedLabel(parent), store_(store), timer_(new QTimer(this))
 {
     setTextFormat(Qt::RichText);
     setStyleSheet(QStringLiteral("background:transparent;"));

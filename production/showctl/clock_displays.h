@@ -4,6 +4,8 @@
 // (ClocksPanel, by installClocksPanel) and, when no panel could be placed,
 // one line of rich text in the status line (ClocksStatus). Shown only while
 // the setting transitionDisplay.productionClocks is on. GUI thread.
+#include "ui/kit/labels.h"
+
 #include <QLabel>
 #include <QString>
 #include <QWidget>
@@ -61,7 +63,8 @@ private:
     QTimer* timer_;
 };
 
-class ClocksStatus : public QLabel {
+// The status line's tile of both clocks; their captions may be long.
+class ClocksStatus : public ElidedLabel {
     Q_OBJECT
 
 public:

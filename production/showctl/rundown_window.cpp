@@ -13,6 +13,7 @@
 #include "production/showctl/studio_clock.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
 
@@ -94,8 +95,8 @@ void exportRundown(RundownTable& t)
     const QString proposed = documentsFolder() + QLatin1Char('/') +
                              (title.empty() ? QStringLiteral("Rundown") : QString::fromStdString(title)) +
                              QStringLiteral(".csv");
-    const QString path = QFileDialog::getSaveFileName(t.window, QStringLiteral("Export Rundown"), proposed,
-                                                      QStringLiteral("CSV files (*.csv)"));
+    const QString path = askSaveFileName(t.window, QStringLiteral("Export Rundown"), proposed,
+                                         QStringLiteral("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
     std::string error;

@@ -7,12 +7,12 @@
 #include "model/input_kinds.h"
 #include "model/option_tables.h"
 #include "model/replay_source.h"
+#include "model/replay_storage_estimate.h"
 #include "model/store.h"
 #include "model/video_formats.h"
 #include "replay/replay_engine.h"
 #include "replay/ui/fly_page.h"
 #include "replay/ui/settings_rows.h"
-#include "replay/ui/storage_estimate.h"
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
 

@@ -27,7 +27,10 @@ const els = {
     hangup: document.getElementById("hangup"),
 };
 
-const call = {pc: null, channel: null, id: "", password: "", name: "", stream: null, joining: false};
+// `calledAgain`: this join follows the host's "away", so a refusal means
+// the call is over (the host closed its input), not a wrong password.
+const call = {pc: null, channel: null, id: "", password: "", name: "", stream: null, joining: false,
+              calledAgain: false};
 
 if (params.has("pw")) {
     els.password.value = params.get("pw");
@@ -130,6 +133,7 @@ function onControl(text) {
         break;
     case "away":
         endCall("The host went away — calling again");
+        call.calledAgain = true;
         setTimeout(() => join(), AWAY_RETRY_MS);
         break;
     case "reconnect":
@@ -260,10 +264,17 @@ async function joinOnce() {
             body: JSON.stringify({password: call.password, name: call.name, sdp: pc.localDescription.sdp}),
         });
         const answer = await response.json().catch(() => ({error: "The host gave no answer"}));
+        const calledAgain = call.calledAgain;
+        call.calledAgain = false;
         if (!response.ok || !answer.ok) {
             closeConnection();
             els.call.hidden = true;
             els.join.hidden = false;
+            if (calledAgain && response.status === 403) {
+                setStatus("The host ended the call");
+                finish();
+                return;
+            }
             setStatus("");
             showError(answer.error || ("The join failed (" + response.status + ")"));
             return;
@@ -288,6 +299,7 @@ els.join.addEventListener("submit", event => {
     call.name = els.name.value.trim();
     call.password = els.password.value;
     localStorage.setItem("kavren-call-name", call.name);
+    call.calledAgain = false;
     join();
 });
 

@@ -12,8 +12,11 @@ read_text() { # png -> what tesseract reads, blanks dropped
 }
 delay=$(read_text delay.png)
 grep -qF '125.0frames,5seconds@25FPS(247MB)' <<<"$delay" || fail "the delay estimate does not read: $delay"
+none=$(read_text replay-none.png)
+grep -qF 'Nocamerachosenyet' <<<"$none" || fail "the replay page without cameras does not read: $none"
+grep -qF 'recordingtimeavailable' <<<"$none" && fail "an estimate without cameras: $none"
 replay=$(read_text replay.png)
-grep -qF '03:51:28recordingtimeavailablefor4cameras@576Mbps' <<<"$replay" ||
+grep -qF '222:13:20recordingtimeavailablefor1cameras@10Mbps' <<<"$replay" ||
     fail "the replay capacity does not read: $replay"
 
 grep -q '^\[modal\] .*Please enter the Call ID or the address (IP:port) of the Kavren to connect to\.' output.txt ||

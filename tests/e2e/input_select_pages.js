@@ -114,9 +114,15 @@ check(kvn.snapshotWindow(dialog, "delay.png"), "the delay page's picture");
 check(kvn.pickCombo(dialog, 0, 1), "the first input as source");
 keys.delay = ok()[0].key;
 
-// Instant Replay over 10^12 free bytes, its session folder ".../Final".
+// Instant Replay over 10^12 free bytes, its session folder ".../Final":
+// no estimate before a camera is chosen, then that camera's time.
 kvn.hook("inputselect.freeBytes", "1000000000000");
 openDialog("Instant Replay");
+check(kvn.snapshotWindow(dialog, "replay-none.png"), "the replay page's picture without cameras");
+check(kvn.pickCombo(dialog, 2, 3), "Custom quality (10 Mbps a camera)");
+check(kvn.pickCombo(dialog, 4, 1), "Output as camera 1");
+waitFor(function () { return / for 1 cameras @ 10 Mbps$/.test(kvn.widgetProperty(dialog, "replayCapacity", "text")); }, 5000,
+        "the estimate of one camera: " + kvn.widgetProperty(dialog, "replayCapacity", "text"));
 check(kvn.snapshotWindow(dialog, "replay.png"), "the replay page's picture");
 check(kvn.typeInto(dialog, "", work + "/Final", "none"), "the Session Folder");
 var replays = ok();

@@ -238,7 +238,8 @@ gears.forEach(function (gear) { kvn.mouse("", centre(gear).x, centre(gear).y, "c
 var srcWindow = "Input: " + input(src).number + " Src";
 waitFor(function () { return countWindows(W) === 1 && countWindows(srcWindow) === 1; },
         "both monitors' windows: " + kvn.windows());
-kvn.closeWindows();
+// Each closed by its own Close button, in its header.
+[W, srcWindow].forEach(function (title) { expectTrue(kvn.click(title, "Close"), "the Close button of " + title); });
 waitFor(function () { return countWindows(W) === 0 && countWindows(srcWindow) === 0; }, "the windows closed");
 var virtuals = show().inputs.filter(function (i) { return i.title === "Virtual - Cam A"; });
 expectEqual(virtuals.length, 1, "one virtual copy");

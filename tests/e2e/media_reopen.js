@@ -1,19 +1,26 @@
-// Clips whose files are missing: each card says "Unable to open", and on
-// air the Output monitor's alert names the input; the file is tried again
-// only when asked. Once it is back (media_reopen.peers.sh moves it in),
-// Play opens one clip and Restart the other: their colour on the Output,
-// the card's error and the alert gone.
+// Clips whose files are missing: each card says "Unable to open", where it
+// looked and what to do, shows Play (it plays nothing), and on air the
+// Output monitor's alert names the input; the file is tried again only when
+// asked. Once it is back (media_reopen.peers.sh moves it in), Play opens one
+// clip, Restart another and the card's Play / Pause the third: their colour
+// on the Output, the card's error and the alert gone.
 var clips = [{file: "red.mp4", colour: "#FF0000", run: "Play"},
-             {file: "blue.mp4", colour: "#0000FF", run: "Restart"}];
+             {file: "blue.mp4", colour: "#0000FF", run: "Restart"},
+             {file: "green.mp4", colour: "#00FF00", run: "PlayPause"}];
+var work = kvn.readFile("work-folder.txt");
 clips.forEach(function (clip) {
-    var key = kvn.addInput("Video", JSON.stringify({path: clip.file}));
+    var key = kvn.addInput("Video", JSON.stringify({path: work + "/" + clip.file}));
     var number = input(key).number;
     waitFor(function () { return /^Unable to open: /.test(input(key).error || ""); },
             clip.file + ": the card says it cannot be opened: " + input(key).error, 10000);
+    expectEqual(input(key).error, "Unable to open: no file at " + work + "/" + clip.file +
+                ". Put it back and press Play, or choose another file in Input Settings", clip.file + ": the card's text");
     expectEqual(kvn.exec("CutDirect", key), "", clip.file + " on air");
     waitFor(function () { return kvn.alert() === "INPUT " + number + ": UNABLE TO OPEN"; },
             clip.file + ": the alert names the input: " + kvn.alert(), 5000);
     expectOutput(clip.file + " missing: black on air", [[320, 180, "#000000", 16]]);
+    // On air it tried again and failed again: paused, so its card shows Play.
+    waitFor(function () { return input(key).state === "Paused"; }, clip.file + " paused: " + input(key).state, 5000);
 
     kvn.writeFile("put-back-" + clip.file, "");
     waitFor(function () { return kvn.fileExists(clip.file); }, clip.file + " back", 10000);

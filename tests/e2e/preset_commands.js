@@ -44,13 +44,13 @@ eventually(function () {
 setStatus({streaming: [true, true], streamingDown: [false, true], streamingStart: Date.now() - 2000});
 eventually(function () {
     var stream = kvn.widgetProperty("", "statusStream", "text");
-    expectTrue(/^STREAM 00:00:0\d  NO CONNECTION$/.test(stream), "the stream clock: " + stream);
+    expectTrue(/^STREAM 00:00:0\d  CONNECTING$/.test(stream), "the stream clock: " + stream);
     expectTrue(kvn.widgetProperty("", "statusStream", "styleSheet").indexOf("#FFC000") >= 0, "the down colour");
-    expectTrue(shown("Streaming: no connection on Stream 2, reconnecting"), "STREAM warns of stream 2");
+    expectTrue(shown("Streaming: connecting Stream 2"), "STREAM warns of stream 2");
 });
 setStatus({streamingDown: [false, false], srtConnected: [true]});
 eventually(function () {
-    expectEqual(kvn.widgetProperty("", "statusStream", "text").indexOf("NO CONNECTION"), -1, "reconnected");
+    expectEqual(kvn.widgetProperty("", "statusStream", "text").indexOf("CONNECTING"), -1, "connected");
     expectTrue(kvn.widgetProperty("", "statusStream", "styleSheet").indexOf("#FF6060") >= 0, "the red clock again");
     expectTrue(shown("SRT Output 1 connected"), "SRT connected");
     expectEqual(JSON.parse(kvn.outputsState()).srtConnected[0], true, "outputsState");

@@ -30,14 +30,21 @@ if (!disk.mounted) {
         throw new Error("a take that lost data reported as finished: " + log);
     kvn.log("kept " + /keeps its first ([0-9.]+) s/.exec(log)[1]);
 
-    // What ended the take stays on the REC indicator once its toast is gone.
+    // The toast says what to do; what ended the take stays on the REC clock
+    // and the Record button once it is gone, and the REC badge, which shows
+    // takes that run, is off.
+    expectTrue(JSON.parse(kvn.hook("toasts", "shown")).some(function (t) {
+        return /^Recording: disk\/take\.mp4: No space left on device; the file keeps its first [0-9.]+ s; free some space on that disk or choose another folder$/.test(t);
+    }), "the toast's advice: " + kvn.hook("toasts", "shown"));
     waitFor(function () { return !/No space left on device/.test(kvn.hook("toasts")); }, 20000, "the toast to fade");
     var recClock = kvn.widgetProperty("", "statusRec", "text");
-    if (!/^REC STOPPED: NO SPACE LEFT ON DEVICE; THE FILE KEEPS ITS FIRST [0-9.]+ S$/.test(recClock))
+    if (!/^REC STOPPED: NO SPACE LEFT ON DEVICE; THE FILE KEEPS ITS FIRST [0-9.]+ S; FREE SOME SPACE ON THAT DISK OR CHOOSE ANOTHER FOLDER$/.test(recClock))
         throw new Error("the REC clock after the toast: " + recClock);
-    expectEqual(kvn.widgetProperty("", "indicatorREC", "visible"), "true", "the REC indicator stays");
-    expectTrue(/^Recording stopped: disk\/take\.mp4: No space left on device/.test(
-                   kvn.widgetProperty("", "indicatorREC", "toolTip")), "the REC indicator's tip");
+    expectEqual(kvn.widgetRect("", "indicatorREC"), "", "the REC badge off once the take ended");
+    var recordTip = kvn.widgetProperty("", "recordButton", "toolTip");
+    expectTrue(/^Recording stopped: disk\/take\.mp4: No space left on device; the file keeps its first [0-9.]+ s; free some space on that disk or choose another folder\. Click to record again$/.test(recordTip),
+               "the Record button's tip: " + recordTip);
+    expectEqual(kvn.widgetProperty("", "recordButton", "warn"), "true", "the Record button warns");
 
     var answer = kvn.exec("Snapshot", "", "still.png");
     if (!/^Unable to save snapshot: .*still\.png: No space left on device$/.test(answer))

@@ -24,11 +24,13 @@ function closeCard(key, answer) {
     kvn.mouse("", close.x + Math.floor(close.w / 2), close.y + Math.floor(close.h / 2), "click");
     waitFor(function () { return kvn.modalAnswersLeft() === 0; }, "the question answered " + answer, 15000);
 }
-// The top bar's restore button, which names the input it brings back.
+// The top bar's restore button, labelled "Undo", which names the input it
+// brings back.
 function restore(name) {
     var button = eventually(function () {
         var found = rects(kvn.tipButtons("", "Restore closed input: " + name));
         expectEqual(found.length, 1, "the restore button naming " + name);
+        expectEqual(rects(kvn.textButtons("", "Undo")), found, "its label");
         return found[0];
     });
     kvn.mouse("", button.x + Math.floor(button.w / 2), button.y + Math.floor(button.h / 2), "click");

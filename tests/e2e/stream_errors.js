@@ -49,8 +49,10 @@ expectEqual(sink.error, "Unable to open rtmp://127.0.0.1:9/live/****: Connection
 expectEqual(sink.status === "Reconnecting" || sink.status === "Connecting", true, "trying again: " + sink.status);
 var stopAt = Date.now();
 expectEqual(kvn.exec("StopStreaming"), "", "the stop");
-waitFor(function () { return kvn.hook("outputs.log").indexOf("Stream 2 finished") >= 0; }, 3000, "stopped within 3 s");
+waitFor(function () { return kvn.hook("outputs.log").indexOf("Stream 2 never connected (Connection refused)") >= 0; }, 3000,
+        "stopped within 3 s");
 kvn.log("stopped in " + (Date.now() - stopAt) + " ms");
+expectEqual(kvn.hook("outputs.log").indexOf("Stream 2 finished"), -1, "a stream that never connected never finished");
 expectEqual(kvn.hook("outputs.log").indexOf("Stream 1: the connection is lost") + kvn.hook("outputs.log").indexOf("Stream 2: the connection is lost"),
             -2, "a stream never connected gives no notice");
 

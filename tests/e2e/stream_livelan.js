@@ -1,6 +1,6 @@
 // Stream 1 as LiveLAN on the program's own HTTP server (a free port): ffmpeg,
-// started by stream_livelan.peers.sh, plays the playlist from it without an
-// error; the playlist holds at most 6 segments of about 2 s. A second LiveLAN
+// started by stream_livelan.peers.sh, plays the playlist from it, at the
+// address the program shows, without an error; the playlist holds at most 6 segments of about 2 s. A second LiveLAN
 // destination is refused clearly.
 function waitFor(test, ms, what) {
     for (var waited = 0; waited < ms; waited += 100) {
@@ -28,12 +28,14 @@ expectEqual(kvn.exec("StartStreaming", "", "0"), "LiveLAN already runs as Stream
             "a second LiveLAN stream");
 var s = JSON.parse(kvn.hook("outputs.stats"));
 expectEqual(JSON.stringify([s.length, s[0].kind, s[0].name, s[0].codec, s[0].source, s[0].target, s[0].resolution]),
-            JSON.stringify([1, "livelan", "Stream 2 (LiveLAN)", "H264 HLS", "Output", "LiveLAN (/livelan/index.m3u8)",
+            JSON.stringify([1, "livelan", "Stream 2 (LiveLAN)", "H264 HLS", "Output", "LiveLAN (/livelan/hls/index.m3u8)",
                             "640x360"]), "the LiveLAN session");
 waitFor(function () { return (kvn.hook("outputs.log").match(/LiveLAN: HLS in (.*)/) || [])[1]; }, 1000, "the folder line");
 var folder = kvn.hook("outputs.log").match(/LiveLAN: HLS in (\S*)/)[1];
 expectEqual(folder.indexOf(kvn.readFile("work-folder.txt") + "/home/run/"), 0, "a folder of this user's");
 kvn.sleep(15000);  // more segments than the playlist keeps
+// The player asks for the address the program shows, on its web server.
+kvn.writeFile("livelan-path.txt", /\((\/[^)]*)\)$/.exec(s[0].target)[1]);
 kvn.hook("snapshotPng", "livelan-judge.png");
 waitFor(function () { return kvn.fileExists("livelan-result.txt"); }, 30000, "the player's verdict");
 var result = kvn.readFile("livelan-result.txt");

@@ -5,7 +5,7 @@
 // duplicate and undo; closing with changes asks once and Cancel keeps the
 // window. Judged from outside: tesseract reads the new input's picture,
 // jq compares the saved file with a golden, ffmpeg probes the window's
-// canvas for the selection marks.
+// canvas for the selection marks, tesseract reads its Opacity field.
 function windowTitle() {
     return kvn.windows().split("|").filter(function (t) { return t.indexOf("Kavren Title Designer") === 0; })[0] || "";
 }
@@ -71,6 +71,9 @@ expectTrue(kvn.snapshotWindow(W, "designer.png"), "the window");
 var tag = {x: wx(1120) + 2, y: wy(480) - 10};
 kvn.log("expect-pixel designer.png " + tag.x + "," + tag.y + " #0B7A0B 30");
 kvn.log("expect-pixel designer.png " + wx(1920) + "," + wy(600) + " #FFFFFF 40");
+// The selected layer's Opacity reads whole beside its arrows.
+var opacity = rectOf(W, "tdOpacity");
+kvn.log("expect-text designer.png " + [opacity.x, opacity.y, opacity.w, opacity.h].join(",") + " 1.00");
 
 // A change, then closing: asked once, Cancel keeps the window.
 expectTrue(kvn.clickTip(W, "Add Rectangle layer"), "+ Rectangle");

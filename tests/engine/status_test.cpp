@@ -143,6 +143,24 @@ TEST_F(StatusAlert, NotSavedWhileASaveFailureStands)
     EXPECT_EQ(currentAlert(), "NO RECORDING");
 }
 
+// A source that cannot play until asked (a file that did not open) leaves
+// its input paused, so that the card shows Play and Play opens it again.
+TEST_F(StatusAlert, AStoppedSourceLeavesItsInputPaused)
+{
+    const std::string clip = addInput("Video");
+    settle();
+    ASSERT_TRUE(fake(clip));
+    engine->sources().play(clip);
+    settle();
+    ASSERT_EQ(input(clip).state, "Running");
+    fake(clip)->onInfo({.error = "Unable to open: no file at /media/clip.mp4", .stopped = true});
+    settle();
+    EXPECT_EQ(input(clip).state, "Paused");
+    engine->sources().playPause(clip);
+    settle();
+    EXPECT_EQ(input(clip).state, "Running") << "the first Play after the failure plays";
+}
+
 // An input whose source reports a failure is named while it is on air
 // (programme or an overlay), under fade to black and over an unsaved show;
 // its source's next good report ends it.

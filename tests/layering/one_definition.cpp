@@ -122,6 +122,10 @@ const std::vector<Step>& steps()
         // The table of standard rates a received picture rate snaps to.
         {"rate snapper", {"29.97"}, std::regex(R"(\b29\.97\s*,\s*30\b)"), {"meetings"},
          {"meetings/common/participant_source.cpp"}},
+        // A file dialog that saves: the one that adds the chosen filter's
+        // suffix to a bare name before it asks about replacing a file.
+        {"save file dialog", {"getSaveFile", "AcceptSave"}, std::regex(R"(\bgetSaveFile(Name|Url)\s*\(|\bAcceptSave\b)"),
+         {}, {"ui/kit/save_dialog.cpp"}},
     };
     return table;
 }

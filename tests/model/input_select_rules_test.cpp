@@ -207,26 +207,6 @@ TEST(InputSelectRules, DelayEstimates)
         EXPECT_EQ(delayEstimate(c.fps, c.width, c.height, c.seconds), c.text) << c.fps;
 }
 
-TEST(InputSelectRules, ReplayCapacity)
-{
-    struct Case {
-        const char* quality;
-        double custom;
-        std::uint64_t bytes;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"HQ", 10, 1000000000000ull, "03:51:28 recording time available for 4 cameras @ 576 Mbps"},
-        {"SQ", 10, 1000000000000ull, "07:42:57 recording time available for 4 cameras @ 288 Mbps"},
-        {"LQ", 10, 1000000000000ull, "15:25:55 recording time available for 4 cameras @ 144 Mbps"},
-        {"hq", 10, 1000000000000ull, "15:25:55 recording time available for 4 cameras @ 144 Mbps"},  // as LQ
-        {"Custom", 10, 1000000000000ull, "55:33:20 recording time available for 4 cameras @ 40 Mbps"},
-        {"Custom", 2.5, 0, "00:00:00 recording time available for 4 cameras @ 10 Mbps"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(replayCapacity(c.bytes, replayCameraMbps(c.quality, c.custom)), c.text) << c.quality;
-}
-
 TEST(InputSelectRules, CallPasswordsAreTenUniformDigits)
 {
     for (int i = 0; i < 1000; ++i) {

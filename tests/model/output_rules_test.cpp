@@ -1,4 +1,5 @@
 #include "model/output_rules.h"
+#include "model/outputs_status.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -110,6 +111,32 @@ TEST(OutputRules, SrtEncoding)
     EXPECT_EQ(e.codec, "HEVC");
     EXPECT_EQ(e.videoKbps, 3000);
     EXPECT_EQ(e.keyframeSeconds, 1);
+}
+
+// A stream is on air only once connected.
+TEST(OutputRules, StreamLinks)
+{
+    const struct {
+        bool streaming, down;
+        const char* reason;
+        StreamLink link;
+    } cases[] = {
+        {false, false, "", StreamLink::Off},
+        {false, true, "Connection refused", StreamLink::Off},  // a channel that is off does not count
+        {true, false, "", StreamLink::OnAir},
+        {true, true, "", StreamLink::Connecting},  // its first connection
+        {true, true, kConnectionLost, StreamLink::Connecting},
+        {true, true, "Connection refused", StreamLink::CannotConnect},
+    };
+    for (const auto& c : cases) {
+        OutputsStatus status;
+        status.streaming[1] = c.streaming;
+        status.streamingDown[1] = c.down;
+        status.streamingReason[1] = c.reason;
+        EXPECT_EQ(streamLink(status, 1), c.link) << c.streaming << c.down << c.reason;
+        EXPECT_EQ(streamLink(status, 0), StreamLink::Off);
+    }
+    EXPECT_EQ(streamLink(OutputsStatus{}, 9), StreamLink::Off) << "past the slots";
 }
 
 }  // namespace kvn

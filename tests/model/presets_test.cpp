@@ -531,6 +531,24 @@ TEST_F(PresetsTest, PresetFunctionsTouchOnlyPresetFiles)
     }
 }
 
+// A save after last.kavr was written: the quit writes it again, so that
+// the Last Preset reopens as the saved show, not as an unsaved one.
+TEST_F(PresetsTest, LastPresetFollowsASave)
+{
+    store.patch([](ProductionState& show) { show.inputs[0].title = "Changed"; }, true);
+    ASSERT_TRUE(presets.writeLast());
+    const QString saved = folder + "/Evening.kavr";
+    presets.save(saved);
+    presets.saveLastIfChanged();
+
+    presets.newPreset();
+    presets.open(Presets::lastPath(), true);
+    EXPECT_EQ(store.state.presetName, "Evening");
+    EXPECT_EQ(store.state.presetPath, saved.toStdString());
+    EXPECT_FALSE(store.state.unsaved);
+    EXPECT_EQ(store.state.inputs[0].title, "Changed");
+}
+
 TEST_F(PresetsTest, LastPresetTakesItsNameFromTheFileItCameFrom)
 {
     const QString named = folder + "/Evening.kavr";

@@ -180,21 +180,22 @@ TEST_F(RecordingSetupTest, ExtraRecordersAreKept)
 TEST_F(RecordingSetupTest, EachFormatHasItsRows)
 {
     RecordingSetup dialog(store, nullptr);
-    const QStringList mp4 = {"Filename", "Size", "Frame Rate", "Bit Rate", "Profile", "", "", "Audio",
+    // The row under Filename holds the note of the folder both share.
+    const QStringList mp4 = {"Filename", "", "Size", "Frame Rate", "Bit Rate", "Profile", "", "", "Audio",
                              "Audio Delay", "Audio Bit Rate", "New File Every"};
     EXPECT_EQ(rowLabels(dialog), mp4);
     struct Case {
         const char* format;
         QStringList rows;
     } cases[] = {
-        {"AVI", {"Filename", "Size", "Frame Rate", "Codec", "File Format", "Audio", "Audio Delay", "New File Every"}},
-        {"WMV", {"Filename", "Size", "Bit Rate", "FPS", "Quality", "Codec", "Audio Codec", "Audio", "Audio Delay",
+        {"AVI", {"Filename", "", "Size", "Frame Rate", "Codec", "File Format", "Audio", "Audio Delay", "New File Every"}},
+        {"WMV", {"Filename", "", "Size", "Bit Rate", "FPS", "Quality", "Codec", "Audio Codec", "Audio", "Audio Delay",
                  "New File Every"}},
         {"WMV Streaming", {"HTTP Port", "Size", "Bit Rate", "FPS", "Quality", "Codec", "Audio Codec", "Audio",
                            "Audio Delay"}},
-        {"FFMPEG", {"Filename", "Size", "Frame Rate", "Codec", "Format", "Video Quality", "Audio Quality", "Audio",
+        {"FFMPEG", {"Filename", "", "Size", "Frame Rate", "Codec", "Format", "Video Quality", "Audio Quality", "Audio",
                     "Audio Delay", "New File Every"}},
-        {"vMix AVI", {"Filename", "Size", "Frame Rate", "Quality", "Audio", "Audio Delay", "New File Every"}},
+        {"vMix AVI", {"Filename", "", "Size", "Frame Rate", "Quality", "Audio", "Audio Delay", "New File Every"}},
         {"MP4", mp4},
     };
     for (const Case& c : cases) {
@@ -263,13 +264,26 @@ TEST_F(RecordingSetupTest, StoredValuesOutsideTheListsSurvive)
 TEST_F(RecordingSetupTest, TypedPathsMoveTheFolderForBoth)
 {
     RecordingSetup dialog(store, nullptr);
+    EXPECT_EQ(dialog.findChild<QLabel*>("sharedFolder")->text(), "Recording 2 records into this folder too");
     dialog.setFilePath("/media/rec/");
     EXPECT_EQ(dialog.working().recorders[0].filename, "capture.mp4") << "a path without a file name is ignored";
     dialog.setFilePath("take.mp4");
     EXPECT_EQ(dialog.working().folder, "/media/rec") << "a bare name keeps the folder";
     EXPECT_EQ(dialog.working().recorders[0].filename, "take.mp4");
+    // Not silently: the line under the field says the other moved too.
+    const auto note = [&dialog] {
+        for (QLabel* label : dialog.findChildren<QLabel*>("sharedFolder"))
+            if (label->isVisibleTo(&dialog))  // the page's, not the one it replaced
+                return label->text();
+        return QString();
+    };
+    EXPECT_EQ(note(), "Recording 2 records into this folder too") << "the folder did not move";
     dialog.setFilePath("/srv/shows/final.mp4");
     EXPECT_EQ(dialog.working().folder, "/srv/shows");
+    EXPECT_EQ(note(), "Recording 2 now records into /srv/shows too");
+    dialog.selectRecorder(1);
+    EXPECT_EQ(note(), "Moved with Recording 1: both record into /srv/shows");
+    dialog.selectRecorder(0);
     dialog.toggleWav();
     dialog.selectRecorder(1);
     dialog.toggleWav();

@@ -170,14 +170,25 @@ TEST(StreamingRules, ReadinessFiguresAndTexts)
 
 TEST(StreamingRules, TheSummaryAddsTheUploadOnce)
 {
-    const auto summary = [](std::vector<StreamingDestination> slots, std::vector<bool> running = {}) {
-        return streamsSummary(profileOf(std::move(slots)), running);
+    const auto summary = [](std::vector<StreamingDestination> slots, std::vector<StreamLink> links = {}) {
+        return streamsSummary(profileOf(std::move(slots)), links);
     };
     EXPECT_TRUE(summary({}).contains("No stream is set up yet")) << "all None";
     EXPECT_TRUE(summary({destination("Custom RTMP Server")}).contains("No stream is set up yet")) << "no server";
     EXPECT_TRUE(summary({destination("YouTube Live")}).contains("1 stream set up: together they need an upload of about <b>4 Mbit/s</b>"));
-    EXPECT_TRUE(summary({destination("YouTube Live"), destination("Twitch")}, {false, true})
+    EXPECT_TRUE(summary({destination("YouTube Live"), destination("Twitch")}, {StreamLink::Off, StreamLink::OnAir})
                     .contains("2 streams set up, 1 on air: together they need an upload of about <b>8 Mbit/s</b>"));
+    // On air only once connected.
+    const struct {
+        std::vector<StreamLink> links;
+        const char* says;
+    } links[] = {
+        {{StreamLink::Off, StreamLink::Connecting}, "2 streams set up, 1 connecting: "},
+        {{StreamLink::Off, StreamLink::CannotConnect}, "2 streams set up, 1 cannot connect: "},
+        {{StreamLink::OnAir, StreamLink::CannotConnect}, "2 streams set up, 1 on air, 1 cannot connect: "},
+    };
+    for (const auto& c : links)
+        EXPECT_TRUE(summary({destination("YouTube Live"), destination("Twitch")}, c.links).contains(c.says)) << c.says;
     StreamingDestination low = destination("Twitch");
     low.quality = "H264 720p 1.5mbps AAC 96kbps";
     EXPECT_TRUE(summary({low, low}).contains("about <b>5 Mbit/s</b>")) << "ceil(3192 x 1.5 / 1000), over the sum";
@@ -206,16 +217,19 @@ OutputSessionInfo streamSession(int tag, double startMs, double connectedMs)
 TEST(StreamingRules, RowTexts)
 {
     StreamingProfile p = profileOf({destination("Twitch"), destination("Custom RTMP Server")});
-    EXPECT_EQ(rowStatus(p, 0, false, false, {}, 0).text,
+    EXPECT_EQ(rowStatus(p, 0, StreamLink::Off, {}, {}, 0).text,
               "<span style='color:#8A939C'>Off \u00B7 16:9 1280\u00D7720, 2.5 Mbit/s</span>");
-    EXPECT_EQ(rowStatus(p, 1, false, false, {}, 0).text, "<span style='color:#FFC107'>Server not set</span>");
-    EXPECT_EQ(rowStatus(p, 2, false, false, {}, 0).text, "<span style='color:#5F6870'>\u2014</span>");
-    const RowStatus connecting = rowStatus(p, 0, true, true, {streamSession(0, 1000, 0)}, 9000);
+    EXPECT_EQ(rowStatus(p, 1, StreamLink::Off, {}, {}, 0).text, "<span style='color:#FFC107'>Server not set</span>");
+    EXPECT_EQ(rowStatus(p, 2, StreamLink::Off, {}, {}, 0).text, "<span style='color:#5F6870'>\u2014</span>");
+    const RowStatus connecting = rowStatus(p, 0, StreamLink::Connecting, {}, {streamSession(0, 1000, 0)}, 9000);
     EXPECT_TRUE(connecting.text.contains("Connecting"));
     EXPECT_TRUE(connecting.tooltip.isEmpty());
-    const RowStatus onAir = rowStatus(p, 0, true, false, {streamSession(0, 1000, 4000)}, 65000);
+    const RowStatus refused = rowStatus(p, 0, StreamLink::CannotConnect, "Connection refused", {streamSession(0, 1000, 0)}, 9000);
+    EXPECT_EQ(refused.text, "<span style='color:#FF8A50'>\u25CF Cannot connect: Connection refused, trying again</span>");
+    EXPECT_TRUE(refused.tooltip.isEmpty()) << "not on air";
+    const RowStatus onAir = rowStatus(p, 0, StreamLink::OnAir, {}, {streamSession(0, 1000, 4000)}, 65000);
     EXPECT_EQ(onAir.tooltip, "\u25CF On air 00:01:01 2.5 Mbit/s, dropped 3") << "from the connection";
-    EXPECT_EQ(rowStatus(p, 0, true, false, {streamSession(1, 1000, 4000)}, 65000).tooltip,
+    EXPECT_EQ(rowStatus(p, 0, StreamLink::OnAir, {}, {streamSession(1, 1000, 4000)}, 65000).tooltip,
               "\u25CF On air 00:00:00 0.0 Mbit/s") << "no sink of the slot";
 }
 

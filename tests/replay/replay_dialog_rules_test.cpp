@@ -2,10 +2,10 @@
 // their names, the recording-time estimate, the Fly-throughs page's camera
 // lists, fields of view and table height.
 #include "model/replay_source.h"
+#include "model/replay_storage_estimate.h"
 #include "replay/replay_events.h"
 #include "replay/ui/export_plan.h"
 #include "replay/ui/fly_page.h"
-#include "replay/ui/storage_estimate.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +122,7 @@ TEST(ReplayStorageEstimate, Table)
         // Custom at 0 counts as 1 Mbit/s; a frame rate below 1 as 1.
         {{1, 1000000ull, "1920x1080", 30, "Custom", 0}, "00:00:08 recording time available for 1 cameras @ 1 Mbps"},
         {{1, 0, "1920x1080", 0, "HQ", 0}, "00:00:00 recording time available for 1 cameras @ 3 Mbps"},
-        {{0, 1000000000000ull, "1920x1080", 30, "HQ", 0}, "00:00:00 recording time available for 0 cameras @ 0 Mbps"},
+        {{0, 1000000000000ull, "1920x1080", 30, "HQ", 0}, kNoReplayCameraText},  // nothing to estimate
     };
     for (const Case& c : cases)
         EXPECT_EQ(replayCapacityText(c.estimate), c.text) << c.text.toStdString();

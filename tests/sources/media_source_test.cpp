@@ -180,7 +180,8 @@ TEST(MediaFile, BadFilesReportOnceAndAreNotRetried)
         std::string path;
         std::string error;
     } cases[] = {
-        {mediaFile("missing.mp4"), "Unable to open: No such file or directory"},
+        {mediaFile("missing.mp4"), "Unable to open: no file at " + mediaFile("missing.mp4") +
+                                       ". Put it back and press Play, or choose another file in Input Settings"},
         {mediaFile("empty.mp4"), "Unable to open: "},
         {mediaFile("text.mp4"), "Unable to open: "},
         {mediaFile("subtitles_only.mkv"), "No playable audio or video stream"},
@@ -192,10 +193,13 @@ TEST(MediaFile, BadFilesReportOnceAndAreNotRetried)
         PlayedMedia m("Video", c.path);
         ASSERT_TRUE(m.opened()) << c.path;
         m.tickFor(600);
+        // One report says why, one that a file plays no more until asked.
         const std::vector<SourceInfo> reports = m.reported();
-        ASSERT_EQ(reports.size(), 1u) << c.path;
+        ASSERT_EQ(reports.size(), c.path.empty() ? 1u : 2u) << c.path;
         ASSERT_TRUE(reports[0].error) << c.path;
         EXPECT_EQ(reports[0].error->rfind(c.error, 0), 0u) << *reports[0].error;
+        if (!c.path.empty())
+            EXPECT_TRUE(reports[1].stopped && !reports[1].error) << c.path;
     }
 }
 
@@ -213,18 +217,18 @@ TEST(MediaFile, AFileThatComesBackOpensOnPlayOrRestart)
         PlayedMedia m("Video", path.toStdString());
         ASSERT_TRUE(m.opened()) << c.what;
         m.tickFor(300);
-        ASSERT_EQ(m.reported().size(), 1u) << c.what;
+        ASSERT_EQ(m.reported().size(), 2u) << c.what << ": why, and that it stopped";
         ASSERT_TRUE(QFile::copy(QString::fromStdString(mediaFile("red_green.mp4")), path));
         m.tickFor(300);
-        EXPECT_EQ(m.reported().size(), 1u) << c.what << ": tried again unasked";
+        EXPECT_EQ(m.reported().size(), 2u) << c.what << ": tried again unasked";
         (*m.source.*c.operation)();
         ASSERT_TRUE(m.tickUntil([&] { return near(m.centre(), 255, 0, 0, 8); })) << c.what;
         const std::vector<SourceInfo> reports = m.reported();
-        ASSERT_EQ(reports.size(), 2u) << c.what;
-        EXPECT_TRUE(reports[1].clearError && !reports[1].error) << c.what;
+        ASSERT_EQ(reports.size(), 3u) << c.what;
+        EXPECT_TRUE(reports[2].clearError && !reports[2].error) << c.what;
         m.source->play();
         m.tickFor(300);
-        EXPECT_EQ(m.reported().size(), 2u) << c.what << ": an open file opened again";
+        EXPECT_EQ(m.reported().size(), 3u) << c.what << ": an open file opened again";
     }
 }
 

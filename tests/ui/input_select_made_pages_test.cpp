@@ -8,6 +8,7 @@
 #include "model/input_defaults.h"
 #include "model/input_select_rules.h"
 #include "model/input_state.h"
+#include "model/replay_storage_estimate.h"
 #include "model/store.h"
 #include "sources/catalog.h"
 #include "ui/inputselect/input_select_dialog.h"
@@ -234,13 +235,16 @@ TEST_F(MadePagesTest, InstantReplayMakesTwoChannels)
     auto* folder = replay->findChild<QLineEdit*>();
     EXPECT_EQ(folder->text(), "/nowhere/Shows/Replay");
     folder->setText("/nowhere/Shows/Final");
-    EXPECT_NE(test::named<QLabel>(replay, "03:51:28 recording time available for 4 cameras @ 576 Mbps"), nullptr);
+    // No camera chosen yet: nothing to estimate; then the time of those chosen.
+    auto* capacity = replay->findChild<QLabel*>("replayCapacity");
+    ASSERT_NE(capacity, nullptr);
+    EXPECT_EQ(capacity->text(), kNoReplayCameraText);
+    EXPECT_FALSE(capacity->styleSheet().contains("#C00000")) << "not red";
     auto* quality = replay->findChildren<QComboBox*>().at(2);
     auto* bitrate = replay->findChild<QSpinBox*>();
     EXPECT_FALSE(bitrate->isVisible());
     quality->setCurrentText("Custom");
     EXPECT_TRUE(bitrate->isVisible());
-    EXPECT_NE(test::named<QLabel>(replay, "55:33:20 recording time available for 4 cameras @ 40 Mbps"), nullptr);
 
     const QList<QComboBox*> boxes = replay->findChildren<QComboBox*>();
     std::vector<QComboBox*> cameras;
@@ -251,7 +255,10 @@ TEST_F(MadePagesTest, InstantReplayMakesTwoChannels)
     EXPECT_EQ(cameras[0]->count(), 3) << "None, Output and the camera; no replay input";
     EXPECT_EQ(cameras[0]->findData(QString::fromStdString(replayKey)), -1);
     cameras[0]->setCurrentIndex(1);
+    EXPECT_EQ(capacity->text(), "222:13:20 recording time available for 1 cameras @ 10 Mbps") << "10^12 B at 10 Mbit/s";
     cameras[4]->setCurrentIndex(2);
+    EXPECT_EQ(capacity->text(), "111:06:40 recording time available for 2 cameras @ 20 Mbps");
+    EXPECT_TRUE(capacity->styleSheet().contains("#C00000"));
     QComboBox* inDuration = nullptr;
     for (QComboBox* box : boxes)
         if (box->isEditable() && !inDuration)

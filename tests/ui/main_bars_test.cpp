@@ -7,6 +7,7 @@
 #include "model/app_settings.h"
 #include "model/store.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/labels.h"
 #include "ui/kit/layout_store.h"
 #include "ui/main/fullscreen_menu.h"
 #include "ui/main/main_window.h"
@@ -95,8 +96,8 @@ TEST_F(MainBarsTest, IndicatorsFollowTheOutputStatus)
     Btn* stream = window.indicators[1];
     EXPECT_TRUE(stream->isVisibleTo(window.topBar));
     EXPECT_TRUE(stream->warn);
-    EXPECT_EQ(stream->toolTip(), "Streaming: no connection on Stream 3, reconnecting");
-    EXPECT_TRUE(window.streamLabel->text().endsWith("  NO CONNECTION")) << "still connecting";
+    EXPECT_EQ(stream->toolTip(), "Streaming: connecting Stream 3") << "not on air before its first connection";
+    EXPECT_TRUE(window.streamLabel->text().endsWith("  CONNECTING")) << "still connecting";
     // Its sink was refused: the indicator and the status line say so.
     setStatus([](OutputsStatus& s) { s.streamingReason[2] = "Connection refused"; });
     window.refresh();
@@ -143,13 +144,15 @@ TEST_F(MainBarsTest, WhatEndedATakeStaysUntilTheNextStart)
         s.streamingError = "Stream 1: Video encoder error: Invalid argument";
     });
     window.refresh();
-    EXPECT_EQ(visibleIndicators(window), (std::vector<bool>{true, true, false, false, false, false}));
+    // REC shows takes that run: the ended one's reason is the status line's
+    // and the Record button's.
+    EXPECT_EQ(visibleIndicators(window), (std::vector<bool>{false, true, false, false, false, false}));
     Btn* rec = window.indicators[0];
     Btn* stream = window.indicators[1];
-    EXPECT_TRUE(rec->warn);
-    EXPECT_FALSE(rec->live);
-    EXPECT_EQ(rec->toolTip(),
-              "Recording stopped: rec/take.mp4: No space left on device; the file keeps its first 28.2 s");
+    EXPECT_TRUE(window.recordButton->warn);
+    EXPECT_FALSE(window.recordButton->live);
+    EXPECT_EQ(window.recordButton->toolTip(), "Recording stopped: rec/take.mp4: No space left on device; the file keeps "
+                                              "its first 28.2 s. Click to record again");
     EXPECT_EQ(window.recLabel->text(), "REC STOPPED: NO SPACE LEFT ON DEVICE; THE FILE KEEPS ITS FIRST 28.2 S");
     EXPECT_TRUE(window.recLabel->styleSheet().contains("#FFC000"));
     EXPECT_TRUE(stream->warn);
@@ -164,8 +167,11 @@ TEST_F(MainBarsTest, WhatEndedATakeStaysUntilTheNextStart)
         s.streamingError.reset();
     });
     window.refresh();
+    EXPECT_TRUE(rec->isVisibleTo(window.topBar));
     EXPECT_FALSE(rec->warn);
     EXPECT_EQ(rec->toolTip(), "Recording");
+    EXPECT_FALSE(window.recordButton->warn);
+    EXPECT_EQ(window.recordButton->toolTip(), "Start or stop Recording");
     EXPECT_TRUE(window.recLabel->text().startsWith("REC 00:"));
     EXPECT_TRUE(window.recLabel->styleSheet().contains("#FF6060"));
     EXPECT_TRUE(window.streamLabel->text().startsWith("STREAM 00:"));
@@ -208,7 +214,7 @@ TEST_F(MainBarsTest, ModeRestoreAndStatusLine)
     EXPECT_TRUE(window.recLabel->text() == "REC 01:02:05" || window.recLabel->text() == "REC 01:02:06")
         << window.recLabel->text().toStdString();
     EXPECT_TRUE(window.streamLabel->text().startsWith("STREAM 00:01:0"));
-    EXPECT_TRUE(window.streamLabel->text().endsWith("  NO CONNECTION"));
+    EXPECT_TRUE(window.streamLabel->text().endsWith("  CONNECTING"));
     EXPECT_TRUE(window.streamLabel->styleSheet().contains("#FFC000"));
 
     EXPECT_TRUE(window.recLabel->styleSheet().contains("#FF6060"));
@@ -226,7 +232,7 @@ TEST_F(MainBarsTest, ModeRestoreAndStatusLine)
     // The channel reconnects; the stream stops; Advanced mode.
     setStatus([](OutputsStatus& s) { s.streamingDown[1] = false; });
     window.refresh();
-    EXPECT_FALSE(window.streamLabel->text().contains("NO CONNECTION"));
+    EXPECT_FALSE(window.streamLabel->text().contains("CONNECTING"));
     EXPECT_TRUE(window.streamLabel->styleSheet().contains("#FF6060"));
     setStatus([](OutputsStatus& s) {
         s.streamingFrames = 500;

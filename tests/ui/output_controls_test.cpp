@@ -161,6 +161,15 @@ TEST(NetButtons, RecordAndStreamWarnWithTheirDroppedFrames)
         EXPECT_EQ(std::tuple(stream.live, stream.warn, stream.toolTip.toStdString()),
                   std::tuple(c.live, c.warn, std::string(c.streamTip)));
     }
+    // A take that ended by itself says why until the next start.
+    OutputsStatus ended;
+    ended.recordingError = "rec/take.mp4: No space left on device; free some space on that disk or choose another folder";
+    EXPECT_EQ(std::tuple(recordButtonState(ended).live, recordButtonState(ended).warn), std::tuple(false, true));
+    EXPECT_EQ(recordButtonState(ended).toolTip,
+              "Recording stopped: rec/take.mp4: No space left on device; free some space on that disk or choose another "
+              "folder. Click to record again");
+    ended.recording = true;
+    EXPECT_EQ(recordButtonState(ended).toolTip, "Start or stop Recording") << "a new take runs";
     OutputsStatus down;
     down.streaming[0] = true;
     down.streamingDown[0] = true;

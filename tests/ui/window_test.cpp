@@ -225,6 +225,27 @@ TEST(Toast, WithoutAMainWindowUsesTheScreenAndGoesAfterItsTime)
     EXPECT_FALSE(toast) << "duration 0: gone on the next turn of the loop";
 }
 
+// A long text wraps inside the window it belongs to: no note past it.
+TEST(Toast, ALongTextWrapsWithinItsWindow)
+{
+    QMainWindow main;
+    main.setGeometry(100, 120, 600, 400);
+    main.show();
+    QString text = "Recording error: a take with a long name: No space left on device";
+    while (text.size() < 400)
+        text += "; free some space or choose another folder";
+    showToast(text, 60000);
+    QLabel* toast = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->text() == text)
+            toast = label;
+    ASSERT_NE(toast, nullptr);
+    EXPECT_LE(toast->width(), main.width());
+    EXPECT_GE(toast->x(), main.x());
+    EXPECT_GT(toast->height(), 2 * toast->fontMetrics().height()) << "wrapped onto lines";
+    delete toast;
+}
+
 TEST(Toast, ToastsShownTogetherStackUpwardsWithoutCovering)
 {
     QMainWindow main;

@@ -6,6 +6,7 @@
 #include "model/store.h"
 #include "titles/datasources/data_sources.h"
 #include "titles/datasources/list_file.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QFile>
@@ -20,9 +21,9 @@ constexpr qint64 kMaxListFileBytes = qint64(4) << 20;
 
 void exportDataSources(DataSources& manager, QWidget* parent)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Export Data Sources"),
-                                                      QStringLiteral("DataSources.json"),
-                                                      QStringLiteral("Data Sources (*.json)"));
+    const QString path = askSaveFileName(parent, QStringLiteral("Export Data Sources"),
+                                         QStringLiteral("DataSources.json"),
+                                         QStringLiteral("Data Sources (*.json)"));
     if (path.isEmpty())
         return;
     QString error;

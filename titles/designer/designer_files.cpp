@@ -13,6 +13,7 @@
 #include "titles/designer/title_file_io.h"
 #include "titles/title_files.h"
 #include "titles/title_services.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QApplication>
@@ -82,20 +83,13 @@ std::string TitleDesigner::saveAs()
 {
     const QString folder = titles::storageDir();
     QDir().mkpath(folder);
-    // The dialog adds the suffix itself, so its replace question is about
-    // the file that will be written.
-    QFileDialog dialog(this, QStringLiteral("Save As"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QString::fromLatin1(kFilter));
-    dialog.setDefaultSuffix(QStringLiteral("kavrtitle"));
-    const QString proposal = titles::proposedTitlePath(doc, path, folder);
-    dialog.setDirectory(QFileInfo(proposal).absolutePath());
-    dialog.selectFile(QFileInfo(proposal).fileName());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    QString chosen = dialog.selectedFiles().first();
+    // The dialog adds the suffix to a name without one, so its replace
+    // question is about the file that will be written.
+    QString chosen = askSaveFileName(this, QStringLiteral("Save As"), titles::proposedTitlePath(doc, path, folder),
+                                     QString::fromLatin1(kFilter));
     if (chosen.isEmpty())
         return {};
+    // A title file always ends so, whatever dot the name holds.
     if (!chosen.endsWith(QLatin1String(kSuffix), Qt::CaseInsensitive)) {
         chosen += QLatin1String(kSuffix);
         // The dialog asked about the name without the suffix.

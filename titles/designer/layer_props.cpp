@@ -212,7 +212,7 @@ void geometryRows(PanelBuilder& b)
     d.rotationSlider->setValue(cutOf(numberOr(l, "rotation", 0)));
     d.rotationSpin = new QSpinBox;
     d.rotationSpin->setRange(-360, 360);
-    d.rotationSpin->setFixedWidth(56);
+    d.rotationSpin->setMinimumWidth(56);  // and as wide as "-360" with its arrows
     d.rotationSpin->setValue(cutOf(numberOr(l, "rotation", 0)));
     QObject::connect(d.rotationSlider, &QSlider::valueChanged, &d, [&b = b.d_, index = b.index_](int v) {
         if (!b.updating)
@@ -230,10 +230,11 @@ void geometryRows(PanelBuilder& b)
     d.opacitySlider->setFixedWidth(110);
     d.opacitySlider->setValue(wholeOf(opacity * 100));
     d.opacitySpin = new QDoubleSpinBox;
+    d.opacitySpin->setObjectName(QStringLiteral("tdOpacity"));
     d.opacitySpin->setRange(0, 1);
     d.opacitySpin->setSingleStep(0.05);
     d.opacitySpin->setDecimals(2);
-    d.opacitySpin->setFixedWidth(56);
+    d.opacitySpin->setMinimumWidth(56);  // and as wide as "1.00" with its arrows
     d.opacitySpin->setValue(opacity);
     QObject::connect(d.opacitySlider, &QSlider::valueChanged, &d, [&b = b.d_, index = b.index_](int v) {
         if (!b.updating)

@@ -14,6 +14,7 @@
 #include "titles/title_source.h"
 #include "titles/tool_widgets.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/monitor/monitor_view.h"
 #include "ui/windows/message_boxes.h"
 
@@ -203,7 +204,7 @@ void TitleEditor::exportPresets()
     const InputState* input = store.inputByKey(inputKey);
     if (!input || !input->gt)
         return;
-    const QString path = QFileDialog::getSaveFileName(
+    const QString path = askSaveFileName(
         this, QStringLiteral("Export Presets"), QString::fromStdString(input->title) + QStringLiteral(" Presets.json"),
         QStringLiteral("Title Presets (*.json)"));
     if (path.isEmpty())

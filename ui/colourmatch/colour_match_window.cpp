@@ -16,6 +16,7 @@
 #include "ui/colourmatch/cpu_colour_correction.h"
 #include "ui/colourmatch/match_application.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/message_boxes.h"
 
@@ -25,7 +26,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -652,8 +652,8 @@ void ColourMatchWindow::saveCubeAs()
     const QString suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
                                   .filePath(inputTitle() + QStringLiteral(" chart match.cube"));
     const QPointer<ColourMatchWindow> self(this);
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save 3D LUT"), suggested,
-                                                      QStringLiteral("3D LUT (*.cube)"));
+    const QString path = askSaveFileName(this, QStringLiteral("Save 3D LUT"), suggested,
+                                         QStringLiteral("3D LUT (*.cube)"));
     // The dialog ran an event loop: the input's removal may have closed the window.
     if (path.isEmpty() || !self)
         return;

@@ -7,6 +7,7 @@
 #include "ui/controls/code_edit.h"
 #include "ui/controls/midi_devices.h"
 #include "ui/controls/script_rules.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QCheckBox>
@@ -333,7 +334,7 @@ void ScriptEditor::askExport()
 {
     const bool javaScript = looksLikeJavaScript(editor->toPlainText());
     const QString base = name->text().isEmpty() ? QStringLiteral("Script") : name->text();
-    exportFile(QFileDialog::getSaveFileName(
+    exportFile(askSaveFileName(
         this, QStringLiteral("Export Script"), base + (javaScript ? QStringLiteral(".js") : QStringLiteral(".vb")),
         javaScript ? QStringLiteral("Script (*.js *.txt)") : QStringLiteral("Script (*.vb *.txt)")));
 }

@@ -5,6 +5,7 @@
 #include "model/bounded_file.h"
 #include "model/control_settings.h"
 #include "model/uuid.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QApplication>
@@ -362,9 +363,9 @@ void importTemplate(QWidget* parent, const ShortcutImporterRegistry& importers,
 
 void exportTemplate(QWidget* parent, const Template& from, const QString& display)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Export Shortcuts"),
-                                                      from.name + QStringLiteral(".json"),
-                                                      QStringLiteral("Kavren Shortcuts (*.json)"));
+    const QString path = askSaveFileName(parent, QStringLiteral("Export Shortcuts"),
+                                         from.name + QStringLiteral(".json"),
+                                         QStringLiteral("Kavren Shortcuts (*.json)"));
     if (path.isEmpty())
         return;
     QThreadPool::globalInstance()->start([path, text = shortcutFileText(from, display)] {

@@ -3,11 +3,11 @@
 #include "model/store.h"
 #include "ui/controls/shortcut_files.h"
 #include "ui/controls/template_pictures.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -207,9 +207,9 @@ void ShortcutTemplatesDialog::exportSelected() { exportTemplate(this, selected()
 
 void ShortcutTemplatesDialog::saveGraphic()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Graphic"),
-                                                      selected().name + QStringLiteral(".png"),
-                                                      QStringLiteral("PNG Image (*.png)"));
+    const QString path = askSaveFileName(this, QStringLiteral("Save Graphic"),
+                                         selected().name + QStringLiteral(".png"),
+                                         QStringLiteral("PNG Image (*.png)"));
     if (path.isEmpty())
         return;
     // Encoded and written beside the GUI thread; a failure says nothing.

@@ -34,6 +34,8 @@ bool hasPageFor(const QString& kind);
 QWidget* makePage(QVBoxLayout*& layout);
 // A word-wrapped status note in white on `colour`.
 QLabel* noteLabel(const QString& text, const QString& colour);
+// Its background `colour` again.
+void setNoteColour(QLabel* label, const QString& colour);
 // "<label> (*.a *.b);;All Files (*)".
 QString fileFilter(const QList<QString>& extensions, const QString& label);
 // The same filter for the file dialog, each pattern also in upper case:

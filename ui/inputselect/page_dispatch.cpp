@@ -134,8 +134,13 @@ QLabel* noteLabel(const QString& text, const QString& colour)
 {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("background:%1;color:#fff;padding:7px 10px;font-size:12px;").arg(colour));
+    setNoteColour(label, colour);
     return label;
+}
+
+void setNoteColour(QLabel* label, const QString& colour)
+{
+    label->setStyleSheet(QStringLiteral("background:%1;color:#fff;padding:7px 10px;font-size:12px;").arg(colour));
 }
 
 QString fileFilter(const QList<QString>& extensions, const QString& label)

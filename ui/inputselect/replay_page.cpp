@@ -8,6 +8,7 @@
 #include "model/input_select_rules.h"
 #include "model/input_state.h"
 #include "model/option_tables.h"
+#include "model/replay_storage_estimate.h"
 #include "model/store.h"
 #include "model/video_formats.h"
 #include "ui/inputselect/input_select_dialog.h"
@@ -36,6 +37,7 @@ namespace kvn {
 namespace {
 
 constexpr int kReplayCameras = 16;
+
 constexpr int kStorageSlots = 8;
 const QStringList kQualities{QStringLiteral("HQ"), QStringLiteral("SQ"), QStringLiteral("LQ"),
                              QStringLiteral("Custom")};
@@ -224,6 +226,7 @@ QWidget* replayPage(InputSelect& dialog)
     layout->addLayout(grid);
 
     auto* capacity = noteLabel(QString(), QStringLiteral("#C00000"));
+    capacity->setObjectName(QStringLiteral("replayCapacity"));
     layout->addWidget(capacity);
     layout->addWidget(noteLabel(QStringLiteral("0 GB disk space used by this session"), QStringLiteral("#008000")));
     form.autoDelete = new QCheckBox(QStringLiteral("Automatically delete prior video when disk space is low"));
@@ -256,9 +259,20 @@ QWidget* replayPage(InputSelect& dialog)
     layout->addWidget(form.matchSpeed);
     layout->addStretch();
 
-    const auto recompute = [capacity, folder = form.folder, quality = form.quality, bitrate = form.bitrate] {
-        const double mbps = replayCameraMbps(quality->currentText().toStdString(), bitrate->value());
-        capacity->setText(QString::fromStdString(replayCapacity(freeBytesAt(folder->text()), mbps)));
+    // The time the disk holds for the cameras chosen, at the size, rate and
+    // quality chosen here: the replay settings' estimate.
+    const auto recompute = [capacity, form] {
+        StorageEstimate estimate;
+        for (const auto& camera : form.cameras)
+            estimate.cameras += camera && !camera->currentData().toString().isEmpty() ? 1 : 0;
+        estimate.freeBytes = freeBytesAt(form.folder->text());
+        estimate.size = form.size->currentText();
+        estimate.fps = videoFormatRate(form.rate->currentText().toStdString());
+        estimate.quality = form.quality->currentText();
+        estimate.bitrate = form.bitrate->value();
+        capacity->setText(replayCapacityText(estimate));
+        // Red is for the disk's time; none chosen is nothing to warn of.
+        setNoteColour(capacity, estimate.cameras > 0 ? QStringLiteral("#C00000") : QStringLiteral("#4A525A"));
     };
     recompute();
     QObject::connect(form.quality, &QComboBox::currentTextChanged, capacity,
@@ -267,6 +281,10 @@ QWidget* replayPage(InputSelect& dialog)
                          recompute();
                      });
     QObject::connect(form.bitrate, &QSpinBox::valueChanged, capacity, recompute);
+    for (QComboBox* choice : {form.size.data(), form.rate.data()})
+        QObject::connect(choice, &QComboBox::currentIndexChanged, capacity, recompute);
+    for (const auto& camera : form.cameras)
+        QObject::connect(camera, &QComboBox::currentIndexChanged, capacity, recompute);
     QObject::connect(browse, &QPushButton::clicked, capacity, [&dialog, recompute, folder = form.folder] {
         const QString chosen = QFileDialog::getExistingDirectory(&dialog, QStringLiteral("Session Folder"),
                                                                  folder->text(), QFileDialog::ShowDirsOnly);

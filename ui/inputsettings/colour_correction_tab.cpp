@@ -14,6 +14,7 @@
 #include "ui/inputsettings/quiet_setters.h"
 #include "ui/kit/buttons.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/kit/settings_widgets.h"
 #include "ui/windows/message_boxes.h"
 
@@ -394,7 +395,7 @@ void InputSettingsWindow::saveColourPreset()
         return;
     const QString suggested = QString::fromStdString(current->title) + QStringLiteral(" Colour Correction.json");
     const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save Colour Correction Preset"), suggested, kPresetFilter);
+        askSaveFileName(this, QStringLiteral("Save Colour Correction Preset"), suggested, kPresetFilter);
     if (path.isEmpty())
         return;
     const InputState* now = input();  // the dialog ran an event loop

@@ -115,6 +115,7 @@ InputSettingsWindow::InputSettingsWindow(Engine& engine, const InputSettingsTabR
     tabLayout->addWidget(copyFrom);
     connect(copyFrom, &QPushButton::clicked, this, [this] { copySettingsFrom(); });
 
+
     previewStrip_ = buildPreviewStrip();
     bodyLayout->addWidget(previewStrip_);
     onTabChanged = [this](const QString& title) { previewStrip_->setVisible(title != QStringLiteral("Triggers")); };
@@ -143,6 +144,12 @@ QWidget* InputSettingsWindow::buildHeader(const InputState* current)
     change->setEnabled(current && canChangeInput() && !inputSelectKind(current->type).isEmpty());
     row->addWidget(change, 0);
     connect(change, &QPushButton::clicked, this, [this] { changeSource(); });
+    // Every edit applies at once: closing is all there is to do, in the
+    // header (the window has no footer: the picture strip takes its place).
+    auto* close = new QPushButton(QStringLiteral("Close"), head);
+    close->setObjectName(QStringLiteral("isClose"));
+    row->addWidget(close, 0);
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
     return head;
 }
 

@@ -12,6 +12,7 @@
 #include "ui/inputsettings/layers_file.h"
 #include "ui/inputsettings/quiet_setters.h"
 #include "ui/kit/buttons.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/kit/settings_widgets.h"
 #include "ui/windows/message_boxes.h"
 
@@ -290,10 +291,9 @@ void InputSettingsWindow::exportLayers()
     const InputState* current = input();
     if (!current)
         return;
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Layers"),
-                                                      QString::fromStdString(current->title) +
-                                                          QStringLiteral(" Layers.json"),
-                                                      QStringLiteral("Kavren Layers (*.json)"));
+    const QString path = askSaveFileName(this, QStringLiteral("Export Layers"),
+                                         QString::fromStdString(current->title) + QStringLiteral(" Layers.json"),
+                                         QStringLiteral("Kavren Layers (*.json)"));
     if (path.isEmpty())
         return;
     const InputState* now = input();  // the dialog ran an event loop

@@ -3,9 +3,15 @@
 #include "ui/kit/icons.h"
 
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QStyle>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include <algorithm>
 
 namespace kvn {
 
@@ -34,6 +40,81 @@ void VTab::paintEvent(QPaintEvent*)
     p.translate(width() * 0.5 + 4, height() * 0.5);
     p.rotate(-90);
     p.drawText(QPointF(-(p.fontMetrics().horizontalAdvance(text) / 2), 0), text);
+}
+
+ElidedLabel::ElidedLabel(QWidget* parent, Qt::TextElideMode mode) : QLabel(parent), mode_(mode)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+ElidedLabel::~ElidedLabel() = default;
+
+QRect ElidedLabel::textRect() const
+{
+    const int inset = margin() + std::max(indent(), 0);
+    return contentsRect().adjusted(inset, margin(), -inset, -margin());
+}
+
+QString ElidedLabel::plainText() const
+{
+    QString plain = text();
+    if (textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(plain))) {
+        QTextDocument document;
+        document.setHtml(plain);
+        plain = document.toPlainText();
+    }
+    plain.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return plain;
+}
+
+bool ElidedLabel::isElided() const
+{
+    const bool plain = textFormat() == Qt::PlainText || (textFormat() == Qt::AutoText && !Qt::mightBeRichText(text()));
+    const int wanted = plain ? fontMetrics().horizontalAdvance(text()) : QLabel::sizeHint().width() - (width() - textRect().width());
+    return wanted > textRect().width();
+}
+
+void ElidedLabel::keepInSight(int characters)
+{
+    kept_ = std::max(characters, 0);
+    updateGeometry();
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    QSize size = QLabel::minimumSizeHint();
+    const QString plain = plainText();
+    if (plain.size() <= kept_)
+        return size;
+    const QString kept = plain.left(kept_) + QChar(0x2026);
+    size.setWidth(std::min(size.width(), fontMetrics().horizontalAdvance(kept) + (width() - textRect().width())));
+    return size;
+}
+
+bool ElidedLabel::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip && isElided()) {
+        const QString whole = plainText();
+        const QString own = toolTip();
+        const QString tip = own.contains(whole) ? own : own.isEmpty() ? whole : whole + QLatin1Char('\n') + own;
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this);
+        return true;
+    }
+    return QLabel::event(event);
+}
+
+void ElidedLabel::paintEvent(QPaintEvent* event)
+{
+    if (!isElided()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect area = textRect();
+    const QString shown = fontMetrics().elidedText(plainText(), mode_, area.width());
+    style()->drawItemText(&painter, area, int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+                          isEnabled(), shown, foregroundRole());
 }
 
 ArrowLabel::~ArrowLabel() = default;

@@ -23,6 +23,9 @@ constexpr std::array kRules{
     Rule{"QPushButton, QToolButton",
          "background: #293038; border: 1px solid #3E4854; color: #D8DADD; padding: 1px 7px; min-height: 18px"},
     Rule{"QPushButton:hover, QToolButton:hover", "background: #313A44"},
+    // The file dialogs' tool buttons are of a fixed size: the buttons'
+    // padding left their icons a dot's room.
+    Rule{"QFileDialog QToolButton", "padding: 2px; min-height: 0px"},
     Rule{"QPushButton:pressed, QToolButton:pressed", "background: #1B2026"},
     Rule{"QPushButton[preview=\"true\"]", "background: #CC7018; border-color: #FF8C00; color: #FFFFFF"},
     Rule{"QPushButton:checked, QPushButton[on=\"true\"], QToolButton:checked",

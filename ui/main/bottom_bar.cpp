@@ -135,12 +135,17 @@ NetButtonState recordButtonState(const OutputsStatus& status)
 {
     NetButtonState state;
     state.live = state.settingsLive = status.recording;
-    state.warn = status.recording && status.recordingDropped > 0;
-    state.toolTip = state.warn ? QStringLiteral("Recording: ")
-                                     + QString::fromStdString(droppedFramesText(status.recordingDropped,
-                                                                                status.recordingFrames))
-                                     + QStringLiteral(": the encoder or the machine does not keep up. Click to stop")
-                               : QStringLiteral("Start or stop Recording");
+    const bool dropping = status.recording && status.recordingDropped > 0;
+    // A take that ended by itself: why, until the next start.
+    const bool ended = !status.recording && status.recordingError.has_value();
+    state.warn = dropping || ended;
+    state.toolTip = dropping ? QStringLiteral("Recording: ")
+                                   + QString::fromStdString(droppedFramesText(status.recordingDropped,
+                                                                              status.recordingFrames))
+                                   + QStringLiteral(": the encoder or the machine does not keep up. Click to stop")
+                    : ended ? QStringLiteral("Recording stopped: ") + QString::fromStdString(*status.recordingError)
+                                  + QStringLiteral(". Click to record again")
+                            : QStringLiteral("Start or stop Recording");
     return state;
 }
 
@@ -213,6 +218,7 @@ QWidget* MainWindow::buildBottomBar()
     QHBoxLayout* group = addOutputGroup(outputs);
     recordSettingsButton = makeGearButton(this, QStringLiteral("Configure Recording"));
     recordButton = new Btn(QStringLiteral("Record"), QStringLiteral("Start or stop Recording"), outputGroup);
+    recordButton->setObjectName(QStringLiteral("recordButton"));
     onClick(recordSettingsButton, dialog("recording"));
     onClick(recordButton, unlessLocked(toggle("Recording")));
     group->addWidget(recordSettingsButton);

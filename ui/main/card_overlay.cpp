@@ -18,9 +18,10 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace kvn {
 
@@ -184,12 +185,28 @@ void InputCard::paintOverlay(QPainter& painter, const QRect&)
         painter.restore();
     }
     if (input->error && !input->error->empty()) {
-        painter.setFont(cardFont(base, 10, false));
-        const QRect box(4, h / 2 - 14, w - 8, 28);
+        // As tall as the text wraps to (a path and what to do), within the
+        // picture; a path breaks where it must.
+        QTextLayout layout(QString::fromStdString(*input->error), cardFont(base, 10, false));
+        QTextOption option(Qt::AlignHCenter);
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        qreal lines = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(w - 14, 1));
+            line.setPosition(QPointF(0, lines));
+            lines += line.height();
+        }
+        layout.endLayout();
+        const int tall = std::clamp(int(std::ceil(lines)) + 8, 28, std::max(h - 8, 28));
+        const QRect box(4, (h - tall) / 2, w - 8, tall);
+        painter.save();
         painter.fillRect(box, QColor(139, 0, 0, 220));
+        painter.setClipRect(box);
         painter.setPen(Qt::white);
-        painter.drawText(box.adjusted(3, 0, -3, 0), Qt::AlignCenter | Qt::TextWordWrap,
-                         QString::fromStdString(*input->error));
+        layout.draw(&painter, QPointF(box.x() + 3, box.y() + (tall - lines) / 2));
+        painter.restore();
     }
     if (meters) {
         StereoLevel level;

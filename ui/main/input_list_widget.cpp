@@ -10,6 +10,8 @@
 #include "ui/main/card_rules.h"
 #include "ui/main/input_card.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -45,6 +47,22 @@ void InputListWidget::rebuild()
 {
     const Store& store = engine_.store();
     const ProductionState& show = store.state;
+    // The newest of the inputs added since the last rebuild (none at the
+    // first, or when a show replaced this one: every input is new then).
+    std::vector<std::string> keys;
+    for (const InputState& input : show.inputs)
+        keys.push_back(input.key);
+    std::size_t added = 0;
+    std::string newest;
+    for (const std::string& key : keys)
+        if (std::find(inputKeys_.begin(), inputKeys_.end(), key) == inputKeys_.end()) {
+            ++added;
+            newest = key;
+        }
+    if (rebuiltOnce_ && added > 0 && added < keys.size())
+        reveal_ = newest;
+    rebuiltOnce_ = true;
+    inputKeys_ = std::move(keys);
     const std::string candidate = store.settings.display.inputSize + "|" + (show.ui.basic ? "B" : "A");
     std::string next = candidate + std::to_string(show.ui.categoryFilter) + show.ui.search;
     const std::string needle = kvn::lower(show.ui.search);
@@ -124,6 +142,17 @@ void InputListWidget::place()
     for (int i = 0; i < flow->count(); ++i)
         flow->itemAt(i)->widget()->show();
     container->updateGeometry();
+    if (reveal_.empty())
+        return;
+    const auto shown = std::find_if(slots_.begin(), slots_.end(), [this](const Slot& s) { return s.key == reveal_; });
+    if (shown != slots_.end() && !shown->card)
+        return;  // a later slice builds it
+    const bool filtered = shown == slots_.end();
+    reveal_.clear();
+    if (filtered)
+        return;
+    // Once the flow has laid the card out: its place is known then.
+    QTimer::singleShot(0, shown->card, [this, card = shown->card] { ensureWidgetVisible(card, 0, 4); });
 }
 
 }  // namespace kvn

@@ -7,7 +7,9 @@
 // new ones at once, more a slice per event-loop turn (ui/kit/sliced_build.h),
 // so that `cards` holds, in show order, only the cards built so far. A module may
 // place one extra widget after an input's card through the main-window
-// hook kCardCompanion. GUI thread only.
+// hook kCardCompanion. An input added to the show is scrolled into view once
+// its card is placed, however little room the list has (the mixer or the
+// replay panes open). GUI thread only.
 #include <QScrollArea>
 
 #include <string>
@@ -59,6 +61,9 @@ private:
     std::vector<Slot> slots_;
     std::size_t unbuilt_ = 0;  // no slot before it lacks its card
     SlicedBuild* builder_;
+    std::vector<std::string> inputKeys_;  // the show's inputs at the last rebuild, shown or not
+    bool rebuiltOnce_ = false;
+    std::string reveal_;  // the newest input added, to scroll into view once placed
 };
 
 }  // namespace kvn

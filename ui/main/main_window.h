@@ -21,6 +21,7 @@ namespace kvn {
 
 class Btn;
 class CategorySquare;
+class ElidedLabel;
 class Engine;
 class InputListWidget;
 class MonitorSplitter;
@@ -91,9 +92,9 @@ public:
     Btn* pauseButton = nullptr;
     // The status line's fields.
     QLabel* formatLabel = nullptr;
-    QLabel* statsLabel = nullptr;
-    QLabel* recLabel = nullptr;
-    QLabel* streamLabel = nullptr;
+    ElidedLabel* statsLabel = nullptr;
+    ElidedLabel* recLabel = nullptr;
+    ElidedLabel* streamLabel = nullptr;
     // The input bar's squares (category order) and Input Search.
     std::vector<CategorySquare*> categorySquares;
     Btn* searchButton = nullptr;

@@ -155,7 +155,9 @@ void paintOutputOverlays(QPainter& painter, const QRect& picture, const QString&
     font.setWeight(QFont::Bold);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(banner.rect, Qt::AlignCenter, alert);
+    // A long alert elides within its banner; the log has it whole.
+    const int room = std::max(banner.rect.width() - banner.fontPixels, 0);
+    painter.drawText(banner.rect, Qt::AlignCenter, painter.fontMetrics().elidedText(alert, Qt::ElideRight, room));
     painter.restore();
 }
 

@@ -14,13 +14,13 @@
 #include "render/compositor.h"
 #include "render/picture_later.h"
 #include "render/view_kind.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/main/top_bar.h"
 #include "ui/main/view_menu.h"
 #include "ui/windows/message_boxes.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QStandardPaths>
@@ -160,8 +160,8 @@ void saveSnapshotAs(Engine& engine)
     const QString proposed = QDir(folder).filePath(
         QStringLiteral("Kavren Capture ") + QString::fromStdString(formatDateTime("dd MMMM yyyy hh-mm-ss"))
         + QStringLiteral(".png"));
-    const QString path = QFileDialog::getSaveFileName(mainWindow(), QStringLiteral("Save As"), proposed,
-                                                      QStringLiteral("PNG (*.png);;JPEG (*.jpg);;BMP (*.bmp)"));
+    const QString path = askSaveFileName(mainWindow(), QStringLiteral("Save As"), proposed,
+                                         QStringLiteral("PNG (*.png);;JPEG (*.jpg);;BMP (*.bmp)"));
     if (path.isEmpty())
         return;
     saveProgrammeImage(engine, path);

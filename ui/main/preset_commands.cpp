@@ -7,6 +7,7 @@
 #include "model/presets.h"
 #include "model/program_trust.h"
 #include "model/store.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/windows/message_boxes.h"
 #include "ui/windows/window.h"
@@ -136,7 +137,7 @@ QString saveTarget(const Store& store, bool alwaysAsk)
     const QString proposed =
         documentsPath(QString::fromStdString(store.state.presetName) + QLatin1Char('.') + filters.suffix);
     const QString chosen =
-        QFileDialog::getSaveFileName(parentWindow(), QStringLiteral("Save As"), proposed, filters.filters, &selected);
+        askSaveFileName(parentWindow(), QStringLiteral("Save As"), proposed, filters.filters, &selected);
     return chosen.isEmpty() ? QString() : presetSavePath(chosen, selected);
 }
 
@@ -361,8 +362,8 @@ void saveBundleAs(const Store& store)
 {
     const QString proposed = documentsPath(QString::fromStdString(store.state.presetName) +
                                            QStringLiteral(".kavrz"));
-    const QString path = QFileDialog::getSaveFileName(parentWindow(), QStringLiteral("Save As Bundle"), proposed,
-                                                      QStringLiteral("Kavren Preset Bundle (*.kavrz)"));
+    const QString path = askSaveFileName(parentWindow(), QStringLiteral("Save As Bundle"), proposed,
+                                         QStringLiteral("Kavren Preset Bundle (*.kavrz)"));
     if (path.isEmpty())
         return;
     Presets::instance().writeBundleBeside(path, [](const std::string* error) { tellSaved(error, QStringLiteral("Bundle saved")); });

@@ -11,18 +11,11 @@
 
 namespace kvn {
 
-namespace {
-
-// Room enough for a path and its reason; the tool tip has the whole text.
-constexpr int kMostWidth = 560;
-
-}  // namespace
-
-SaveStatus::SaveStatus(const SaveReports& reports, QWidget* parent) : QLabel(parent), reports_(reports)
+SaveStatus::SaveStatus(const SaveReports& reports, QWidget* parent)
+    : ElidedLabel(parent, Qt::ElideMiddle), reports_(reports)
 {
     setObjectName(QStringLiteral("statusSaves"));
     setStyleSheet(QStringLiteral("color:#FFC000;font-weight:700;background:transparent;"));
-    setTextFormat(Qt::PlainText);
     connect(&reports, &SaveReports::changed, this, &SaveStatus::refresh);
     refresh();
 }
@@ -39,8 +32,7 @@ void SaveStatus::refresh()
     QStringList all;
     for (auto it = failures.rbegin(); it != failures.rend(); ++it)
         all.append(QString::fromStdString(it->text));
-    const QString text = QStringLiteral("Not saved: ") + all.front();
-    setText(fontMetrics().elidedText(text, Qt::ElideMiddle, kMostWidth));
+    setText(QStringLiteral("Not saved: ") + all.front());
     setToolTip(all.join(QLatin1Char('\n')));
     setVisible(true);
 }

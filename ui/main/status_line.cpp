@@ -6,6 +6,7 @@
 #include "model/app_settings.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "ui/kit/labels.h"
 #include "ui/kit/new_features.h"
 #include "ui/main/dark_bar.h"
 #include "ui/main/main_window.h"
@@ -68,18 +69,23 @@ QWidget* MainWindow::buildStatusLine()
 
     formatLabel = new QLabel(line);
     formatLabel->setStyleSheet(kClockSheet.arg(QColor(QStringLiteral("#039311")).name()));
-    statsLabel = new QLabel(line);
+    // Texts of any length elide: none widens the window past its screen.
+    statsLabel = new ElidedLabel(line);
+    statsLabel->setTextFormat(Qt::RichText);
     statsLabel->setObjectName(QStringLiteral("statusStats"));
     statsLabel->setStyleSheet(QStringLiteral("color:#D8DADD;background:transparent;"));
     installClickTile(statsLabel, {});
     markNewFeature(statsLabel, "renderGraph");
     formatLabel->setObjectName(QStringLiteral("statusFormat"));
-    recLabel = new QLabel(line);
+    recLabel = new ElidedLabel(line);
     recLabel->setObjectName(QStringLiteral("statusRec"));
-    streamLabel = new QLabel(line);
+    streamLabel = new ElidedLabel(line);
     streamLabel->setObjectName(QStringLiteral("statusStream"));
-    for (QLabel* clock : {recLabel, streamLabel})
+    // The clocks and what stopped their outputs before the other tiles.
+    for (ElidedLabel* clock : {recLabel, streamLabel}) {
         clock->setStyleSheet(kClockSheet.arg(QLatin1String(kClockRed)));
+        clock->keepInSight(40);
+    }
 
     layout->addWidget(formatLabel);
     layout->addWidget(statsLabel);
@@ -124,7 +130,7 @@ void MainWindow::refreshStatusLine()
         if (down.isEmpty() && status.streaming[i] && i < status.streamingDown.size() && status.streamingDown[i])
             down = i < status.streamingReason.size() && !status.streamingReason[i].empty()
                        ? QString::fromStdString(status.streamingReason[i]).toUpper()
-                       : QStringLiteral("NO CONNECTION");
+                       : QStringLiteral("CONNECTING");  // its first connection: not on air yet
     }
     const bool streamDrops = streaming && status.streamingDropped > 0;
     const QString streamStopped = streaming ? QString() : stoppedText("STREAM", status.streamingError);

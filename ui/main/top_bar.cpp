@@ -63,15 +63,14 @@ std::vector<bool> bothSet(const std::vector<bool>& a, const std::vector<bool>& b
 }
 
 // " (Connection refused)": why the first stream without its connection
-// never got one; empty when it dropped or is still connecting.
+// that says why never got one; empty when it dropped.
 QString refusalText(const OutputsStatus& status)
 {
     for (std::size_t i = 0; i < status.streaming.size() && i < status.streamingDown.size(); ++i) {
-        if (!status.streaming[i] || !status.streamingDown[i])
-            continue;
         const std::string reason = i < status.streamingReason.size() ? status.streamingReason[i] : std::string();
-        return reason.empty() || reason == kConnectionLost ? QString()
-                                                           : QStringLiteral(" (") + QString::fromStdString(reason) + ")";
+        if (!status.streaming[i] || !status.streamingDown[i] || reason.empty())
+            continue;  // off, on air or still making its first connection
+        return reason == kConnectionLost ? QString() : QStringLiteral(" (") + QString::fromStdString(reason) + ")";
     }
     return {};
 }
@@ -132,8 +131,10 @@ std::vector<bool> indicatorConditions(const ProductionState& show)
                             [](const InputState& input) { return input.audio.solo; });
     for (int bus = 0; bus < 7 && !solo; ++bus)
         solo = show.audio.buses.bus(bus).solo;
-    // REC and STREAM stay, in trouble, while what ended a take by itself stands.
-    return {status.recording || status.recordingError.has_value(),
+    // REC shows a take that runs, never one that ended (the status line and
+    // the Record button say what ended it); STREAM stays, in trouble, while
+    // what ended a stream by itself stands.
+    return {status.recording,
             anySet(status.streaming) || status.streamingError.has_value(),
             status.multiCorder,
             status.external,
@@ -223,9 +224,9 @@ QWidget* MainWindow::buildTopBar()
     });
     auto* last = new Btn(QStringLiteral("Last"), QStringLiteral("Open the last Preset"), bar);
     connect(last, &QPushButton::clicked, this, [] { openLastPreset(); });
-    restoreButton = new Btn(QString(), QStringLiteral("Restore closed input"), bar);
+    // Named as the function it runs: "Undo" puts the closed input back.
+    restoreButton = new Btn(QStringLiteral("Undo"), QStringLiteral("Restore closed input"), bar);
     restoreButton->setIcon(barIcon("restore"));
-    restoreButton->setFixedWidth(26);
     restoreButton->hide();
     connect(restoreButton, &QPushButton::clicked, this, [this] { engine_.inputList().undoRemove(); });
     for (QWidget* widget : std::initializer_list<QWidget*>{newButton, openButton, save, saveAs, last, restoreButton})
@@ -361,27 +362,37 @@ void MainWindow::refreshTopBar()
     if (moved)
         placeMonitorControls();
 
-    // A take that drops frames warns, with its count; one that ended by
-    // itself, with what ended it.
+    // A take that drops frames warns, with its count.
     Btn* rec = indicators[kRecIndicator];
     const bool recDrops = status.recordingDropped > 0;
-    const bool recEnded = !status.recording && status.recordingError.has_value();
-    rec->setWarn(recDrops || recEnded);
-    rec->setLive(!recDrops && !recEnded);
-    setTip(rec, recEnded   ? QStringLiteral("Recording stopped: ") + QString::fromStdString(*status.recordingError)
-                : recDrops ? QStringLiteral("Recording: ") +
-                                 QString::fromStdString(droppedFramesText(status.recordingDropped, status.recordingFrames))
-                           : QStringLiteral("Recording"));
+    rec->setWarn(recDrops);
+    rec->setLive(!recDrops);
+    setTip(rec, recDrops ? QStringLiteral("Recording: ") +
+                               QString::fromStdString(droppedFramesText(status.recordingDropped, status.recordingFrames))
+                         : QStringLiteral("Recording"));
 
     Btn* stream = indicators[kStreamIndicator];
     const std::vector<bool> down = bothSet(status.streaming, status.streamingDown);
+    // A stream is on air only once connected: before its first connection
+    // it is connecting, after a refusal or a loss it has no connection.
+    std::vector<bool> connecting(down.size()), lost(down.size());
+    for (std::size_t i = 0; i < down.size(); ++i) {
+        const bool told = i < status.streamingReason.size() && !status.streamingReason[i].empty();
+        connecting[i] = down[i] && !told;
+        lost[i] = down[i] && told;
+    }
+    QString downTip;
+    if (anySet(connecting))
+        downTip = QStringLiteral("connecting Stream ") + listSetBits(connecting);
+    if (anySet(lost))
+        downTip += (downTip.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("no connection on Stream ") +
+                   listSetBits(lost) + refusalText(status) + QStringLiteral(", reconnecting");
     const bool streamDrops = status.streamingDropped > 0;
     const bool streamEnded = !anySet(status.streaming) && status.streamingError.has_value();
     stream->setWarn(anySet(down) || streamDrops || streamEnded);
     stream->setLive(!anySet(down) && !streamDrops && !streamEnded);
     setTip(stream, streamEnded ? QStringLiteral("Streaming stopped: ") + QString::fromStdString(*status.streamingError)
-                   : anySet(down) ? QStringLiteral("Streaming: no connection on Stream ") + listSetBits(down) +
-                                        refusalText(status) + QStringLiteral(", reconnecting")
+                   : anySet(down) ? QStringLiteral("Streaming: ") + downTip
                    : streamDrops ? QStringLiteral("Streaming: ") +
                                        QString::fromStdString(droppedFramesText(status.streamingDropped,
                                                                                 status.streamingFrames))

@@ -1,6 +1,7 @@
 #include "ui/settings/settings_files.h"
 
 #include "model/bounded_file.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/settings/file_work.h"
 #include "ui/windows/message_boxes.h"
 
@@ -88,7 +89,7 @@ void writeJsonFile(const QString& path, Json document)
 
 void saveJsonFile(QWidget* parent, const QString& title, const QString& proposedName, Json document)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, title, proposedName, QStringLiteral("JSON (*.json)"));
+    const QString path = askSaveFileName(parent, title, proposedName, QStringLiteral("JSON (*.json)"));
     if (!path.isEmpty())
         writeJsonFile(path, std::move(document));
 }

@@ -8,6 +8,7 @@
 #include "model/settings_file.h"
 #include "model/settings_judge.h"
 #include "model/store.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/settings/file_work.h"
 #include "ui/settings/settings_files.h"
 #include "ui/settings/settings_import.h"
@@ -197,7 +198,7 @@ void SettingsWindow::doExport()
     for (const SettingsFormat& format : settingsFormats())
         filters += QStringLiteral(";;") + format.label;
     QString selected = kJsonFilter;
-    QString path = QFileDialog::getSaveFileName(this, title, proposed, filters, &selected);
+    QString path = askSaveFileName(this, title, proposed, filters, &selected);
     if (path.isEmpty())
         return;
     for (const SettingsFormat& format : settingsFormats()) {

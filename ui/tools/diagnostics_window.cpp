@@ -1,5 +1,6 @@
 // The Diagnostics window: Start Scan builds the report; Copy puts it on the
 // clipboard; Save Log writes it atomically as UTF-8.
+#include "ui/kit/save_dialog.h"
 #include "ui/tools/diagnostics_report.h"
 #include "ui/tools/tool_helpers.h"
 #include "ui/tools/tool_windows.h"
@@ -9,7 +10,6 @@
 
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -26,9 +26,9 @@ QPointer<Window> gDiagnostics;
 // A failed write or commit leaves any earlier file as it was.
 void saveReport(QWidget* parent, const QString& text)
 {
-    const QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Save Log"),
-                                                      QStringLiteral("Kavren Diagnostics.txt"),
-                                                      QStringLiteral("Text (*.txt)"));
+    const QString path = askSaveFileName(parent, QStringLiteral("Save Log"),
+                                         QStringLiteral("Kavren Diagnostics.txt"),
+                                         QStringLiteral("Text (*.txt)"));
     if (path.isEmpty())
         return;
     if (!saveReportText(path, text)) {

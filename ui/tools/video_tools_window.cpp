@@ -1,6 +1,7 @@
 // The Video Tools window: index, picture sequence or repair of one file on
 // the window's job runner.
 #include "ui/tools/job_runner.h"
+#include "ui/kit/save_dialog.h"
 #include "ui/tools/media_jobs.h"
 #include "ui/tools/media_tool_paths.h"
 #include "ui/tools/tool_helpers.h"
@@ -108,7 +109,7 @@ struct VideoToolsForm {
 
     void chooseOutput()
     {
-        const QString path = QFileDialog::getSaveFileName(window, QStringLiteral("Output File"), output->text());
+        const QString path = askSaveFileName(window, QStringLiteral("Output File"), output->text());
         if (path.isEmpty())
             return;
         output->setText(path);

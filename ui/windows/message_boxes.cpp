@@ -25,6 +25,7 @@ QWidget* mainWindow()
 namespace {
 
 constexpr int kToastGap = 6;
+constexpr int kToastSideRoom = 20;
 
 // The toasts on the screen now, oldest first.
 std::vector<QPointer<QLabel>>& shownToasts()
@@ -77,6 +78,11 @@ void showToast(const QString& text, int ms)
         reference = main->geometry();
     else if (QScreen* screen = QGuiApplication::primaryScreen())
         reference = screen->availableGeometry();
+    // A long text wraps: no note is wider than the window it belongs to.
+    if (const int most = reference.width() - 2 * kToastSideRoom; most > 0 && label->width() > most) {
+        label->setWordWrap(true);
+        label->resize(most, label->heightForWidth(most));
+    }
     std::vector<QPointer<QLabel>>& toasts = shownToasts();
     std::vector<QRect> shown;
     for (const QPointer<QLabel>& toast : toasts)

@@ -1,4 +1,4 @@
-#include "replay/ui/storage_estimate.h"
+#include "model/replay_storage_estimate.h"
 
 #include <QStringList>
 
@@ -46,6 +46,8 @@ QString replayCapacityText(const StorageEstimate& estimate)
     const FrameSize size = readSize(estimate.size);
     const double rate = replayRatePerCamera(estimate.quality, estimate.bitrate, size.width, size.height, estimate.fps);
     const int cameras = std::max(estimate.cameras, 0);
+    if (cameras == 0)
+        return QString::fromLatin1(kNoReplayCameraText);
     const std::int64_t seconds =
         cameras > 0 ? std::int64_t(double(estimate.freeBytes) * 8.0 / (rate * 1000000.0 * cameras)) : 0;
     return QStringLiteral("%1:%2:%3 recording time available for %4 cameras @ %5 Mbps")

@@ -1,7 +1,8 @@
 #pragma once
-// The replay settings' recording-time estimate: how long the free disk
-// space lasts for the chosen cameras at the chosen quality, scaled by frame
-// size and the production's frame rate. Pure functions (tested by tables).
+// The Instant Replay recording-time estimate, of the replay settings and of
+// Add Input's Instant Replay page alike: how long the free disk space lasts
+// for the chosen cameras at the chosen quality, scaled by frame size and
+// frame rate. Pure functions (tested by tables).
 #include <QString>
 
 #include <cstdint>
@@ -21,7 +22,10 @@ struct StorageEstimate {
     double bitrate = 0;         // with "Custom"
 };
 
-// "HH:MM:SS recording time available for <n> cameras @ <total> Mbps".
+// "HH:MM:SS recording time available for <n> cameras @ <total> Mbps"; with
+// no camera chosen, that there is nothing to estimate yet.
+inline constexpr const char* kNoReplayCameraText =
+    "No camera chosen yet: choose the cameras to record and the time the disk holds shows here";
 QString replayCapacityText(const StorageEstimate& estimate);
 // "<GB> GB disk space used by this session", one decimal.
 QString replaySessionUseText(std::int64_t bytes);
