@@ -47,7 +47,7 @@ public:
         if (depth_ == 2) inUserSettings_ = element.qualifiedName == u"userSettings";
         if (depth_ == 3 && inUserSettings_ && element.qualifiedName == u"vMix.My.MySettings") found_ = true;
     }
-    void endElement() override { --depth_; }
+    void endElement(bool) override { --depth_; }
     void characters(QStringView) override {}
 
     const QString& root() const { return root_; }

@@ -169,7 +169,7 @@ TEST_F(CallGate, ALostPasswordLetsInOnlyThisUser)
         {{.origin = CallOrigin::Local}, "runs"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(callRefusal(makeFunctionCall("Cut"), c.caller, settings).value_or("runs"), c.expected)
+        EXPECT_EQ(callRefusal(makeFunctionCall("Cut"), c.caller, settings, setters).value_or("runs"), c.expected)
             << callOriginName(c.caller.origin) << " " << c.caller.peer;
         EXPECT_EQ(lostPasswordRefusal(c.caller, settings).value_or("runs"), c.expected);
     }
