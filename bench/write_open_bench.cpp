@@ -29,6 +29,15 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Each way's time an iteration and the held way's over the path's.
+void report(benchmark::State& state, double pathSeconds, double heldSeconds)
+{
+    const double n = double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["by_path_us"] = pathSeconds / n * 1e6;
+    state.counters["held_us"] = heldSeconds / n * 1e6;
+    state.counters["held_over_path"] = pathSeconds > 0 ? heldSeconds / pathSeconds : 0;
+}
+
 void BM_RecordingOpenHeldBesideByPath(benchmark::State& state)
 {
     QTemporaryDir root;
@@ -64,10 +73,7 @@ void BM_RecordingOpenHeldBesideByPath(benchmark::State& state)
         held->remove(beneath);
         state.ResumeTiming();
     }
-    const double n = double(std::max<std::int64_t>(state.iterations(), 1));
-    state.counters["by_path_us"] = pathSeconds / n * 1e6;
-    state.counters["held_us"] = heldSeconds / n * 1e6;
-    state.counters["held_over_path"] = pathSeconds > 0 ? heldSeconds / pathSeconds : 0;
+    report(state, pathSeconds, heldSeconds);
 }
 BENCHMARK(BM_RecordingOpenHeldBesideByPath)->Unit(benchmark::kMicrosecond);
 
@@ -122,10 +128,7 @@ void BM_ReplaySegmentHeldBesideByPath(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    const double n = double(std::max<std::int64_t>(state.iterations(), 1));
-    state.counters["by_path_us"] = pathSeconds / n * 1e6;
-    state.counters["held_us"] = heldSeconds / n * 1e6;
-    state.counters["held_over_path"] = pathSeconds > 0 ? heldSeconds / pathSeconds : 0;
+    report(state, pathSeconds, heldSeconds);
 }
 BENCHMARK(BM_ReplaySegmentHeldBesideByPath)->Unit(benchmark::kMicrosecond);
 
