@@ -154,9 +154,11 @@ TEST_F(ReplayEngineTest, TheSessionRecordsIntoTheFolderItHeldAndFollowsNoLinkBel
 {
     const std::string outside = test::freshFolder("engine-outside");
     std::filesystem::create_directory_symlink(outside, folder + "/Clips");
+    std::filesystem::create_directory_symlink(outside, folder + "/fly");
     addReplay([](ReplaySource& r) { r.recording = true; });
     ASSERT_TRUE(replay.recorder(0));
     EXPECT_FALSE(replay.recorder(16)) << "no clips recorder through a link";
+    EXPECT_FALSE(replay.heldFlyFolder()) << "no fly-through folder through a link";
     // The session folder turned into a link after it was held: the session
     // keeps recording into the folder it judged.
     std::filesystem::rename(folder, folder + ".moved");
