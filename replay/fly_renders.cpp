@@ -19,8 +19,7 @@
 #include "replay/fly_worker.h"
 #include "replay/replay_engine_impl.h"
 
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMetaObject>
 
@@ -146,11 +145,13 @@ void ReplayEngine::Impl::dropFlyResult(int id, int generation, const QString& vi
     const bool gone = !replay || !replayEventById(*replay, id);
     if (!flyDiscarded.erase({id, generation}) && !gone)
         return;  // superseded by a newer render of the event: its files stay
-    const QString fly = owner.flyFolder();
-    if (!fly.isEmpty())
-        QDir(fly + QStringLiteral("/event%1_%2").arg(id).arg(generation)).removeRecursively();
-    if (!video.isEmpty())
-        QFile::remove(video);
+    const HeldFolderPtr fly = owner.heldFlyFolder();
+    if (!fly)
+        return;
+    fly->removeFolder(QStringLiteral("event%1_%2").arg(id).arg(generation));
+    const QFileInfo file(video);
+    if (!video.isEmpty() && file.path() == fly->shown())
+        fly->remove(file.fileName());
 }
 
 void ReplayEngine::Impl::forgetFly(const std::vector<int>& ids)
@@ -368,9 +369,10 @@ void ReplayEngine::flyExport(int id, int generation)
     d->startExport([this, id, generation, entries = std::move(entries), freeze, work, heldFly, workName,
                     request = std::move(request)]() mutable {
         setThreadQos(ThreadWorker);
-        // A folder of that name may be left from an earlier run of the program.
-        QDir(work).removeRecursively();
-        // The cameras' copies are written beneath the held session folder.
+        // A folder of that name may be left from an earlier run of the
+        // program; the cameras' copies are written beneath the held session
+        // folder.
+        heldFly->removeFolder(workName);
         const HeldFolderPtr workFolder = heldFly->folder(workName, true);
         QJsonArray cameras;
         QString error = workFolder ? QString() : QStringLiteral("cannot create ") + work;
