@@ -164,18 +164,26 @@ kvn.exec("LoopOn", clip);
 kvn.exec("Play", clip);
 // The replay recorders: a Replay input recording into d, made again each
 // round (its folder judged and held anew); the round wrote when its session
-// held d (else it records into the default folder) and its camera grew.
+// held d (else it records into the default folder) and its camera grew. A
+// folder the session made at d when the account had none there may be
+// replaced by the account's own (a rename over an empty folder): nothing
+// can be written in it then, and the recorder says so.
+function replayWriteFailures() {
+    return (kvn.readFile("data/logs/kavren.log").match(/Instant Replay: cannot write /g) || []).length;
+}
 underFlips("replay recordings", function () {
+    var failures = replayWriteFailures();
     var input = kvn.addInput("Replay", JSON.stringify({replay: {
         cameras: [clip], recording: true, folder: d, size: "640x360"}}));
-    var from = -1;
+    var from = -1, grew = false;
     waitFor(function () {
         var c = recorders().cameras["0"];
         if (c && from < 0)
             from = c.records;
-        return c && c.records >= from + 3;
+        grew = c !== undefined && c.records >= from + 3;
+        return grew || replayWriteFailures() > failures;
     }, "the replay camera recording", 30000);
-    var held = recorders().folder === d;
+    var held = grew && recorders().folder === d;
     kvn.exec("RemoveInput", input);
     waitFor(function () { return recorders().cameras["0"] === undefined; }, "the replay recorders closed", 30000);
     return held;
