@@ -145,9 +145,6 @@ std::vector<AudioIndexRecord> readAudioIndex(const HeldFolder& folder, const std
     return readRecords<AudioIndexRecord>(folder, name);
 }
 
-std::vector<VideoIndexRecord> readVideoIndex(int fd) { return readRecords<VideoIndexRecord>(fd); }
-std::vector<AudioIndexRecord> readAudioIndex(int fd) { return readRecords<AudioIndexRecord>(fd); }
-
 bool writeVideoIndex(const HeldFolder& folder, const std::string& name, const std::vector<VideoIndexRecord>& records)
 {
     return writeRecords(folder, name, records);

@@ -47,9 +47,6 @@ const ReplayCodecRow& replayCodec(ReplayCodec codec);
 // partial last record is ignored); empty when the file does not open.
 std::vector<VideoIndexRecord> readVideoIndex(const HeldFolder& folder, const std::string& name);
 std::vector<AudioIndexRecord> readAudioIndex(const HeldFolder& folder, const std::string& name);
-// The records of the index open on `fd`, read from its start.
-std::vector<VideoIndexRecord> readVideoIndex(int fd);
-std::vector<AudioIndexRecord> readAudioIndex(int fd);
 // Writes the records as the whole file through a temporary file renamed
 // over it; false (the old file untouched) on any write error.
 bool writeVideoIndex(const HeldFolder& folder, const std::string& name, const std::vector<VideoIndexRecord>& records);
