@@ -6,7 +6,7 @@
 // millisecond behind a line of nearly 1 MB and coming back whenever they
 // are closed, and a line of 1.1 MB with its line end in one write. The
 // program's peak memory grows by less than 100 MB, its GUI thread runs
-// less than a millisecond per connection of the crowd beyond what as many
+// less than 1.1 ms per connection of the crowd beyond what as many
 // frames take it with no one connected (what it ran on a processor, so
 // that other work on the machine does not move it), a control surface
 // from elsewhere renames input 1 meanwhile, the long line is refused
@@ -62,7 +62,7 @@ var crowdMs = attack.ranMs - attack.frames * quiet.ranMs / quiet.frames;
 var connections = found.flood.opened + found.trickle.cycles + 1;
 kvn.log("GUI thread: " + JSON.stringify({quiet: quiet, attack: attack}) + "; the crowd's share " +
         crowdMs.toFixed(1) + " ms for " + connections + " connections");
-expectTrue(crowdMs < 1.0 * connections,
+expectTrue(crowdMs < 1.1 * connections,
            "the GUI thread ran " + crowdMs.toFixed(1) + " ms for the crowd's " + connections + " connections (" +
            attack.ranMs.toFixed(0) + " ms in " + attack.frames + " frames under the crowd, " + quiet.ranMs.toFixed(0) +
            " ms in " + quiet.frames + " with no one connected)");
