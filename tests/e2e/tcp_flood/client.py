@@ -141,11 +141,23 @@ def control():
 
 
 def long_line():
+    """After the greeting, the line: the program judges a new client before
+    it reads its lines, and more than a line's bound that arrives before
+    that closes it ungreeted, for the bytes waiting and not for the line."""
     s = connect("10.77.12.2")
     s.settimeout(20)
     s.connect((HOST, port))
-    s.sendall(b"FUNCTION SetInputName Input=1&Value=" + b"z" * 1100000 + b"\r\n")
-    return lines_until_closed(s)
+    greeting = b""
+    while not greeting.endswith(b"\r\n"):
+        chunk = s.recv(4096)
+        if not chunk:
+            break
+        greeting += chunk
+    try:
+        s.sendall(b"FUNCTION SetInputName Input=1&Value=" + b"z" * 1100000 + b"\r\n")
+    except OSError:
+        pass  # closed once past the bound, while the rest was still going out
+    return [line.decode("latin-1") for line in greeting.split(b"\r\n") if line] + lines_until_closed(s)
 
 
 def main():
