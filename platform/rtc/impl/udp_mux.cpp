@@ -40,10 +40,13 @@ std::string registryKey(const std::optional<std::string>& bindAddress, uint16_t 
 }
 
 // A mux's sockets, closed when the last holder lets them go; then the
-// port is free for its next owner.
+// port is free for its next owner. Only the entry of that mux goes: a
+// closing that runs late (of a mux that never opened, or of an earlier
+// owner) leaves a later owner's entry, whose sockets may still be bound.
 struct Closing {
     std::vector<int> fds;
     std::string key;
+    std::weak_ptr<UdpMux> mux;
 
     Closing() = default;
     Closing(const Closing&) = delete;
@@ -53,7 +56,8 @@ struct Closing {
         std::lock_guard lock(gRegistryMutex);
         for (const int fd : fds)
             ::close(fd);
-        if (const auto entry = gRegistry.find(key); entry != gRegistry.end() && entry->second.expired())
+        const auto entry = gRegistry.find(key);
+        if (entry != gRegistry.end() && !entry->second.owner_before(mux) && !mux.owner_before(entry->second))
             gRegistry.erase(entry);
         gClosed.notify_all();
     }
@@ -215,6 +219,7 @@ UdpMux::~UdpMux()
 {
     auto closing = std::make_shared<Closing>();
     closing->key = registryKey(bindAddress_, port_);
+    closing->mux = weak_from_this();
     for (const int fd : {socket4_, socket6_})
         if (fd >= 0)
             closing->fds.push_back(fd);
