@@ -13,12 +13,15 @@ FFMPEG=${FFMPEG:-ffmpeg}
 failures=0
 fail() { echo "replay_input: $*" >&2; failures=$((failures + 1)); }
 
-# The frame number of a picture's burnt-in timecode, read inside its black
+# The frame number of a picture's burnt-in timecode, read from its black
 # box (margins added, twice the size); empty when not read as HH:MM:SS:FF.
+# The box is 237x30 at 20,20 and the digits touch its top and bottom: a
+# crop one pixel past its right edge takes in a column of the bright
+# pattern beside it, which reads as a trailing "1".
 timecode() {
     local grab
     grab=$(mktemp --suffix=.png)
-    "$FFMPEG" -nostdin -v error -y -i "$1" -vf "crop=237:28:21:21,pad=iw+24:ih+24:12:12:black,scale=iw*2:ih*2:flags=lanczos" \
+    "$FFMPEG" -nostdin -v error -y -i "$1" -vf "crop=237:30:20:20,pad=iw+24:ih+24:12:12:black,scale=iw*2:ih*2:flags=lanczos" \
         -frames:v 1 "$grab"
     local read_text
     read_text=$(OMP_THREAD_LIMIT=1 tesseract "$grab" - --psm 7 -c tessedit_char_whitelist=0123456789: 2>/dev/null)
