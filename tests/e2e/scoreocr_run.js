@@ -89,10 +89,29 @@ picturesSettled(title, "the Title with the read value");
 expectTrue(kvn.saveOutput("title.png"), "the Output with the title");
 kvn.log("expect-text title.png 160,240,1600,240 3");
 kvn.log("expect-text title.png 160,640,1600,200 HOME3");
-var followed = scoreboard().clock;
+// The Scoreboard's clock against the picture's when it is read, by reads
+// rather than by how long a loaded machine takes: the clock read before
+// it came from an earlier picture, so the picture's clock was then below
+// it (counting down), and once it changed twice more the clock read came
+// from a later picture, below the picture's clock then.
+var followed, above;
+do {
+    above = clockMs(region("Clock").value);
+    followed = scoreboard().clock;
+} while (clockMs(region("Clock").value) !== above);
 expectTrue(followed.running, "the Scoreboard's clock runs with the read clock: " + JSON.stringify(followed));
-expectTrue(Math.abs(followed.ms - clockMs(region("Clock").value)) < 2500,
-           "the Scoreboard's clock near the read one: " + followed.ms + " / " + region("Clock").value);
+var below = above, changes = 0;
+waitFor(function () {
+    var now = clockMs(region("Clock").value);
+    if (now > 0 && now !== below) {
+        below = now;
+        ++changes;
+    }
+    return changes >= 2;
+}, 20000, "two more reads of the clock");
+kvn.log("scoreboard clock " + followed.ms + " between reads " + below + " and " + above);
+expectTrue(followed.ms <= above + 250 && followed.ms >= below - 2500,
+           "the Scoreboard's clock near the read one: " + followed.ms + " between " + below + " and " + above);
 
 expectEqual(kvn.exec("ScoreOCRFreeze", "", "Court"), "", "freeze");
 expectEqual(state().frozen, true, "frozen");
