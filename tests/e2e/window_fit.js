@@ -16,10 +16,11 @@ function others() {
     return kvn.windows().split("|").filter(function (t) { return t !== "" && !isMain(t); });
 }
 var asked = 0;
-// The watcher's answer to `action` ("geometry" or "grab"), asked for afresh.
-function request(action) {
+// The watcher's answer to `action` ("geometry" or "grab"), asked for afresh;
+// a geometry waits for the windows shown now (`titles`) to be on the screen.
+function request(action, titles) {
     var name = action + "-" + (++asked);
-    kvn.writeFile("go-" + name + ".png", "");
+    kvn.writeFile("go-" + name + ".png", (titles || []).join("\n"));
     return name;
 }
 function answered(name) { return kvn.fileExists("done-" + name + ".txt"); }
@@ -47,13 +48,19 @@ function openNext() {
     kvn.when("others().length > 0", "measure(" + (at - 1) + ")",
              "index.push('- " + opener[0] + "'); kvn.closeWindows(); openNext()", 3000);
 }
+// The windows listed are those the geometry was asked for: one that a
+// loaded machine shows later (a slow opener's, past its wait) is measured
+// with the next.
+var shown = {};
 function measure(i) {
-    var name = request("geometry");
+    var titles = others();
+    var name = request("geometry", titles);
+    shown[name] = titles;
     kvn.when("answered('" + name + "')", "closeAndGoOn(" + i + ", '" + name + "')",
-             "throw new Error('no geometry for " + openers[i][0] + "')", 10000);
+             "throw new Error('no geometry for " + openers[i][0] + "')", 60000);
 }
 function closeAndGoOn(i, name) {
-    index.push(name + " " + openers[i][0] + " | " + others().join(" | "));
+    index.push(name + " " + openers[i][0] + " | " + shown[name].join(" | "));
     kvn.closeWindows();
     kvn.when("others().length === 0", "openNext()", "throw new Error('" + openers[i][0] + " stays open')", 5000);
 }
@@ -98,7 +105,7 @@ function buttonRect(text) {
     var line = rectOf(OUT, row[1]);
     expectTrue(line.y < button.y + button.h + 12 && line.y + line.h > button.y, row[0] + " at " + JSON.stringify(button) +
                ": its answer beside it, not at " + JSON.stringify(line));
-    var grab = request("grab"), geometry = request("geometry");
+    var grab = request("grab"), geometry = request("geometry", [OUT]);
     waitFor(function () { return answered(grab) && answered(geometry); }, "the screen grabbed");
     var frame = kvn.readFile("done-" + geometry + ".txt").split("\n").filter(function (l) {
         return / SDI Data Out$/.test(l);
