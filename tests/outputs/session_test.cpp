@@ -915,6 +915,32 @@ TEST(SessionTest, WhatTheEncoderCannotFinishWithinASecondOfTheStopIsLeftOutAndTo
     })) << "the gap after frame " << last << " is told";
 }
 
+TEST(SessionTest, AnEncoderSlowerThanTheStopsSecondStillGivesTheTakeItsFirstPicture)
+{
+    // A second an encode, the stop asked 0.2 s into the take: the flush's
+    // deadline passes before the encoder has finished its first picture.
+    // The file still holds it, standing for the whole take.
+    const double fps = 25;
+    const QString path = mediaPath("first-picture", "v.mp4");
+    SessionRun run(smallVideo("h264", 25), noAudio(), nullptr, {fileSink(path, "mp4")});
+    run.start();
+    ASSERT_TRUE(run.waitStarted());
+    enc::setTestEncodeDelayMs(1000);
+    const std::int64_t startUs = nowUs();
+    for (int i = 0; i < 5; ++i) {
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Nv12, 20 + 4 * i, nowUs()));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::max<std::int64_t>(0, startUs + (i + 1) * 40'000 - nowUs())));
+    }
+    const enc::SessionStats stats = run.stopAndJoin();
+    enc::setTestEncodeDelayMs(0);
+
+    const std::vector<std::int64_t> times = pictureFrames(path, fps);
+    ASSERT_FALSE(times.empty()) << "no picture in the file";
+    EXPECT_EQ(std::int64_t(times.size()), stats.frames) << "the pictures written";
+    EXPECT_NEAR(probeEntry(path, "v:0", "stream=duration").toDouble() * fps, double(stats.takeFrames), 0.5)
+        << "the first picture stands to the take's end";
+}
+
 TEST(SessionTest, AStopEncodesWhatMayWaitOfALongBacklog)
 {
     // 40 ms a picture and a queue of 200: a stop would wait 8 s for it. The
