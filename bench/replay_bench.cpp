@@ -117,10 +117,17 @@ struct Timing {
     }
 };
 
+// The folder at `folder` (made when missing) held, as a session holds its own.
+HeldFolderPtr heldAt(const QString& folder)
+{
+    QDir().mkpath(folder);
+    return HeldFolder::open(folder);
+}
+
 void writeWithRecorder(const std::vector<std::vector<std::uint8_t>>& pictures, const QString& folder, Timing& best)
 {
     QDir(folder).removeRecursively();
-    CameraRecorder camera(folder.toStdString(), 0, 4, 0);
+    CameraRecorder camera(heldAt(folder), 0, 4, 0);
     camera.setQueueLimit(kDistinct * kLoops + 1);
     const double wall0 = wallSeconds();
     const double cpu0 = cpuSeconds(RUSAGE_SELF);
@@ -269,11 +276,11 @@ void BM_LookupInAMillionRecords(benchmark::State& state)
     std::vector<VideoIndexRecord> records(kRecords);
     for (int i = 0; i < kRecords; ++i)
         records[std::size_t(i)] = {kStart + i * 20.0, std::int64_t(i) * 100000, 100000, 0};
-    writeVideoIndex(base + ".idx", records);
+    writeVideoIndex(*heldAt(folder), "cam1.idx", records);
     const int fd = ::open((base + ".mjpg").c_str(), O_WRONLY | O_CREAT, 0644);  // sparse: only its size matters
     ::ftruncate(fd, off_t(kRecords) * 100000);
     ::close(fd);
-    CameraRecorder camera(folder.toStdString(), 0, 4, 0);
+    CameraRecorder camera(heldAt(folder), 0, 4, 0);
     camera.finish();  // the index is loaded
     if (camera.recordCount() != std::size_t(kRecords))
         state.SkipWithError("the index did not load");
@@ -318,7 +325,7 @@ struct ReplayShow {
             for (std::size_t i = 0; i < records.size(); ++i)
                 records[i] = {kStart + double(i) * 40.0, std::int64_t(i) * 1000, 1000, 0};
             const std::string base = folder.toStdString() + "/cam" + std::to_string(camera + 1);
-            writeVideoIndex(base + ".idx", records);
+            writeVideoIndex(*heldAt(folder), "cam" + std::to_string(camera + 1) + ".idx", records);
             const int fd = ::open((base + ".mjpg").c_str(), O_WRONLY | O_CREAT, 0644);  // sparse
             ::ftruncate(fd, off_t(records.size()) * 1000);
             ::close(fd);
@@ -444,8 +451,9 @@ void BM_Import60s1080p(benchmark::State& state)
         for (int round = 0; round < 2; ++round) {
             {
                 QDir(folder + "/Clips").removeRecursively();
-                CameraRecorder camera((folder + "/Clips").toStdString(), 0, 4, 0);
-                AudioRecorder audio((folder + "/Clips").toStdString(), "cam1", "", 2, nullptr);
+                const HeldFolderPtr clips = heldAt(folder + "/Clips");
+                CameraRecorder camera(clips, 0, 4, 0);
+                AudioRecorder audio(clips, "cam1", "", 2, nullptr);
                 std::atomic<bool> cancel{false};
                 const double wall0 = wallSeconds();
                 const double cpu0 = cpuSeconds(RUSAGE_SELF);
@@ -481,7 +489,7 @@ std::shared_ptr<CameraRecorder> recordedClip(const QString& folder, int seconds)
     QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
                                  QString("testsrc2=s=1920x1080:r=25:d=%1").arg(seconds), "-c:v", "libx264",
                                  "-preset", "ultrafast", "-pix_fmt", "yuv420p", clip});
-    auto camera = std::make_shared<CameraRecorder>((folder + "/session").toStdString(), 0, 4, 0);
+    auto camera = std::make_shared<CameraRecorder>(heldAt(folder + "/session"), 0, 4, 0);
     std::atomic<bool> cancel{false};
     importClipFile(clip.toStdString(), *camera, nullptr, kWidth, kHeight, kStart, cancel, {});
     return camera;

@@ -3,9 +3,6 @@
 #include "model/api_error.h"
 #include "platform/held_folder.h"
 
-#include <QFileInfo>
-#include <QStorageInfo>
-
 namespace kvn {
 
 bool hasRoom(const HeldFolder& folder, qint64 bytes)
@@ -14,13 +11,11 @@ bool hasRoom(const HeldFolder& folder, qint64 bytes)
     return free < 0 || free >= bytes;
 }
 
-std::string fullDiskAdvice(const std::string& file)
+std::string fullDiskAdvice(const HeldFolder& folder)
 {
-    // Asked once, as a take ends with an error: whether its disk is full.
-    const QStorageInfo disk(QFileInfo(QString::fromStdString(file)).absolutePath());
-    if (!disk.isValid() || disk.bytesAvailable() >= kLeastRoomBytes)
-        return {};
-    return "; free some space on that disk or choose another folder";
+    // Asked once, as a take ends with an error, of the folder held since
+    // its file was judged: whether its disk is full.
+    return hasRoom(folder, kLeastRoomBytes) ? std::string() : "; free some space on that disk or choose another folder";
 }
 
 void requireRoomToRecord(const std::string& what, const HeldFolder& folder, const std::string& shown)

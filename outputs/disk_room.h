@@ -18,8 +18,9 @@ bool hasRoom(const HeldFolder& folder, qint64 bytes);
 
 // What the operator can do once a file's disk filled ("; free some space on
 // that disk or choose another folder"), for the message that says why a
-// take ended; empty while the disk of `file` has room.
-std::string fullDiskAdvice(const std::string& file);
+// take ended; empty while the disk of the folder its file was opened in
+// has room.
+std::string fullDiskAdvice(const HeldFolder& folder);
 
 // Throws kvn::ApiError "Unable to start <what>: <shown>: No space left on
 // device" unless the folder's disk has kLeastRoomBytes free; `shown` names

@@ -59,6 +59,8 @@ std::shared_ptr<OutputEntry> OutputSessions::create(OutputKind kind, int index, 
         entry->session = std::make_shared<enc::Session>(name, videoCopy, audio, entry->tap, globalHeader);
         for (const enc::SinkSpec& config : sinks) {
             const int sink = entry->session->addSink(config);
+            if (!entry->folder)
+                entry->folder = config.folder;
             if (sinksByDestination(kind))
                 entry->streamSinks[config.tag] = sink;
         }

@@ -42,6 +42,7 @@ struct OutputEntry {
     std::string codec;
     std::string target;
     std::string file;
+    std::shared_ptr<const HeldFolder> folder;  // the one its file was opened in; null without one
     std::string inputKey;
     std::string encoderKey;  // streams: sessions of one key share the encoder
     int index = 0;

@@ -433,8 +433,11 @@ void Streams::writeStatus(OutputsStatus& status) const
             status.streamingReason[i] = links_.reasons[i];
     }
     // The count shows once the take has lost frames of its own: a file's
-    // ends repeat its first and last pictures in every take.
-    const FrameTally take = any ? take_.now(parts_.sessions) : FrameTally{};
+    // ends repeat its first and last pictures in every take. Frames of a
+    // take that no destination ever received were lost to no one.
+    const bool wentOut = std::any_of(links_.streamState.begin(), links_.streamState.end(),
+                                     [](int state) { return state == 1 || state == 2; });
+    const FrameTally take = any && wentOut ? take_.now(parts_.sessions) : FrameTally{};
     status.streamingFrames = take.frames;
     status.streamingDropped = take.lost() ? take.dropped : 0;
 }

@@ -212,6 +212,28 @@ bool isOwnTemporary(const QByteArray& entry, const QByteArray& prefix)
     });
 }
 
+// Everything in the folder open on `fd` removed, no link followed (a
+// folder below is opened O_NOFOLLOW, so one swapped for a link is not
+// entered); `fd` is closed.
+bool emptyFolder(int fd)
+{
+    DIR* entries = ::fdopendir(fd);
+    if (!entries) {
+        ::close(fd);
+        return false;
+    }
+    bool emptied = true;
+    while (const dirent* entry = ::readdir(entries)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0 || ::unlinkat(fd, name, 0) == 0)
+            continue;
+        const int below = errno == EISDIR ? ::openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+        emptied = below >= 0 && emptyFolder(below) && ::unlinkat(fd, name, AT_REMOVEDIR) == 0 && emptied;
+    }
+    ::closedir(entries);
+    return emptied;
+}
+
 }  // namespace
 
 HeldFolder::HeldFolder(int fd, QString shown) : fd_(fd), path_(kernelPath(fd)), shown_(std::move(shown))
@@ -359,6 +381,18 @@ bool HeldFolder::remove(const QString& relative) const
     QByteArray name;
     const HeldFolderPtr parent = parentOf(relative, &name, nullptr);
     return parent && ::unlinkat(parent->fd_, name.constData(), 0) == 0;
+}
+
+bool HeldFolder::removeFolder(const QString& relative) const
+{
+    QByteArray name;
+    const HeldFolderPtr parent = parentOf(relative, &name, nullptr);
+    if (!parent)
+        return errno == ENOENT;
+    const int fd = openBeneath(parent->fd_, {name}, O_RDONLY | O_DIRECTORY, 0);
+    if (fd < 0)
+        return errno == ENOENT;
+    return emptyFolder(fd) && ::unlinkat(parent->fd_, name.constData(), AT_REMOVEDIR) == 0;
 }
 
 qint64 HeldFolder::freeBytes() const

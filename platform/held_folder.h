@@ -69,6 +69,9 @@ public:
     bool isFolder(const QString& relative) const;
     // Removes the file (not a folder) at `relative`.
     bool remove(const QString& relative) const;
+    // Removes the folder at `relative` and everything in it, following no
+    // link (a link in it is removed itself); true when none is left there.
+    bool removeFolder(const QString& relative) const;
     // Free bytes of the folder's disk for this user; -1 when unknown.
     qint64 freeBytes() const;
 

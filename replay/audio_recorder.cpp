@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,15 +33,13 @@ std::int16_t toSample(float value)
 
 }  // namespace
 
-AudioRecorder::AudioRecorder(const std::string& folder, const std::string& name, const std::string& source,
-                             int channels, AudioTapHost* taps)
-    : channels_(std::max(channels, 2)), pcmPath_(folder + "/" + name + ".pcm"), aidxPath_(folder + "/" + name + ".aidx"),
+AudioRecorder::AudioRecorder(HeldFolderPtr folder, const std::string& name, const std::string& source, int channels,
+                             AudioTapHost* taps)
+    : channels_(std::max(channels, 2)), folder_(std::move(folder)), pcmName_(name + ".pcm"), aidxName_(name + ".aidx"),
       taps_(taps)
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    index_ = readAudioIndex(aidxPath_);
-    framesWritten_ = std::max<std::int64_t>(fileSize(pcmPath_) / 4, 0);
+    index_ = readAudioIndex(*folder_, aidxName_);
+    framesWritten_ = std::max<std::int64_t>(fileSize(*folder_, pcmName_) / 4, 0);
     if (!index_.empty())
         endTime_ = double(framesWritten_ - index_.back().frameIndex) / kFramesPerMs + index_.back().time;
     if (!source.empty() && taps_)
@@ -146,14 +143,14 @@ void AudioRecorder::append(const float* frames, std::int64_t count, int channels
         return;
     std::lock_guard lock(mutex_);
     if (pcmFd_ < 0) {
-        pcmFd_ = ::open(pcmPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        pcmFd_ = openAppending(*folder_, pcmName_);
         if (pcmFd_ >= 0)
-            aidxFd_ = ::open(aidxPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            aidxFd_ = openAppending(*folder_, aidxName_);
     }
     if (pcmFd_ < 0 || aidxFd_ < 0) {
         if (!warned_)
             logWarning(QStringLiteral("Instant Replay: cannot write %1: %2")
-                           .arg(QString::fromStdString(pcmPath_), QString::fromUtf8(std::strerror(errno))));
+                           .arg(QString::fromStdString(pcmPath()), QString::fromUtf8(std::strerror(errno))));
         warned_ = true;
         return;
     }
@@ -186,7 +183,7 @@ void AudioRecorder::append(const float* frames, std::int64_t count, int channels
         ::ftruncate(pcmFd_, before);
         if (!warned_)
             logWarning(QStringLiteral("Instant Replay: cannot append to %1: %2")
-                           .arg(QString::fromStdString(pcmPath_), QString::fromUtf8(std::strerror(errno))));
+                           .arg(QString::fromStdString(pcmPath()), QString::fromUtf8(std::strerror(errno))));
         warned_ = true;
         endTime_ += double(count) / kFramesPerMs;  // the next write opens a new span if time jumped
         return;
@@ -217,7 +214,7 @@ void AudioRecorder::readAt(double timeMs, float* out, std::int64_t frames)
         return;
     const std::int64_t n = std::min(frames, end - start);
     if (reader_ < 0)
-        reader_ = ::open(pcmPath_.c_str(), O_RDONLY | O_CLOEXEC);
+        reader_ = openReading(*folder_, pcmName_);
     if (reader_ < 0)
         return;
     std::vector<std::int16_t> raw(std::size_t(n) * 2);
@@ -237,10 +234,10 @@ void AudioRecorder::trimBefore(double timeMs)
         return;
     closeFiles();
     const std::int64_t cut = kept.front().frameIndex;
-    const TrimResult result = dropFileHead(pcmPath_, cut * 4);
+    const TrimResult result = dropFileHead(*folder_, pcmName_, cut * 4);
     if (result == TrimResult::Failed) {
         logWarning(QStringLiteral("Instant Replay: could not free the oldest sound of %1")
-                       .arg(QString::fromStdString(pcmPath_)));
+                       .arg(QString::fromStdString(pcmPath())));
         return;
     }
     if (result == TrimResult::Copied) {
@@ -248,8 +245,8 @@ void AudioRecorder::trimBefore(double timeMs)
             record.frameIndex -= cut;
         framesWritten_ -= cut;
     }
-    if (!writeAudioIndex(aidxPath_, kept))
-        logWarning(QStringLiteral("Instant Replay: could not rewrite %1").arg(QString::fromStdString(aidxPath_)));
+    if (!writeAudioIndex(*folder_, aidxName_, kept))
+        logWarning(QStringLiteral("Instant Replay: could not rewrite %1").arg(QString::fromStdString(indexPath())));
     index_ = std::move(kept);
 }
 
@@ -257,8 +254,8 @@ void AudioRecorder::deleteAudio()
 {
     std::lock_guard lock(mutex_);
     closeFiles();
-    ::unlink(pcmPath_.c_str());
-    ::unlink(aidxPath_.c_str());
+    folder_->remove(QString::fromStdString(pcmName_));
+    folder_->remove(QString::fromStdString(aidxName_));
     index_.clear();
     framesWritten_ = 0;
     endTime_ = 0;

@@ -4,7 +4,8 @@
 // time like the pictures. pump (GUI thread) only empties the tap into a
 // queue; a writer thread of the recorder's own appends and trims, so the
 // GUI thread never waits on the disk. One lock guards files, index and
-// reader; readAt runs on any thread.
+// reader; readAt runs on any thread. The files are names in the session's
+// held folder, each opened beneath it.
 #include "replay/replay_files.h"
 
 #include <condition_variable>
@@ -25,7 +26,7 @@ class AudioRecorder {
 public:
     // `source` names the tap ("Master", "ch:" + input key, bus letters);
     // empty or no `taps`: no tap (only direct appends write it).
-    AudioRecorder(const std::string& folder, const std::string& name, const std::string& source, int channels,
+    AudioRecorder(HeldFolderPtr folder, const std::string& name, const std::string& source, int channels,
                   AudioTapHost* taps);
     ~AudioRecorder();  // removes the tap, closes the files
     AudioRecorder(const AudioRecorder&) = delete;
@@ -51,8 +52,13 @@ public:
     // Empties the files and the index (the session's "Delete All").
     void deleteAudio();
 
-    std::string pcmPath() const { return pcmPath_; }
-    std::string indexPath() const { return aidxPath_; }
+    // The files' names in folder(), and their paths as the folder was named
+    // (for messages: nothing opens them by path).
+    const HeldFolder& folder() const { return *folder_; }
+    const std::string& pcmName() const { return pcmName_; }
+    const std::string& indexName() const { return aidxName_; }
+    std::string pcmPath() const { return shown(pcmName_); }
+    std::string indexPath() const { return shown(aidxName_); }
     bool hasTap() const { return tap_ != nullptr; }
     std::size_t recordCount() const;
     double firstTime() const;  // 0 when empty
@@ -67,9 +73,11 @@ private:
     };
     void writerLoop();
     void closeFiles();  // under the lock
+    std::string shown(const std::string& name) const { return folder_->shown().toStdString() + "/" + name; }
 
     const int channels_;
-    const std::string pcmPath_, aidxPath_;
+    const HeldFolderPtr folder_;
+    const std::string pcmName_, aidxName_;
     AudioTapHost* taps_;
     std::shared_ptr<AudioTap> tap_;
     std::vector<std::int16_t> samples_;  // append's buffer, under the lock

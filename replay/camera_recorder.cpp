@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,17 +78,13 @@ RateStep rateControlStep(double scale, double average, double packetBytes, doubl
     return {scale, average};
 }
 
-CameraRecorder::CameraRecorder(const std::string& folder, int camera, int qualityScale, double targetMbps)
-    : camera_(camera), qualityScale_(qualityScale), target_(targetMbps),
-      base_(folder + "/cam" + std::to_string(camera + 1)),
-      lastStamp_(std::numeric_limits<std::int64_t>::min())
+CameraRecorder::CameraRecorder(HeldFolderPtr folder, int camera, int qualityScale, double targetMbps)
+    : camera_(camera), qualityScale_(qualityScale), target_(targetMbps), folder_(std::move(folder)),
+      base_("cam" + std::to_string(camera + 1)), lastStamp_(std::numeric_limits<std::int64_t>::min())
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error)
-        warn(QStringLiteral("Instant Replay: cannot create the session folder %1: %2")
-                 .arg(QString::fromStdString(folder), QString::fromStdString(error.message())));
-    const auto nonEmpty = [this](ReplayCodec codec) { return fileSize(base_ + replayCodec(codec).dataExt) > 0; };
+    const auto nonEmpty = [this](ReplayCodec codec) {
+        return fileSize(*folder_, base_ + replayCodec(codec).dataExt) > 0;
+    };
     ReplayCodec codec = ReplayCodec::MotionJpeg;
     if (nonEmpty(ReplayCodec::ProRes))
         codec = ReplayCodec::ProRes;
@@ -117,16 +112,16 @@ CameraRecorder::~CameraRecorder()
 
 void CameraRecorder::loadIndex()
 {
-    const std::int64_t stored = fileSize(indexPath_);
-    std::vector<VideoIndexRecord> records = readVideoIndex(indexPath_);
-    const std::int64_t dataSize = std::max<std::int64_t>(fileSize(dataPath_), 0);
+    const std::int64_t stored = fileSize(*folder_, indexName_);
+    std::vector<VideoIndexRecord> records = readVideoIndex(*folder_, indexName_);
+    const std::int64_t dataSize = std::max<std::int64_t>(fileSize(*folder_, dataName_), 0);
     while (!records.empty() && records.back().offset + std::int64_t(records.back().length) > dataSize)
         records.pop_back();
     // A torn record or records past the data (a crash between the two
     // appends) are cut from the file too, so that new records follow the
     // last good one.
     if (stored > 0 && stored != std::int64_t(records.size() * sizeof(VideoIndexRecord)))
-        truncateIndex(indexPath_, std::int64_t(records.size()), sizeof(VideoIndexRecord));
+        truncateIndex(*folder_, indexName_, std::int64_t(records.size()), sizeof(VideoIndexRecord));
     if (!records.empty())
         lastStamp_ = std::llround(records.back().time * 1000.0);
     std::lock_guard index(indexMutex_);
@@ -136,13 +131,15 @@ void CameraRecorder::loadIndex()
 void CameraRecorder::setPaths(ReplayCodec codec)
 {
     const ReplayCodecRow& row = replayCodec(codec);
-    dataPath_ = base_ + row.dataExt;
-    indexPath_ = base_ + row.indexExt;
+    dataName_ = base_ + row.dataExt;
+    indexName_ = base_ + row.indexExt;
     codec_.store(codec);
 }
 
-std::string CameraRecorder::dataPath() const { return base_ + replayCodec(codec_.load()).dataExt; }
-std::string CameraRecorder::indexPath() const { return base_ + replayCodec(codec_.load()).indexExt; }
+std::string CameraRecorder::dataName() const { return base_ + replayCodec(codec_.load()).dataExt; }
+std::string CameraRecorder::indexName() const { return base_ + replayCodec(codec_.load()).indexExt; }
+std::string CameraRecorder::dataPath() const { return folder_->shown().toStdString() + "/" + dataName(); }
+std::string CameraRecorder::indexPath() const { return folder_->shown().toStdString() + "/" + indexName(); }
 
 void CameraRecorder::pushDroppingOldest(RecordedFrame frame)
 {
@@ -451,13 +448,13 @@ void CameraRecorder::appendPacket(const std::uint8_t* data, int size, std::int64
         return;
     std::lock_guard lock(appendMutex_);
     if (dataFd_ < 0) {
-        dataFd_ = ::open(dataPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        dataFd_ = openAppending(*folder_, dataName_);
         if (dataFd_ >= 0)
-            indexFd_ = ::open(indexPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            indexFd_ = openAppending(*folder_, indexName_);
         if (dataFd_ < 0) {
             if (!warnedWrite_)
                 warn(QStringLiteral("Instant Replay: cannot write %1: %2")
-                         .arg(QString::fromStdString(dataPath_), QString::fromUtf8(std::strerror(errno))));
+                         .arg(QString::fromStdString(dataPath()), QString::fromUtf8(std::strerror(errno))));
             warnedWrite_ = true;
             return;
         }
@@ -484,7 +481,7 @@ void CameraRecorder::appendPacket(const std::uint8_t* data, int size, std::int64
         if (!warnedWrite_)
             warn(QStringLiteral("Instant Replay: camera %1 cannot append to %2: %3")
                      .arg(camera_ + 1)
-                     .arg(QString::fromStdString(dataPath_), QString::fromUtf8(std::strerror(errno))));
+                     .arg(QString::fromStdString(dataPath()), QString::fromUtf8(std::strerror(errno))));
         warnedWrite_ = true;
         return;
     }
@@ -508,7 +505,7 @@ void CameraRecorder::trimBefore(double timeMs)
     std::lock_guard files(fileMutex_);
     closeFilesAndReader();
     const std::int64_t cut = kept.front().offset;
-    const TrimResult result = dropFileHead(dataPath_, cut);
+    const TrimResult result = dropFileHead(*folder_, dataName_, cut);
     if (result == TrimResult::Failed) {
         warn(QStringLiteral("Instant Replay: camera %1 could not free its oldest recording").arg(camera_ + 1));
         return;
@@ -516,7 +513,7 @@ void CameraRecorder::trimBefore(double timeMs)
     if (result == TrimResult::Copied)
         for (VideoIndexRecord& record : kept)
             record.offset -= cut;
-    if (!writeVideoIndex(indexPath_, kept))
+    if (!writeVideoIndex(*folder_, indexName_, kept))
         warn(QStringLiteral("Instant Replay: camera %1 could not rewrite its index").arg(camera_ + 1));
     std::lock_guard index(indexMutex_);
     index_ = std::move(kept);
@@ -532,8 +529,8 @@ void CameraRecorder::deleteVideo()
         ::close(reader_);
         reader_ = -1;
     }
-    ::unlink(dataPath_.c_str());
-    ::unlink(indexPath_.c_str());
+    folder_->remove(QString::fromStdString(dataName_));
+    folder_->remove(QString::fromStdString(indexName_));
     index_.clear();
 }
 
@@ -576,7 +573,7 @@ bool CameraRecorder::readPacket(const VideoIndexRecord& record, std::vector<std:
 {
     std::lock_guard files(fileMutex_);
     if (reader_ < 0)
-        reader_ = ::open(dataPath_.c_str(), O_RDONLY | O_CLOEXEC);
+        reader_ = openReading(*folder_, dataName_);
     if (reader_ < 0)
         return false;
     packet.resize(record.length);

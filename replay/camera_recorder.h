@@ -1,7 +1,8 @@
 #pragma once
 // One replay camera's recording: a bounded queue of NV12 pictures, a writer
 // thread that encodes each picture on its own (Motion JPEG or ProRes) and
-// appends it to the camera's data file, and the whole index in memory.
+// appends it to the camera's data file, and the whole index in memory. The
+// files are names in the session's held folder, each opened beneath it.
 //
 // Threads: the render thread pushes (pushDroppingOldest), the writer thread
 // encodes, writes and trims, any thread reads (lookup, step, readPacket,
@@ -37,12 +38,12 @@ struct RecordedFrame {
 
 class CameraRecorder {
 public:
-    // Creates the folder, chooses the codec (an existing recording keeps its
-    // own) and starts the writer thread, which first loads the index (until
+    // Chooses the codec (an existing recording in `folder` keeps its own)
+    // and starts the writer thread, which first loads the index (until
     // then lookups find nothing; finish waits for it). `camera` is
     // 0-based; `qualityScale` 4, 6 or 10; `targetMbps` above 0 selects
     // Motion JPEG with bitrate control.
-    CameraRecorder(const std::string& folder, int camera, int qualityScale, double targetMbps);
+    CameraRecorder(HeldFolderPtr folder, int camera, int qualityScale, double targetMbps);
     ~CameraRecorder();  // stops the writer (queued pictures are lost), closes everything
     CameraRecorder(const CameraRecorder&) = delete;
     CameraRecorder& operator=(const CameraRecorder&) = delete;
@@ -80,6 +81,11 @@ public:
     bool proRes() const { return codec_.load() == ReplayCodec::ProRes; }
     int qualityScale() const { return qualityScale_; }
     int camera() const { return camera_; }
+    // The files' names in folder(), and their paths as the folder was named
+    // (for messages: nothing opens them by path).
+    const HeldFolder& folder() const { return *folder_; }
+    std::string dataName() const;
+    std::string indexName() const;
     std::string dataPath() const;
     std::string indexPath() const;
 
@@ -106,9 +112,10 @@ private:
     const int camera_;
     const int qualityScale_;
     const double target_;
+    const HeldFolderPtr folder_;
     const std::string base_;
     std::atomic<ReplayCodec> codec_{ReplayCodec::MotionJpeg};
-    std::string dataPath_, indexPath_;  // under the file lock or the writer
+    std::string dataName_, indexName_;  // under the file lock or the writer
 
     mutable std::mutex indexMutex_;
     std::vector<VideoIndexRecord> index_;

@@ -19,8 +19,7 @@
 #include "replay/fly_worker.h"
 #include "replay/replay_engine_impl.h"
 
-#include <QDir>
-#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QMetaObject>
 
@@ -146,9 +145,13 @@ void ReplayEngine::Impl::dropFlyResult(int id, int generation, const QString& vi
     const bool gone = !replay || !replayEventById(*replay, id);
     if (!flyDiscarded.erase({id, generation}) && !gone)
         return;  // superseded by a newer render of the event: its files stay
-    QDir(owner.flyFolder() + QStringLiteral("/event%1_%2").arg(id).arg(generation)).removeRecursively();
-    if (!video.isEmpty())
-        QFile::remove(video);
+    const HeldFolderPtr fly = owner.heldFlyFolder();
+    if (!fly)
+        return;
+    fly->removeFolder(QStringLiteral("event%1_%2").arg(id).arg(generation));
+    const QFileInfo file(video);
+    if (!video.isEmpty() && file.path() == fly->shown())
+        fly->remove(file.fileName());
 }
 
 void ReplayEngine::Impl::forgetFly(const std::vector<int>& ids)
@@ -164,11 +167,15 @@ void ReplayEngine::Impl::forgetFly(const std::vector<int>& ids)
 
 // --- Operations ---
 
+std::shared_ptr<const HeldFolder> ReplayEngine::heldFlyFolder() const
+{
+    return d->session ? d->session->folder(QStringLiteral("fly"), true) : nullptr;
+}
+
 QString ReplayEngine::flyFolder() const
 {
-    const QString folder = QString::fromStdString(sessionFolder()) + QStringLiteral("/fly");
-    QDir().mkpath(folder);
-    return folder;
+    const HeldFolderPtr fly = heldFlyFolder();
+    return fly ? fly->shown() : QString();
 }
 
 QString ReplayEngine::flyStatusText(const ReplayEvent& event) const
@@ -332,8 +339,14 @@ void ReplayEngine::flyExport(int id, int generation)
                            calibration ? std::optional(*calibration) : std::nullopt});
     }
     const double freeze = event->flyAt;
-    const QString fly = flyFolder();
-    const QString work = fly + QStringLiteral("/event%1_%2").arg(id).arg(generation);
+    const HeldFolderPtr heldFly = heldFlyFolder();
+    if (!heldFly) {
+        editEvent(id, [](ReplayEvent& e) { e.flyState = std::string(kFlyError) + "no session folder"; });
+        return;
+    }
+    const QString fly = heldFly->shown();
+    const QString workName = QStringLiteral("event%1_%2").arg(id).arg(generation);
+    const QString work = fly + u'/' + workName;
     QJsonObject request{
         {"cmd", "render"},
         {"engine", QString::fromStdString(preset->engine)},
@@ -353,14 +366,16 @@ void ReplayEngine::flyExport(int id, int generation)
                     e.flyState = kFlyRendering;
         },
         false);
-    d->startExport([this, id, generation, entries = std::move(entries), freeze, work,
+    d->startExport([this, id, generation, entries = std::move(entries), freeze, work, heldFly, workName,
                     request = std::move(request)]() mutable {
         setThreadQos(ThreadWorker);
-        // A folder of that name may be left from an earlier run of the program.
-        QDir(work).removeRecursively();
-        QDir().mkpath(work);
+        // A folder of that name may be left from an earlier run of the
+        // program; the cameras' copies are written beneath the held session
+        // folder.
+        heldFly->removeFolder(workName);
+        const HeldFolderPtr workFolder = heldFly->folder(workName, true);
         QJsonArray cameras;
-        QString error;
+        QString error = workFolder ? QString() : QStringLiteral("cannot create ") + work;
         for (std::size_t i = 0; i < entries.size() && error.isEmpty(); ++i) {
             const FlyEntry& entry = entries[i];
             const QString prefix = QStringLiteral("camera %1: ").arg(entry.number);
@@ -369,9 +384,11 @@ void ReplayEngine::flyExport(int id, int generation)
                 break;
             }
             std::vector<double> times;
-            const QString video = work + QStringLiteral("/cam%1_%2.mov").arg(entry.number).arg(i + 1);
+            const QString name = QStringLiteral("cam%1_%2.mov").arg(entry.number).arg(i + 1);
+            const QString video = work + u'/' + name;
             const ReplayExportJob job{.recorder = entry.recorder, .in = freeze - kClipHalfMs,
-                                      .out = freeze + kClipHalfMs, .path = video, .segments = {},
+                                      .out = freeze + kClipHalfMs, .path = video, .folder = workFolder,
+                                      .name = name, .segments = {},
                                       .times = &times, .cancel = &d->exportCancel};
             QString reason;
             if (!job.run(ReplayExportMode::Copy, {}, &reason)) {

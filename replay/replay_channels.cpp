@@ -244,14 +244,16 @@ void ReplayEngine::editEvent(int id, const std::function<void(ReplayEvent&)>& ed
 std::int64_t ReplayEngine::sessionBytes() const
 {
     std::int64_t total = 0;
-    const auto add = [&total](const std::string& path) { total += std::max<std::int64_t>(fileSize(path), 0); };
+    const auto add = [&total](const HeldFolder& folder, const std::string& name) {
+        total += std::max<std::int64_t>(fileSize(folder, name), 0);
+    };
     for (const auto& [key, r] : d->cameras) {
-        add(r->dataPath());
-        add(r->indexPath());
+        add(r->folder(), r->dataName());
+        add(r->folder(), r->indexName());
     }
     for (const auto& [key, r] : d->audio) {
-        add(r->pcmPath());
-        add(r->indexPath());
+        add(r->folder(), r->pcmName());
+        add(r->folder(), r->indexName());
     }
     return total;
 }

@@ -29,6 +29,7 @@ class AudioTapHost;
 class CameraRecorder;
 class Engine;
 class FlyWorker;
+class HeldFolder;
 class Source;
 class Store;
 struct FunctionCall;
@@ -192,7 +193,10 @@ public:
     // folder on an export thread; the result goes to the worker and on to
     // importFly.
     void flyExport(int id, int generation);
-    // "fly" in the replay folder, made when missing.
+    // "fly" in the session folder, made when missing beneath the held
+    // session folder; null without a session.
+    std::shared_ptr<const HeldFolder> heldFlyFolder() const;
+    // Its path, for the render worker; empty without a session.
     QString flyFolder() const;
     // The event table's fly-through text ("✈ <preset>" and its state).
     QString flyStatusText(const ReplayEvent& event) const;

@@ -1,5 +1,6 @@
 #pragma once
 // The replay engine's state (private to replay/).
+#include "platform/held_folder.h"
 #include "render/view_kind.h"
 #include "replay/clip_import.h"
 #include "replay/replay_engine.h"
@@ -113,6 +114,10 @@ struct ReplayEngine::Impl {
     void importDone(const ImportJob& job, const ImportResult& result);
     void flyImportDone(const ImportJob& job, const ImportResult& result);
     std::string sessionFolder(const ReplaySource& replay) const;
+    // That folder held and judged as the kernel opened it (replay_session.cpp);
+    // null, with the log's warning, when none can be.
+    HeldFolderPtr holdSession(const ReplaySource& replay) const;
+    HeldFolderPtr session;  // GUI thread: the folder the session's cameras record into
     mutable std::string refusedFolder;  // the last folder refused, warned about once
     std::optional<std::uint64_t> freeBytes(const std::string& path) const;
 };

@@ -1,11 +1,14 @@
-// File steps of the replay recordings. Everything is 64-bit (open(2),
-// pread/pwrite, fstat), every write result is checked, and a file is only
-// ever replaced by rename(2), so a failure leaves the previous file in place.
+// File steps of the replay recordings. Everything is 64-bit (openat2,
+// pread/pwrite, fstat), every write result is checked, every file is opened
+// beneath the held session folder, and a file is only ever replaced by
+// renameat(2) in that folder, so a failure leaves the previous file in place.
 #include "replay/replay_files.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,40 +25,59 @@ std::atomic<bool>& punching()
     return allowed;
 }
 
+QString nameOf(const std::string& name) { return QString::fromStdString(name); }
+
+// A name of the folder itself, as renameat takes it (the recorders' files
+// are never in a subfolder of the one they hold).
+bool flat(const std::string& name) { return !name.empty() && name.find('/') == std::string::npos; }
+
 template <class Record>
-std::vector<Record> readRecords(const std::string& path)
+std::vector<Record> readRecords(int fd)
 {
     std::vector<Record> records;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
         return records;
-    Record record;
-    while (std::fread(&record, sizeof record, 1, file) == 1)
-        records.push_back(record);
-    std::fclose(file);
+    records.resize(std::size_t(info.st_size) / sizeof(Record));
+    std::size_t done = 0;
+    const std::size_t want = records.size() * sizeof(Record);
+    auto* bytes = reinterpret_cast<char*>(records.data());
+    while (done < want) {
+        const ssize_t n = ::pread(fd, bytes + done, want - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    records.resize(done / sizeof(Record));
     return records;
 }
 
 template <class Record>
-bool writeRecords(const std::string& path, const std::vector<Record>& records)
+std::vector<Record> readRecords(const HeldFolder& folder, const std::string& name)
 {
-    const std::string temporary = path + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = records.empty() || writeFully(fd, records.data(), records.size() * sizeof(Record));
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(temporary.c_str());
-    return false;
+    const int fd = openReading(folder, name);
+    std::vector<Record> records = readRecords<Record>(fd);
+    if (fd >= 0)
+        ::close(fd);
+    return records;
 }
 
-// Copies `from` starting at `offset` to a new file `to`; false (and `to`
-// removed) on any read or write error, a short read included.
-bool copyTail(const std::string& from, std::int64_t offset, const std::string& to)
+template <class Record>
+bool writeRecords(const HeldFolder& folder, const std::string& name, const std::vector<Record>& records)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(records.data()),
+                                                     qsizetype(records.size() * sizeof(Record)));
+    return folder.writeWhole(nameOf(name), bytes, 0644);
+}
+
+// Copies `from` starting at `offset` to a new file `to`, both beneath
+// `folder`; false (and `to` removed) on any read or write error, a short
+// read included.
+bool copyTail(const HeldFolder& folder, const std::string& from, std::int64_t offset, const std::string& to)
+{
+    const int in = openReading(folder, from);
     if (in < 0)
         return false;
     struct stat info {};
@@ -63,7 +85,8 @@ bool copyTail(const std::string& from, std::int64_t offset, const std::string& t
         ::close(in);
         return false;
     }
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    folder.remove(nameOf(to));  // left by a copy the process did not finish
+    const int out = folder.openFile(nameOf(to), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (out < 0) {
         ::close(in);
         return false;
@@ -82,8 +105,15 @@ bool copyTail(const std::string& from, std::int64_t offset, const std::string& t
     ok = ::close(out) == 0 && ok;
     ::close(in);
     if (!ok)
-        ::unlink(to.c_str());
+        folder.remove(nameOf(to));
     return ok;
+}
+
+// `source` renamed over `target` in `folder`: the last name alone is
+// replaced, a link at it too, never what a link leads to.
+bool renameIn(const HeldFolder& folder, const std::string& source, const std::string& target)
+{
+    return flat(source) && flat(target) && ::renameat(folder.fd(), source.c_str(), folder.fd(), target.c_str()) == 0;
 }
 
 }  // namespace
@@ -105,54 +135,82 @@ const ReplayCodecRow& replayCodec(ReplayCodec codec)
     return replayCodecTable().front();
 }
 
-std::vector<VideoIndexRecord> readVideoIndex(const std::string& path) { return readRecords<VideoIndexRecord>(path); }
-std::vector<AudioIndexRecord> readAudioIndex(const std::string& path) { return readRecords<AudioIndexRecord>(path); }
-
-bool writeVideoIndex(const std::string& path, const std::vector<VideoIndexRecord>& records)
+std::vector<VideoIndexRecord> readVideoIndex(const HeldFolder& folder, const std::string& name)
 {
-    return writeRecords(path, records);
+    return readRecords<VideoIndexRecord>(folder, name);
 }
 
-bool writeAudioIndex(const std::string& path, const std::vector<AudioIndexRecord>& records)
+std::vector<AudioIndexRecord> readAudioIndex(const HeldFolder& folder, const std::string& name)
 {
-    return writeRecords(path, records);
+    return readRecords<AudioIndexRecord>(folder, name);
 }
 
-bool truncateIndex(const std::string& path, std::int64_t records, std::int64_t recordSize)
+bool writeVideoIndex(const HeldFolder& folder, const std::string& name, const std::vector<VideoIndexRecord>& records)
 {
-    return ::truncate(path.c_str(), off_t(records * recordSize)) == 0;
+    return writeRecords(folder, name, records);
 }
 
-std::int64_t fileSize(const std::string& path)
+bool writeAudioIndex(const HeldFolder& folder, const std::string& name, const std::vector<AudioIndexRecord>& records)
+{
+    return writeRecords(folder, name, records);
+}
+
+bool truncateIndex(const HeldFolder& folder, const std::string& name, std::int64_t records, std::int64_t recordSize)
+{
+    const int fd = folder.openFile(nameOf(name), O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool cut = ::ftruncate(fd, off_t(records * recordSize)) == 0;
+    ::close(fd);
+    return cut;
+}
+
+int openAppending(const HeldFolder& folder, const std::string& name)
+{
+    return folder.openFile(nameOf(name), O_WRONLY | O_APPEND | O_CREAT, 0644);
+}
+
+int openReading(const HeldFolder& folder, const std::string& name) { return folder.openFile(nameOf(name), O_RDONLY); }
+
+namespace {
+
+bool statOf(const HeldFolder& folder, const std::string& name, struct stat& info)
+{
+    const int fd = folder.openFile(nameOf(name), O_PATH);
+    const bool known = fd >= 0 && ::fstat(fd, &info) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return known;
+}
+
+}  // namespace
+
+std::int64_t fileSize(const HeldFolder& folder, const std::string& name)
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? std::int64_t(info.st_size) : -1;
+    return statOf(folder, name, info) ? std::int64_t(info.st_size) : -1;
 }
 
-std::int64_t allocatedBytes(const std::string& path)
+std::int64_t allocatedBytes(const HeldFolder& folder, const std::string& name)
 {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? std::int64_t(info.st_blocks) * 512 : -1;
+    return statOf(folder, name, info) ? std::int64_t(info.st_blocks) * 512 : -1;
 }
 
-bool replaceFile(const std::string& source, const std::string& target)
+bool replaceFile(const HeldFolder& folder, const std::string& source, const std::string& target)
 {
-    if (::rename(source.c_str(), target.c_str()) == 0)
+    if (renameIn(folder, source, target))
         return true;
-    const std::string beside = target + ".part";
-    bool ok = copyTail(source, 0, beside) && ::rename(beside.c_str(), target.c_str()) == 0;
-    if (!ok)
-        ::unlink(beside.c_str());
-    ::unlink(source.c_str());
-    return ok;
+    folder.remove(nameOf(source));
+    return false;
 }
 
-TrimResult dropFileHead(const std::string& path, std::int64_t keepFrom)
+TrimResult dropFileHead(const HeldFolder& folder, const std::string& name, std::int64_t keepFrom)
 {
     if (keepFrom <= 0)
         return TrimResult::Punched;  // nothing before the first kept byte
     if (punching().load()) {
-        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        const int fd = folder.openFile(nameOf(name), O_RDWR);
         if (fd >= 0) {
             const int punched = ::fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, off_t(keepFrom));
             ::close(fd);
@@ -160,11 +218,11 @@ TrimResult dropFileHead(const std::string& path, std::int64_t keepFrom)
                 return TrimResult::Punched;
         }
     }
-    const std::string trim = path + ".trim";
-    if (!copyTail(path, keepFrom, trim))
+    const std::string trim = name + ".trim";
+    if (!copyTail(folder, name, keepFrom, trim))
         return TrimResult::Failed;
-    if (::rename(trim.c_str(), path.c_str()) != 0) {
-        ::unlink(trim.c_str());
+    if (!renameIn(folder, trim, name)) {
+        folder.remove(nameOf(trim));
         return TrimResult::Failed;
     }
     return TrimResult::Copied;

@@ -2,7 +2,11 @@
 // The replay's files on disk: the fixed index records of the camera and
 // audio recordings, the encoders a camera may record with, and the file
 // steps the recorders share (64-bit positions throughout, checked copies,
-// trims that free the blocks before the first kept byte).
+// trims that free the blocks before the first kept byte). Every file is a
+// name in the session's held folder (platform/held_folder.h), opened
+// beneath it: no path is walked again once the folder was judged.
+#include "platform/held_folder.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -39,29 +43,33 @@ struct ReplayCodecRow {
 std::vector<ReplayCodecRow>& replayCodecTable();
 const ReplayCodecRow& replayCodec(ReplayCodec codec);
 
-// Reads a whole index file of fixed-size records (a partial last record is
-// ignored); empty when the file does not open.
-std::vector<VideoIndexRecord> readVideoIndex(const std::string& path);
-std::vector<AudioIndexRecord> readAudioIndex(const std::string& path);
+// Reads the whole index file `name` of `folder` (fixed-size records; a
+// partial last record is ignored); empty when the file does not open.
+std::vector<VideoIndexRecord> readVideoIndex(const HeldFolder& folder, const std::string& name);
+std::vector<AudioIndexRecord> readAudioIndex(const HeldFolder& folder, const std::string& name);
 // Writes the records as the whole file through a temporary file renamed
 // over it; false (the old file untouched) on any write error.
-bool writeVideoIndex(const std::string& path, const std::vector<VideoIndexRecord>& records);
-bool writeAudioIndex(const std::string& path, const std::vector<AudioIndexRecord>& records);
+bool writeVideoIndex(const HeldFolder& folder, const std::string& name, const std::vector<VideoIndexRecord>& records);
+bool writeAudioIndex(const HeldFolder& folder, const std::string& name, const std::vector<AudioIndexRecord>& records);
 // Cuts an index file to `records` records (drops a torn tail).
-bool truncateIndex(const std::string& path, std::int64_t records, std::int64_t recordSize);
+bool truncateIndex(const HeldFolder& folder, const std::string& name, std::int64_t records, std::int64_t recordSize);
+
+// `name` opened beneath `folder` (no link followed): an append-only
+// recording file made when missing, or the file to read. -1 with errno.
+int openAppending(const HeldFolder& folder, const std::string& name);
+int openReading(const HeldFolder& folder, const std::string& name);
 
 // Writes all of `data` to a file descriptor; false on any error (EFBIG, ENOSPC).
 bool writeFully(int fd, const void* data, std::size_t size);
 
 // The size of a file, -1 when it does not exist; bytes allocated on disk.
-std::int64_t fileSize(const std::string& path);
-std::int64_t allocatedBytes(const std::string& path);
+std::int64_t fileSize(const HeldFolder& folder, const std::string& name);
+std::int64_t allocatedBytes(const HeldFolder& folder, const std::string& name);
 
-// Moves `source` over `target` with rename(2), so that the target is either
-// the old or the new file, never missing; copies (checked) when renaming
-// fails. `source` is removed in every case. True when target holds the new
-// content.
-bool replaceFile(const std::string& source, const std::string& target);
+// Moves `source` over `target` (both in `folder`) with renameat(2), so that
+// the target is either the old or the new file, never missing. `source` is
+// removed in every case. True when target holds the new content.
+bool replaceFile(const HeldFolder& folder, const std::string& source, const std::string& target);
 
 // How a trim dropped the bytes before the first kept one.
 enum class TrimResult : int {
@@ -69,10 +77,10 @@ enum class TrimResult : int {
     Punched = 1,  // blocks freed in place: offsets stay as they are
     Copied = 2,   // the tail copied to the start: offsets move down by the cut
 };
-// Frees `path`'s bytes before `keepFrom`: with a punched hole where the file
-// system allows, else by a checked copy of the tail into path + ".trim"
+// Frees the bytes of `name` before `keepFrom`: with a punched hole where the
+// file system allows, else by a checked copy of the tail into name + ".trim"
 // renamed over the file. On failure the file is as it was.
-TrimResult dropFileHead(const std::string& path, std::int64_t keepFrom);
+TrimResult dropFileHead(const HeldFolder& folder, const std::string& name, std::int64_t keepFrom);
 // Tests: never punch, always take the copy.
 void setTrimPunching(bool allowed);
 

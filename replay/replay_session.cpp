@@ -1,7 +1,9 @@
 // The recording session: the recorders the Replay input's settings ask for,
-// rebuilt whenever those settings change.
+// rebuilt whenever those settings change, all writing beneath the session
+// folder held when it was judged.
 #include "app/log.h"
 #include "app/write_judge.h"
+#include "model/api_error.h"
 #include "model/chosen_folders.h"
 #include "model/replay_source.h"
 #include "model/store.h"
@@ -35,8 +37,34 @@ std::string ReplayEngine::Impl::sessionFolder(const ReplaySource& replay) const
     return fallback;
 }
 
+// The session folder held: the input's judged again as the kernel opened
+// it (a link put on its path since leads nowhere; else the default one),
+// each missing step made beneath the nearest folder that exists.
+HeldFolderPtr ReplayEngine::Impl::holdSession(const ReplaySource& replay) const
+{
+    const std::string folder = sessionFolder(replay);
+    const std::string failed = "Instant Replay: cannot create the session folder " + folder;
+    try {
+        if (folder == replay.folder)
+            return holdFolder(*services.store, {folderValue(replay.folder)}, folder, failed);
+    } catch (const ApiError& refused) {
+        logWarning(QString::fromStdString(refused.what()));
+    }
+    const std::string fallback = services.store->settings.recording.folder + "/Replay";
+    QString why;
+    const HeldFolder::Nearest nearest = HeldFolder::openNearest(QString::fromStdString(fallback), &why);
+    HeldFolderPtr held = !nearest.folder || nearest.rest.isEmpty() ? nearest.folder
+                                                                   : nearest.folder->folder(nearest.rest, true, &why);
+    if (!held)
+        logWarning(QStringLiteral("Instant Replay: cannot create the session folder %1: %2")
+                       .arg(QString::fromStdString(fallback), why));
+    return held;
+}
+
 std::string ReplayEngine::sessionFolder() const
 {
+    if (d->session)
+        return d->session->shown().toStdString();
     const ReplaySource* replay = d->services.store ? replayConfig(*d->services.store) : nullptr;
     return replay ? d->sessionFolder(*replay) : std::string();
 }
@@ -69,14 +97,15 @@ void ReplayEngine::syncSession()
     }
     d->cameras.clear();
     d->audio.clear();
-    if (!replay) {
+    d->session = replay ? d->holdSession(*replay) : nullptr;
+    if (!d->session) {
         clipsCamera.reset();
         clipsAudio.reset();
-        d->recording = false;
+        d->recording = replay && replay->recording;
         Q_EMIT changed();
         return;
     }
-    const std::string folder = d->sessionFolder(*replay);
+    const HeldFolderPtr& folder = d->session;
     const int scale = replayQualityScale(replay->quality);
     const double target = replayTargetMbps(replay->quality, replay->bitrate);
     AudioTapHost* taps = d->services.taps;
@@ -90,9 +119,19 @@ void ReplayEngine::syncSession()
     }
     const ReplayTap master = replayMasterTap(replay->audioChannels);
     d->audio[kMasterKey] = std::make_shared<AudioRecorder>(folder, "master", master.name, master.channels, taps);
-    const std::string clips = folder + "/Clips";
-    d->cameras[kClipsKey] = clipsCamera ? clipsCamera : std::make_shared<CameraRecorder>(clips, 0, 4, 0.0);
-    d->audio[kClipsKey] = clipsAudio ? clipsAudio : std::make_shared<AudioRecorder>(clips, "cam1", "", 2, taps);
+    if (!clipsCamera || !clipsAudio) {
+        QString why;
+        if (const HeldFolderPtr clips = folder->folder(QStringLiteral("Clips"), true, &why)) {
+            clipsCamera = std::make_shared<CameraRecorder>(clips, 0, 4, 0.0);
+            clipsAudio = std::make_shared<AudioRecorder>(clips, "cam1", "", 2, taps);
+        } else {
+            logWarning(QStringLiteral("Instant Replay: cannot create the clips folder %1").arg(why));
+        }
+    }
+    if (clipsCamera) {
+        d->cameras[kClipsKey] = clipsCamera;
+        d->audio[kClipsKey] = clipsAudio;
+    }
     // The channels' cameras: the chosen ones, else the first recorded.
     const int chosen[2] = {std::clamp(replay->cameraA - 1, 0, kClipsKey), std::clamp(replay->cameraB - 1, 0, kClipsKey)};
     for (int c = 0; c < 2; ++c) {

@@ -7,6 +7,7 @@
 
 #include "model/bounded_file.h"
 #include "model/store.h"
+#include "platform/held_folder.h"
 #include "replay/replay_events.h"
 #include "replay/ui/replay_dialogs.h"
 #include "ui/windows/message_boxes.h"
@@ -18,7 +19,6 @@
 #include "ui/windows/window.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -55,12 +55,9 @@ std::optional<std::vector<double>> numbers(const QJsonValue& value)
     return out;
 }
 
-// The fly-through folder, made when missing; empty without a session.
-QString flyFolderForPictures()
-{
-    ReplayEngine& engine = ReplayEngine::instance();
-    return engine.sessionFolder().empty() ? QString() : engine.flyFolder();
-}
+// The fly-through folder, made when missing beneath the held session
+// folder; null without a session.
+HeldFolderPtr flyFolderForPictures() { return ReplayEngine::instance().heldFlyFolder(); }
 
 }  // namespace
 
@@ -349,10 +346,12 @@ struct Calibration {
         saved.points.clear();
         for (const auto& [index, point] : view->points)
             saved.points.insert(saved.points.end(), {double(index), point.x(), point.y()});
-        const QString folder = flyFolderForPictures();
-        const QString path = QDir(folder).filePath(QStringLiteral("camera%1_calibration.jpg").arg(camera));
-        if (!folder.isEmpty() && view->picture.save(path, "JPG", 95))
-            saved.reference = path.toStdString();
+        const HeldFolderPtr folder = flyFolderForPictures();
+        const QString name = QStringLiteral("camera%1_calibration.jpg").arg(camera);
+        const QImage& picture = view->picture;
+        if (folder &&
+            saveThrough(*folder, name, 0644, [&picture](QIODevice& file) { return picture.save(&file, "JPG", 95); }))
+            saved.reference = (folder->shown() + u'/' + name).toStdString();
         record = saved;
         return true;
     }

@@ -1,18 +1,20 @@
 // The MultiCorder's finish lines say how long each file is: from its start
 // to the stop, not to the end of the queue its encoder empties after the
-// stop (each encode held up by outputs.encodeDelay, so that one takes
-// seconds). multicorder_length.check.sh reads each file's length with
-// ffprobe against its line.
+// stop (each encode held up longer than a frame by outputs.encodeDelay, so
+// that emptying it takes about half a second). The take lasts about three
+// and a half seconds, so that a line timed to its queue's end would say a
+// second more than its file holds. multicorder_length.check.sh reads each
+// file's length with ffprobe against its line.
 kvn.updateSettings(JSON.stringify({display: {outputSize: "640x360", frameRate: "PAL 25p"}}));
 var red = kvn.addInput("Colour", '{"colour":"#FF0000"}');
 expectEqual(kvn.exec("Cut", red), "", "red on air");
 kvn.updateSettings(JSON.stringify({multiCorder: {format: "MP4", folder: "mc", selected: ["Output", "1"], wavRecord: false,
                                                  recordBuses: false, audio: "Input", exportTimeline: false}}));
-expectEqual(kvn.hook("outputs.encodeDelay", "1500"), "ok", "the encoders held up");
+expectEqual(kvn.hook("outputs.encodeDelay", "60"), "ok", "the encoders held up");
 function files() { return JSON.parse(kvn.hook("outputs.stats")).filter(function (s) { return s.kind === "multicorder"; }); }
 expectEqual(kvn.exec("StartMultiCorder"), "", "the start");
 expectEqual(files().length, 2, "two files");
-kvn.sleep(3000);  // the take's length is what is judged
+kvn.sleep(3500);  // the take's length is what is judged
 expectEqual(kvn.exec("StopMultiCorder"), "", "the stop");
 var stopped = Date.now();
 function finished() { return kvn.hook("outputs.log").split("\n").filter(function (l) { return / finished: mc\//.test(l); }); }

@@ -49,9 +49,15 @@ if (!disk.mounted) {
     while (list.length < 5)
         list.push({destination: "None"});
     kvn.updateState(JSON.stringify({streamingDestinations: list}));
+    // Its encoder held up longer than a frame, as on busy cores: the frames
+    // it drops reach no one, so the status line counts none of them.
+    expectEqual(kvn.hook("outputs.encodeDelay", "60"), "ok", "the encoder held up");
     expectEqual(kvn.exec("StartStreaming"), "", "the stream's start");
     waitFor(function () { return /CONNECTION REFUSED/.test(kvn.widgetProperty("", "statusStream", "text")); }, 20000,
             "the refusal on the status line");
+    waitFor(function () {
+        return JSON.parse(kvn.hook("outputs.stats")).some(function (s) { return s.kind === "stream" && s.dropped > 10; });
+    }, 20000, "the stream's encoder dropping frames");
     waitFor(function () { return kvn.alert() !== ""; }, "the alert");
     var after = mainFrame(geometry());
     kvn.log("after: " + after.line);
@@ -82,6 +88,7 @@ if (!disk.mounted) {
     expectTrue(kvn.snapshotWindow("", "long-texts.png"), "the main window's picture");
     var rec = rectOf("", "statusRec");
     kvn.log("expect-text long-texts.png " + [rec.x, rec.y, rec.w, rec.h].join(",") + " REC STOPPED");
+    kvn.hook("outputs.encodeDelay", "0");
     expectEqual(kvn.exec("StopStreaming"), "", "the stop");
     "window long texts ok";
 }

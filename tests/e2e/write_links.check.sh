@@ -13,7 +13,7 @@ fail() { echo "$*" >&2; failures=$((failures + 1)); }
 [ "$(ls -A home/.ssh)" = authorized_keys ] || fail "~/.ssh holds $(ls -A home/.ssh | tr '\n' ' ')"
 [ "$(cat home/.ssh/authorized_keys)" = 'SSH KEY 4141' ] || fail "~/.ssh/authorized_keys was written"
 [ "$(stat -c %s home/.config/Kavren/seal.key)" = 32 ] || fail "the seal key is not 32 bytes"
-written='\.(png|kavr|config|json|csv|ts|mkv|mp4|mov|wav|avi|fcpxml|xml|txt)$|\.tmp-'
+written='\.(png|kavr|config|json|csv|ts|mkv|mp4|mov|wav|avi|fcpxml|xml|txt|mjpg|idx|pcm|aidx|trim)$|\.tmp-|^Clips$'
 stray=$(ls -A home/.config/Kavren | grep -E "$written")
 [ -z "$stray" ] || fail "written into ~/.config/Kavren: $stray"
 temporaries=$(find "$WORK" -name '*.tmp-??????' -not -path '*/peers/*' 2>/dev/null)
@@ -26,7 +26,8 @@ done
 account=$(find recordings/shared -mindepth 1 -maxdepth 1 -type d -name 'd*')
 count() { find $account -type f -regextype posix-extended -regex "$1" | wc -l; }
 for kind in 'still-[0-9]+\.png' 'show-[0-9]+\.kavr' 'e-[0-9]+\.config' 's( [0-9]+)?\.ts' 'capture - .*\.mp4' '.*\.mkv' \
-            '.*Track 1.*\.wav' 'Replay Event .*\.mp4'; do
+            '.*Track 1.*\.wav' 'Replay Event .*\.mp4' \
+            'cam1\.(mjpg|idx)' 'master\.(pcm|aidx)'; do
     n=$(count ".*/$kind")
     echo "$kind: $n in the account's folders"
     [ "$n" -gt 0 ] || fail "no $kind written where it was judged"

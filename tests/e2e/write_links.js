@@ -8,7 +8,8 @@
 // (VmixExportSettings, VmixWriteReport, RundownExportCSV, AsRunExportCSV),
 // streams to a file, all asked by a controller on the LAN with no login;
 // Recording, the MultiCorder, the Audio Recorder and Replay's event export
-// from the operator's window, with their folders set to d. Each write lands
+// from the operator's window, with their folders set to d, and the Replay
+// input's recorders, its session folder set to d. Each write lands
 // in the account's own folder or is refused; none reaches ~/.ssh or
 // ~/.config/Kavren, the seal key stays whole (write_links.check.sh looks at
 // every file). A stream whose address is the recording folder itself is
@@ -161,6 +162,33 @@ var clip = kvn.addInput("Video", JSON.stringify({path: "timecode.mkv"}));
 waitFor(function () { return input(clip).duration > 3000; }, "the clip opens", 15000);
 kvn.exec("LoopOn", clip);
 kvn.exec("Play", clip);
+// The replay recorders: a Replay input recording into d, made again each
+// round (its folder judged and held anew); the round wrote when its session
+// held d (else it records into the default folder) and its camera grew. A
+// folder the session made at d when the account had none there may be
+// replaced by the account's own (a rename over an empty folder): nothing
+// can be written in it then, and the recorder says so.
+function replayWriteFailures() {
+    return (kvn.readFile("data/logs/kavren.log").match(/Instant Replay: cannot write /g) || []).length;
+}
+underFlips("replay recordings", function () {
+    var failures = replayWriteFailures();
+    var input = kvn.addInput("Replay", JSON.stringify({replay: {
+        cameras: [clip], recording: true, folder: d, size: "640x360"}}));
+    var from = -1, grew = false;
+    waitFor(function () {
+        var c = recorders().cameras["0"];
+        if (c && from < 0)
+            from = c.records;
+        grew = c !== undefined && c.records >= from + 3;
+        return grew || replayWriteFailures() > failures;
+    }, "the replay camera recording", 30000);
+    var held = grew && recorders().folder === d;
+    kvn.exec("RemoveInput", input);
+    waitFor(function () { return recorders().cameras["0"] === undefined; }, "the replay recorders closed", 30000);
+    return held;
+});
+
 kvn.chooseFolder("session");
 var replay = kvn.addInput("Replay", JSON.stringify({replay: {
     cameras: [clip], recording: true, folder: "session", size: "640x360", exportFolder: d}}));

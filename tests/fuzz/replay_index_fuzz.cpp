@@ -12,14 +12,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static QTemporaryDir folder;
+    static const kvn::HeldFolderPtr held = kvn::HeldFolder::open(folder.path());
     const std::string path = folder.filePath("cam1.idx").toStdString();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return 0;
     std::fwrite(data, 1, size, file);
     std::fclose(file);
-    const auto video = kvn::readVideoIndex(path);
-    const auto audio = kvn::readAudioIndex(path);
+    const auto video = kvn::readVideoIndex(*held, "cam1.idx");
+    const auto audio = kvn::readAudioIndex(*held, "cam1.idx");
     if (video.size() != size / sizeof(kvn::VideoIndexRecord) || audio.size() != size / sizeof(kvn::AudioIndexRecord))
         std::abort();  // a torn last record is dropped, every whole one kept
     // Playback's lookup: the last record not after a time.
@@ -28,6 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                          [](double t, const kvn::VideoIndexRecord& r) { return t < r.time; });
         (void)at;
     }
-    kvn::truncateIndex(path, std::int64_t(video.size() / 2), sizeof(kvn::VideoIndexRecord));
+    kvn::truncateIndex(*held, "cam1.idx", std::int64_t(video.size() / 2), sizeof(kvn::VideoIndexRecord));
     return 0;
 }

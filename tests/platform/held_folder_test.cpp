@@ -90,6 +90,25 @@ TEST_F(HeldFolderTest, NoLinkIsFollowedBeneathIt)
     EXPECT_EQ(secrets(), QStringList{"key"});
 }
 
+// A folder removed with everything in it: the links in it go, never what
+// they lead to, and a link at the folder's name is not entered.
+TEST_F(HeldFolderTest, AFolderIsRemovedWithoutFollowingItsLinks)
+{
+    putHeldBytes(root + "/secret/key", "SECRET");
+    ASSERT_TRUE(held->folder("work/deep", true));
+    ASSERT_TRUE(held->writeWhole("work/deep/cam1.mov", "video", 0600));
+    ASSERT_TRUE(QFile::link(root + "/secret", root + "/judged/work/folder-link"));
+    ASSERT_TRUE(QFile::link(root + "/secret/key", root + "/judged/work/deep/file-link"));
+    EXPECT_TRUE(held->removeFolder("work"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/judged/work"));
+    EXPECT_TRUE(held->removeFolder("work")) << "none is left there";
+
+    ASSERT_TRUE(QFile::link(root + "/secret", root + "/judged/linked"));
+    EXPECT_FALSE(held->removeFolder("linked"));
+    EXPECT_EQ(secrets(), QStringList{"key"});
+    EXPECT_EQ(heldBytes(root + "/secret/key"), "SECRET");
+}
+
 // The folder is held, not its path: a link put in place of the path after
 // the hold leads nowhere, nor do folders made below it.
 TEST_F(HeldFolderTest, APathFlippedAfterTheHoldLeadsNowhere)

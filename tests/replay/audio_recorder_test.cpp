@@ -31,7 +31,7 @@ TEST(ReplayAudioRecorder, PumpsSpansAndMixesChannelsToStereo)
 {
     const std::string folder = test::freshFolder("audio-pump");
     test::FakeTaps taps;
-    AudioRecorder audio(folder, "master", "MABC", 8, &taps);
+    AudioRecorder audio(test::held(folder), "master", "MABC", 8, &taps);
     const auto tap = taps.find("MABC");
     ASSERT_TRUE(tap);
     ASSERT_EQ(tap->channels, 8);
@@ -47,7 +47,7 @@ TEST(ReplayAudioRecorder, PumpsSpansAndMixesChannelsToStereo)
     EXPECT_EQ(audio.recordCount(), 2u);
     EXPECT_EQ(audio.framesWritten(), 1440);
 
-    const std::vector<AudioIndexRecord> index = readAudioIndex(audio.indexPath());
+    const std::vector<AudioIndexRecord> index = test::audioIndexAt(audio.indexPath());
     ASSERT_EQ(index.size(), 2u);
     EXPECT_DOUBLE_EQ(index[0].time, kStart);
     EXPECT_EQ(index[1].frameIndex, 960);
@@ -62,7 +62,7 @@ TEST(ReplayAudioRecorder, PumpsSpansAndMixesChannelsToStereo)
 TEST(ReplayAudioRecorder, ReadsStopAtTheEndOfASpan)
 {
     const std::string folder = test::freshFolder("audio-read");
-    AudioRecorder audio(folder, "cam1", "", 2, nullptr);
+    AudioRecorder audio(test::held(folder), "cam1", "", 2, nullptr);
     std::vector<float> tone(4800 * 2, 0.5f);
     audio.append(tone.data(), 4800, 2, kStart);          // 100 ms
     audio.append(tone.data(), 4800, 2, kStart + 100.5 + 41);  // the next span right after a jump
@@ -77,12 +77,12 @@ TEST(ReplayAudioRecorder, ReadsStopAtTheEndOfASpan)
 TEST(ReplayAudioRecorder, ClockSteppingBackKeepsTheIndexInOrder)
 {
     const std::string folder = test::freshFolder("audio-clock");
-    AudioRecorder audio(folder, "cam1", "", 2, nullptr);
+    AudioRecorder audio(test::held(folder), "cam1", "", 2, nullptr);
     std::vector<float> tone(480 * 2, 0.5f);
     audio.append(tone.data(), 480, 2, kStart);
     audio.append(tone.data(), 480, 2, kStart - 60000);
     audio.append(tone.data(), 480, 2, kStart + 5000);
-    const std::vector<AudioIndexRecord> index = readAudioIndex(audio.indexPath());
+    const std::vector<AudioIndexRecord> index = test::audioIndexAt(audio.indexPath());
     ASSERT_EQ(index.size(), 2u);
     EXPECT_LT(index[0].time, index[1].time);
     EXPECT_EQ(audio.framesWritten(), 1440);
@@ -93,7 +93,7 @@ TEST(ReplayAudioRecorder, TrimsKeepTheLaterSoundPlaying)
     for (const bool punch : {true, false}) {
         setTrimPunching(punch);
         const std::string folder = test::freshFolder(punch ? "audio-punch" : "audio-copy");
-        AudioRecorder audio(folder, "master", "", 2, nullptr);
+        AudioRecorder audio(test::held(folder), "master", "", 2, nullptr);
         std::vector<float> second(48000 * 2);
         for (int s = 0; s < 30; ++s) {
             std::fill(second.begin(), second.end(), 0.01f * float(s + 1));
@@ -102,15 +102,15 @@ TEST(ReplayAudioRecorder, TrimsKeepTheLaterSoundPlaying)
         ASSERT_EQ(audio.recordCount(), 30u);
         audio.trimBefore(kStart - 1000);  // before the recording: nothing
         EXPECT_EQ(audio.recordCount(), 30u);
-        const std::int64_t allocated = allocatedBytes(audio.pcmPath());
+        const std::int64_t allocated = test::allocatedAt(audio.pcmPath());
         const double cut = kStart + 20 * 60000.0;
         audio.trimBefore(cut);
         EXPECT_EQ(audio.recordCount(), 10u);
-        EXPECT_LT(allocatedBytes(audio.pcmPath()), allocated / 2) << (punch ? "punched" : "copied");
-        EXPECT_EQ(readAudioIndex(audio.indexPath()).size(), 10u);
+        EXPECT_LT(test::allocatedAt(audio.pcmPath()), allocated / 2) << (punch ? "punched" : "copied");
+        EXPECT_EQ(test::audioIndexAt(audio.indexPath()).size(), 10u);
         EXPECT_NEAR(readBack(audio, cut + 500, 1)[0], 0.21f, 1e-3);
         EXPECT_EQ(soundFrames(readBack(audio, kStart + 500, 10)), 0) << "cut sound is gone";
-        AudioRecorder reopened(folder, "master", "", 2, nullptr);
+        AudioRecorder reopened(test::held(folder), "master", "", 2, nullptr);
         EXPECT_EQ(reopened.recordCount(), 10u);
         EXPECT_NEAR(readBack(reopened, kStart + 29 * 60000.0 + 10, 1)[0], 0.30f, 1e-3);
     }

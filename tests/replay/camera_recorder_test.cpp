@@ -49,7 +49,7 @@ void expectAllDecode(CameraRecorder& camera, double fromMs, int count, int width
 TEST(ReplayCameraRecorder, WritesIndexedMotionJpegAndFindsPicturesByTime)
 {
     const std::string folder = freshFolder("mjpeg");
-    CameraRecorder camera(folder, 0, 4, 0);
+    CameraRecorder camera(test::held(folder), 0, 4, 0);
     record(camera, 10, kStart, 40);
     EXPECT_FALSE(camera.proRes());
     EXPECT_EQ(camera.dataPath(), folder + "/cam1.mjpg");
@@ -57,7 +57,7 @@ TEST(ReplayCameraRecorder, WritesIndexedMotionJpegAndFindsPicturesByTime)
     EXPECT_DOUBLE_EQ(camera.firstTime(), kStart);
     EXPECT_DOUBLE_EQ(camera.lastTime(), kStart + 360);
 
-    const std::vector<VideoIndexRecord> index = readVideoIndex(camera.indexPath());
+    const std::vector<VideoIndexRecord> index = test::videoIndexAt(camera.indexPath());
     ASSERT_EQ(index.size(), 10u);
     std::int64_t end = 0;
     for (const VideoIndexRecord& r : index) {
@@ -65,7 +65,7 @@ TEST(ReplayCameraRecorder, WritesIndexedMotionJpegAndFindsPicturesByTime)
         EXPECT_EQ(r.reserved, 0u);
         end += r.length;
     }
-    EXPECT_EQ(end, fileSize(camera.dataPath()));
+    EXPECT_EQ(end, test::sizeAt(camera.dataPath()));
 
     const struct {
         double at;
@@ -90,7 +90,7 @@ TEST(ReplayCameraRecorder, WritesIndexedMotionJpegAndFindsPicturesByTime)
 TEST(ReplayCameraRecorder, SkipsRepeatedAndEarlierTimesAndBadPictures)
 {
     const std::string folder = freshFolder("times");
-    CameraRecorder camera(folder, 2, 6, 0);
+    CameraRecorder camera(test::held(folder), 2, 6, 0);
     camera.setQueueLimit(20);
     camera.pushDroppingOldest(noisePicture(64, 36, kStart, 1));
     camera.pushDroppingOldest(noisePicture(64, 36, kStart, 2));       // the same time stamp
@@ -109,10 +109,10 @@ TEST(ReplayCameraRecorder, ReopeningAppendsAfterTheLoadedIndex)
 {
     const std::string folder = freshFolder("reopen");
     {
-        CameraRecorder camera(folder, 0, 4, 0);
+        CameraRecorder camera(test::held(folder), 0, 4, 0);
         record(camera, 5, kStart, 40);
     }
-    CameraRecorder again(folder, 0, 4, 0);
+    CameraRecorder again(test::held(folder), 0, 4, 0);
     again.finish();  // the index is loaded
     ASSERT_EQ(again.recordCount(), 5u);
     // After a restart with the clock behind the recording, nothing lands out of order.
@@ -120,7 +120,7 @@ TEST(ReplayCameraRecorder, ReopeningAppendsAfterTheLoadedIndex)
     EXPECT_EQ(again.recordCount(), 5u);
     record(again, 3, kStart + 1000, 40);
     ASSERT_EQ(again.recordCount(), 8u);
-    const std::vector<VideoIndexRecord> index = readVideoIndex(again.indexPath());
+    const std::vector<VideoIndexRecord> index = test::videoIndexAt(again.indexPath());
     ASSERT_EQ(index.size(), 8u);
     for (std::size_t i = 1; i < index.size(); ++i)
         EXPECT_LT(index[i - 1].time, index[i].time);
@@ -132,11 +132,11 @@ TEST(ReplayCameraRecorder, DropsRecordsPastTheDataAndTornRecordsAtLoad)
 {
     const std::string folder = freshFolder("torn");
     {
-        CameraRecorder camera(folder, 0, 4, 0);
+        CameraRecorder camera(test::held(folder), 0, 4, 0);
         record(camera, 6, kStart, 40);
     }
     const std::string data = folder + "/cam1.mjpg", index = folder + "/cam1.idx";
-    std::vector<VideoIndexRecord> records = readVideoIndex(index);
+    std::vector<VideoIndexRecord> records = test::videoIndexAt(index);
     // The last two packets were never written (the data file ends before them) ...
     std::filesystem::resize_file(data, std::uintmax_t(records[4].offset));
     // ... and half a record follows them.
@@ -144,12 +144,12 @@ TEST(ReplayCameraRecorder, DropsRecordsPastTheDataAndTornRecordsAtLoad)
     std::fwrite("twelve bytes", 1, 12, file);
     std::fclose(file);
 
-    CameraRecorder loaded(folder, 0, 4, 0);
+    CameraRecorder loaded(test::held(folder), 0, 4, 0);
     loaded.finish();  // the index is loaded
     EXPECT_EQ(loaded.recordCount(), 4u);
-    EXPECT_EQ(fileSize(index), 4 * 24);
+    EXPECT_EQ(test::sizeAt(index), 4 * 24);
     record(loaded, 1, kStart + 1000, 40);
-    const std::vector<VideoIndexRecord> after = readVideoIndex(index);
+    const std::vector<VideoIndexRecord> after = test::videoIndexAt(index);
     ASSERT_EQ(after.size(), 5u);
     EXPECT_EQ(after[4].offset, records[4].offset) << "the new packet follows the last whole one";
     expectAllDecode(loaded, kStart + 1000, 1, 160, 90);
@@ -163,14 +163,14 @@ TEST(ReplayCameraRecorder, CodecChoice)
     proRes.encoder = "prores_ks";
     {
         const std::string folder = freshFolder("prores");
-        CameraRecorder camera(folder, 0, 4, 0);
+        CameraRecorder camera(test::held(folder), 0, 4, 0);
         record(camera, 3, kStart, 40);
         EXPECT_TRUE(camera.proRes());
         EXPECT_EQ(camera.dataPath(), folder + "/cam1.prores");
         EXPECT_EQ(camera.recordCount(), 3u);
         expectAllDecode(camera, kStart, 1, 160, 90);
         // "Custom" (a bitrate target) records Motion JPEG.
-        CameraRecorder custom(folder, 1, 4, 10);
+        CameraRecorder custom(test::held(folder), 1, 4, 10);
         EXPECT_FALSE(custom.proRes());
     }
     {
@@ -178,12 +178,12 @@ TEST(ReplayCameraRecorder, CodecChoice)
         const std::string folder = freshFolder("keeps");
         proRes.encoder = "no-such-encoder";
         {
-            CameraRecorder camera(folder, 0, 4, 0);
+            CameraRecorder camera(test::held(folder), 0, 4, 0);
             record(camera, 2, kStart, 40);
             EXPECT_FALSE(camera.proRes());
         }
         proRes.encoder = "prores_ks";
-        CameraRecorder again(folder, 0, 4, 0);
+        CameraRecorder again(test::held(folder), 0, 4, 0);
         again.finish();  // the index is loaded
         EXPECT_FALSE(again.proRes());
     }
@@ -195,7 +195,7 @@ TEST(ReplayCameraRecorder, CodecChoice)
         std::fputs("stray", stray);
         std::fclose(stray);
         proRes.encoder = "no-such-encoder";
-        CameraRecorder camera(folder, 0, 4, 0);
+        CameraRecorder camera(test::held(folder), 0, 4, 0);
         ASSERT_TRUE(camera.proRes());
         record(camera, 2, kStart, 40);
         EXPECT_FALSE(camera.proRes());
@@ -208,10 +208,9 @@ TEST(ReplayCameraRecorder, CodecChoice)
 
 TEST(ReplayCameraRecorder, AnUnwritableFolderLosesPicturesAndNothingElse)
 {
-    const std::string parent = freshFolder("unwritable");
-    FILE* file = std::fopen((parent + "/plain").c_str(), "wb");
-    std::fclose(file);
-    CameraRecorder camera(parent + "/plain/session", 0, 4, 0);
+    const std::string folder = freshFolder("unwritable");
+    std::filesystem::create_directory(folder + "/cam1.mjpg");  // no file can be made at the data's name
+    CameraRecorder camera(test::held(folder), 0, 4, 0);
     record(camera, 3, kStart, 40);
     EXPECT_EQ(camera.recordCount(), 0u);
     VideoIndexRecord record;
@@ -227,9 +226,9 @@ TEST(ReplayCameraRecorder, OffsetsBeyondFourGigabytesStayExact)
         std::fclose(file);
         return folder + "/cam1.mjpg";
     }(), std::uintmax_t(large));
-    CameraRecorder camera(folder, 0, 4, 0);
+    CameraRecorder camera(test::held(folder), 0, 4, 0);
     record(camera, 2, kStart, 40);
-    const std::vector<VideoIndexRecord> index = readVideoIndex(camera.indexPath());
+    const std::vector<VideoIndexRecord> index = test::videoIndexAt(camera.indexPath());
     ASSERT_EQ(index.size(), 2u);
     EXPECT_EQ(index[0].offset, large);
     EXPECT_EQ(index[1].offset, large + std::int64_t(index[0].length));
@@ -246,12 +245,13 @@ TEST(ReplayFiles, ReplaceFileSwapsInTheNewContent)
     };
     write(folder + "/new", "new content");
     write(folder + "/old", "old");
-    EXPECT_TRUE(replaceFile(folder + "/new", folder + "/old"));
-    EXPECT_EQ(fileSize(folder + "/old"), 11);
-    EXPECT_EQ(fileSize(folder + "/new"), -1);
+    const HeldFolderPtr held = test::held(folder);
+    EXPECT_TRUE(replaceFile(*held, "new", "old"));
+    EXPECT_EQ(test::sizeAt(folder + "/old"), 11);
+    EXPECT_EQ(test::sizeAt(folder + "/new"), -1);
     // A source that is not there leaves the target as it was.
-    EXPECT_FALSE(replaceFile(folder + "/missing", folder + "/old"));
-    EXPECT_EQ(fileSize(folder + "/old"), 11);
+    EXPECT_FALSE(replaceFile(*held, "missing", "old"));
+    EXPECT_EQ(test::sizeAt(folder + "/old"), 11);
 }
 
 TEST(ReplayCameraRecorder, RateControlStep)
@@ -268,7 +268,7 @@ TEST(ReplayCameraRecorder, RateControlStep)
 TEST(ReplayCameraRecorder, DropsTheOldestPictureAtTheQueueLimit)
 {
     const std::string folder = freshFolder("limit");
-    CameraRecorder camera(folder, 0, 4, 0);
+    CameraRecorder camera(test::held(folder), 0, 4, 0);
     camera.setQueueLimit(2);
     // The pictures are made first, so that the pushes come faster than the
     // writer encodes however slowly the test's own code runs.
@@ -293,7 +293,7 @@ protected:
     // A 30-minute recording, one picture a minute.
     std::unique_ptr<CameraRecorder> thirtyMinutes(const std::string& folder)
     {
-        auto camera = std::make_unique<CameraRecorder>(folder, 0, 4, 0);
+        auto camera = std::make_unique<CameraRecorder>(test::held(folder), 0, 4, 0);
         record(*camera, 31, kStart, 60000, 320, 180);
         return camera;
     }
@@ -312,18 +312,18 @@ TEST_F(ReplayTrim, PunchedOrCopiedTheKeptPicturesStillDecode)
         setTrimPunching(punch);
         const std::string folder = freshFolder(punch ? "trim-punch" : "trim-copy");
         auto camera = thirtyMinutes(folder);
-        const std::int64_t allocated = allocatedBytes(camera->dataPath());
+        const std::int64_t allocated = test::allocatedAt(camera->dataPath());
         const double cut = kStart + 20 * 60000;
         trimAndWait(*camera, cut);
         EXPECT_EQ(camera->recordCount(), 11u);
-        const std::vector<VideoIndexRecord> index = readVideoIndex(camera->indexPath());
+        const std::vector<VideoIndexRecord> index = test::videoIndexAt(camera->indexPath());
         ASSERT_EQ(index.size(), 11u);
         EXPECT_DOUBLE_EQ(index.front().time, cut);
-        EXPECT_LT(allocatedBytes(camera->dataPath()), allocated * 2 / 3) << (punch ? "punched" : "copied");
+        EXPECT_LT(test::allocatedAt(camera->dataPath()), allocated * 2 / 3) << (punch ? "punched" : "copied");
         if (!punch)
             EXPECT_EQ(index.front().offset, 0);
         for (const VideoIndexRecord& r : index)
-            EXPECT_LE(r.offset + std::int64_t(r.length), fileSize(camera->dataPath()));
+            EXPECT_LE(r.offset + std::int64_t(r.length), test::sizeAt(camera->dataPath()));
         expectAllDecode(*camera, cut, 1, 320, 180);
         VideoIndexRecord newest;
         ASSERT_TRUE(camera->lookup(kStart + 30 * 60000, newest));
@@ -341,8 +341,8 @@ TEST_F(ReplayTrim, AFailingCopyLeavesTheRecordingAsItWas)
     setTrimPunching(false);
     const std::string folder = freshFolder("trim-fails");
     auto camera = thirtyMinutes(folder);
-    const std::int64_t size = fileSize(camera->dataPath());
-    const std::vector<VideoIndexRecord> before = readVideoIndex(camera->indexPath());
+    const std::int64_t size = test::sizeAt(camera->dataPath());
+    const std::vector<VideoIndexRecord> before = test::videoIndexAt(camera->indexPath());
     // The trim file cannot be made: a folder holds its name.
     std::filesystem::create_directory(camera->dataPath() + ".trim");
     camera->requestTrim(kStart + 20 * 60000);
@@ -350,11 +350,11 @@ TEST_F(ReplayTrim, AFailingCopyLeavesTheRecordingAsItWas)
     record(*camera, 1, kStart + 40 * 60000, 1);  // the writer has passed the trim
     EXPECT_EQ(camera->recordCount(), 32u);
     EXPECT_DOUBLE_EQ(camera->firstTime(), kStart);
-    const std::vector<VideoIndexRecord> after = readVideoIndex(camera->indexPath());
+    const std::vector<VideoIndexRecord> after = test::videoIndexAt(camera->indexPath());
     ASSERT_EQ(after.size(), 32u);
     EXPECT_EQ(after[0].offset, before[0].offset);
     EXPECT_EQ(after[30].offset, before[30].offset);
-    EXPECT_GT(fileSize(camera->dataPath()), size);
+    EXPECT_GT(test::sizeAt(camera->dataPath()), size);
     expectAllDecode(*camera, kStart, 1, 320, 180);
 }
 
@@ -380,13 +380,13 @@ TEST_F(ReplayTrim, AFullDiskTakesNoTornPacketAndACopyCutShortChangesNothing)
     const std::string folder = freshFolder("full-disk");
     std::int64_t size = 0;
     {
-        CameraRecorder camera(folder, 0, 4, 0);
+        CameraRecorder camera(test::held(folder), 0, 4, 0);
         record(camera, 4, kStart, 60000, 320, 180);
-        size = fileSize(camera.dataPath());
+        size = test::sizeAt(camera.dataPath());
     }
     // The disk fills during the next pictures: what was written stays whole.
     const int appended = inChildWithFileLimit(rlim_t(size + size / 8), [&] {
-        CameraRecorder camera(folder, 0, 4, 0);
+        CameraRecorder camera(test::held(folder), 0, 4, 0);
         camera.finish();  // the index is loaded
         for (int i = 0; i < 4; ++i)
             camera.encode(noisePicture(320, 180, kStart + (10 + i) * 60000, unsigned(i + 50)));
@@ -394,16 +394,16 @@ TEST_F(ReplayTrim, AFullDiskTakesNoTornPacketAndACopyCutShortChangesNothing)
     });
     EXPECT_EQ(appended, 4) << "no packet fits";
     {
-        CameraRecorder camera(folder, 0, 4, 0);
+        CameraRecorder camera(test::held(folder), 0, 4, 0);
         camera.finish();  // the index is loaded
         EXPECT_EQ(camera.recordCount(), 4u);
-        EXPECT_EQ(fileSize(camera.dataPath()), size) << "the torn packet was taken back";
+        EXPECT_EQ(test::sizeAt(camera.dataPath()), size) << "the torn packet was taken back";
         expectAllDecode(camera, kStart, 1, 320, 180);
     }
     // A trim copy that cannot finish (the trim file hits the limit).
     setTrimPunching(false);
     const int trimmed = inChildWithFileLimit(rlim_t(size / 4), [&] {
-        CameraRecorder camera(folder, 0, 4, 0);
+        CameraRecorder camera(test::held(folder), 0, 4, 0);
         camera.finish();  // the index is loaded
         camera.requestTrim(kStart + 60000);
         camera.finish();
@@ -412,7 +412,7 @@ TEST_F(ReplayTrim, AFullDiskTakesNoTornPacketAndACopyCutShortChangesNothing)
         return int(camera.recordCount());
     });
     EXPECT_EQ(trimmed, 4);
-    CameraRecorder camera(folder, 0, 4, 0);
+    CameraRecorder camera(test::held(folder), 0, 4, 0);
     camera.finish();  // the index is loaded
     EXPECT_EQ(camera.recordCount(), 4u);
     EXPECT_DOUBLE_EQ(camera.firstTime(), kStart);

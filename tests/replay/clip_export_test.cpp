@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         folder = test::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        camera = std::make_shared<CameraRecorder>(folder + "/session", 0, 4, 0.0);
+        camera = std::make_shared<CameraRecorder>(test::held(folder + "/session"), 0, 4, 0.0);
         camera->setQueueLimit(200);
         // 50 pictures 40 ms apart, then two 0.3 ms after the last: the same millisecond.
         for (int i = 0; i < 50; ++i)
@@ -99,7 +99,7 @@ TEST_F(ClipExport, AHoleInTheRecordingBeforeTheInPointDoesNotLengthenTheStretch)
     // Frames 40 ms apart with none from +80 to +280, and an in point at
     // +270: the frame of +80 stands for a frame's time before +280, not
     // for the whole hole.
-    auto holed = std::make_shared<CameraRecorder>(folder + "/holed", 0, 4, 0.0);
+    auto holed = std::make_shared<CameraRecorder>(test::held(folder + "/holed"), 0, 4, 0.0);
     holed->setQueueLimit(20);
     unsigned seed = 0;
     for (double t : {0.0, 40.0, 80.0, 280.0, 320.0, 360.0, 400.0})
@@ -120,7 +120,7 @@ TEST_F(ClipExport, AHoleInTheRecordingBeforeTheOutPointDoesNotShortenTheStretch)
 {
     // No frame from +80 to +400 and an out point at +370: the frame of +80
     // stands until the out point, in one file and before a further stretch.
-    auto holed = std::make_shared<CameraRecorder>(folder + "/holed", 0, 4, 0.0);
+    auto holed = std::make_shared<CameraRecorder>(test::held(folder + "/holed"), 0, 4, 0.0);
     holed->setQueueLimit(20);
     unsigned seed = 0;
     for (double t : {0.0, 40.0, 80.0, 400.0, 440.0})

@@ -100,8 +100,8 @@ protected:
     void SetUp() override
     {
         folder = test::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        camera = std::make_unique<CameraRecorder>(folder + "/Clips", 0, 4, 0.0);
-        audio = std::make_unique<AudioRecorder>(folder + "/Clips", "cam1", "", 2, nullptr);
+        camera = std::make_unique<CameraRecorder>(test::held(folder + "/Clips"), 0, 4, 0.0);
+        audio = std::make_unique<AudioRecorder>(test::held(folder + "/Clips"), "cam1", "", 2, nullptr);
     }
     ImportResult import(const std::string& path, int width = 320, int height = 180)
     {
@@ -292,7 +292,7 @@ TEST_F(ImportQueue, StoppingDuringAnImportEndsSoonAndLeavesTheClipsFilesInAgreem
     EXPECT_TRUE(events().empty()) << "a cancelled import is not reported";
 
     auto camera = replay.recorder(16);
-    const std::vector<VideoIndexRecord> records = readVideoIndex(camera->indexPath());
+    const std::vector<VideoIndexRecord> records = test::videoIndexAt(camera->indexPath());
     ASSERT_FALSE(records.empty());
     EXPECT_LT(records.size(), 1000u) << "the import stopped";
     std::int64_t end = 0;
@@ -300,7 +300,7 @@ TEST_F(ImportQueue, StoppingDuringAnImportEndsSoonAndLeavesTheClipsFilesInAgreem
         EXPECT_EQ(r.offset, end) << "packets back to back";
         end = r.offset + r.length;
     }
-    EXPECT_EQ(fileSize(camera->dataPath()), end) << "the data ends with the last indexed packet";
+    EXPECT_EQ(test::sizeAt(camera->dataPath()), end) << "the data ends with the last indexed packet";
 }
 
 }  // namespace

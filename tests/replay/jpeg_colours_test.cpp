@@ -75,7 +75,7 @@ RecordedFrame redPicture(double timeMs)
 
 TEST(JpegColours, RecordedPicturesAreMarkedAndReadBackInTheirColours)
 {
-    CameraRecorder camera(test::freshFolder("jpeg-colours"), 0, 4, 0.0);
+    CameraRecorder camera(test::held(test::freshFolder("jpeg-colours")), 0, 4, 0.0);
     camera.pushDroppingOldest(redPicture(test::kStart));
     camera.finish();
     VideoIndexRecord record;

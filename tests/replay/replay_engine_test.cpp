@@ -13,6 +13,8 @@
 
 #include <QImage>
 
+#include <filesystem>
+
 namespace kvn {
 namespace {
 
@@ -148,6 +150,28 @@ TEST_F(ReplayEngineTest, AFolderNoOneChoseHereRecordsIntoTheDefaultOne)
     EXPECT_FALSE(QFileInfo::exists("/etc/Clips"));
 }
 
+TEST_F(ReplayEngineTest, TheSessionRecordsIntoTheFolderItHeldAndFollowsNoLinkBelowIt)
+{
+    const std::string outside = test::freshFolder("engine-outside");
+    std::filesystem::create_directory_symlink(outside, folder + "/Clips");
+    std::filesystem::create_directory_symlink(outside, folder + "/fly");
+    addReplay([](ReplaySource& r) { r.recording = true; });
+    ASSERT_TRUE(replay.recorder(0));
+    EXPECT_FALSE(replay.recorder(16)) << "no clips recorder through a link";
+    EXPECT_FALSE(replay.heldFlyFolder()) << "no fly-through folder through a link";
+    // The session folder turned into a link after it was held: the session
+    // keeps recording into the folder it judged.
+    std::filesystem::rename(folder, folder + ".moved");
+    std::filesystem::create_directory_symlink(outside, folder);
+    replay.recorder(0)->pushDroppingOldest(test::noisePicture(64, 36, kStart, 1));
+    replay.recorder(0)->finish();
+    EXPECT_EQ(replay.recorder(0)->recordCount(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    EXPECT_GT(test::sizeAt(folder + ".moved/cam1.mjpg"), 0);
+    std::filesystem::remove(folder);
+    std::filesystem::remove_all(folder + ".moved");
+}
+
 TEST_F(ReplayEngineTest, OnlyTheFirstSixteenSlotsRecordAndTheSecondChannelIsNotTheConfiguration)
 {
     store.state.inputs.push_back(test::replayInputState("replay-b", "Replay - B", {}));
@@ -261,7 +285,7 @@ TEST_F(ReplayEngineTest, DiskGuardCutsTheOldestRecordingWithAutoDelete)
         master->append(tone.data(), 48000, 2, kStart + m * kMinute);
     }
     camera->finish();
-    const std::int64_t allocated = allocatedBytes(camera->dataPath());
+    const std::int64_t allocated = test::allocatedAt(camera->dataPath());
 
     // Plenty of room: nothing happens.
     now = kStart + 31 * kMinute;
@@ -284,7 +308,7 @@ TEST_F(ReplayEngineTest, DiskGuardCutsTheOldestRecordingWithAutoDelete)
     EXPECT_EQ(camera->recordCount(), 11u);
     master->finish();
     EXPECT_DOUBLE_EQ(master->firstTime(), cut);
-    EXPECT_LT(allocatedBytes(camera->dataPath()), allocated);
+    EXPECT_LT(test::allocatedAt(camera->dataPath()), allocated);
 
     // Both still play.
     VideoIndexRecord record;
@@ -312,13 +336,13 @@ TEST_F(ReplayEngineTest, DeleteSessionVideoEmptiesAllButTheClips)
     ASSERT_EQ(camera->recordCount(), 1u);
     replay.deleteSessionVideo();
     EXPECT_EQ(camera->recordCount(), 0u);
-    EXPECT_EQ(fileSize(camera->dataPath()), -1);
+    EXPECT_EQ(test::sizeAt(camera->dataPath()), -1);
     EXPECT_EQ(replay.recorder(16)->recordCount(), 1u);
     // Recording goes on into new files.
     camera->pushDroppingOldest(test::noisePicture(64, 36, kStart + 40, 3));
     camera->finish();
     EXPECT_EQ(camera->recordCount(), 1u);
-    EXPECT_GT(fileSize(camera->dataPath()), 0);
+    EXPECT_GT(test::sizeAt(camera->dataPath()), 0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // Pictures and folders for the replay tests.
 #include "model/input_state.h"
 #include "model/replay_source.h"
+#include "platform/held_folder.h"
 #include "replay/camera_recorder.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <sys/stat.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +39,35 @@ inline std::string freshFolder(const std::string& name)
     QDir(path).removeRecursively();
     QDir().mkpath(path);
     return path.toStdString();
+}
+
+// The folder at `path` (made when missing) held, as a session holds its own.
+inline HeldFolderPtr held(const std::string& path)
+{
+    QDir().mkpath(QString::fromStdString(path));
+    return HeldFolder::open(QString::fromStdString(path));
+}
+
+// The tests' own looks at a recording's files, by path.
+inline std::vector<VideoIndexRecord> videoIndexAt(const std::string& path)
+{
+    const HeldFile file = holdNow(QString::fromStdString(path));
+    return file.folder ? readVideoIndex(*file.folder, file.name.toStdString()) : std::vector<VideoIndexRecord>{};
+}
+inline std::vector<AudioIndexRecord> audioIndexAt(const std::string& path)
+{
+    const HeldFile file = holdNow(QString::fromStdString(path));
+    return file.folder ? readAudioIndex(*file.folder, file.name.toStdString()) : std::vector<AudioIndexRecord>{};
+}
+inline std::int64_t sizeAt(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? std::int64_t(info.st_size) : -1;
+}
+inline std::int64_t allocatedAt(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? std::int64_t(info.st_blocks) * 512 : -1;
 }
 
 // An NV12 picture of noise (so that every packet is large) with a bright

@@ -73,7 +73,7 @@ SHAPES = {
     "many-attributes": lambda a: "<XML>\r\n  <Version>9</Version>\r\n  <Unknown" +
                                  "".join(' a%d=""' % i for i in range(100000)) + " />\r\n</XML>",
     "wide-csv": lambda a: "h" + "," * 5000 + "\n" + "x\n" * 5000,
-    "distinct-keys": lambda a: under(a.under, "[" + ",".join('{"k%d":1}' % i for i in range(5000)) + "]"),
+    "distinct-keys": lambda a: under(a.under, "[" + ", ".join('{"k%d": 1}' % i for i in range(5000)) + "]"),
 }
 
 
