@@ -63,13 +63,7 @@ function(kvn_test_compiler target)
     target_compile_options(${target} PRIVATE -Wno-missing-field-initializers)
 endfunction()
 
-# lld links the programs in a fraction of ld.bfd's time (the test programs
-# take whole libraries); ld.bfd where it is not installed.
-include(CheckLinkerFlag)
-check_linker_flag(CXX -fuse-ld=lld KVN_HAVE_LLD)
-if(KVN_HAVE_LLD)
-    add_link_options(-fuse-ld=lld)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/KavrenLinker.cmake)
 
 set(CMAKE_UNITY_BUILD ${KVN_UNITY})
 # A unity file of 32 sources compiled a quarter faster than the same sources

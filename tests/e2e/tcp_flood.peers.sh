@@ -18,6 +18,6 @@ fi
 peer_addresses 10.77.10 2 51 && peer_addresses 10.77.11 2 9 && peer_addresses 10.77.12 2 2 || exit 1
 port=$(free_port)
 printf '{"tcp": %s}\n' "$port" >"$work/test-peers.json"
-rm -f "$work/flood.json" "$work/go.json"
+rm -f "$work/flood.json" "$work/go.json" "$work"/mark-*
 client_peer_start "$work" "${remote[@]}" /usr/bin/python3 "$here/tcp_flood/client.py" "$port" "$work"
 echo "the crowd waits for go.json, the TCP API on $port"

@@ -315,10 +315,11 @@ void HostPage::firstPictureDrawn()
     setStarting(false);
 }
 
-// Due on a grid of the page's own, as far apart as the host's pace says.
+// Due on a grid of the page's own, as far apart as the host's pace says;
+// with room, and no page waiting for its first, each frame as it comes.
 bool HostPage::due() const
 {
-    return firstSinceLoad_ || clock_.elapsed() >= nextDueMs_;
+    return firstSinceLoad_ || (pace_.halves == 1 && pace_.starting == 0) || clock_.elapsed() >= nextDueMs_;
 }
 
 // The widget's own timers ask it to draw the engine's new frame: it draws

@@ -2,8 +2,8 @@
 // One page a page host draws (host_pages.h): an off-screen view in the
 // profile it is given, laid out at the page's size and grabbed into the
 // picture block the program handed over each time the page has painted
-// anew, at most once the program's interval (and once that interval where
-// the view tells no paints). It does what the program's packets for its
+// anew, as often as the host's pace lets it (HostPace; once the program's
+// interval where the view tells no paints). It does what the program's packets for its
 // number say (sources/browser/page_wire.h) and tells the program what the
 // page did, under that number. GUI thread.
 #include <QObject>

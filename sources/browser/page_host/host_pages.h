@@ -32,11 +32,13 @@ struct Packet;
 }
 
 // How far apart the pages' pictures are, in halves of the program's
-// interval: where the GUI thread has room, a page draws twice an interval,
-// so that what it changes shows in the next picture the program takes;
-// busy, once an interval; busier still, up to once in eight of them. While
-// a page waits for its first picture the others' are twice as far apart,
-// leaving the GUI thread to the new page's load.
+// interval: where the GUI thread has room (one half), a page draws each
+// frame the engine makes as it comes, so that what it changes shows in the
+// next picture the program takes (held to a grid, a frame waited up to a
+// spacing and the frame after it as long again); busy, once an interval;
+// busier still, up to once in eight of them. While a page waits for its
+// first picture the others' are twice as far apart (with room, once an
+// interval), leaving the GUI thread to the new page's load.
 struct HostPace {
     int halves = 1;
     int starting = 0;             // pages waiting for their first picture

@@ -29,7 +29,13 @@ def raw(port, data, tls=True, source="127.0.0.1", timeout=5.0):
         context.check_hostname = False
         context.verify_mode = ssl.CERT_NONE
         sock = context.wrap_socket(sock)
-    sock.sendall(data)
+    try:
+        sock.sendall(data)
+    except OSError:
+        # A server that refuses a request by its head (past the head's
+        # limit) answers and closes while the rest is still being sent:
+        # the rest meets a reset, and the answer is read all the same.
+        pass
     answer = b""
     try:
         while True:

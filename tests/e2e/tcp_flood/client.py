@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """The crowd of tcp_flood.js against the program's TCP API, from the LAN
-peer's side of the run's network namespace. Once WORK/go.json names the
-program's process it measures what the program's GUI thread ran on a
-processor (its scheduler statistics) over a quiet window, then over a
-window of attack as long; between the two it sends a line of 1.1 MB with
-its line end in one write from 10.77.12.2. In the attack
+peer's side of the run's network namespace. Once WORK/go.json is there
+it marks a quiet window, then a window of attack as long, at whose ends
+the script notes what the program's GUI thread ran on a processor and the
+frames it ticked (WORK/mark-<name> asks, WORK/mark-<name>.json answers);
+between the two it sends a line of 1.1 MB with its line end in one write
+from 10.77.12.2. In the attack
   - 1,000 sockets from 50 addresses (10.77.10.2 ... 10.77.10.51, 20 each)
     connect and each sends 1 MB with no line end, and hold on;
   - 8 sockets from 8 more addresses (10.77.11.2 ...) each send 1,000,000
@@ -20,9 +21,17 @@ HOST = "10.77.0.1"
 WINDOW = 12.0
 
 
-def gui_run_ns(pid):
-    with open("/proc/%d/task/%d/schedstat" % (pid, pid)) as f:
-        return int(f.read().split()[0])
+def mark(name):
+    """Has the script note the GUI thread's time and frames now; waits for its note."""
+    asked = os.path.join(work, "mark-" + name)
+    with open(asked, "w"):
+        pass
+    answer = asked + ".json"
+    for _ in range(1200):
+        if os.path.exists(answer):
+            return
+        time.sleep(0.05)
+    raise RuntimeError("no note of the script for " + name)
 
 
 def connect(source):
@@ -132,11 +141,23 @@ def control():
 
 
 def long_line():
+    """After the greeting, the line: the program judges a new client before
+    it reads its lines, and more than a line's bound that arrives before
+    that closes it ungreeted, for the bytes waiting and not for the line."""
     s = connect("10.77.12.2")
     s.settimeout(20)
     s.connect((HOST, port))
-    s.sendall(b"FUNCTION SetInputName Input=1&Value=" + b"z" * 1100000 + b"\r\n")
-    return lines_until_closed(s)
+    greeting = b""
+    while not greeting.endswith(b"\r\n"):
+        chunk = s.recv(4096)
+        if not chunk:
+            break
+        greeting += chunk
+    try:
+        s.sendall(b"FUNCTION SetInputName Input=1&Value=" + b"z" * 1100000 + b"\r\n")
+    except OSError:
+        pass  # closed once past the bound, while the rest was still going out
+    return [line.decode("latin-1") for line in greeting.split(b"\r\n") if line] + lines_until_closed(s)
 
 
 def main():
@@ -145,16 +166,16 @@ def main():
     go = os.path.join(work, "go.json")
     while not os.path.exists(go):
         time.sleep(0.05)
-    pid = json.load(open(go))["pid"]
     result = {}
-    started, before = time.monotonic(), gui_run_ns(pid)
+    mark("quiet")
     time.sleep(WINDOW)
-    result["quietGuiShare"] = (gui_run_ns(pid) - before) / 1e9 / (time.monotonic() - started)
+    mark("quietEnd")
     result["longLine"] = long_line()
 
     stop = threading.Event()
     result["flood"] = {}
-    started, before = time.monotonic(), gui_run_ns(pid)
+    mark("flood")
+    started = time.monotonic()
     tricklers = [Trickler("10.77.11.%d" % (2 + i), stop) for i in range(8)]
     for t in tricklers:
         t.start()
@@ -163,13 +184,11 @@ def main():
     time.sleep(2)
     result["control"] = control()
     time.sleep(max(0.0, WINDOW - (time.monotonic() - started)))
-    after, ended = gui_run_ns(pid), time.monotonic()
+    mark("floodEnd")
     stop.set()
     crowd.join()
     for t in tricklers:
         t.join()
-    result["floodGuiShare"] = (after - before) / 1e9 / (ended - started)
-    result["windowS"] = ended - started
     result["trickle"] = {"cycles": sum(t.cycles for t in tricklers), "bytes": sum(t.bytes for t in tricklers)}
     with open(os.path.join(work, "flood.json.tmp"), "w") as f:
         json.dump(result, f)
