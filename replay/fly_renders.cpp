@@ -441,7 +441,12 @@ void ReplayEngine::Impl::flyExported(int id, int generation, QJsonObject request
             owner.importFly(files.fly, resultNameOf(id, generation), id, generation);
             return;
         }
-        const std::string message = reply.value("message").toString(QStringLiteral("failed")).toStdString();
+        // The worker names a file as it was handed it: said with its folder's path.
+        QString said = reply.value("message").toString(QStringLiteral("failed"));
+        for (const HeldFolderPtr& folder : {files.fly, files.work})
+            if (folder)
+                said.replace(folder->throughDescriptor() + u'/', folder->shown() + u'/');
+        const std::string message = said.toStdString();
         owner.editEvent(id, [&message](ReplayEvent& e) { e.flyState = std::string(kFlyError) + message; });
     };
     flyWorker().send(std::move(request), done, progress);

@@ -37,7 +37,7 @@ using test::kStart;
 // back on its second. Modes: "copy" answers each render with the clip
 // copied to "out"; "hold" keeps renders until it has two, then answers
 // them in order; "nofile" answers done with a path that does not exist;
-// "error" answers with an error. A render whose camera copies it cannot
+// "error" answers with an error that names "out". A render whose camera copies it cannot
 // read is answered with an error. Every render line is appended to the
 // script's ".requests" file.
 constexpr char kFakeWorker[] = R"(#!/usr/bin/env python3
@@ -51,7 +51,7 @@ def answer(c):
     if unread:
         say(event="error", id=c["id"], message="no camera copy at " + unread[0])
     elif mode == "error":
-        say(event="error", id=c["id"], message="the flight crashed")
+        say(event="error", id=c["id"], message="the flight crashed: cannot write " + c["out"])
     elif mode == "nofile":
         say(event="done", id=c["id"], out=c["out"] + ".missing")
     else:
@@ -430,7 +430,9 @@ TEST_F(FlyRenders, SettingAndClearingAnEventsFlyThroughAndTheFunctions)
     replay.setEventFly(id, "Fly 1", std::nullopt, -3.0);
     EXPECT_DOUBLE_EQ(event(id)->flyAt, kStart + 1500);
     EXPECT_DOUBLE_EQ(event(id)->flySeconds, 0) << "a length not above 0 is the preset's";
-    ASSERT_TRUE(until([&] { return state(id) == "error: the flight crashed"; })) << state(id);
+    const std::string crashed = "error: the flight crashed: cannot write " + folder + "/session/fly/event" +
+                                std::to_string(id) + "_1.avi";
+    ASSERT_TRUE(until([&] { return state(id) == crashed; })) << state(id) << "\n (the file said with its folder's path)";
     replay.setEventFly(id, "Fly 1", kStart + 5000, 45.0);
     EXPECT_DOUBLE_EQ(event(id)->flyAt, kStart + 2500) << "a freeze point after the event: its out point";
     EXPECT_DOUBLE_EQ(event(id)->flySeconds, 45);
@@ -554,8 +556,9 @@ TEST_F(FlyRenders, ALinkOnTheSessionPathLeadsTheWorkerNowhere)
     EXPECT_GT(replay.recorder(16)->recordCount(), 20u) << "and imported from there";
     EXPECT_FALSE(QFileInfo::exists(moved + doomedName)) << "the deleted event's flight went from there";
     EXPECT_FALSE(QFileInfo::exists(moved + doomedName.chopped(4)));
-    EXPECT_EQ(QDir(elsewhere + "/fly").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-              QStringList{doomedName});
+    const QStringList there =
+        QDir(elsewhere + "/fly").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    EXPECT_EQ(there.join(' '), doomedName) << "only the planted file where the link leads";
     ASSERT_TRUE(decoy.open(QIODevice::ReadOnly));
     EXPECT_EQ(decoy.readAll(), "decoy");
 }
