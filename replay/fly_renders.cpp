@@ -449,7 +449,7 @@ void ReplayEngine::Impl::flyExported(int id, int generation, QJsonObject request
         const std::string message = said.toStdString();
         owner.editEvent(id, [&message](ReplayEvent& e) { e.flyState = std::string(kFlyError) + message; });
     };
-    flyWorker().send(std::move(request), done, progress);
+    flyWorker().send(std::move(request), done, progress, std::make_shared<FlyFiles>(files));
 }
 
 }  // namespace kvn
