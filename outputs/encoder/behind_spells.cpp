@@ -12,6 +12,8 @@ void BehindSpells::widened(std::int64_t n, std::int64_t behindUs, int gap, bool 
 {
     if (!open_)
         open_ = Spell{n, n, 0, 0, false};
+    // The frames a cut flush left out begin before the spell they join.
+    open_->first = std::min(open_->first, n);
     open_->last = std::max(open_->last, n);
     open_->mostBehindUs = std::max(open_->mostBehindUs, behindUs);
     open_->widestGap = std::max(open_->widestGap, gap);

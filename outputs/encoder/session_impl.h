@@ -234,7 +234,8 @@ struct Session::Impl {
     // what the stop may still encode (tailHold).
     void planStop(std::int64_t end, std::int64_t from);
     // Hands on every packet the encoder has ready; with a deadline, stops
-    // waiting for the next one once it has passed (false).
+    // waiting for the next one once it has passed (false) and a first
+    // picture has come.
     bool drainVideo(std::int64_t deadlineUs = 0);
     // The packets of an intra-only codec's frames before `pts` that the
     // encoder left out: the last packet again.

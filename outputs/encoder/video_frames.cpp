@@ -479,7 +479,9 @@ bool Session::Impl::drainVideo(std::int64_t deadlineUs)
     if (!packet)
         return true;
     for (;;) {
-        if (deadlineUs != 0 && nowUs() >= deadlineUs) {
+        // A take keeps at least its first picture, however long it takes:
+        // a file of none would hold nothing of the take at all.
+        if (deadlineUs != 0 && lastPacketFrame >= 0 && nowUs() >= deadlineUs) {
             av_packet_free(&packet);
             return false;
         }

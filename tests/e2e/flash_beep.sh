@@ -19,10 +19,12 @@
 flash_beep_judge() {
     local file=$1 gap=$2 mode=${3:-} repeats= probe=${FFPROBE:-ffprobe} ffmpeg=${FFMPEG:-ffmpeg}
     [ "$mode" = repeats ] || [ "$mode" = spans ] && repeats=repeats
-    local vstart astart rate flashes beeps
+    local vstart astart rate vend flashes beeps
     vstart=$("$probe" -v error -select_streams v:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
     astart=$("$probe" -v error -select_streams a:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
     rate=$("$probe" -v error -select_streams v:0 -show_entries stream=r_frame_rate -of default=nw=1:nk=1 "$file")
+    vend=$("$probe" -v error -select_streams v:0 -show_entries stream=duration -of default=nw=1:nk=1 "$file" |
+        awk -v s="$vstart" '{ print ($1 == "N/A" ? 0 : $1) + (s == "N/A" ? 0 : s) }')
     # One decode for every output: each picture's mean luma, the sound, and
     # with "repeats" how much each picture differs from the one before (the
     # mean luma of their difference, by time; a repeat differs by
@@ -44,11 +46,12 @@ flash_beep_judge() {
     # could have been seen: with "repeats", from the frame after the last
     # new picture before it (that picture stood for the ticks after it) to
     # the last frame that repeats it (a hole's later half shows the picture
-    # after it); else the onset itself.
+    # after it), or to the frame before the next picture when the encoder
+    # left frames out after it; else the onset itself.
     flashes=$("$probe" -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time -of csv=p=0 "$file" |
         sed 's/,.*//; /^$/d' |
         paste -d' ' - <(od -An -v -tu1 -w1 "$file.luma.raw") |
-        awk -v rate="$rate" -v changes="$file.change.txt" -v repeats="$repeats" '
+        awk -v rate="$rate" -v changes="$file.change.txt" -v repeats="$repeats" -v end="$vend" '
             BEGIN {
                 split(rate, r, "/"); period = r[2] > 0 ? r[2] / r[1] : 0.04
                 while ((getline line < changes) > 0) {
@@ -71,6 +74,10 @@ flash_beep_judge() {
                         j = i
                         while (j < NR && repeat[j + 1]) ++j
                         latest = t[j]
+                        # Frames left out after it (a gap, or the end of
+                        # the file after its last picture) may be its own.
+                        after = j < NR ? t[j + 1] : end
+                        if (after - t[j] > 1.5 * period) latest = after - period
                     }
                     printf "%.4f:%.4f:%.4f ", t[i], earliest, latest
                 }

@@ -38,6 +38,16 @@ TEST(BehindSpellsTest, ASpellIsToldOnceASecondOfFramesPassedWithoutOne)
     spells.widened(100, EncoderPace::kMostWaitUs + 1, 6, true);
     EXPECT_NE(spells.text("HEVC", *spells.ended(200, true)).find("fell 0.30 s behind"), std::string::npos)
         << "behind before the stop too";
+
+    // A stop's flush cut after frame 150 leaves out frames from 151, told
+    // after a spell that began at 162: the spell then begins at 151.
+    spells.widened(162, 400'000, 0, true);
+    spells.widened(151, 400'000, 0, true);
+    spells.widened(199, 400'000, 49, true);
+    const auto cut = spells.ended(200, true);
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->first, 151);
+    EXPECT_EQ(cut->last, 199);
 }
 
 }  // namespace kvn::enc

@@ -879,6 +879,30 @@ TEST(SessionTest, AFileHoldsWhatItsCountsSayAndItsWideGapsAreTold)
     EXPECT_GT(stats.repeated, 0);
 }
 
+// An H.264 take at 25p into the MP4 at `path`: `pictures` shades, each
+// brighter than the one before, one a frame, every encode held up
+// `delayMs`; then the stop. The session's reports into `reports`.
+enc::SessionStats slowH264Take(const QString& path, int delayMs, int pictures, std::vector<Report>* reports = nullptr)
+{
+    SessionRun run(smallVideo("h264", 25), noAudio(), nullptr, {fileSink(path, "mp4")});
+    run.start();
+    if (!run.waitStarted()) {
+        ADD_FAILURE() << "the session did not start";
+        return {};
+    }
+    enc::setTestEncodeDelayMs(delayMs);
+    const std::int64_t startUs = nowUs();
+    for (int i = 0; i < pictures; ++i) {
+        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Nv12, 20 + 4 * i, nowUs()));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::max<std::int64_t>(0, startUs + (i + 1) * 40'000 - nowUs())));
+    }
+    const enc::SessionStats stats = run.stopAndJoin();
+    enc::setTestEncodeDelayMs(0);
+    if (reports)
+        *reports = run.reports();
+    return stats;
+}
+
 TEST(SessionTest, WhatTheEncoderCannotFinishWithinASecondOfTheStopIsLeftOutAndTold)
 {
     // 200 ms an encode, also for each frame the encoder holds at the stop
@@ -888,17 +912,8 @@ TEST(SessionTest, WhatTheEncoderCannotFinishWithinASecondOfTheStopIsLeftOutAndTo
     // stands to the take's end and the gap is a spell told.
     const double fps = 25;
     const QString path = mediaPath("flush-cut", "v.mp4");
-    SessionRun run(smallVideo("h264", 25), noAudio(), nullptr, {fileSink(path, "mp4")});
-    run.start();
-    ASSERT_TRUE(run.waitStarted());
-    enc::setTestEncodeDelayMs(200);
-    const std::int64_t startUs = nowUs();
-    for (int i = 0; i < 25; ++i) {
-        run.session().pushVideo(greyPicture(64, 36, CaptureFormat::Nv12, 20 + 4 * i, nowUs()));
-        std::this_thread::sleep_for(std::chrono::microseconds(std::max<std::int64_t>(0, startUs + (i + 1) * 40'000 - nowUs())));
-    }
-    const enc::SessionStats stats = run.stopAndJoin();
-    enc::setTestEncodeDelayMs(0);
+    std::vector<Report> reports;
+    const enc::SessionStats stats = slowH264Take(path, 200, 25, &reports);
 
     const std::vector<std::int64_t> times = pictureFrames(path, fps);
     EXPECT_EQ(std::int64_t(times.size()), stats.frames) << "the pictures written";
@@ -909,10 +924,26 @@ TEST(SessionTest, WhatTheEncoderCannotFinishWithinASecondOfTheStopIsLeftOutAndTo
     ASSERT_FALSE(times.empty());
     const std::int64_t last = times.back();
     ASSERT_GT(stats.takeFrames - last, 4) << "frames left out at the end";
-    const std::vector<ToldSpell> spells = toldSpells(run.reports(), fps);
+    const std::vector<ToldSpell> spells = toldSpells(reports, fps);
     EXPECT_TRUE(std::any_of(spells.begin(), spells.end(), [&](const ToldSpell& s) {
         return s.first <= last + 3 && s.last + 1 >= stats.takeFrames - 1 && s.widest >= stats.takeFrames - last;
     })) << "the gap after frame " << last << " is told";
+}
+
+TEST(SessionTest, AnEncoderSlowerThanTheStopsSecondStillGivesTheTakeItsFirstPicture)
+{
+    // A second an encode, the stop asked 0.2 s into the take: the flush's
+    // deadline passes before the encoder has finished its first picture.
+    // The file still holds it, standing for the whole take.
+    const double fps = 25;
+    const QString path = mediaPath("first-picture", "v.mp4");
+    const enc::SessionStats stats = slowH264Take(path, 1000, 5);
+
+    const std::vector<std::int64_t> times = pictureFrames(path, fps);
+    ASSERT_FALSE(times.empty()) << "no picture in the file";
+    EXPECT_EQ(std::int64_t(times.size()), stats.frames) << "the pictures written";
+    EXPECT_NEAR(probeEntry(path, "v:0", "stream=duration").toDouble() * fps, double(stats.takeFrames), 0.5)
+        << "the first picture stands to the take's end";
 }
 
 TEST(SessionTest, AStopEncodesWhatMayWaitOfALongBacklog)
