@@ -254,6 +254,12 @@ QString HeldFolder::shownBelow(const QString& relative) const
     return shown_ == QStringLiteral("/") ? u'/' + relative : shown_ + u'/' + relative;
 }
 
+QString HeldFolder::throughDescriptor(const QString& relative) const
+{
+    const QString folder = QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd_);
+    return relative.isEmpty() ? folder : folder + u'/' + relative;
+}
+
 HeldFolderPtr HeldFolder::open(const QString& path, QString* why)
 {
     if (!QDir::isAbsolutePath(path)) {

@@ -52,6 +52,11 @@ public:
     const QString& path() const { return path_; }
     // Its path as it was named, for messages.
     const QString& shown() const { return shown_; }
+    // `relative` as another process of this user reaches it through this
+    // program's descriptor of the folder ("/proc/<pid>/fd/<n>/<relative>",
+    // the folder itself when empty): the kernel leads it to the held folder
+    // whatever became of its path. Valid only while the folder is held.
+    QString throughDescriptor(const QString& relative = {}) const;
     // The device and inode: the same folder, whatever its path.
     bool sameFolder(const HeldFolder& other) const { return device_ == other.device_ && inode_ == other.inode_; }
 

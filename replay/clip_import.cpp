@@ -4,6 +4,8 @@
 #include "platform/cpu_set.h"
 #include "replay/audio_recorder.h"
 #include "replay/camera_recorder.h"
+#include "replay/replay_files.h"
+#include "sources/descriptor_io.h"
 #include "sources/frame_conv.h"
 #include "sources/resampler_fit.h"
 
@@ -11,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <string_view>
+
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -92,6 +96,8 @@ struct ImportFile {
     AVFrame* frame = av_frame_alloc();
     int videoStream = -1;
     int soundStream = -1;
+    int fd = -1;               // a file opened beneath its held folder
+    AVIOContext* io = nullptr;  // its I/O, the format's own
 
     ~ImportFile()
     {
@@ -102,6 +108,9 @@ struct ImportFile {
         avcodec_free_context(&sound);
         avcodec_free_context(&video);
         avformat_close_input(&format);
+        closeDescriptorIo(&io);
+        if (fd >= 0)
+            ::close(fd);
     }
 
     // Probes the format first and refuses the referring ones; the file is
@@ -112,19 +121,37 @@ struct ImportFile {
             return false;
         AVDictionary* options = nullptr;
         av_dict_set(&options, "protocol_whitelist", "file", 0);
-        AVIOContext* io = nullptr;
+        AVIOContext* probe = nullptr;
         const AVInputFormat* probed = nullptr;
-        const bool read = avio_open2(&io, path.c_str(), AVIO_FLAG_READ, nullptr, &options) >= 0 &&
-                          av_probe_input_buffer2(io, &probed, path.c_str(), nullptr, 0, 0) >= 0;
-        avio_closep(&io);
+        const bool read = avio_open2(&probe, path.c_str(), AVIO_FLAG_READ, nullptr, &options) >= 0 &&
+                          av_probe_input_buffer2(probe, &probed, path.c_str(), nullptr, 0, 0) >= 0;
+        avio_closep(&probe);
         av_dict_free(&options);
-        if (!read || !probed || refers(probed->name) || !(format = avformat_alloc_context()))
+        return read && probed && !refers(probed->name) && (format = avformat_alloc_context()) && openAs(path, probed);
+    }
+
+    // The file `name` beneath `folder` (no link followed), read through its
+    // descriptor: the same probe and refusals, and no other file opened.
+    bool openBeneath(const HeldFolder& folder, const std::string& name)
+    {
+        if (!packet || !frame || (fd = openReading(folder, name)) < 0 || !(format = avformat_alloc_context()) ||
+            !attachDescriptor(format, fd, false))
             return false;
+        io = format->pb;
+        const AVInputFormat* probed = nullptr;
+        return av_probe_input_buffer2(io, &probed, name.c_str(), nullptr, 0, 0) >= 0 && probed &&
+               !refers(probed->name) && openAs(name, probed);
+    }
+
+    // `format` opened as `probed` alone.
+    bool openAs(const std::string& url, const AVInputFormat* probed)
+    {
         format->format_whitelist = av_strdup(probed->name);
+        AVDictionary* options = nullptr;
         av_dict_set(&options, "protocol_whitelist", "file", 0);
         // A picture file's name is its name, never a pattern of numbered files.
         av_dict_set(&options, "pattern_type", "none", 0);
-        const int opened = avformat_open_input(&format, path.c_str(), probed, &options);
+        const int opened = avformat_open_input(&format, url.c_str(), probed, &options);
         av_dict_free(&options);
         return opened == 0;  // on failure FFmpeg has freed the context
     }
@@ -305,11 +332,11 @@ std::vector<std::string> replayImportPaths(const std::string& value)
 
 ImportResult importClipFile(const std::string& path, CameraRecorder& camera, AudioRecorder* audio, int width,
                             int height, double startMs, const std::atomic<bool>& cancel,
-                            const std::function<void(double)>& progress)
+                            const std::function<void(double)>& progress, const HeldFolder* folder)
 {
     const std::string name = importedName(path);
     ImportFile file;
-    if (!file.open(path))
+    if (!(folder ? file.openBeneath(*folder, path) : file.open(path)))
         return {.error = "Unable to open " + name};
     if (avformat_find_stream_info(file.format, nullptr) < 0)
         return {.error = name + ": unknown format"};

@@ -20,10 +20,14 @@ namespace kvn {
 
 class AudioRecorder;
 class CameraRecorder;
+class HeldFolder;
 
 // One file waiting for the import thread.
 struct ImportJob {
     std::string path;
+    // With a folder (a render's, held since it was judged) `path` is a name
+    // opened beneath it, no link followed.
+    std::shared_ptr<const HeldFolder> folder;
     std::shared_ptr<CameraRecorder> camera;  // the Clips recorders
     std::shared_ptr<AudioRecorder> audio;    // may be null: no sound
     int width = 1920;
@@ -62,10 +66,11 @@ ImportPlacement replayImportPlacement(int width, int height, int sarNum, int sar
 // spaces and double quotes at its ends, empty pieces dropped.
 std::vector<std::string> replayImportPaths(const std::string& value);
 
-// Import thread: decodes `path` into the recorders from `startMs` on;
-// checks `cancel` between packets; reports progress 0..1.
+// Import thread: decodes `path` (with `folder`, the name beneath it) into
+// the recorders from `startMs` on; checks `cancel` between packets; reports
+// progress 0..1.
 ImportResult importClipFile(const std::string& path, CameraRecorder& camera, AudioRecorder* audio, int width,
                             int height, double startMs, const std::atomic<bool>& cancel,
-                            const std::function<void(double)>& progress);
+                            const std::function<void(double)>& progress, const HeldFolder* folder = nullptr);
 
 }  // namespace kvn

@@ -19,7 +19,6 @@
 #include "replay/fly_worker.h"
 #include "replay/replay_engine_impl.h"
 
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QMetaObject>
 
@@ -62,6 +61,10 @@ QJsonObject calibrationObject(const FlyCalibration& c)
                        {"mode", QString::fromStdString(c.mode)},
                        {"reference", QString::fromStdString(c.reference)}};
 }
+
+// A render's work folder and its result, by name in the fly folder.
+QString workNameOf(int id, int generation) { return QStringLiteral("event%1_%2").arg(id).arg(generation); }
+QString resultNameOf(int id, int generation) { return workNameOf(id, generation) + QStringLiteral(".avi"); }
 
 // One camera of a render's chain, as the export thread takes it.
 struct FlyEntry {
@@ -137,7 +140,7 @@ bool ReplayEngine::Impl::flyCurrent(int id, int generation) const
     return !flyClosed && event && !event->fly.empty() && flyGeneration(id) == generation;
 }
 
-void ReplayEngine::Impl::dropFlyResult(int id, int generation, const QString& video)
+void ReplayEngine::Impl::dropFlyResult(int id, int generation, const HeldFolderPtr& fly)
 {
     if (flyClosed)
         return;
@@ -145,13 +148,10 @@ void ReplayEngine::Impl::dropFlyResult(int id, int generation, const QString& vi
     const bool gone = !replay || !replayEventById(*replay, id);
     if (!flyDiscarded.erase({id, generation}) && !gone)
         return;  // superseded by a newer render of the event: its files stay
-    const HeldFolderPtr fly = owner.heldFlyFolder();
     if (!fly)
         return;
-    fly->removeFolder(QStringLiteral("event%1_%2").arg(id).arg(generation));
-    const QFileInfo file(video);
-    if (!video.isEmpty() && file.path() == fly->shown())
-        fly->remove(file.fileName());
+    fly->removeFolder(workNameOf(id, generation));
+    fly->remove(resultNameOf(id, generation));
 }
 
 void ReplayEngine::Impl::forgetFly(const std::vector<int>& ids)
@@ -170,12 +170,6 @@ void ReplayEngine::Impl::forgetFly(const std::vector<int>& ids)
 std::shared_ptr<const HeldFolder> ReplayEngine::heldFlyFolder() const
 {
     return d->session ? d->session->folder(QStringLiteral("fly"), true) : nullptr;
-}
-
-QString ReplayEngine::flyFolder() const
-{
-    const HeldFolderPtr fly = heldFlyFolder();
-    return fly ? fly->shown() : QString();
 }
 
 QString ReplayEngine::flyStatusText(const ReplayEvent& event) const
@@ -344,9 +338,12 @@ void ReplayEngine::flyExport(int id, int generation)
         editEvent(id, [](ReplayEvent& e) { e.flyState = std::string(kFlyError) + "no session folder"; });
         return;
     }
-    const QString fly = heldFly->shown();
-    const QString workName = QStringLiteral("event%1_%2").arg(id).arg(generation);
-    const QString work = fly + u'/' + workName;
+    // The worker reaches the render's files only through this program's
+    // descriptors of the folders, held until the render's answer is taken:
+    // a link put on the session folder's path since it was judged leads it
+    // nowhere.
+    const QString workName = workNameOf(id, generation);
+    const QString work = heldFly->shown() + u'/' + workName;
     QJsonObject request{
         {"cmd", "render"},
         {"engine", QString::fromStdString(preset->engine)},
@@ -355,8 +352,7 @@ void ReplayEngine::flyExport(int id, int generation)
         {"freeze", freeze},
         {"seconds", flyRequestSeconds(event->flySeconds, preset->flySeconds)},
         {"fps", flyRequestFps(d->services.frameRate ? d->services.frameRate() : 0.0)},
-        {"out", fly + QStringLiteral("/event%1_%2.avi").arg(id).arg(generation)},
-        {"workdir", work},
+        {"out", heldFly->throughDescriptor(resultNameOf(id, generation))},
         {"event", id},
     };
     editCfg(
@@ -385,9 +381,8 @@ void ReplayEngine::flyExport(int id, int generation)
             }
             std::vector<double> times;
             const QString name = QStringLiteral("cam%1_%2.mov").arg(entry.number).arg(i + 1);
-            const QString video = work + u'/' + name;
             const ReplayExportJob job{.recorder = entry.recorder, .in = freeze - kClipHalfMs,
-                                      .out = freeze + kClipHalfMs, .path = video, .folder = workFolder,
+                                      .out = freeze + kClipHalfMs, .path = work + u'/' + name, .folder = workFolder,
                                       .name = name, .segments = {},
                                       .times = &times, .cancel = &d->exportCancel};
             QString reason;
@@ -396,52 +391,65 @@ void ReplayEngine::flyExport(int id, int generation)
                 break;
             }
             // The copy says its range and matrix itself (jpeg_colours.h).
-            QJsonObject camera{{"slot", entry.number}, {"video", video}, {"times", jsonNumbers(times)}};
+            QJsonObject camera{{"slot", entry.number},
+                               {"video", workFolder->throughDescriptor(name)},
+                               {"times", jsonNumbers(times)}};
             if (entry.calibration)
                 camera.insert("calibration", calibrationObject(*entry.calibration));
             cameras.append(camera);
         }
+        request.insert("workdir", workFolder ? workFolder->throughDescriptor() : work);
         request.insert("cameras", cameras);
         entries.clear();  // the recorders are let go on this thread
         if (d->exportCancel.load())
             return;  // the quit: nothing more reaches the show
         QMetaObject::invokeMethod(
-            this, [this, id, generation, request, error] { d->flyExported(id, generation, request, error); },
+            this,
+            [this, id, generation, request, error, files = Impl::FlyFiles{heldFly, workFolder}] {
+                d->flyExported(id, generation, request, error, files);
+            },
             Qt::QueuedConnection);
     });
 }
 
-void ReplayEngine::Impl::flyExported(int id, int generation, QJsonObject request, const QString& error)
+void ReplayEngine::Impl::flyExported(int id, int generation, QJsonObject request, const QString& error,
+                                     const FlyFiles& files)
 {
     if (!flyCurrent(id, generation)) {
-        dropFlyResult(id, generation, {});
+        dropFlyResult(id, generation, files.fly);
         return;
     }
     if (!error.isEmpty()) {
         owner.editEvent(id, [&error](ReplayEvent& e) { e.flyState = std::string(kFlyError) + error.toStdString(); });
         return;
     }
-    const QString video = request.value("out").toString();
     const auto progress = [this, id, generation](const QJsonObject& reply) {
         if (!flyCurrent(id, generation))
             return;
         flyProgress[id] = reply.value("pct").toInt(0) / 100.0;
         Q_EMIT owner.changed();
     };
-    const auto done = [this, id, generation, video](const QJsonObject& reply) {
+    // The folders stay held until the answer: the result is taken from the
+    // held fly folder by its name, whatever path the worker says.
+    const auto done = [this, id, generation, files](const QJsonObject& reply) {
         if (!flyCurrent(id, generation)) {
-            dropFlyResult(id, generation, video);
+            dropFlyResult(id, generation, files.fly);
             return;
         }
         flyProgress.erase(id);
         if (reply.value("event").toString() == QLatin1String("done")) {
-            owner.importFly(reply.value("out").toString().toStdString(), id, generation);
+            owner.importFly(files.fly, resultNameOf(id, generation), id, generation);
             return;
         }
-        const std::string message = reply.value("message").toString(QStringLiteral("failed")).toStdString();
+        // The worker names a file as it was handed it: said with its folder's path.
+        QString said = reply.value("message").toString(QStringLiteral("failed"));
+        for (const HeldFolderPtr& folder : {files.fly, files.work})
+            if (folder)
+                said.replace(folder->throughDescriptor() + u'/', folder->shown() + u'/');
+        const std::string message = said.toStdString();
         owner.editEvent(id, [&message](ReplayEvent& e) { e.flyState = std::string(kFlyError) + message; });
     };
-    flyWorker().send(std::move(request), done, progress);
+    flyWorker().send(std::move(request), done, progress, std::make_shared<FlyFiles>(files));
 }
 
 }  // namespace kvn

@@ -179,7 +179,7 @@ void FlyWorker::start()
     process_->start(python, {QStringLiteral("-u"), path}, QIODevice::ReadWrite);
 }
 
-int FlyWorker::send(QJsonObject command, Reply done, Reply progress)
+int FlyWorker::send(QJsonObject command, Reply done, Reply progress, std::shared_ptr<const void> held)
 {
     if (state_ == State::Missing || state_ == State::Failed) {
         if (process_)
@@ -195,7 +195,7 @@ int FlyWorker::send(QJsonObject command, Reply done, Reply progress)
             done(errorReply(id, error_));
         return id;
     }
-    pending_[id] = {std::move(done), std::move(progress)};
+    pending_[id] = {std::move(done), std::move(progress), std::move(held)};
     const QByteArray line = QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n';
     if (helloReceived_ && process_)
         write(line);
@@ -298,21 +298,29 @@ void FlyWorker::answerAll(const QString& message)
             request.done(errorReply(id, message));
 }
 
-void FlyWorker::dropProcess()
+void FlyWorker::dropProcess(const char* quitLine)
 {
     if (!process_)
         return;
-    retire(std::exchange(process_, nullptr), nullptr);
+    QProcess* process = std::exchange(process_, nullptr);
+    retire(process, quitLine);
+    std::vector<std::shared_ptr<const void>> held;
+    for (auto& [id, request] : pending_)
+        if (request.held)
+            held.push_back(std::move(request.held));
+    // The holds go with the slot once the process object does (it ended).
+    if (!held.empty())
+        QObject::connect(process, &QObject::destroyed, [held = std::move(held)] {});
 }
 
 void FlyWorker::fail(const QString& text)
 {
     error_ = text;
     state_ = State::Failed;
+    dropProcess();
     std::map<int, Pending> taken;
     taken.swap(pending_);
     queue_.clear();
-    dropProcess();
     for (auto& [id, request] : taken)
         if (request.done)
             request.done(errorReply(id, text));
@@ -323,7 +331,7 @@ void FlyWorker::stop()
 {
     if (!process_)
         return;
-    retire(std::exchange(process_, nullptr), kQuitLine);
+    dropProcess(kQuitLine);
     answerAll(QStringLiteral("worker stopped"));
     queue_.clear();
     state_ = State::Idle;
@@ -332,12 +340,12 @@ void FlyWorker::stop()
 
 void FlyWorker::abandon()
 {
+    const bool running = process_ != nullptr;
+    dropProcess();
     pending_.clear();
     queue_.clear();
-    if (!process_)
-        return;
-    dropProcess();
-    state_ = State::Idle;
+    if (running)
+        state_ = State::Idle;
 }
 
 }  // namespace kvn

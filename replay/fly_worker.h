@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QProcess;
@@ -36,6 +37,7 @@ public:
     struct Pending {
         Reply done;
         Reply progress;
+        std::shared_ptr<const void> held;
     };
 
     // The process-wide worker (GUI thread); the replay module attaches the store.
@@ -57,8 +59,11 @@ public:
     // files) and drops the pending requests unanswered.
     void abandon();
     // Sends a command with "id" added; gives the id. `done` gets the final
-    // reply, `progress` every "progress" event of the request.
-    int send(QJsonObject command, Reply done, Reply progress = {});
+    // reply, `progress` every "progress" event of the request. `held` (what
+    // the command's paths lead through) is let go with the worker's reply,
+    // or, when the request is answered for it (stopped, failed), once that
+    // worker process has ended: until then it may still be using them.
+    int send(QJsonObject command, Reply done, Reply progress = {}, std::shared_ptr<const void> held = {});
 
     State state() const { return state_; }
     QString statusText() const;
@@ -81,7 +86,9 @@ private:
     void readErrors();
     void appendLog(const QString& text);
     void write(const QByteArray& line);
-    void dropProcess();
+    // Retires the process (given `quitLine`, else killed), the pending
+    // requests' holds kept until it has ended.
+    void dropProcess(const char* quitLine = nullptr);
     void answerAll(const QString& message);
 
     const Store* store_ = nullptr;

@@ -9,6 +9,7 @@
 #include "replay/audio_recorder.h"
 #include "replay/camera_recorder.h"
 #include "replay/replay_engine_impl.h"
+#include "replay/replay_files.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
@@ -70,7 +71,7 @@ void ReplayEngine::importFiles(const std::vector<std::string>& paths)
         {
             std::lock_guard lock(d->importMutex);
             for (const std::string& path : present)
-                d->importQueue.push_back({path, camera, audio, size.width, size.height, 0, 0});
+                d->importQueue.push_back({path, nullptr, camera, audio, size.width, size.height, 0, 0});
             d->importMessage = missing;
         }
         d->startImports();
@@ -83,16 +84,16 @@ void ReplayEngine::importFiles(const std::vector<std::string>& paths)
     }
 }
 
-void ReplayEngine::importFly(const std::string& path, int eventId, int generation)
+void ReplayEngine::importFly(const HeldFolderPtr& fly, const QString& name, int eventId, int generation)
 {
-    const QString video = QString::fromStdString(path);
     if (!d->flyCurrent(eventId, generation)) {
-        d->dropFlyResult(eventId, generation, video);
+        d->dropFlyResult(eventId, generation, fly);
         return;
     }
     syncSession();
     const std::shared_ptr<CameraRecorder> camera = recorder(kClipsKey);
-    if (!camera || path.empty() || !QFileInfo(video).isFile()) {
+    const std::string path = name.toStdString();
+    if (!camera || !fly || fileSize(*fly, path) < 0) {
         editEvent(eventId, [](ReplayEvent& e) { e.flyState = "error: no clip"; });
         return;
     }
@@ -101,7 +102,7 @@ void ReplayEngine::importFly(const std::string& path, int eventId, int generatio
     {
         std::lock_guard lock(d->importMutex);
         d->importQueue.push_front(
-            {path, camera, audioRecorder(kClipsKey), size.width, size.height, eventId, generation});
+            {path, fly, camera, audioRecorder(kClipsKey), size.width, size.height, eventId, generation});
     }
     d->startImports();
 }
@@ -140,7 +141,8 @@ void ReplayEngine::runImports()
             [this](double progress) {
                 std::lock_guard lock(d->importMutex);
                 d->importProgress = progress;
-            });
+            },
+            job.folder.get());
         if (d->importCancel.load())
             return;
         // The recorders stay with the job's copy: the GUI thread lets go of them.
@@ -197,7 +199,7 @@ void ReplayEngine::Impl::importDone(const ImportJob& job, const ImportResult& re
 void ReplayEngine::Impl::flyImportDone(const ImportJob& job, const ImportResult& result)
 {
     if (!flyCurrent(job.eventId, job.generation)) {
-        dropFlyResult(job.eventId, job.generation, QString::fromStdString(job.path));
+        dropFlyResult(job.eventId, job.generation, job.folder);
         return;  // a newer render of the event was started since, or the event is gone
     }
     owner.editEvent(job.eventId, [&result](ReplayEvent& e) {

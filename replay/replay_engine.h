@@ -133,7 +133,8 @@ public:
     // Queues a fly-through render's video ahead of user files; its result
     // (and "error: no clip" when the file or the Clips recorder is missing)
     // reaches the event only while `generation` is still its render's.
-    void importFly(const std::string& path, int eventId, int generation);
+    // The video is the file `name` beneath `fly`, the folder the render held.
+    void importFly(const std::shared_ptr<const HeldFolder>& fly, const QString& name, int eventId, int generation);
     // Ends the import thread and drops the queue (the job being imported
     // ends unreported); the quit and a session folder change.
     void stopImports();
@@ -196,8 +197,6 @@ public:
     // "fly" in the session folder, made when missing beneath the held
     // session folder; null without a session.
     std::shared_ptr<const HeldFolder> heldFlyFolder() const;
-    // Its path, for the render worker; empty without a session.
-    QString flyFolder() const;
     // The event table's fly-through text ("✈ <preset>" and its state).
     QString flyStatusText(const ReplayEvent& event) const;
     // The quit: the worker is killed and no render's answer, export or

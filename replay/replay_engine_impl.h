@@ -88,11 +88,17 @@ struct ReplayEngine::Impl {
     bool flyCurrent(int id, int generation) const;
     // A result of (id, generation) no event takes: the files of a deleted
     // event's render are removed (those of a superseded render stay).
-    void dropFlyResult(int id, int generation, const QString& video);
+    // They lie beneath `fly`, the folder the render held.
+    void dropFlyResult(int id, int generation, const HeldFolderPtr& fly);
     // Deleted events: their renders are superseded and their files marked to go.
     void forgetFly(const std::vector<int>& ids);
     // The export thread's result, on the GUI thread.
-    void flyExported(int id, int generation, QJsonObject request, const QString& error);
+    // The folders a render holds from its export to its answer.
+    struct FlyFiles {
+        HeldFolderPtr fly;
+        HeldFolderPtr work;  // null when it could not be made
+    };
+    void flyExported(int id, int generation, QJsonObject request, const QString& error, const FlyFiles& files);
 
     // Export threads, joined at the quit (GUI thread).
     std::vector<std::thread> exportThreads;

@@ -2,7 +2,8 @@
 # The flight's picture on the Replay input is the flight file's frame of
 # the time it showed (25 fps from the clip's in point), at the centre
 # pixel; the dissolve's middle frame (12 of 25) lies halfway between the
-# two cameras' colours. Pixels are decoded by ffmpeg. The flight under way
+# two cameras' colours. Pixels are decoded by ffmpeg. Nothing lies where
+# the session folder's path led while it was a link. The flight under way
 # at the quit is not written after the exit.
 set -u
 cd "${WORK:-.}"
@@ -53,5 +54,10 @@ else
     echo "after the quit: $quit is $before, 2 s later $after (bytes)"
     [ "$before" = "$after" ] || { echo "replay_fly: $quit was written after the exit" >&2; failures=1; }
 fi
+# The session folder's path was a link to elsewhere/ while a flight rendered.
+landed=$(find elsewhere -mindepth 1 ! -path elsewhere/fly 2>/dev/null)
+echo "where the link led: ${landed:-nothing}"
+[ -d elsewhere/fly ] || { echo "replay_fly: the link was never made" >&2; failures=1; }
+[ -z "$landed" ] || { echo "replay_fly: written where the link led: $landed" >&2; failures=1; }
 [ "$failures" = 0 ] && echo "replay fly ok"
 exit $failures

@@ -11,7 +11,11 @@
 // the flight, the flight file's frame of the shown time, in the check). A
 // second mark with engine "AI" and provider "Dummy" renders a dissolve whose
 // middle frame the check finds halfway between the two cameras' colours;
-// a third render is under way when the program quits, and nothing writes
+// a third render sees the session folder's path turned into a link by
+// something outside the program (replay_fly.peers.sh) once it started: the
+// worker still reads the cameras' copies and writes its flight beneath the
+// folder Replay holds, and the check finds nothing where the link led; a
+// fourth render is under way when the program quits, and nothing writes
 // its flight after the exit.
 // time-limit: 150
 if (kvn.fileExists("fly-skip.txt")) {
@@ -130,11 +134,27 @@ var dissolve = "session/fly/event" + d.id + "_1.avi";
 expectTrue(kvn.fileExists(dissolve), dissolve + " rendered");
 kvn.log("replay-dissolve " + dissolve + " " + colours.join(" "));
 
-// The program quits while a third flight renders: the check finds its file
+// The session folder's path becomes a link once the third render started.
+expectEqual(kvn.exec("ReplayMarkFly", "", "Fly 1"), "", "the mark before the link");
+var linked = events().reduce(function (m, e) { return Math.max(m, e.id); }, 0);
+waitFor(function () { return eventById(linked).flyState === "rendering"; }, "the render before the link", 30000);
+kvn.writeFile("swap-now", "now");
+waitFor(function () { return kvn.fileExists("swapped"); }, "the session folder's path a link", 10000);
+waitFor(function () {
+    var state = eventById(linked).flyState;
+    return state === "ready" || state.indexOf("error") === 0;
+}, "the render under the link", 60000);
+expectEqual(eventById(linked).flyState, "ready", "the render under the link");
+expectTrue(kvn.fileExists("session-moved/fly/event" + linked + "_1.avi"), "its flight beneath the held folder");
+kvn.writeFile("swap-back", "back");
+waitFor(function () { return kvn.fileExists("swapped-back"); }, "the session folder back on its path", 10000);
+kvn.log("expect-media session/fly/event" + linked + "_1.avi stream:v:0:nb_frames=25");
+
+// The program quits while a fourth flight renders: the check finds its file
 // (if the worker got that far) unchanged after the exit.
-expectEqual(kvn.exec("ReplayMarkFly", "", "Fly 1"), "", "a third mark");
+expectEqual(kvn.exec("ReplayMarkFly", "", "Fly 1"), "", "a fourth mark");
 var third = events().reduce(function (m, e) { return Math.max(m, e.id); }, 0);
-waitFor(function () { return eventById(third).flyState === "rendering"; }, "the third flight renders", 30000);
+waitFor(function () { return eventById(third).flyState === "rendering"; }, "the fourth flight renders", 30000);
 kvn.log("replay-quit session/fly/event" + third + "_1.avi");
 "replay fly ok";
 }

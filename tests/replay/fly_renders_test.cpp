@@ -37,17 +37,21 @@ using test::kStart;
 // back on its second. Modes: "copy" answers each render with the clip
 // copied to "out"; "hold" keeps renders until it has two, then answers
 // them in order; "nofile" answers done with a path that does not exist;
-// "error" answers with an error. Every render line is appended to the
+// "error" answers with an error that names "out". A render whose camera copies it cannot
+// read is answered with an error. Every render line is appended to the
 // script's ".requests" file.
 constexpr char kFakeWorker[] = R"(#!/usr/bin/env python3
-import json, shutil, sys
+import json, os, shutil, sys
 script = sys.argv[-1]
 mode, clip = (open(script).read().split("\n") + ["", ""])[:2]
 def say(**event):
     print(json.dumps(event), flush=True)
 def answer(c):
-    if mode == "error":
-        say(event="error", id=c["id"], message="the flight crashed")
+    unread = [k["video"] for k in c.get("cameras", []) if not os.path.isfile(k["video"])]
+    if unread:
+        say(event="error", id=c["id"], message="no camera copy at " + unread[0])
+    elif mode == "error":
+        say(event="error", id=c["id"], message="the flight crashed: cannot write " + c["out"])
     elif mode == "nofile":
         say(event="done", id=c["id"], out=c["out"] + ".missing")
     else:
@@ -239,6 +243,12 @@ protected:
                     lines.push_back(QJsonDocument::fromJson(line).object());
         return lines;
     }
+    // A path the worker was handed, as the file it reaches in the session's
+    // fly folder.
+    QString inFly(const QString& handed) const
+    {
+        return QString::fromStdString(folder) + "/session/fly/" + handed.section('/', -1);
+    }
     bool until(const std::function<bool()>& condition, int ms = 20000) { return test::eventsUntil(condition, ms); }
     void events(int ms) { until([] { return false; }, ms); }
     ReplaySource& config() { return *store.inputByKey("replay-a")->source.replay; }
@@ -342,23 +352,27 @@ TEST_F(FlyRenders, ARenderWaitsForTheCamerasThenExportsAndImportsTheFlight)
     const std::vector<QJsonObject> sent = requests();
     ASSERT_EQ(sent.size(), 1u);
     const QJsonObject& r = sent[0];
-    const QString fly = QString::fromStdString(folder) + "/session/fly";
+    // Each path reaches the render's files through this program's descriptor
+    // of the held folder.
+    const QString held = QStringLiteral("/proc/%1/fd/").arg(QCoreApplication::applicationPid());
     EXPECT_EQ(r.value("engine").toString(), "3D");
     EXPECT_EQ(r.value("provider").toString(), "Dummy");
     EXPECT_DOUBLE_EQ(r.value("freeze").toDouble(), freeze);
     EXPECT_DOUBLE_EQ(r.value("seconds").toDouble(), 3);
     EXPECT_DOUBLE_EQ(r.value("fps").toDouble(), 25);
     EXPECT_EQ(r.value("event").toInt(), id);
-    EXPECT_EQ(r.value("out").toString(), fly + QStringLiteral("/event%1_1.avi").arg(id));
-    EXPECT_EQ(r.value("workdir").toString(), fly + QStringLiteral("/event%1_1").arg(id));
+    EXPECT_TRUE(r.value("out").toString().startsWith(held)) << r.value("out").toString().toStdString();
+    EXPECT_TRUE(r.value("out").toString().endsWith(QStringLiteral("/event%1_1.avi").arg(id)));
+    EXPECT_TRUE(r.value("workdir").toString().startsWith(held));
+    EXPECT_TRUE(QFileInfo(inFly(r.value("out").toString())).isFile()) << "the flight lands in the fly folder";
+    const QString work = QString::fromStdString(folder) + QStringLiteral("/session/fly/event%1_1").arg(id);
     const QJsonArray cameras = r.value("cameras").toArray();
     ASSERT_EQ(cameras.size(), 2);
     for (int i = 0; i < 2; ++i) {
         const QJsonObject camera = cameras[i].toObject();
         EXPECT_EQ(camera.value("slot").toInt(), i + 1);
         EXPECT_EQ(camera.value("video").toString(), r.value("workdir").toString() + QStringLiteral("/cam%1_%2.mov").arg(i + 1).arg(i + 1));
-        EXPECT_TRUE(QFileInfo::exists(camera.value("video").toString()));
-        QFile copy(camera.value("video").toString());
+        QFile copy(work + camera.value("video").toString().section('/', -1, -1, QString::SectionIncludeLeadingSep));
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_TRUE(copy.readAll().contains("CS=ITU601")) << "the copy's pictures say they are limited range";
         const QJsonArray times = camera.value("times").toArray();
@@ -416,7 +430,9 @@ TEST_F(FlyRenders, SettingAndClearingAnEventsFlyThroughAndTheFunctions)
     replay.setEventFly(id, "Fly 1", std::nullopt, -3.0);
     EXPECT_DOUBLE_EQ(event(id)->flyAt, kStart + 1500);
     EXPECT_DOUBLE_EQ(event(id)->flySeconds, 0) << "a length not above 0 is the preset's";
-    ASSERT_TRUE(until([&] { return state(id) == "error: the flight crashed"; })) << state(id);
+    const std::string crashed = "error: the flight crashed: cannot write " + folder + "/session/fly/event" +
+                                std::to_string(id) + "_1.avi";
+    ASSERT_TRUE(until([&] { return state(id) == crashed; })) << state(id) << "\n (the file said with its folder's path)";
     replay.setEventFly(id, "Fly 1", kStart + 5000, 45.0);
     EXPECT_DOUBLE_EQ(event(id)->flyAt, kStart + 2500) << "a freeze point after the event: its out point";
     EXPECT_DOUBLE_EQ(event(id)->flySeconds, 45);
@@ -483,7 +499,7 @@ TEST_F(FlyRenders, OnlyTheNewestRenderOfAnEventLands)
     const std::size_t oneFlight = replay.recorder(16)->recordCount();
     EXPECT_GE(oneFlight, 20u);
     EXPECT_LE(oneFlight, 30u) << "one 25-picture flight imported, not two";
-    EXPECT_TRUE(QFileInfo::exists(sent[0].value("out").toString())) << "a superseded render's files stay";
+    EXPECT_TRUE(QFileInfo::exists(inFly(sent[0].value("out").toString()))) << "a superseded render's files stay";
 }
 
 TEST_F(FlyRenders, AnEventDeletedWhileRenderingTakesItsFilesAndTouchesNoOther)
@@ -498,12 +514,53 @@ TEST_F(FlyRenders, AnEventDeletedWhileRenderingTakesItsFilesAndTouchesNoOther)
     replay.setEventFly(next, "Fly 1", std::nullopt, std::nullopt);
     ASSERT_TRUE(until([&] { return state(next) == "ready"; })) << state(next);
     events(300);
-    const QString oldOut = requests()[0].value("out").toString();
-    EXPECT_FALSE(QFileInfo::exists(oldOut));
-    EXPECT_FALSE(QFileInfo::exists(requests()[0].value("workdir").toString()));
-    EXPECT_TRUE(QFileInfo::exists(requests()[1].value("out").toString()));
+    EXPECT_FALSE(QFileInfo::exists(inFly(requests()[0].value("out").toString())));
+    EXPECT_FALSE(QFileInfo::exists(inFly(requests()[0].value("workdir").toString())));
+    EXPECT_TRUE(QFileInfo::exists(inFly(requests()[1].value("out").toString())));
     ASSERT_EQ(config().events.size(), 1u);
     EXPECT_DOUBLE_EQ(config().events[0].flyAt, kStart + 2000);
+}
+
+// Another account turns the session folder's path into a link while a
+// render is under way (the folder itself moved aside): the worker still
+// reads the camera copies and writes the flight beneath the held folder,
+// the deleted event's files go from there, and where the link leads
+// nothing is written, read or removed.
+TEST_F(FlyRenders, ALinkOnTheSessionPathLeadsTheWorkerNowhere)
+{
+    useMode("hold");
+    const QString session = QString::fromStdString(folder) + "/session";
+    const QString elsewhere = QString::fromStdString(folder) + "/elsewhere";
+    const int doomed = eventAt(1000);
+    replay.setEventFly(doomed, "Fly 1", std::nullopt, std::nullopt);
+    ASSERT_TRUE(until([&] { return requests().size() == 1; }));
+    const QString doomedName = requests()[0].value("out").toString().section('/', -1);
+    ASSERT_TRUE(QDir().mkpath(elsewhere + "/fly"));
+    QFile decoy(elsewhere + "/fly/" + doomedName);
+    ASSERT_TRUE(decoy.open(QIODevice::WriteOnly));
+    decoy.write("decoy");
+    decoy.close();
+    ASSERT_TRUE(QDir().rename(session, session + "-moved"));
+    ASSERT_TRUE(QFile::link(elsewhere, session));
+
+    replay.deleteEvents({doomed});
+    const int kept = eventAt(2000);
+    replay.setEventFly(kept, "Fly 1", std::nullopt, std::nullopt);
+    ASSERT_TRUE(until([&] { return state(kept) != "rendering"; })) << state(kept);
+    EXPECT_EQ(state(kept), "ready") << "the camera copies were read beneath the held folder";
+    events(300);
+    const QString moved = session + "-moved/fly/";
+    ASSERT_EQ(requests().size(), 2u);
+    const QString keptName = requests()[1].value("out").toString().section('/', -1);
+    EXPECT_TRUE(QFileInfo(moved + keptName).isFile()) << "the flight is beneath the held folder";
+    EXPECT_GT(replay.recorder(16)->recordCount(), 20u) << "and imported from there";
+    EXPECT_FALSE(QFileInfo::exists(moved + doomedName)) << "the deleted event's flight went from there";
+    EXPECT_FALSE(QFileInfo::exists(moved + doomedName.chopped(4)));
+    const QStringList there =
+        QDir(elsewhere + "/fly").entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    EXPECT_EQ(there.join(' '), doomedName) << "only the planted file where the link leads";
+    ASSERT_TRUE(decoy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(decoy.readAll(), "decoy");
 }
 
 TEST_F(FlyRenders, AfterTheQuitNothingReachesTheShow)
@@ -521,7 +578,7 @@ TEST_F(FlyRenders, AfterTheQuitNothingReachesTheShow)
     events(800);
     EXPECT_EQ(state(id), "rendering");
     EXPECT_EQ(requests().size(), 1u) << "no render starts after the quit";
-    EXPECT_FALSE(QFileInfo::exists(requests()[0].value("out").toString()));
+    EXPECT_FALSE(QFileInfo::exists(inFly(requests()[0].value("out").toString())));
     EXPECT_EQ(before.events.front(), config().events.front());
 }
 

@@ -200,11 +200,14 @@ TEST_F(FlyWorkerTest, GarbageGoesToTheLogAndASilentWorkerKeepsCommandsQueued)
 }
 
 // Stop is asked for on the GUI thread: it does not wait for a worker that
-// ignores the quit line; the worker is killed after its grace and its object goes.
+// ignores the quit line; the worker is killed after its grace and its object
+// goes. What its request was handed stays held until then.
 TEST_F(FlyWorkerTest, StopLetsADeafWorkerGoWithoutWaitingThenKillsIt)
 {
     useWorker("import json, sys, time\nprint(json.dumps({'event': 'hello'}))\nsys.stdin.close()\ntime.sleep(60)\n");
-    worker.send({{"cmd", "render"}}, keep);
+    auto folders = std::make_shared<int>(0);
+    const std::weak_ptr<int> held = folders;
+    worker.send({{"cmd", "render"}}, keep, {}, std::move(folders));
     QPointer<QProcess> process = worker.findChild<QProcess*>();
     ASSERT_TRUE(process);
     ASSERT_TRUE(until([&] { return process->state() == QProcess::Running; }));
@@ -214,8 +217,10 @@ TEST_F(FlyWorkerTest, StopLetsADeafWorkerGoWithoutWaitingThenKillsIt)
     EXPECT_EQ(worker.state(), FlyWorker::State::Idle);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(::kill(pid, 0), 0) << "stop waited for the worker to end";
+    EXPECT_FALSE(held.expired()) << "let go while the answered worker may still use it";
     ASSERT_TRUE(until([&] { return process.isNull(); }));
     EXPECT_NE(::kill(pid, 0), 0) << "the deaf worker still runs";
+    EXPECT_TRUE(held.expired()) << "kept after the worker ended";
 }
 
 TEST_F(FlyWorkerTest, TheWorkerProgramComesUpReadyOnDebiansPython)
