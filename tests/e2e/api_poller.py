@@ -11,12 +11,16 @@
 # full. With <marks file>, each answer also goes there as "sent answered
 # status title": the moments (time.monotonic(), CLOCK_MONOTONIC) it was
 # asked and answered and the title of the show's first input, for a judge
-# that places answers within the program's own marks.
+# that places answers within the program's own marks. Beside <times file>,
+# <times file>.gui has a line for each of its lines: what the GUI thread
+# ran between the end of the call before and the start of this one, and
+# that window's length (api_window weighs the GUI thread's time in the
+# calls against it).
 #   api_poller.py <port> <times file> [<pid file> [<marks file>]]
 import http.client, os, re, sys, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_times import gui_times_ns, named_threads, own_times_ns, program_pid, waited_ns
+from program_times import GuiWindows, gui_times_ns, named_threads, own_times_ns, program_pid, waited_ns
 
 port, times = int(sys.argv[1]), sys.argv[2]
 pid_file = sys.argv[3] if len(sys.argv) > 3 else ""
@@ -29,10 +33,12 @@ TITLE = re.compile(rb'<input [^>]*?title="([^"]*)"')
 
 
 answered = False
+windows = GuiWindows(times)
 while True:
     pid = program_pid(pid_file) if pid_file else None
     pool = named_threads(pid, "kvn-http") if pid else []
     gui_before = gui_times_ns(pid) if pid else None
+    windows.call_starts(gui_before)
     pool_before = waited_ns(pool)
     own_before = own_times_ns()
     sent = time.monotonic()
@@ -49,6 +55,7 @@ while True:
     took = got - sent
     own_after = own_times_ns()
     gui_after = gui_times_ns(pid) if pid else None
+    windows.call_ended(gui_after)
     # A worker started meanwhile waited within the call alone.
     pool_after = waited_ns(pool + [f for f in named_threads(pid, "kvn-http") if f not in pool]) if pid else 0
     if status == 200:
@@ -59,6 +66,7 @@ while True:
                 out.write("%.6f %.6f %.6f\n" % (took, (gui_after[0] - gui_before[0]) / 1e9, max(took - waited, 0)))
             else:
                 out.write("%.6f\n" % took)
+        windows.write()
         if marks:
             title = TITLE.search(body)
             with open(marks, "a") as out:
@@ -66,4 +74,5 @@ while True:
     elif status == "timeout" and answered:
         with open(times, "a") as out:
             out.write("timeout\n")
+        windows.write()
     time.sleep(0.1)

@@ -38,22 +38,36 @@ api_p99() {
 # are <least> of them, none timed out, each came within <seconds> (0.25
 # unless told; "-" for that) of the program's own time, when told 99 in
 # 100 within <p99 seconds> (with fewer than 100 answers, all but the
-# slowest) and, when told, the GUI thread ran no more than <gui seconds>
-# during each (the frame clock's ticks meanwhile and whatever of the
-# answer is made there). The stalls it guards against last seconds.
+# slowest) and, when told, the GUI thread's part of an answer came to no
+# more than <gui seconds>: what it ran during the calls less what it runs
+# at its pace between them (<file>.gui) over as long, shared among the
+# answers. The frame clock's ticks fall into calls and the windows between
+# them alike, however busy the machine; an answer made on the GUI thread
+# adds its whole making to every call. The stalls it guards against last
+# seconds.
 api_window() {
-    sed -n "$2,$3p" "$1" | awk -v what="$4" -v least="$5" -v most="${6:-0.25}" -v gui="${7:-}" -v p99="${8:-}" '
-        $1 == "timeout" { timeouts++; next }
-        { t[++n] = $NF; if ($NF > worst) worst = $NF; if ($1 > wall) wall = $1 }
-        NF == 3 { ran = 1; if ($2 > run) run = $2 }
+    local gui_file=/dev/null
+    [ -z "${7:-}" ] || [ "$7" = - ] || gui_file=$1.gui
+    [ "$gui_file" = /dev/null ] || [ -s "$gui_file" ] || { echo "no $gui_file" >&2; return 1; }
+    paste -d'|' <(sed -n "$2,$3p" "$1") <(sed -n "$2,$3p" "$gui_file") |
+        awk -F'|' -v what="$4" -v least="$5" -v most="${6:-0.25}" -v gui="${7:-}" -v p99="${8:-}" '
+        { nt = split($1, a, " "); ng = split($2, g, " ") }
+        a[1] == "timeout" { timeouts++; next }
+        { own = a[nt]; t[++n] = own; if (own > worst) worst = own; if (a[1] > wall) wall = a[1] }
+        nt == 3 { timed = 1; if (a[2] > run) run = a[2] }
+        nt == 3 && ng == 2 && g[1] != "-" { ran = 1; calls += a[2]; callWall += a[1]; between += g[1]; betweenWall += g[2]; ++paired }
         END {
             for (i = 1; i <= n; ++i) for (j = i + 1; j <= n; ++j) if (t[j] < t[i]) { x = t[i]; t[i] = t[j]; t[j] = x }
             q = n ? t[int(n * 0.99) > 0 ? int(n * 0.99) : 1] : 0
-            printf "/api %s: %d answers, %d timeouts, p99 %.3f s, worst %.3f s of its own (%.3f s of the wall clock)%s\n",
-                   what, n, timeouts, q, worst, wall, ran ? sprintf(", GUI thread ran %.4f s at most", run) : ""
+            part = ran && betweenWall > 0 ? (calls - callWall * between / betweenWall) / paired : 0
+            printf "/api %s: %d answers, %d timeouts, p99 %.3f s, worst %.3f s of its own (%.3f s of the wall clock)%s%s\n",
+                   what, n, timeouts, q, worst, wall,
+                   timed ? sprintf(", GUI thread ran %.4f s at most", run) : "",
+                   ran ? sprintf(", %.4f s an answer beyond its pace between calls (%.1f %% of %.3f s)",
+                                 part, 100 * between / betweenWall, betweenWall) : ""
             if (n < least) { print "too few /api answers" > "/dev/stderr"; exit 1 }
             if (gui != "" && gui != "-" && !ran) { print "no GUI thread times" > "/dev/stderr"; exit 1 }
-            exit !(timeouts == 0 && (most == "-" || worst <= most) && (gui == "" || gui == "-" || run <= gui) &&
+            exit !(timeouts == 0 && (most == "-" || worst <= most) && (gui == "" || gui == "-" || part <= gui) &&
                    (p99 == "" || q <= p99))
         }'
 }

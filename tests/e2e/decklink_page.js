@@ -3,9 +3,10 @@
 // columns of the device table (read again by tesseract from the page's
 // grab in decklink_page.check.sh), the latency stored at once, "Device
 // Details…" opening the capabilities window; the tile hidden without
-// genlock or outputs, "SDI ▶ 1" beside a green GENLOCK segment with an
-// output running on a locked input, orange "not used" for an input at 30
-// against a 25 fps production (the check counts the tile's pixels).
+// genlock or outputs, "SDI ▶ 1" (in its output's health) beside a green
+// GENLOCK segment with an output running on a locked input, orange "not
+// used" for an input at 30 against a 25 fps production (the check counts
+// the tile's pixels).
 // env: KVN_DECKLINK_SIM=rig.json
 var W = "Settings";
 function settings() { return JSON.parse(kvn.settings()); }
@@ -68,15 +69,24 @@ var cam = deckLink("Cam", "1080p25");
 steady(cam, 25);
 expectEqual(kvn.exec("SetGenlockInput", cam), "", "genlock on Cam");
 expectEqual(kvn.exec("DeckLinkOutputStart", "", "1"), "", "External 1 on Out");
-var segment = "<span style='color:#39C46A'>GENLOCK " + input(cam).number + " DeckLink</span>&nbsp;&nbsp;" +
-              "<span style='color:#39C46A'>SDI \u25B6 1</span> <span style='color:#AEB4BA'>";
+// "SDI ▶ 1" takes the colour of the output's health: on two busy cores
+// llvmpipe's 1080p pictures come too late for some of the card's slots,
+// which makes it amber or red (decklink_repeats judges those colours).
+var segment = new RegExp("^<span style='color:#39C46A'>GENLOCK " + input(cam).number + " DeckLink</span>&nbsp;&nbsp;" +
+                         "<span style='color:#(39C46A|E0A030|FF5252)'>SDI \u25B6 1</span> <span style='color:#AEB4BA'>");
+// Waits until the tile shows `part` (a text within it, or a pattern),
+// saying what it shows at the end.
+function tileShows(part) { return typeof part === "string" ? tile().indexOf(part) >= 0 : part.test(tile()); }
+function waitForTile(part) {
+    eventually(function () { expectTrue(tileShows(part), "the tile: " + tile()); }, 10000);
+}
 // Grabs the main window while the tile shows `part` before and after the grab.
 function grabTile(png, rectFile, part) {
     for (var attempt = 0; attempt < 20; ++attempt) {
-        waitFor(function () { return tile().indexOf(part) >= 0; }, 10000, "the tile: " + tile());
+        waitForTile(part);
         kvn.sleep(100);
         expectTrue(kvn.snapshotWindow("", png), "the main window");
-        if (tile().indexOf(part) >= 0) {
+        if (tileShows(part)) {
             saveRect(rectFile, "", "deckLinkStatus");
             return;
         }
@@ -84,7 +94,8 @@ function grabTile(png, rectFile, part) {
     throw new Error("the tile never held " + part + " over a grab: " + tile());
 }
 waitFor(function () { return JSON.parse(kvn.hook("stateJson")).genlock.locked; }, 10000, "locked");
-waitFor(function () { return tile().indexOf(segment) === 0; }, 10000, "the tile: " + tile());
+waitForTile(segment);
+kvn.log("the tile with an output on a locked input: " + tile());
 waitFor(function () {
     return /External<\/span> Out 1080p25 \u2014 <span style='color:#[0-9A-F]{6}'>\d+ frames, \d+ repeated, \d+ dropped, \d+ late<\/span>, \u2248[\d.]+ ms render\u2192card \(genlocked\)$/
         .test(kvn.widgetProperty(W, "deckLinkOutputs", "text"));
@@ -98,7 +109,7 @@ grabTile("locked.png", "tile-locked.txt", segment);
 var fast = deckLink("Cam30", "1080p30");
 steady(fast, 30);
 expectEqual(kvn.exec("SetGenlockInput", fast), "", "genlock on Cam30");
-waitFor(function () { return tile().indexOf("(internal clock)") > 0; }, 10000, "the tile: " + tile());
+waitForTile("(internal clock)");
 expectTrue(tile().indexOf("<span style='color:#E0A030'>GENLOCK " + input(fast).number + " DeckLink: input delivers") === 0,
            "orange: " + tile());
 waitFor(function () { return kvn.widgetProperty(W, "deckLinkGenlockState", "text").indexOf("not used: input delivers") > 0; },

@@ -2,6 +2,7 @@
 # and waiting for one, from the scheduler's statistics, for the judges of
 # an answer's own time (api_poller.py, tcp_xml_poller.py).
 import os
+import time
 
 
 def schedstat(path):
@@ -53,3 +54,30 @@ def named_threads(pid, name):
 def waited_ns(files):
     """What the threads of those files waited for a processor so far, together."""
     return sum(stat[1] for stat in map(schedstat, files) if stat)
+
+
+class GuiWindows:
+    """What the GUI thread ran in the window between one call's end and the
+    next one's start, a line of <times file>.gui ("ran seconds", "- -"
+    before the first such window) for each line of <times file>: beside the
+    calls' own figures it tells the GUI thread's pace while nothing is
+    asked, which a busy machine moves as much as the calls'."""
+
+    def __init__(self, times):
+        self.path = times + ".gui"
+        self.ended = None  # (monotonic seconds, the GUI thread's run in ns) at the last call's end
+        self.line = "- -"
+
+    def call_starts(self, gui):
+        now = time.monotonic()
+        if self.ended and gui:
+            self.line = "%.6f %.6f" % ((gui[0] - self.ended[1]) / 1e9, now - self.ended[0])
+        else:
+            self.line = "- -"
+
+    def call_ended(self, gui):
+        self.ended = (time.monotonic(), gui[0]) if gui else None
+
+    def write(self):
+        with open(self.path, "a") as out:
+            out.write(self.line + "\n")

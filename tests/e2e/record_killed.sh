@@ -28,20 +28,23 @@ fail() { echo "record_killed: $*" >&2; failures=$((failures + 1)); }
 
 # One reading of the file's streams and packets: "<first video stream's
 # frame rate or none> <the end of its last packet> <the end of its pictures>
-# <the end of its sound>", in seconds (none for a kind it has not).
+# <the end of its sound> <the start of its pictures> <its picture
+# packets>", in seconds (none for a kind it has not).
 streams_and_packets() {
     "$FFPROBE" -v error -show_entries stream=index,codec_type,r_frame_rate:packet=stream_index,pts_time,duration_time \
         -of csv "$1" |
-        awk -F, '$1 == "stream" { kind[$2] = $3; if ($3 == "video" && rate == "") rate = $4 }
+        awk -F, '$1 == "stream" { kind[$2] = $3; if ($3 == "video" && rate == "") { rate = $4; video = $2 } }
             $1 == "packet" && $3 != "N/A" {
                 end = $3 + ($4 == "N/A" ? 0 : $4); if (end > best) best = end
                 if (!($2 in last) || end > last[$2]) last[$2] = end
+                if ($2 == video) { ++pictures; if (start == "" || $3 < start) start = $3 }
             }
             END {
                 for (i in last) { k = kind[i]; if (!(k in kindEnd) || last[i] > kindEnd[k]) kindEnd[k] = last[i] }
-                printf "%s %.3f %s %s\n", rate == "" ? "none" : rate, best,
+                printf "%s %.3f %s %s %s %d\n", rate == "" ? "none" : rate, best,
                     ("video" in kindEnd) ? sprintf("%.3f", kindEnd["video"]) : "none",
-                    ("audio" in kindEnd) ? sprintf("%.3f", kindEnd["audio"]) : "none"
+                    ("audio" in kindEnd) ? sprintf("%.3f", kindEnd["audio"]) : "none",
+                    start == "" ? "none" : sprintf("%.3f", start), pictures
             }'
 }
 
@@ -54,21 +57,26 @@ takes=(
     'mpg|[{"format":"FFMPEG","ffmpegFormat":"Program Stream (mpg)","filename":"mpg"},{"enabled":true,"format":"FFMPEG","ffmpegCodec":"MP4 x264 AAC","filename":"x264"}]|'
 )
 
-# The seconds of decoded pictures at <rate> (of sound for a file without
-# pictures, rate "none").
+# The seconds of pictures held, from the first to the end of the last
+# (<from> and <to>), once every one of its <packets> decodes but the last,
+# which the kill may cut (of sound for a file without pictures, rate
+# "none"). Frames an encoder that fell behind left out are gaps the file
+# tells (a picture stands longer), not a loss at the end.
 decoded_seconds() {
-    local file=$1 notes=$2 rate=$3
+    local file=$1 notes=$2 rate=$3 from=$4 to=$5 packets=$6
     if [ "$rate" != none ]; then
         local frames
         "$FFMPEG" -nostdin -v error -i "$file" -map 0:v:0 -f framecrc "$notes.frames.txt" 2>"$notes.decode.txt" || return 1
         frames=$(grep -c '^0,' "$notes.frames.txt")
-        awk -v n="$frames" -v r="$rate" 'BEGIN { split(r, f, "/"); printf "%.2f\n", n * f[2] / f[1] }'
+        ((frames + 1 >= packets)) || { echo "$frames of $packets pictures decode" >"$notes.decode.txt"; return 1; }
+        awk -v n="$frames" -v from="$from" -v to="$to" -v r="$rate" \
+            'BEGIN { split(r, f, "/"); printf "%.2f s (%d pictures decode, %.2f s of frames)\n", to - from, n, n * f[2] / f[1] }'
     else
         local bytes
         "$FFMPEG" -nostdin -v error -i "$file" -map 0:a:0 -ac 1 -ar 48000 -f s16le "$notes.pcm" 2>"$notes.decode.txt" ||
             return 1
         bytes=$(stat -c %s "$notes.pcm")
-        awk -v n="$bytes" 'BEGIN { printf "%.2f\n", n / 96000 }'
+        awk -v n="$bytes" 'BEGIN { printf "%.2f s\n", n / 96000 }'
     fi
 }
 
@@ -114,13 +122,13 @@ run_take() {
               continue; }
         local format stated
         IFS='|' read -r format stated <"$notes.probe.txt"
-        local rate content pictures sound seconds
-        read -r rate content pictures sound < <(streams_and_packets "$file")
-        seconds=$(decoded_seconds "$file" "$notes" "$rate") ||
+        local rate content pictures sound first packets seconds
+        read -r rate content pictures sound first packets < <(streams_and_packets "$file")
+        seconds=$(decoded_seconds "$file" "$notes" "$rate" "$first" "$pictures" "$packets") ||
             { fail "$short ($size bytes): ffmpeg does not decode it: $(head -c 300 "$notes.decode.txt")"; continue; }
-        echo "$short: $format, $size bytes, $seconds s decoded, $content s of packets" \
+        echo "$short: $format, $size bytes, $seconds held, $content s of packets" \
             "(pictures to $pictures s, sound to $sound s), states $stated s"
-        awk -v s="$seconds" 'BEGIN { exit !(s >= 5.0) }' || fail "$short: only $seconds s of a take killed after 6 s"
+        awk -v s="${seconds%% *}" 'BEGIN { exit !(s >= 5.0) }' || fail "$short: only $seconds of a take killed after 6 s"
         local told
         # mediainfo's 0 shows the reader no duration.
         told=$(mediainfo --Inform="General;%Duration%" "$file" | awk 'NF && $1 > 0 { printf "%.3f", $1 / 1000 }')

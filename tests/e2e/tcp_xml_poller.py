@@ -6,12 +6,13 @@
 # api_poller.sh does) once <pid file> names the program; "timeout" for a reply that took
 # over 2 s. A reply that is not one whole document ("XML <bytes>", then
 # that many bytes ending in "</vmix>") goes to <times file>.errors and
-# ends the poller.
+# ends the poller. <times file>.gui holds the GUI thread's time between
+# calls, as api_poller.py writes it.
 #   tcp_xml_poller.py <port> <times file> <pid file>
 import os, socket, sys, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program_times import gui_times_ns, program_pid
+from program_times import GuiWindows, gui_times_ns, program_pid
 
 port, times, pid_file = int(sys.argv[1]), sys.argv[2], sys.argv[3]
 try:
@@ -69,9 +70,11 @@ class Link:
 
 
 link = Link()
+windows = GuiWindows(times)
 while True:
     pid = program_pid(pid_file)
     before = gui_times_ns(pid) if pid else None
+    windows.call_starts(before)
     started = time.monotonic()
     try:
         link.socket.sendall(b"XML\r\n")
@@ -82,11 +85,14 @@ while True:
     except socket.timeout:
         with open(times, "a") as out:
             out.write("timeout\n")
+        windows.call_ended(None)
+        windows.write()
         link.socket.close()
         link = Link()
         continue
     took = time.monotonic() - started
     after = gui_times_ns(pid) if pid else None
+    windows.call_ended(after)
     if not body.endswith(b"</vmix>\r\n"):
         fail("a document of %d bytes ending %r" % (len(body), bytes(body[-40:])))
     with open(times, "a") as out:
@@ -95,4 +101,5 @@ while True:
             out.write("%.6f %.6f %.6f\n" % (took, ran, max(took - waited, 0)))
         else:
             out.write("%.6f\n" % took)
+    windows.write()
     time.sleep(0.1)
