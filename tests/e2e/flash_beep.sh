@@ -16,13 +16,15 @@
 # lie between drawn frames). "spans" judges the same way without asking for
 # flashes between drawn frames: a renderer that draws one frame in five
 # leaves none there.
+. "$(dirname "${BASH_SOURCE[0]}")/stream_rate.sh"
+
 flash_beep_judge() {
     local file=$1 gap=$2 mode=${3:-} repeats= probe=${FFPROBE:-ffprobe} ffmpeg=${FFMPEG:-ffmpeg}
     [ "$mode" = repeats ] || [ "$mode" = spans ] && repeats=repeats
     local vstart astart rate vend flashes beeps
     vstart=$("$probe" -v error -select_streams v:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
     astart=$("$probe" -v error -select_streams a:0 -show_entries stream=start_time -of default=nw=1:nk=1 "$file")
-    rate=$("$probe" -v error -select_streams v:0 -show_entries stream=r_frame_rate -of default=nw=1:nk=1 "$file")
+    rate=$(stream_rate "$file")
     vend=$("$probe" -v error -select_streams v:0 -show_entries stream=duration -of default=nw=1:nk=1 "$file" |
         awk -v s="$vstart" '{ print ($1 == "N/A" ? 0 : $1) + (s == "N/A" ? 0 : s) }')
     # One decode for every output: each picture's mean luma, the sound, and

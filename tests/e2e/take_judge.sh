@@ -36,6 +36,8 @@ take_file() {
     inner=$(echo "$take" | awk '{ print $NF / 1000 }')
 }
 
+. "$(dirname "${BASH_SOURCE[0]}")/stream_rate.sh"
+
 take_probe() { "${FFPROBE:-ffprobe}" -v error -select_streams "$2" -show_entries "$3" -of default=nw=1:nk=1 "$1"; }
 
 take_lengths() {
@@ -64,7 +66,7 @@ longest_gap() {
 # The pictures' frame numbers, in time order, at the file's frame rate.
 take_frames() {
     local rate
-    rate=$(take_probe "$1" v:0 stream=r_frame_rate)
+    rate=$(stream_rate "$1")
     "${FFPROBE:-ffprobe}" -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 "$1" |
         awk -v r="$rate" 'BEGIN { split(r, f, "/"); fps = f[1] / f[2] } $1 != "N/A" { printf "%d\n", $1 * fps + 0.5 }' |
         sort -n
@@ -72,7 +74,7 @@ take_frames() {
 
 # The frames of the file's length: its video stream's duration at its rate.
 take_length() {
-    awk -v d="$(take_probe "$1" v:0 stream=duration)" -v r="$(take_probe "$1" v:0 stream=r_frame_rate)" \
+    awk -v d="$(take_probe "$1" v:0 stream=duration)" -v r="$(stream_rate "$1")" \
         'BEGIN { split(r, f, "/"); printf "%d", d * f[1] / f[2] + 0.5 }'
 }
 
@@ -107,7 +109,7 @@ counts_judge() {
 
 gaps_told() {
     local output=$1 judged=${2:-$file} rate spells
-    rate=$(take_probe "$judged" v:0 stream=r_frame_rate)
+    rate=$(stream_rate "$judged")
     spells=$(grep -F "] $output: " output.txt | grep -E 'gaps of up to [0-9]+ frames' |
         sed -E 's/.* from ([0-9.]+) s to ([0-9.]+) s of the take.*/\1 \2 &/; s/^([0-9.]+ [0-9.]+) .*gaps of up to ([0-9]+) frames.*/\1 \2/')
     echo "$output: spells told (from s, to s, widest gap): $(echo $spells)"
