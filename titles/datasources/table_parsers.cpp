@@ -4,6 +4,7 @@
 #include "titles/datasources/xlsx_reader.h"
 #include "titles/datasources/xml_tree.h"
 
+#include <QHash>
 #include <QSet>
 #include <limits>
 #include <map>
@@ -216,6 +217,15 @@ std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArra
     for (const QString& c : columns)
         table.columns.push_back(c.toStdString());
     for (const XNode* r : records) {
+        // The record's first child of each name or local name, found once:
+        // looked up child by child, a record of many distinct children
+        // would cost their number squared.
+        QHash<QString, const XNode*> firstChild;
+        firstChild.reserve(qsizetype(r->children.size()));
+        for (const auto& c : r->children)
+            for (const QString& name : {c->name, localName(c->name)})
+                if (!firstChild.contains(name))
+                    firstChild.insert(name, c.get());
         std::vector<std::string> row;
         row.reserve(std::size_t(columns.size()));
         for (const QString& c : columns) {
@@ -223,7 +233,7 @@ std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArra
                 const auto it = r->attributes.find(c.mid(1));
                 row.push_back(it == r->attributes.end() ? std::string() : it->second.toStdString());
             } else {
-                const XNode* child = r->child(c);
+                const XNode* child = firstChild.value(c);
                 row.push_back(child ? child->fullText().trimmed().toStdString() : std::string());
             }
             budget.takeText(row.back());
