@@ -315,14 +315,17 @@ std::size_t paddedAtMost(std::size_t given)
 
 void CellBudget::take(const std::string& table, std::size_t columns, std::size_t rows, std::size_t given)
 {
+    // A row of no cells is held all the same: it counts as one, so that
+    // records without a field cannot make rows past the cap.
+    const std::size_t width = std::max<std::size_t>(columns, 1);
     // Compared without a product that could overflow.
-    const bool fits = columns == 0 || rows <= (kMaxDataCells - used_) / columns;
-    if (fits && (columns == 0 || rows <= paddedAtMost(given) / columns)) {
-        used_ += columns * rows;
+    const bool fits = rows <= (kMaxDataCells - used_) / width;
+    if (fits && rows <= paddedAtMost(given) / width) {
+        used_ += width * rows;
         return;
     }
-    const std::string cells = rows > std::numeric_limits<std::size_t>::max() / columns ? std::string("more than ") + std::to_string(kMaxDataCells)
-                                                                                       : std::to_string(columns * rows);
+    const std::string cells = rows > std::numeric_limits<std::size_t>::max() / width ? std::string("more than ") + std::to_string(kMaxDataCells)
+                                                                                     : std::to_string(width * rows);
     const std::string shape = "The table \"" + table + "\" takes " + cells + " cells (" + std::to_string(columns) +
                               " columns × " + std::to_string(rows) + " rows)";
     if (!fits)
