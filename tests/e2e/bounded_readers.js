@@ -1,15 +1,17 @@
 // Hostile files made by bounded_readers.setup.sh, through the doors that
 // read them: a GT title package whose document declares an entity of
 // 65,000 characters used 1,000 times, a vendor preset, XML and RSS data
-// sources reloading every second, a GT text over 64 KB, a GT document of
+// sources reloading every second, XML records 200 levels deep under a
+// path of five "//" steps, a GT text over 64 KB, a GT document of
 // 4 million small elements, a kept element
 // 20,000 levels deep and an element of 100,000 attributes; data sources
 // that would pad a small CSV or JSON file to 25 million cells; a pipe and
-// a device as a data source. Each is refused with its reason, at a peak of
-// memory within twice its file (and what the running program takes
-// meanwhile), the presets' refusals within a second of the program's
-// processor time; /api, asked every 100 ms throughout, answers within 100
-// ms of its own time (bounded_readers.check.sh).
+// a device as a data source. Each is refused with its reason (the deep
+// records are read, each once), at a peak of memory within twice its file
+// (and what the running program takes meanwhile), the presets' refusals
+// within a second of the program's processor time; /api, asked every 100
+// ms throughout, answers within 100 ms of its own time
+// (bounded_readers.check.sh).
 var work = kvn.readFile("work-folder.txt");
 startApiJudge();
 function answers() { return kvn.readFile("api-times.txt").split("\n").filter(function (l) { return l; }).length; }
@@ -93,6 +95,19 @@ judged("entity.xml", "the data sources' reloads", function () {
     waitFor(function () { return count(failed) >= before + 6; }, "three reloads of each refused", 20000);
     return failed;
 });
+kvn.updateState(JSON.stringify({dataSources: []}));
+// Each record once, however many routes of the path reach it.
+judged("deep.xml", "the deep records", function () {
+    kvn.updateState(JSON.stringify({dataSources: [{id: "d1", name: "Deep", type: "XML", url: work + "/deep.xml",
+                                                   updateMs: 1000, options: {xpath: "//e//e//e//e//e"}}]}));
+    var rows = function () {
+        var source = show().dataSources.filter(function (d) { return d.id === "d1"; })[0];
+        return source && source.tables.length ? source.tables[0].rows.length : 0;
+    };
+    waitFor(function () { return rows() > 0; }, "the deep records loaded", 10000);
+    return rows();
+});
+expectEqual(show().dataSources[0].tables[0].rows.length, 196, "the records below four others, once each");
 kvn.updateState(JSON.stringify({dataSources: []}));
 
 // Tables padded past the cells' cap, and what is no file, refused at each

@@ -11,6 +11,8 @@
       inputs' titles use such an entity
   hostile_files.py entity-records OUT   XML records of 80 KB that use it
   hostile_files.py entity-feed OUT      an RSS feed of 80 KB that does
+  hostile_files.py deep-records OUT     XML records nested 200 levels deep
+      (1 KB), which a path of five "//" steps reached 2.5 billion ways
   hostile_files.py deep-kept OUT        a vendor preset keeping an unknown
       element 20,000 levels deep (140 KB)
   hostile_files.py many-attributes OUT  a vendor preset whose element has
@@ -68,6 +70,7 @@ SHAPES = {
                                        80 * 1024),
     "entity-feed": lambda a: padded(doctype("rss") + '<rss version="2.0"><channel><title>Feed</title>' +
                                     "<item><title>&e;</title></item>" * 500 + "</channel></rss>", 80 * 1024),
+    "deep-records": lambda a: "<e>" * 200 + "</e>" * 200,
     "deep-kept": lambda a: "<XML>\r\n  <Version>9</Version>\r\n  <Unknown>" + "<a>" * 20000 + "</a>" * 20000 +
                            "</Unknown>\r\n</XML>",
     "many-attributes": lambda a: "<XML>\r\n  <Version>9</Version>\r\n  <Unknown" +

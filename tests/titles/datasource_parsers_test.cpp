@@ -8,6 +8,7 @@
 #include "titles/datasources/xml_tree.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -72,12 +73,10 @@ TEST(XmlTree, NamesPathsAndTexts)
 {
     const auto root = parseXml(R"(<root xmlns:atom="urn:a"><atom:title>T</atom:title>
         <item b="1" A="2" a="3">a<b>x</b>c</item><g><item>deep</item></g></root>)");
-    std::vector<const XNode*> found;
-    selectPath(*root, {QStringLiteral("*"), QStringLiteral("*")}, 0, false, found);
+    std::vector<const XNode*> found = selectPath(*root, {QStringLiteral("*"), QStringLiteral("*")});
     ASSERT_EQ(found.size(), 3u);
     EXPECT_EQ(found[0]->name, QStringLiteral("atom:title"));
-    found.clear();
-    selectPath(*root, {QString(), QStringLiteral("item")}, 0, false, found);
+    found = selectPath(*root, {QString(), QStringLiteral("item")});
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0]->fullText(), QStringLiteral("acx"));
     EXPECT_EQ(found[1]->fullText(), QStringLiteral("deep"));
@@ -88,13 +87,103 @@ TEST(XmlTree, NamesPathsAndTexts)
 
     const XNode& top = *root->children.front();
     EXPECT_NE(top.child(QStringLiteral("title")), nullptr);  // by local name
-    found.clear();
-    selectPath(*root, {QStringLiteral("root"), QStringLiteral("other:title")}, 0, false, found);
-    EXPECT_TRUE(found.empty());
+    EXPECT_TRUE(selectPath(*root, {QStringLiteral("root"), QStringLiteral("other:title")}).empty());
 
     const auto item = parseXml("<i><summary> s </summary><description> d </description></i>");
     EXPECT_EQ(firstChildText(*item->children.front(), {"description", "summary", "content"}), "d");
     EXPECT_EQ(firstChildText(*item->children.front(), {"content"}), "");
+}
+
+// The "n" attributes of what a path selects, in the order given.
+QStringList selected(const QByteArray& xml, const QString& path, std::size_t most = kMaxSelectedElements)
+{
+    QStringList steps = path.split(QLatin1Char('/'));
+    if (!steps.isEmpty() && steps.front().isEmpty())
+        steps.removeFirst();
+    const auto root = parseXml(xml);
+    QStringList out;
+    for (const XNode* n : selectPath(*root, steps, most)) {
+        const auto it = n->attributes.find(QStringLiteral("n"));
+        out << (it == n->attributes.end() ? n->name : it->second);
+    }
+    return out;
+}
+
+// A path selects each element once, in document order, however many
+// routes through its "//" steps reach it; a chain 200 deep under five of
+// them is walked once, not once for each of its 2.5 billion routes.
+TEST(XmlTree, PathsSelectEachElementOnceInDocumentOrder)
+{
+    const QByteArray nested = R"(<r><e n="1"><e n="2"><e n="3"><e n="4"/></e></e><e n="5"/></e><e n="6"/></r>)";
+    const QByteArray tree = R"(<r><a n="A"><b n="B"><d n="D"/></b><c n="C"/></a><x:a xmlns:x="urn:x" n="X"/></r>)";
+    const struct {
+        const char* path;
+        QByteArray xml;
+        QStringList expected;
+    } cases[] = {
+        {"/*/*", tree, {"A", "X"}},
+        {"/r/a/b", tree, {"B"}},
+        {"//a", tree, {"A", "X"}},
+        {"//e", nested, {"1", "2", "3", "4", "5", "6"}},
+        {"//e//e", nested, {"2", "3", "4", "5"}},
+        {"//e//e//e", nested, {"3", "4"}},
+        {"//e/e", nested, {"2", "3", "4", "5"}},
+        {"//*/*", tree, {"A", "B", "D", "C", "X"}},
+        {"//*//*//d", tree, {"D"}},
+        {"/r//", tree, {"r"}},
+        {"", tree, {"#document"}},
+        {"//e//e//e//e//e", nested, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(selected(c.xml, QString::fromLatin1(c.path)), c.expected) << c.path;
+
+    const int deep = 200;
+    QByteArray chain;
+    for (int i = 1; i <= deep; ++i)
+        chain += "<e n=\"" + QByteArray::number(i) + "\">";
+    chain += QByteArray("</e>").repeated(deep);
+    const QStringList below = selected(chain, QStringLiteral("//e//e//e//e//e"));
+    ASSERT_EQ(below.size(), deep - 4);
+    EXPECT_EQ(below.front(), QStringLiteral("5"));
+    EXPECT_EQ(below.back(), QString::number(deep));
+    EXPECT_TRUE(selected(chain, QStringLiteral("/*").repeated(kMaxXmlDepth + 2)).isEmpty()) << "more steps than levels";
+}
+
+// A document past the tree's cap, counting its elements and attributes
+// as they are read, is refused once past it, naming it; so is a path
+// selecting more elements than its cap, counted once each.
+TEST(XmlTree, TreesAndSelectionsPastTheirCapsAreRefused)
+{
+    const auto errorOf = [](const std::function<void()>& act) {
+        try {
+            act();
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    const std::string past = " elements and attributes, which Kavren does not read";
+    const struct {
+        const char* what;
+        QByteArray xml;
+        std::size_t most;
+        std::string error;  // empty: read
+    } documents[] = {
+        {"elements at the cap", "<r>" + QByteArray("<a/>").repeated(9) + "</r>", 10, ""},
+        {"one element past it", "<r>" + QByteArray("<a/>").repeated(10) + "</r>", 10, "the document holds more than 10" + past},
+        {"attributes at the cap", R"(<r a="1"><b c="2" d="3"/></r>)", 5, ""},
+        {"one attribute past it", R"(<r a="1"><b c="2" d="3" e="4"/></r>)", 5, "the document holds more than 5" + past},
+    };
+    for (const auto& d : documents)
+        EXPECT_EQ(errorOf([&] { parseXml(d.xml, d.most); }), d.error) << d.what;
+
+    const QByteArray chain = QByteArray("<e>").repeated(5) + QByteArray("</e>").repeated(5);
+    EXPECT_EQ(selected(chain, QStringLiteral("//e//e"), 4).size(), 4) << "four, each reached many ways";
+    EXPECT_EQ(errorOf([&] { selected(chain, QStringLiteral("//e"), 4); }),
+              "The path selects more than 4 elements; a data source holds at most 1000000 cells");
+    const auto records = [](int n) { return "<r>" + QByteArray("<e><v/></e>").repeated(n) + "</r>"; };
+    EXPECT_EQ(errorOf([&] { selected(records(3), QStringLiteral("/r/e/v"), 2); }),
+              "The path selects more than 2 elements; a data source holds at most 1000000 cells");
 }
 
 TEST(XmlTree, BrokenAndHostileDocuments)

@@ -159,12 +159,10 @@ std::vector<DataTable> parseJsonTables(const DataSource& source, const QByteArra
 std::vector<DataTable> parseRss(const QByteArray& bytes, CellBudget& budget)
 {
     const auto root = parseXml(bytes);
-    std::vector<const XNode*> items;
-    selectPath(*root, {QString(), QStringLiteral("item")}, 0, false, items);
+    std::vector<const XNode*> items = selectPath(*root, {QString(), QStringLiteral("item")});
     if (items.empty())
-        selectPath(*root, {QString(), QStringLiteral("entry")}, 0, false, items);
-    std::vector<const XNode*> titles;
-    selectPath(*root, {QString(), QStringLiteral("title")}, 0, false, titles);
+        items = selectPath(*root, {QString(), QStringLiteral("entry")});
+    const std::vector<const XNode*> titles = selectPath(*root, {QString(), QStringLiteral("title")});
     DataTable table{titles.empty() ? std::string("Feed") : titles.front()->fullText().trimmed().toStdString(),
                     {"title", "description", "pubDate", "link", "author"},
                     {}};
@@ -194,8 +192,7 @@ std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArra
     QStringList steps = QString::fromStdString(optionString(source, "xpath", "/*/*")).split(QLatin1Char('/'));
     if (!steps.isEmpty() && steps.front().isEmpty())
         steps.removeFirst();
-    std::vector<const XNode*> records;
-    selectPath(*root, steps, 0, false, records);
+    const std::vector<const XNode*> records = selectPath(*root, steps);
     QStringList columns;
     QSet<QString> seen;  // a record's every name looked up once, not against the list
     std::size_t given = 0;

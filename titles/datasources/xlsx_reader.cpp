@@ -13,9 +13,7 @@ namespace {
 
 std::vector<const XNode*> anywhere(const XNode& root, const char* name)
 {
-    std::vector<const XNode*> out;
-    selectPath(root, {QString(), QString::fromLatin1(name)}, 0, false, out);
-    return out;
+    return selectPath(root, {QString(), QString::fromLatin1(name)});
 }
 
 QString attribute(const XNode& node, const char* name)

@@ -1,5 +1,7 @@
 #include "titles/datasources/xml_tree.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
 namespace kvn {
@@ -7,13 +9,19 @@ namespace kvn {
 namespace {
 
 // Elements and attributes by qualified name; the text of an element is all
-// its character data in one.
+// its character data in one. Past `maxNodes` elements and attributes the
+// read ends: nothing more is built.
 class XNodeBuilder : public XmlTreeBuilder {
 public:
-    explicit XNodeBuilder(XNode& root) : current_(&root) {}
+    XNodeBuilder(XNode& root, std::size_t maxNodes) : current_(&root), maxNodes_(maxNodes) {}
+
+    bool finished() const override { return nodes_ > maxNodes_; }
 
     void startElement(const XmlElementView& element) override
     {
+        nodes_ += 1 + element.attributes.size();
+        if (finished())
+            return;
         auto node = std::make_unique<XNode>();
         node->name = element.qualifiedName.toString();
         for (const XmlAttributeView& a : element.attributes)
@@ -31,6 +39,8 @@ public:
 
 private:
     XNode* current_;
+    const std::size_t maxNodes_;
+    std::size_t nodes_ = 0;
 };
 
 bool nameMatches(const XNode& node, const QString& step)
@@ -38,39 +48,90 @@ bool nameMatches(const XNode& node, const QString& step)
     return step == node.name || step == localName(node.name);
 }
 
-// Walks `node`'s children trying step `index` on each; with `anyDepth` the
-// same step is tried below each child as well. `depth` bounds the walk for
-// trees built by hand.
-void visit(const XNode& node, const QStringList& steps, int index, bool anyDepth, std::vector<const XNode*>& out,
-           int depth);
+// A path's selection as one walk in document order. Each element carries
+// the states it was reached in (step k next, and whether that step may
+// match at any depth below), each once: an element that many routes reach
+// through several "//" steps is walked and selected once, so the walk costs
+// the elements times the steps at most.
+class Selection {
+public:
+    Selection(const QStringList& steps, std::size_t most)
+        : steps_(steps), final_(int(steps.size())), most_(most), seen_(2 * std::size_t(steps.size() + 1), 0),
+          levels_(std::size_t(kMaxXmlDepth) + 2)
+    {
+    }
 
-void select(const XNode& node, const QStringList& steps, int index, bool anyDepth, std::vector<const XNode*>& out,
-            int depth)
-{
-    if (index >= steps.size()) {
-        out.push_back(&node);
-        return;
+    std::vector<const XNode*> run(const XNode& root)
+    {
+        // Each named step takes one level, and no tree is deeper than the cap.
+        const auto named = std::count_if(steps_.begin(), steps_.end(), [](const QString& s) { return !s.isEmpty(); });
+        if (named > kMaxXmlDepth + 1)
+            return {};
+        ++stamp_;
+        if (add(levels_[0], 0, false))
+            take(root);
+        walk(root, 0);
+        return std::move(out_);
     }
-    if (steps[index].isEmpty()) {
-        select(node, steps, index + 1, true, out, depth);
-        return;
-    }
-    visit(node, steps, index, anyDepth, out, depth);
-}
 
-void visit(const XNode& node, const QStringList& steps, int index, bool anyDepth, std::vector<const XNode*>& out,
-           int depth)
-{
-    if (depth > kMaxXmlDepth)
-        return;
-    const QString& step = steps[index];
-    for (const auto& c : node.children) {
-        if (step == QLatin1String("*") || nameMatches(*c, step))
-            select(*c, steps, index + 1, false, out, depth + 1);
-        if (anyDepth)
-            visit(*c, steps, index, true, out, depth + 1);
+private:
+    // Adds state (k, anyDepth) to `states`, past any empty steps, unless it
+    // is there; true when it is the end of the path.
+    bool add(std::vector<int>& states, int k, bool anyDepth)
+    {
+        for (; k < final_ && steps_[k].isEmpty(); ++k)
+            anyDepth = true;
+        const int code = 2 * k + (anyDepth ? 1 : 0);
+        if (seen_[std::size_t(code)] != stamp_) {
+            seen_[std::size_t(code)] = stamp_;
+            states.push_back(code);
+        }
+        return k == final_;
     }
-}
+
+    void take(const XNode& node)
+    {
+        if (out_.size() == most_)
+            throw std::runtime_error("The path selects more than " + std::to_string(most_) +
+                                     " elements; a data source holds at most " + std::to_string(kMaxDataCells) + " cells");
+        out_.push_back(&node);
+    }
+
+    // `level` bounds the walk for trees built by hand.
+    void walk(const XNode& node, int level)
+    {
+        if (level > kMaxXmlDepth)
+            return;
+        const std::vector<int>& states = levels_[std::size_t(level)];
+        std::vector<int>& next = levels_[std::size_t(level) + 1];
+        for (const auto& c : node.children) {
+            next.clear();
+            ++stamp_;
+            bool selected = false;
+            for (const int code : states) {
+                const int k = code / 2;
+                if (k == final_)
+                    continue;
+                if (steps_[k] == QLatin1String("*") || nameMatches(*c, steps_[k]))
+                    selected |= add(next, k + 1, false);
+                if (code % 2)
+                    add(next, k, true);
+            }
+            if (selected)
+                take(*c);
+            if (!next.empty())
+                walk(*c, level + 1);
+        }
+    }
+
+    const QStringList& steps_;
+    const int final_;  // the state past the last step
+    const std::size_t most_;
+    std::vector<std::uint64_t> seen_;  // by state: the stamp of the states it was last added to
+    std::uint64_t stamp_ = 0;
+    std::vector<std::vector<int>> levels_;  // the states of the element walked at each level
+    std::vector<const XNode*> out_;
+};
 
 }  // namespace
 
@@ -107,12 +168,15 @@ QString XNode::fullText() const
     return out;
 }
 
-std::unique_ptr<XNode> parseXml(const QByteArray& bytes)
+std::unique_ptr<XNode> parseXml(const QByteArray& bytes, std::size_t maxNodes)
 {
     auto root = std::make_unique<XNode>();
     root->name = QStringLiteral("#document");
-    XNodeBuilder builder(*root);
+    XNodeBuilder builder(*root, maxNodes);
     const XmlReadResult read = readXml(bytes, builder);
+    if (builder.finished())
+        throw std::runtime_error("the document holds more than " + std::to_string(maxNodes) +
+                                 " elements and attributes, which Kavren does not read");
     // A document that breaks off after its first element yields what was
     // read; one nested too deep, or refused, yields nothing.
     const bool broken = read.end == XmlEnd::Malformed || read.end == XmlEnd::Cut;
@@ -121,9 +185,9 @@ std::unique_ptr<XNode> parseXml(const QByteArray& bytes)
     return root;
 }
 
-void selectPath(const XNode& node, const QStringList& steps, int index, bool anyDepth, std::vector<const XNode*>& out)
+std::vector<const XNode*> selectPath(const XNode& node, const QStringList& steps, std::size_t most)
 {
-    select(node, steps, index, anyDepth, out, 0);
+    return Selection(steps, most).run(node);
 }
 
 std::string firstChildText(const XNode& node, const QStringList& candidates)
