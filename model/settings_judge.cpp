@@ -39,8 +39,10 @@ constexpr Guarded field(std::string_view name)
 
 constexpr Guarded ext(std::string_view name) { return {name}; }
 
-// Who may call: the servers and their logins (a password that did not open
-// among them: a caller from elsewhere neither sets one nor lifts its lock),
+// Who may call: the servers, their ports and their logins (a port moved
+// from elsewhere would send the operator's clients and their password to
+// whatever listens there; a password that did not open among them: a
+// caller from elsewhere neither sets one nor lifts its lock),
 // the LAN and loopback rules, the pages of other sites, OSC and its
 // senders, the guest-call port and the relay it answers to. Where files
 // go: the recording (the vendor's storage path), MultiCorder and as-run
@@ -50,6 +52,7 @@ constexpr Guarded ext(std::string_view name) { return {name}; }
 // engine's proxy, the presets let run, the plug-in folders.
 constexpr std::array kGuarded = {
     field<&AppSettings::web, &WebSettings::enabled>("web.enabled"),
+    field<&AppSettings::web, &WebSettings::port>("web.port"),
     field<&AppSettings::web, &WebSettings::username>("web.username"),
     field<&AppSettings::web, &WebSettings::password>("web.password"),
     field<&AppSettings::web, &WebSettings::unopenedPassword>("web.unopenedPassword"),
@@ -60,6 +63,7 @@ constexpr std::array kGuarded = {
     field<&AppSettings::web, &WebSettings::lanOnly>("web.lanOnly"),
     field<&AppSettings::web, &WebSettings::tcpEnabled>("web.tcpEnabled"),
     field<&AppSettings::web, &WebSettings::tcpLanOnly>("web.tcpLanOnly"),
+    field<&AppSettings::web, &WebSettings::tcpPort>("web.tcpPort"),
     field<&AppSettings::web, &WebSettings::callPort>("web.callPort"),
     field<&AppSettings::web, &WebSettings::callServer>("web.callServer"),
     ext("ext.osc.enabled"),

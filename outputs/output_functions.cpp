@@ -18,8 +18,11 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <optional>
 #include <string_view>
@@ -165,11 +168,19 @@ void writeRecordingLog(Outputs&, FunctionContext& c)
     const QString name = QStringLiteral("recording log.txt");
     const HeldFolderPtr held =
         holdFolder(store, {folderValue(folder)}, folder, "Unable to create the recording folder " + folder);
-    requireWritableIn(store, {folderValue(folder)}, *held, name, joinPath(folder, name.toStdString()));
-    // Appended to as it is, never through a link.
-    const int fd = held->openFile(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
+    const std::string shown = joinPath(folder, name.toStdString());
+    requireWritableIn(store, {folderValue(folder)}, *held, name, shown);
+    // Appended to as it is, never through a link. Opened without waiting
+    // (a pipe put in its place has no reader, and the open would hold the
+    // GUI thread until one came), and only a plain file is written.
+    const int fd = held->openFile(name, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0666);
     if (fd < 0)
-        return;
+        throw ApiError("Unable to write " + shown + ": " + std::string(std::strerror(errno)));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw ApiError("Unable to write " + shown + ": not a file");
+    }
     QFile file;
     if (file.open(fd, QIODevice::Append | QIODevice::Text, QFileDevice::AutoCloseHandle))
         file.write((formatHms(enc::epochMs() - status.recordingStart) + " " + c.value + "\n").c_str());

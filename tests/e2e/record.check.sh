@@ -9,6 +9,7 @@ FFMPEG=${FFMPEG:-ffmpeg}
 failures=0
 fail() { echo "record: $*" >&2; failures=$((failures + 1)); }
 # (A transport stream lists its streams twice: in its program and on their own.)
+. "$(dirname "${BASH_SOURCE[0]}")/stream_rate.sh"
 probe() { "$FFPROBE" -v error -select_streams "$2" -show_entries "$3" -of default=nw=1:nk=1 "$1" | awk '!seen[$0]++'; }
 
 name='capture - [0-9][0-9] [A-Z][a-z]+ 20[0-9][0-9] - [0-9][0-9]-[0-9][0-9]-[0-9][0-9] (AM|PM)'
@@ -27,12 +28,13 @@ expect "ts video" "$(probe "${files[ts]}" v:0 stream=codec_name)" mpeg2video
 expect "ts audio" "$(probe "${files[ts]}" a:0 stream=codec_name)" mp2
 expect "wav audio" "$(probe "${files[wav]}" a:0 stream=codec_name)" pcm_s16le
 expect "mp4 size" "$(probe "${files[mp4]}" v:0 stream=width,height | tr '\n' x)" 640x360x
-expect "mp4 rate" "$(probe "${files[mp4]}" v:0 stream=r_frame_rate)" 30000/1001
+expect "mp4 rate" "$(stream_rate "${files[mp4]}")" 30000/1001
 
-# Red pictures: the centre of the first, middle and last frames.
+# Red pictures: the centre of every frame of the file's length at the rate
+# it was encoded at (a frame left out shows the picture before it).
 for ext in mp4 ts; do
     "$FFMPEG" -nostdin -v error -y -i "${files[$ext]}" -map 0:v:0 -vf "crop=2:2:iw/2-1:ih/2-1,scale=1:1:flags=neighbor" \
-        -f rawvideo -pix_fmt rgb24 "centre.$ext.rgb"
+        -r "$(stream_rate "${files[$ext]}")" -f rawvideo -pix_fmt rgb24 "centre.$ext.rgb"
     od -An -v -tu1 -w3 "centre.$ext.rgb" | awk -v f="$ext" '
         { if ($1 < 230 || $2 > 25 || $3 > 25) { print f " frame " NR - 1 " is " $1 "," $2 "," $3; bad = 1 } }
         END { if (NR < 60) { print f ": only " NR " frames"; bad = 1 } exit bad }' >&2 || fail "$ext pictures"

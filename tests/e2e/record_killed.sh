@@ -4,7 +4,9 @@
 # kills it with SIGKILL 6 s after the start and judges each file from
 # outside with ffprobe, ffmpeg and mediainfo: it opens, decodes without an
 # error and holds at least 5 s of pictures (the WAV file 5 s of sound): less
-# than a second lost, as the README promises. The duration it states, if
+# than a second lost, as the README promises while the encoder keeps up; one
+# whose output the log told fell behind ("encoding falls behind") at least
+# 4 s, what the README says such a take may lose. The duration it states, if
 # any, lies within 1 s of its packets' for ffprobe and mediainfo alike (a
 # length guessed from the size of a file that states none counts as
 # stated). A killed MP4 or MOV ends its pictures and its sound within 0.1 s
@@ -108,7 +110,9 @@ run_take() {
     shopt -s nullglob
     local files=("$dir"/rec/*)
     shopt -u nullglob
-    local want=$(( $(grep -o '"filename"' <<<"$recorders" | wc -l) + ($([ "$wav" = wav ] && echo 1 || echo 0)) ))
+    local -a names
+    mapfile -t names < <(grep -o '"filename":"[^"]*"' <<<"$recorders" | cut -d'"' -f4)
+    local want=$(( ${#names[@]} + ($([ "$wav" = wav ] && echo 1 || echo 0)) ))
     [ "${#files[@]}" = "$want" ] || fail "$name: want $want files, found ${#files[@]}: ${files[*]##*/}"
     local file
     for file in "${files[@]}"; do
@@ -128,7 +132,16 @@ run_take() {
             { fail "$short ($size bytes): ffmpeg does not decode it: $(head -c 300 "$notes.decode.txt")"; continue; }
         echo "$short: $format, $size bytes, $seconds held, $content s of packets" \
             "(pictures to $pictures s, sound to $sound s), states $stated s"
-        awk -v s="${seconds%% *}" 'BEGIN { exit !(s >= 5.0) }' || fail "$short: only $seconds of a take killed after 6 s"
+        # Its output: Recording for the first recorder's file, Recording 2 for
+        # the second's (a WAV file, which no video encoder holds up, has none).
+        local base=${file##*/} output="" least=5.0 behind="" i
+        for i in "${!names[@]}"; do
+            [ "$rate" != none ] && [ "${names[$i]}" = "${base%.*}" ] && output="Recording$( ((i > 0)) && echo " $((i + 1))")"
+        done
+        [ -n "$output" ] && grep -F "[outputs] $output: " "$dir/output.txt" | grep -q " encoding falls behind: " &&
+            least=4.0 behind=" (its encoder fell behind)"
+        awk -v s="${seconds%% *}" -v least="$least" 'BEGIN { exit !(s >= least) }' ||
+            fail "$short: only $seconds of a take killed after 6 s$behind"
         local told
         # mediainfo's 0 shows the reader no duration.
         told=$(mediainfo --Inform="General;%Duration%" "$file" | awk 'NF && $1 > 0 { printf "%.3f", $1 / 1000 }')

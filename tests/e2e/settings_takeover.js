@@ -36,7 +36,8 @@ function guarded() {
     return {password: w.password, username: w.username, lanOnly: w.lanOnly, tcpLanOnly: w.tcpLanOnly,
             allowLocal: w.allowLocal, enhancedSecurity: w.enhancedSecurity, enabled: w.enabled, tcp: w.tcpEnabled,
             callPort: w.callPort, origins: w.allowedOrigins, open: w.allowWithoutLogin, recording: s.recording.folder,
-            multiCorder: s.multiCorder.folder, osc: s.ext.osc.enabled, senders: s.ext.osc.allowedSenders || []};
+            multiCorder: s.multiCorder.folder, osc: s.ext.osc.enabled, senders: s.ext.osc.allowedSenders || [],
+            port: w.port, tcpPort: w.tcpPort};
 }
 var before = guarded();
 function unchanged(what) { expectEqual(guarded(), before, what + ": the guarded settings as they were"); }
@@ -127,7 +128,8 @@ expectEqual(show().inputs.length, 1, "no input added");
 var planted = kvn.fileExists("recordings/planted.config");
 if (planted) {
     expectEqual(lanCall("own http /api/?Function=VmixImportSettings&Value=" + enc(recordings + "/planted.config")),
-                "200 " + left, "this user imports another account's file");
+                "200 " + left.replace("7 settings", "8 settings").replace("StoragePath, ", "StoragePath, WebServerPort, "),
+                "this user imports another account's file, which names a web port too");
     unchanged("another account's file");
     applied("another account's file");
 

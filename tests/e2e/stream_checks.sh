@@ -2,12 +2,15 @@
 # Judges of streamed media for the stream_* check scripts (sourced; FFMPEG and
 # FFPROBE set). Each prints what failed and returns non-zero.
 
-# codec names of the first video and audio streams, and the video frame rate
+. "$(dirname "${BASH_SOURCE[0]}")/stream_rate.sh"
+
+# codec names of the first video and audio streams, and the rate the video
+# was encoded at (stream_rate.sh)
 stream_codecs() { # file video audio rate
     local v a r
     v=$("$FFPROBE" -v error -select_streams v:0 -show_entries stream=codec_name -of csv=p=0 "$1" | grep -m1 .)
     a=$("$FFPROBE" -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 "$1" | grep -m1 .)
-    r=$("$FFPROBE" -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$1" | grep -m1 .)
+    r=$(stream_rate "$1")
     [ "$v" = "$2" ] && [ "$a" = "$3" ] && { [ -z "${4:-}" ] || [ "$r" = "$4" ]; } && return 0
     echo "$1: video $v, audio $a, rate $r (expected $2, $3, ${4:-any})"
     return 1

@@ -222,8 +222,9 @@ TEST(SettingsTransfer, ImportNamesTheGuardedSettingsItChanged) {
     AppSettings settings;
     ImportFacts facts;
     importSettings(path, settings, nullptr, nullptr, &facts);
-    EXPECT_EQ(facts.guarded, (std::vector<std::string>{"StoragePath", "WebServerPassword", "APISecurityEnabled"}))
-        << "WebServerLANOnly is as the settings have it already; the port and the theme are no guarded settings";
+    EXPECT_EQ(facts.guarded,
+              (std::vector<std::string>{"StoragePath", "WebServerPort", "WebServerPassword", "APISecurityEnabled"}))
+        << "WebServerLANOnly is as the settings have it already; the theme is no guarded setting";
     EXPECT_FALSE(facts.othersFile);
     EXPECT_EQ(settings.web.port, 9000);
 }

@@ -28,6 +28,7 @@ const struct {
     Edit edit;
 } kGuardedEdits[] = {
     {"web.enabled", [](AppSettings& s) { s.web.enabled = !s.web.enabled; }},
+    {"web.port", [](AppSettings& s) { s.web.port = 8123; }},
     {"web.username", [](AppSettings& s) { s.web.username = "lan"; }},
     {"web.password", [](AppSettings& s) { s.web.password = "x"; }},
     {"web.unopenedPassword", [](AppSettings& s) { s.web.unopenedPassword = "kvnseal1:AAAA"; }},
@@ -38,6 +39,7 @@ const struct {
     {"web.lanOnly", [](AppSettings& s) { s.web.lanOnly = false; }},
     {"web.tcpEnabled", [](AppSettings& s) { s.web.tcpEnabled = !s.web.tcpEnabled; }},
     {"web.tcpLanOnly", [](AppSettings& s) { s.web.tcpLanOnly = false; }},
+    {"web.tcpPort", [](AppSettings& s) { s.web.tcpPort = 8123; }},
     {"web.callPort", [](AppSettings& s) { s.web.callPort = 443; }},
     {"web.callServer", [](AppSettings& s) { s.web.callServer = "https://elsewhere.example/call"; }},
     {"ext.osc.enabled", [](AppSettings& s) { extOf(s, "osc")["enabled"] = true; }},
@@ -100,7 +102,7 @@ TEST_F(SettingsJudge, TheRestOfAPatchFromElsewhereIsApplied)
 {
     const std::vector<std::string> left = store.patchSettings(
         [](AppSettings& s) {
-            s.web.port = 9123;
+            s.web.telestrator = true;
             s.web.password = "x";
             s.web.lanOnly = false;
             s.display.theme = "Light";
@@ -109,7 +111,7 @@ TEST_F(SettingsJudge, TheRestOfAPatchFromElsewhereIsApplied)
         },
         kLan);
     EXPECT_EQ(left, (std::vector<std::string>{"web.password", "web.lanOnly", "ext.osc.enabled"}));
-    EXPECT_EQ(store.settings.web.port, 9123);
+    EXPECT_TRUE(store.settings.web.telestrator);
     EXPECT_EQ(store.settings.web.password, "operator");
     EXPECT_TRUE(store.settings.web.lanOnly);
     EXPECT_EQ(store.settings.display.theme, "Light");
