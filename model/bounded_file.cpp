@@ -135,16 +135,24 @@ std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t c
 
 QString setAsideAsBad(const QString& path)
 {
-    const QString bad = path + QStringLiteral(".bad");
-    const QByteArray from = QFile::encodeName(path), to = QFile::encodeName(bad);
-    if (::unlink(to.constData()) != 0)
-        ::rmdir(to.constData());  // an earlier folder, when it is empty
-    if (std::rename(from.constData(), to.constData()) != 0)
-        return {};
-    struct stat info {};
-    if (::lstat(to.constData(), &info) == 0 && !S_ISLNK(info.st_mode))
-        ::chmod(to.constData(), S_ISDIR(info.st_mode) ? 0700 : 0600);
-    return bad;
+    // An earlier copy that cannot be replaced (a folder with something in
+    // it) gives way to the next numbered name: what stayed in the path
+    // would be read, and a pipe there would hold the start for good.
+    constexpr int kNames = 10;
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1; n <= kNames; ++n) {
+        const QString bad = path + QStringLiteral(".bad") + (n == 1 ? QString() : QString::number(n));
+        const QByteArray to = QFile::encodeName(bad);
+        if (::unlink(to.constData()) != 0)
+            ::rmdir(to.constData());  // an earlier folder, when it is empty
+        if (std::rename(from.constData(), to.constData()) != 0)
+            continue;
+        struct stat info {};
+        if (::lstat(to.constData(), &info) == 0 && !S_ISLNK(info.st_mode))
+            ::chmod(to.constData(), S_ISDIR(info.st_mode) ? 0700 : 0600);
+        return bad;
+    }
+    return {};
 }
 
 QByteArray readBoundedFile(const QString& path, std::int64_t cap, bool* othersFile)

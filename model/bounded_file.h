@@ -45,9 +45,10 @@ bool isPlainFile(const QString& path);
 bool openPlainFile(QFile& file, const QString& path, QString* error = nullptr);
 
 // Moves what stands at `path` (a pipe, a device's link, a folder, a file
-// that cannot be used) to path + ".bad", in place of an earlier one, and
-// makes it owner-only unless it is a link (a change would reach what it
-// points to); the name it now has, empty when it stayed. For the files a
+// that cannot be used) to path + ".bad", in place of an earlier one
+// (".bad2" … ".bad10" when that one cannot be replaced: a folder with
+// something in it), and makes it owner-only unless it is a link (a change
+// would reach what it points to); the name it now has, empty when it stayed. For the files a
 // start reads: kept for a look, out of the way of the next read.
 QString setAsideAsBad(const QString& path);
 

@@ -43,9 +43,13 @@ std::optional<QString> TcpLines::next()
     if (tooLong_)
         return std::nullopt;
     const qsizetype end = bytes_.indexOf('\n', std::max(start_, scanned_));
-    if (end < 0 || end - start_ > kMaxTcpLine) {
-        scanned_ = end < 0 ? bytes_.size() : end;
-        tooLong_ = (end < 0 ? bytes_.size() : end) - start_ > kMaxTcpLine;
+    const qsizetype stop = end < 0 ? bytes_.size() : end;
+    // The line's length leaves its end out, the '\r' of a CR LF too (or the
+    // one an unfinished line holds last, which may be one).
+    const qsizetype length = stop - start_ - (stop > start_ && bytes_[stop - 1] == '\r' ? 1 : 0);
+    if (end < 0 || length > kMaxTcpLine) {
+        scanned_ = stop;
+        tooLong_ = length > kMaxTcpLine;
         return std::nullopt;
     }
     std::optional<QString> line = nextTcpLine(bytes_, start_, end);

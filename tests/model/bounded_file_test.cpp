@@ -2,7 +2,9 @@
 // is no plain file: a pipe nobody writes to, a device that never ends.
 #include "model/bounded_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -78,6 +80,23 @@ TEST(BoundedFile, SaysWhenTheFileMayBeAnotherAccounts)
     ASSERT_EQ(::chown(QFile::encodeName(own).constData(), ::geteuid(), 4242), 0);
     readBoundedFile(own, 10, &others);
     EXPECT_TRUE(others) << "another group may write it";
+}
+
+// A start sets aside what is no plain file; an earlier copy that cannot
+// be replaced, a folder with something in it, never leaves a pipe in place.
+TEST(BoundedFile, SetsAsideBesideAnEarlierCopy)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("app.ini"));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    EXPECT_EQ(setAsideAsBad(path), path + QStringLiteral(".bad"));
+    // Twice: the second pipe takes the place of the first one's copy.
+    for (int start = 0; start < 2; ++start) {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        EXPECT_EQ(setAsideAsBad(path), path + QStringLiteral(".bad2"));
+        EXPECT_FALSE(QFileInfo::exists(path)) << start;
+    }
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral(".bad/inside")).isDir());
 }
 
 TEST(BoundedFile, CapTexts)

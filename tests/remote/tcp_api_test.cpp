@@ -445,6 +445,13 @@ TEST(TcpLines, EachByteIsLookedAtOnceAndLongLinesAreNeverTaken)
     unfinished.append("a");
     EXPECT_EQ(unfinished.next(), std::nullopt);
     EXPECT_TRUE(unfinished.tooLong());
+    // The bound leaves the line end out, CR LF as well as LF.
+    TcpLines atTheBound;
+    atTheBound.append(QByteArray(kMaxTcpLine, 'a') + "\r");
+    EXPECT_EQ(atTheBound.next(), std::nullopt);
+    EXPECT_FALSE(atTheBound.tooLong());
+    atTheBound.append("\n");
+    EXPECT_EQ(atTheBound.next(), QString(QByteArray(kMaxTcpLine, 'a')));
     TcpLines ended;
     ended.append("PING\n" + QByteArray(kMaxTcpLine + 1, 'a') + "\nPING\n");
     EXPECT_EQ(ended.next(), QString("PING"));

@@ -180,6 +180,10 @@ TEST(DataSourceParsers, TablesPastTheCellsCapAreRefusedBeforeTheyAreMade)
          "The table \"Table1\" takes 66049 cells (257 columns × 257 rows) for the 257 its file gives" + padded},
         {"XML records with distinct children", "XML", elements,
          "The table \"Table1\" takes 2250000 cells (1500 columns × 1500 rows)" + cap},
+        {"records of no fields", "JSON", "[" + QByteArray("{},").repeated(70000) + "{}]",
+         "The table \"Table1\" takes 65537 cells (0 columns × 65537 rows) for the 0 its file gives" + padded},
+        {"XML records of no fields", "XML", "<r>" + QByteArray("<e/>").repeated(70001) + "</r>",
+         "The table \"Table1\" takes 70001 cells (0 columns × 70001 rows) for the 0 its file gives" + padded},
         {"lines past the cap", "Text", QByteArray("x\n").repeated(int(kMaxDataCells) + 1),
          "The file holds more than 1000000 cells" + cap},
         {"cells that are no table yet", "Excel/CSV", QByteArray(int(kMaxDataCells) + 1, ','),
@@ -198,6 +202,28 @@ TEST(DataSourceParsers, TablesPastTheCellsCapAreRefusedBeforeTheyAreMade)
         }
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A record's cells are its children by name or local name, the first of
+// each; a record of 200,000 distinct children is read in one pass over
+// them, not one pass a column.
+TEST(DataSourceParsers, XmlRecordCellsAreTheFirstChildOfEachName)
+{
+    const auto tables = parseDataSource(sourceOf("XML"), "<r xmlns:p=\"urn:p\"><e><p:k>1</p:k><k>2</k><x>3</x><x>4</x></e><e><k>5</k></e></r>", "r.xml");
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables[0].columns, (std::vector<std::string>{"p:k", "k", "x"}));
+    EXPECT_EQ(tables[0].rows, (std::vector<std::vector<std::string>>{{"1", "1", "3"}, {"", "5", ""}}));
+
+    const int many = 200000;
+    QByteArray wide = "<r><e>";
+    for (int i = 0; i < many; ++i)
+        wide += "<c" + QByteArray::number(i) + ">" + QByteArray::number(i) + "</c" + QByteArray::number(i) + ">";
+    wide += "</e></r>";
+    const auto read = parseDataSource(sourceOf("XML"), wide, "wide.xml");
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_EQ(read[0].rows.size(), 1u);
+    ASSERT_EQ(read[0].rows[0].size(), std::size_t(many));
+    EXPECT_EQ(read[0].rows[0].back(), std::to_string(many - 1));
 }
 
 }  // namespace

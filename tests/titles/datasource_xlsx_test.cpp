@@ -164,6 +164,13 @@ TEST(XlsxReader, RefusesWhatIsNoWorkbookOrTooLarge)
                                                                  QByteArray(R"(<c t="s"><v>0</v></c>)").repeated(100) +
                                                                  "</row></sheetData></worksheet>"}})),
               "The cells hold more than 64 MB of text; a data source holds at most 64 MB");
+    // Strings nested in strings: each holds the text of all below it, 500
+    // copies of 256 KB from a part of a few KB, though no cell names one.
+    const QByteArray nested = "<sst>" + QByteArray("<si>").repeated(500) + "<t>" + QByteArray(256 << 10, 's') + "</t>" +
+                              QByteArray("</si>").repeated(500) + "</sst>";
+    EXPECT_EQ(errorOf(workbook({{"xl/workbook.xml", book}, {"xl/_rels/workbook.xml.rels", rels}, {"xl/sharedStrings.xml", nested},
+                                {"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"}})),
+              "The shared strings hold more than 64 MB of text; a data source holds at most 64 MB");
     // A part that inflates past the cap.
     QByteArray bomb = "<worksheet><sheetData>";
     bomb += QByteArray(int(kMaxXlsxPartBytes), ' ');

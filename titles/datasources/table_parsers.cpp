@@ -4,6 +4,7 @@
 #include "titles/datasources/xlsx_reader.h"
 #include "titles/datasources/xml_tree.h"
 
+#include <QHash>
 #include <QSet>
 #include <limits>
 #include <map>
@@ -216,6 +217,15 @@ std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArra
     for (const QString& c : columns)
         table.columns.push_back(c.toStdString());
     for (const XNode* r : records) {
+        // The record's first child of each name or local name, found once:
+        // looked up child by child, a record of many distinct children
+        // would cost their number squared.
+        QHash<QString, const XNode*> firstChild;
+        firstChild.reserve(qsizetype(r->children.size()));
+        for (const auto& c : r->children)
+            for (const QString& name : {c->name, localName(c->name)})
+                if (!firstChild.contains(name))
+                    firstChild.insert(name, c.get());
         std::vector<std::string> row;
         row.reserve(std::size_t(columns.size()));
         for (const QString& c : columns) {
@@ -223,7 +233,7 @@ std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArra
                 const auto it = r->attributes.find(c.mid(1));
                 row.push_back(it == r->attributes.end() ? std::string() : it->second.toStdString());
             } else {
-                const XNode* child = r->child(c);
+                const XNode* child = firstChild.value(c);
                 row.push_back(child ? child->fullText().trimmed().toStdString() : std::string());
             }
             budget.takeText(row.back());
@@ -305,14 +315,17 @@ std::size_t paddedAtMost(std::size_t given)
 
 void CellBudget::take(const std::string& table, std::size_t columns, std::size_t rows, std::size_t given)
 {
+    // A row of no cells is held all the same: it counts as one, so that
+    // records without a field cannot make rows past the cap.
+    const std::size_t width = std::max<std::size_t>(columns, 1);
     // Compared without a product that could overflow.
-    const bool fits = columns == 0 || rows <= (kMaxDataCells - used_) / columns;
-    if (fits && (columns == 0 || rows <= paddedAtMost(given) / columns)) {
-        used_ += columns * rows;
+    const bool fits = rows <= (kMaxDataCells - used_) / width;
+    if (fits && rows <= paddedAtMost(given) / width) {
+        used_ += width * rows;
         return;
     }
-    const std::string cells = rows > std::numeric_limits<std::size_t>::max() / columns ? std::string("more than ") + std::to_string(kMaxDataCells)
-                                                                                       : std::to_string(columns * rows);
+    const std::string cells = rows > std::numeric_limits<std::size_t>::max() / width ? std::string("more than ") + std::to_string(kMaxDataCells)
+                                                                                     : std::to_string(width * rows);
     const std::string shape = "The table \"" + table + "\" takes " + cells + " cells (" + std::to_string(columns) +
                               " columns × " + std::to_string(rows) + " rows)";
     if (!fits)

@@ -19,9 +19,9 @@ namespace kvn {
 using CellRows = std::vector<std::vector<std::string>>;
 
 // Cells one load's tables may hold in all, each table counted as the
-// rectangle it is padded to (columns × rows): a few KB of text with one
-// long line, or records with distinct keys, would otherwise be padded to
-// gigabytes. Past it the load fails, naming the cap, before the table is made.
+// rectangle it is padded to (columns × rows, a row of no cells as one):
+// a few KB of text with one long line, or records with distinct keys,
+// would otherwise be padded to gigabytes. Past it the load fails, naming the cap, before the table is made.
 inline constexpr std::size_t kMaxDataCells = 1000000;
 // A table is padded to at most this many times the cells its file gives it
 // (or to kMinPaddedCells, for the small tables of sparse files): else a

@@ -62,10 +62,20 @@ std::vector<QString> sharedStrings(Parts& parts)
     if (!bytes)
         return out;
     const auto root = parseXml(*bytes);
+    // Counted as they are joined, each copy on its own: a string inside
+    // another is in both, so nested strings would copy one text hundreds of
+    // times over before any cell names them.
+    qsizetype characters = 0;
     for (const XNode* si : anywhere(*root, "si")) {
         QString text;
-        for (const XNode* t : anywhere(*si, "t"))
+        for (const XNode* t : anywhere(*si, "t")) {
+            characters += t->text.size();
+            if (characters > qsizetype(kMaxDataTextBytes)) {
+                const std::string cap = std::to_string(kMaxDataTextBytes >> 20) + " MB";
+                throw std::runtime_error("The shared strings hold more than " + cap + " of text; a data source holds at most " + cap);
+            }
             text += t->text;
+        }
         out.push_back(std::move(text));
     }
     return out;
