@@ -44,7 +44,8 @@ constexpr Guarded ext(std::string_view name) { return {name}; }
 // whatever listens there; a password that did not open among them: a
 // caller from elsewhere neither sets one nor lifts its lock),
 // the LAN and loopback rules, the pages of other sites, OSC and its
-// senders, the guest-call port and the relay it answers to. Where files
+// senders, the guest-call port, the relay it answers to, whether guests come
+// through the relay and the id and token it knows this machine by. Where files
 // go: the recording (the vendor's storage path), MultiCorder and as-run
 // export folders, the folders chosen in the windows (a caller from
 // elsewhere writes there). What runs and where it comes from: the
@@ -66,6 +67,9 @@ constexpr std::array kGuarded = {
     field<&AppSettings::web, &WebSettings::tcpPort>("web.tcpPort"),
     field<&AppSettings::web, &WebSettings::callPort>("web.callPort"),
     field<&AppSettings::web, &WebSettings::callServer>("web.callServer"),
+    field<&AppSettings::web, &WebSettings::callCloud>("web.callCloud"),
+    field<&AppSettings::web, &WebSettings::callId>("web.callId"),
+    field<&AppSettings::web, &WebSettings::callToken>("web.callToken"),
     ext("ext.osc.enabled"),
     ext("ext.osc.allowedSenders"),
     field<&AppSettings::recording, &RecordingSettings::folder>("recording.folder"),

@@ -118,24 +118,33 @@ bool leaveRootInChild(unsigned id)
            ::syscall(SYS_setresuid, id, id, id) == 0;
 }
 
-// Namespaces only: the covered folders, the made ones, the bound ones and
-// the PID namespace's own /proc.
-void mountInChild(const ChildPlan& prepared, int report)
+constexpr std::size_t kMostBound = 16;
+
+// Namespaces only: what is bound, opened as the outside reaches it, before
+// the covering, and never through a link where it is named. A child of
+// root opens it before it leaves root: the operator's profile may lie
+// below a folder only root enters (root's home).
+void openBoundInChild(const ChildPlan& prepared, int (&sources)[kMostBound], int report)
+{
+    if (prepared.bound.size() > kMostBound)
+        failChild(report, ChildStep::Mounts, E2BIG);
+    for (std::size_t i = 0; i < prepared.bound.size(); ++i)
+        if ((sources[i] = ::open(prepared.bound[i].first, O_PATH | O_NOFOLLOW | O_CLOEXEC)) < 0)
+            failChild(report, ChildStep::Mounts, errno);
+}
+
+// Namespaces only: the covered folders, the made ones, the bound ones
+// (`sources`, opened by openBoundInChild) and the PID namespace's own /proc.
+void mountInChild(const ChildPlan& prepared, const int (&sources)[kMostBound], int report)
 {
     if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         failChild(report, ChildStep::Mounts, errno);
-    // What is bound is opened as the outside reaches it, before the covering,
-    // and never through a link where it is named.
-    int sources[16];
     const std::size_t bound = prepared.bound.size();
-    if (bound > 16)
-        failChild(report, ChildStep::Mounts, E2BIG);
-    for (std::size_t i = 0; i < bound; ++i)
-        if ((sources[i] = ::open(prepared.bound[i].first, O_PATH | O_NOFOLLOW | O_CLOEXEC)) < 0)
-            failChild(report, ChildStep::Mounts, errno);
+    // A folder that is not there, or that the child cannot reach (below one
+    // only root enters, for a child of root), its program cannot reach either.
     for (const char* folder : prepared.covered)
         if (::mount("tmpfs", folder, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0 && errno != ENOENT &&
-            errno != ENOTDIR)
+            errno != ENOTDIR && errno != EACCES)
             failChild(report, ChildStep::Mounts, errno);
     for (const char* folder : prepared.made)
         if (::mkdir(folder, 0700) != 0 && errno != EEXIST)
@@ -208,10 +217,12 @@ void mountInChild(const ChildPlan& prepared, int report)
         if (::read(go, &mapped, sizeof mapped) != ssize_t(sizeof mapped) || mapped != 0)
             failChild(report, ChildStep::Users, mapped);
         ::close(go);
+        int sources[kMostBound];
+        openBoundInChild(prepared, sources, report);
         // Root's groups and id are no helper's: it runs as an id of its own.
         if (prepared.leaveRoot && !leaveRootInChild(prepared.childId))
             failChild(report, ChildStep::User, errno);
-        mountInChild(prepared, report);
+        mountInChild(prepared, sources, report);
     } else if (prepared.leaveRoot && (::setgroups(0, nullptr) != 0 ||
                                       ::setresgid(prepared.childId, prepared.childId, prepared.childId) != 0 ||
                                       ::setresuid(prepared.childId, prepared.childId, prepared.childId) != 0)) {

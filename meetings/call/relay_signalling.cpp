@@ -180,8 +180,9 @@ void CallService::applyCloud()
     const WebSettings& web = Store::instance().settings.web;
     if (web.callToken.empty()) {
         const std::string token = makeCallToken();
-        // The settings change runs this again with the token present.
-        Store::instance().patchSettings([&token](AppSettings& settings) { settings.web.callToken = token; });
+        // The settings change runs this again with the token present. The
+        // program's own, whoever's change ran this.
+        Store::instance().patchSettings([&token](AppSettings& settings) { settings.web.callToken = token; }, Caller{});
         return;
     }
     if (cloudRegistering_ || pollAbort_ || cloudTimerRunning_)
@@ -220,8 +221,9 @@ void CallService::registerAnswer(int status, const Json& body, const std::string
         applyCloud();
         return;
     }
-    // The settings change runs applyCloud, which now polls.
-    Store::instance().patchSettings([&id](AppSettings& settings) { settings.web.callId = id; });
+    // The settings change runs applyCloud, which now polls; the relay's
+    // answer, never a caller's.
+    Store::instance().patchSettings([&id](AppSettings& settings) { settings.web.callId = id; }, Caller{});
 }
 
 void CallService::pollCloud()

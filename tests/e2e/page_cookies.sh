@@ -5,7 +5,9 @@
 # token in the operator's page of a first start, which then quits; in a
 # second start a page of the site in the operator's profile sees both, and
 # a page named from elsewhere (off the record) sees neither. Each page
-# tells the server what it saw (its access log).
+# tells the server what it saw (its access log). The work folder, and so
+# the data folder below it, is its owner's alone, as root's home is: a
+# host of root's pages runs as an id of its own, which cannot enter it.
 set -u
 kavren=${1:?program}
 work=${2:?work folder}
@@ -13,6 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/free_port.sh"
 . "$here/program_starts.sh"
 fresh_work "$work" www
+chmod 700 "$work"
 cat >www/set.html <<'HTML'
 <!doctype html><html><body style="margin: 0; background: #0000FF"><script>
 document.cookie = "kvn=kept; max-age=86400; path=/";

@@ -24,7 +24,10 @@ function pageHost(key) {
 expectEqual(kvn.hook("resetPeakMemory", ""), "ok", "the peak reset");
 var before = status("VmRSS");
 var flood = kvn.addInput("Browser", JSON.stringify({path: "http://127.0.0.1:9/#flood", browser: {width: 320, height: 180}}));
-waitFor(function () { return pageHost(flood) !== null; }, "the flooding host started");
+// Its flood may outrun the GUI thread at once and have it held before
+// this looks: started, or held already.
+waitFor(function () { return pageHost(flood) !== null || /^The page is held: /.test(input(flood).error || ""); },
+        "the flooding host started");
 kvn.blockGui(3000);  // the host floods while nothing takes its packets
 waitFor(function () { return /^The page is held: /.test(input(flood).error || ""); }, "held: " + input(flood).error, 20000);
 expectEqual(input(flood).error,
