@@ -97,8 +97,16 @@ PageSource sourceOf(HostProcess::Kind kind, const std::shared_ptr<const LocalFol
 std::shared_ptr<HostProcess> HostProcess::forPages(Kind kind, std::shared_ptr<const LocalFolder> folder, QString* why)
 {
     if (kind != Kind::Files)
-        if (std::shared_ptr<HostProcess> running = sharedHosts()[kind].lock(); running && !running->ended_)
+        if (std::shared_ptr<HostProcess> running = sharedHosts()[kind].lock(); running && !running->ended_) {
+            // A page past what the host draws would stay black, its host
+            // taken for hung.
+            if (running->pages_.size() >= pagewire::kMostPages) {
+                *why = QStringLiteral("its page host draws %1 pages already; remove one to show this one")
+                           .arg(pagewire::kMostPages);
+                return nullptr;
+            }
             return running;
+        }
     int helperEnd = -1;
     std::string error;
     std::unique_ptr<PacketChannel> channel = PacketChannel::pair(&helperEnd, &error);

@@ -10,6 +10,7 @@
 // Compiled into both programs; Qt Core only. Any thread.
 #include <QByteArray>
 #include <QImage>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -23,6 +24,9 @@ namespace pagewire {
 
 // The address scheme of a page host's pages: "kvn-page://<host>/<name>".
 inline constexpr char kScheme[] = "kvn-page";
+
+// Pages one host draws at once: the program joins no more to a host.
+inline constexpr std::size_t kMostPages = 64;
 
 enum class Kind : std::uint16_t {
     // The program to the host.

@@ -17,8 +17,6 @@ namespace kvn {
 
 namespace {
 
-// Pages the program may have one host draw at once.
-constexpr std::size_t kMostPages = 64;
 // Lines for the program's log of refused requests, a second at most.
 constexpr int kRefusalsASecond = 20;
 // The pace's clock, and the GUI thread's share of it past which pictures
@@ -211,7 +209,7 @@ void HostPages::handleOwn(const pagewire::Packet& packet, std::vector<int>& desc
 
 void HostPages::open(std::uint32_t number, bool offTheRecord)
 {
-    if (pages_.count(number) || pages_.size() >= kMostPages)
+    if (pages_.count(number) || pages_.size() >= pagewire::kMostPages)
         return;
     Open opened;
     QWebEngineProfile* profile = profile_;
