@@ -16,12 +16,15 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace kvn {
 
 namespace {
+
+constexpr std::uint64_t kMountAttrReadOnly = 0x00000001;  // MOUNT_ATTR_RDONLY (linux/mount.h)
 
 // The child's steps, as it reports the one that failed.
 enum class ChildStep : std::uint32_t {
@@ -88,6 +91,7 @@ struct ChildPlan {
     std::vector<const char*> covered;
     std::vector<const char*> made;
     std::vector<std::pair<const char*, const char*>> bound;  // outside, inside
+    std::vector<char> readOnly;                               // of each bound
     const char* workingFolder = "/";
     int go = -1;        // the child's end: the parent has mapped its user
     int parentFd = -1;  // the parent's pidfd: readable once it ended
@@ -119,6 +123,29 @@ bool leaveRootInChild(unsigned id)
 }
 
 constexpr std::size_t kMostBound = 16;
+
+// A bind made read-only, all below it too, keeping the flags the kernel
+// locked on what it was bound from (nosuid, nodev, noexec, atime).
+bool makeReadOnly(const char* inside)
+{
+    struct {
+        std::uint64_t set, clear, propagation, userns;
+    } attributes{kMountAttrReadOnly, 0, 0, 0};
+    if (::syscall(SYS_mount_setattr, AT_FDCWD, inside, unsigned(AT_RECURSIVE), &attributes, sizeof attributes) == 0)
+        return true;
+    if (errno != ENOSYS)
+        return false;
+    struct statvfs now {};
+    if (::statvfs(inside, &now) != 0)
+        return false;
+    unsigned long flags = MS_REMOUNT | MS_BIND | MS_RDONLY;
+    for (const auto& [held, flag] : {std::pair{ST_NOSUID, MS_NOSUID}, {ST_NODEV, MS_NODEV}, {ST_NOEXEC, MS_NOEXEC},
+                                     {ST_NOATIME, MS_NOATIME}, {ST_NODIRATIME, MS_NODIRATIME},
+                                     {ST_RELATIME, MS_RELATIME}})
+        if (now.f_flag & held)
+            flags |= flag;
+    return ::mount(nullptr, inside, nullptr, flags, nullptr) == 0;
+}
 
 // Namespaces only: what is bound, opened as the outside reaches it, before
 // the covering, and never through a link where it is named. A child of
@@ -163,6 +190,8 @@ void mountInChild(const ChildPlan& prepared, const int (&sources)[kMostBound], i
         char link[48];
         std::snprintf(link, sizeof link, "/proc/self/fd/%d", sources[i]);
         if (::mount(link, inside, nullptr, MS_BIND | MS_REC, nullptr) != 0)
+            failChild(report, ChildStep::Mounts, errno);
+        if (prepared.readOnly[i] && !makeReadOnly(inside))
             failChild(report, ChildStep::Mounts, errno);
         ::close(sources[i]);
     }
@@ -322,8 +351,10 @@ std::optional<ConfinedChild> startConfined(const ConfinedCommand& command, std::
         prepared.covered.push_back(folder.c_str());
     for (const std::string& folder : command.made)
         prepared.made.push_back(folder.c_str());
-    for (const ConfinedCommand::Bound& each : command.bound)
+    for (const ConfinedCommand::Bound& each : command.bound) {
         prepared.bound.emplace_back(each.outside.c_str(), each.inside.c_str());
+        prepared.readOnly.push_back(each.readOnly ? 1 : 0);
+    }
     prepared.workingFolder = command.workingFolder.c_str();
     const LandlockPlan landlock(command.landlockAbi, command.rules,
                                 command.reachesNetwork && namespaces ? LandlockNetwork::LeftAlone

@@ -63,12 +63,15 @@ struct ConfinedCommand {
     // Namespaces only: folders covered by empty ones in the child, then
     // folders made inside those (its home, its run-time folder), then
     // folders and files of the program's bound at places made for them
-    // inside those (as the outside reaches them, read before the covering).
+    // inside those (as the outside reaches them, read before the covering):
+    // what lies beside the program reaches the child this way, never by a
+    // path its covering may hide.
     std::vector<std::string> covered;
     std::vector<std::string> made;
     struct Bound {
         std::string outside;
         std::string inside;
+        bool readOnly = false;  // nothing below it written, whatever its rules
     };
     std::vector<Bound> bound;
     // Namespaces only: the child keeps this program's network (its own

@@ -25,6 +25,11 @@ bool namespacesRefused = false;
 
 const QString kHostProgram = QStringLiteral("kavren-page-host");
 const QString kProcessProgram = QStringLiteral("kavren-page-process");
+// Where a host in namespaces finds the engine's process program: bound
+// read-only from beside kavren, wherever that lies (a home, /tmp), into
+// its covered /run, so that neither the covering nor the program's folder
+// changes what the host reaches.
+const char* const kProcessInside = "/run/kavren-page-process";
 
 // A program of the host's: beside kavren, else (the tests' programs) where the build put it.
 QString besideKavren(const QString& name, const QString& built)
@@ -98,7 +103,7 @@ void addVariable(std::vector<std::string>& environment, const QString& name, con
 // The host's environment: its own folders, the user's language and time
 // zone, the engine drawing off screen on the processor.
 std::vector<std::string> hostEnvironment(const QString& home, const QString& run, const QString& temp, bool ownShm,
-                                         const QString& moreFlags, bool engineSandbox)
+                                         const QString& processes, const QString& moreFlags, bool engineSandbox)
 {
     std::vector<std::string> environment;
     addVariable(environment, QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
@@ -121,7 +126,7 @@ std::vector<std::string> hostEnvironment(const QString& home, const QString& run
     if (!moreFlags.isEmpty())
         flags += u' ' + moreFlags;
     addVariable(environment, QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), flags);
-    addVariable(environment, QStringLiteral("QTWEBENGINEPROCESS_PATH"), processProgram());
+    addVariable(environment, QStringLiteral("QTWEBENGINEPROCESS_PATH"), processes);
     // The engine's own sandbox stays on where the kernel offers seccomp
     // filters: its filter for the page's processes stacks on the host's
     // (the host never runs as root, which the engine's sandbox refuses).
@@ -220,7 +225,7 @@ void bindNameService(ConfinedCommand& command)
         QString made = folder;
         for (const QString& part : parts)
             command.made.push_back(QFile::encodeName(made += u'/' + part).toStdString());
-        command.bound.push_back({QFile::encodeName(real).toStdString(), QFile::encodeName(real).toStdString()});
+        command.bound.push_back({QFile::encodeName(real).toStdString(), QFile::encodeName(real).toStdString(), true});
         command.rules.push_back({QFile::encodeName(real).toStdString(), LandlockGrant::Read});
         return;
     }
@@ -248,8 +253,10 @@ void inNamespaces(ConfinedCommand& command, const QString& moreFlags)
     command.workingFolder = "/tmp/home";
     command.rules.push_back({"/tmp", LandlockGrant::ReadWrite});
     command.rules.push_back({"/dev/shm", LandlockGrant::ReadWrite});
+    command.bound.push_back({QFile::encodeName(processProgram()).toStdString(), kProcessInside, true});
+    command.rules.push_back({kProcessInside, LandlockGrant::ReadExecute});
     command.environment = hostEnvironment(QStringLiteral("/tmp/home"), QStringLiteral("/tmp/run"), QStringLiteral("/tmp"),
-                                          true, moreFlags, command.socketFilter);
+                                          true, QString::fromLatin1(kProcessInside), moreFlags, command.socketFilter);
 }
 
 // A host of pages from the network: the program's network, the operator's
@@ -324,7 +331,6 @@ std::optional<PageHostLaunch> pageHostLaunch(const PageSource& source, int chann
     }
     command.descriptors = {channel};
     command.rules = engineRules();
-    command.rules.push_back({QFile::encodeName(processes).toStdString(), LandlockGrant::ReadExecute});
     launch.user = ::geteuid() == 0 ? childOfRootId() : ::geteuid();
     if (source.kind != PageSource::Kind::Files)
         return networkLaunch(source, std::move(launch), why);
@@ -371,11 +377,14 @@ std::optional<PageHostLaunch> pageHostLaunch(const PageSource& source, int chann
             return std::nullopt;
         }
     }
+    // No mount namespace and so no covering: the process program where it lies.
     command.workingFolder = QFile::encodeName(launch.privateFolder + QStringLiteral("/home")).toStdString();
     command.rules.push_back({QFile::encodeName(launch.privateFolder).toStdString(), LandlockGrant::ReadWrite});
+    command.rules.push_back({QFile::encodeName(processes).toStdString(), LandlockGrant::ReadExecute});
     command.environment = hostEnvironment(launch.privateFolder + QStringLiteral("/home"),
                                           launch.privateFolder + QStringLiteral("/run"),
-                                          launch.privateFolder + QStringLiteral("/tmp"), false, {}, command.socketFilter);
+                                          launch.privateFolder + QStringLiteral("/tmp"), false, processes, {},
+                                          command.socketFilter);
     return launch;
 }
 

@@ -29,6 +29,8 @@
 #   "// cores: <n>" starts the program on the first n processors the runner
 #     may use (taskset; two_cores.sh's first_cores gives peers the same
 #     ones), as a small machine or a container would;
+#   "// lives-in: <folder>" runs the program from a folder of its own made
+#     under that one (/tmp, /home), as a build there would (lives_in.sh);
 # the set-up and the check get FFMPEG, FFPROBE and WORK in their environment.
 # The peers stop last. With -DMUST_FAIL=1 the run passes only when it fails
 # with a text matching the script's "// fails-with: <regex>" line.
@@ -221,6 +223,11 @@ endif()
 
 set(command ${KAVREN} --user-data ${WORK}/data --eval ${SCRIPT} --eval-wait 0
     --snapshot snapshot.png --quit-after-snapshot)
+file(STRINGS ${SCRIPT} lives_line REGEX "^// lives-in: /[^ ]+$")
+if(lives_line)
+    string(REGEX REPLACE "^// lives-in: " "" lives_parent "${lives_line}")
+    set(command bash ${CMAKE_CURRENT_LIST_DIR}/lives_in.sh ${lives_parent} ${command})
+endif()
 if(program_preload)
     set(command env LD_PRELOAD=${program_preload} ${command})
 endif()

@@ -179,6 +179,35 @@ TEST(ConfinedChild, NamespacesKeepItOffTheNetworkTheUsersFilesAndSockets)
     QFile::remove(QDir::tempPath() + "/kvn-outside-only");
 }
 
+// What lies beside the program reaches the child through the covering by
+// a bind: a program under /tmp runs, read-only there even where the
+// child's rules let it write (its private /tmp).
+TEST(ConfinedChild, ABindBeneathTheCoveringReachesItReadOnly)
+{
+    const KernelConfinement kernel = kernelConfinement();
+    if (!kernel.namespaces || kernel.landlockAbi < 6)
+        GTEST_SKIP() << "no user namespaces or Landlock below 6 here";
+    const QString beside = test::freshFolder("confined-beside") + "/tool";
+    QFile tool(beside);
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/usr/bin/bash\necho TOOL-RAN\n");
+    tool.close();
+    // Anyone's to write, as a child of root's id too: only the bind refuses it.
+    ASSERT_TRUE(tool.setPermissions(QFileDevice::Permissions(0x7777)));
+    ConfinedCommand command = inNamespaces(kernel);
+    command.bound.push_back({QFile::encodeName(beside).toStdString(), "/tmp/home/tool", true});
+    command.rules.push_back({"/tmp/home/tool", LandlockGrant::ReadExecute});
+    const Ran ran = runConfined(command, "/tmp/home/tool; echo changed >> /tmp/home/tool 2>/dev/null && echo WROTE;"
+                                         "rm -f /tmp/home/tool 2>/dev/null && echo REMOVED; cat /tmp/home/tool");
+    EXPECT_EQ(ran.failure, "") << ran.output;
+    EXPECT_TRUE(has(ran.output, "TOOL-RAN\n")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "WROTE")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "REMOVED")) << ran.output;
+    QFile after(beside);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), "#!/usr/bin/bash\necho TOOL-RAN\n") << "nothing of it changed";
+}
+
 // A child that is to reach the network (a host of pages from the network)
 // keeps this program's network and the Internet's sockets, and nothing
 // else of it: its own IPC, PID and mount namespaces, no other netlink than
