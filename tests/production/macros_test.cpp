@@ -90,7 +90,9 @@ protected:
     Store store;
     std::vector<FunctionCall> calls;
     std::function<void(const FunctionCall&)> onCall;
-    Macros list{{.store = &store, .execute = [this](const FunctionCall& call, std::string* error) {
+    std::vector<Caller> callers;  // of each call, as the steps ran them
+    Macros list{{.store = &store, .execute = [this](const FunctionCall& call, const Caller& caller, std::string* error) {
+                     callers.push_back(caller);
                      return run(call, error);
                  }}};
 };

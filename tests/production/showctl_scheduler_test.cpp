@@ -101,7 +101,8 @@ class SchedulerClock : public BerlinTime {
 protected:
     SchedulerClock()
         : scheduler({.store = &store,
-                     .execute = [this](const FunctionCall& call, std::string* error) {
+                     .execute = [this](const FunctionCall& call, const Caller& caller, std::string* error) {
+                         callers.push_back(caller);
                          ran.push_back(call.function() + (call.value().empty() ? "" : " " + call.value()));
                          if (call.function() == "Fails") {
                              *error = "it failed";
@@ -138,6 +139,7 @@ protected:
     Store store;
     std::int64_t clock = 0;
     std::vector<std::string> ran;
+    std::vector<Caller> callers;  // of each call, as the Scheduler ran it
     Scheduler scheduler;
 };
 
