@@ -25,12 +25,15 @@ constexpr std::array kExtActions = {
     ExtActions{"localScripts", nullptr},
 };
 
-Json* actionList(Json& ext, const ExtActions& place)
+// `ext`'s list of that place, or null; a Json or a const one.
+template <class Ext> Ext* actionList(Ext& ext, const ExtActions& place)
 {
+    if (!ext.is_object())
+        return nullptr;
     const auto member = ext.find(place.key);
     if (member == ext.end())
         return nullptr;
-    Json* list = &*member;
+    Ext* list = &*member;
     if (place.list) {
         if (!list->is_object())
             return nullptr;
@@ -67,6 +70,21 @@ void markStoredActions(ProductionState& show, const Caller& reader)
         if (Json* list = actionList(ext, place))
             for (Json& action : *list)
                 putStoredBy(action, storer);
+}
+
+bool holdsActionsFromElsewhere(const ProductionState& show)
+{
+    for (const InputState& input : show.inputs)
+        for (const InputTrigger& trigger : input.triggers)
+            if (trigger.storedBy)
+                return true;
+    const Json& ext = show.ext.object();
+    for (const ExtActions& place : kExtActions)
+        if (const Json* list = actionList(ext, place))
+            for (const Json& action : *list)
+                if (storedByOf(action))
+                    return true;
+    return false;
 }
 
 void markStoredActions(std::vector<Shortcut>& shortcuts, const Caller& reader, Entries which)

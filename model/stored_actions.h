@@ -17,6 +17,10 @@ struct Shortcut;
 struct UserScript;
 
 void markStoredActions(ProductionState& show, const Caller& reader);
+// Whether any of the show's stored actions is marked as from elsewhere: a
+// file of a format that cannot keep the mark (the vendor's) does not
+// vouch for such a show (model/program_trust.h).
+bool holdsActionsFromElsewhere(const ProductionState& show);
 
 // Which entries of a list of shortcuts or scripts a file brought: all, the
 // show's (`local`), or the machine's (a vendor settings file's).
