@@ -57,6 +57,32 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return test::fileBytes(path) == bytes;
 }
 
+// A registered format "testfmt" whose files are the show's JSON; one that
+// does not keep who stored the triggers reads them without.
+PresetFormat testFormat(bool keepsStorers = true)
+{
+    PresetFormat format{"testfmt", "Test (*.testfmt)", {}, {}};
+    format.reader = [keepsStorers] {
+        return [keepsStorers](const QString& file) {
+            PresetFormatRead read;
+            from_json(parseJson(test::fileBytes(file).toStdString()), read.show);
+            for (InputState& input : read.show.inputs)
+                for (InputTrigger& trigger : input.triggers)
+                    if (!keepsStorers)
+                        trigger.storedBy.reset();
+            return read;
+        };
+    };
+    format.writer = [] {
+        return [](const QString&, const ProductionState& show) {
+            Json json;
+            to_json(json, show);
+            return PresetFormatWritten{QByteArray::fromStdString(dumpJson(json)), {}};
+        };
+    };
+    return format;
+}
+
 }  // namespace
 
 TEST_F(PresetsTest, ProgramsOfAPresetMadeElsewhereWaitForTheUser)
@@ -230,22 +256,7 @@ TEST_F(PresetsTest, AnotherFormatsFileIsFromElsewhereUntilSavedHere)
     ProductionState foreign;
     foreign.inputs.push_back(programInput("a", "/s/a.py"));
     foreign.inputs[0].triggers.push_back({.trigger = "OnTransitionIn", .function = "Cut"});
-    PresetFormat format{"testfmt", "Test (*.testfmt)", {}, {}};
-    format.reader = [] {
-        return [](const QString& file) {
-            PresetFormatRead read;
-            from_json(parseJson(test::fileBytes(file).toStdString()), read.show);
-            return read;
-        };
-    };
-    format.writer = [] {
-        return [](const QString&, const ProductionState& show) {
-            Json json;
-            to_json(json, show);
-            return PresetFormatWritten{QByteArray::fromStdString(dumpJson(json)), {}};
-        };
-    };
-    presetFormats().push_back(format);
+    presetFormats().push_back(testFormat());
     Json json;
     to_json(json, foreign);
     ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(dumpJson(json))));
@@ -462,25 +473,7 @@ TEST_F(PresetsTest, TheActionsOfAShowFromElsewhereRunAsItsOpener)
         << "a show without marks, opened by this user, is this user's";
 
     // A format that cannot keep the marks: saved, it opens held again.
-    PresetFormat format{"testfmt", "Test (*.testfmt)", {}, {}};
-    format.reader = [] {
-        return [](const QString& file) {
-            PresetFormatRead read;
-            from_json(parseJson(test::fileBytes(file).toStdString()), read.show);
-            for (InputState& input : read.show.inputs)
-                for (InputTrigger& trigger : input.triggers)
-                    trigger.storedBy.reset();
-            return read;
-        };
-    };
-    format.writer = [] {
-        return [](const QString&, const ProductionState& show) {
-            Json json;
-            to_json(json, show);
-            return PresetFormatWritten{QByteArray::fromStdString(dumpJson(json)), {}};
-        };
-    };
-    presetFormats().push_back(format);
+    presetFormats().push_back(testFormat(false));
     ProductionState lanShow;
     lanShow.inputs.push_back(colourInput());
     lanShow.inputs[0].triggers.push_back({.trigger = "OnTransitionIn", .function = "Cut", .storedBy = fromLan});
