@@ -62,10 +62,11 @@ inline bool pastThisUser(const Caller& source) { return source.origin != CallOri
 // Who set what a file read for `reader` carries: the reader, unless the
 // file is another account's (it belongs to another user, or any user may
 // write it: model/bounded_file.h, othersFile), which no call of this user
-// makes this user's.
+// makes this user's, nor a stored action of this user's.
 inline Caller fileSetter(const Caller& reader, bool othersFile)
 {
-    if (!othersFile || pastThisUser(reader))
+    const bool thisUsersAction = isStoredAction(reader.origin) && reader.storedFrom == CallOrigin::Local;
+    if (!othersFile || (pastThisUser(reader) && !thisUsersAction))
         return reader;
     return Caller{.origin = CallOrigin::OthersFile};
 }

@@ -45,9 +45,9 @@ template <class Ext> Ext* actionList(Ext& ext, const ExtActions& place)
 
 template <class Item> void mark(std::vector<Item>& items, const Caller& reader, Entries which)
 {
-    if (!pastThisUser(reader))
-        return;
     const StoredBy storer = storerOf(reader);
+    if (!storer)
+        return;
     for (Item& item : items)
         if (which == Entries::All || item.local == (which == Entries::Local))
             item.storedBy = storer;
@@ -57,9 +57,9 @@ template <class Item> void mark(std::vector<Item>& items, const Caller& reader, 
 
 void markStoredActions(ProductionState& show, const Caller& reader)
 {
-    if (!pastThisUser(reader))
-        return;
     const StoredBy storer = storerOf(reader);
+    if (!storer)
+        return;
     for (InputState& input : show.inputs)
         for (InputTrigger& trigger : input.triggers)
             trigger.storedBy = storer;

@@ -3,9 +3,9 @@
 // it (model/stored_by.h). The show's: its inputs' triggers, the
 // Scheduler's events, the rundown's segments and the local shortcuts and
 // scripts it carries in `ext`; an import's: its shortcuts and scripts. A
-// reader past this user (the LAN's OpenPreset, another account's file) is
-// the storer of all of them, whatever the file says; for this user what
-// the file says stands. Plain functions of the records, any thread.
+// reader from elsewhere (the LAN's OpenPreset, another account's file) is
+// the storer of all of them, whatever the file says; for this user, and a
+// stored action of this user's, what the file says stands. Plain functions of the records, any thread.
 #include <cstdint>
 #include <vector>
 

@@ -62,8 +62,8 @@ Caller storedActionCaller(CallOrigin kind, const StoredBy& storer)
 
 StoredBy storerRead(const StoredBy& inFile, const Caller& reader)
 {
-    if (pastThisUser(reader))
-        return storerOf(reader);
+    if (StoredBy storer = storerOf(reader))
+        return storer;
     return inFile ? storerOf(*inFile) : std::nullopt;
 }
 

@@ -28,10 +28,10 @@ StoredBy storerOf(const Caller& changer);
 Caller storedActionCaller(CallOrigin kind, const StoredBy& storer);
 
 // The storer of an action read from a file for `reader` (the file's
-// opener or importer, model/caller.h fileSetter applied): a reader past
-// this user is its storer, whatever the file says; this user keeps what
-// the file says (none: this user's, as a file without the field was read
-// before).
+// opener or importer, model/caller.h fileSetter applied): a reader from
+// elsewhere is its storer, whatever the file says; this user, and a stored
+// action of this user's, keep what the file says (none: this user's, as a
+// file without the field was read before).
 StoredBy storerRead(const StoredBy& inFile, const Caller& reader);
 
 // The storer of an action two changes made together (a recording's steps

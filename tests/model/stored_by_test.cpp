@@ -45,6 +45,11 @@ TEST(StoredBy, WhatAChangeKeepsAndAFileReadGives)
         {"a mark, read by this user", kFromTcpLan, Caller{}, kFromTcpLan},
         {"an older file opened from the LAN", std::nullopt, kTcpLan, kFromTcpLan},
         {"a file of another account claiming the LAN", kFromTcpLan, fileSetter(Caller{}, true), kOthersFile},
+        {"a mark, read by a macro of this user's", kFromTcpLan, Caller{.origin = CallOrigin::Macro}, kFromTcpLan},
+        {"another account's file, read by a macro of this user's", std::nullopt,
+         fileSetter(Caller{.origin = CallOrigin::Macro}, true), kOthersFile},
+        {"another account's file, read by the LAN's macro", std::nullopt,
+         fileSetter(storedActionCaller(CallOrigin::Macro, kFromTcpLan), true), kFromTcpLan},
     };
     for (const auto& c : reads)
         EXPECT_EQ(storerRead(c.inFile, c.reader), c.read) << c.what;
