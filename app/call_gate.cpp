@@ -35,9 +35,9 @@ struct WayIn {
 };
 
 // Stored actions (macros, events, segments, scripts, buttons, shortcuts,
-// triggers) may have been written by a caller from outside, through the
-// API's imports and edits: run later, their steps still name no private
-// file, so that they carry no outside caller past the gate.
+// triggers) name no private file. One that a caller from outside stored
+// (model/stored_by.h) is judged for its files as that caller's way in
+// (filesWayIn): its steps carry no outside caller past the gate.
 constexpr WayIn kWaysIn[] = {
     {CallOrigin::Local, "Kavren", LanRule::None, false, FileReach::Any},
     {CallOrigin::Http, "HTTP", LanRule::Web, true, FileReach::Outside},
@@ -76,6 +76,26 @@ const WayIn& wayIn(CallOrigin origin)
     return kWaysIn[0];
 }
 
+// The row whose rule for files judges `source`: a stored action's step
+// meets its storer's, when one from past this user stored it.
+const WayIn& filesWayIn(const Caller& source)
+{
+    const WayIn& way = wayIn(source.origin);
+    if (way.files == FileReach::NoPrivate && source.storedFrom != CallOrigin::Local)
+        return wayIn(source.storedFrom);
+    return way;
+}
+
+// "macro", or "macro stored from HTTP" for a step of one stored from there.
+std::string wayName(const Caller& source)
+{
+    const WayIn& way = wayIn(source.origin);
+    const WayIn& files = filesWayIn(source);
+    if (&files == &way)
+        return std::string(way.name);
+    return std::string(way.name) + " stored from " + std::string(files.name);
+}
+
 bool lanOnly(LanRule rule, const AppSettings& settings)
 {
     switch (rule) {
@@ -106,20 +126,19 @@ std::optional<std::string> privateFileRefusal(const Caller& source, std::string_
 {
     if (InputAddress read = readInputAddress(file); read.refused())
         return std::move(read.refusal);
-    const WayIn& way = wayIn(source.origin);
-    if (way.files == FileReach::Any || source.thisUser || !namesPrivateFile(file))
+    if (filesWayIn(source).files == FileReach::Any || source.thisUser || !namesPrivateFile(file))
         return std::nullopt;
     return "Forbidden: " + shownText(shown) +
            " lies in a hidden or private folder, which Kavren opens only for its own user on this computer, not from " +
-           std::string(way.name);
+           wayName(source);
 }
 
-bool writesJudged(const Caller& source) { return wayIn(source.origin).files != FileReach::Any && !source.thisUser; }
+bool writesJudged(const Caller& source) { return filesWayIn(source).files != FileReach::Any && !source.thisUser; }
 
 std::optional<std::string> writePlaceRefusal(const Caller& source, WritePlace place, std::string_view shown,
                                              std::string_view ownFolder)
 {
-    const WayIn& way = wayIn(source.origin);
+    const WayIn& way = filesWayIn(source);
     if (!writesJudged(source))
         return std::nullopt;
     switch (place) {
@@ -129,7 +148,7 @@ std::optional<std::string> writePlaceRefusal(const Caller& source, WritePlace pl
         return "Forbidden: " + shownText(shown) +
                " lies in a hidden, private or system folder, which Kavren writes to only for its own user on this "
                "computer, not from " +
-               std::string(way.name);
+               wayName(source);
     case WritePlace::Elsewhere:
         if (way.files == FileReach::NoPrivate)
             return std::nullopt;  // a stored action writes where its user chose
@@ -137,12 +156,12 @@ std::optional<std::string> writePlaceRefusal(const Caller& source, WritePlace pl
     }
     return "Forbidden: " + shownText(shown) + " lies outside the recording folder" +
            (ownFolder.empty() ? std::string() : ", " + shownText(ownFolder)) +
-           " and the folders chosen in Kavren's windows, the only ones Kavren writes to from " + std::string(way.name);
+           " and the folders chosen in Kavren's windows, the only ones Kavren writes to from " + wayName(source);
 }
 
 std::optional<std::string> lostPasswordRefusal(const Caller& source, const AppSettings& settings)
 {
-    if (!settings.web.passwordLost() || wayIn(source.origin).files != FileReach::Outside || source.thisUser)
+    if (!settings.web.passwordLost() || filesWayIn(source).files != FileReach::Outside || source.thisUser)
         return std::nullopt;
     return std::string(kLostPasswordText);
 }
@@ -176,14 +195,14 @@ std::optional<std::string> callRefusal(const FunctionCall& call, const Caller& s
     const FunctionRegistration* function = functionRegistry().find(name);
     if (function && function->reach == FunctionReach::LocalOnly)
         return shownText(function->name) + " runs only from Kavren's own window on this computer, not from " +
-               std::string(way.name);
+               wayName(source);
     if (settings.web.enhancedSecurity) {
         const std::string lowered = lower(name);
         if (std::any_of(std::begin(kEnhancedSecurityBlocked), std::end(kEnhancedSecurityBlocked),
                         [&](std::string_view blocked) { return lower(blocked) == lowered; }))
             return std::string(kEnhancedSecurityText);
     }
-    if (function && function->files && way.files != FileReach::Any && !source.thisUser) {
+    if (function && function->files && writesJudged(source)) {
         const WriteFolders folders = writeFolders(settings, setters);
         for (const FileUse& use : function->files(call))
             if (std::optional<std::string> refused = fileUseRefusal(source, folders, use))

@@ -13,9 +13,10 @@
 // none written but in the recording folder, a folder chosen in this
 // program's windows or the function's own, never a private or system one
 // (writePlaceFromElsewhere). Stored actions (macros, the scheduler, the
-// rundown, scripts, the button deck, shortcuts, the automation, triggers),
-// which an outside caller may have written, name no private file either,
-// nor write into a system folder. Calls of the main window, its dialogs, the
+// rundown, scripts, the button deck, shortcuts, the automation, triggers)
+// name no private file either, nor write into a system folder; one that a
+// caller from elsewhere stored (Caller::storedFrom, model/stored_by.h) is
+// judged for its files as that caller's way in. Calls of the main window, its dialogs, the
 // command palette and the test harness itself (CallOrigin::Local) pass.
 // Engine::execute(call, source) applies it; the network APIs ask it before
 // they hand a call over.

@@ -3,6 +3,7 @@
 // module files a handler under the first path segment it serves ("clock"
 // serves /clock and /clock/...); the web server looks the segment up in
 // lower case and runs the handler on the GUI thread.
+#include "model/caller.h"
 #include "model/json.h"
 #include "model/registry.h"
 
@@ -24,6 +25,10 @@ struct HttpRequest {
     // What the route's `prepare` step made of the body (of the route's own
     // type), so that the GUI thread only takes it; empty when it had none.
     std::any prepared;
+    // Who sent it: the web server's client (CallOrigin::WebPage, its address,
+    // whether it is this user's own program); the harness's own requests
+    // are Kavren's window. The handler runs asked by it (Store::Asking).
+    Caller caller = {};
 };
 
 // One answer of the web server: a module route's, the function API's (which

@@ -94,7 +94,7 @@ void BM_MacrosImport(benchmark::State& state)
         if (guiPartOnly)
             read = readMacroImport(document);
         state.ResumeTiming();
-        const int added = read ? list.addImport(std::move(*read), true) : importMacros(list, document, true);
+        const int added = read ? list.addImport(std::move(*read), true, {}) : importMacros(list, document, true);
         benchmark::DoNotOptimize(added);
         state.PauseTiming();
         kvn::waitForReaders();  // what the import let go, freed beside

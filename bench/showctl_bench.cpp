@@ -182,7 +182,8 @@ const QDateTime kNow(QDate(2026, 12, 19), QTime(10, 15, 30, 250));
 
 struct ClockRig {
     kvn::Store store;
-    kvn::showctl::Rundown rundown{{.store = &store, .execute = [](const kvn::FunctionCall&, std::string*) { return true; }}};
+    kvn::showctl::Rundown rundown{
+        {.store = &store, .execute = [](const kvn::FunctionCall&, const kvn::Caller&, std::string*) { return true; }}};
     kvn::showctl::Scheduler scheduler{{.store = &store, .execute = {}, .nowMs = [] { return kNow.toMSecsSinceEpoch(); }}};
     QImage image{1920, 1080, QImage::Format_RGB32};
 
@@ -259,7 +260,8 @@ void BM_PlainDialFloor(benchmark::State& state)
 // An open Rundown window over a running show of 300 segments.
 struct WindowRig {
     kvn::Store store;
-    kvn::showctl::Rundown rundown{{.store = &store, .execute = [](const kvn::FunctionCall&, std::string*) { return true; }}};
+    kvn::showctl::Rundown rundown{
+        {.store = &store, .execute = [](const kvn::FunctionCall&, const kvn::Caller&, std::string*) { return true; }}};
     std::unique_ptr<QWidget> window;
     QImage live{1200, 122, QImage::Format_RGB32};
 

@@ -53,9 +53,7 @@ struct Engine::Parts {
     InputList inputs;
 
     Parts(Engine& engine, Store& store, std::unique_ptr<FrameClock> clock)
-        : triggers(store, [&engine](const FunctionCall& call) {
-              engine.tryExecute(call, Caller{.origin = CallOrigin::Trigger});
-          }),
+        : triggers(store, [&engine](const FunctionCall& call, const Caller& caller) { engine.tryExecute(call, caller); }),
           sources(store, devices, triggers, [this] { audio.applyMixConfig(); }),
           pacer(store, devices, sources, std::move(clock), [&engine](double now) { engine.tick(now); }),
           dropNotices(store, devices, sources, pacer),

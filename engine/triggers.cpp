@@ -86,10 +86,11 @@ void Triggers::fireTriggers(const std::string& key, const std::string& event, co
         if (trigger.trigger != event || !trigger.enabled || (accepts && !accepts(trigger.value)))
             continue;
         const FunctionCall call = triggerCall(trigger, owner);
+        const Caller caller = storedActionCaller(CallOrigin::Trigger, trigger.storedBy);
         if (trigger.delay > 0)
-            QTimer::singleShot(saturatingInt(trigger.delay), &delayed_, [this, call] { run_(call); });
+            QTimer::singleShot(saturatingInt(trigger.delay), &delayed_, [this, call, caller] { run_(call, caller); });
         else
-            run_(call);
+            run_(call, caller);
     }
 }
 

@@ -12,12 +12,14 @@
 namespace kvn {
 
 class Store;
+struct Caller;
 struct FunctionCall;
 
 class Triggers {
 public:
-    // Runs one trigger's call; a failure is the runner's to log.
-    using Runner = std::function<void(const FunctionCall&)>;
+    // Runs one trigger's call as `caller` (its storer's,
+    // model/stored_by.h); a failure is the runner's to log.
+    using Runner = std::function<void(const FunctionCall&, const Caller& caller)>;
     using Filter = std::function<bool(const std::string& value)>;
 
     Triggers(const Store& store, Runner run);

@@ -19,6 +19,7 @@
 #include "model/show_caps.h"
 #include "model/settings_judge.h"
 #include "model/store.h"
+#include "model/stored_actions.h"
 #include "model/video_formats.h"
 
 #include <QCryptographicHash>
@@ -503,7 +504,12 @@ ImportedPreset readPreset(const QString& path, const AppSettings& live, bool use
 
 void applyImportedPreset(const ImportedPreset& imported) {
     const std::vector<std::string> left =
-        Store::instance().patchSettings([&imported](AppSettings& live) { applyImportedSettings(imported.settings, live); });
+        Store::instance().patchSettings([&imported](AppSettings& live) {
+            applyImportedSettings(imported.settings, live);
+            // The local ones are the preset's: its opener's when from elsewhere.
+            markStoredActions(live.shortcuts, Store::instance().asker(), Entries::Local);
+            markStoredActions(live.scripts, Store::instance().asker(), Entries::Local);
+        });
     lastImportReport() = imported.report;
     // Opened from elsewhere, the preset's MultiCorder folder is not taken.
     if (!left.empty()) lastImportReport().notes << QString::fromStdString(leftAsTheyAre(left));

@@ -88,6 +88,7 @@ void importCounted(const QString& path, AppSettings& settings, Report* report, T
     // Each rule that changes a guarded setting is named once, by its vendor
     // setting, for the caller the judge leaves it to.
     const GuardedSettings before(settings);
+    const std::vector<Shortcut> shortcutsBefore = settings.shortcuts;
     std::set<std::string> named;
     for (const Rule& rule : rules()) {
         const auto it = map.find(QString::fromLatin1(rule.name));
@@ -100,6 +101,8 @@ void importCounted(const QString& path, AppSettings& settings, Report* report, T
         for (std::string& changed : before.changedIn(settings)) guarded = named.insert(std::move(changed)).second || guarded;
         if (guarded) facts->guarded.emplace_back(rule.name);
     }
+
+    if (facts) facts->shortcutsRead = settings.shortcuts != shortcutsBefore;
 
     Report fresh;
     fresh.notes << QStringLiteral("%1 of %2 vMix settings have an Kavren equivalent; the others are kept for export")

@@ -32,6 +32,9 @@ using TransitionSlots = std::vector<TransitionSetting>;
 struct ImportFacts {
     bool othersFile = false;
     std::vector<std::string> guarded;
+    // The file's shortcuts took the place of the machine's (the entries
+    // not `local`): stored actions its importer brought (model/stored_actions.h).
+    bool shortcutsRead = false;
 };
 
 // Throws "Unable to open <path>" (with the cap's reason past

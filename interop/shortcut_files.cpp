@@ -181,12 +181,15 @@ std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name) {
 
 namespace {
 
-std::vector<Shortcut> readShortcutsCounted(const QString& path, QString* name, const std::vector<InputState>& inputs, std::int64_t cap) {
+std::vector<Shortcut> readShortcutsCounted(const QString& path, QString* name, const std::vector<InputState>& inputs, std::int64_t cap,
+                                           bool* othersFile) {
     const QString baseName = QFileInfo(path).completeBaseName();
     if (path.endsWith(QStringLiteral(".config"), Qt::CaseInsensitive)) {
         AppSettings settings;
         settings.shortcuts.clear();
-        importSettings(path, settings);
+        ImportFacts facts;
+        importSettings(path, settings, nullptr, nullptr, &facts);
+        if (othersFile) *othersFile = facts.othersFile;
         std::vector<Shortcut> out;
         std::copy_if(settings.shortcuts.begin(), settings.shortcuts.end(), std::back_inserter(out), [](const Shortcut& s) { return !s.local; });
         if (name) *name = QStringLiteral("vMix Settings");
@@ -194,7 +197,7 @@ std::vector<Shortcut> readShortcutsCounted(const QString& path, QString* name, c
     }
     XNode root;
     QString error;
-    if (!parseXmlBytes(readVendorFile(path, cap), root, &error)) throw std::runtime_error(("Not a vMix file: " + error).toStdString());
+    if (!parseXmlBytes(readVendorFile(path, cap, othersFile), root, &error)) throw std::runtime_error(("Not a vMix file: " + error).toStdString());
     TemplateList found;
     QString templateName = baseName;
     if (root.name == u"XML") {
@@ -228,7 +231,8 @@ std::vector<Shortcut> readShortcutsCounted(const QString& path, QString* name, c
 
 }  // namespace
 
-std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name, const std::vector<InputState>& inputs) {
+std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name, const std::vector<InputState>& inputs,
+                                           bool* othersFile) {
     // A preset or settings file holds its shortcuts among much else: its reader's cap.
     const std::int64_t cap = path.endsWith(QStringLiteral(".vmix"), Qt::CaseInsensitive) ? kMaxVendorPresetBytes
                              : path.endsWith(QStringLiteral(".config"), Qt::CaseInsensitive) ? kMaxVendorSettingsBytes
@@ -236,7 +240,7 @@ std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name, c
     // The file and the documents its values hold count against one budget.
     VendorOpen open;
     try {
-        return readShortcutsCounted(path, name, inputs, cap);
+        return readShortcutsCounted(path, name, inputs, cap, othersFile);
     } catch (const CapReached& e) {
         throw std::runtime_error("Unable to open " + path.toStdString() + ": " + e.what());
     }

@@ -47,12 +47,15 @@ void writePresetLists(XNode& root, const AppSettings& settings, const WriteCtx& 
 void carryLocalLists(const AppSettings& settings, ProductionState& show);
 
 // The shortcuts of a vendor file, each with a fresh id, bound to the
-// current show's inputs; `name` (may be null) gets the template's name.
+// current show's inputs; `name` (may be null) gets the template's name,
+// `othersFile` (may be null) whether the file is another account's
+// (model/bounded_file.h).
 // Throws "Unable to open <path>", "Not a vMix file: <error>", "No vMix
 // shortcuts found in this file" or the settings import's errors.
 // GUI thread: bound to the inputs of the show in the store.
 std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name);
 // Any thread: bound to `inputs`, a copy of the show's taken on the GUI thread.
-std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name, const std::vector<InputState>& inputs);
+std::vector<Shortcut> readShortcutTemplate(const QString& path, QString* name, const std::vector<InputState>& inputs,
+                                           bool* othersFile = nullptr);
 
 }  // namespace kvn::vmixio

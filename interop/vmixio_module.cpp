@@ -24,6 +24,7 @@
 #include "model/production_state.h"
 #include "model/settings_judge.h"
 #include "model/store.h"
+#include "model/stored_actions.h"
 #include "ui/settings/settings_files.h"
 #include "ui/windows/message_boxes.h"
 
@@ -70,6 +71,8 @@ void importByPath(Store& store, const std::string& path, const Caller& caller) {
         std::string error;
         try {
             vmixio::importSettings(QString::fromStdString(path), copy, report.get(), &slots, &facts);
+            // The file's shortcuts are its setter's.
+            if (facts.shortcutsRead) markStoredActions(copy.shortcuts, fileSetter(caller, facts.othersFile), Entries::Machine);
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -98,6 +101,7 @@ SettingsFileImport importFromWindow(Store& store) {
                 [slots, report](const QString& path, AppSettings& into) {
                     vmixio::ImportFacts facts;
                     vmixio::importSettings(path, into, report.get(), slots.get(), &facts);
+                    if (facts.shortcutsRead) markStoredActions(into.shortcuts, fileSetter(Caller{}, facts.othersFile), Entries::Machine);
                     return facts.othersFile;
                 },
             .apply = [&store, slots, report] {
@@ -129,8 +133,9 @@ void exportByPath(const Store& store, const std::string& path, const Caller& cal
 }
 
 // The file's shortcuts after the live ones; a file without any, or one
-// that cannot be read, fails and changes nothing. Read on a reader.
-void importShortcuts(Store& store, const std::string& path) {
+// that cannot be read, fails and changes nothing. Read on a reader. They
+// run as their caller, or as the other account whose file it is.
+void importShortcuts(Store& store, const std::string& path, const Caller& caller) {
     // A caller on the network names the path: only files of the importer's
     // kinds are read, never another of the user's files.
     const QString file = QString::fromStdString(path);
@@ -138,11 +143,13 @@ void importShortcuts(Store& store, const std::string& path) {
     if (std::none_of(kinds.begin(), kinds.end(), [&file](const QString& k) { return file.endsWith(k, Qt::CaseInsensitive); }))
         throw ApiError("VmixImportShortcuts reads only .vMixShortcutTemplate, .xml, .vmix and .config files");
     std::shared_ptr<LaterReply> reply = answerLater();
-    besideGui([&store, reply, file, inputs = store.state.inputs]() -> GuiStep {
+    besideGui([&store, reply, file, caller, inputs = store.state.inputs]() -> GuiStep {
         auto read = std::make_shared<std::vector<Shortcut>>();
         std::string error;
         try {
-            *read = vmixio::readShortcutTemplate(file, nullptr, inputs);
+            bool othersFile = false;
+            *read = vmixio::readShortcutTemplate(file, nullptr, inputs, &othersFile);
+            markStoredActions(*read, fileSetter(caller, othersFile));
             // An empty list reads without error, but importing nothing is no success.
             if (read->empty()) error = "No vMix shortcuts found in this file";
         } catch (const std::exception& e) {
@@ -157,6 +164,15 @@ void importShortcuts(Store& store, const std::string& path) {
             reply->succeed();
         };
     });
+}
+
+// A file's shortcuts for the windows' imports: another account's file
+// brings that account's.
+std::vector<Shortcut> windowShortcuts(const QString& path, QString* name, const std::vector<InputState>& inputs) {
+    bool othersFile = false;
+    std::vector<Shortcut> read = vmixio::readShortcutTemplate(path, name, inputs, &othersFile);
+    markStoredActions(read, fileSetter(Caller{}, othersFile));
+    return read;
 }
 
 // While VmixOpenPresetNoCache starts its open, a preset is converted even
@@ -231,10 +247,10 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                            .exportFile = [store] { return exportFromWindow(*store); }});
     shortcutImporters().add({.suffixes = {QStringLiteral("vMixShortcutTemplate"), QStringLiteral("xml"), QStringLiteral("vmix"), QStringLiteral("config")},
                              .label = QStringLiteral("vMix Shortcuts (*.vMixShortcutTemplate *.xml *.vmix *.config)"),
-                             .import = [](const QString& path, QString* name) { return vmixio::readShortcutTemplate(path, name); },
+                             .import = [](const QString& path, QString* name) { return windowShortcuts(path, name, Store::instance().state.inputs); },
                              .forWorker = [] {
                                  return [inputs = Store::instance().state.inputs](const QString& path, QString* name) {
-                                     return vmixio::readShortcutTemplate(path, name, inputs);
+                                     return windowShortcuts(path, name, inputs);
                                  };
                              }});
     registerDialog("vmixImportReport", vmixio::showImportReport);
@@ -275,7 +291,7 @@ void kvn_module_init_vmixio(const ModuleContext& context)
                          .category = "General",
                          .help = "Appends the shortcuts of a vMix shortcut template, preset or settings file (Value: its path)",
                          .params = {FunctionParam::Value},
-                         .run = [](FunctionContext& c) { importShortcuts(c.engine.store(), c.call.value()); },
+                         .run = [](FunctionContext& c) { importShortcuts(c.engine.store(), c.call.value(), c.engine.caller()); },
                          .files = valueFileRead});
     context.functions->add("General", std::move(functions));
 }

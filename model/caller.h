@@ -40,9 +40,17 @@ struct Caller {
     // own: a Browser input's engine calls from in here): it may name this
     // user's private files.
     bool thisUser = false;
+    // On a stored action's step (Macro, Scheduler, ... Trigger): the way in
+    // of the caller past this user who last stored or changed the action
+    // (model/stored_by.h), whose judgement of files the step meets; Local
+    // for an action of this user's.
+    CallOrigin storedFrom = CallOrigin::Local;
 
     bool operator==(const Caller&) const = default;
 };
+
+// The ways in of the actions the program keeps and runs later.
+inline bool isStoredAction(CallOrigin origin) { return origin >= CallOrigin::Macro && origin <= CallOrigin::Trigger; }
 
 // Whether a call may have come from past this user: anything but Kavren's
 // own window (CallOrigin::Local) and this user's own program on this
@@ -54,12 +62,13 @@ inline bool pastThisUser(const Caller& source) { return source.origin != CallOri
 // Who set what a file read for `reader` carries: the reader, unless the
 // file is another account's (it belongs to another user, or any user may
 // write it: model/bounded_file.h, othersFile), which no call of this user
-// makes this user's.
+// makes this user's, nor a stored action of this user's.
 inline Caller fileSetter(const Caller& reader, bool othersFile)
 {
-    if (!othersFile || pastThisUser(reader))
+    const bool thisUsersAction = isStoredAction(reader.origin) && reader.storedFrom == CallOrigin::Local;
+    if (!othersFile || (pastThisUser(reader) && !thisUsersAction))
         return reader;
-    return Caller{.origin = CallOrigin::OthersFile, .peer = {}, .loggedIn = true, .peerListed = false, .thisUser = false};
+    return Caller{.origin = CallOrigin::OthersFile};
 }
 
 }  // namespace kvn

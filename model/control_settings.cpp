@@ -12,11 +12,11 @@ KVN_RECORD(MidiTrigger, channel, note, type)
 
 KVN_RECORD(Shortcut, id, key, modifiers, colour, image, button, fn, input, value, duration, assignToInputNumber,
            title, description1, description2, display, local, showInWeb, showInTelestrator, disabled, extraKeys,
-           midi, mix)
+           midi, mix, storedBy)
 
 KVN_RECORD(Activator, id, control, channel, noteFrom, noteTo, event, input, type, value, local, device)
 
-KVN_RECORD(UserScript, id, name, code, local)
+KVN_RECORD(UserScript, id, name, code, local, storedBy)
 
 namespace {
 
@@ -26,6 +26,7 @@ namespace {
 // the tests.
 constexpr std::size_t kShortcutFrameBytes = 1100;
 constexpr std::size_t kListEntryBytes = 12;
+constexpr std::size_t kStoredByBytes = 90;  // "storedBy" with its way, indented
 
 }  // namespace
 
@@ -39,6 +40,8 @@ std::size_t keptBytes(const Shortcut& s)
         bytes += *text ? jsonEscapedSize(**text) : 0;
     if (s.midi)
         bytes += jsonEscapedSize(s.midi->type);
+    if (s.storedBy)
+        bytes += kStoredByBytes + jsonEscapedSize(s.storedBy->peer);
     for (const std::vector<std::string>* list : {&s.modifiers, &s.extraKeys})
         for (const std::string& text : *list)
             bytes += kListEntryBytes + jsonEscapedSize(text);

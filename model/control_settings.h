@@ -3,6 +3,7 @@
 // interfaces with the guest-call server, shortcuts, MIDI activators and user
 // scripts. Shortcuts, activators and scripts marked `local` belong to the show.
 #include "model/json.h"
+#include "model/stored_by.h"
 
 #include <optional>
 #include <string>
@@ -82,6 +83,9 @@ struct Shortcut {
     std::vector<std::string> extraKeys;
     std::optional<MidiTrigger> midi;
     int mix = 0;  // 0 or 1: the main mix; 2 to 16: the Mix inputs
+    // Who from past this user stored it (an import of their file, a show
+    // they opened); it runs as them.
+    StoredBy storedBy;
 
     bool operator==(const Shortcut&) const = default;
 };
@@ -120,6 +124,7 @@ struct UserScript {
     std::string name;
     std::string code;
     bool local = false;
+    StoredBy storedBy;  // as a shortcut's
 
     bool operator==(const UserScript&) const = default;
 };

@@ -4,7 +4,7 @@
 
 namespace kvn {
 
-KVN_RECORD(InputTrigger, trigger, function, input, duration, delay, value, mix, enabled)
+KVN_RECORD(InputTrigger, trigger, function, input, duration, delay, value, mix, enabled, storedBy)
 KVN_RECORD(ListState, items, shuffle, autoPlayFirst, autoPlayNext)
 KVN_RECORD(MixState, preview, active, transition, duration, controls)
 KVN_RECORD(MixAuto, audio, play, restart, pause)

@@ -4,6 +4,7 @@
 // actions per mix and PTZ camera control.
 #include "model/json.h"
 #include "model/list_items.h"
+#include "model/stored_by.h"
 
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ struct InputTrigger {
     std::string value;      // also the moment of the timed events
     int mix = 0;            // 1-based; 0 and 1: the main mix
     bool enabled = true;
+    // Who from past this user stored it (a show opened at their request,
+    // another account's file); its call runs as them.
+    StoredBy storedBy;
 
     bool operator==(const InputTrigger&) const = default;
 };

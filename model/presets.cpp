@@ -14,6 +14,7 @@
 #include "model/production_defaults.h"
 #include "model/program_trust.h"
 #include "model/store.h"
+#include "model/stored_actions.h"
 #include "platform/private_file.h"
 
 #include <QDir>
@@ -210,6 +211,9 @@ PresetOpened Presets::install(const QString& path, bool isLast, FileRead file, c
     if (host_)
         releaseScannedSlots(read.show, [this](const PluginSlot& slot) { return host_->pluginSlotLoadsAsScanned(slot); });
     read.held = heldPrograms(read.show);
+    // Its triggers, events, segments and local shortcuts and scripts run
+    // as its opener from elsewhere, whatever the file says of them.
+    markStoredActions(read.show, opener);
     const std::set<std::string> placesBefore = writtenPlaces(store_.settings, store_.state);
 
     ProductionState& show = read.show;

@@ -9,6 +9,7 @@
 #include "model/json.h"
 #include "model/media_path.h"
 #include "model/production_state.h"
+#include "model/stored_actions.h"
 #include "model/settings_ext.h"
 #include "platform/seal.h"
 
@@ -295,7 +296,9 @@ HeldItems heldPrograms(const ProductionState& show)
 
 bool vouchesFor(const ProductionState& show)
 {
-    if (heldPrograms(show).total() > 0)
+    // Nor a show whose actions a caller from elsewhere stored: the file
+    // would not keep who.
+    if (heldPrograms(show).total() > 0 || holdsActionsFromElsewhere(show))
         return false;
     bool anySlot = false;
     forEachSlot(show, [&anySlot](const PluginSlot&) { anySlot = true; });

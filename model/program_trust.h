@@ -88,7 +88,8 @@ HeldItems holdPrograms(ProductionState& show);
 HeldItems releasePrograms(ProductionState& show);
 HeldItems heldPrograms(const ProductionState& show);
 // Whether a save of the show vouches for what it would run: something
-// would be held, and nothing is. Any thread.
+// would be held, nothing is, and no action of it was stored from
+// elsewhere (model/stored_actions.h). Any thread.
 bool vouchesFor(const ProductionState& show);
 // Whether a shortcut is one of the show's own while they are held.
 bool shortcutHeld(const ProductionState& show, const Shortcut& shortcut);

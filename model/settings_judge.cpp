@@ -50,7 +50,9 @@ constexpr Guarded ext(std::string_view name) { return {name}; }
 // export folders, the folders chosen in the windows (a caller from
 // elsewhere writes there). What runs and where it comes from: the
 // updater's and the Custom inputs' addresses and interpreter, the web
-// engine's proxy, the presets let run, the plug-in folders.
+// engine's proxy, the presets let run, the plug-in folders. What starts at
+// launch: the full-screen displays, External and the SRT outputs (a
+// caller from elsewhere would have the next start send the programme out).
 constexpr std::array kGuarded = {
     field<&AppSettings::web, &WebSettings::enabled>("web.enabled"),
     field<&AppSettings::web, &WebSettings::port>("web.port"),
@@ -81,6 +83,9 @@ constexpr std::array kGuarded = {
     ext("ext.browser.proxy"),
     ext("ext.presetTrust"),
     field<&AppSettings::vst, &VstSettings::folders>("vst.folders"),
+    field<&AppSettings::options, &OptionsSettings::startFullscreen>("options.startFullscreen"),
+    field<&AppSettings::options, &OptionsSettings::startExternal>("options.startExternal"),
+    field<&AppSettings::options, &OptionsSettings::startSrt>("options.startSrt"),
 };
 
 // "ext.<key>[.<member>]" split after "ext.".

@@ -2,7 +2,7 @@
 // The settings that decide who may call the program and where it writes
 // files (its logins and LAN rules, OSC and its senders, the call port, the
 // recording and export folders, the addresses it fetches from, what may
-// run): only this machine's user changes them, from Kavren's own window
+// run, the outputs that start at launch): only this machine's user changes them, from Kavren's own window
 // or this user's own program. A caller from elsewhere (the LAN, another
 // account, a stored action, a file another account wrote) changes the
 // rest. The settings are one table (settings_judge.cpp); the store asks it

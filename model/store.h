@@ -85,6 +85,10 @@ public:
         Store& store_;
         Caller outer_;
     };
+    // The caller of the innermost Asking that stands (a default Caller,
+    // this user's window, when none does): who is changing what changes
+    // now, for what keeps its changer (model/stored_by.h).
+    const Caller& asker() const { return asker_; }
     // Announces a change made outside the two records.
     void touch();
 

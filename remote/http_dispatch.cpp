@@ -2,6 +2,7 @@
 #include "app/http_routes.h"
 #include "model/text.h"
 #include "model/function_call.h"
+#include "model/store.h"
 #include "remote/api_function.h"
 #include "remote/gui_handoff.h"
 #include "remote/http_access.h"
@@ -286,10 +287,17 @@ void HttpServer::serveSnapshot(const httplib::Request& request, httplib::Respons
 void HttpServer::serveModuleRoute(const PathForms& path, const httplib::Request& request,
                                   httplib::Response& response)
 {
+    // What the route stores (a macro posted to /automation/macros) is kept
+    // with its client, as the function API's calls are.
     HttpRequest forwarded{.method = request.method,
                           .path = path.path,
                           .query = requestParams(request),
-                          .body = request.body};
+                          .body = request.body,
+                          .prepared = {},
+                          .caller = {.origin = CallOrigin::WebPage,
+                                     .peer = request.remote_addr,
+                                     .thisUser = localClientIsThisUser(request.remote_addr, request.remote_port,
+                                                                       request.local_addr, request.local_port)}};
     // A body is parsed here, beside the GUI thread, whatever its size.
     if (const HttpRoutePrepare prepare = findHttpRoutePrepare(path.segment)) {
         std::optional<HttpReply> early;
@@ -309,6 +317,7 @@ void HttpServer::serveModuleRoute(const PathForms& path, const httplib::Request&
             const std::optional<HttpRouteHandler> handler = findHttpRoute(route);
             if (!handler || !*handler)
                 return HttpReply{.status = 404, .contentType = "text/plain", .body = "Not found"};
+            const Store::Asking asking(Store::instance(), forwarded.caller);
             HttpReply answered = (*handler)(forwarded);
             publishState();  // the caller's next read shows what the route did
             return answered;

@@ -62,11 +62,12 @@ QStringList functionNames();
 
 // Runs the call on `engine` by tryExecute with the automation call depth
 // raised, so the macro recorder ignores it; a call that does not come from
-// a window of this computer passes the call gate as coming from `origin`
-// (app/call_gate.h). Never throws.
-bool execute(Engine& engine, const FunctionCall& call, CallOrigin origin, std::string* error = nullptr);
+// a window of this computer passes the call gate as coming from `source`
+// (app/call_gate.h; a stored action's steps as its storer's,
+// model/stored_by.h). Never throws.
+bool execute(Engine& engine, const FunctionCall& call, const Caller& source, std::string* error = nullptr);
 // The same on the process engine.
-bool execute(const FunctionCall& call, CallOrigin origin, std::string* error = nullptr);
+bool execute(const FunctionCall& call, const Caller& source, std::string* error = nullptr);
 // True while a call made through execute is under way.
 bool inAutomationCall();
 // Raises the automation call depth for its lifetime (execute's own guard).

@@ -145,11 +145,11 @@ QStringList functionNames()
     return names;
 }
 
-bool execute(Engine& engine, const FunctionCall& call, CallOrigin origin, std::string* error)
+bool execute(Engine& engine, const FunctionCall& call, const Caller& source, std::string* error)
 {
     const AutomationCall depth;
     try {
-        return engine.tryExecute(call, Caller{.origin = origin}, error);
+        return engine.tryExecute(call, source, error);
     } catch (const std::exception& failure) {
         if (error)
             *error = failure.what();
@@ -157,9 +157,9 @@ bool execute(Engine& engine, const FunctionCall& call, CallOrigin origin, std::s
     }
 }
 
-bool execute(const FunctionCall& call, CallOrigin origin, std::string* error)
+bool execute(const FunctionCall& call, const Caller& source, std::string* error)
 {
-    return execute(Engine::instance(), call, origin, error);
+    return execute(Engine::instance(), call, source, error);
 }
 
 AutomationCall::AutomationCall()

@@ -73,7 +73,7 @@ HttpReply exec(const HttpRequest& request)
     if (hasValue)
         call.params["Value"] = value;
     std::string failure;
-    if (!Engine::instance().tryExecute(call, Caller{.origin = CallOrigin::WebPage}, &failure))
+    if (!Engine::instance().tryExecute(call, request.caller, &failure))
         return error(failure);
     return json(Json{{"ok", true}});
 }
@@ -89,7 +89,7 @@ HttpReply importBody(Macros& macros, const HttpRequest& request)
         // route call) reads here.
         const auto* prepared = std::any_cast<PreparedImport>(&request.prepared);
         MacroImport import = prepared && *prepared ? std::move(**prepared) : readMacrosText(request.body);
-        const int count = macros.addImport(std::move(import), replace == "1" || replace == "true");
+        const int count = macros.addImport(std::move(import), replace == "1" || replace == "true", request.caller);
         return json(Json{{"ok", true}, {"imported", count}});
     } catch (const std::exception& e) {
         return error(e.what());

@@ -744,7 +744,7 @@ void MacroWindow::onRunStep()
     if (!macro || row < 0 || row >= int(macro->steps.size()))
         return;
     std::string error;
-    const bool ok = execute(macro->steps[std::size_t(row)].toCall(), CallOrigin::Local, &error);
+    const bool ok = execute(macro->steps[std::size_t(row)].toCall(), Caller{}, &error);
     stepResult = ok ? QStringLiteral("Step %1 ran OK").arg(row + 1)
                     : QStringLiteral("Step %1 failed: %2").arg(row + 1).arg(QString::fromStdString(error));
     stepResultMs = nowMs();
@@ -760,13 +760,14 @@ void MacroWindow::onImport()
     // Read, parsed and made macros on a reader; they are only added back here.
     besideGui([this, path, guard = QPointer<MacroWindow>(this)]() -> GuiStep {
         auto import = std::make_shared<MacroImport>();
+        auto othersFile = std::make_shared<bool>(false);
         QString failure;
         try {
-            *import = readMacrosText(readBoundedFile(path, kMaxMacrosFileBytes).toStdString());
+            *import = readMacrosText(readBoundedFile(path, kMaxMacrosFileBytes, othersFile.get()).toStdString());
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
         }
-        return [this, guard, import, failure] {
+        return [this, guard, import, othersFile, failure] {
             if (!guard) {
                 onReader([import] {});  // a large import is freed there too
                 return;
@@ -774,7 +775,8 @@ void MacroWindow::onImport()
             try {
                 if (!failure.isEmpty())
                     throw std::runtime_error(failure.toStdString());
-                const int added = macros().addImport(std::move(*import), false);
+                // Another account's file brings that account's macros.
+                const int added = macros().addImport(std::move(*import), false, fileSetter(Caller{}, *othersFile));
                 showToast(QStringLiteral("Imported %1 macro%2").arg(added).arg(plural(std::size_t(added))), 2500);
             } catch (const std::exception& error) {
                 showWarning(QStringLiteral("Import failed: %1").arg(QString::fromUtf8(error.what())), QStringLiteral("Kavren"));

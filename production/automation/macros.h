@@ -4,6 +4,7 @@
 // functions the operator runs and played by one runner per macro. GUI thread.
 #include "model/function_call.h"
 #include "model/json.h"
+#include "model/stored_by.h"
 
 #include <QObject>
 #include <QString>
@@ -40,6 +41,10 @@ struct Macro {
     std::string name;
     bool loop = false;
     std::vector<MacroStep> steps;
+    // Who from past this user stored it (a macros import, a recording of
+    // their calls); its steps run as them. Edits in the Macro window keep
+    // it: a rename does not make the steps this user's.
+    StoredBy storedBy;
 
     // The sum of the positive delays, ms.
     double durationMs() const;
@@ -80,8 +85,10 @@ public:
     std::string lastError;  // "Step <n> (<fn>): <error>" of the last failed step
     QTimer timer;
     std::function<void()> changed;
-    // Runs one step's call; set by the owner.
-    std::function<bool(const FunctionCall&, std::string*)> run;
+    // Runs one step's call as `caller`; set by the owner.
+    std::function<bool(const FunctionCall&, const Caller& caller, std::string*)> run;
+    // Who the steps run as: the macro's storer's (model/stored_by.h).
+    Caller caller;
 
     void scheduleNext();
     void step();
@@ -93,10 +100,10 @@ private:
 };
 
 // What the macro list reaches outside: the store whose settings keep it
-// and the path that runs a step's call.
+// and the path that runs a step's call as its macro's caller.
 struct MacrosEnv {
     Store* store = nullptr;
-    std::function<bool(const FunctionCall&, std::string*)> execute;
+    std::function<bool(const FunctionCall&, const Caller& caller, std::string*)> execute;
 };
 
 class Macros : public QObject {
@@ -123,12 +130,15 @@ public:
     void reloadIfChanged();
     void save();
     // Adds an import's macros with new ids and unique names; `replace`
-    // first clears the list. ApiError when the list would then pass what
-    // settings.json keeps, before anything changes. The work here grows
-    // with the macros of the list and the import, never with their steps:
-    // the import's stored forms are moved into the settings, and what the
-    // list lets go is freed on a reader.
-    int addImport(MacroImport import, bool replace);
+    // first clears the list. Each keeps as its storer the importer (the
+    // route's client, another account whose file it is) when that is
+    // past this user, else what the document says (storerRead). ApiError
+    // when the list would then pass what settings.json keeps, before
+    // anything changes. The work here grows with the macros of the list
+    // and the import, never with their steps: the import's stored forms
+    // are moved into the settings, and what the list lets go is freed on a
+    // reader.
+    int addImport(MacroImport import, bool replace, const Caller& importer);
     // A save within a second: a recording writes its list at most once a
     // second, as the list grows with every step.
     void saveSoon();
@@ -145,6 +155,8 @@ public:
     bool isPlaying(const std::string& id) const;
     Runner* runnerFor(const std::string& id) const;
     int playingCount() const;
+    // The recorded macro is its starter's (the store's asker), and a
+    // call from past this user recorded into it makes it that caller's.
     void startRecording(const std::string& name);
     void stopRecording();
     // The id of the macro the call's Value names; ApiError otherwise.
@@ -200,6 +212,8 @@ inline constexpr int kMostKeptSteps = 100000;
 inline constexpr std::size_t kMostKeptMacroBytes = std::size_t(20) << 20;
 
 MacroTotals totalsOf(const MacroStep& step);
+// What a macro's storer adds to its bytes.
+std::size_t keptBytes(const StoredBy& storer);
 MacroTotals totalsOf(const Macro& macro);
 MacroTotals totalsOf(const std::vector<Macro>& macros);
 // Why a list of these totals cannot be kept; empty when it can.
@@ -218,8 +232,9 @@ MacroImport readMacroImport(const Json& document);
 // then readMacroImport); the document is freed on a reader, a piece at a
 // time (model/free_beside.h), whatever the outcome. Any thread.
 MacroImport readMacrosText(std::string_view text);
-// Both at once: the document's macros added to the list. GUI thread.
-int importMacros(Macros& list, const Json& document, bool replace);
+// Both at once: the document's macros added to the list as `importer`'s.
+// GUI thread.
+int importMacros(Macros& list, const Json& document, bool replace, const Caller& importer = {});
 Json exportMacros(const Macros& list);
 // "key=value" pairs joined by "&", keys in order.
 QString formatParams(const MacroParams& params);

@@ -88,7 +88,9 @@ Json macroJson(const Macro& macro)
     Json steps = Json::array();
     for (const MacroStep& step : macro.steps)
         steps.push_back(stepJson(step));
-    return {{"id", macro.id}, {"loop", macro.loop}, {"name", macro.name}, {"steps", std::move(steps)}};
+    Json form = {{"id", macro.id}, {"loop", macro.loop}, {"name", macro.name}, {"steps", std::move(steps)}};
+    putStoredBy(form, macro.storedBy);
+    return form;
 }
 
 Macro macroFromJson(const Json& object)
@@ -103,6 +105,7 @@ Macro macroFromJson(const Json& object)
     if (const auto it = object.find("steps"); it != object.end() && it->is_array())
         for (const Json& step : *it)
             macro.steps.push_back(stepFromJson(step));
+    macro.storedBy = storedByOf(object);
     return macro;
 }
 
@@ -114,6 +117,7 @@ namespace {
 constexpr std::size_t kStepFrameBytes = 190;
 constexpr std::size_t kParamFrameBytes = 40;
 constexpr std::size_t kMacroFrameBytes = 200;
+constexpr std::size_t kStoredByFrameBytes = 90;
 
 std::string megabytes(std::size_t bytes)
 {
@@ -140,9 +144,15 @@ MacroTotals totalsOf(const MacroStep& step)
     return totals;
 }
 
+std::size_t keptBytes(const StoredBy& storer)
+{
+    return storer ? kStoredByFrameBytes + jsonEscapedSize(storer->peer) : 0;
+}
+
 MacroTotals totalsOf(const Macro& macro)
 {
     MacroTotals totals{.macros = 1, .bytes = kMacroFrameBytes + jsonEscapedSize(macro.id) + jsonEscapedSize(macro.name)};
+    totals.bytes += keptBytes(macro.storedBy);
     for (const MacroStep& step : macro.steps)
         totals += totalsOf(step);
     return totals;

@@ -319,7 +319,7 @@ void Macros::storeForms(std::vector<Json> forms, std::vector<Json> formsAgain, b
     ++dataRevision;
 }
 
-int Macros::addImport(MacroImport import, bool replace)
+int Macros::addImport(MacroImport import, bool replace, const Caller& importer)
 {
     // What the import leaves and the list lets go is freed on a reader.
     const auto freeRest = [&import] {
@@ -339,10 +339,11 @@ int Macros::addImport(MacroImport import, bool replace)
     totals += import.totals;
     for (std::size_t i = 0; i < import.macros.size(); ++i) {
         Macro& macro = import.macros[i];
-        const std::size_t before = jsonEscapedSize(macro.name);
+        const std::size_t before = jsonEscapedSize(macro.name) + keptBytes(macro.storedBy);
         macro.id = makeUuid();
         macro.name = names.unique(macro.name.empty() ? names.fresh(kept.size() + i) : macro.name);
-        totals.bytes += jsonEscapedSize(macro.id) + jsonEscapedSize(macro.name) - before;
+        macro.storedBy = storerRead(macro.storedBy, importer);
+        totals.bytes += jsonEscapedSize(macro.id) + jsonEscapedSize(macro.name) + keptBytes(macro.storedBy) - before;
     }
     if (const std::string past = pastKeptMacros(totals); !past.empty()) {
         freeRest();
@@ -361,6 +362,7 @@ int Macros::addImport(MacroImport import, bool replace)
         for (std::vector<Json>* forms : {&import.stored, &import.storedAgain}) {
             (*forms)[i]["id"] = import.macros[i].id;
             (*forms)[i]["name"] = import.macros[i].name;
+            putStoredBy((*forms)[i], import.macros[i].storedBy);
         }
     const int added = int(import.macros.size());
     macros.insert(macros.end(), std::make_move_iterator(import.macros.begin()), std::make_move_iterator(import.macros.end()));
@@ -373,9 +375,9 @@ int Macros::addImport(MacroImport import, bool replace)
     return added;
 }
 
-int importMacros(Macros& list, const Json& document, bool replace)
+int importMacros(Macros& list, const Json& document, bool replace, const Caller& importer)
 {
-    return list.addImport(readMacroImport(document), replace);
+    return list.addImport(readMacroImport(document), replace, importer);
 }
 
 Json exportMacros(const Macros& list)

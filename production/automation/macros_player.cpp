@@ -71,7 +71,7 @@ void Runner::step()
             const std::string fn = current.fn;
             std::string error;
             executing_ = true;
-            const bool ok = run(current.toCall(), &error);
+            const bool ok = run(current.toCall(), caller, &error);
             executing_ = false;
             if (!ok)
                 lastError = "Step " + std::to_string(stepIndex + 1) + " (" + fn + "): " + error;
@@ -107,9 +107,10 @@ Macros::~Macros()
 
 Macros& Macros::instance()
 {
-    static Macros* list = new Macros({.store = &Store::instance(), .execute = [](const FunctionCall& call, std::string* error) {
-                                          return execute(call, CallOrigin::Macro, error);
-                                      }});
+    static Macros* list =
+        new Macros({.store = &Store::instance(), .execute = [](const FunctionCall& call, const Caller& caller, std::string* error) {
+                        return execute(call, caller, error);
+                    }});
     return *list;
 }
 
@@ -131,6 +132,7 @@ void Macros::play(const std::string& id)
         stopRecording();
     auto runner = std::make_unique<Runner>();
     runner->macro = *macro;
+    runner->caller = storedActionCaller(CallOrigin::Macro, macro->storedBy);
     runner->shouldLoop = [this, id] {
         const Macro* live = findById(id);
         return live && live->loop;
@@ -194,6 +196,11 @@ void Macros::startRecording(const std::string& name)
     } else {
         target = create(name);
     }
+    // The steps are cleared or new: the macro is its starter's now.
+    if (target->storedBy != storerOf(store().asker())) {
+        target->storedBy = storerOf(store().asker());
+        save();
+    }
     recordingId = target->id;
     recording = true;
     recordedTotals_ = totalsOf(macros);
@@ -242,8 +249,11 @@ void Macros::onFunctionCalled(const FunctionCall& call)
             step.params[key] = text;
     const double now = nowMs();
     step.delay = macro->steps.empty() ? 0 : std::round(now - lastStepMs);
+    // A call from elsewhere recorded here makes the macro its caller's.
+    const StoredBy storer = joinedStorer(macro->storedBy, storerOf(store().asker()));
     MacroTotals totals = recordedTotals_;
     totals += totalsOf(step);
+    totals.bytes += keptBytes(storer) - keptBytes(macro->storedBy);
     if (const std::string past = pastKeptMacros(totals); !past.empty()) {
         logWarning(QStringLiteral("Macro recording stopped: ") + QString::fromStdString(past));
         stopRecording();
@@ -251,6 +261,7 @@ void Macros::onFunctionCalled(const FunctionCall& call)
     }
     recordedTotals_ = totals;
     lastStepMs = now;
+    macro->storedBy = storer;
     macro->steps.push_back(std::move(step));
     ++dataRevision;
     saveSoon();

@@ -48,7 +48,8 @@ MonitorProbe engineProbe()
             audio->removeTap(tap);
     };
     probe.run = [](const FunctionCall& call, std::string* error) {
-        return execute(call, CallOrigin::Automation, error);
+        // The checks are set in the monitor's window only: they are this user's.
+        return execute(call, Caller{.origin = CallOrigin::Automation}, error);
     };
     // The player belongs to the application: the monitor outlives it (a
     // function-local static), and a sound effect torn down after the

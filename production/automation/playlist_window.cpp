@@ -492,7 +492,7 @@ void openPlayList()
         return;
     }
     playListWindow() = static_cast<Window*>(buildPlayList(PlayListRunner::instance(), Engine::instance().store(),
-                                                          [](const FunctionCall& call) { return execute(call, CallOrigin::Local); }));
+                                                          [](const FunctionCall& call) { return execute(call, Caller{}); }));
 }
 
 }  // namespace kvn::automation

@@ -38,8 +38,8 @@ void setMonotonicClock(std::function<std::int64_t()> clock);
 // the engine it runs calls through.
 struct RundownEnv {
     Store* store = nullptr;
-    // Engine::tryExecute: false with the failure's text in `error`.
-    std::function<bool(const FunctionCall& call, std::string* error)> execute;
+    // Engine::tryExecute as `caller`: false with the failure's text in `error`.
+    std::function<bool(const FunctionCall& call, const Caller& caller, std::string* error)> execute;
     // Engine::resolveInput without the preview fallback; null when not found.
     std::function<const InputState*(const std::string& reference)> resolveInput;
     // Whether a transition runs on the main mix.
@@ -139,8 +139,10 @@ public:
     // GUI thread (any thread: the rows, or none with the reason), then the
     // rows taken in on the GUI thread.
     using CsvRows = std::vector<std::vector<std::string>>;
-    static std::optional<CsvRows> readCsvRows(const std::string& path, std::string* error);
-    bool importRows(const CsvRows& rows, bool append, std::string* error = nullptr);
+    // `othersFile`, when given, says whether the file is another account's
+    // (model/bounded_file.h); the segments taken in keep `storer`.
+    static std::optional<CsvRows> readCsvRows(const std::string& path, std::string* error, bool* othersFile = nullptr);
+    bool importRows(const CsvRows& rows, bool append, std::string* error = nullptr, const StoredBy& storer = {});
     bool exportCsv(const std::string& path, std::string* error = nullptr) const;
     // The same into `file`, the folder of `path` held since it was judged
     // (app/write_judge.h).
@@ -163,7 +165,8 @@ private:
     void takeOverlayOut(int following);
     void endShow();
     void adopt(const Json& stored);
-    bool call(const FunctionCall& call, std::vector<std::string>& errors);
+    // Runs a segment's call as `caller` (its storer's, model/stored_by.h).
+    bool call(const FunctionCall& call, const Caller& caller, std::vector<std::string>& errors);
     std::int64_t now() const { return monotonicMs(); }
 
     RundownEnv env_;

@@ -227,11 +227,12 @@ std::string csvPathProblem(const std::string& path)
     return {};
 }
 
-std::optional<Rundown::CsvRows> Rundown::readCsvRows(const std::string& path, std::string* error)
+std::optional<Rundown::CsvRows> Rundown::readCsvRows(const std::string& path, std::string* error, bool* othersFile)
 {
     QString why;
     // Only regular files: a device or pipe would never end.
-    const std::optional<QByteArray> bytes = tryReadBoundedFile(QString::fromStdString(path), kMaxCsvBytes, &why);
+    const std::optional<QByteArray> bytes =
+        tryReadBoundedFile(QString::fromStdString(path), kMaxCsvBytes, &why, othersFile);
     if (!bytes) {
         if (error)
             *error = why.toStdString();
@@ -250,7 +251,7 @@ bool Rundown::importCsv(const std::string& path, bool append, std::string* error
     return rows && importRows(*rows, append, error);
 }
 
-bool Rundown::importRows(const CsvRows& rows, bool append, std::string* error)
+bool Rundown::importRows(const CsvRows& rows, bool append, std::string* error, const StoredBy& storer)
 {
     const auto fail = [error](std::string text) {
         if (error)
@@ -282,6 +283,7 @@ bool Rundown::importRows(const CsvRows& rows, bool append, std::string* error)
         }
         read.push_back(segmentFromRow(*env_.store, cells, int(read.size()) + 1));
         read.back().id = newId();
+        read.back().storedBy = storer;
     }
     if (read.empty())
         return fail("The file contains no segments");

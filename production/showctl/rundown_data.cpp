@@ -82,6 +82,7 @@ Segment segmentFromJson(const Json& value)
         for (const Json& step : *steps)
             s.steps.push_back(stepFromJson(step));
     readBool(value, "autoAdvance", s.autoAdvance);
+    s.storedBy = storedByOf(value);
     return s;
 }
 
@@ -114,6 +115,7 @@ Json segmentToJson(const Segment& s)
     j["overlayOut"] = s.overlayOut;
     j["steps"] = std::move(steps);
     j["autoAdvance"] = s.autoAdvance;
+    putStoredBy(j, s.storedBy);
     return j;
 }
 

@@ -3,6 +3,7 @@
 // planned length, the input and overlay that put it on air, cue facts and
 // timed function calls. Stored whole in the show's ext "rundown".
 #include "model/json.h"
+#include "model/stored_by.h"
 
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct Segment {
     bool overlayOut = true;  // take the overlay out when the segment leaves the air
     std::vector<Step> steps;
     bool autoAdvance = false;  // go on by itself when the planned time has run out
+    // Who from past this user stored it (a CSV imported from the LAN, a
+    // show opened at a caller's request); its calls run as them.
+    StoredBy storedBy;
 
     bool operator==(const Segment&) const = default;
 };

@@ -88,12 +88,14 @@ std::vector<FunctionRegistration> rundownFunctions(Rundown& rundown)
                     .run = [&rundown](FunctionContext& c) {
                         // Read beside the GUI thread; the call answers once the rundown has it.
                         std::shared_ptr<LaterReply> reply = answerLater();
-                        besideGui([&rundown, path = csvPath(c.value), reply]() -> GuiStep {
+                        besideGui([&rundown, path = csvPath(c.value), reply, caller = c.engine.caller()]() -> GuiStep {
                             auto error = std::make_shared<std::string>();
+                            bool othersFile = false;
                             auto rows = std::make_shared<std::optional<Rundown::CsvRows>>(
-                                Rundown::readCsvRows(path, error.get()));
-                            return [&rundown, reply, rows, error] {
-                                if (*rows && rundown.importRows(**rows, false, error.get()))
+                                Rundown::readCsvRows(path, error.get(), &othersFile));
+                            // The segments are their caller's, or the other account's whose file it is.
+                            return [&rundown, reply, rows, error, storer = storerOf(fileSetter(caller, othersFile))] {
+                                if (*rows && rundown.importRows(**rows, false, error.get(), storer))
                                     return reply->succeed();
                                 reply->fail(*error);
                             };

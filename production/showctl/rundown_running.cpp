@@ -49,16 +49,16 @@ std::optional<FunctionCall> inputCall(const std::string& transition, const Segme
 bool Rundown::runFunction(const FunctionCall& call, std::string* error)
 {
     if (env_.execute)
-        return env_.execute(call, error);
+        return env_.execute(call, Caller{.origin = CallOrigin::Rundown}, error);
     if (error)
         *error = "Function not found: " + call.function();
     return false;
 }
 
-bool Rundown::call(const FunctionCall& call, std::vector<std::string>& errors)
+bool Rundown::call(const FunctionCall& call, const Caller& caller, std::vector<std::string>& errors)
 {
     std::string error;
-    if (env_.execute && env_.execute(call, &error))
+    if (env_.execute && env_.execute(call, caller, &error))
         return true;
     errors.push_back(call.function() + ": " + error);
     return false;
@@ -72,6 +72,7 @@ void Rundown::runSegment(int index, std::string* error)
         return;
     }
     const Segment s = data_.segments[std::size_t(index)];
+    const Caller caller = storedActionCaller(CallOrigin::Rundown, s.storedBy);
     const ProductionState& show = env_.store->state;
     std::vector<std::string> errors;
     if (!s.input.empty()) {
@@ -82,7 +83,7 @@ void Rundown::runSegment(int index, std::string* error)
             const std::string transition = s.transition.empty() ? "Cut" : s.transition;
             const bool alreadyOn = show.active == input->key && !(env_.mainTransitionRunning && env_.mainTransitionRunning());
             if (transition == "Preview" || !alreadyOn)
-                call(*inputCall(transition, s, input->key), errors);
+                call(*inputCall(transition, s, input->key), caller, errors);
         }
     }
     if (s.overlay >= 1 && s.overlay <= 8 && !s.overlayInput.empty()) {
@@ -94,7 +95,7 @@ void Rundown::runSegment(int index, std::string* error)
             const bool showing = channel < show.overlays.size() && show.overlays[channel].input == input->key &&
                                  show.overlays[channel].phase != "off";
             if (!showing)
-                call(makeFunctionCall("OverlayInput" + std::to_string(s.overlay) + "In", input->key), errors);
+                call(makeFunctionCall("OverlayInput" + std::to_string(s.overlay) + "In", input->key), caller, errors);
         }
     }
     const std::uint32_t serial = serial_;
@@ -103,14 +104,14 @@ void Rundown::runSegment(int index, std::string* error)
             continue;
         const FunctionCall stepCall = makeFunctionCall(step.function, step.input, step.value);
         if (step.delay < 1) {
-            call(stepCall, errors);
+            call(stepCall, caller, errors);
             continue;
         }
-        QTimer::singleShot(step.delay, this, [this, stepCall, serial] {
+        QTimer::singleShot(step.delay, this, [this, stepCall, caller, serial] {
             if (serial != serial_)
                 return;
             std::vector<std::string> failed;
-            if (!call(stepCall, failed)) {
+            if (!call(stepCall, caller, failed)) {
                 error_ = failed.front();
                 Q_EMIT liveChanged();
             }
@@ -134,7 +135,8 @@ void Rundown::takeOverlayOut(int following)
             return;
     }
     if (env_.execute)
-        env_.execute(makeFunctionCall("OverlayInput" + std::to_string(s.overlay) + "Out"), nullptr);
+        env_.execute(makeFunctionCall("OverlayInput" + std::to_string(s.overlay) + "Out"),
+                     storedActionCaller(CallOrigin::Rundown, s.storedBy), nullptr);
 }
 
 void Rundown::goTo(int index, bool runActions)
@@ -328,7 +330,7 @@ void Rundown::tick()
     if (running_ && !ended_ && live >= 0 && data_.segments[std::size_t(live)].autoAdvance && !isOpen() &&
         segmentRemaining() <= 0) {
         std::string failure;
-        if (!env_.execute || !env_.execute(makeFunctionCall("RundownNext"), &failure)) {
+        if (!env_.execute || !env_.execute(makeFunctionCall("RundownNext"), Caller{.origin = CallOrigin::Rundown}, &failure)) {
             error_ = failure;
             Q_EMIT liveChanged();
         }

@@ -81,9 +81,12 @@ void importRundown(RundownTable& t)
     // Read beside the GUI thread, taken in here.
     besideGui([&rundown = t.rundown, path = path.toStdString(), append]() -> GuiStep {
         auto error = std::make_shared<std::string>();
-        auto rows = std::make_shared<std::optional<Rundown::CsvRows>>(Rundown::readCsvRows(path, error.get()));
-        return [&rundown, rows, error, append] {
-            if (!*rows || !rundown.importRows(**rows, append, error.get()))
+        bool othersFile = false;
+        auto rows =
+            std::make_shared<std::optional<Rundown::CsvRows>>(Rundown::readCsvRows(path, error.get(), &othersFile));
+        // Another account's file brings that account's segments.
+        return [&rundown, rows, error, append, storer = storerOf(fileSetter(Caller{}, othersFile))] {
+            if (!*rows || !rundown.importRows(**rows, append, error.get(), storer))
                 showWarning(QString::fromStdString(*error), QStringLiteral("Kavren"));
         };
     });

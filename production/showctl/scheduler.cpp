@@ -85,7 +85,7 @@ void Scheduler::setClock(std::function<std::int64_t()> nowMs)
 
 bool Scheduler::runFunction(const FunctionCall& call, std::string* error)
 {
-    return env_.execute && env_.execute(call, error);
+    return env_.execute && env_.execute(call, Caller{.origin = CallOrigin::Scheduler}, error);
 }
 
 void Scheduler::start(Presets* presets)
@@ -279,7 +279,8 @@ void Scheduler::fire(const std::string& id, bool manual, std::int64_t occurrence
     std::string error = "No function";
     if (!event.function.empty()) {
         error.clear();
-        ok = env_.execute && env_.execute(makeFunctionCall(event.function, event.input, event.value), &error);
+        ok = env_.execute && env_.execute(makeFunctionCall(event.function, event.input, event.value),
+                                          storedActionCaller(CallOrigin::Scheduler, event.storedBy), &error);
     }
     SchedLogEntry entry{now(), eventLabel(*env_.store, event), event.function, ok, ok ? std::string() : error, manual};
     qInfo("Scheduler: %s %s%s%s", entry.label.c_str(), ok ? "ran" : "failed: ", ok ? "" : entry.error.c_str(),

@@ -4,6 +4,7 @@
 // "scheduler", checked four times a second, with a run log of the last 500
 // runs. GUI thread only.
 #include "model/json.h"
+#include "model/stored_by.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -43,6 +44,9 @@ struct SchedEvent {
     std::string note;
     double lastRun = 0;         // ms since the epoch; 0: never
     double lastOccurrence = 0;  // the occurrence that last fired by the clock
+    // Who from past this user stored it (a show opened at a caller's
+    // request, another account's file); its call runs as them.
+    StoredBy storedBy;
 
     bool occursOn(const QDate& date) const;
     bool operator==(const SchedEvent&) const = default;
@@ -85,7 +89,8 @@ std::string countdownText(std::int64_t ms);
 // What the Scheduler uses of the program; the clock is injectable.
 struct SchedulerEnv {
     Store* store = nullptr;
-    std::function<bool(const FunctionCall& call, std::string* error)> execute;
+    // The call as `caller`: an event's storer's, model/stored_by.h.
+    std::function<bool(const FunctionCall& call, const Caller& caller, std::string* error)> execute;
     std::function<std::int64_t()> nowMs;  // ms since the epoch; the system clock when empty
 };
 

@@ -50,6 +50,7 @@ SchedEvent eventFromJson(const Json& value)
     const auto finite = [](const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); };
     readKey(value, "lastRun", e.lastRun, finite);
     readKey(value, "lastOccurrence", e.lastOccurrence, finite);
+    e.storedBy = storedByOf(value);
     return e;
 }
 
@@ -97,11 +98,14 @@ SchedulerData schedulerFromJson(const Json& value)
 Json schedulerToJson(const SchedulerData& data)
 {
     Json events = Json::array();
-    for (const SchedEvent& e : data.events)
-        events.push_back(Json{{"id", e.id},           {"enabled", e.enabled}, {"time", e.time},
-                              {"repeat", e.repeat},   {"date", e.date},       {"days", e.days},
-                              {"function", e.function}, {"input", e.input},   {"value", e.value},
-                              {"note", e.note},       {"lastRun", e.lastRun}, {"lastOccurrence", e.lastOccurrence}});
+    for (const SchedEvent& e : data.events) {
+        Json event{{"id", e.id},           {"enabled", e.enabled}, {"time", e.time},
+                   {"repeat", e.repeat},   {"date", e.date},       {"days", e.days},
+                   {"function", e.function}, {"input", e.input},   {"value", e.value},
+                   {"note", e.note},       {"lastRun", e.lastRun}, {"lastOccurrence", e.lastOccurrence}};
+        putStoredBy(event, e.storedBy);
+        events.push_back(std::move(event));
+    }
     return Json{{"enabled", data.enabled}, {"events", std::move(events)}};
 }
 

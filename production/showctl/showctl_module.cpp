@@ -40,8 +40,8 @@ namespace {
 kvn::showctl::RundownEnv engineEnv(kvn::Engine& engine)
 {
     return {.store = &engine.store(),
-            .execute = [&engine](const kvn::FunctionCall& call, std::string* error) {
-                return engine.tryExecute(call, kvn::Caller{.origin = kvn::CallOrigin::Rundown}, error);
+            .execute = [&engine](const kvn::FunctionCall& call, const kvn::Caller& caller, std::string* error) {
+                return engine.tryExecute(call, caller, error);
             },
             .resolveInput = [&engine](const std::string& reference) -> const kvn::InputState* {
                 return engine.resolveInput(reference, false);
@@ -61,9 +61,8 @@ void kvn_module_init_showctl(const kvn::ModuleContext& context)
     rundown.init(&kvn::Presets::instance());
     Scheduler& scheduler = Scheduler::install(
         {.store = &context.engine->store(),
-         .execute = [engine = context.engine](const kvn::FunctionCall& call, std::string* error) {
-             return engine->tryExecute(call, kvn::Caller{.origin = kvn::CallOrigin::Scheduler}, error);
-         },
+         .execute = [engine = context.engine](const kvn::FunctionCall& call, const kvn::Caller& caller,
+                                              std::string* error) { return engine->tryExecute(call, caller, error); },
          .nowMs = {}});
     scheduler.start(&kvn::Presets::instance());
     InputFeeder::start(context.engine->store());

@@ -114,11 +114,11 @@ void ScriptApi::Function(const QString& fn, const QVariant& a0In, const QVariant
         std::optional<std::string> failure;
         std::shared_ptr<LaterReply> later;  // a step that answers when its file is read
     };
-    auto ran = runOnGuiThread([call]() -> Ran {
+    auto ran = runOnGuiThread([call, caller = run_->caller]() -> Ran {
         Ran result;
         try {
             LaterScope scope;
-            Engine::instance().execute(call, Caller{.origin = CallOrigin::Script});
+            Engine::instance().execute(call, caller);
             result.later = scope.reply();
         } catch (const std::exception& error) {
             result.failure = std::string(error.what());

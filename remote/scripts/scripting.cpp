@@ -94,11 +94,12 @@ QString scriptErrorLine(const QString& name, const QString& message, const QStri
     return QStringLiteral("Script \"%1\" error: %2 (line %3)").arg(name, message, QString::number(line - 1));
 }
 
-void Scripting::start(const std::string& name, const std::string& text)
+void Scripting::start(const std::string& name, const std::string& text, const StoredBy& storer)
 {
     stop(name);
     auto run = std::make_shared<Run>();
     run->name = name;
+    run->caller = storedActionCaller(CallOrigin::Script, storer);
     {
         std::lock_guard lock(mutex_);
         runs_[name] = run;
@@ -226,13 +227,15 @@ void startNamed(Scripting& scripting, const std::string& value)
 {
     for (const UserScript& entry : Store::instance().settings.scripts)
         if (equalsAsciiNoCase(entry.name, value))
-            return scripting.start(entry.name, entry.code);
+            return scripting.start(entry.name, entry.code, entry.storedBy);
     throw ApiError("Script not found: " + value);
 }
 
 constexpr ScriptFunctionRow kScriptFunctions[] = {
     {"ScriptStart", &startNamed},
-    {"ScriptStartDynamic", [](Scripting& s, const std::string& value) { s.start("Dynamic", value); }},
+    // The text is its caller's: a script the LAN sends writes where the LAN may.
+    {"ScriptStartDynamic",
+     [](Scripting& s, const std::string& value) { s.start("Dynamic", value, storerOf(Store::instance().asker())); }},
     {"ScriptStop", [](Scripting& s, const std::string& value) { s.stop(value); }},
     {"ScriptStopAll", [](Scripting& s, const std::string&) { s.stopAll(); }},
     {"ScriptStopDynamic", [](Scripting& s, const std::string&) { s.stop("Dynamic"); }},

@@ -2,6 +2,8 @@
 // User scripts: named runs, each on a thread of its own in a JavaScript
 // engine of its own after the prelude, and the script log. One object for
 // the process, living on the GUI thread.
+#include "model/stored_by.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -25,6 +27,8 @@ public:
     // One start of a script; shared by the table, its thread and its API object.
     struct Run {
         std::string name;
+        // Who its API.Function calls run as: its storer's (model/stored_by.h).
+        Caller caller;
         std::atomic<bool> stopped{false};
         // Taken around publishing, interrupting and withdrawing the engine,
         // so that stop never interrupts an engine being destroyed.
@@ -38,8 +42,9 @@ public:
     // Module init: the functions, the quit hook.
     static void init();
 
-    // GUI thread.
-    void start(const std::string& name, const std::string& text);
+    // GUI thread. The run's calls are judged as `storer`'s: the script's
+    // own (UserScript::storedBy), or for ScriptStartDynamic its caller's.
+    void start(const std::string& name, const std::string& text, const StoredBy& storer = {});
     void stop(const std::string& name);
     void stopAll();
     // Stops every run and waits at most 1500 ms for each thread; for quit.

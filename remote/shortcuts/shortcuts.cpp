@@ -203,7 +203,7 @@ void Shortcuts::run(const Shortcut& shortcut, const std::string& valueOverride)
     if (shortcut.mix > 1)
         call.params["Mix"] = std::to_string(shortcut.mix - 1);
     std::string error;
-    if (engine_->tryExecute(call, Caller{.origin = CallOrigin::Shortcut}, &error))
+    if (engine_->tryExecute(call, storedActionCaller(CallOrigin::Shortcut, shortcut.storedBy), &error))
         return;
     const QString function = QString::fromStdString(shortcut.fn);
     const QString reason = QString::fromStdString(error);

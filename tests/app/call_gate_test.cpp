@@ -6,6 +6,7 @@
 #include "model/app_settings.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
+#include "model/stored_by.h"
 #include "model/write_setters.h"
 #include "platform/seal.h"
 #include "support/test_env.h"
@@ -260,6 +261,67 @@ TEST_F(CallGate, FilesOfCallersFromElsewhere)
                         Caller{.origin = c.origin, .peer = "10.77.0.2", .thisUser = c.thisUser}, settings, setters);
         EXPECT_EQ(refused.value_or("runs"), c.expected) << callOriginName(c.origin) << " " << c.value;
     }
+}
+
+// A stored action's steps meet its storer's judgement of files: a macro
+// the LAN stored writes only where the LAN may and reads no private file,
+// whoever plays it; one this user stored (the window, this user's own
+// program) runs as stored actions do.
+TEST_F(CallGate, StoredActionsAreJudgedAsTheirStorer)
+{
+    const QString home = test::freshFolder("gate-stored");
+    QDir().mkpath(home + "/graphics");
+    QDir().mkpath(QFileInfo(sealKeyPath()).absolutePath());
+    const std::string key = sealKeyPath().toStdString();
+    const std::string graphics = (home + "/graphics").toStdString();
+    const std::string recordings = (home + "/recordings").toStdString();
+    const std::string bashrc = home.toStdString() + "/.bashrc";
+    settings.recording.folder = recordings;
+    const Caller lanTcp{.origin = CallOrigin::Tcp, .peer = "10.77.0.2"};
+    const Caller lanHttp{.origin = CallOrigin::Http, .peer = "10.77.0.3"};
+    const Caller thisUsersCurl{.origin = CallOrigin::Http, .peer = "127.0.0.1", .thisUser = true};
+    const std::string outside = " lies outside the recording folder and the folders chosen in Kavren's windows, the "
+                                "only ones Kavren writes to from ";
+    const std::string hidden = " lies in a hidden, private or system folder, which Kavren writes to only for its own "
+                               "user on this computer, not from ";
+    const std::string privateRead = " lies in a hidden or private folder, which Kavren opens only for its own user on "
+                                    "this computer, not from ";
+    const struct {
+        CallOrigin kind;
+        Caller changer;  // who stored it
+        const char* function;
+        std::string value;
+        std::string expected;
+    } cases[] = {
+        {CallOrigin::Macro, lanTcp, "GateTestWrite", graphics + "/m.kavr",
+         "Forbidden: " + graphics + "/m.kavr" + outside + "macro stored from TCP"},
+        {CallOrigin::Macro, lanTcp, "GateTestWrite", recordings + "/m.kavr", "runs"},
+        {CallOrigin::Rundown, Caller{.origin = CallOrigin::Osc}, "GateTestWrite", bashrc,
+         "Forbidden: " + bashrc + hidden + "rundown stored from OSC"},
+        {CallOrigin::Trigger, lanHttp, "GateTestPage", "file://" + key,
+         "Forbidden: file://" + key + privateRead + "input trigger stored from HTTP"},
+        {CallOrigin::Shortcut, fileSetter(Caller{}, true), "GateTestWrite", "/opt/m.kavr",
+         "Forbidden: /opt/m.kavr" + outside + "shortcut stored from a file of another account"},
+        {CallOrigin::Shortcut, fileSetter(Caller{}, true), "GateTestFile", graphics + "/clip.mp4", "runs"},
+        // A step of a stored action that stores another passes its own storer on.
+        {CallOrigin::Script, storedActionCaller(CallOrigin::Macro, storerOf(lanTcp)), "GateTestWrite",
+         graphics + "/m.kavr", "Forbidden: " + graphics + "/m.kavr" + outside + "script stored from TCP"},
+        // This user's: as stored actions run, writing where their user chose.
+        {CallOrigin::Macro, Caller{}, "GateTestWrite", graphics + "/m.kavr", "runs"},
+        {CallOrigin::Scheduler, thisUsersCurl, "GateTestWrite", graphics + "/m.kavr", "runs"},
+        {CallOrigin::Scheduler, thisUsersCurl, "GateTestWrite", bashrc,
+         "Forbidden: " + bashrc + hidden + "scheduler"},
+    };
+    for (const auto& c : cases) {
+        const Caller step = storedActionCaller(c.kind, storerOf(c.changer));
+        const std::optional<std::string> refused =
+            callRefusal(makeFunctionCall(c.function, "", c.value), step, settings, setters);
+        EXPECT_EQ(refused.value_or("runs"), c.expected) << callOriginName(c.kind) << " " << c.value;
+    }
+    // While the web password is lost, the LAN's macro calls nothing, as the LAN does not.
+    settings.web.unopenedPassword = "kvnseal1:AAAA";
+    EXPECT_NE(lostPasswordRefusal(storedActionCaller(CallOrigin::Macro, storerOf(lanTcp)), settings), std::nullopt);
+    EXPECT_EQ(lostPasswordRefusal(storedActionCaller(CallOrigin::Macro, std::nullopt), settings), std::nullopt);
 }
 
 }  // namespace

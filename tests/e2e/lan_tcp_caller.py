@@ -8,13 +8,14 @@
 # another account of the computer would between the calls, and answers
 # "linked". Other requests, with the ports of WORK/test-peers.json:
 #   http <path>       a GET of the web server from the LAN address: "<status> <body>"
+#   post <path> <file>  a POST of the file's bytes (in WORK) from there, answered alike
 #   osc <json>        one datagram to the OSC port from the LAN address, the
 #                     messages [[address, [text, ...]], ...] (two or more as a
 #                     bundle): the first /kvn/error or /kvn/pong it brings,
 #                     "<address> <text> | <text>", or "(no reply)" after a
 #                     minute
-#   own <request>     an http or TCP (a FUNCTION … line) request on loopback
-#                     as this program's own user
+#   own <request>     an http, post or TCP (a FUNCTION … line) request on
+#                     loopback as this program's own user
 #   other <request>   the same as another account of the computer (uid
 #                     4242, as root only; "(not root)" otherwise)
 # file_doors/client.py asks the TCP API through function_answer too.
@@ -54,9 +55,12 @@ def ports(work):
         return json.load(f)
 
 
-def http_answer(port, path, host=program, source=lan_address, as_other=False):
-    """"<status> <body>" of a GET from `source` (None: loopback as is)."""
+def http_answer(port, path, host=program, source=lan_address, as_other=False, body=None):
+    """"<status> <body>" of a GET from `source` (None: loopback as is), or
+    a POST of the file `body`."""
     args = ["curl", "-s", "-m", "60", "-w", "\n%{http_code}"]
+    if body:
+        args += ["--data-binary", "@" + body]
     if as_other:
         args = ["setpriv", "--reuid=4242", "--regid=4242", "--clear-groups"] + args
     if source:
@@ -95,6 +99,9 @@ def answer(line, work):
         return flip(target, path)
     if words[0] == "http":
         return http_answer(ports(work)["web"], rest)
+    if words[0] == "post":
+        path, file = rest.split(" ")
+        return http_answer(ports(work)["web"], path, body=os.path.join(work, file))
     if words[0] == "osc":
         return osc_answer(ports(work)["osc"], json.loads(rest))
     if words[0] in ("own", "other"):
@@ -103,6 +110,10 @@ def answer(line, work):
         kind, _, request = rest.partition(" ")
         if kind == "http":
             return http_answer(ports(work)["web"], request, host="127.0.0.1", source=None, as_other=words[0] == "other")
+        if kind == "post":
+            path, file = request.split(" ")
+            return http_answer(ports(work)["web"], path, host="127.0.0.1", source=None, as_other=words[0] == "other",
+                               body=os.path.join(work, file))
         if words[0] == "other":  # the TCP API is asked by a child of that account
             done = subprocess.run(["setpriv", "--reuid=4242", "--regid=4242", "--clear-groups", sys.executable, __file__,
                                    "--own-tcp", str(ports(work)["tcp"]), rest], capture_output=True, text=True)

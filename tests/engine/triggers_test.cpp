@@ -3,6 +3,7 @@
 #include "engine/time_text.h"
 #include "engine_fixture.h"
 #include "engine_test_tools.h"
+#include "support/test_env.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,6 +52,24 @@ protected:
 };
 
 using Tags = std::vector<std::string>;
+
+// A trigger a caller from elsewhere stored writes only where that caller
+// may: the gate refuses its step as it refuses that caller's own call,
+// and this user's trigger writes where its user chose.
+TEST_F(Triggers, ATriggerRunsAsWhoStoredIt)
+{
+    std::vector<std::string> written;
+    const ScopedFunctions writer{{{.name = "NoteWrite",
+                                   .params = {FunctionParam::Value},
+                                   .runCall = [&written](const FunctionCall& call) { written.push_back(call.value()); },
+                                   .files = valueFileWritten}}};
+    const std::string file = kvn::test::freshFolder("trigger-writes").toStdString() + "/x.kavr";
+    add(InputTrigger{.trigger = "OnCompletion", .function = "NoteWrite", .value = file,
+                     .storedBy = Caller{.origin = CallOrigin::Tcp, .peer = "10.77.0.2"}});
+    add(InputTrigger{.trigger = "OnCompletion", .function = "NoteWrite", .value = file});
+    engine->triggers().fireTriggers(owner, "OnCompletion");
+    EXPECT_EQ(written, std::vector<std::string>{file}) << "the LAN's trigger is refused, this user's runs";
+}
 
 TEST_F(Triggers, EachEntryBecomesACallOfItsOwn)
 {

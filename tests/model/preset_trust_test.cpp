@@ -6,6 +6,7 @@
 #include "model/preset_document.h"
 #include "model/program_trust.h"
 #include "model/show_secrets.h"
+#include "model/stored_by.h"
 #include "preset_test_support.h"
 
 #include <QDir>
@@ -54,6 +55,32 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     test::writeBytes(path, bytes);
     return test::fileBytes(path) == bytes;
+}
+
+// A registered format "testfmt" whose files are the show's JSON; one that
+// does not keep who stored the triggers reads them without.
+PresetFormat testFormat(bool keepsStorers = true)
+{
+    PresetFormat format{"testfmt", "Test (*.testfmt)", {}, {}};
+    format.reader = [keepsStorers] {
+        return [keepsStorers](const QString& file) {
+            PresetFormatRead read;
+            from_json(parseJson(test::fileBytes(file).toStdString()), read.show);
+            for (InputState& input : read.show.inputs)
+                for (InputTrigger& trigger : input.triggers)
+                    if (!keepsStorers)
+                        trigger.storedBy.reset();
+            return read;
+        };
+    };
+    format.writer = [] {
+        return [](const QString&, const ProductionState& show) {
+            Json json;
+            to_json(json, show);
+            return PresetFormatWritten{QByteArray::fromStdString(dumpJson(json)), {}};
+        };
+    };
+    return format;
 }
 
 }  // namespace
@@ -229,22 +256,7 @@ TEST_F(PresetsTest, AnotherFormatsFileIsFromElsewhereUntilSavedHere)
     ProductionState foreign;
     foreign.inputs.push_back(programInput("a", "/s/a.py"));
     foreign.inputs[0].triggers.push_back({.trigger = "OnTransitionIn", .function = "Cut"});
-    PresetFormat format{"testfmt", "Test (*.testfmt)", {}, {}};
-    format.reader = [] {
-        return [](const QString& file) {
-            PresetFormatRead read;
-            from_json(parseJson(test::fileBytes(file).toStdString()), read.show);
-            return read;
-        };
-    };
-    format.writer = [] {
-        return [](const QString&, const ProductionState& show) {
-            Json json;
-            to_json(json, show);
-            return PresetFormatWritten{QByteArray::fromStdString(dumpJson(json)), {}};
-        };
-    };
-    presetFormats().push_back(format);
+    presetFormats().push_back(testFormat());
     Json json;
     to_json(json, foreign);
     ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(dumpJson(json))));
@@ -411,6 +423,65 @@ TEST(ShowSecrets, AddressesWithCredentials)
         EXPECT_TRUE(destinationAddressHoldsKey(key)) << key;
     for (const char* none : {"rtmp://host/live", "rtmp://host/live/", "srt://host:9000", "rtmp://host"})
         EXPECT_FALSE(destinationAddressHoldsKey(none)) << none;
+}
+
+// Every action of a show opened at a caller's request from elsewhere runs
+// as that caller: its triggers, Scheduler events, rundown segments and
+// local shortcuts, whatever the file says of them. Saved here the marks go
+// along and come back when this user opens the file; a show without them
+// reads as it always did, and a format that cannot keep them does not
+// vouch for the show.
+TEST_F(PresetsTest, TheActionsOfAShowFromElsewhereRunAsItsOpener)
+{
+    Json state = everythingThatRuns();
+    state["ext"]["rundown"] = {{"segments", {{{"id", "s"}, {"steps", {{{"function", "SavePreset"}}}}}}}};
+    // What the file claims of one trigger is not believed from elsewhere.
+    state["inputs"][3]["triggers"][1]["storedBy"] = {{"way", "another account"}};
+    const QString path = folder + "/lan.kavr";
+    ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(dumpJson({{"format", "Kavren-preset"}, {"state", state}}))));
+    const Caller lan{.origin = CallOrigin::Tcp, .peer = "10.77.0.2"};
+    const auto storers = [](const ProductionState& show) {
+        std::vector<StoredBy> all;
+        for (const InputTrigger& trigger : show.inputs[3].triggers)
+            all.push_back(trigger.storedBy);
+        const Json& ext = show.ext.object();
+        all.push_back(storedByOf(ext["scheduler"]["events"][0]));
+        all.push_back(storedByOf(ext["rundown"]["segments"][0]));
+        all.push_back(storedByOf(ext["localShortcuts"][0]));
+        return all;
+    };
+    std::vector<std::string> outcomes;
+    presets.openBeside(path, false, [&](const std::string* error, const PresetOpened&) {
+        outcomes.push_back(error ? *error : "opened");
+    }, lan);
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1u, 10000);
+    ASSERT_EQ(outcomes[0], "opened");
+    const StoredBy fromLan = Caller{.origin = CallOrigin::Tcp, .peer = "10.77.0.2"};
+    EXPECT_EQ(storers(store.state), std::vector<StoredBy>(5, fromLan));
+
+    presets.allowHeldPrograms();
+    const QString mine = folder + "/mine.kavr";
+    presets.save(mine);
+    presets.open(mine, false);
+    EXPECT_EQ(storers(store.state), std::vector<StoredBy>(5, fromLan))
+        << "this user's open of the saved show keeps whose its actions are";
+
+    ASSERT_TRUE(writeFile(path, QByteArray::fromStdString(
+                                    dumpJson({{"format", "Kavren-preset"}, {"state", everythingThatRuns()}}))));
+    presets.open(path, false);
+    EXPECT_EQ(store.state.inputs[3].triggers[0].storedBy, std::nullopt)
+        << "a show without marks, opened by this user, is this user's";
+
+    // A format that cannot keep the marks: saved, it opens held again.
+    presetFormats().push_back(testFormat(false));
+    ProductionState lanShow;
+    lanShow.inputs.push_back(colourInput());
+    lanShow.inputs[0].triggers.push_back({.trigger = "OnTransitionIn", .function = "Cut", .storedBy = fromLan});
+    store.patch([&](ProductionState& show) { show = lanShow; }, true);
+    const QString vendor = folder + "/show.testfmt";
+    presets.save(vendor);
+    EXPECT_EQ(presets.open(vendor, false).held.triggers, 1) << "the file would not say whose the trigger is";
+    presetFormats().clear();
 }
 
 }  // namespace kvn

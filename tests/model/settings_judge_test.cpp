@@ -56,6 +56,9 @@ const struct {
     {"ext.browser.proxy", [](AppSettings& s) { extOf(s, "browser")["proxy"] = {{"type", "http"}, {"host", "10.77.0.2"}, {"port", 3128}}; }},
     {"ext.presetTrust", [](AppSettings& s) { extOf(s, "presetTrust") = {{{"fingerprint", "ab"}}}; }},
     {"vst.folders", [](AppSettings& s) { s.vst.folders = {"/tmp/plugins"}; }},
+    {"options.startFullscreen", [](AppSettings& s) { s.options.startFullscreen = !s.options.startFullscreen; }},
+    {"options.startExternal", [](AppSettings& s) { s.options.startExternal = !s.options.startExternal; }},
+    {"options.startSrt", [](AppSettings& s) { s.options.startSrt = !s.options.startSrt; }},
 };
 
 const Caller kLan{.origin = CallOrigin::Tcp, .peer = "10.77.0.2"};

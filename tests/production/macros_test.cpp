@@ -90,7 +90,9 @@ protected:
     Store store;
     std::vector<FunctionCall> calls;
     std::function<void(const FunctionCall&)> onCall;
-    Macros list{{.store = &store, .execute = [this](const FunctionCall& call, std::string* error) {
+    std::vector<Caller> callers;  // of each call, as the steps ran them
+    Macros list{{.store = &store, .execute = [this](const FunctionCall& call, const Caller& caller, std::string* error) {
+                     callers.push_back(caller);
                      return run(call, error);
                  }}};
 };
@@ -434,6 +436,47 @@ TEST_F(MacrosTest, RecorderKeepsCallsWithTheirPauses)
     list.remove(list.recordingId);
     EXPECT_FALSE(list.recording);
     EXPECT_EQ(macrosStatus(list)["recordingName"], "");
+}
+
+// A macro keeps who stored it from elsewhere, in the list and in
+// settings.json, and plays as them: an import from the LAN, a recording of
+// the LAN's calls. This user's import of a marked document keeps the mark;
+// an unmarked one, read by this user, is this user's.
+TEST_F(MacrosTest, AMacroPlaysAsWhoStoredIt)
+{
+    const Caller lan{.origin = CallOrigin::WebPage, .peer = "10.77.0.2"};
+    const StoredBy fromLan = Caller{.origin = CallOrigin::WebPage, .peer = "10.77.0.2"};
+    const Json document = Json::parse(R"({"macros":[{"name":"m3","steps":[{"fn":"SavePreset","value":"/opt/m.kavr"}]},
+                                                    {"name":"marked","storedBy":{"way":"OSC"},"steps":[{"fn":"Cut"}]}]})");
+    ASSERT_EQ(importMacros(list, document, true, lan), 2);
+    EXPECT_EQ(list.findByName("m3")->storedBy, fromLan);
+    EXPECT_EQ(list.findByName("marked")->storedBy, fromLan) << "the LAN's import is the LAN's, whatever it says";
+    list.load();  // as the next start reads settings.json
+    EXPECT_EQ(list.findByName("m3")->storedBy, fromLan);
+    list.play(list.findByName("m3")->id);
+    ASSERT_TRUE(waitUntil([&] { return !callers.empty(); }));
+    EXPECT_EQ(callers[0], storedActionCaller(CallOrigin::Macro, fromLan));
+
+    ASSERT_EQ(importMacros(list, exportMacros(list), true), 2);
+    EXPECT_EQ(list.findByName("m3")->storedBy, fromLan) << "exported and imported again by this user";
+    ASSERT_EQ(importMacros(list, Json::parse(R"({"name":"mine","steps":[]})"), false), 1);
+    EXPECT_EQ(list.findByName("mine")->storedBy, std::nullopt);
+
+    // Recorded: the LAN's call makes the macro the LAN's, and a recording
+    // this user starts again makes it this user's.
+    list.startRecording("mine");
+    list.onFunctionCalled(makeFunctionCall("Cut"));
+    EXPECT_EQ(list.findByName("mine")->storedBy, std::nullopt);
+    {
+        const Store::Asking asking(store, Caller{.origin = CallOrigin::Tcp, .peer = "10.77.0.5"});
+        list.onFunctionCalled(makeFunctionCall("Fade"));
+    }
+    list.onFunctionCalled(makeFunctionCall("Cut"));
+    list.stopRecording();
+    EXPECT_EQ(list.findByName("mine")->storedBy, (Caller{.origin = CallOrigin::Tcp, .peer = "10.77.0.5"}));
+    list.startRecording("mine");
+    EXPECT_EQ(list.findByName("mine")->storedBy, std::nullopt);
+    list.stopRecording();
 }
 
 TEST_F(MacrosTest, FunctionRefusals)

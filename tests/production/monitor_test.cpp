@@ -318,7 +318,7 @@ TEST_F(SignalMonitor, OnOffFunctionsSwitchAndTheBannerShowsOnlyOnTheOutput)
 
 TEST_F(SignalMonitor, RouteAnswersByExactSubPathAndRefusesOtherFunctions)
 {
-    Macros macros{{.store = &store, .execute = [](const FunctionCall&, std::string*) { return true; }}};
+    Macros macros{{.store = &store, .execute = [](const FunctionCall&, const Caller&, std::string*) { return true; }}};
     const Ducker ducker(store, {});
     const AutoDirector director(store, {});
     const auto get = [&](const std::string& path, std::map<std::string, std::string> query = {},

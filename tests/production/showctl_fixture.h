@@ -33,8 +33,9 @@ protected:
     showctl::RundownEnv env()
     {
         return {.store = &store,
-                .execute = [this](const FunctionCall& call, std::string* error) {
+                .execute = [this](const FunctionCall& call, const Caller& caller, std::string* error) {
                     calls.push_back(call);
+                    callers.push_back(caller);
                     if (failing.count(call.function())) {
                         if (error)
                             *error = "Function not found: " + call.function();
@@ -95,6 +96,7 @@ protected:
     Store store;
     std::int64_t clock = 1000;
     std::vector<FunctionCall> calls;
+    std::vector<Caller> callers;  // of each call, as the rundown ran it
     std::set<std::string> failing;
     bool transitionRunning = false;
     // Runs the calls in place of the stand-in's own answers when set.

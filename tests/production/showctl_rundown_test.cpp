@@ -149,6 +149,26 @@ TEST_F(ShowctlTest, GoingOnAirCallsTheEngine)
     EXPECT_EQ(callTexts(), (std::vector<std::string>{"Function=PreviewInput Input=" + cam}));
 }
 
+// A segment's calls run as who stored it: one a CSV from elsewhere
+// brought, kept in the show's document, calls as that caller; this
+// user's as a stored action of this user's.
+TEST_F(ShowctlTest, ASegmentRunsAsWhoStoredIt)
+{
+    const std::string cam = addInput("Cam");
+    const StoredBy lan = Caller{.origin = CallOrigin::Tcp, .peer = "10.77.0.2"};
+    ASSERT_TRUE(rundown.importRows({{"Name", "Input", "Steps"}, {"From the LAN", "Cam", "SavePreset||/opt/m.kavr|0"}},
+                                   false, nullptr, lan));
+    rundown.edit([](showctl::RundownData& d) { d.segments.push_back(Segment{.steps = {{"Cut", "", "", 0}}}); });
+    ASSERT_EQ(showctl::rundownFromJson(showctl::rundownToJson(rundown.data())), rundown.data())
+        << "the mark is kept in the show's document";
+    rundown.next();
+    rundown.next();
+    ASSERT_EQ(callTexts(), (std::vector<std::string>{"Function=Cut Input=" + cam,
+                                                     "Function=SavePreset Value=/opt/m.kavr", "Function=Cut"}));
+    const Caller fromLan = storedActionCaller(CallOrigin::Rundown, lan);
+    EXPECT_EQ(callers, (std::vector<Caller>{fromLan, fromLan, Caller{.origin = CallOrigin::Rundown}}));
+}
+
 TEST_F(ShowctlTest, FailedAndDelayedSteps)
 {
     failing = {"Nope"};

@@ -101,7 +101,8 @@ class SchedulerClock : public BerlinTime {
 protected:
     SchedulerClock()
         : scheduler({.store = &store,
-                     .execute = [this](const FunctionCall& call, std::string* error) {
+                     .execute = [this](const FunctionCall& call, const Caller& caller, std::string* error) {
+                         callers.push_back(caller);
                          ran.push_back(call.function() + (call.value().empty() ? "" : " " + call.value()));
                          if (call.function() == "Fails") {
                              *error = "it failed";
@@ -138,6 +139,7 @@ protected:
     Store store;
     std::int64_t clock = 0;
     std::vector<std::string> ran;
+    std::vector<Caller> callers;  // of each call, as the Scheduler ran it
     Scheduler scheduler;
 };
 
@@ -179,6 +181,23 @@ TEST_F(SchedulerClock, AHeldShowsEventsAreLoggedNotRunUntilAllowed)
     store.state.schedulerHeld = false;
     runTo("2026-06-01T10:01:05");
     EXPECT_EQ(ran, (std::vector<std::string>{"Cut one past"})) << "allowed: the next one runs, the held one is past";
+}
+
+// An event a caller from elsewhere stored runs as them, also once the
+// document was written and read back (the show's file); this user's as a
+// stored action of this user's.
+TEST_F(SchedulerClock, AnEventRunsAsWhoStoredIt)
+{
+    set("2026-06-01T09:59:50");
+    scheduler.start(nullptr);
+    SchedEvent lan = daily("10:00:00", "lan");
+    lan.storedBy = Caller{.origin = CallOrigin::Http, .peer = "10.77.0.2"};
+    events({lan, daily("10:00:01", "mine")});
+    scheduler.load();  // from the show's ext, as a reopened show has it
+    runTo("2026-06-01T10:00:05");
+    EXPECT_EQ(ran, (std::vector<std::string>{"Cut lan", "Cut mine"}));
+    EXPECT_EQ(callers, (std::vector<Caller>{storedActionCaller(CallOrigin::Scheduler, lan.storedBy),
+                                            Caller{.origin = CallOrigin::Scheduler}}));
 }
 
 TEST_F(SchedulerClock, TheRepeatedHourFiresOnce)

@@ -26,7 +26,7 @@ protected:
     SchedulerWindowTest()
         : nowMs(QDateTime(QDate(2026, 3, 2), QTime(10, 15, 42)).toMSecsSinceEpoch()),
           scheduler({.store = &store,
-                     .execute = [this](const FunctionCall& call, std::string* error) {
+                     .execute = [this](const FunctionCall& call, const Caller&, std::string* error) {
                          calls.push_back(call);
                          if (call.function() == "SchedulerOnOff")
                              scheduler.setEnabled(!scheduler.data().enabled);

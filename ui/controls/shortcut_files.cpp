@@ -4,6 +4,7 @@
 #include "app/shortcut_importers.h"
 #include "model/bounded_file.h"
 #include "model/control_settings.h"
+#include "model/stored_actions.h"
 #include "model/uuid.h"
 #include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
@@ -216,7 +217,8 @@ TemplateRead throughImporter(const QString& path, const ShortcutImporter& import
 TemplateRead asShortcutFile(const QString& path)
 {
     QString why;
-    const std::optional<QByteArray> read = tryReadBoundedFile(path, kMaxShortcutFileBytes, &why);
+    bool othersFile = false;
+    const std::optional<QByteArray> read = tryReadBoundedFile(path, kMaxShortcutFileBytes, &why, &othersFile);
     if (!read)
         return failed(why);
     const QByteArray& bytes = *read;
@@ -240,7 +242,14 @@ TemplateRead asShortcutFile(const QString& path)
     }
     if (!array->is_array() || array->empty())
         return failed(QString::fromLatin1(kNoShortcuts));
-    return {Template{name, kind, [array] { return shortcutsFromJson(*array); }}, false, {}};
+    // Another account's file brings that account's shortcuts.
+    return {Template{name, kind,
+                     [array, reader = fileSetter(Caller{}, othersFile)] {
+                         std::vector<Shortcut> shortcuts = shortcutsFromJson(*array);
+                         markStoredActions(shortcuts, reader);
+                         return shortcuts;
+                     }},
+            false, {}};
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ QWidget* SettingsWindow::buildScripting()
     });
     connect(start, &QPushButton::clicked, table, [&store, &scripting, state] {
         if (const UserScript* script = scriptOf(store, state->current))
-            scripting.start(script->name, script->code);
+            scripting.start(script->name, script->code, script->storedBy);
     });
     connect(stop, &QPushButton::clicked, table, [&scripting, currentName] {
         if (const std::string name = currentName(); !name.empty())

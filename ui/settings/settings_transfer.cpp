@@ -8,6 +8,7 @@
 #include "model/settings_file.h"
 #include "model/settings_judge.h"
 #include "model/store.h"
+#include "model/stored_actions.h"
 #include "ui/kit/save_dialog.h"
 #include "ui/settings/file_work.h"
 #include "ui/settings/settings_files.h"
@@ -143,6 +144,13 @@ void SettingsWindow::importJson(const QString& path)
         if (!taken)
             return {};  // an array or a plain value: nothing to take, nothing to say
         std::vector<std::string> left = othersFile ? before.keepIn(taken->working) : std::vector<std::string>();
+        // Another account's shortcuts and scripts run as that account's.
+        const Caller reader = fileSetter(Caller{}, othersFile);
+        const auto& lists = taken->lists;
+        if (std::find(lists.begin(), lists.end(), "shortcuts") != lists.end())
+            markStoredActions(taken->working.shortcuts, reader);
+        if (std::find(lists.begin(), lists.end(), "scripts") != lists.end())
+            markStoredActions(taken->working.scripts, reader);
         return [this, taken = std::move(*taken), left = std::move(left)] {
             takeJsonImport(taken.working, taken.lists, left);
         };

@@ -7,6 +7,7 @@
 #include "model/control_settings.h"
 #include "model/json.h"
 #include "model/store.h"
+#include "model/stored_actions.h"
 #include "model/uuid.h"
 #include "ui/settings/file_work.h"
 #include "ui/settings/list_pages.h"
@@ -97,8 +98,12 @@ std::vector<Shortcut> readShortcutFile(const QString& path, const ShortcutImport
             shortcut.id = makeUuid();
         return shortcuts;
     }
-    const QByteArray text = readBoundedFile(path, kMaxShortcutFileBytes);
-    return shortcutsOf(parseJson(std::string_view(text.constData(), std::size_t(text.size()))));
+    bool othersFile = false;
+    const QByteArray text = readBoundedFile(path, kMaxShortcutFileBytes, &othersFile);
+    std::vector<Shortcut> shortcuts = shortcutsOf(parseJson(std::string_view(text.constData(), std::size_t(text.size()))));
+    // Another account's file brings that account's shortcuts.
+    markStoredActions(shortcuts, fileSetter(Caller{}, othersFile));
+    return shortcuts;
 }
 
 void importShortcutFile(QWidget* importButton, Store& store)
