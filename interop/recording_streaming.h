@@ -29,6 +29,14 @@ void writeStreamingSettings(XNode& element, const ProductionState& show, const A
 void readPresetOutputs(const XNode& root, ProductionState& show, AppSettings& settings);
 void writePresetOutputs(XNode& root, const ProductionState& show, const AppSettings& settings);
 
+// StreamingSettings (`root`'s) without the destinations' secrets: their
+// stream keys and passwords emptied, an address that holds a key or
+// credentials left out (model/secret_fields.h). `backups` the backup
+// server's too, which only the vendor keeps: for a file written for a
+// caller past this user; without, what the show holds and the writer puts
+// back, for the document a read keeps.
+void leaveStreamingSecretsOut(XNode& root, bool backups);
+
 // The vendor's Provider text: blanks as "_"; services it has no entry for
 // ("VK Video", "Rutube") are its custom RTMP server.
 QString providerName(const std::string& destination);

@@ -291,7 +291,7 @@ void Presets::save(const QString& path)
         if (isBundlePath(path))
             writeBundleOf(store_.state, file, path);
         else if (const PresetFormat* format = findPresetFormat(path)) {
-            const PresetFormatWritten written = writeFormatFile(format->writer(), file, path, store_.state);
+            const PresetFormatWritten written = writeFormatFile(format->writer(SecretsWritten::Kept), file, path, store_.state);
             if (written.written)
                 written.written();
             if (vouchesFor(store_.state))
@@ -311,7 +311,7 @@ PresetFormatWritten Presets::writeFormatFile(const PresetFormatWriter& write, co
 {
     PresetFormatWritten made = write(path, show);
     QString error = "cannot create a temporary file beside " + path + ": " + file.why;
-    if (!file.folder || !file.folder->writeWhole(file.name, made.bytes, 0666, &error))
+    if (!file.folder || !file.folder->writeWhole(file.name, made.bytes, 0600, &error))
         throw std::runtime_error("Unable to save " + pathText(path) + ": " + error.toStdString());
     return made;
 }

@@ -237,7 +237,7 @@ TEST_F(PresetsTest, AnotherFormatsFileIsFromElsewhereUntilSavedHere)
             return read;
         };
     };
-    format.writer = [] {
+    format.writer = [](SecretsWritten) {
         return [](const QString&, const ProductionState& show) {
             Json json;
             to_json(json, show);
