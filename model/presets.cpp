@@ -1,6 +1,7 @@
 #include "model/presets.h"
 
 #include "model/bounded_file.h"
+#include "model/call_passwords.h"
 #include "model/folders.h"
 #include "model/function_registry.h"
 #include "model/input_kinds.h"
@@ -124,7 +125,7 @@ Presets::FileRead Presets::readFile(const QString& path, bool isLast, const Pres
         result.othersFile = formatRead.othersFile;
     } else {
         if (isBundlePath(path)) {
-            bundled = readBundle(path);
+            bundled = readBundle(path, &result.othersFile);
             text = bundled;
         } else {
             bytes = readBoundedFile(path, kMaxPresetBytes, &result.othersFile);
@@ -210,6 +211,11 @@ PresetOpened Presets::install(const QString& path, bool isLast, FileRead file, c
     if (host_)
         releaseScannedSlots(read.show, [this](const PluginSlot& slot) { return host_->pluginSlotLoadsAsScanned(slot); });
     read.held = heldPrograms(read.show);
+    // A call open to every guest is this user's choice alone, made in the window.
+    const int callPasswords =
+        pastThisUser(opener)
+            ? giveCallPasswords(read.show, opener.origin == CallOrigin::OthersFile ? kGivenForOthersFile : kGivenForElsewhere)
+            : 0;
     const std::set<std::string> placesBefore = writtenPlaces(store_.settings, store_.state);
 
     ProductionState& show = read.show;
@@ -237,7 +243,8 @@ PresetOpened Presets::install(const QString& path, bool isLast, FileRead file, c
     heldFileName_ = QFileInfo(path).fileName().toStdString();
     if (!isLast)
         addRecent(path);
-    const PresetOpened opened{.held = read.held, .lostSecrets = std::move(read.lostSecrets)};
+    const PresetOpened opened{
+        .held = read.held, .lostSecrets = std::move(read.lostSecrets), .callPasswords = callPasswords};
     tell(opened);
     return opened;
 }
@@ -278,6 +285,13 @@ std::string PresetOpened::notice() const
         for (std::size_t i = 0; i < lostSecrets.size(); ++i)
             text += (i ? ", " : " ") + lostSecrets[i];
         text += ".";
+    }
+    if (callPasswords > 0) {
+        text += text.empty() ? "" : " ";
+        text += callPasswords == 1 ? "1 Video Call input without a password was given a random one"
+                                   : std::to_string(callPasswords) +
+                                         " Video Call inputs without a password were given random ones";
+        text += " (the Call Manager shows the guest links).";
     }
     return text;
 }

@@ -38,6 +38,7 @@ class Store;
 struct PresetOpened {
     HeldItems held;                        // what waits for the user's leave (model/program_trust.h)
     std::vector<std::string> lostSecrets;  // secrets sealed elsewhere, now empty (model/show_secrets.h)
+    int callPasswords = 0;                 // Video Call inputs given a password (model/call_passwords.h)
 
     // The notice for the user: empty when there is nothing to tell.
     std::string notice() const;
@@ -135,8 +136,9 @@ public:
     static PresetFormatWritten writeFormatFile(const PresetFormatWriter& write, const HeldFile& file,
                                                const QString& path, const ProductionState& show);
     // Unpacks the bundle's media beside it ("<bundle>_media") and returns its
-    // preset document with the media references pointing there; throws on failure.
-    static std::string readBundle(const QString& path);
+    // preset document with the media references pointing there; throws on
+    // failure. `othersFile` as model/bounded_file.h gives it.
+    static std::string readBundle(const QString& path, bool* othersFile = nullptr);
 
     static QString lastPath();  // data folder + "/last.kavr"
     // Writes the show to last.kavr (atomic, owner-only) before returning;
