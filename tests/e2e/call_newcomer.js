@@ -39,6 +39,8 @@ expectEqual(replay.status, 200, "the replayed offer is answered: " + replay.body
 var before = pictures(key);
 var mallory = guests({do: "join", guest: "mallory", name: "Mallory", password: "s3cret", answerOnly: true});
 expectEqual(mallory.status, 200, "Mallory is answered: " + mallory.body);
+waitFor(function () { return logText().indexOf("Kavren Call: Mallory takes the place of Replay, who was still connecting") >= 0; },
+        "one newcomer waits at a time: Mallory takes the replay's place");
 evesCall(key, "while the newcomers connect");
 waitFor(function () { return /Kavren Call: Mallory (did not connect in time|could not connect)/.test(logText()); },
         "Mallory dropped once her connection did not come up", 40000);
