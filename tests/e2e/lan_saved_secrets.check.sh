@@ -6,7 +6,9 @@ set -u
 cd "$WORK" || exit 1
 fail() { echo "lan_saved_secrets: $*" >&2; exit 1; }
 secrets=(call-secret-pw rtsp-secret-pw stream-secret-key stream-secret-pw url-secret-key web-secret-pw)
-for name in x.vmix x.kavr x.kavrz x.config x.json x.edl; do
+names=(x.vmix x.kavr x.kavrz x.config x.json x.edl)
+[ "$(id -u)" = 0 ] && names+=(other.vmix)
+for name in "${names[@]}"; do
     file=recordings/$name
     [ -f "$file" ] || fail "$file was not written"
     mode=$(stat -c %a "$file")
@@ -26,4 +28,4 @@ for name in x.vmix x.kavr x.kavrz x.config x.json x.edl; do
 done
 # Sealed, not lost: our own files hold the call's password in the sealed form.
 grep -q '"password": "kvnseal1:' recordings/x.kavr || fail "x.kavr holds no sealed call password"
-echo "lan_saved_secrets: 6 files, none holding a secret as written, each 0600"
+echo "lan_saved_secrets: ${#names[@]} files, none holding a secret as written, each 0600"

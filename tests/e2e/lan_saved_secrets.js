@@ -5,7 +5,8 @@
 // guest call's password, a Stream input's credentials and the web
 // password, the LAN's SavePreset of a .vmix, a .kavr and a .kavrz and its
 // VmixExportSettings, VmixWriteReport and as-run export (over TCP, from
-// the LAN peer's address, lan_saved_secrets.peers.sh) are judged by
+// the LAN peer's address, lan_saved_secrets.peers.sh), and another
+// account's SavePreset of a .vmix on loopback (as root), are judged by
 // lan_saved_secrets.check.sh: none of those texts in any of them (the
 // bundle's preset unpacked), each mode 0600, and another account (uid
 // 4242, as root) cannot read one. The .vmix keeps the vendor's fields
@@ -37,6 +38,12 @@ saved.forEach(function (name) {
 expectEqual(lan("VmixExportSettings Value=" + recordings + "/x.config"), ok, "the LAN exports the settings");
 expectEqual(lan("VmixWriteReport Value=" + recordings + "/x.json"), ok, "the LAN writes the report");
 expectEqual(lan("AsRunExportEDL Value=x.edl&SelectedName=session"), ok, "the LAN exports the as-run log");
+// Another account of this computer (as root) on loopback is judged alike.
+var other = lanCall("other FUNCTION SavePreset Value=" + recordings + "/other.vmix");
+if (other !== "(not root)") {
+    expectEqual(other, ok, "another account saves other.vmix");
+    waitFor(function () { return kvn.fileExists("recordings/other.vmix"); }, "other.vmix written");
+}
 ["x.vmix", "x.kavr", "x.kavrz", "x.config", "x.json", "x.edl"].forEach(function (name) {
     waitFor(function () { return kvn.fileExists("recordings/" + name); }, name + " written");
 });
