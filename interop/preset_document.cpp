@@ -430,9 +430,10 @@ ProductionState readPresetDocument(XNode root, const QString& path, Report& repo
     readPresetOutputs(root, show, settings);
     readPresetLists(root, ctx.numbers, settings);
 
-    // The kept document holds no secret the show holds: its writing puts
-    // them back from the show, which our files keep sealed.
-    leaveStreamingSecretsOut(root, false);
+    // The kept document holds no secret: what the show holds of them (in
+    // our files sealed) its writing puts back.
+    if (leaveStreamingSecretsOut(root))
+        ctx.report.notes << QStringLiteral("The backup servers' passwords and keys of the streaming destinations are not kept");
     Json record = {{"version", version.toStdString()},
                    {"file", QFileInfo(path).absoluteFilePath().toStdString()},
                    {"doc", toXmlUtf8(root, kDocOptions)},
@@ -581,11 +582,11 @@ QString presetXml(const ProductionState& full, const AppSettings& fullSettings, 
     writePresetLists(root, settings, ctx, show);
 
     if (leaveOut) {
-        // What only the stored vendor document holds (a backup server's
-        // password, an element's own) goes too.
+        // What only the stored vendor document may hold (an element's own,
+        // a document kept by an earlier build) goes too.
         for (XNode& child : root.children)
             if (child.name == kInputs) leaveInputSecretsOut(child);
-        leaveStreamingSecretsOut(root, true);
+        leaveStreamingSecretsOut(root);
         report.notes << QStringLiteral("Saved for a caller from elsewhere: the stream keys, passwords and other "
                                        "secrets are left out of the vMix elements");
     }

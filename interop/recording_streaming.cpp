@@ -220,18 +220,19 @@ void writePresetOutputs(XNode& root, const ProductionState& show, const AppSetti
         if (XNode* e = root.findChild(kRecorders[i])) writeRecordingSettings(*e, recorders[i]);
 }
 
-void leaveStreamingSecretsOut(XNode& root, bool backups) {
+bool leaveStreamingSecretsOut(XNode& root) {
     XNode* streaming = root.findChild(QStringLiteral("StreamingSettings"));
     XNode* setting = streaming ? streaming->findChild(QStringLiteral("StreamingSetting")) : nullptr;
-    if (!setting) return;
+    if (!setting) return false;
     struct Text {
         const char* element;
         HoldsSecret holds;
-        bool backup;
+        bool backup;  // only the vendor keeps it
     };
     static constexpr Text kSecrets[] = {{"Stream", alwaysSecret, false},        {"Password", alwaysSecret, false},
                                         {"URL", destinationAddressHoldsKey, false}, {"BackupPassword", alwaysSecret, true},
                                         {"BackupURL", destinationAddressHoldsKey, true}};
+    bool backupLost = false;
     for (XNode& child : setting->children) {
         if (!child.name.startsWith(u"Destination")) continue;
         XNode fragment;
@@ -239,16 +240,18 @@ void leaveStreamingSecretsOut(XNode& root, bool backups) {
         bool changed = false;
         for (const Text& secret : kSecrets) {
             const XNode* text = fragment.findChild(QLatin1String(secret.element));
-            if (!text || (secret.backup && !backups)) continue;
+            if (!text) continue;
             const std::string left = secretLeftOut(text->text.toStdString(), secret.holds);
             if (left == text->text.toStdString()) continue;
             fragment.setChildText(QLatin1String(secret.element), QString::fromStdString(left));
             changed = true;
+            backupLost = backupLost || secret.backup;
         }
         if (!changed) continue;
         openEmptyElements(fragment);
         child.setText(innerXml(fragment));
     }
+    return backupLost;
 }
 
 }  // namespace kvn::vmixio

@@ -31,11 +31,12 @@ void writePresetOutputs(XNode& root, const ProductionState& show, const AppSetti
 
 // StreamingSettings (`root`'s) without the destinations' secrets: their
 // stream keys and passwords emptied, an address that holds a key or
-// credentials left out (model/secret_fields.h). `backups` the backup
-// server's too, which only the vendor keeps: for a file written for a
-// caller past this user; without, what the show holds and the writer puts
-// back, for the document a read keeps.
-void leaveStreamingSecretsOut(XNode& root, bool backups);
+// credentials left out, the backup server's too (model/secret_fields.h).
+// For a file written for a caller past this user, and for the document a
+// read keeps: what the show holds of them the writer puts back, and only
+// the backup server's, which the show has no place for, is lost: whether
+// one was.
+bool leaveStreamingSecretsOut(XNode& root);
 
 // The vendor's Provider text: blanks as "_"; services it has no entry for
 // ("VK Video", "Rutube") are its custom RTMP server.

@@ -418,7 +418,8 @@ TEST(PresetDocument, PresetAtTheRootFolderReadsInBoundedTime) {
 }
 
 // The secrets a vendor preset holds stay in the show (sealed in our files),
-// never in the vendor document it keeps. A file written for a caller from
+// never in the vendor document it keeps (a backup server's, which the show
+// has no place for, is lost). A file written for a caller from
 // elsewhere holds none of them in the vendor's elements (each left empty,
 // none removed); our own element keeps them sealed, so the file opened
 // here gives them back.
@@ -440,13 +441,15 @@ TEST(PresetDocument, SecretsAreLeftOutOfTheVendorElementsForACallerFromElsewhere
     ASSERT_EQ(show.inputs[0].source.call->password, "call-password");
     ASSERT_EQ(show.streamingDestinations.at(0).key, "file-key");
     const std::string kept = show.ext.get().dump();
-    for (const char* secret : {"call-password", "srt-passphrase", "file-key"})
+    for (const char* secret : {"call-password", "srt-passphrase", "file-key", "backup-password"})
         EXPECT_EQ(kept.find(secret), std::string::npos) << secret << " in the kept document";
-    EXPECT_NE(kept.find("backup-password"), std::string::npos) << "only the vendor knows it: kept";
+    EXPECT_TRUE(report.notes.named().contains(
+        "The backup servers' passwords and keys of the streaming destinations are not kept"))
+        << "the show has no place for it: lost, and said so";
 
     const AppSettings settings;
     const QString own = presetXml(show, settings, true, report);
-    for (const char* secret : {"call-password", "srt-passphrase", "file-key", "backup-password"})
+    for (const char* secret : {"call-password", "srt-passphrase", "file-key"})
         EXPECT_TRUE(own.contains(QLatin1String(secret))) << secret << " in this user's own file";
 
     const QString elsewhere = presetXml(show, settings, true, report, SecretsWritten::LeftOut);
