@@ -52,7 +52,7 @@ QString exportListM3u(const Store& store, const Caller& caller, const InputState
             text += QByteArray::fromStdString(item.path) + "\n";
     const HeldFile file = withFoldersMade(holdCallFile(
         store, caller, {.access = FileAccess::Write, .path = path.toStdString(), .ownFolder = folder.toStdString()}));
-    if (!file.folder || !file.folder->writeWhole(file.name, text, 0666))
+    if (!file.folder || !file.folder->writeWhole(file.name, text, 0600))
         throw ApiError("Unable to write " + path.toStdString());
     return path;
 }

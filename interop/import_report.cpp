@@ -86,7 +86,7 @@ void writeReport(const HeldFile& file, const QString& path) {
                                      {"missingCount", in.missing.count()},
                                      {"notes", textArray(in.notes)},
                                      {"notesCount", in.notes.count()}};
-    if (!file.folder || !file.folder->writeWhole(file.name, QByteArray::fromStdString(document.dump(2)), 0666))
+    if (!file.folder || !file.folder->writeWhole(file.name, QByteArray::fromStdString(document.dump(2)), 0600))
         throw ApiError(("Unable to write " + path).toStdString());
 }
 

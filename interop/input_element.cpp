@@ -9,6 +9,7 @@
 #include "interop/input_templates.h"
 #include "interop/input_triggers.h"
 #include "interop/layer_positions.h"
+#include "interop/network_kinds.h"
 #include "interop/picture_settings.h"
 #include "model/input_defaults.h"
 #include "model/input_state.h"
@@ -223,9 +224,13 @@ InputState readInput(const XNode& e, int number, Ctx& ctx) {
     // The element kept for writing back holds the name as the show does:
     // a name past its cap would only be written over, and the show would
     // carry it whole meanwhile.
+    // Nor its secrets: the show holds them (sealed in our files), and the
+    // writer puts them back.
     XNode kept;
-    if (cut) {
+    const bool secrets = inputHoldsSecrets(e);
+    if (cut || secrets) {
         kept = e;
+        if (secrets) leaveInputSecretsOut(kept);
         for (auto& [attribute, value] : kept.attributes)
             if (attribute == u"Title" || attribute == u"OriginalTitle") {
                 std::string text = value.toStdString();
@@ -233,7 +238,7 @@ InputState readInput(const XNode& e, int number, Ctx& ctx) {
                 value = QString::fromStdString(text);
             }
     }
-    Json entry = {{"xml", toXmlUtf8(cut ? kept : e, {.declaration = false, .closeOnNewLine = true})}};
+    Json entry = {{"xml", toXmlUtf8(cut || secrets ? kept : e, {.declaration = false, .closeOnNewLine = true})}};
 
     KindCtx kind;
     kind.resolveFile = [&ctx](const QString& p) { return resolveMediaPath(p, ctx.search, ctx.report); };

@@ -9,6 +9,8 @@
 
 #include "model/input_defaults.h"
 #include "model/input_state.h"
+#include "model/secret_fields.h"
+#include "model/show_secrets.h"
 
 #include <QRegularExpression>
 
@@ -253,6 +255,29 @@ void writeNetworkKind(XNode& e, const InputState& in) {
     case 6000: writeCall(e, in); break;
     default: break;
     }
+}
+
+namespace {
+
+constexpr const char* kSecretAttributes[] = {"VideoCallKey", "SRTPassPhrase"};
+
+bool textHoldsCredentials(const XNode& element) {
+    return element.children.empty() && addressHasCredentials(element.text.toStdString());
+}
+
+}  // namespace
+
+bool inputHoldsSecrets(const XNode& element) {
+    for (const char* name : kSecretAttributes)
+        if (!element.attribute(QLatin1String(name)).isEmpty()) return true;
+    return textHoldsCredentials(element);
+}
+
+void leaveInputSecretsOut(XNode& element) {
+    for (const char* name : kSecretAttributes)
+        if (!element.attribute(QLatin1String(name)).isEmpty()) element.setAttribute(QLatin1String(name), QString());
+    if (textHoldsCredentials(element))
+        element.text = QString::fromStdString(secretLeftOut(element.text.toStdString(), addressHasCredentials));
 }
 
 }  // namespace kvn::vmixio

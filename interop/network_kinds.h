@@ -25,4 +25,13 @@ int streamTypeCode(const std::string& name);
 void readNetworkKind(const XNode& element, InputState& input);
 void writeNetworkKind(XNode& element, const InputState& input);
 
+// An Input element without its secrets: the call's password (VideoCallKey)
+// and an SRT passphrase emptied, the address its text holds without
+// credentials (model/secret_fields.h). For the element a read keeps, whose
+// secrets the show holds and the writer puts back, and for a file written
+// for a caller past this user.
+void leaveInputSecretsOut(XNode& element);
+// Whether it holds any of them.
+bool inputHoldsSecrets(const XNode& element);
+
 }  // namespace kvn::vmixio

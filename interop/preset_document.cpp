@@ -6,6 +6,7 @@
 #include "interop/element_setters.h"
 #include "interop/input_element.h"
 #include "interop/input_templates.h"
+#include "interop/network_kinds.h"
 #include "interop/overlay_settings.h"
 #include "interop/preset_template.h"
 #include "interop/recording_streaming.h"
@@ -20,13 +21,14 @@
 #include "model/settings_judge.h"
 #include "model/store.h"
 #include "model/stored_actions.h"
+#include "model/secret_fields.h"
 #include "model/video_formats.h"
+#include "platform/private_file.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <algorithm>
@@ -429,6 +431,10 @@ ProductionState readPresetDocument(XNode root, const QString& path, Report& repo
     readPresetOutputs(root, show, settings);
     readPresetLists(root, ctx.numbers, settings);
 
+    // The kept document holds no secret: what the show holds of them (in
+    // our files sealed) its writing puts back.
+    if (leaveStreamingSecretsOut(root))
+        ctx.report.notes << QStringLiteral("The backup servers' passwords and keys of the streaming destinations are not kept");
     Json record = {{"version", version.toStdString()},
                    {"file", QFileInfo(path).absoluteFilePath().toStdString()},
                    {"doc", toXmlUtf8(root, kDocOptions)},
@@ -522,7 +528,19 @@ ProductionState importPreset(const QString& path, Report* given, bool useOwn) {
     return std::move(imported.show);
 }
 
-QString presetXml(const ProductionState& show, const AppSettings& settings, bool withOwn, Report& report) {
+QString presetXml(const ProductionState& full, const AppSettings& fullSettings, bool withOwn, Report& report,
+                  SecretsWritten secrets) {
+    // The vendor's elements are written from the show and settings without
+    // their secrets; our own element below from the show as it is (sealed).
+    const bool leaveOut = secrets == SecretsWritten::LeftOut;
+    std::optional<ProductionState> bare;
+    std::optional<AppSettings> bareSettings;
+    if (leaveOut) {
+        bare = withoutSecrets(full);
+        bareSettings = withoutSecrets(fullSettings);
+    }
+    const ProductionState& show = leaveOut ? *bare : full;
+    const AppSettings& settings = leaveOut ? *bareSettings : fullSettings;
     const Json& ext = show.ext.object();
     const Json record = ext.contains("vmix") && ext.at("vmix").is_object() ? ext.at("vmix") : Json::object();
     XNode root;
@@ -569,9 +587,18 @@ QString presetXml(const ProductionState& show, const AppSettings& settings, bool
     writePresetOutputs(root, show, settings);
     writePresetLists(root, settings, ctx, show);
 
+    if (leaveOut) {
+        // What only the stored vendor document may hold (an element's own,
+        // a document kept by an earlier build) goes too.
+        for (XNode& child : root.children)
+            if (child.name == kInputs) leaveInputSecretsOut(child);
+        leaveStreamingSecretsOut(root);
+        report.notes << QStringLiteral("Saved for a caller from elsewhere: the stream keys, passwords and other "
+                                       "secrets are left out of the vMix elements");
+    }
     const QString hashText = toXml(root, kDocOptions);
     if (!withOwn) return hashText;
-    ProductionState copy = show;
+    ProductionState copy = full;
     copy.ext.editObject().erase("vmix");
     XNode own = element(kOwn);
     own.attributes = {{QStringLiteral("Version"), QString::fromLatin1(kOwnVersion)},
@@ -591,9 +618,9 @@ void savePreset(const QString& path, const ProductionState& show) {
 }
 
 QByteArray presetFileBytes(const QString& path, const ProductionState& show, const AppSettings& settings,
-                           Report& report) {
+                           Report& report, SecretsWritten secrets) {
     try {
-        return presetXml(show, settings, true, report).toUtf8();
+        return presetXml(show, settings, true, report, secrets).toUtf8();
     } catch (const std::exception& e) {  // our document inside it refused (a show past a cap)
         throw std::runtime_error("Unable to save " + path.toStdString() + ": " + e.what());
     }
@@ -601,10 +628,8 @@ QByteArray presetFileBytes(const QString& path, const ProductionState& show, con
 
 void savePreset(const QString& path, const ProductionState& show, const AppSettings& settings, Report& report) {
     const QByteArray bytes = presetFileBytes(path, show, settings, report);
-    QSaveFile file(path);
-    const auto failed = [&] { return std::runtime_error(("Unable to save " + path + ": " + file.errorString()).toStdString()); };
-    if (!file.open(QIODevice::WriteOnly)) throw failed();
-    if (file.write(bytes) != bytes.size() || !file.commit()) throw failed();
+    QString error;
+    if (!writePrivateFile(path, bytes, &error)) throw std::runtime_error(("Unable to save " + path + ": " + error).toStdString());
 }
 
 }  // namespace kvn::vmixio

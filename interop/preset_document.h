@@ -9,6 +9,7 @@
 #include "interop/import_report.h"
 #include "interop/xml_tree.h"
 #include "model/app_settings.h"
+#include "model/preset_formats.h"
 #include "model/production_state.h"
 
 #include <optional>
@@ -43,16 +44,20 @@ ProductionState importPreset(const QString& path, Report* report, bool useOwn);
 ProductionState readPresetDocument(XNode root, const QString& path, Report& report, AppSettings& settings);
 // The document text of the show, written over its stored vendor document,
 // the parts a preset carries taken from `settings`; `report` gets the
-// export's notes. Any thread.
-QString presetXml(const ProductionState& show, const AppSettings& settings, bool withOwn, Report& report);
+// export's notes. With `secrets` LeftOut the vendor's elements hold none of
+// the operator's secrets (model/secret_fields.h: a field left out, never
+// one made invalid), our own element keeps them sealed. Any thread.
+QString presetXml(const ProductionState& show, const AppSettings& settings, bool withOwn, Report& report,
+                  SecretsWritten secrets = SecretsWritten::Kept);
 // The same with the live settings, the notes in lastExportReport.
 QString presetXml(const ProductionState& show, bool withOwn);
-// Atomic: a failed save leaves the old file. Throws "Unable to save <path>".
+// Atomic and owner-only: a failed save leaves the old file. Throws
+// "Unable to save <path>".
 // Any thread.
 void savePreset(const QString& path, const ProductionState& show, const AppSettings& settings, Report& report);
 // The bytes of that file (named `path` in the error); throws as savePreset.
 QByteArray presetFileBytes(const QString& path, const ProductionState& show, const AppSettings& settings,
-                           Report& report);
+                           Report& report, SecretsWritten secrets = SecretsWritten::Kept);
 // The same with the live settings, the notes in lastExportReport.
 void savePreset(const QString& path, const ProductionState& show);
 

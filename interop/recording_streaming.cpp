@@ -6,6 +6,8 @@
 
 #include "model/app_settings.h"
 #include "model/default_settings.h"
+#include "model/secret_fields.h"
+#include "model/show_secrets.h"
 #include "model/production_state.h"
 #include "model/streaming_settings.h"
 
@@ -216,6 +218,40 @@ void writePresetOutputs(XNode& root, const ProductionState& show, const AppSetti
     const auto& recorders = settings.recording.recorders;
     for (std::size_t i = 0; i < std::size(kRecorders) && i < recorders.size(); ++i)
         if (XNode* e = root.findChild(kRecorders[i])) writeRecordingSettings(*e, recorders[i]);
+}
+
+bool leaveStreamingSecretsOut(XNode& root) {
+    XNode* streaming = root.findChild(QStringLiteral("StreamingSettings"));
+    XNode* setting = streaming ? streaming->findChild(QStringLiteral("StreamingSetting")) : nullptr;
+    if (!setting) return false;
+    struct Text {
+        const char* element;
+        HoldsSecret holds;
+        bool backup;  // only the vendor keeps it
+    };
+    static constexpr Text kSecrets[] = {{"Stream", alwaysSecret, false},        {"Password", alwaysSecret, false},
+                                        {"URL", destinationAddressHoldsKey, false}, {"BackupPassword", alwaysSecret, true},
+                                        {"BackupURL", destinationAddressHoldsKey, true}};
+    bool backupLost = false;
+    for (XNode& child : setting->children) {
+        if (!child.name.startsWith(u"Destination")) continue;
+        XNode fragment;
+        if (!setInnerXml(child.text, fragment)) continue;
+        bool changed = false;
+        for (const Text& secret : kSecrets) {
+            const XNode* text = fragment.findChild(QLatin1String(secret.element));
+            if (!text) continue;
+            const std::string left = secretLeftOut(text->text.toStdString(), secret.holds);
+            if (left == text->text.toStdString()) continue;
+            fragment.setChildText(QLatin1String(secret.element), QString::fromStdString(left));
+            changed = true;
+            backupLost = backupLost || secret.backup;
+        }
+        if (!changed) continue;
+        openEmptyElements(fragment);
+        child.setText(innerXml(fragment));
+    }
+    return backupLost;
 }
 
 }  // namespace kvn::vmixio

@@ -29,6 +29,15 @@ void writeStreamingSettings(XNode& element, const ProductionState& show, const A
 void readPresetOutputs(const XNode& root, ProductionState& show, AppSettings& settings);
 void writePresetOutputs(XNode& root, const ProductionState& show, const AppSettings& settings);
 
+// StreamingSettings (`root`'s) without the destinations' secrets: their
+// stream keys and passwords emptied, an address that holds a key or
+// credentials left out, the backup server's too (model/secret_fields.h).
+// For a file written for a caller past this user, and for the document a
+// read keeps: what the show holds of them the writer puts back, and only
+// the backup server's, which the show has no place for, is lost: whether
+// one was.
+bool leaveStreamingSecretsOut(XNode& root);
+
 // The vendor's Provider text: blanks as "_"; services it has no entry for
 // ("VK Video", "Rutube") are its custom RTMP server.
 QString providerName(const std::string& destination);

@@ -22,6 +22,7 @@
 #include "model/preset_formats.h"
 #include "model/presets.h"
 #include "model/production_state.h"
+#include "model/secret_fields.h"
 #include "model/settings_judge.h"
 #include "model/store.h"
 #include "model/stored_actions.h"
@@ -118,16 +119,16 @@ SettingsFileExport exportFromWindow(const Store& store) {
 }
 
 // A caller from past this user (the LAN, another account, a stored action)
-// gets the file without the web password: its element is written empty,
-// whatever the kept file of the last import says.
+// gets the file without the operator's secrets (model/secret_fields.h):
+// the web password's element is written empty, whatever the kept file of
+// the last import says.
 void exportByPath(const Store& store, const std::string& path, const Caller& caller) {
     // A caller on the network names the path: only a settings file of this
     // kind may be written, never another of the user's files.
     if (!QString::fromStdString(path).endsWith(QStringLiteral(".config"), Qt::CaseInsensitive))
         throw ApiError("VmixExportSettings writes only .config files");
     const vmixio::TransitionSlots slots = store.state.transitions;
-    AppSettings settings = store.settings;
-    if (pastThisUser(caller)) settings.web.password.clear();
+    const AppSettings settings = pastThisUser(caller) ? withoutSecrets(store.settings) : store.settings;
     const HeldFile file = holdCallFile(store, caller, {.access = FileAccess::Write, .path = path});
     asApiError([&] { vmixio::exportSettings(file, QString::fromStdString(path), settings, &slots); });
 }
@@ -202,10 +203,10 @@ PresetFormatReader presetReader() {
 
 // The writer beside the GUI thread gets a copy of the live settings; the
 // export's notes become the last export report once the file is written.
-PresetFormatWriter presetWriter() {
-    return [live = Store::instance().settings](const QString& path, const ProductionState& show) {
+PresetFormatWriter presetWriter(SecretsWritten secrets) {
+    return [live = Store::instance().settings, secrets](const QString& path, const ProductionState& show) {
         auto report = std::make_shared<vmixio::Report>();
-        QByteArray bytes = vmixio::presetFileBytes(path, show, live, *report);
+        QByteArray bytes = vmixio::presetFileBytes(path, show, live, *report, secrets);
         return PresetFormatWritten{std::move(bytes), [report] { vmixio::lastExportReport() = *report; }};
     };
 }

@@ -47,14 +47,19 @@ int openPlain(const QString& path, std::int64_t cap, std::int64_t& size, QString
         return setError(error, tooLarge(path, cap)), -1;
     }
     size = info.st_size;
-    // Its group may write it too, unless that is this user's own group.
     if (othersFile)
-        *othersFile = info.st_uid != ::geteuid() || (info.st_mode & S_IWOTH) != 0 ||
-                      ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid());
+        *othersFile = othersFileStatus(info);
     return fd;
 }
 
 }  // namespace
+
+bool othersFileStatus(const struct stat& info)
+{
+    // Its group may write it too, unless that is this user's own group.
+    return info.st_uid != ::geteuid() || (info.st_mode & S_IWOTH) != 0 ||
+           ((info.st_mode & S_IWGRP) != 0 && info.st_gid != ::getegid());
+}
 
 std::string byteCapText(std::int64_t bytes)
 {

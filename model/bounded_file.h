@@ -12,6 +12,8 @@ class QFile;
 #include <optional>
 #include <string>
 
+struct stat;
+
 namespace kvn {
 
 // A cap as users read it: "64 MB", "1 KB", else "<n> bytes".
@@ -25,6 +27,10 @@ std::string byteCapText(std::int64_t bytes);
 // any user, or a group other than this user's own, may write it (judged
 // on the descriptor read; model/caller.h, fileSetter).
 QByteArray readBoundedFile(const QString& path, std::int64_t cap, bool* othersFile = nullptr);
+
+// Whether the bytes of a file of that status may be another account's, as
+// `othersFile` says.
+bool othersFileStatus(const struct stat& info);
 
 // The same with the message in `error` and no bytes.
 std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t cap, QString* error = nullptr,

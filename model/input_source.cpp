@@ -8,7 +8,7 @@ namespace kvn {
 KVN_RECORD(BrowserSettings, width, height, css, version, disableGpu)
 KVN_RECORD(CallSource, password, audioSource, videoSource, guestName, connected, tab, bandwidth, p2p, advanced,
            debug, lowLatency, connectPassword, name, returnResolution, returnKbps, returnFps, guestResolution,
-           guestKbps, guestFps, connectId)
+           guestKbps, guestFps, connectId, passwordGiven)
 KVN_RECORD(SrtSourceSettings, hostname, port, latency, decoderDelay, streamId, passphrase, keyLength, audioTrack,
            hwDecoder)
 // The saved members of an input's source, once for its record and once

@@ -44,6 +44,9 @@ struct CallSource {
     int guestKbps = 1500;
     int guestFps = 30;
     std::string connectId;
+    // Why the program gave this input its password, when it did: a show
+    // from elsewhere brought it with none (model/call_passwords.h).
+    std::string passwordGiven;
 
     bool operator==(const CallSource&) const = default;
 };

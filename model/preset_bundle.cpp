@@ -1,5 +1,6 @@
 // Bundles (".kavrz"): a preset together with the media files its inputs use,
 // in one ZIP archive that opens on another machine.
+#include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/json_fields.h"
 #include "model/preset_document.h"
@@ -15,6 +16,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace kvn {
 
@@ -161,12 +163,15 @@ void Presets::writeBundleOf(const ProductionState& show, const HeldFile& target,
         fail();
 }
 
-std::string Presets::readBundle(const QString& path)
+std::string Presets::readBundle(const QString& path, bool* othersFile)
 {
     ZipReader zip;
     QString error;
-    if (!zip.open(path, &error))
+    struct stat opened {};
+    if (!zip.open(path, &error, &opened))
         throw std::runtime_error("Not a valid Kavren bundle");
+    if (othersFile)
+        *othersFile = othersFileStatus(opened);
     const QString mediaFolder = path.left(path.lastIndexOf('.')) + "_media";
     // Made beneath the bundle's folder as it is held now, never through a link.
     const HeldFile bundle = holdNow(path);

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct PresetFormatRead {
 // Reads a file beside the GUI thread; throws a std::exception with the
 // message for the user.
 using PresetFormatReader = std::function<PresetFormatRead(const QString& path)>;
+
+// Whom a file is written for: this user's own keeps the show's secrets as
+// its format keeps them; one written at the request of a caller past this
+// user (model/caller.h, pastThisUser) holds none of them as written: sealed
+// where the format can seal, else left out (model/secret_fields.h).
+enum class SecretsWritten : std::uint8_t { Kept, LeftOut };
 
 // What a format's writer made of a show, beside the GUI thread: the file's
 // bytes, which the preset writer puts in the file's held folder
@@ -41,8 +48,8 @@ struct PresetFormat {
     // Takes on the GUI thread what reading needs of the program, and gives
     // the reader that runs beside it.
     std::function<PresetFormatReader()> reader;
-    // The same for writing.
-    std::function<PresetFormatWriter()> writer;
+    // The same for writing, for a file that keeps the secrets or leaves them out.
+    std::function<PresetFormatWriter(SecretsWritten secrets)> writer;
 };
 
 // The registry, filled by modules at their init; GUI thread.

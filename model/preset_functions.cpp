@@ -106,12 +106,19 @@ void Presets::saveFunction(const FunctionCall& call)
     const HeldFile file = host_ ? host_->holdWrittenFile(path) : holdNow(path);
     std::shared_ptr<LaterReply> reply = answerLater();
     reply->setPending("Still saving " + path.toStdString());
-    saveBeside(file, path, [reply](const std::string* error) {
-        if (error)
-            reply->fail(*error);
-        else
-            reply->succeed();
-    });
+    // A file saved for a caller past this user holds none of the
+    // operator's secrets as written.
+    const SecretsWritten secrets =
+        host_ && pastThisUser(host_->caller()) ? SecretsWritten::LeftOut : SecretsWritten::Kept;
+    saveBeside(
+        file, path,
+        [reply](const std::string* error) {
+            if (error)
+                reply->fail(*error);
+            else
+                reply->succeed();
+        },
+        secrets);
 }
 
 void Presets::lastPresetFunction(const FunctionCall&) { openAnswering(lastPath(), true); }

@@ -30,16 +30,17 @@ std::function<GuiStep(const ProductionState&)> bundleWriter(const HeldFile& file
 
 void Presets::saveBeside(const QString& path, Saved done) { saveBeside(holdNow(path), path, std::move(done)); }
 
-void Presets::saveBeside(const HeldFile& file, const QString& path, Saved done)
+void Presets::saveBeside(const HeldFile& file, const QString& path, Saved done, SecretsWritten secrets)
 {
     Writer write;
+    // Our own files seal the show's secrets for this user, whoever asked.
     if (isBundlePath(path)) {
         write = bundleWriter(file, path);
     } else if (const PresetFormat* format = findPresetFormat(path)) {
         // What the format reads of the program is taken here, on the GUI
         // thread. Its files carry no maker mark: one written here with
         // nothing held is trusted by the fingerprint of what was written.
-        write = [this, file, path, writeFormat = format->writer()](const ProductionState& show) {
+        write = [this, file, path, writeFormat = format->writer(secrets)](const ProductionState& show) {
             const PresetFormatWritten written = writeFormatFile(writeFormat, file, path, show);
             const std::string fingerprint =
                 vouchesFor(show) ? textFingerprint(written.bytes.toStdString()) : std::string();

@@ -1,6 +1,7 @@
 #include "model/presets.h"
 
 #include "model/bounded_file.h"
+#include "model/call_passwords.h"
 #include "model/folders.h"
 #include "model/function_registry.h"
 #include "model/input_kinds.h"
@@ -125,7 +126,7 @@ Presets::FileRead Presets::readFile(const QString& path, bool isLast, const Pres
         result.othersFile = formatRead.othersFile;
     } else {
         if (isBundlePath(path)) {
-            bundled = readBundle(path);
+            bundled = readBundle(path, &result.othersFile);
             text = bundled;
         } else {
             bytes = readBoundedFile(path, kMaxPresetBytes, &result.othersFile);
@@ -214,6 +215,11 @@ PresetOpened Presets::install(const QString& path, bool isLast, FileRead file, c
     // Its triggers, events, segments and local shortcuts and scripts run
     // as its opener from elsewhere, whatever the file says of them.
     markStoredActions(read.show, opener);
+    // A call open to every guest is this user's choice alone, made in the window.
+    const int callPasswords =
+        pastThisUser(opener)
+            ? giveCallPasswords(read.show, opener.origin == CallOrigin::OthersFile ? kGivenForOthersFile : kGivenForElsewhere)
+            : 0;
     const std::set<std::string> placesBefore = writtenPlaces(store_.settings, store_.state);
 
     ProductionState& show = read.show;
@@ -241,7 +247,8 @@ PresetOpened Presets::install(const QString& path, bool isLast, FileRead file, c
     heldFileName_ = QFileInfo(path).fileName().toStdString();
     if (!isLast)
         addRecent(path);
-    const PresetOpened opened{.held = read.held, .lostSecrets = std::move(read.lostSecrets)};
+    const PresetOpened opened{
+        .held = read.held, .lostSecrets = std::move(read.lostSecrets), .callPasswords = callPasswords};
     tell(opened);
     return opened;
 }
@@ -283,6 +290,13 @@ std::string PresetOpened::notice() const
             text += (i ? ", " : " ") + lostSecrets[i];
         text += ".";
     }
+    if (callPasswords > 0) {
+        text += text.empty() ? "" : " ";
+        text += callPasswords == 1 ? "1 Video Call input without a password was given a random one"
+                                   : std::to_string(callPasswords) +
+                                         " Video Call inputs without a password were given random ones";
+        text += " (the Call Manager shows the guest links).";
+    }
     return text;
 }
 
@@ -295,7 +309,7 @@ void Presets::save(const QString& path)
         if (isBundlePath(path))
             writeBundleOf(store_.state, file, path);
         else if (const PresetFormat* format = findPresetFormat(path)) {
-            const PresetFormatWritten written = writeFormatFile(format->writer(), file, path, store_.state);
+            const PresetFormatWritten written = writeFormatFile(format->writer(SecretsWritten::Kept), file, path, store_.state);
             if (written.written)
                 written.written();
             if (vouchesFor(store_.state))
@@ -315,7 +329,7 @@ PresetFormatWritten Presets::writeFormatFile(const PresetFormatWriter& write, co
 {
     PresetFormatWritten made = write(path, show);
     QString error = "cannot create a temporary file beside " + path + ": " + file.why;
-    if (!file.folder || !file.folder->writeWhole(file.name, made.bytes, 0666, &error))
+    if (!file.folder || !file.folder->writeWhole(file.name, made.bytes, 0600, &error))
         throw std::runtime_error("Unable to save " + pathText(path) + ": " + error.toStdString());
     return made;
 }

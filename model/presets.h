@@ -38,6 +38,7 @@ class Store;
 struct PresetOpened {
     HeldItems held;                        // what waits for the user's leave (model/program_trust.h)
     std::vector<std::string> lostSecrets;  // secrets sealed elsewhere, now empty (model/show_secrets.h)
+    int callPasswords = 0;                 // Video Call inputs given a password (model/call_passwords.h)
 
     // The notice for the user: empty when there is nothing to tell.
     std::string notice() const;
@@ -94,8 +95,10 @@ public:
     // unsaved when it changed. GUI thread.
     using Saved = std::function<void(const std::string* error)>;
     void saveBeside(const QString& path, Saved done);
-    // The same into `file`, the folder of `path` held since it was judged.
-    void saveBeside(const HeldFile& file, const QString& path, Saved done);
+    // The same into `file`, the folder of `path` held since it was judged,
+    // for whom `secrets` says (a caller past this user: LeftOut).
+    void saveBeside(const HeldFile& file, const QString& path, Saved done,
+                    SecretsWritten secrets = SecretsWritten::Kept);
     // A bundle of the show written beside the GUI thread, in turn with the
     // saves; the show's preset stays as it is. GUI thread.
     void writeBundleBeside(const QString& path, Saved done);
@@ -125,15 +128,17 @@ public:
     // throws on failure. Any thread.
     static void writeBundleOf(const ProductionState& show, const HeldFile& file, const QString& path);
     // The preset document of `show` written as `file` (named `path`; atomic,
-    // owner-only); throws "Unable to save <path>" on failure. Any thread.
+    // owner-only, its secrets sealed); throws "Unable to save <path>" on
+    // failure. Any thread.
     static void writeDocumentFile(const ProductionState& show, const HeldFile& file, const QString& path);
     // The file of a registered format's `write`, written as `file` (named
-    // `path`); throws "Unable to save <path>: …". Any thread.
+    // `path`; owner-only); throws "Unable to save <path>: …". Any thread.
     static PresetFormatWritten writeFormatFile(const PresetFormatWriter& write, const HeldFile& file,
                                                const QString& path, const ProductionState& show);
     // Unpacks the bundle's media beside it ("<bundle>_media") and returns its
-    // preset document with the media references pointing there; throws on failure.
-    static std::string readBundle(const QString& path);
+    // preset document with the media references pointing there; throws on
+    // failure. `othersFile` as model/bounded_file.h gives it.
+    static std::string readBundle(const QString& path, bool* othersFile = nullptr);
 
     static QString lastPath();  // data folder + "/last.kavr"
     // Writes the show to last.kavr (atomic, owner-only) before returning;

@@ -2,7 +2,7 @@
 
 #include "model/bounded_file.h"
 #include "model/default_settings.h"
-#include "model/show_secrets.h"
+#include "model/secret_fields.h"
 #include "platform/private_file.h"
 #include "platform/seal.h"
 
@@ -24,58 +24,6 @@ void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
-}
-
-// Calls `visit` with the name and value of every secret member present as
-// text: the web password and relay token, the key and password of every
-// streaming destination (and its address when that holds the key or
-// credentials), the
-// passphrase of every SRT output.
-void forEachSecret(Json& doc, const std::function<void(const std::string& name, Json& value)>& visit)
-{
-    const auto member = [](Json& object, const char* key) -> Json* {
-        if (!object.is_object())
-            return nullptr;
-        const auto it = object.find(key);
-        return it == object.end() ? nullptr : &*it;
-    };
-    const auto elements = [&](Json* parent, const char* key) {
-        std::vector<Json*> out;
-        Json* list = parent ? member(*parent, key) : nullptr;
-        if (list && list->is_array())
-            for (Json& e : *list)
-                out.push_back(&e);
-        return out;
-    };
-    const auto secret = [&](Json* object, const char* key, const std::string& name) {
-        Json* value = object ? member(*object, key) : nullptr;
-        if (value && value->is_string())
-            visit(name, *value);
-    };
-    // An address is a secret only while it holds a key or credentials.
-    const auto address = [&](Json* object, const char* key, const std::string& name) {
-        Json* value = object ? member(*object, key) : nullptr;
-        if (value && value->is_string() &&
-            (isSealedText(value->get_ref<const std::string&>()) ||
-             destinationAddressHoldsKey(value->get_ref<const std::string&>())))
-            visit(name, *value);
-    };
-
-    Json* web = member(doc, "web");
-    secret(web, "password", "web.password");
-    secret(web, "callToken", "web.callToken");
-    for (Json* profile : elements(member(doc, "streaming"), "profiles"))
-        for (Json* destination : elements(profile, "destinations")) {
-            secret(destination, "key", "streaming destination key");
-            secret(destination, "password", "streaming destination password");
-            address(destination, "url", "streaming destination address");
-        }
-    for (Json* slot : elements(member(doc, "outputs"), "slots"))
-        secret(member(*slot, "srtSettings"), "passphrase", "SRT passphrase");
-    // The other vendor's settings file, kept for its next export, holds its
-    // web password.
-    Json* ext = member(doc, "ext");
-    secret(ext ? member(*ext, "vmixConfig") : nullptr, "text", "ext.vmixConfig.text");
 }
 
 // The parser's own messages quote the text near the fault, which may be a
@@ -110,15 +58,17 @@ bool sealPlainSecrets(Json& doc)
         return !text.empty() && !isSealedText(text);
     };
     bool plain = false;
-    forEachSecret(doc, [&](const std::string&, Json& value) { plain = plain || isPlain(value); });
+    forEachSettingsSecret(doc, [&](Json& value, const SecretPlace& place) {
+        plain = plain || (isPlain(value) && place.holds(value.get_ref<const std::string&>()));
+    });
     if (!plain)
         return false;
     // Sealed on a copy: a secret that cannot be sealed leaves the document as read.
     bool sealed = true;
     QString error;
     Json copy = doc;
-    forEachSecret(copy, [&](const std::string&, Json& value) {
-        if (!sealed || !isPlain(value))
+    forEachSettingsSecret(copy, [&](Json& value, const SecretPlace& place) {
+        if (!sealed || !isPlain(value) || !place.holds(value.get_ref<const std::string&>()))
             return;
         const std::optional<std::string> sealedText = sealText(value.get_ref<const std::string&>(), &error);
         sealed = sealedText.has_value();
@@ -278,9 +228,9 @@ std::optional<Json> sealedSettingsDocument(const AppSettings& settings, QString*
     Json doc;
     to_json(doc, settings);
     bool sealed = true;
-    forEachSecret(doc, [&](const std::string&, Json& value) {
+    forEachSettingsSecret(doc, [&](Json& value, const SecretPlace& place) {
         const std::string& plain = value.get_ref<const std::string&>();
-        if (plain.empty() || !sealed)
+        if (plain.empty() || !sealed || !place.holds(plain))
             return;
         std::optional<std::string> text = sealText(plain, error);
         sealed = text.has_value();
@@ -300,7 +250,8 @@ void readSealedSettingsDocument(const Json& document, AppSettings& out)
     Json doc = document;
     std::optional<std::string> password;  // the web password as read, when the document has one
     std::string unopened;
-    forEachSecret(doc, [&](const std::string& name, Json& value) {
+    forEachSettingsSecret(doc, [&](Json& value, const SecretPlace& place) {
+        const std::string& name = place.name;
         bool failed = false;
         const std::string sealed = value.get_ref<const std::string&>();
         value = unsealText(sealed, &failed);

@@ -1,90 +1,13 @@
 #include "model/show_secrets.h"
 
 #include "model/address_secrets.h"
+#include "model/secret_fields.h"
 #include "model/text.h"
 #include "platform/seal.h"
 
-#include <algorithm>
-#include <functional>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
-
-namespace {
-
-// Which text members of a show are secrets: the plain secret fields always,
-// an address only while `secret` says it holds one.
-using Secret = bool (*)(std::string_view text);
-using Visit = std::function<void(Json& value, const std::string& name, Secret secret)>;
-
-bool always(std::string_view) { return true; }
-
-Json* member(Json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || !it->is_string() ? nullptr : &*it;
-}
-
-Json* objectMember(Json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    return it == object.end() || !it->is_object() ? nullptr : &*it;
-}
-
-// The secrets of a meeting's set-up (an input's params "meeting").
-template <class Text> void meetingSecrets(Json& meeting, const std::string& which, Text text)
-{
-    text(meeting, "password", which + " meeting passcode", always);
-    text(meeting, "link", which + " meeting link", addressHasPasscode);
-}
-
-void forEachSecret(Json& show, const Visit& visit)
-{
-    const auto text = [&](Json& object, const char* key, const std::string& name, Secret secret) {
-        if (Json* value = member(object, key))
-            visit(*value, name, secret);
-    };
-    if (Json* destinations = show.is_object() && show.contains("streamingDestinations")
-                                 ? &show["streamingDestinations"]
-                                 : nullptr;
-        destinations && destinations->is_array()) {
-        int n = 0;
-        for (Json& destination : *destinations) {
-            const std::string stream = "Stream " + std::to_string(++n);
-            text(destination, "key", stream + " key", always);
-            text(destination, "password", stream + " password", always);
-            text(destination, "url", stream + " address", destinationAddressHoldsKey);
-        }
-    }
-    if (Json* inputs = show.is_object() && show.contains("inputs") ? &show["inputs"] : nullptr;
-        inputs && inputs->is_array()) {
-        int n = 0;
-        for (Json& input : *inputs) {
-            const std::string which = "input " + std::to_string(++n);
-            Json* source = objectMember(input, "source");
-            if (!source)
-                continue;
-            text(*source, "url", which + " address", addressHasCredentials);
-            text(*source, "path", which + " address", addressHasCredentials);
-            if (Json* srt = objectMember(*source, "srt"))
-                text(*srt, "passphrase", which + " SRT passphrase", always);
-            if (Json* call = objectMember(*source, "call")) {
-                text(*call, "password", which + " call password", always);
-                text(*call, "connectPassword", which + " call connect password", always);
-                text(*call, "connectId", which + " call address", addressHasPasscode);
-            }
-            if (Json* params = objectMember(*source, "params"))
-                if (Json* meeting = objectMember(*params, "meeting"))
-                    meetingSecrets(*meeting, which, text);
-        }
-    }
-}
-
-}  // namespace
 
 bool addressHasCredentials(std::string_view address)
 {
@@ -105,13 +28,15 @@ std::string maskPasscodes(std::string_view address) { return maskAddressSecrets(
 
 Json maskedParams(Json params)
 {
-    if (Json* meeting = objectMember(params, "meeting"))
-        meetingSecrets(*meeting, {}, [](Json& object, const char* key, const std::string&, Secret secret) {
-            if (Json* value = member(object, key); value && !value->get_ref<const std::string&>().empty() &&
-                                                 secret(value->get_ref<const std::string&>()))
-                *value = secret == always ? std::string("***") : maskPasscodes(value->get_ref<const std::string&>());
-        });
-    return params;
+    // The params as a source holds them: the list's places of a source.
+    Json source = Json::object();
+    source["params"] = std::move(params);
+    forEachSourceSecret(source, {}, [](Json& value, const SecretPlace& place) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (!text.empty() && place.holds(text))
+            value = place.holds == alwaysSecret ? std::string("***") : maskPasscodes(text);
+    });
+    return std::move(source["params"]);
 }
 
 bool destinationAddressHoldsKey(std::string_view address)
@@ -158,9 +83,9 @@ std::string addressWithoutCredentials(std::string_view address)
 bool sealShowSecrets(Json& show, QString* error)
 {
     bool sealed = true;
-    forEachSecret(show, [&](Json& value, const std::string&, Secret secret) {
+    forEachShowSecret(show, [&](Json& value, const SecretPlace& place) {
         const std::string& plain = value.get_ref<const std::string&>();
-        if (plain.empty() || isSealedText(plain) || !secret(plain))
+        if (plain.empty() || isSealedText(plain) || !place.holds(plain))
             return;
         std::optional<std::string> text = sealed ? sealText(plain, error) : std::nullopt;
         sealed = text.has_value();
@@ -171,14 +96,14 @@ bool sealShowSecrets(Json& show, QString* error)
 
 void openShowSecrets(Json& show, std::vector<std::string>* lost)
 {
-    forEachSecret(show, [&](Json& value, const std::string& name, Secret) {
+    forEachShowSecret(show, [&](Json& value, const SecretPlace& place) {
         const std::string& text = value.get_ref<const std::string&>();
         if (!isSealedText(text))
             return;
         bool failed = false;
         value = unsealText(text, &failed);
         if (failed && lost)
-            lost->push_back(name);
+            lost->push_back(place.name);
     });
 }
 

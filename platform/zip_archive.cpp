@@ -290,7 +290,7 @@ ZipReader::ZipReader() : d_(std::make_unique<Impl>()) {}
 
 ZipReader::~ZipReader() { d_->close(); }
 
-bool ZipReader::open(const QString& path, QString* error)
+bool ZipReader::open(const QString& path, QString* error, struct stat* opened)
 {
     d_->close();
     // Opened here without waiting, and read only as a plain file: a pipe in
@@ -305,6 +305,8 @@ bool ZipReader::open(const QString& path, QString* error)
         setZipError(error, fd >= 0 ? QStringLiteral("not a file") : QString::fromLocal8Bit(std::strerror(err)));
         return false;
     }
+    if (opened)
+        *opened = info;
     int code = 0;
     d_->archive = zip_fdopen(fd, 0, &code);  // the archive owns the descriptor from here
     if (!d_->archive) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace kvn {
 
 enum class ZipMethod { Stored, Deflated, Other };
@@ -56,8 +58,9 @@ public:
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
 
-    // False when the file cannot be read or is no ZIP archive.
-    bool open(const QString& path, QString* error = nullptr);
+    // False when the file cannot be read or is no ZIP archive. `opened`,
+    // when given, gets the status of the file as it was opened.
+    bool open(const QString& path, QString* error = nullptr, struct stat* opened = nullptr);
     // The archive held in `bytes` (kept by the reader); false when it is no
     // ZIP archive.
     bool openBytes(const QByteArray& bytes, QString* error = nullptr);

@@ -151,6 +151,13 @@ void CallService::storeChanged()
     for (const std::string& key : restarts)
         if (const CallEntry* entry = entryOf(key))
             hangup(key, entry->isClient ? Notify::Bye : Notify::Away, true, false);
+    // A newcomer waiting for an input that went, or that calls out now, goes too.
+    std::vector<std::string> unhosted;
+    for (const auto& [id, joining] : joining_)
+        if (const InputState* input = Store::instance().inputByKey(joining.key); !input || !hostsCalls(*input))
+            unhosted.push_back(joining.key);
+    for (const std::string& key : unhosted)
+        endJoiningOf(key, 503, "The call was closed");
     std::erase_if(lostWait_, [&](const auto& item) { return !present.count(item.first); });
     std::erase_if(statusText_, [&](const auto& item) { return !present.count(item.first); });
     applyCloud();
@@ -287,6 +294,10 @@ void CallService::forgetLost(const std::string& key, bool quiet)
 
 void CallService::onPeerState(std::uint64_t id, int state)
 {
+    if (joining_.count(id)) {
+        joiningState(id, state);
+        return;
+    }
     std::string key;
     CallEntry* entry = entryById(id, &key);
     if (!entry)

@@ -219,18 +219,29 @@ private:
     void dropReturnTap(CallEntry& entry);
     void connectionTimeout(std::uint64_t id);
     void countFailedJoin(const QString& source, std::int64_t now);
-    // A join whose input's guest stays until its offer is accepted.
+    // A join to an input that has a guest (connected, or its call dropped
+    // and waiting to come back): it connects beside that guest, who keeps
+    // the input until the newcomer's connection is up.
     struct Joining {
         std::string key;
-        std::string password;  // judged again once the offer is accepted
+        std::string password;  // judged again once the offer is accepted, and once it connects
         CallEntry entry;
+        bool accepted = false;  // its offer read: answered, connecting
     };
     // The entry goes in for its input and answers within 2.5 s.
     void install(const std::string& key, CallEntry entry);
-    // The waiting join's offer is accepted: the input's guest goes, the newcomer comes.
+    // The waiting join's offer is read: it is judged again and answered,
+    // and has 20 s to connect; the input's guest stays.
     void acceptJoin(std::uint64_t id);
+    // The waiting join's connection state: up, it takes the input (its
+    // guest hears "bye"); failed, it goes and nothing changed.
+    void joiningState(std::uint64_t id, int state);
     void endJoining(Joining joining, int status, const std::string& message);
+    // Ends the waiting join of `key`, if any; `later` names the newcomer that takes its place.
+    void endJoiningOf(const std::string& key, int status, const std::string& message, const std::string& later = {});
     CallEntry* joiningOrEntry(std::uint64_t id);
+    // The entry a join's answer goes from: the input's, or a waiting join's once accepted.
+    CallEntry* answering(std::uint64_t id);
     // The inputs a wrong password may have been meant for: every host input
     // that has one.
     std::vector<std::string> guessedInputs() const;

@@ -1,5 +1,6 @@
 #include "meetings/call/call_targets.h"
 
+#include "model/call_passwords.h"
 #include "model/control_settings.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -40,7 +41,7 @@ bool callsOut(const InputState& input)
     return input.type == "VideoCall" && input.source.call && input.source.call->tab == "Connect to Call";
 }
 
-bool hostsCalls(const InputState& input) { return input.type == "VideoCall" && !callsOut(input); }
+bool hostsCalls(const InputState& input) { return hostsGuestCalls(input); }
 
 std::string connectTarget(const InputState& input)
 {

@@ -20,6 +20,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -206,18 +207,14 @@ std::uint64_t CallService::joinGuest(const Json& request, const QString& source,
                 .arg(QString::fromStdString(name), QString::fromStdString(title), source));
     std::weak_ptr<Session> weak = entry.session;
     // A guest of the input (connected, or its call dropped and waiting to
-    // come back) keeps everything until the newcomer's offer is accepted:
-    // the newcomer waits aside meanwhile.
-    const bool taken = entryOf(key) || lostWait_.count(key);
+    // come back) keeps everything until the newcomer's connection is up:
+    // the newcomer is answered and connects aside meanwhile, so an offer
+    // replayed with the right password, which never connects, changes nothing.
+    const bool waiting = std::any_of(joining_.begin(), joining_.end(), [&](const auto& j) { return j.second.key == key; });
+    const bool taken = entryOf(key) || lostWait_.count(key) || waiting;
     if (taken) {
         // One newcomer waits for an input at a time: a later one takes its place.
-        for (auto it = joining_.begin(); it != joining_.end(); ++it)
-            if (it->second.key == key) {
-                Joining earlier = std::move(it->second);
-                joining_.erase(it);
-                endJoining(std::move(earlier), 503, "The call was closed");
-                break;
-            }
+        endJoiningOf(key, 503, "The call was closed", name);
         joining_[id] = {key, password, std::move(entry)};
     } else {
         install(key, std::move(entry));
@@ -255,18 +252,53 @@ void CallService::acceptJoin(std::uint64_t id)
     const auto found = joining_.find(id);
     if (found == joining_.end())
         return;
+    // The input may have gone, or its password changed, while the offer was read.
+    const InputState* input = Store::instance().inputByKey(found->second.key);
+    if (!input || !hostsCalls(*input) || !admitsJoin(*input, found->second.password)) {
+        Joining joining = std::move(found->second);
+        joining_.erase(found);
+        endJoining(std::move(joining), 503, "The call was closed");
+        return;
+    }
+    found->second.accepted = true;
+    logInfo(QStringLiteral("Kavren Call: %1 connecting; Input %2 keeps its guest until then")
+                .arg(QString::fromStdString(found->second.entry.name))
+                .arg(input->number));
+    answerGuest(id);
+    // The wait is bounded whether or not an answer could be made.
+    QPointer<CallService> self = self_;
+    after(kConnectionTimeoutMs, [self, id] {
+        if (self && !self->quitting_)
+            self->connectionTimeout(id);
+    });
+}
+
+void CallService::joiningState(std::uint64_t id, int state)
+{
+    const auto found = joining_.find(id);
+    if (found == joining_.end() || state == 0)
+        return;
     Joining joining = std::move(found->second);
     joining_.erase(found);
-    // The input may have gone, or its password changed, while the offer was read.
+    const std::string name = joining.entry.name;
+    if (state != 1 || !joining.accepted) {
+        logWarning(QStringLiteral("Kavren Call: %1 could not connect; the input keeps its guest")
+                       .arg(QString::fromStdString(name)));
+        endJoining(std::move(joining), 503, "The call was closed");
+        return;
+    }
+    // Judged again: the input may have gone, or its password changed, meanwhile.
     const InputState* input = Store::instance().inputByKey(joining.key);
     if (!input || !hostsCalls(*input) || !admitsJoin(*input, joining.password)) {
         endJoining(std::move(joining), 503, "The call was closed");
         return;
     }
-    if (entryOf(joining.key))
-        hangup(joining.key, Notify::Bye, true, true);
-    install(joining.key, std::move(joining.entry));
-    answerGuest(id);
+    const std::string key = joining.key;
+    // Bound to the newcomer the input keeps the last picture until the newcomer's first.
+    if (entryOf(key))
+        hangup(key, Notify::Bye, true, true);
+    install(key, std::move(joining.entry));
+    onPeerState(id, 1);
 }
 
 void CallService::endJoining(Joining joining, int status, const std::string& message)
@@ -275,6 +307,21 @@ void CallService::endJoining(Joining joining, int status, const std::string& mes
         joining.entry.pendingReply->answer(status, errorJson(message));
     if (std::shared_ptr<Session> session = std::move(joining.entry.session))
         worker_->post([session] { session->close(); });
+}
+
+void CallService::endJoiningOf(const std::string& key, int status, const std::string& message,
+                               const std::string& later)
+{
+    for (auto it = joining_.begin(); it != joining_.end(); ++it)
+        if (it->second.key == key) {
+            Joining earlier = std::move(it->second);
+            joining_.erase(it);
+            if (!later.empty())
+                logInfo(QStringLiteral("Kavren Call: %1 takes the place of %2, who was still connecting")
+                            .arg(QString::fromStdString(later), QString::fromStdString(earlier.entry.name)));
+            endJoining(std::move(earlier), status, message);
+            return;
+        }
 }
 
 std::vector<std::string> CallService::guessedInputs() const
@@ -313,7 +360,7 @@ void CallService::countWrongPassword(const std::vector<std::string>& keys)
 
 void CallService::answerGuest(std::uint64_t id)
 {
-    CallEntry* entry = entryById(id);
+    CallEntry* entry = answering(id);
     if (!entry || !entry->pendingReply || entry->pendingReply->done || !entry->session)
         return;
     QPointer<CallService> self = self_;
@@ -362,6 +409,14 @@ void CallService::answerGuest(std::uint64_t id)
 
 void CallService::connectionTimeout(std::uint64_t id)
 {
+    if (const auto waiting = joining_.find(id); waiting != joining_.end()) {
+        logWarning(QStringLiteral("Kavren Call: %1 did not connect in time; the input keeps its guest")
+                       .arg(QString::fromStdString(waiting->second.entry.name)));
+        Joining joining = std::move(waiting->second);
+        joining_.erase(waiting);
+        endJoining(std::move(joining), 503, "The call was closed");
+        return;
+    }
     std::string key;
     const CallEntry* entry = entryById(id, &key);
     if (!entry || entry->connected)
@@ -394,6 +449,14 @@ CallEntry* CallService::joiningOrEntry(std::uint64_t id)
 {
     const auto waiting = joining_.find(id);
     return waiting != joining_.end() ? &waiting->second.entry : entryById(id);
+}
+
+CallEntry* CallService::answering(std::uint64_t id)
+{
+    const auto waiting = joining_.find(id);
+    if (waiting == joining_.end())
+        return entryById(id);
+    return waiting->second.accepted ? &waiting->second.entry : nullptr;
 }
 
 void CallService::setGuestHost(std::uint64_t id, const QByteArray& hostHeader)

@@ -188,7 +188,7 @@ bool writeDocument(const EditPlan& plan, QIODevice& file)
 
 bool writeFcpxml(const EditPlan& plan, const HeldFolder& folder, const QString& name, std::string& error)
 {
-    if (saveThrough(folder, name, 0666, [&plan](QIODevice& file) { return writeDocument(plan, file); }))
+    if (saveThrough(folder, name, 0600, [&plan](QIODevice& file) { return writeDocument(plan, file); }))
         return true;
     error = "Unable to write " + (folder.shown() + u'/' + name).toStdString();
     return false;

@@ -228,7 +228,7 @@ private:
 
 bool writePremiereXml(const EditPlan& plan, const HeldFolder& folder, const QString& name, std::string& error)
 {
-    const bool written = saveThrough(folder, name, 0666, [&plan](QIODevice& file) {
+    const bool written = saveThrough(folder, name, 0600, [&plan](QIODevice& file) {
         QXmlStreamWriter x(&file);
         x.setAutoFormatting(true);
         x.setAutoFormattingIndent(2);

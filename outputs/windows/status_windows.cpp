@@ -9,6 +9,7 @@
 #include "outputs/outputs.h"
 #include "outputs/take_losses.h"
 #include "outputs/windows/window_text.h"
+#include "platform/private_file.h"
 #include "sources/ffmpeg_capabilities.h"
 #include "ui/kit/buttons.h"
 #include "ui/main/top_bar.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QUrl>
@@ -268,9 +268,8 @@ void StreamingStatusWin::saveLog()
     const QString folder = qtext(engine_.store().settings.recording.folder);
     const QString path = folder + QStringLiteral("/Kavren Streaming Log.txt");
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    const QByteArray bytes = view_->toPlainText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // A report: this user's alone.
+    if (!writePrivateFile(path, view_->toPlainText().toUtf8())) {
         showWarning(QStringLiteral("Unable to write ") + path, QStringLiteral("Kavren"));
         return;
     }

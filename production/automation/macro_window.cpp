@@ -12,6 +12,7 @@
 #include "model/store.h"
 #include "model/text.h"
 #include "model/uuid.h"
+#include "platform/private_file.h"
 #include "production/automation/automation.h"
 #include "production/automation/macros.h"
 #include "ui/kit/buttons.h"
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTimer>
@@ -794,11 +794,10 @@ void MacroWindow::onExport()
                                          QString::fromUtf8(kFileFilter));
     if (path.isEmpty())
         return;
-    // Written beside the old file and committed, so a failed write leaves it intact.
-    QSaveFile file(path);
+    // Written beside the old file and renamed over it, so a failed write
+    // leaves it intact; this user's alone, as the settings that hold them.
     const std::string text = exportMacros(macros()).dump(2);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size()) ||
-        !file.commit())
+    if (!writePrivateFile(path, QByteArray::fromStdString(text)))
         showWarning(QStringLiteral("Unable to write ") + path, QStringLiteral("Kavren"));
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/module_registry.h"
 #include "model/store.h"
+#include "platform/private_file.h"
 #include "production/automation/automation.h"
 #include "production/automation/automation_widgets.h"
 #include "production/automation/monitor.h"
@@ -26,7 +27,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTimer>
@@ -386,14 +386,8 @@ void WdWindow::refresh()
     }
 }
 
-bool writeLogFile(const QString& path, const QString& text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    return file.write(bytes) == bytes.size() && file.commit();
-}
+// A report: this user's alone.
+bool writeLogFile(const QString& path, const QString& text) { return writePrivateFile(path, text.toUtf8()); }
 
 void exportLog(QWidget* parent)
 {

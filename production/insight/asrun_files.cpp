@@ -188,7 +188,7 @@ std::string writeExportFile(const HeldFile& file, const std::string& path, const
     else if (errno != ENOENT)
         throw ApiError("Unable to write " + path);
     // A short write or a failed rename leaves the old file (or none) behind.
-    if (!folder->writeWhole(name, QByteArray::fromStdString(content), 0666))
+    if (!folder->writeWhole(name, QByteArray::fromStdString(content), 0600))
         throw ApiError("Unable to write " + path);
     return info.absoluteFilePath().toStdString();
 }

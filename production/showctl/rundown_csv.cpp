@@ -326,7 +326,7 @@ bool Rundown::exportCsv(const HeldFile& file, const std::string& path, std::stri
                      inputRefForCsv(store, s.overlayInput), s.overlayOut ? "Yes" : "No",
                      s.autoAdvance ? "Yes" : "No", s.colour, s.notes, steps});
     }
-    if (!file.folder || !file.folder->writeWhole(file.name, QByteArray::fromStdString(text), 0666)) {
+    if (!file.folder || !file.folder->writeWhole(file.name, QByteArray::fromStdString(text), 0600)) {
         if (error)
             *error = "Unable to write " + path;
         return false;

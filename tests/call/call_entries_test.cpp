@@ -256,41 +256,79 @@ TEST_F(CallEntries, RefusalsAndTheLimiter)
 }
 
 // A join aimed at an input whose guest is connected (here one open to any
-// host: no password) changes nothing of that guest until its offer is
-// accepted: a bad offer is answered 400 and the guest stays; a good one
-// takes the input, and the guest hears "bye".
-TEST_F(CallEntries, AConnectedGuestStaysUntilANewcomersOfferIsAccepted)
+// host: no password) changes nothing of that guest until the newcomer's
+// connection is up: a bad offer is answered 400; a good one is answered
+// and connects beside the guest, and one that never connects (a replayed
+// offer) is dropped after 20 s; one that connects takes the input, and
+// the guest hears "bye".
+TEST_F(CallEntries, AConnectedGuestStaysUntilANewcomerConnects)
 {
     setInputs({callInput("a", "")});
     const std::uint64_t ada = join("", &answer, "Ada");
     service->onPeerState(ada, 1);
     ASSERT_TRUE(inputOf("a").source.call->connected);
+    const auto adaKeepsTheInput = [&](const std::string& what) {
+        ASSERT_NE(service->entryOf("a"), nullptr) << what;
+        EXPECT_EQ(service->entryOf("a")->id, ada) << what;
+        EXPECT_TRUE(service->entryOf("a")->connected) << what;
+        EXPECT_EQ(boundGuestSession("a"), ada) << what;
+        EXPECT_EQ(inputOf("a").title, "Ada") << what;
+    };
     for (const char* offer : {"v=0", "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n"}) {
         Answer refused;
         const nlohmann::json body{{"name", "Eve"}, {"sdp", offer}};
         const std::uint64_t eve = service->joinGuest(body, "10.0.0.66", reply(&refused), CallNet{});
         ASSERT_NE(eve, 0u);
-        EXPECT_EQ(service->entryOf("a")->id, ada) << "nothing changes while the offer is read";
-        EXPECT_EQ(boundGuestSession("a"), ada);
+        adaKeepsTheInput("while the offer is read");
         ASSERT_TRUE(test::serveUntil([&] { return refused.status != 0; }, 10000));
         EXPECT_EQ(refused.status, 400) << refused.body;
-        EXPECT_EQ(service->entryOf("a")->id, ada) << offer;
-        EXPECT_TRUE(service->entryOf("a")->connected);
-        EXPECT_EQ(boundGuestSession("a"), ada);
-        EXPECT_EQ(inputOf("a").title, "Ada");
+        adaKeepsTheInput(offer);
         EXPECT_EQ(service->entryById(eve), nullptr);
     }
+
+    // Answered, but never connected: 20 s later it is gone, and so are its
+    // failed connection's states.
+    timers.clear();
+    const std::uint64_t mallory = join("", &second, "Mallory", "10.0.0.67");
+    ASSERT_TRUE(test::serveUntil([&] { return second.status != 0; }, 10000));
+    EXPECT_EQ(second.status, 200) << second.body;
+    adaKeepsTheInput("answered, not connected");
+    service->onPeerState(mallory, 0);
+    adaKeepsTheInput("a newcomer's lost connection");
+    EXPECT_GE(runTimers(20000), 1);
+    adaKeepsTheInput("a newcomer that did not connect in time");
+    service->onPeerState(mallory, 1);
+    adaKeepsTheInput("a connection after its time");
+    second = {};
+    const std::uint64_t failed = join("", &second, "Fay", "10.0.0.68");
+    ASSERT_TRUE(test::serveUntil([&] { return second.status == 200; }, 10000));
+    service->onPeerState(failed, -1);
+    service->onPeerState(failed, 1);
+    adaKeepsTheInput("a newcomer whose connection failed");
+
+    second = {};
     const std::uint64_t ben = join("", &second, "Ben", "10.0.0.7");
-    EXPECT_EQ(service->entryOf("a")->id, ada);
-    ASSERT_TRUE(test::serveUntil([&] { return service->entryOf("a") && service->entryOf("a")->id == ben; }, 10000));
+    ASSERT_TRUE(test::serveUntil([&] { return second.status != 0; }, 10000));
+    EXPECT_EQ(second.status, 200) << second.body;
+    adaKeepsTheInput("Ben answered");
+    service->onPeerState(ben, 1);
+    ASSERT_NE(service->entryOf("a"), nullptr);
+    EXPECT_EQ(service->entryOf("a")->id, ben);
+    EXPECT_TRUE(service->entryOf("a")->connected);
     EXPECT_EQ(boundGuestSession("a"), ben);
+    EXPECT_EQ(inputOf("a").title, "Ben");
     EXPECT_EQ(service->entryById(ada), nullptr);
+
     // One newcomer waits at a time: a later one takes its place.
     answer = {};
     join("", &answer, "Cy", "10.0.0.8");
+    second = {};
     const std::uint64_t di = join("", &second, "Di", "10.0.0.9");
     EXPECT_EQ(answer.status, 503);
-    ASSERT_TRUE(test::serveUntil([&] { return service->entryOf("a") && service->entryOf("a")->id == di; }, 10000));
+    ASSERT_TRUE(test::serveUntil([&] { return second.status != 0; }, 10000));
+    EXPECT_EQ(service->entryOf("a")->id, ben);
+    service->onPeerState(di, 1);
+    EXPECT_EQ(service->entryOf("a")->id, di);
 }
 
 // Wrong passwords count against the input they may have been for, from
@@ -352,9 +390,12 @@ TEST_F(CallEntries, ConnectedLostAndComingBack)
     EXPECT_TRUE(service->waitingToComeBack("a"));
     EXPECT_EQ(inputOf("a").title, "Ada");  // kept meanwhile
     // The same guest back within the wait: "reconnected", no new wait. It
-    // takes the input once its offer is accepted.
+    // takes the input once it connects.
+    answer = {};
     const std::uint64_t again = join("", &answer, "Ada");
-    ASSERT_TRUE(test::serveUntil([&] { return service->entryById(again) != nullptr; }, 10000));
+    ASSERT_TRUE(test::serveUntil([&] { return answer.status != 0; }, 10000));
+    EXPECT_EQ(service->entryById(again), nullptr) << "answered, not yet connected";
+    EXPECT_TRUE(service->waitingToComeBack("a"));
     service->onPeerState(again, 1);
     EXPECT_FALSE(service->waitingToComeBack("a"));
     EXPECT_EQ(service->log().back().text, "Ada reconnected");

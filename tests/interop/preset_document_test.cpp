@@ -416,3 +416,56 @@ TEST(PresetDocument, PresetAtTheRootFolderReadsInBoundedTime) {
     ASSERT_EQ(show.inputs.size(), 1u);
     EXPECT_EQ(report.missing, QStringList{"C:\\nowhere\\zz-no-such-clip.mp4"});
 }
+
+// The secrets a vendor preset holds stay in the show (sealed in our files),
+// never in the vendor document it keeps (a backup server's, which the show
+// has no place for, is lost). A file written for a caller from
+// elsewhere holds none of them in the vendor's elements (each left empty,
+// none removed); our own element keeps them sealed, so the file opened
+// here gives them back.
+TEST(PresetDocument, SecretsAreLeftOutOfTheVendorElementsForACallerFromElsewhere) {
+    const auto element = [](int code, const QString& k, const char* attribute, const char* value) {
+        XNode e = templateElement(code);
+        e.setAttribute(QStringLiteral("Key"), k);
+        e.setAttribute(QLatin1String(attribute), QLatin1String(value));
+        return "  " + toXml(e, kDoc).replace("\r\n", "\r\n  ") + "\n";
+    };
+    QString text = presetXml(ProductionState{}, false);
+    text.replace("&lt;Stream /&gt;", "&lt;Stream&gt;file-key&lt;/Stream&gt;")
+        .replace("&lt;BackupPassword /&gt;", "&lt;BackupPassword&gt;backup-password&lt;/BackupPassword&gt;");
+    text.replace("</XML>", element(6000, key(1), "VideoCallKey", "call-password") +
+                               element(10000, key(2), "SRTPassPhrase", "srt-passphrase") + "</XML>");
+    Report report;
+    ProductionState show = readText(text, report);
+    ASSERT_EQ(show.inputs.size(), 2u);
+    ASSERT_EQ(show.inputs[0].source.call->password, "call-password");
+    ASSERT_EQ(show.streamingDestinations.at(0).key, "file-key");
+    const std::string kept = show.ext.get().dump();
+    for (const char* secret : {"call-password", "srt-passphrase", "file-key", "backup-password"})
+        EXPECT_EQ(kept.find(secret), std::string::npos) << secret << " in the kept document";
+    EXPECT_TRUE(report.notes.named().contains(
+        "The backup servers' passwords and keys of the streaming destinations are not kept"))
+        << "the show has no place for it: lost, and said so";
+
+    const AppSettings settings;
+    const QString own = presetXml(show, settings, true, report);
+    for (const char* secret : {"call-password", "srt-passphrase", "file-key"})
+        EXPECT_TRUE(own.contains(QLatin1String(secret))) << secret << " in this user's own file";
+
+    const QString elsewhere = presetXml(show, settings, true, report, SecretsWritten::LeftOut);
+    const QString vendor = elsewhere.left(elsewhere.lastIndexOf("<Kavren "));
+    for (const char* secret : {"call-password", "srt-passphrase", "file-key", "backup-password"})
+        EXPECT_FALSE(elsewhere.contains(QLatin1String(secret))) << secret;
+    EXPECT_TRUE(vendor.contains("VideoCallKey=\"\"") && vendor.contains("SRTPassPhrase=\"\""));
+    EXPECT_TRUE(vendor.contains("&lt;Stream&gt;&lt;/Stream&gt;")) << "left out, not removed";
+    EXPECT_EQ(report.notes.named().value(0).left(40), "Saved for a caller from elsewhere: the s");
+
+    PresetFile file;
+    file.write(elsewhere);
+    const ProductionState back = importPreset(file.path, &report, true);
+    EXPECT_TRUE(report.fromCache);
+    ASSERT_EQ(back.inputs.size(), 2u);
+    EXPECT_EQ(back.inputs[0].source.call->password, "call-password");
+    EXPECT_EQ(back.inputs[1].source.srt->passphrase, "srt-passphrase");
+    EXPECT_EQ(back.streamingDestinations.at(0).key, "file-key");
+}

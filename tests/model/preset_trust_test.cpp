@@ -73,7 +73,7 @@ PresetFormat testFormat(bool keepsStorers = true)
             return read;
         };
     };
-    format.writer = [] {
+    format.writer = [](SecretsWritten) {
         return [](const QString&, const ProductionState& show) {
             Json json;
             to_json(json, show);

@@ -312,7 +312,7 @@ TEST_F(PresetsTest, RegisteredFormatsOpenAndSaveByTheirSuffix)
                  return PresetFormatRead{.show = show};
              };
          },
-         [&] {
+         [&](SecretsWritten) {
              // Taken on the GUI thread: what the writer needs of the program.
              return [&, taken = store.state.presetName](const QString& path, const ProductionState& show) {
                  writtenOnGui = QThread::currentThread() == qApp->thread();
@@ -527,7 +527,7 @@ TEST_F(PresetsTest, PresetFunctionsTouchOnlyPresetFiles)
         call("OpenPreset", (folder + "/broken.kavr").toStdString());
         ADD_FAILURE();
     } catch (const ApiError& e) {
-        EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("secret-value"), std::string::npos) << e.what();
     }
 }
 

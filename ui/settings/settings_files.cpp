@@ -1,6 +1,7 @@
 #include "ui/settings/settings_files.h"
 
 #include "model/bounded_file.h"
+#include "platform/private_file.h"
 #include "ui/kit/save_dialog.h"
 #include "ui/settings/file_work.h"
 #include "ui/windows/message_boxes.h"
@@ -65,12 +66,11 @@ void openJsonFile(QWidget* button, const QString& title, std::function<GuiStep(c
 
 QString writeJsonText(const QString& path, const Json& document)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return file.errorString();
+    // A settings export is this user's own, as settings.json is.
     const std::string text = dumpJson(document, 2);
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush())
-        return file.errorString();
+    QString error;
+    if (!writePrivateFile(path, QByteArray::fromStdString(text), &error))
+        return error;
     return {};
 }
 

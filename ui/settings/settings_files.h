@@ -60,7 +60,8 @@ void openJsonFile(QWidget* button, const QString& title, std::function<std::func
 void saveJsonFile(QWidget* parent, const QString& title, const QString& proposedName, Json document);
 // Writes `document` to `path` as saveJsonFile does, without the dialog.
 void writeJsonFile(const QString& path, Json document);
-// Any thread: writes `document` to `path`; empty, or the text of the failure.
+// Any thread: writes `document` to `path`, readable by this user alone;
+// empty, or the text of the failure.
 QString writeJsonText(const QString& path, const Json& document);
 // Any thread: reads and parses `path`; empty, or the text of the failure.
 // `othersFile` as model/bounded_file.h gives it.

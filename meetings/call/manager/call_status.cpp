@@ -3,6 +3,7 @@
 #include "app/call_hooks.h"
 #include "meetings/call/call_service.h"
 #include "meetings/call/call_targets.h"
+#include "model/call_passwords.h"
 #include "model/control_settings.h"
 #include "model/input_state.h"
 #include "model/store.h"
@@ -107,6 +108,10 @@ void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area,
             row.noPassword = new QLabel(QString::fromLatin1(kNoPasswordWarning));
             row.noPassword->setObjectName(QStringLiteral("callNoPassword"));
             row.noPassword->setStyleSheet(QStringLiteral("color:#E0A030;font-weight:600;"));
+            row.passwordGiven = new QLabel;
+            row.passwordGiven->setObjectName(QStringLiteral("callPasswordGiven"));
+            row.passwordGiven->setTextFormat(Qt::PlainText);
+            row.passwordGiven->setStyleSheet(QStringLiteral("color:#E0A030;"));
             row.copy = new Btn(QStringLiteral("Copy"), QString());
             row.open = new Btn(QStringLiteral("Open"), QString());
             row.disconnect = new Btn(QStringLiteral("Disconnect"), QString());
@@ -127,6 +132,7 @@ void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area,
             line->addWidget(row.label);
             line->addWidget(row.link, 1);
             line->addWidget(row.noPassword);
+            line->addWidget(row.passwordGiven);
             line->addWidget(row.copy);
             line->addWidget(row.open);
             line->addWidget(row.disconnect);
@@ -146,6 +152,9 @@ void refreshStatusAndLinks(QLabel* status, LinkRows& rows, QVBoxLayout* area,
         row.open->setVisible(!out);
         row.disconnect->setVisible(input->source.call && input->source.call->connected);
         row.noPassword->setVisible(!out && (!input->source.call || input->source.call->password.empty()));
+        const std::string given = input->source.call && !out ? input->source.call->passwordGiven : std::string();
+        row.passwordGiven->setText(QString::fromLatin1(kPasswordGivenText) + QString::fromStdString(given));
+        row.passwordGiven->setVisible(!given.empty());
         QString text;
         if (out) {
             const QString state =

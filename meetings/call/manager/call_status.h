@@ -22,6 +22,7 @@ struct LinkRow {
     QPushButton* open = nullptr;
     QPushButton* disconnect = nullptr;  // shown while the input's call is connected
     QLabel* noPassword = nullptr;       // shown while a hosting input has no password
+    QLabel* passwordGiven = nullptr;    // shown while its password is one the program gave it
 };
 
 // What a row says of a hosting input without a password.

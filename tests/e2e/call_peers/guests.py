@@ -38,6 +38,9 @@ done-<n>.json. Requests:
       two aiortc connections in this process, one sending 1280x720 at 30 a
       second that turns from black to white and back every 400 ms, the
       other decoding; {"ms": [from each turn to its first decoded picture]}
+  {"do": "replay", "guest", "password", "name", "source"}
+      posts the guest's own offer to /call/join again, as someone who
+      caught it would; {"status", "body"}
   {"do": "close", "guest"}
 Test peers leave abs-send-time out: aiortc 1.4's bundle parser mixes its
 id up with audio-level. The guest's lost packets ("dropPercent") are
@@ -379,6 +382,7 @@ async def join(request):
     if not request.get("audioFirst"):
         add_audio()
     await pc.setLocalDescription(await pc.createOffer())
+    guest["offer"] = pc.localDescription.sdp
     body = {"password": request.get("password", ""), "name": request.get("name", name),
             "sdp": pc.localDescription.sdp}
     if "passwordNumber" in request:
@@ -452,6 +456,10 @@ async def serve(request):
         return {"state": guest["pc"].connectionState, "dropped": dropped.get(guest.get("lossSsrc"), 0)}
     if what == "restart":
         return await restart(guest, request)
+    if what == "replay":
+        body = {"password": request.get("password", guest["password"]), "name": request.get("name", "Replay"),
+                "sdp": guest["offer"]}
+        return await loop.run_in_executor(None, post, "/call/join", json.dumps(body), None, request.get("source"))
     if what == "close":
         await guest["pc"].close()
         return {"state": guest["pc"].connectionState}
