@@ -3,6 +3,7 @@
 #include "app/function_catalog.h"
 #include "model/app_settings.h"
 #include "remote/api_backend.h"
+#include "remote/route_replies.h"
 #include "remote/state_snapshot.h"
 #include "remote/state_xml.h"
 
@@ -21,6 +22,7 @@ namespace {
 class Publisher {
 public:
     std::shared_ptr<const StateSnapshot> current() const { return current_.load(); }
+    std::shared_ptr<const ActivatorReader> activators() const { return activators_.load(); }
 
     void addReader()
     {
@@ -41,11 +43,11 @@ public:
     }
 
     // What moved is taken again; the copies of what did not are shared
-    // with the last snapshot.
-    void publish()
+    // with the last snapshot. Whether anything did.
+    bool publish()
     {
         if (readers_ == 0)
-            return;
+            return false;
         const ApiBackend& backend = apiBackend();
         // Without the backend's change events nothing is known to be as it was.
         const bool followed = backend.serial && backend.watch;
@@ -57,7 +59,7 @@ public:
         std::string tally = backend.tally ? backend.tally() : std::string();
         const std::shared_ptr<const StateSnapshot> last = current_.load();
         if (last && serial && serial == serial_ && last->tally() == tally && !settingsMoved_ && !catalogGrew)
-            return;
+            return false;
         if (settingsMoved_ || !followed || !settings_)
             settings_ = std::make_shared<const AppSettings>(currentSettings());
         if (catalogGrew)  // the registry only grows, while the modules start
@@ -66,6 +68,18 @@ public:
         current_.store(StateSnapshot::take(std::move(tally), {settings_, functions_, showListXml()}));
         serial_ = serial;
         settingsMoved_ = false;
+        routeRepliesMoved();
+        return true;
+    }
+
+    // The values the engine published last; the engine makes new ones only
+    // when a value changed, and then tells each change.
+    void takeActivators()
+    {
+        const ApiBackend& backend = apiBackend();
+        activators_.store(readers_ > 0 && backend.activators
+                              ? std::make_shared<const ActivatorReader>(backend.activators())
+                              : nullptr);
     }
 
 private:
@@ -78,9 +92,11 @@ private:
                 watcher_.get(), [this] { publish(); }, [this] { settingsMoved_ = true; });
         if (backend.subscribe)
             backend.subscribe(
-                watcher_.get(), [this](const QString&) { publish(); }, [](const QString&, int, const QString&) {});
+                watcher_.get(), [this](const QString&) { publish(); },
+                [this](const QString&, int, const QString&) { takeActivators(); });
         settings_.reset();
         serial_.reset();
+        takeActivators();
         publish();
     }
 
@@ -88,6 +104,8 @@ private:
     {
         watcher_.reset();
         current_.store(nullptr);
+        activators_.store(nullptr);
+        dropRouteReplies();
         settings_.reset();
         functions_.reset();
     }
@@ -95,6 +113,7 @@ private:
     int readers_ = 0;
     std::unique_ptr<QObject> watcher_;  // receives the backend's events while followed
     std::atomic<std::shared_ptr<const StateSnapshot>> current_;
+    std::atomic<std::shared_ptr<const ActivatorReader>> activators_;
     std::optional<std::uint64_t> serial_;  // the backend's at the last publish
     std::shared_ptr<const AppSettings> settings_;
     std::shared_ptr<const std::vector<FunctionInfo>> functions_;
@@ -112,7 +131,15 @@ Publisher& publisher()
 
 std::shared_ptr<const StateSnapshot> publishedState() { return publisher().current(); }
 
+std::shared_ptr<const ActivatorReader> publishedActivators() { return publisher().activators(); }
+
 void publishState() { publisher().publish(); }
+
+void publishAfterCall()
+{
+    publisher().publish();
+    remakeRouteReplies();
+}
 
 StateReader::StateReader() { publisher().addReader(); }
 
