@@ -5,7 +5,7 @@
 // listener and every client live on a thread of the API's own
 // (remote/tcp_clients.h), never waiting for the GUI thread: XML, XMLTEXT,
 // TALLY and ACTS are answered from the state the GUI thread publishes
-// (remote/state_publisher.h), the documents written on the API's pool; a
+// (remote/state_publisher.h), an XMLTEXT's path read on the API's pool; a
 // FUNCTION line runs on the GUI thread and is answered when it returns.
 // A client's later lines wait for each reply, so that its replies keep
 // their order. There is no login: only the LAN-only option limits who

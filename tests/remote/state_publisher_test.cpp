@@ -12,6 +12,7 @@
 #include "remote/xpath.h"
 #include "remote_fixture.h"
 #include "server_test_support.h"
+#include "support/line_client.h"
 
 #include <QScopeGuard>
 #include <QTcpSocket>
@@ -19,13 +20,9 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace kvn::net {
 namespace {
@@ -135,44 +132,6 @@ protected:
     }
 
     test::ProgramDouble program;
-};
-
-// A control surface's connection on a thread of its own: blocking reads of
-// CR LF lines, a lost reply failing after 10 s, never hanging.
-class LineClient {
-public:
-    explicit LineClient(quint16 port) : fd_(::socket(AF_INET, SOCK_STREAM, 0))
-    {
-        const timeval limit{.tv_sec = 10, .tv_usec = 0};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    }
-    ~LineClient() { ::close(fd_); }
-
-    void send(std::string_view bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    // The next line without its CR LF; "(none)" when none came.
-    std::string line()
-    {
-        for (std::size_t end; (end = pending_.find("\r\n")) == std::string::npos;) {
-            char buffer[65536];
-            const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (got <= 0)
-                return "(none)";
-            pending_.append(buffer, std::size_t(got));
-        }
-        const std::size_t end = pending_.find("\r\n");
-        std::string text = pending_.substr(0, end);
-        pending_.erase(0, end + 2);
-        return text;
-    }
-
-private:
-    int fd_;
-    std::string pending_;
 };
 
 // Holds this (the GUI) thread, serving nothing, until `done` or 10 s.
@@ -288,7 +247,7 @@ TEST_F(CallsAndReads, TcpReadsAnswerWhileTheGuiThreadIsHeldAndACallWaitsForIt)
     std::atomic<bool> done{false};
     std::vector<std::string> lines;
     std::thread client([&] {
-        LineClient link(api.port());
+        test::LineClient link(api.port());
         lines.push_back(link.line());
         link.send("TALLY\r\nACTS Input 3\r\nXMLTEXT vmix/version\r\nXML\r\nFUNCTION Now Value=Held\r\n"
                   "XMLTEXT " + std::string(kTitlePath) + "\r\nPING\r\n");
