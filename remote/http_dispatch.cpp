@@ -47,20 +47,29 @@ constexpr std::string_view kProductionRoute = "/api/kavren";
 
 HttpReply productionReply() { return HttpReply{.status = 200, .contentType = "application/json", .body = stateJson()}; }
 
-// A read: the reply kept for `key`, never waiting for the GUI thread; the
-// first time it is asked for, made there (and kept). None when the GUI
+// How long a read that found its reply stale waits for the GUI thread to
+// make it again before it takes the stale one.
+constexpr int kStaleWaitMs = 20;
+
+// A read: the reply kept for `key`, never waiting out a busy GUI thread;
+// the first time it is asked for, made there (and kept). None when the GUI
 // thread did not come back in time.
 std::optional<HttpReply> readReply(const std::string& key, ReplyMaker make, const std::atomic<bool>* stopping)
 {
-    if (const std::shared_ptr<const HttpReply> kept = keptRouteReply(key))
-        return *kept;
-    return runOnGui(
+    const KeptReply kept = keptRouteReply(key);
+    if (kept.fresh)
+        return *kept.reply;
+    std::optional<HttpReply> made = runOnGui(
         [key, make = std::move(make)] {
-            HttpReply made = make();
-            keepRouteReply(key, make, made);
-            return made;
+            HttpReply reply = make();
+            if (publishedState())  // a server still reads: kept for the next reads
+                keepRouteReply(key, make, reply);
+            return reply;
         },
-        stopping, kGuiWaitMs);
+        stopping, kept.reply ? kStaleWaitMs : kGuiWaitMs);
+    if (!made && kept.reply)
+        return *kept.reply;  // made once the GUI thread is free again
+    return made;
 }
 
 constexpr std::string_view kTelestratorOff =

@@ -15,15 +15,17 @@ namespace {
 constexpr auto kPassSpacing = std::chrono::milliseconds(16);
 }  // namespace
 
-std::shared_ptr<const HttpReply> RouteReplies::answer(const std::string& key, Clock::time_point now)
+KeptReply RouteReplies::answer(const std::string& key, Clock::time_point now)
 {
     std::lock_guard lock(mutex_);
     const auto found = kept_.find(key);
     if (found == kept_.end())
-        return nullptr;
-    found->second.asked = now;
-    found->second.askedSinceMade = true;
-    return found->second.reply;
+        return {};
+    Kept& kept = found->second;
+    kept.asked = now;
+    const bool fresh = now - kept.made < kFresh;
+    kept.askedSinceMade = kept.askedSinceMade || fresh;  // a stale one is made again for its read
+    return {kept.reply, fresh};
 }
 
 void RouteReplies::keep(const std::string& key, ReplyMaker make, HttpReply reply, Clock::time_point now)
@@ -37,27 +39,27 @@ void RouteReplies::keep(const std::string& key, ReplyMaker make, HttpReply reply
         }));
 }
 
-std::optional<RouteReplies::Clock::duration> RouteReplies::remake(Clock::time_point now, bool all)
+void RouteReplies::remake(Clock::time_point now, Due due)
 {
-    std::vector<std::pair<std::string, ReplyMaker>> due;
+    std::vector<std::pair<std::string, ReplyMaker>> todo;
     {
         std::lock_guard lock(mutex_);
         std::erase_if(kept_, [&](const auto& entry) { return now - entry.second.asked > kKeepFor; });
         for (auto& [key, kept] : kept_)
-            if (all || kept.askedSinceMade || now - kept.made >= kRemakeEvery) {
-                kept.askedSinceMade = false;  // an ask while it is made asks for the pass after
-                due.emplace_back(key, kept.make);
+            if (due == Due::Fresh ? now - kept.made < kFresh : kept.askedSinceMade) {
+                kept.askedSinceMade = false;  // a read while it is made asks for the pass after
+                todo.emplace_back(key, kept.make);
             }
     }
     // Made outside the lock: the server's threads answer the replies before
     // these meanwhile.
     std::vector<std::pair<std::string, std::shared_ptr<const HttpReply>>> made;
-    made.reserve(due.size());
-    for (auto& [key, make] : due) {
+    made.reserve(todo.size());
+    for (auto& [key, make] : todo) {
         try {
             made.emplace_back(std::move(key), std::make_shared<const HttpReply>(make()));
         } catch (...) {
-            made.emplace_back(std::move(key), nullptr);  // asked again, it is made as at first
+            made.emplace_back(std::move(key), nullptr);  // read again, it is made as at first
         }
     }
     std::lock_guard lock(mutex_);
@@ -72,12 +74,6 @@ std::optional<RouteReplies::Clock::duration> RouteReplies::remake(Clock::time_po
         found->second.reply = std::move(reply);
         found->second.made = now;
     }
-    if (kept_.empty())
-        return std::nullopt;
-    Clock::duration next = kRemakeEvery;
-    for (const auto& [key, kept] : kept_)
-        next = std::min(next, std::max(Clock::duration::zero(), kept.made + kRemakeEvery - now));
-    return next;
 }
 
 void RouteReplies::clear()
@@ -106,37 +102,27 @@ namespace {
 
 using Clock = RouteReplies::Clock;
 
-// The process's replies and their passes. GUI thread, but for answer().
+// The process's replies and the passes reads ask for. GUI thread, but for
+// answer().
 class Passes {
 public:
-    std::shared_ptr<const HttpReply> answer(const std::string& key)
+    KeptReply answer(const std::string& key)
     {
-        std::shared_ptr<const HttpReply> reply = replies_.answer(key, Clock::now());
-        if (reply && !posted_.exchange(true))
+        KeptReply kept = replies_.answer(key, Clock::now());
+        if (kept.fresh && !posted_.exchange(true))
             handoff::post([this] {
                 posted_ = false;
                 soon();
             });
-        return reply;
+        return kept;
     }
 
     void keep(const std::string& key, ReplyMaker make, HttpReply reply)
     {
         replies_.keep(key, std::move(make), std::move(reply), Clock::now());
-        after(RouteReplies::kRemakeEvery);
     }
 
-    void remakeAll()
-    {
-        allDue_ = true;
-        pass();
-    }
-
-    void moved()
-    {
-        allDue_ = true;
-        soon();
-    }
+    void remakeFresh() { replies_.remake(Clock::now(), RouteReplies::Due::Fresh); }
 
     void drop()
     {
@@ -149,39 +135,27 @@ private:
     // The next pass, a frame after the last one at the earliest.
     void soon()
     {
-        const auto since = Clock::now() - lastPass_;
-        after(since >= kPassSpacing ? Clock::duration::zero() : Clock::duration(kPassSpacing - since));
-    }
-
-    void after(Clock::duration wait)
-    {
         if (!timer_) {
             timer_ = new QTimer;  // the process's, made on the GUI thread
             timer_->setSingleShot(true);
             timer_->setTimerType(Qt::PreciseTimer);
-            QObject::connect(timer_, &QTimer::timeout, timer_, [this] { pass(); });
+            QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
+                lastPass_ = Clock::now();
+                replies_.remake(lastPass_, RouteReplies::Due::Read);
+            });
         }
-        const int ms = int(std::chrono::ceil<std::chrono::milliseconds>(wait).count());
-        if (!timer_->isActive() || timer_->remainingTime() > ms)
-            timer_->start(ms);
-    }
-
-    void pass()
-    {
-        const Clock::time_point now = Clock::now();
-        lastPass_ = now;
-        const std::optional<Clock::duration> next = replies_.remake(now, std::exchange(allDue_, false));
-        if (next)
-            after(*next);
-        else if (timer_)
-            timer_->stop();
+        if (timer_->isActive())
+            return;
+        const auto since = Clock::now() - lastPass_;
+        timer_->start(since >= kPassSpacing
+                          ? 0
+                          : int(std::chrono::ceil<std::chrono::milliseconds>(kPassSpacing - since).count()));
     }
 
     RouteReplies replies_;
     std::atomic<bool> posted_{false};
     QTimer* timer_ = nullptr;
     Clock::time_point lastPass_{};
-    bool allDue_ = false;
 };
 
 // Lives until the process ends: a server thread may ask during exit.
@@ -193,16 +167,14 @@ Passes& passes()
 
 }  // namespace
 
-std::shared_ptr<const HttpReply> keptRouteReply(const std::string& key) { return passes().answer(key); }
+KeptReply keptRouteReply(const std::string& key) { return passes().answer(key); }
 
 void keepRouteReply(const std::string& key, ReplyMaker make, HttpReply reply)
 {
     passes().keep(key, std::move(make), std::move(reply));
 }
 
-void remakeRouteReplies() { passes().remakeAll(); }
-
-void routeRepliesMoved() { passes().moved(); }
+void remakeRouteReplies() { passes().remakeFresh(); }
 
 void dropRouteReplies() { passes().drop(); }
 

@@ -2,12 +2,14 @@
 // The replies of the web server's read routes (a module route's GET or
 // HEAD, /api/kavren) as the GUI thread last made them, which the server's
 // threads answer from however long that thread is busy. A reply is made on
-// the GUI thread when first asked for (that one request waits, as a hand-off
-// does), then kept and made again there while it is asked for: at the pass
-// after an ask (passes a frame apart at most once), at the pass after the
-// state moved, at once after a call a server ran for a caller
-// (publishAfterCall), and every half second between asks. One not asked for
-// in 30 s is let go, and all of them once no server reads the state.
+// the GUI thread when first asked for (that one request waits for it, as a
+// hand-off does), then kept and made again there: at the pass after each
+// read (one pass a frame at most), and at once after a call a server ran
+// for a caller (publishAfterCall). A reply made over a second ago is made
+// again for the read that finds it, which waits for that 20 ms at most and
+// then takes the kept one: a read after a pause shows the state now while
+// the GUI thread is free, and never waits out a busy one. A reply not read
+// for 30 s is let go, and all of them once no server reads the state.
 #include "app/http_routes.h"
 
 #include <chrono>
@@ -16,7 +18,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 namespace kvn::net {
@@ -24,25 +25,35 @@ namespace kvn::net {
 // Makes a reply. GUI thread.
 using ReplyMaker = std::function<HttpReply()>;
 
+// A reply kept for a read; null when none is. `fresh` when it was made
+// within RouteReplies::kFresh.
+struct KeptReply {
+    std::shared_ptr<const HttpReply> reply;
+    bool fresh = false;
+};
+
 // The kept replies; the process keeps one (below), tests their own.
 class RouteReplies {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr auto kRemakeEvery = std::chrono::milliseconds(500);
+    static constexpr auto kFresh = std::chrono::seconds(1);
     static constexpr auto kKeepFor = std::chrono::seconds(30);
-    // Past this many the one asked for longest ago goes.
+    // Past this many the one read longest ago goes.
     static constexpr std::size_t kMostKept = 64;
 
-    // The reply kept for `key`, null when none is; it is made again at the
-    // next pass. Any thread.
-    std::shared_ptr<const HttpReply> answer(const std::string& key, Clock::time_point now);
+    // The reply kept for `key`; a fresh one is made again at the next
+    // pass. Any thread.
+    KeptReply answer(const std::string& key, Clock::time_point now);
     // Keeps `reply`, which `make` made just now, for `key`. GUI thread.
     void keep(const std::string& key, ReplyMaker make, HttpReply reply, Clock::time_point now);
-    // Makes again each reply that is due at `now` (every one with `all`),
-    // lets go of those not asked for in kKeepFor and of those whose maker
-    // threw; how long until the next one is due, none when none is kept.
-    // GUI thread.
-    std::optional<Clock::duration> remake(Clock::time_point now, bool all);
+    // Which replies a pass makes again.
+    enum class Due {
+        Read,   // those read since they were made
+        Fresh,  // every fresh one (after a call)
+    };
+    // Makes again the replies due at `now`, and lets go of those not read
+    // in kKeepFor and of those whose maker threw. GUI thread.
+    void remake(Clock::time_point now, Due due);
     void clear();
     std::size_t size() const;
 
@@ -63,16 +74,13 @@ private:
 // parameters.
 std::string routeReadKey(const HttpRequest& request);
 
-// The process's kept replies, passes scheduled on the GUI thread's event
-// loop as the header says.
-// The reply kept for `key`, null when none is. Any thread.
-std::shared_ptr<const HttpReply> keptRouteReply(const std::string& key);
+// The process's kept replies, as the header says.
+// The reply kept for `key`; a fresh one asks for the next pass. Any thread.
+KeptReply keptRouteReply(const std::string& key);
 // Keeps `reply`, which `make` made just now, for `key`. GUI thread.
 void keepRouteReply(const std::string& key, ReplyMaker make, HttpReply reply);
-// Makes every kept reply again now. GUI thread.
+// Makes every fresh kept reply again now. GUI thread.
 void remakeRouteReplies();
-// The state moved: every kept reply is made again at the next pass. GUI thread.
-void routeRepliesMoved();
 // Lets every kept reply go. GUI thread.
 void dropRouteReplies();
 

@@ -68,7 +68,6 @@ public:
         current_.store(StateSnapshot::take(std::move(tally), {settings_, functions_, showListXml()}));
         serial_ = serial;
         settingsMoved_ = false;
-        routeRepliesMoved();
         return true;
     }
 

@@ -26,11 +26,10 @@ std::shared_ptr<const StateSnapshot> publishedState();
 std::shared_ptr<const ActivatorReader> publishedActivators();
 
 // Publishes the state now, when anything moved since it was last published
-// and a server reads it; else nothing. The read routes' replies are made
-// again at their next pass when it moved. GUI thread.
+// and a server reads it; else nothing. GUI thread.
 void publishState();
 // The same after a call a server ran on the GUI thread for its caller
-// (a named function, a route's action), with the read routes' replies
+// (a named function, a route's action), with the read routes' fresh replies
 // made again at once: the caller's next read shows what the call did.
 // GUI thread.
 void publishAfterCall();

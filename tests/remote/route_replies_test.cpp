@@ -1,5 +1,5 @@
-// The read routes' kept replies: which are made again at a pass, which go,
-// and what a request's key tells apart.
+// The read routes' kept replies: which are made again at a pass, which
+// are fresh, which go, and what a request's key tells apart.
 #include "remote/route_replies.h"
 
 #include <gtest/gtest.h>
@@ -28,59 +28,55 @@ struct Maker {
     }
 };
 
-std::string bodyOf(RouteReplies& replies, const std::string& key, Clock::time_point now)
+TEST(RouteReplies, MadeAgainAfterAReadOrACallAndLetGoUnread)
 {
-    const auto reply = replies.answer(key, now);
-    return reply ? reply->body : "(none)";
-}
-
-TEST(RouteReplies, MadeAgainAfterAnAskOrHalfASecondAndLetGoUnasked)
-{
+    using Due = RouteReplies::Due;
     const Clock::time_point t0{seconds(1000)};
     const struct {
         const char* what;
-        bool ask;            // asked once between keeping and the pass
-        milliseconds pass;   // when the pass runs after keeping
-        bool all;
-        std::string after;   // what the next ask finds
+        milliseconds readAt;  // read once then, unless negative
+        milliseconds pass;    // when the pass runs after keeping
+        Due due;
+        std::string after;    // what a read then finds
+        bool fresh;
     } cases[] = {
-        {"unasked, young", false, milliseconds(100), false, "0"},
-        {"asked", true, milliseconds(100), false, "1"},
-        {"unasked, half a second old", false, milliseconds(500), false, "1"},
-        {"every one", false, milliseconds(1), true, "1"},
-        {"unasked for 30 s", false, milliseconds(30001), false, "(none)"},
+        {"unread", milliseconds(-1), milliseconds(100), Due::Read, "0", true},
+        {"read", milliseconds(50), milliseconds(100), Due::Read, "1", true},
+        {"after a call", milliseconds(-1), milliseconds(100), Due::Fresh, "1", true},
+        {"a call leaves a stale one", milliseconds(-1), milliseconds(1000), Due::Fresh, "0", false},
+        {"read once stale: made for that read, not at the pass", milliseconds(1500), milliseconds(1600), Due::Read,
+         "0", false},
+        {"unread for 30 s", milliseconds(-1), milliseconds(30001), Due::Read, "(none)", false},
     };
     for (const auto& c : cases) {
         RouteReplies replies;
         Maker route;
         replies.keep("k", route.make(), textReply(200, "0"), t0);
-        if (c.ask)
-            EXPECT_EQ(bodyOf(replies, "k", t0 + milliseconds(50)), "0") << c.what << ": the reply kept";
-        replies.remake(t0 + c.pass, c.all);
-        EXPECT_EQ(bodyOf(replies, "k", t0 + c.pass), c.after) << c.what;
+        if (c.readAt.count() >= 0)
+            EXPECT_EQ(replies.answer("k", t0 + c.readAt).reply->body, "0") << c.what << ": the reply kept";
+        replies.remake(t0 + c.pass, c.due);
+        const KeptReply found = replies.answer("k", t0 + c.pass);
+        EXPECT_EQ(found.reply ? found.reply->body : "(none)", c.after) << c.what;
+        EXPECT_EQ(found.fresh, c.fresh) << c.what;
     }
 }
 
-TEST(RouteReplies, AMakerThatThrowsLetsItsReplyGoAndTheNextDueIsTold)
+TEST(RouteReplies, AMakerThatThrowsLetsItsReplyGo)
 {
     const Clock::time_point t0{seconds(1000)};
     RouteReplies replies;
     Maker a;
     Maker b;
-    EXPECT_EQ(replies.remake(t0, true), std::nullopt) << "none kept";
     replies.keep("a", a.make(), textReply(200, "0"), t0);
-    replies.keep("b", b.make(), textReply(200, "0"), t0 + milliseconds(200));
-    EXPECT_EQ(replies.remake(t0 + milliseconds(300), false), std::optional<Clock::duration>(milliseconds(200)))
-        << "a is due half a second after it was made";
+    replies.keep("b", b.make(), textReply(200, "0"), t0);
     b.throws = true;
-    replies.answer("b", t0 + milliseconds(400));
-    replies.remake(t0 + milliseconds(500), false);
-    EXPECT_EQ(bodyOf(replies, "a", t0 + milliseconds(500)), "1");
-    EXPECT_EQ(bodyOf(replies, "b", t0 + milliseconds(500)), "(none)") << "made as at first when asked again";
+    replies.remake(t0 + milliseconds(100), RouteReplies::Due::Fresh);
+    EXPECT_EQ(replies.answer("a", t0 + milliseconds(100)).reply->body, "1");
+    EXPECT_EQ(replies.answer("b", t0 + milliseconds(100)).reply, nullptr) << "made as at first when read again";
     EXPECT_EQ(replies.size(), 1u);
 }
 
-TEST(RouteReplies, PastTheBoundTheOneAskedForLongestAgoGoes)
+TEST(RouteReplies, PastTheBoundTheOneReadLongestAgoGoes)
 {
     const Clock::time_point t0{seconds(1000)};
     RouteReplies replies;
@@ -90,8 +86,8 @@ TEST(RouteReplies, PastTheBoundTheOneAskedForLongestAgoGoes)
     replies.answer("k0", t0 + seconds(1));
     replies.keep("new", route.make(), textReply(200, "x"), t0 + seconds(2));
     EXPECT_EQ(replies.size(), RouteReplies::kMostKept);
-    EXPECT_NE(replies.answer("k0", t0 + seconds(2)), nullptr) << "asked for lately";
-    EXPECT_EQ(replies.answer("k1", t0 + seconds(2)), nullptr);
+    EXPECT_NE(replies.answer("k0", t0 + seconds(2)).reply, nullptr) << "read lately";
+    EXPECT_EQ(replies.answer("k1", t0 + seconds(2)).reply, nullptr);
 }
 
 TEST(RouteReplies, KeysTellMethodPathAndEveryParameterApart)

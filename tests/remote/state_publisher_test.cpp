@@ -6,6 +6,7 @@
 #include "app/http_routes.h"
 #include "model/later_reply.h"
 #include "remote/http_server.h"
+#include "remote/route_replies.h"
 #include "remote/state_publisher.h"
 #include "remote/state_snapshot.h"
 #include "remote/tcp_api.h"
@@ -187,8 +188,9 @@ TEST_F(CallsAndReads, HttpReadsAnswerWhileTheGuiThreadIsHeldAndShowWhatACallDid)
 
 // A module's read route and /api/kavren: made on the GUI thread the first
 // time, then answered from the reply kept for them while that thread is
-// held; a change the GUI thread makes shows after the pass a read asks for,
-// and a route's action or a named function shows in the next read.
+// held; a change the GUI thread makes shows after the pass a read asks for
+// (or at once for a read after a pause), and a route's action or a named
+// function shows in the next read.
 TEST_F(CallsAndReads, ReadRoutesAnswerWhileTheGuiThreadIsHeldAndShowWhatACallDid)
 {
     registerHttpRoute("readtest", [this](const HttpRequest& request) {
@@ -232,6 +234,23 @@ TEST_F(CallsAndReads, ReadRoutesAnswerWhileTheGuiThreadIsHeldAndShowWhatACallDid
               "200 Posted | 200 Posted");
     EXPECT_EQ(whileServing([&] { return get("/api?Function=Now&Value=Called") + " | " + get("/readtest/state"); }),
               "200 Function completed successfully. | 200 Called");
+
+    // Read after a pause: made again for that read while the GUI thread is
+    // free; while it is held, the kept one comes after a short wait.
+    const auto pause = [] { std::this_thread::sleep_for(RouteReplies::kFresh + std::chrono::milliseconds(100)); };
+    pause();
+    rename("After a pause");
+    EXPECT_EQ(whileServing([&] { return get("/readtest/state"); }), "200 After a pause");
+    pause();
+    rename("Unseen while held");
+    done = false;
+    std::thread late([&] {
+        held = {get("/readtest/state")};
+        done = true;
+    });
+    EXPECT_TRUE(holdUntil(done)) << "a read waited out the GUI thread";
+    late.join();
+    EXPECT_EQ(held, (std::vector<std::string>{"200 After a pause"}));
 }
 
 // TALLY, ACTS, XML and XMLTEXT on a kept connection are answered while the
