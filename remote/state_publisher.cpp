@@ -43,11 +43,12 @@ public:
     }
 
     // What moved is taken again; the copies of what did not are shared
-    // with the last snapshot. Whether anything did.
-    bool publish()
+    // with the last snapshot.
+    void publish()
     {
         if (readers_ == 0)
-            return false;
+            return;
+        takeActivators();  // a publication that only dropped entries tells no change
         const ApiBackend& backend = apiBackend();
         // Without the backend's change events nothing is known to be as it was.
         const bool followed = backend.serial && backend.watch;
@@ -59,7 +60,7 @@ public:
         std::string tally = backend.tally ? backend.tally() : std::string();
         const std::shared_ptr<const StateSnapshot> last = current_.load();
         if (last && serial && serial == serial_ && last->tally() == tally && !settingsMoved_ && !catalogGrew)
-            return false;
+            return;
         if (settingsMoved_ || !followed || !settings_)
             settings_ = std::make_shared<const AppSettings>(currentSettings());
         if (catalogGrew)  // the registry only grows, while the modules start
@@ -68,7 +69,6 @@ public:
         current_.store(StateSnapshot::take(std::move(tally), {settings_, functions_, showListXml()}));
         serial_ = serial;
         settingsMoved_ = false;
-        return true;
     }
 
     // The values the engine published last; the engine makes new ones only
