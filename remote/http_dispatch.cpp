@@ -57,14 +57,19 @@ constexpr int kStaleWaitMs = 20;
 std::optional<HttpReply> readReply(const std::string& key, ReplyMaker make, const std::atomic<bool>* stopping)
 {
     const KeptReply kept = keptRouteReply(key);
-    if (kept.fresh)
-        return *kept.reply;
+    if (kept.reply && !kept.remake)
+        return *kept.reply;  // fresh, or being made again for another read
     std::optional<HttpReply> made = runOnGui(
         [key, make = std::move(make)] {
-            HttpReply reply = make();
-            if (publishedState())  // a server still reads: kept for the next reads
-                keepRouteReply(key, make, reply);
-            return reply;
+            try {
+                HttpReply reply = make();
+                if (publishedState())  // a server still reads: kept for the next reads
+                    keepRouteReply(key, make, reply);
+                return reply;
+            } catch (...) {
+                dropRouteReply(key);  // read again, it is made as at first
+                throw;
+            }
         },
         stopping, kept.reply ? kStaleWaitMs : kGuiWaitMs);
     if (!made && kept.reply)

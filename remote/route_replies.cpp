@@ -23,9 +23,13 @@ KeptReply RouteReplies::answer(const std::string& key, Clock::time_point now)
         return {};
     Kept& kept = found->second;
     kept.asked = now;
-    const bool fresh = now - kept.made < kFresh;
-    kept.askedSinceMade = kept.askedSinceMade || fresh;  // a stale one is made again for its read
-    return {kept.reply, fresh};
+    if (now - kept.made < kFresh) {
+        kept.askedSinceMade = true;
+        return {kept.reply, true, false};
+    }
+    // A stale one is made again for its read, once.
+    const bool remake = !std::exchange(kept.remaking, true);
+    return {kept.reply, false, remake};
 }
 
 void RouteReplies::keep(const std::string& key, ReplyMaker make, HttpReply reply, Clock::time_point now)
@@ -73,7 +77,14 @@ void RouteReplies::remake(Clock::time_point now, Due due)
         }
         found->second.reply = std::move(reply);
         found->second.made = now;
+        found->second.remaking = false;
     }
+}
+
+void RouteReplies::drop(const std::string& key)
+{
+    std::lock_guard lock(mutex_);
+    kept_.erase(key);
 }
 
 void RouteReplies::clear()
@@ -124,6 +135,8 @@ public:
 
     void remakeFresh() { replies_.remake(Clock::now(), RouteReplies::Due::Fresh); }
 
+    void drop(const std::string& key) { replies_.drop(key); }
+
     void drop()
     {
         replies_.clear();
@@ -173,6 +186,8 @@ void keepRouteReply(const std::string& key, ReplyMaker make, HttpReply reply)
 {
     passes().keep(key, std::move(make), std::move(reply));
 }
+
+void dropRouteReply(const std::string& key) { passes().drop(key); }
 
 void remakeRouteReplies() { passes().remakeFresh(); }
 

@@ -7,9 +7,11 @@
 // read (one pass a frame at most), and at once after a call a server ran
 // for a caller (publishAfterCall). A reply made over a second ago is made
 // again for the read that finds it, which waits for that 20 ms at most and
-// then takes the kept one: a read after a pause shows the state now while
-// the GUI thread is free, and never waits out a busy one. A reply not read
-// for 30 s is let go, and all of them once no server reads the state.
+// then takes the kept one; the reads that come while that making waits on
+// a busy GUI thread take the kept one at once. So a read after a pause
+// shows the state now while the GUI thread is free, and none waits out a
+// busy one. A reply not read for 30 s is let go, and all of them once no
+// server reads the state.
 #include "app/http_routes.h"
 
 #include <chrono>
@@ -26,10 +28,12 @@ namespace kvn::net {
 using ReplyMaker = std::function<HttpReply()>;
 
 // A reply kept for a read; null when none is. `fresh` when it was made
-// within RouteReplies::kFresh.
+// within RouteReplies::kFresh; `remake` when the read is to have a stale
+// one made again (none is being made for another read).
 struct KeptReply {
     std::shared_ptr<const HttpReply> reply;
     bool fresh = false;
+    bool remake = false;
 };
 
 // The kept replies; the process keeps one (below), tests their own.
@@ -54,6 +58,8 @@ public:
     // Makes again the replies due at `now`, and lets go of those not read
     // in kKeepFor and of those whose maker threw. GUI thread.
     void remake(Clock::time_point now, Due due);
+    // Lets the reply of `key` go (its maker threw). GUI thread.
+    void drop(const std::string& key);
     void clear();
     std::size_t size() const;
 
@@ -64,6 +70,7 @@ private:
         Clock::time_point made;
         Clock::time_point asked;
         bool askedSinceMade = false;
+        bool remaking = false;  // for a read that found it stale
     };
 
     mutable std::mutex mutex_;
@@ -79,6 +86,8 @@ std::string routeReadKey(const HttpRequest& request);
 KeptReply keptRouteReply(const std::string& key);
 // Keeps `reply`, which `make` made just now, for `key`. GUI thread.
 void keepRouteReply(const std::string& key, ReplyMaker make, HttpReply reply);
+// Lets the reply of `key` go: its maker threw. GUI thread.
+void dropRouteReply(const std::string& key);
 // Makes every fresh kept reply again now. GUI thread.
 void remakeRouteReplies();
 // Lets every kept reply go. GUI thread.

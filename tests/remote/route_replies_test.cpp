@@ -61,6 +61,26 @@ TEST(RouteReplies, MadeAgainAfterAReadOrACallAndLetGoUnread)
     }
 }
 
+// A stale reply is made again for the first read that finds it; the reads
+// while that is under way take it as it is.
+TEST(RouteReplies, AStaleReplyIsMadeAgainForOneRead)
+{
+    const Clock::time_point t0{seconds(1000)};
+    RouteReplies replies;
+    Maker route;
+    replies.keep("k", route.make(), textReply(200, "0"), t0);
+    const auto read = [&](milliseconds at) {
+        const KeptReply kept = replies.answer("k", t0 + at);
+        return std::to_string(kept.fresh) + std::to_string(kept.remake);
+    };
+    EXPECT_EQ(read(milliseconds(999)), "10") << "fresh";
+    EXPECT_EQ(read(milliseconds(1000)), "01") << "stale: this read has it made again";
+    EXPECT_EQ(read(milliseconds(1100)), "00") << "being made again";
+    replies.keep("k", route.make(), textReply(200, "1"), t0 + milliseconds(1200));
+    EXPECT_EQ(read(milliseconds(1300)), "10");
+    EXPECT_EQ(read(milliseconds(2300)), "01") << "stale again";
+}
+
 TEST(RouteReplies, AMakerThatThrowsLetsItsReplyGo)
 {
     const Clock::time_point t0{seconds(1000)};
