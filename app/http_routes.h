@@ -2,7 +2,10 @@
 // The web server's request and reply records, and module web endpoints: a
 // module files a handler under the first path segment it serves ("clock"
 // serves /clock and /clock/...); the web server looks the segment up in
-// lower case and runs the handler on the GUI thread.
+// lower case and runs the handler on the GUI thread. A read (GET or HEAD
+// without a body) is answered from the reply the handler last made, which
+// it makes again there while it is read (remote/route_replies.h), so a
+// handler's read does nothing but make its reply.
 #include "model/caller.h"
 #include "model/json.h"
 #include "model/registry.h"

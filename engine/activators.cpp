@@ -202,6 +202,7 @@ void Tally::publishActs()
     }
 
     std::vector<ActChange> changes;
+    bool reshaped = false;
     const auto change = [&](std::size_t i, std::string key) {
         const ActSlot slot = actsNext_.slots[i];
         changes.push_back({std::move(key), slot.event, slot.input, actsNext_.values[i]});
@@ -218,14 +219,17 @@ void Tally::publishActs()
         for (std::size_t i = 0; i < actsNext_.slots.size(); ++i)
             index[actKey(eventName(actsNext_.slots[i].event), actsNext_.slots[i].input)] = i;
         for (const auto& [key, i] : index) {
-            const auto before = actIndex_.find(key);
-            if (before == actIndex_.end() || acts_.values[before->second] != actsNext_.values[i])
+            const auto before = actIndex_->find(key);
+            if (before == actIndex_->end() || acts_.values[before->second] != actsNext_.values[i])
                 change(i, key);
         }
-        actIndex_ = std::move(index);
-        actRepeats_ = actIndex_.size() != actsNext_.slots.size();
+        actRepeats_ = index.size() != actsNext_.slots.size();
+        actIndex_ = std::make_shared<const ActivatorValues::Index>(std::move(index));
+        reshaped = true;
     }
     std::swap(acts_, actsNext_);
+    if (reshaped || !changes.empty())
+        published_ = std::make_shared<const ActivatorValues>(actIndex_, acts_.values);
 
     // Listeners may run functions: the publication is complete before they hear of it.
     if (listeners_.act)
@@ -235,8 +239,13 @@ void Tally::publishActs()
 
 std::string Tally::activatorValue(const std::string& event, int input) const
 {
-    const auto found = actIndex_.find(actKey(event, input));
-    return found == actIndex_.end() ? std::string() : acts_.values[found->second];
+    return published_->value(event, input);
+}
+
+std::string ActivatorValues::value(const std::string& event, int input) const
+{
+    const auto found = index_->find(actKey(event, input));
+    return found == index_->end() || found->second >= values_.size() ? std::string() : values_[found->second];
 }
 
 }  // namespace kvn

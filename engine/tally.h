@@ -6,6 +6,7 @@
 // GUI thread.
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,23 @@ class Switcher;
 // of its transition, its stinger) or a drawn overlay channel that is not
 // off. `through` is the key of the input that carries it there (a Mix, an
 // input with layers, a virtual copy); empty when the input is that root.
+// The entries of one activator publication, kept as they were: a server
+// reads them on its own thread while the next ones are made.
+class ActivatorValues {
+public:
+    using Index = std::map<std::string, std::size_t, std::less<>>;  // "<event>|<input>" -> position
+    ActivatorValues(std::shared_ptr<const Index> index, std::vector<std::string> values)
+        : index_(std::move(index)), values_(std::move(values))
+    {
+    }
+    // The entry's value; empty when there is none. Any thread.
+    std::string value(const std::string& event, int input) const;
+
+private:
+    std::shared_ptr<const Index> index_;
+    std::vector<std::string> values_;
+};
+
 struct AirPlace {
     int overlay = -1;  // -1 the Output, else the channel (0 is overlay 1)
     std::string through;
@@ -58,6 +76,9 @@ public:
     // The value of the entry "<event>|<input>" of the last publication;
     // empty when there is none.
     std::string activatorValue(const std::string& event, int input) const;
+    // The last publication, for a reader on another thread; a new one only
+    // when an entry changed.
+    std::shared_ptr<const ActivatorValues> publishedActivators() const { return published_; }
     // A new show: audio follows video records who is on air at the next
     // computation and changes no mute then.
     void clear();
@@ -91,7 +112,8 @@ private:
     };
     ActTable acts_;      // the last publication
     ActTable actsNext_;  // the next one, built here to reuse its strings
-    std::map<std::string, std::size_t, std::less<>> actIndex_;  // "<event>|<input>" -> position
+    std::shared_ptr<const ActivatorValues::Index> actIndex_ = std::make_shared<const ActivatorValues::Index>();
+    std::shared_ptr<const ActivatorValues> published_ = std::make_shared<const ActivatorValues>(actIndex_, std::vector<std::string>{});
     bool actRepeats_ = false;  // two entries shared a key: positions do not identify entries
 };
 

@@ -179,7 +179,7 @@ namespace {
 // they read the program through its servers, which answer from the state
 // the GUI thread published: what the script did in the event-loop turn it
 // runs in is published first, as it would be once the turn ended.
-void peersSeeTheScript() { net::publishState(); }
+void peersSeeTheScript() { net::publishAfterCall(); }
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 // the current show and settings, tally and activators, the compositor's
 // pictures and a few engine facts. The engine sets it once at start-up;
 // tests set fakes. Every field may be unset: the API then answers as a
-// program without that part would. Used on the GUI thread only.
+// program without that part would. Used on the GUI thread only; the
+// readers it makes (meters, activators) are read on any thread.
 #include "model/save_reports.h"
 #include "remote/meter_reader.h"
 
@@ -29,6 +30,8 @@ namespace kvn::net {
 
 using TallyListener = std::function<void(const QString& tally)>;
 using ActsListener = std::function<void(const QString& name, int index, const QString& value)>;
+// The value of an activator (name, input number or 0); empty when none.
+using ActivatorReader = std::function<std::string(const std::string& name, int index)>;
 
 struct ApiBackend {
     // Runs a named function that came in by `source` (app/call_gate.h) and
@@ -47,9 +50,9 @@ struct ApiBackend {
     // The tally text: one character per input in input order, "1" on air,
     // "2" in preview, "0" neither. Unset: empty.
     std::function<std::string()> tally;
-    // The last published value of an activator (name, input number or 0);
-    // empty when none. Unset: none.
-    std::function<std::string(const std::string& name, int index)> activator;
+    // The activators' values of the last publication, for a reader on any
+    // thread for as long as it keeps them. Unset: none.
+    std::function<ActivatorReader()> activators;
     // Calls the listeners on every tally change and every changed activator
     // for as long as `receiver` lives. Unset: no events.
     std::function<void(QObject* receiver, TallyListener, ActsListener)> subscribe;

@@ -43,7 +43,7 @@ std::shared_ptr<LaterReply> publishedFirst(const std::shared_ptr<LaterReply>& la
     auto relayed = std::make_shared<LaterReply>();
     relayed->setPending(later->pending());
     later->then([relayed](const LaterReply::Outcome& outcome) {
-        publishState();
+        publishAfterCall();
         if (!outcome.ok)
             relayed->fail(outcome.text);
         else if (outcome.notice)
@@ -82,7 +82,7 @@ HttpReply runApiFunction(const FunctionCall& call, const Caller& source, std::sh
         return textReply(500, std::move(*refused));
     // Read beside the GUI thread, the state shows what the call did by the
     // time its caller has the reply.
-    const auto published = qScopeGuard([] { publishState(); });
+    const auto published = qScopeGuard([] { publishAfterCall(); });
     try {
         std::string result = execute(call, source);
         later = scope.reply();

@@ -25,7 +25,11 @@ net::ApiBackend controlApiBackend(Engine& engine)
         .settings = [&store]() -> const AppSettings& { return store.settings; },
         .writeSetters = [&store]() -> const WriteSetters& { return store.writeSetters; },
         .tally = [&engine] { return engine.tally().tallyString(); },
-        .activator = [&engine](const std::string& name, int index) { return engine.tally().activatorValue(name, index); },
+        .activators = [&engine]() -> net::ActivatorReader {
+            return [values = engine.tally().publishedActivators()](const std::string& name, int index) {
+                return values->value(name, index);
+            };
+        },
         .subscribe =
             [&engine](QObject* receiver, net::TallyListener onTally, net::ActsListener onActs) {
                 QObject::connect(&engine, &Engine::tallyChanged, receiver, std::move(onTally));

@@ -9,6 +9,7 @@
 #include "remote/http_reply.h"
 #include "remote/http_server.h"
 #include "remote/query_params.h"
+#include "remote/route_replies.h"
 #include "remote/snapshot.h"
 #include "remote/state_publisher.h"
 #include "remote/state_snapshot.h"
@@ -41,8 +42,41 @@ const std::array<StateRoute, 5> kStateRoutes{{
 }};
 
 // The whole production, answered whatever the method: it holds the states
-// the feature modules keep on the GUI thread, and is written there.
+// the feature modules keep on the GUI thread, and is written there, kept
+// as the read routes' replies are.
 constexpr std::string_view kProductionRoute = "/api/kavren";
+
+HttpReply productionReply() { return HttpReply{.status = 200, .contentType = "application/json", .body = stateJson()}; }
+
+// How long a read that found its reply stale waits for the GUI thread to
+// make it again before it takes the stale one.
+constexpr int kStaleWaitMs = 20;
+
+// A read: the reply kept for `key`, never waiting out a busy GUI thread;
+// the first time it is asked for, made there (and kept). None when the GUI
+// thread did not come back in time.
+std::optional<HttpReply> readReply(const std::string& key, ReplyMaker make, const std::atomic<bool>* stopping)
+{
+    const KeptReply kept = keptRouteReply(key);
+    if (kept.reply && !kept.remake)
+        return *kept.reply;  // fresh, or being made again for another read
+    std::optional<HttpReply> made = runOnGui(
+        [key, make = std::move(make)] {
+            try {
+                HttpReply reply = make();
+                if (publishedState())  // a server still reads: kept for the next reads
+                    keepRouteReply(key, make, reply);
+                return reply;
+            } catch (...) {
+                dropRouteReply(key);  // read again, it is made as at first
+                throw;
+            }
+        },
+        stopping, kept.reply ? kStaleWaitMs : kGuiWaitMs);
+    if (!made && kept.reply)
+        return *kept.reply;  // made once the GUI thread is free again
+    return made;
+}
 
 constexpr std::string_view kTelestratorOff =
     "Telestrator is disabled (Kavren Settings > Web Controller > Telestrator)";
@@ -190,7 +224,9 @@ void HttpServer::dispatch(const httplib::Request& request, httplib::Response& re
         }
     }
     if (path.lower == kProductionRoute) {
-        replyText(response, runOnGui(&stateJson, &stopping_, kGuiWaitMs), "application/json");
+        const std::optional<HttpReply> production = readReply(std::string(kProductionRoute), &productionReply, &stopping_);
+        replyText(response, production ? std::optional<std::string>(production->body) : std::nullopt,
+                  "application/json");
         return;
     }
     if (!path.segment.empty() && hasHttpRoute(path.segment)) {
@@ -250,7 +286,7 @@ void HttpServer::serveTelestrator(const httplib::Request& request, httplib::Resp
     const auto answer = runOnGui(
         [body] {
             HttpReply drawn = telestratorRequest(body);
-            publishState();
+            publishAfterCall();
             return drawn;
         },
         &stopping_, kGuiWaitMs);
@@ -312,17 +348,29 @@ void HttpServer::serveModuleRoute(const PathForms& path, const httplib::Request&
             return;
         }
     }
-    auto answer = runOnGui(
-        [route = path.segment, forwarded = std::move(forwarded)] {
-            const std::optional<HttpRouteHandler> handler = findHttpRoute(route);
-            if (!handler || !*handler)
-                return HttpReply{.status = 404, .contentType = "text/plain", .body = "Not found"};
-            const Store::Asking asking(Store::instance(), forwarded.caller);
-            HttpReply answered = (*handler)(forwarded);
-            publishState();  // the caller's next read shows what the route did
-            return answered;
-        },
-        &stopping_, kGuiWaitMs);
+    const auto handle = [route = path.segment](const HttpRequest& asked) {
+        const std::optional<HttpRouteHandler> handler = findHttpRoute(route);
+        if (!handler || !*handler)
+            return HttpReply{.status = 404, .contentType = "text/plain", .body = "Not found"};
+        const Store::Asking asking(Store::instance(), asked.caller);
+        return (*handler)(asked);
+    };
+    // A page route's read is answered from the reply kept for it.
+    const bool read = (request.method == "GET" || request.method == "HEAD") && forwarded.body.empty() &&
+                      !forwarded.prepared.has_value();
+    std::optional<HttpReply> answer;
+    if (read) {
+        const std::string key = routeReadKey(forwarded);
+        answer = readReply(key, [handle, forwarded = std::move(forwarded)] { return handle(forwarded); }, &stopping_);
+    } else {
+        answer = runOnGui(
+            [handle, forwarded = std::move(forwarded)] {
+                HttpReply answered = handle(forwarded);
+                publishAfterCall();  // the caller's next read shows what the route did
+                return answered;
+            },
+            &stopping_, kGuiWaitMs);
+    }
     if (!answer) {
         reply(response, 503, "Busy");
         return;

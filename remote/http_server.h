@@ -3,9 +3,10 @@
 // under /api, the JSON state documents, snapshots, the LiveLAN files and the
 // routes feature modules register. One listener thread accepts; a pool of
 // worker threads answers; reads of the state come from the state the GUI
-// thread publishes (remote/state_publisher.h), and whatever else touches
-// the production is handed to the GUI thread and answered "Busy" (503) when
-// it does not come back in 15 s.
+// thread publishes (remote/state_publisher.h), the module routes' reads and
+// /api/kavren from the replies kept for them (remote/route_replies.h), and
+// whatever else touches the production is handed to the GUI thread and
+// answered "Busy" (503) when it does not come back in 15 s.
 #include "model/control_settings.h"
 
 #include <QString>

@@ -3,6 +3,7 @@
 #include "app/function_catalog.h"
 #include "model/app_settings.h"
 #include "remote/api_backend.h"
+#include "remote/route_replies.h"
 #include "remote/state_snapshot.h"
 #include "remote/state_xml.h"
 
@@ -21,6 +22,7 @@ namespace {
 class Publisher {
 public:
     std::shared_ptr<const StateSnapshot> current() const { return current_.load(); }
+    std::shared_ptr<const ActivatorReader> activators() const { return activators_.load(); }
 
     void addReader()
     {
@@ -46,6 +48,7 @@ public:
     {
         if (readers_ == 0)
             return;
+        takeActivators();  // a publication that only dropped entries tells no change
         const ApiBackend& backend = apiBackend();
         // Without the backend's change events nothing is known to be as it was.
         const bool followed = backend.serial && backend.watch;
@@ -68,6 +71,16 @@ public:
         settingsMoved_ = false;
     }
 
+    // The values the engine published last; the engine makes new ones only
+    // when a value changed, and then tells each change.
+    void takeActivators()
+    {
+        const ApiBackend& backend = apiBackend();
+        activators_.store(readers_ > 0 && backend.activators
+                              ? std::make_shared<const ActivatorReader>(backend.activators())
+                              : nullptr);
+    }
+
 private:
     void follow()
     {
@@ -78,9 +91,11 @@ private:
                 watcher_.get(), [this] { publish(); }, [this] { settingsMoved_ = true; });
         if (backend.subscribe)
             backend.subscribe(
-                watcher_.get(), [this](const QString&) { publish(); }, [](const QString&, int, const QString&) {});
+                watcher_.get(), [this](const QString&) { publish(); },
+                [this](const QString&, int, const QString&) { takeActivators(); });
         settings_.reset();
         serial_.reset();
+        takeActivators();
         publish();
     }
 
@@ -88,6 +103,8 @@ private:
     {
         watcher_.reset();
         current_.store(nullptr);
+        activators_.store(nullptr);
+        dropRouteReplies();
         settings_.reset();
         functions_.reset();
     }
@@ -95,6 +112,7 @@ private:
     int readers_ = 0;
     std::unique_ptr<QObject> watcher_;  // receives the backend's events while followed
     std::atomic<std::shared_ptr<const StateSnapshot>> current_;
+    std::atomic<std::shared_ptr<const ActivatorReader>> activators_;
     std::optional<std::uint64_t> serial_;  // the backend's at the last publish
     std::shared_ptr<const AppSettings> settings_;
     std::shared_ptr<const std::vector<FunctionInfo>> functions_;
@@ -112,7 +130,15 @@ Publisher& publisher()
 
 std::shared_ptr<const StateSnapshot> publishedState() { return publisher().current(); }
 
+std::shared_ptr<const ActivatorReader> publishedActivators() { return publisher().activators(); }
+
 void publishState() { publisher().publish(); }
+
+void publishAfterCall()
+{
+    publisher().publish();
+    remakeRouteReplies();
+}
 
 StateReader::StateReader() { publisher().addReader(); }
 

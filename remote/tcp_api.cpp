@@ -1,90 +1,18 @@
 #include "remote/tcp_api.h"
 
-#include "app/call_gate.h"
-#include "model/beside_gui.h"
-#include "model/function_call.h"
-#include "model/store.h"
 #include "remote/api_backend.h"
-#include "remote/api_function.h"
-#include "remote/http_access.h"
-#include "remote/http_head.h"
-#include "remote/query_params.h"
-#include "remote/state_json.h"
 #include "remote/state_publisher.h"
-#include "remote/state_snapshot.h"
-#include "remote/state_xml.h"
-#include "remote/tcp_lines.h"
-#include "remote/tcp_link.h"
-#include "remote/xpath.h"
-#include "platform/tcp_peer_user.h"
+#include "remote/tcp_clients.h"
 
-#include <QCoreApplication>
-#include <QHash>
-#include <QHostAddress>
-#include <QPointer>
-#include <QTcpServer>
-#include <QThreadPool>
-#include <QTimer>
-
-#include <algorithm>
-#include <chrono>
-#include <functional>
+#include <QThread>
 
 namespace kvn::net {
 
-namespace {
-
-constexpr const char* kTcpVersion = "29.0.0.49";
-// How often unfinished lines are looked at, while any is held.
-constexpr int kLineWatchMs = 500;
-
-QByteArray line(const QString& text) { return text.toUtf8() + "\r\n"; }
-
-// A text placed inside one reply line.
-QString oneLine(QString text)
-{
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-
-QString fromStd(const std::string& text) { return QString::fromStdString(text); }
-
-QByteArray versionLine() { return line(QStringLiteral("VERSION OK ") + QLatin1String(kTcpVersion)); }
-
-QByteArray tallyLine(const QString& tally) { return line(QStringLiteral("TALLY OK ") + tally); }
-
-// An activator's value; index 0 (no input) is left out.
-QByteArray actsLine(const QString& name, int index, const QString& value)
-{
-    const QString number = index != 0 ? QStringLiteral(" %1").arg(index) : QString();
-    return line(QStringLiteral("ACTS OK ") + name + number + QLatin1Char(' ') + value);
-}
-
-// Hands each accepted descriptor over, never making a QTcpSocket of it.
-class DescriptorServer : public QTcpServer {
-public:
-    explicit DescriptorServer(std::function<void(qintptr)> accepted) : accepted_(std::move(accepted)) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override { accepted_(descriptor); }
-
-private:
-    std::function<void(qintptr)> accepted_;
-};
-
-}  // namespace
-
 TcpApi::TcpApi(QObject* parent)
     : QObject(parent),
-      server_(std::make_unique<DescriptorServer>([this](qintptr descriptor) { onNewConnection(descriptor); })),
-      answers_(std::make_unique<QThreadPool>()),
-      lineWatch_(new QTimer(this))
+      limits_(std::make_shared<TcpLimitsBox>()),
+      count_(std::make_shared<std::atomic<int>>(0))
 {
-    lineWatch_->setInterval(kLineWatchMs);
-    connect(lineWatch_, &QTimer::timeout, this, &TcpApi::endUnfinishedLines);
-    answers_->setMaxThreadCount(2);
-    answers_->setObjectName(QStringLiteral("kvn-tcp-api"));
     if (const auto& subscribe = apiBackend().subscribe)
         subscribe(
             this, [this](const QString& tally) { onTally(tally); },
@@ -93,493 +21,56 @@ TcpApi::TcpApi(QObject* parent)
 
 TcpApi::~TcpApi() { stop(); }
 
+void TcpApi::setLimits(const Limits& limits) { limits_->set(limits); }
+
 bool TcpApi::listen(int port, bool lanOnly, QString* error)
 {
     stop();
-    lanOnly_ = lanOnly;
-    if (server_->listen(QHostAddress::AnyIPv4, quint16(port))) {
-        stateReader_ = std::make_unique<StateReader>();
-        return true;
-    }
-    if (error)
-        *error = QStringLiteral("Unable to listen on port %1: %2").arg(port).arg(server_->errorString());
-    return false;
+    // Bound here, so that the caller learns at once whether it listens;
+    // served from then on by a thread of its own.
+    auto clients = std::make_unique<TcpClients>(lanOnly, limits_, count_);
+    if (!clients->listen(port, error))
+        return false;
+    port_ = clients->port();
+    stateReader_ = std::make_unique<StateReader>();
+    inbox_ = clients->inbox();
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("kvn-tcp"));
+    clients_ = clients.release();
+    clients_->moveToThread(thread_);
+    thread_->start();
+    return true;
 }
 
 void TcpApi::stop()
 {
-    server_->close();
+    if (!thread_)
+        return;
+    // Deleted on its own thread as that thread ends; its clients close unanswered.
+    clients_->deleteLater();
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+    clients_ = nullptr;
+    inbox_.reset();
     stateReader_.reset();
-    lineWatch_->stop();
-    heldBytes_ = 0;
-    std::map<TcpLink*, Client> clients;
-    clients.swap(clients_);
-    for (auto& [socket, client] : clients) {
-        if (!client.socket)
-            continue;
-        client.socket->disconnect(this);
-        client.socket->abort();
-        client.socket->deleteLater();
-    }
-}
-
-quint16 TcpApi::port() const { return server_->isListening() ? server_->serverPort() : 0; }
-
-void TcpApi::onNewConnection(qintptr descriptor)
-{
-    auto* socket = new TcpLink(descriptor, this);
-    if ((lanOnly_ && !isLanClient(socket->peerAddress().toString().toStdString())) ||
-        !admits(socket->peerAddress())) {
-        socket->abort();
-        socket->deleteLater();
-        return;
-    }
-    clients_[socket] = Client{.socket = socket, .serial = ++serial_};
-    judgePeer(socket);
-    connect(socket, &TcpLink::received, this, [this, socket](const QByteArray& bytes) { onReceived(socket, bytes); });
-    connect(socket, &TcpLink::closed, this, [this, socket] { onDisconnected(socket); });
-}
-
-// Every client is asked of the kernel, beside the GUI thread; its lines
-// wait for the answer. A client inside the program (a Browser input's
-// page, whatever address it called) is refused outright. A client on this
-// computer is this user's own program, as the web server's login waiver
-// finds it (http_access.h, localClientIsThisUser), or is judged as the LAN:
-// another account.
-void TcpApi::judgePeer(TcpLink* socket)
-{
-    clients_[socket].judged = false;
-    socket->keepOpen(true);
-    const std::string peer = socket->peerAddress().toString().toStdString();
-    const std::string local = socket->localAddress().toString().toStdString();
-    const auto accepted = std::chrono::steady_clock::now();
-    besideGui([api = QPointer<TcpApi>(this), to = QPointer<TcpLink>(socket), peer, peerPort = int(socket->peerPort()),
-               local, localPort = int(socket->localPort()), accepted]() -> GuiStep {
-        const bool ownProcess = tcpPeerIsThisProcess({peer, peerPort, local, localPort}, accepted);
-        const bool thisUser = !ownProcess && localClientIsThisUser(peer, peerPort, local, localPort);
-        return [api, to, ownProcess, thisUser] {
-            if (!api || !to)
-                return;
-            const auto client = api->clients_.find(to.data());
-            if (client == api->clients_.end() || client->second.judged)
-                return;
-            if (ownProcess) {
-                qWarning("TCP API: a client inside the program, closed");
-                api->forget(to.data());
-                to->abort();
-                return;
-            }
-            client->second.judged = true;
-            client->second.thisUser = thisUser;
-            // Control surfaces take their first read as the greeting and
-            // drop it whole, and many send their first command as they
-            // connect: what follows the greeting waits until the greeting
-            // has had time to be read alone. Commands sent later are
-            // answered at once. A refused client reads nothing.
-            api->send(to.data(), versionLine());
-            to->holdLaterWrites(kGreetingAloneMs);
-            api->resume(to.data());
-        };
-    });
-}
-
-bool TcpApi::admits(const QHostAddress& peer)
-{
-    struct Address {
-        int count = 0;
-        TcpLink* oldest = nullptr;
-        std::uint64_t oldestSerial = 0;
-    };
-    QHash<QHostAddress, Address> addresses;
-    addresses.reserve(qsizetype(clients_.size()) + 1);
-    for (const auto& [link, client] : clients_) {
-        if (!client.socket)
-            continue;
-        Address& address = addresses[client.socket->peerAddress()];
-        ++address.count;
-        if (!address.oldest || client.serial < address.oldestSerial)
-            address = {address.count, link, client.serial};
-    }
-    const int same = addresses.value(peer).count;
-    if (same >= limits_.perAddress) {
-        noteCrowd(peer, true);
-        return false;
-    }
-    if (int(clients_.size()) < limits_.total)
-        return true;
-    // All taken: a newcomer from an address with fewer connections than the
-    // busiest one's ends that one's oldest, so a crowd of a few addresses
-    // never shuts out a control surface from elsewhere.
-    const Address* busiest = nullptr;
-    for (const Address& address : std::as_const(addresses))
-        if (!busiest || address.count > busiest->count)
-            busiest = &address;
-    if (!busiest || busiest->count <= same + 1 || !busiest->oldest) {
-        noteCrowd(peer, true);
-        return false;
-    }
-    TcpLink* ended = busiest->oldest;
-    forget(ended);
-    ended->abort();
-    noteCrowd(peer, false);
-    return true;
-}
-
-void TcpApi::noteCrowd(const QHostAddress& peer, bool refused)
-{
-    ++(refused ? crowdRefused_ : crowdEnded_);
-    const auto now = Clock::now();
-    if (now - crowdLogged_ < std::chrono::seconds(1))
-        return;
-    qWarning("TCP API: %d connection(s) refused and %d ended for newer ones (at most %d of one address, %d in all); "
-             "the last from %s",
-             crowdRefused_, crowdEnded_, limits_.perAddress, limits_.total, qPrintable(peer.toString()));
-    crowdRefused_ = crowdEnded_ = 0;
-    crowdLogged_ = now;
-}
-
-void TcpApi::drop(TcpLink* socket, const char* why)
-{
-    // A crowd closed for one reason is one line a second, with its count.
-    Dropped& dropped = dropped_[why];
-    const auto now = Clock::now();
-    if (now - dropped.logged >= std::chrono::seconds(1)) {
-        if (dropped.unlogged > 0)
-            qWarning("TCP API: %s from %s, closed (and %d more since the last such line)", why,
-                     qPrintable(socket->peerAddress().toString()), dropped.unlogged);
-        else
-            qWarning("TCP API: %s from %s, closed", why, qPrintable(socket->peerAddress().toString()));
-        dropped = {0, now};
-    } else {
-        ++dropped.unlogged;
-    }
-    forget(socket);
-    socket->abort();
-}
-
-void TcpApi::recount(Client& client)
-{
-    heldBytes_ += client.lines.held() - client.counted;
-    client.counted = client.lines.held();
-    while (heldBytes_ > limits_.heldBytes && !clients_.empty()) {
-        auto most = clients_.begin();
-        for (auto it = clients_.begin(); it != clients_.end(); ++it)
-            if (it->second.counted > most->second.counted)
-                most = it;
-        drop(most->first, "the longest of the unfinished lines past their bound in all");
-    }
-}
-
-void TcpApi::endUnfinishedLines()
-{
-    const auto since = Clock::now() - std::chrono::milliseconds(limits_.unfinishedLineMs);
-    std::vector<TcpLink*> late;
-    bool waiting = false;
-    for (const auto& [link, client] : clients_) {
-        if (client.unfinishedSince == Clock::time_point{})
-            continue;
-        waiting = true;
-        if (client.unfinishedSince < since)
-            late.push_back(link);
-    }
-    for (TcpLink* link : late)
-        drop(link, "a line left unfinished");
-    if (!waiting)
-        lineWatch_->stop();
-}
-
-void TcpApi::onReceived(TcpLink* socket, const QByteArray& bytes)
-{
-    const auto found = clients_.find(socket);
-    if (found == clients_.end())
-        return;
-    Client& held = found->second;
-    held.lines.append(bytes);
-    recount(held);
-    if (!clients_.count(socket))
-        return;  // it held the most of too much
-    if (!held.judged || held.answering) {
-        if (held.lines.held() > kMaxLine)
-            drop(socket, "more than a line's bound waiting");
-        return;
-    }
-    const auto refuse = [&](const char* what) {
-        qWarning("TCP API: %s from %s, closed", what, qPrintable(socket->peerAddress().toString()));
-        forget(socket);
-        socket->closeAfterWriting();
-    };
-    bool taken = false;
-    for (;;) {
-        // A TLS client's first byte is no command, and its record may hold
-        // no line end for a long while: it closes at once.
-        if (held.lines.atTlsRecord())
-            return refuse("a TLS handshake");
-        const std::optional<QString> text = held.lines.next();
-        if (!text)
-            break;
-        taken = true;
-        // An HTTP request is no command: a web page can make a browser post
-        // one here, its body made of command lines. The connection closes
-        // at its request line (of any version, case or spacing), before any
-        // of the rest is read.
-        if (httpLikeLine(text->toStdString()))
-            return refuse("an HTTP request");
-        if (!text->isEmpty())
-            dispatch(socket, *text);
-        const auto client = clients_.find(socket);
-        if (client == clients_.end() || client->second.dropping)
-            return;  // gone while the line ran (QUIT, disconnect, stop), or being dropped
-        if (client->second.answering)
-            break;  // the rest waits for the reply being made
-    }
-    // Ended or not, a line past the bound is never run.
-    if (held.lines.tooLong())
-        return drop(socket, "a line over 1 MiB");
-    recount(held);
-    if (!clients_.count(socket) || held.answering)
-        return;
-    if (held.lines.held() == 0) {
-        held.unfinishedSince = {};
-        return;
-    }
-    if (taken || held.unfinishedSince == Clock::time_point{})
-        held.unfinishedSince = Clock::now();
-    if (!lineWatch_->isActive())
-        lineWatch_->start();
-    if (!unfinishedBytesAllowed(bytes.size()))
-        socket->pauseReading(kBusyReadPauseMs);
-    else if (bytes.size() < TcpLink::kReadChunk)
-        socket->pauseReading(kUnfinishedReadPauseMs);
-}
-
-bool TcpApi::unfinishedBytesAllowed(qint64 bytes)
-{
-    const auto now = Clock::now();
-    const double seconds = std::chrono::duration<double>(now - budgetCounted_).count();
-    budgetCounted_ = now;
-    // A crowd's debt is a second's worth at most: once it goes, a client
-    // with a long line of its own is read at the full pace again soon.
-    const double most = double(kUnfinishedBytesPerSecond);
-    unfinishedBudget_ = std::clamp(std::min(most, unfinishedBudget_ + seconds * most) - double(bytes), -most, most);
-    return unfinishedBudget_ > 0;
-}
-
-void TcpApi::resume(TcpLink* socket)
-{
-    const QPointer<TcpLink> to(socket);
-    onReceived(socket, {});
-    const auto client = clients_.find(socket);
-    if (to && (client == clients_.end() || !client->second.answering))
-        to->keepOpen(false);
-}
-
-void TcpApi::onDisconnected(TcpLink* socket)
-{
-    forget(socket);
-    socket->deleteLater();
-}
-
-void TcpApi::forget(TcpLink* socket)
-{
-    if (const auto found = clients_.find(socket); found != clients_.end()) {
-        heldBytes_ -= found->second.counted;
-        found->second.counted = 0;
-        clients_.erase(found);
-    }
-}
-
-void TcpApi::send(TcpLink* socket, const QByteArray& bytes)
-{
-    if (takesMore(socket))
-        socket->write(bytes);
-}
-
-void TcpApi::send(TcpLink* socket, const Reply& reply)
-{
-    if (!takesMore(socket))
-        return;
-    if (reply.pieces.empty())
-        socket->write(reply.bytes);
-    else
-        socket->write(reply.pieces, reply.keep);
-}
-
-bool TcpApi::takesMore(TcpLink* socket)
-{
-    if (!socket || !socket->isOpen())
-        return false;
-    const auto client = clients_.find(socket);
-    if (client != clients_.end() && client->second.dropping)
-        return false;
-    if (socket->bytesToWrite() > kMaxUnsent) {
-        qWarning("TCP API: client not reading, disconnecting %s", qPrintable(socket->peerAddress().toString()));
-        if (client != clients_.end())
-            client->second.dropping = true;
-        QMetaObject::invokeMethod(socket, &TcpLink::abort, Qt::QueuedConnection);
-        return false;
-    }
-    return true;
-}
-
-void TcpApi::answerBeside(TcpLink* socket, std::function<Reply()> work)
-{
-    clients_[socket].answering = true;
-    socket->keepOpen(true);  // a client that ended its sending side is owed this reply
-    answers_->start([api = QPointer<TcpApi>(this), to = QPointer<TcpLink>(socket), work = std::move(work)] {
-        Reply reply = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [api, to, reply = std::move(reply)] {
-                if (!api || !to)
-                    return;
-                const auto client = api->clients_.find(to.data());
-                if (client == api->clients_.end())
-                    return;
-                client->second.answering = false;
-                api->send(to.data(), reply);
-                api->resume(to.data());
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-void TcpApi::dispatch(TcpLink* socket, const QString& text)
-{
-    const qsizetype blank = text.indexOf(QLatin1Char(' '));
-    const QString command = (blank < 0 ? text : text.left(blank)).toUpper();
-    const QString argument = blank < 0 ? QString() : text.mid(blank + 1).trimmed();
-    const QString upperArgument = argument.toUpper();
-    Client& client = clients_[socket];
-    if (!client.socket)
-        client.socket = socket;
-    // While the web password is lost no login can be checked: only this
-    // user's own programs are answered.
-    if (command != QLatin1String("QUIT"))
-        if (const std::optional<std::string> refused = lostPasswordRefusal(
-                Caller{.origin = CallOrigin::Tcp, .thisUser = client.thisUser}, Store::instance().settings)) {
-            send(socket, line(command + QStringLiteral(" ER ") + fromStd(*refused)));
-            return;
-        }
-
-    if (command == QLatin1String("FUNCTION")) {
-        const qsizetype split = argument.indexOf(QLatin1Char(' '));
-        FunctionCall call = makeFunctionCall((split < 0 ? argument : argument.left(split)).toStdString());
-        if (split >= 0)
-            parseQuery(argument.mid(split + 1).trimmed().toStdString(), call);
-        const Caller source{.origin = CallOrigin::Tcp,
-                            .peer = socket->peerAddress().toString().toStdString(),
-                            .thisUser = client.thisUser};
-        std::shared_ptr<LaterReply> later;
-        const HttpReply reply = runApiFunction(call, source, later);
-        const auto answer = [this](TcpLink* to, const HttpReply& r) {
-            send(to, line(r.status == 200 ? QStringLiteral("FUNCTION OK Completed")
-                                          : QStringLiteral("FUNCTION ER ") + oneLine(fromStd(r.body))));
-        };
-        if (!later) {
-            answer(socket, reply);
-            return;
-        }
-        // The line follows when the call is done; a client gone by then gets
-        // none. A notice (what an opened preset holds, and how to allow it)
-        // takes the place of "Completed" in the same reply.
-        later->then([api = QPointer<TcpApi>(this), answer, to = QPointer<TcpLink>(socket)](
-                        const LaterReply::Outcome& outcome) {
-            if (!api || !to || !api->clients_.count(to.data()))
-                return;
-            publishState();  // read over HTTP next, the state shows what the call did
-            if (outcome.ok && outcome.notice)
-                api->send(to.data(), line(QStringLiteral("FUNCTION OK ") + oneLine(fromStd(outcome.text))));
-            else
-                answer(to.data(), laterReplyOf(outcome));
-        });
-    } else if (command == QLatin1String("XML") || command == QLatin1String("XMLTEXT")) {
-        // Whatever this client's earlier lines did is in the document.
-        publishState();
-        const std::shared_ptr<const StateSnapshot> state = publishedState();
-        if (!state) {
-            send(socket, line(command + QStringLiteral(" ER")));
-            return;
-        }
-        if (command == QLatin1String("XML"))
-            answerBeside(socket, [state] {
-                // The document is sent from its pieces: a List's items from
-                // the text the cache keeps, never copied.
-                struct Held {
-                    StateXmlPieces pieces;
-                    QByteArray head;
-                };
-                auto held = std::make_shared<Held>(Held{state->xml().pieces(), {}});
-                held->head = "XML " + QByteArray::number(qsizetype(held->pieces.size) + 2) + "\r\n";
-                Reply reply{.pieces = {std::string_view(held->head.constData(), std::size_t(held->head.size()))}};
-                reply.pieces.insert(reply.pieces.end(), held->pieces.views.begin(), held->pieces.views.end());
-                reply.pieces.push_back("\r\n");
-                reply.keep = std::move(held);
-                return reply;
-            });
-        else
-            answerBeside(socket, [state, path = argument.toStdString()] {
-                const std::optional<std::string> value = xpathText(state->xml().join(), path);
-                return Reply{.bytes = line(value ? QStringLiteral("XMLTEXT OK ") + oneLine(fromStd(*value))
-                                                 : QStringLiteral("XMLTEXT ER"))};
-            });
-    } else if (command == QLatin1String("TALLY")) {
-        send(socket, tallyLine(fromStd(tallyText())));
-    } else if (command == QLatin1String("SUBSCRIBE") || command == QLatin1String("UNSUBSCRIBE")) {
-        const bool on = command == QLatin1String("SUBSCRIBE");
-        if (upperArgument == QLatin1String("TALLY"))
-            client.tally = on;
-        else if (upperArgument == QLatin1String("ACTS"))
-            client.acts = on;
-        else {
-            send(socket, line(command + QStringLiteral(" ER")));
-            return;
-        }
-        send(socket, line(command + QStringLiteral(" OK ") + upperArgument));
-        if (on && client.tally && upperArgument == QLatin1String("TALLY"))
-            send(socket, tallyLine(fromStd(tallyText())));
-    } else if (command == QLatin1String("ACTS")) {
-        if (argument.isEmpty()) {
-            send(socket, line(QStringLiteral("ACTS ER")));
-            return;
-        }
-        const QStringList parts = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        const int index = parts.size() > 1 ? parts[1].toInt() : 0;
-        const auto& activator = apiBackend().activator;
-        const std::string value = activator ? activator(parts[0].toStdString(), index) : std::string();
-        if (value.empty()) {
-            send(socket, line(QStringLiteral("ACTS ER ") + oneLine(argument)));
-            return;
-        }
-        send(socket, actsLine(parts[0], index, fromStd(value)));
-    } else if (command == QLatin1String("VERSION")) {
-        send(socket, versionLine());
-    } else if (command == QLatin1String("PING")) {
-        send(socket, line(QStringLiteral("PING OK PONG")));
-    } else if (command == QLatin1String("QUIT")) {
-        send(socket, line(QStringLiteral("QUIT OK Bye")));
-        forget(socket);  // nothing more of this client is read
-        socket->closeAfterWriting();
-    } else {
-        send(socket, line(oneLine(command) + QStringLiteral(" ER Unknown command")));
-    }
+    port_ = 0;
+    count_->store(0);
 }
 
 void TcpApi::onTally(const QString& tally)
 {
     publishState();  // a subscriber may read the state next, over HTTP too
-    const QByteArray bytes = tallyLine(tally);
-    for (auto& [socket, client] : clients_)
-        if (client.tally)
-            send(client.socket, bytes);
+    if (inbox_)
+        inbox_->post([tally](TcpClients& clients) { clients.pushTally(tally); });
 }
 
 void TcpApi::onActs(const QString& name, int index, const QString& value)
 {
     publishState();
-    const QByteArray bytes = actsLine(name, index, value);
-    for (auto& [socket, client] : clients_)
-        if (client.acts)
-            send(client.socket, bytes);
+    if (inbox_)
+        inbox_->post([name, index, value](TcpClients& clients) { clients.pushActs(name, index, value); });
 }
 
 }  // namespace kvn::net

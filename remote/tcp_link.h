@@ -3,7 +3,8 @@
 // close its sending side right after its command (`nc -q1`, shutdown()):
 // every reply already due still goes out, and only then does the link
 // close. QTcpSocket closes as soon as it reads the end of the stream and
-// drops what it had not yet sent. Writes never raise SIGPIPE. GUI thread.
+// drops what it had not yet sent. Writes never raise SIGPIPE. The thread of
+// its owner (the TCP API's).
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>

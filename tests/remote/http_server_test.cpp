@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 namespace kvn::net {
@@ -205,8 +206,12 @@ TEST_F(HttpServerTest, StateDocumentsArePackedWithGzipNotBrotli)
 TEST_F(HttpServerTest, ModuleRoutesByTheirFirstSegment)
 {
     HttpRequest seen;
+    std::set<std::string> read;
     registerHttpRoute("decktest", [&](const HttpRequest& request) {
-        seen = request;
+        // A read's reply is kept and made again while it is read: only its
+        // first making answers a request sent.
+        if (request.method != "GET" || read.insert(request.path).second)
+            seen = request;
         return HttpReply{.status = 201, .contentType = "text/html", .body = "ok"};
     });
     registerHttpRoute("throwtest", [](const HttpRequest&) -> HttpReply { throw std::runtime_error("boom"); });

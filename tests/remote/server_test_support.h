@@ -47,8 +47,10 @@ struct ProgramDouble {
         backend.show = [this]() -> const ProductionState& { return show; };
         backend.settings = [this]() -> const AppSettings& { return settings; };
         backend.tally = [this] { return tally; };
-        backend.activator = [](const std::string& name, int index) {
-            return name == "Input" && index == 3 ? std::string("1") : std::string();
+        backend.activators = [] {
+            return net::ActivatorReader([](const std::string& name, int index) {
+                return name == "Input" && index == 3 ? std::string("1") : std::string();
+            });
         };
         backend.subscribe = [this](QObject* receiver, net::TallyListener onTally, net::ActsListener onActs) {
             QObject::connect(&events, &EventSource::tallyChanged, receiver, std::move(onTally));

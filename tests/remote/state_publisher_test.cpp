@@ -3,21 +3,26 @@
 // nothing; and, after a call a server hands to the GUI thread, showing what
 // the call did by the time its caller has the reply, even before the
 // store's announcement of the change (the next event-loop turn) comes.
+#include "app/http_routes.h"
 #include "model/later_reply.h"
 #include "remote/http_server.h"
+#include "remote/route_replies.h"
 #include "remote/state_publisher.h"
 #include "remote/state_snapshot.h"
 #include "remote/tcp_api.h"
 #include "remote/xpath.h"
 #include "remote_fixture.h"
 #include "server_test_support.h"
+#include "support/line_client.h"
 
+#include <QScopeGuard>
 #include <QTcpSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <httplib.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace kvn::net {
@@ -130,6 +135,15 @@ protected:
     test::ProgramDouble program;
 };
 
+// Holds this (the GUI) thread, serving nothing, until `done` or 10 s.
+bool holdUntil(const std::atomic<bool>& done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return done;
+}
+
 TEST_F(CallsAndReads, HttpReadsAnswerWhileTheGuiThreadIsHeldAndShowWhatACallDid)
 {
     HttpServer server;
@@ -170,6 +184,111 @@ TEST_F(CallsAndReads, HttpReadsAnswerWhileTheGuiThreadIsHeldAndShowWhatACallDid)
         });
         EXPECT_EQ(read, "200 Function completed successfully. | 200 " + title);
     }
+}
+
+// A module's read route and /api/kavren: made on the GUI thread the first
+// time, then answered from the reply kept for them while that thread is
+// held; a change the GUI thread makes shows after the pass a read asks for
+// (or at once for a read after a pause), and a route's action or a named
+// function shows in the next read.
+TEST_F(CallsAndReads, ReadRoutesAnswerWhileTheGuiThreadIsHeldAndShowWhatACallDid)
+{
+    registerHttpRoute("readtest", [this](const HttpRequest& request) {
+        if (request.method == "POST")
+            rename(request.query.at("title"));
+        return textReply(200, program.show.inputs[0].title);
+    });
+    const auto unregister = qScopeGuard([] { httpRouteRegistry().remove("readtest"); });
+    HttpServer server;
+    WebSettings web;
+    web.port = 0;
+    ASSERT_TRUE(server.start(web, {}, {}));
+    const int port = server.port();
+    const auto ask = [port](const std::string& method, const std::string& path) {
+        httplib::Client client("127.0.0.1", port);
+        client.set_read_timeout(5, 0);  // a read handed to the GUI thread would wait 15 s for "Busy"
+        const auto result = method == "POST" ? client.Post(path) : client.Get(path);
+        return result ? std::to_string(result->status) + " " + result->body : std::string("no answer");
+    };
+    const auto get = [&](const std::string& path) { return ask("GET", path); };
+
+    const std::string first = program.show.inputs[0].title;
+    EXPECT_EQ(whileServing([&] { return get("/readtest/state"); }), "200 " + first);
+    EXPECT_EQ(whileServing([&] { return get("/api/kavren"); }).substr(0, 5), "200 {");
+
+    // The GUI thread's own change, unannounced: a read asks for the next pass.
+    rename("Renamed here");
+    EXPECT_TRUE(serveUntil([&] { return whileServing([&] { return get("/readtest/state"); }) == "200 Renamed here"; }));
+
+    std::atomic<bool> done{false};
+    std::vector<std::string> held;
+    std::thread reader([&] {
+        held = {get("/readtest/state"), get("/readtest/state"), get("/api/kavren").substr(0, 5)};
+        done = true;
+    });
+    EXPECT_TRUE(holdUntil(done)) << "a read waited for the GUI thread";
+    reader.join();
+    EXPECT_EQ(held, (std::vector<std::string>{"200 Renamed here", "200 Renamed here", "200 {"}));
+
+    EXPECT_EQ(whileServing([&] { return ask("POST", "/readtest/set?title=Posted") + " | " + get("/readtest/state"); }),
+              "200 Posted | 200 Posted");
+    EXPECT_EQ(whileServing([&] { return get("/api?Function=Now&Value=Called") + " | " + get("/readtest/state"); }),
+              "200 Function completed successfully. | 200 Called");
+
+    // Read after a pause: made again for that read while the GUI thread is
+    // free; while it is held, the kept one comes after a short wait.
+    const auto pause = [] { std::this_thread::sleep_for(RouteReplies::kFresh + std::chrono::milliseconds(100)); };
+    pause();
+    rename("After a pause");
+    EXPECT_EQ(whileServing([&] { return get("/readtest/state"); }), "200 After a pause");
+    pause();
+    rename("Unseen while held");
+    done = false;
+    std::thread late([&] {
+        held = {get("/readtest/state")};
+        done = true;
+    });
+    EXPECT_TRUE(holdUntil(done)) << "a read waited out the GUI thread";
+    late.join();
+    EXPECT_EQ(held, (std::vector<std::string>{"200 After a pause"}));
+}
+
+// TALLY, ACTS, XML and XMLTEXT on a kept connection are answered while the
+// GUI thread is held; a FUNCTION waits for it, and the lines after it for
+// its reply, each reply in the order of its line.
+TEST_F(CallsAndReads, TcpReadsAnswerWhileTheGuiThreadIsHeldAndACallWaitsForIt)
+{
+    program.tally = "12";
+    program.changed();
+    TcpApi api;
+    ASSERT_TRUE(api.listen(0, true));
+    std::atomic<bool> readsIn{false};
+    std::atomic<bool> done{false};
+    std::vector<std::string> lines;
+    std::thread client([&] {
+        test::LineClient link(api.port());
+        lines.push_back(link.line());
+        link.send("TALLY\r\nACTS Input 3\r\nXMLTEXT vmix/version\r\nXML\r\nFUNCTION Now Value=Held\r\n"
+                  "XMLTEXT " + std::string(kTitlePath) + "\r\nPING\r\n");
+        for (int n = 0; n < 4; ++n)
+            lines.push_back(link.line());
+        const std::string document = link.line();
+        lines.push_back(document.starts_with("<vmix>") && document.ends_with("</vmix>") ? "the document"
+                                                                                          : document.substr(0, 40));
+        readsIn = true;
+        for (int n = 0; n < 3; ++n)
+            lines.push_back(link.line());
+        done = true;
+    });
+    EXPECT_TRUE(holdUntil(readsIn)) << "a read waited for the GUI thread";
+    EXPECT_TRUE(program.calls.empty()) << "the call waits for the GUI thread";
+    EXPECT_TRUE(serveUntil([&] { return done.load(); }, 10000));
+    client.join();
+    ASSERT_EQ(lines.size(), 9u);
+    lines[4] = lines[4].substr(0, 4);  // "XML <bytes>"
+    EXPECT_EQ(lines, (std::vector<std::string>{"VERSION OK 29.0.0.49", "TALLY OK 12", "ACTS OK Input 3 1",
+                                               "XMLTEXT OK 29.0.0.49", "XML ", "the document",
+                                               "FUNCTION OK Completed", "XMLTEXT OK Held", "PING OK PONG"}));
 }
 
 TEST_F(CallsAndReads, TcpXmlShowsWhatTheClientsFunctionDid)

@@ -96,6 +96,7 @@ TEST_F(TcpApiTest, CommandsInAnyCaseAndUnknownOnes)
     EXPECT_EQ(client->lines(3),
               (QList<QByteArray>{"PING OK PONG", "VERSION OK 29.0.0.49", "HELLO ER Unknown command"}));
     program.tally = "102";
+    program.changed();
     client->send("TALLY\n");
     EXPECT_EQ(client->line(), "TALLY OK 102");
 }
@@ -302,6 +303,7 @@ TEST_F(TcpApiTest, SubscriptionsPushTallyAndActivatorChanges)
     auto subscriber = connect();
     auto bystander = connect();
     program.tally = "12";
+    program.changed();
     subscriber->send("SUBSCRIBE tally\nSUBSCRIBE ACTS\n");
     EXPECT_EQ(subscriber->lines(3), (QList<QByteArray>{"SUBSCRIBE OK TALLY", "TALLY OK 12", "SUBSCRIBE OK ACTS"}));
     Q_EMIT program.events.tallyChanged(QStringLiteral("21"));

@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "model/app_settings.h"
 #include "model/preset_formats.h"
+#include "model/presets.h"
 #include "model/store.h"
 #include "ui/main/file_opening.h"
 #include "ui/main/fullscreen_menu.h"
@@ -209,6 +210,82 @@ TEST(PresetCommands, ProgramsOfAPresetMadeElsewhereAreAskedAbout)
         EXPECT_EQ(store.state.inputs[0].programHeld, answer == QMessageBox::No);
     }
     store.patch([](ProductionState& show) { show.inputs.clear(); }, true);
+}
+
+// What replacing the show would cut on air: the outputs that run, else an
+// input on air (the Output's, a layer of it, an overlay's that is not off)
+// that plays.
+TEST(PresetCommands, WhatIsOnAirWhenTheShowIsReplaced)
+{
+    const auto input = [](const char* key, PlayState state) {
+        InputState made;
+        made.key = key;
+        made.title = std::string("Clip ") + key;
+        made.type = "Video";
+        made.state = state == PlayState::Running ? "Running" : "Paused";
+        return made;
+    };
+    Store store;
+    ProductionState& show = store.state;
+    show.inputs = {input("a", PlayState::Paused), input("b", PlayState::Running), input("c", PlayState::Running)};
+    show.active = "a";
+    EXPECT_EQ(onAirNow(store), "") << "the Output's clip paused, the others off air";
+    show.inputs[0].layers = {LayerState{.input = std::string("b")}};
+    EXPECT_EQ(onAirNow(store), "\u201CClip b\u201D is playing on air.") << "a layer of the Output";
+    show.inputs[0].layers[0].enabled = false;
+    EXPECT_EQ(onAirNow(store), "") << "a layer turned off";
+    show.overlays.resize(2);
+    show.overlays[1].input = "c";
+    EXPECT_EQ(onAirNow(store), "") << "an overlay channel that is off";
+    setOverlayPhase(show.overlays[1], OverlayPhase::On);
+    EXPECT_EQ(onAirNow(store), "\u201CClip c\u201D is playing on air.") << "an overlay on air";
+    show.outputsStatus.streaming = {false, true};
+    EXPECT_EQ(onAirNow(store), "Recording / streaming is in progress.");
+}
+
+// The window's Last with a clip playing on air asks first: No leaves the
+// show as it is, Yes (and the unsaved question's Discard) opens the Last
+// Preset in its place.
+TEST(PresetCommands, LastAsksBeforeItReplacesAShowOnAir)
+{
+    Store& store = Store::instance();
+    store.patch([](ProductionState& show) {
+        InputState clip;
+        clip.key = "clip";
+        clip.title = "Saved";
+        clip.type = "Video";
+        show.inputs = {clip};
+        show.active = "clip";
+    }, true);
+    ASSERT_TRUE(Presets::instance().writeLast());
+    store.patch([](ProductionState& show) {
+        show.inputs[0].title = "On air";
+        show.inputs[0].state = "Running";
+    }, true);
+    QString asked;
+    test::whenModal([&](QWidget* question) {
+        asked = qobject_cast<QMessageBox*>(question) ? qobject_cast<QMessageBox*>(question)->text() : QString();
+        test::press(question, "No");
+    });
+    openLastPresetConfirmed(store);
+    EXPECT_EQ(asked, "Replace the show on air? \u201COn air\u201D is playing on air. The show that takes its place "
+                     "goes out at once.");
+    test::settle();
+    EXPECT_EQ(store.state.inputs.at(0).title, "On air");
+
+    test::whenModal([&](QWidget* question) {
+        test::whenModal([&](QWidget* unsaved) { test::press(unsaved, "Discard changes"); });
+        test::press(question, "Yes");
+    });
+    openLastPresetConfirmed(store);
+    QElapsedTimer waited;
+    waited.start();
+    while (store.state.inputs.at(0).title != "Saved" && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(store.state.inputs.at(0).title, "Saved");
+    EXPECT_EQ(onAirNow(store), "") << "the Last Preset's clip waits";
+    store.patch([](ProductionState& show) { show.inputs.clear(); show.active.reset(); }, true);
+    store.state.unsaved = false;
 }
 
 TEST(FileOpening, FileOpenEventsAreConsumedAndAnEmptyPathIgnored)

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 namespace kvn {
 
@@ -67,6 +68,31 @@ bool anyOutputRunning(const OutputsStatus& status)
 {
     return status.recording || status.external || status.multiCorder ||
            std::any_of(status.streaming.begin(), status.streaming.end(), [](bool on) { return on; });
+}
+
+// The first input on air that plays: the Output's, its layers', then the
+// overlays' that are not off.
+const InputState* playingOnAir(const Store& store)
+{
+    const ProductionState& show = store.state;
+    std::vector<const InputState*> onAir;
+    const auto add = [&](const std::optional<std::string>& key) {
+        const InputState* input = key ? store.inputByKey(*key) : nullptr;
+        if (!input)
+            return;
+        onAir.push_back(input);
+        for (const LayerState& layer : input->layers)
+            if (layer.enabled && layer.input)
+                onAir.push_back(store.inputByKey(*layer.input));
+    };
+    add(show.active);
+    for (const OverlayState& channel : show.overlays)
+        if (overlayPhase(channel) != OverlayPhase::Off)
+            add(channel.input);
+    for (const InputState* input : onAir)
+        if (input && playState(*input) == PlayState::Running)
+            return input;
+    return nullptr;
 }
 
 // Opens the operator asked for that are still being read: their notices
@@ -238,9 +264,29 @@ bool confirmSaveChanges(Store& store)
     return false;
 }
 
+QString onAirNow(const Store& store)
+{
+    if (anyOutputRunning(store.state.outputsStatus))
+        return QStringLiteral("Recording / streaming is in progress.");
+    if (const InputState* playing = playingOnAir(store))
+        return QStringLiteral("\u201C%1\u201D is playing on air.").arg(QString::fromStdString(playing->title));
+    return QString();
+}
+
+bool confirmReplaceShow(Store& store)
+{
+    const QString onAir = onAirNow(store);
+    if (!onAir.isEmpty() &&
+        !confirmQuestion(QStringLiteral("Replace the show on air? %1 The show that takes its place goes out at once.")
+                             .arg(onAir),
+                         kTitle))
+        return false;
+    return confirmSaveChanges(store);
+}
+
 void presetNew(Store& store)
 {
-    if (!confirmSaveChanges(store))
+    if (!confirmReplaceShow(store))
         return;
     Window dialog(QStringLiteral("New Preset"), 420, 0, parentWindow(), false);
     auto* hint = new QLabel(QStringLiteral("Creates a new blank Preset and optionally changes the output video format."),
@@ -294,7 +340,7 @@ QString presetOpenFilter(const QString& filter)
 
 void openPresetDialog(Store& store, const QString& filter)
 {
-    if (!confirmSaveChanges(store))
+    if (!confirmReplaceShow(store))
         return;
     const QString path =
         QFileDialog::getOpenFileName(parentWindow(), QStringLiteral("Open"), documentsFolder(), presetOpenFilter(filter));
@@ -309,7 +355,7 @@ void openPresetFile(const QString& path)
 
 void openPresetFileConfirmed(Store& store, const QString& path)
 {
-    if (confirmSaveChanges(store))
+    if (confirmReplaceShow(store))
         openPresetFile(path);
 }
 
@@ -321,6 +367,16 @@ void openLastPreset()
         return;
     }
     openLogged(path, true, QString());
+}
+
+void openLastPresetConfirmed(Store& store)
+{
+    if (!QFile::exists(Presets::lastPath())) {
+        openLastPreset();  // says there is none
+        return;
+    }
+    if (confirmReplaceShow(store))
+        openLastPreset();
 }
 
 PresetSaveFilters presetSaveFilters(const QString& presetPath)

@@ -1,7 +1,7 @@
 #pragma once
 // The operator's file commands for the show (New, Open, Open Last, Save,
-// Save As, Save As Bundle) and the questions that guard unsaved work when
-// the show is replaced or the program closes. Presets are read and written
+// Save As, Save As Bundle) and the questions that guard what runs on air
+// and unsaved work when the show is replaced or the program closes. Presets are read and written
 // by kvn::Presets; failures show a warning box and leave the show as it
 // was. The questions read the show and settings of the store they are
 // given, the program's (the one kvn::Presets serves). Every dialog has the
@@ -12,20 +12,30 @@ namespace kvn {
 
 class Store;
 
+// After the replace question (confirmReplaceShow).
 void presetNew(Store& store);
-// Asks about unsaved changes, then for a file; `filter` empty: every preset format.
+// Asks the replace question, then for a file; `filter` empty: every preset format.
 void openPresetDialog(Store& store, const QString& filter);
 void openPresetFile(const QString& path);
-// openPresetFile after the unsaved-changes question.
+// openPresetFile after the replace question.
 void openPresetFileConfirmed(Store& store, const QString& path);
-// The autosaved Last Preset, without the unsaved-changes question.
+// The autosaved Last Preset, without a question (start-up, crash recovery).
 void openLastPreset();
+// The window's Last: openLastPreset after the replace question.
+void openLastPresetConfirmed(Store& store);
 // Into the show's preset file unless `alwaysAsk` or there is none.
 void savePresetAs(Store& store, bool alwaysAsk);
 void saveBundleAs(const Store& store);
 
 // True when the show may be replaced (saved, discarded or nothing unsaved).
 bool confirmSaveChanges(Store& store);
+// What replacing the show would cut on air, as the question says it: the
+// outputs that run (those the quit question names) or an input on air, as
+// the Output or an overlay, that plays; empty when nothing is.
+QString onAirNow(const Store& store);
+// "Replace the show on air? …" (Yes/No) when something is on air, then the
+// unsaved-changes question: true when the show may be replaced.
+bool confirmReplaceShow(Store& store);
 // "Are you sure you wish to close Kavren?"; true on Yes.
 bool confirmExit();
 // True when the program may quit: the question naming what records or

@@ -161,7 +161,7 @@ void showRecentPresetsMenu(Store& store, const QPoint& at)
     const std::vector<std::string> recent = store.settings.recentPresets;
     for (const std::string& path : recent) {
         const QString file = QString::fromStdString(path);
-        menu.addAction(file, [file] { openPresetFile(file); });
+        menu.addAction(file, [&store, file] { openPresetFileConfirmed(store, file); });
     }
     if (!menu.isEmpty())
         menu.addSeparator();
@@ -223,7 +223,7 @@ QWidget* MainWindow::buildTopBar()
         menu.exec(at);
     });
     auto* last = new Btn(QStringLiteral("Last"), QStringLiteral("Open the last Preset"), bar);
-    connect(last, &QPushButton::clicked, this, [] { openLastPreset(); });
+    connect(last, &QPushButton::clicked, this, [this] { openLastPresetConfirmed(store_); });
     // Named as the function it runs: "Undo" puts the closed input back.
     restoreButton = new Btn(QStringLiteral("Undo"), QStringLiteral("Restore closed input"), bar);
     restoreButton->setIcon(barIcon("restore"));

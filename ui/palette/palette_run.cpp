@@ -65,7 +65,7 @@ void runCommand(Engine& engine, const std::string& id)
     else if (id == "presetNew")
         presetNew(store);
     else if (id == "presetLast")
-        openLastPreset();
+        openLastPresetConfirmed(store);
 }
 
 }  // namespace
