@@ -170,7 +170,7 @@ bool WebBrowserSource::drawnHere(const Visit& visit) const
     if (!pageHost_ && !hostDown_)
         return false;
     if (visit.folder)
-        return hostFolder_ && hostFolder_->sameFolder(*visit.folder);
+        return hostFolder_ && hostFolder_->samePages(*visit.folder);
     // Every page off the record has a profile, so a page, of its own.
     return !hostFolder_ && !hostOffTheRecord_ && !visit.offTheRecord;
 }
