@@ -53,7 +53,7 @@ enum class Kind : std::uint16_t {
     ProxyLogin,    // text: the proxy's user, "\n", its password (page 0)
     // The host to the program.
     Ready = 100,    // v0: its process id
-    Loaded,         // v0: ok; text: the address
+    Loaded,         // v0: ok, v1: the page's last picture drawn before (its sequence, 0: none); text: the address
     Url,            // v0: it can go back, v1: forward; text: the address
     Answer,         // id; text: the script's result
     Console,        // text: a message of the page's capture script, its prefix taken off

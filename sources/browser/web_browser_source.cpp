@@ -293,6 +293,8 @@ void WebBrowserSource::restartHost()
     }
     held_ = false;
     hostUrl_ = url;
+    // The input shows what it showed until the page is back.
+    pageHost_->holdPicturesUntilLoaded();
     pageHost_->load(url);
 }
 
