@@ -343,7 +343,7 @@ void PageHost::pickUpPicture(std::function<void(std::shared_ptr<VideoFrame>)> de
         if (!pool.quitting) {
             frame = VideoFrame::allocate(PixFmt::BgraPremul, width, height);
             if (!pagewire::copyPicture(*block, width, height, sequence, frame->planes[0],
-                                       std::size_t(frame->strides[0])))
+                                       std::size_t(frame->strides[0]), &frame->opaque))
                 frame.reset();
         }
         copying->store(false);

@@ -107,10 +107,11 @@ void closePicture(SharedBlock& block, std::uint64_t sequence);
 std::optional<QImage> readPicture(const SharedBlock& block, int width, int height, std::uint64_t& after);
 // The same in two steps: the sequence of the newest picture past `after`
 // (0: none), then that picture copied into rows of `stride` bytes at `out`
-// (false: it was written over meanwhile, or is gone).
+// (false: it was written over meanwhile, or is gone); `opaque`, when
+// given, says whether every alpha of the copy is 1.
 std::uint64_t newestPicture(const SharedBlock& block, int width, int height, std::uint64_t after);
 bool copyPicture(const SharedBlock& block, int width, int height, std::uint64_t sequence, std::uint8_t* out,
-                 std::size_t stride);
+                 std::size_t stride, bool* opaque = nullptr);
 
 }  // namespace pagewire
 }  // namespace kvn

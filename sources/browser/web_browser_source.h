@@ -46,7 +46,10 @@ public:
     void start() override;
     void apply(const InputState& input) override;
     bool isLive() override { return true; }
-    void tick(double, const InputState&) override {}
+    // Each frame of the engine's clock: the page's newest picture, once it
+    // drew one since the last (one taken a frame, none passed over), and
+    // the production's interval to its host when it changed.
+    void tick(double, const InputState&) override;
 
     void fitView();
     // The page host's newest picture, once it drew one since the last.
@@ -149,7 +152,7 @@ private:
     QUrl shown_;  // the address the program loaded last, as given
     std::deque<Visit> backAcross_;
     std::deque<Visit> forwardAcross_;
-    QTimer* grabTimer_ = nullptr;
+    int hostIntervalMs_ = 0;  // the interval its host was told
     QTimer* watchdog_ = nullptr;
     QPointer<QDialog> interact_;
     QPointer<QWidget> interactPicture_;
