@@ -47,7 +47,9 @@ std::unique_ptr<PageHost> PageHost::start(Source source, Events events, QString*
     const HostProcess::Kind kind = source.folder         ? HostProcess::Kind::Files
                                    : source.offTheRecord ? HostProcess::Kind::OffTheRecord
                                                          : HostProcess::Kind::Network;
-    std::shared_ptr<HostProcess> host = HostProcess::forPages(kind, std::move(source.folder), why);
+    std::shared_ptr<HostProcess> host = source.folder && source.offTheRecord
+                                            ? HostProcess::ofItsOwn(std::move(source.folder), why)
+                                            : HostProcess::forPages(kind, std::move(source.folder), why);
     if (!host)
         return nullptr;
     picturePool();  // made on the GUI thread, as its quit needs

@@ -44,8 +44,9 @@ public:
         std::function<void()> answered;  // a ping came back
         std::function<void(End end, const QString& why)> ended;
     };
-    // What a page shows: a folder's page, or a page from the network,
-    // in the operator's profile or off the record.
+    // What a page shows: a folder's page (in the folder's host, or off the
+    // record in a host of its own), or a page from the network, in the
+    // operator's profile or off the record.
     struct Source {
         std::shared_ptr<const LocalFolder> folder;
         bool offTheRecord = false;

@@ -128,6 +128,19 @@ std::shared_ptr<HostProcess> HostProcess::forPages(Kind kind, std::shared_ptr<co
         }
         return running;
     }
+    std::shared_ptr<HostProcess> host = started(kind, std::move(folder), why);
+    if (host)
+        sharedHosts().push_back(host);
+    return host;
+}
+
+std::shared_ptr<HostProcess> HostProcess::ofItsOwn(std::shared_ptr<const LocalFolder> folder, QString* why)
+{
+    return started(Kind::Files, std::move(folder), why);
+}
+
+std::shared_ptr<HostProcess> HostProcess::started(Kind kind, std::shared_ptr<const LocalFolder> folder, QString* why)
+{
     int helperEnd = -1;
     std::string error;
     std::unique_ptr<PacketChannel> channel = PacketChannel::pair(&helperEnd, &error);
@@ -172,7 +185,6 @@ std::shared_ptr<HostProcess> HostProcess::forPages(Kind kind, std::shared_ptr<co
         countAsThisProcess(host->pid_, launch->user);
     filePool();  // made on the GUI thread, as its quit needs
     host->reader_ = std::thread([self] { self->readPackets(); });
-    sharedHosts().push_back(host);
     for (Packet& packet : launch->first) {
         packet.page = 0;
         host->send(packet);

@@ -47,6 +47,10 @@ public:
     // The running host of `kind` (for pages from files, of `folder`'s
     // pages), or a new one. Null with the reason.
     static std::shared_ptr<HostProcess> forPages(Kind kind, std::shared_ptr<const LocalFolder> folder, QString* why);
+    // A new host of `folder`'s pages that no other page joins: for a page
+    // a caller from elsewhere named, apart from the operator's pages of
+    // the folder and what they keep. Null with the reason.
+    static std::shared_ptr<HostProcess> ofItsOwn(std::shared_ptr<const LocalFolder> folder, QString* why);
     ~HostProcess() override;  // the host and everything it started end
 
     // `page` joins under a number of its own; its packets go to it until it leaves.
@@ -69,6 +73,7 @@ public:
 
 private:
     HostProcess(Kind kind, std::shared_ptr<const LocalFolder> folder);
+    static std::shared_ptr<HostProcess> started(Kind kind, std::shared_ptr<const LocalFolder> folder, QString* why);
     void readPackets();
     void answerOpen(const pagewire::Packet& packet);
     void received(const pagewire::Packet& packet);

@@ -166,7 +166,7 @@ bool WebBrowserSource::drawnHere(const Visit& visit) const
     if (!pageHost_ && !hostDown_)
         return false;
     if (visit.folder)
-        return hostFolder_ && hostFolder_->samePages(*visit.folder);
+        return hostFolder_ && hostFolder_->samePages(*visit.folder) && hostOffTheRecord_ == visit.offTheRecord;
     // Every page off the record has a profile, so a page, of its own.
     return !hostFolder_ && !hostOffTheRecord_ && !visit.offTheRecord;
 }
@@ -178,7 +178,7 @@ void WebBrowserSource::load(const QUrl& address, const Caller& caller)
     Visit next{address, nullptr, address, caller};
     const InputState* input = host_.store().inputByKey(id);
     const std::optional<std::string> named = input ? input->source.namedElsewhere : std::nullopt;
-    next.offTheRecord = !isLocalPage(address) && named && QUrl(normaliseBrowserUrl(std::string_view(*named))) == address;
+    next.offTheRecord = named && QUrl(normaliseBrowserUrl(std::string_view(*named))) == address;
     QString refusal;
     if (isLocalPage(address)) {
         LocalPage page = openLocalPage(address.toString(), caller);

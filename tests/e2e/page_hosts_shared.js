@@ -5,7 +5,8 @@
 // and together they use at most the processes and memory (PSS, from
 // /proc, read from outside) of the same eight pages from the network in
 // theirs, plus 10 %. A page of another folder gets a host of its own: a
-// host draws only the folder it was confined to.
+// host draws only the folder it was confined to; so does a page of the
+// folder that a caller from elsewhere named.
 var base = JSON.parse(kvn.readFile("peers.json")).http.url;
 var work = kvn.readFile("work-folder.txt");
 kvn.writeFile("program-pid.txt", kvn.readFile("/proc/self/stat").split(" ")[0]);
@@ -80,6 +81,14 @@ else {
                                                         browser: {width: 640, height: 360}}));
     waitFor(function () { return nearHex(pixel(other, "50,50"), colours[3], 40); }, "the other folder's page", 60000);
     expectTrue(pageHost(other).pid !== host, "another folder, another host");
+    // A page of the folder a caller from elsewhere named: a host of its own,
+    // apart from the operator's pages and what they keep.
+    var address = "file://" + work + "/www/show/page.html?n=5";
+    var named = kvn.addInput("Browser", JSON.stringify({path: address, namedElsewhere: address,
+                                                        browser: {width: 640, height: 360}}));
+    waitFor(function () { return nearHex(pixel(named, "50,50"), colours[5], 40); }, "the page named from elsewhere", 60000);
+    expectTrue(pageHost(named).pid !== host && pageHost(named).pid !== pageHost(other).pid,
+               "the page named from elsewhere in a host of its own");
     files.forEach(function (key, n) { expectEqual(pageHost(key).pid, host, "page " + n + " still in its folder's host"); });
     "page hosts shared ok";
 }
