@@ -68,27 +68,29 @@ var files = addPages("file://" + work + "/www/show/page.html", "the page from a 
 var host = pageHost(files[0]).pid;
 files.forEach(function (key, n) { expectEqual(pageHost(key).pid, host, "page " + n + " in the folder's one host"); });
 var filesSide = pageSide("eight pages from files of one folder");
-if (networkSide.unread + filesSide.unread > 0)
+
+// Another folder's page: a host of its own, the first one's pages drawn on.
+var other = kvn.addInput("Browser", JSON.stringify({path: "file://" + work + "/www/other/page.html?n=3",
+                                                    browser: {width: 640, height: 360}}));
+waitFor(function () { return nearHex(pixel(other, "50,50"), colours[3], 40); }, "the other folder's page", 60000);
+expectTrue(pageHost(other).pid !== host, "another folder, another host");
+// A page of the folder a caller from elsewhere named: a host of its own,
+// apart from the operator's pages and what they keep.
+var address = "file://" + work + "/www/show/page.html?n=5";
+var named = kvn.addInput("Browser", JSON.stringify({path: address, namedElsewhere: address,
+                                                    browser: {width: 640, height: 360}}));
+waitFor(function () { return nearHex(pixel(named, "50,50"), colours[5], 40); }, "the page named from elsewhere", 60000);
+expectTrue(pageHost(named).pid !== host && pageHost(named).pid !== pageHost(other).pid,
+           "the page named from elsewhere in a host of its own");
+files.forEach(function (key, n) { expectEqual(pageHost(key).pid, host, "page " + n + " still in its folder's host"); });
+
+// What the eight pages took, read from outside.
+if (networkSide.unread + filesSide.unread > 0) {
     "SKIP the page processes' memory cannot be read from here (not root)";
-else {
+} else {
     expectTrue(filesSide.below <= networkSide.below * 1.1,
                "the processes of eight pages from files: " + filesSide.below + " against " + networkSide.below);
     expectTrue(filesSide.pssKiB <= networkSide.pssKiB * 1.1,
                "the memory of eight pages from files: " + filesSide.pssKiB + " KiB against " + networkSide.pssKiB);
-
-    // Another folder's page: a host of its own, the first one's pages drawn on.
-    var other = kvn.addInput("Browser", JSON.stringify({path: "file://" + work + "/www/other/page.html?n=3",
-                                                        browser: {width: 640, height: 360}}));
-    waitFor(function () { return nearHex(pixel(other, "50,50"), colours[3], 40); }, "the other folder's page", 60000);
-    expectTrue(pageHost(other).pid !== host, "another folder, another host");
-    // A page of the folder a caller from elsewhere named: a host of its own,
-    // apart from the operator's pages and what they keep.
-    var address = "file://" + work + "/www/show/page.html?n=5";
-    var named = kvn.addInput("Browser", JSON.stringify({path: address, namedElsewhere: address,
-                                                        browser: {width: 640, height: 360}}));
-    waitFor(function () { return nearHex(pixel(named, "50,50"), colours[5], 40); }, "the page named from elsewhere", 60000);
-    expectTrue(pageHost(named).pid !== host && pageHost(named).pid !== pageHost(other).pid,
-               "the page named from elsewhere in a host of its own");
-    files.forEach(function (key, n) { expectEqual(pageHost(key).pid, host, "page " + n + " still in its folder's host"); });
     "page hosts shared ok";
 }
