@@ -3,12 +3,16 @@
 // pages from files, opening a file of a page's folder step by step through
 // the held folder (against one open() of its path); and a 1080p page drawn
 // through its page host, a still and an animated one, from a file and from
-// the network (a "data:" page in the host of the network's pages), beside
-// the floor of any picture hand-off (copying a picture of that size): the
-// processor time of the whole process tree at 25 pictures a second, the
-// program's GUI thread's share of it, the pictures taken, and the latency
-// from a change the page is told to make to the first picture that shows it;
-// and eight moving pages in the one host of pages from the network.
+// the network (of a real http server on loopback, in the host of the
+// operator's pages), beside the floor of any picture hand-off (copying a
+// picture of that size): the processor time of the whole process tree at
+// 25 pictures a second, the program's GUI thread's share of it, the
+// pictures taken, and the latency from a change the page is told to make
+// to the first picture that shows it; eight moving pages of the http
+// server in the one host of pages from the network, their motion beside
+// one page's; and (browser_on_air.cpp) a page on air beside a clip.
+#include "model/folders.h"
+#include "page_server.h"
 #include "platform/process_group.h"
 #include "sources/browser/browser_audio_mixer.h"
 #include "sources/browser/local_folder.h"
@@ -16,12 +20,14 @@
 #include "sources/video_frame.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <benchmark/benchmark.h>
@@ -242,12 +248,17 @@ void throughHost(benchmark::State& state, kvn::PageHost::Source source, const QU
     measure(state, *host);
 }
 
-void pageFromFile(benchmark::State& state, const char* html)
+// The page's file in the benchmarks' folder.
+void writePage(const char* html)
 {
     QFile file(pageFolder() + QStringLiteral("/page.html"));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     file.write(html);
-    file.close();
+}
+
+void pageFromFile(benchmark::State& state, const char* html)
+{
+    writePage(html);
     QString why;
     std::shared_ptr<const kvn::LocalFolder> folder = kvn::LocalFolder::open(pageFolder(), &why);
     if (!folder) {
@@ -258,38 +269,22 @@ void pageFromFile(benchmark::State& state, const char* html)
     throughHost(state, kvn::PageHost::Source{folder, false}, address);
 }
 
+// The same page from a real http server, in the operator's profile.
 void pageFromNetwork(benchmark::State& state, const char* html)
 {
-    throughHost(state, kvn::PageHost::Source{nullptr, true},
-                QUrl(QStringLiteral("data:text/html,") + QString::fromLatin1(QUrl::toPercentEncoding(html))));
+    writePage(html);
+    kvn::bench::PageServer server(pageFolder());
+    if (!server.serving()) {
+        state.SkipWithError("no http server (python3)");
+        return;
+    }
+    throughHost(state, kvn::PageHost::Source{nullptr, false}, server.page(QStringLiteral("page.html")));
 }
 
 void BM_AnimatedPageFromFile1080(benchmark::State& state) { pageFromFile(state, kAnimatedPainted); }
 void BM_AnimatedPageFromNetwork1080(benchmark::State& state) { pageFromNetwork(state, kAnimatedPainted); }
 void BM_StillPageFromFile1080(benchmark::State& state) { pageFromFile(state, kStillPainted); }
 void BM_StillPageFromNetwork1080(benchmark::State& state) { pageFromNetwork(state, kStillPainted); }
-
-// Eight animated 1080p pages in the one host of pages from the network,
-// added one by one while those before them move, as the operator adds
-// them: how long each waits from its load to its first picture (the
-// mean and the worst of the later four, pages 5 to 8), then for three
-// seconds with all eight: the tree's processor share, the host's GUI
-// thread's share and its time for each picture the program took, the
-// pictures a second of all pages and of the page with the fewest, and
-// the latency of a change on the first page.
-QString animatedPage(int n)
-{
-    static const char* const kColours[] = {"f00", "0c0", "00f", "ff0", "f0f", "0ff", "f80", "80f"};
-    return QStringLiteral(
-               "<body style='margin:0;background:#%1'><canvas id=c width=960 height=1080 "
-               "style='position:absolute;left:960px;top:0'></canvas>"
-               "<div id=s style='position:absolute;left:0;top:0;width:200px;height:200px'></div><script>"
-               "var g=document.getElementById('c').getContext('2d'),t=0;function f(){t++;g.fillStyle='#000';"
-               "g.fillRect(0,0,960,1080);g.fillStyle='#fff';g.fillRect((t*8)%760,400,200,200);"
-               "requestAnimationFrame(f);}f();function paint(c){document.getElementById('s').style.background=c;}"
-               "</script></body>")
-        .arg(QLatin1String(kColours[n % 8]));
-}
 
 // The processor seconds of one thread of a process, by /proc.
 double threadOfCpuSeconds(qint64 pid, qint64 tid)
@@ -302,12 +297,83 @@ double threadOfCpuSeconds(qint64 pid, qint64 tid)
     return fields.size() > 12 ? (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
 }
 
+// An animated 1080p page that stamps each frame it draws with the time it
+// drew it, a bit a 16-pixel square along its top (24 bits of the ms of
+// the clock), on a ground of its own colour with a square moving across.
+constexpr int kStampBits = 24;
+const char* const kMotionColours[] = {"f00", "0c0", "00f", "ff0", "f0f", "0ff", "f80", "80f"};
+
+QString motionPage(int n)
+{
+    const QString colour = QLatin1String(kMotionColours[n % 8]);
+    return QStringLiteral("<!doctype html><body style='margin:0;background:#") + colour +
+           QStringLiteral("'><canvas id=c width=1920 height=1080></canvas><script>"
+                          "var g=document.getElementById('c').getContext('2d'),t=0;function f(){t++;g.fillStyle='#") +
+           colour +
+           QStringLiteral("';g.fillRect(0,0,1920,1080);g.fillStyle='#fff';g.fillRect((t*8)%1720,400,200,200);"
+                          "var now=Date.now()%16777216;for(var i=0;i<24;i++){g.fillStyle=(now>>i)&1?'#fff':'#000';"
+                          "g.fillRect(i*16,0,16,16);}requestAnimationFrame(f);}f();</script></body>");
+}
+
+// The ms of the clock, as the pages stamp them.
+std::int64_t stampNow() { return QDateTime::currentMSecsSinceEpoch() % (1 << kStampBits); }
+
+// How long ago the picture's page drew it (-1: no stamp on it).
+std::int64_t motionLag(const kvn::VideoFrame& picture)
+{
+    if (picture.width < kStampBits * 16 || picture.height < 16)
+        return -1;
+    std::int64_t stamp = 0;
+    for (int bit = 0; bit < kStampBits; ++bit) {
+        const std::uint8_t* pixel = picture.planes[0] + 8 * std::size_t(picture.strides[0]) + std::size_t(bit * 16 + 8) * 4;
+        if (pixel[0] > 128 && pixel[1] > 128 && pixel[2] > 128)
+            stamp |= std::int64_t(1) << bit;
+    }
+    const std::int64_t lag = (stampNow() - stamp + (1 << kStampBits)) % (1 << kStampBits);
+    return lag < 60000 ? lag : -1;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::nth_element(values.begin(), values.begin() + std::ptrdiff_t(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
+// Eight animated 1080p pages of a real http server in the one host of
+// pages from the network, taken at 50 pictures a second as a 50p show
+// takes them. First one page alone for five seconds: its motion (how long
+// ago its page drew the picture the program got, p50). Then the other
+// seven added one by one while those before them move, as the operator
+// adds them: how long each waits from its load to its first picture (the
+// mean and the worst of the later four, pages 5 to 8). Then five seconds
+// with all eight: each page's motion p50 (and the best and the worst page),
+// the host's processor share (its whole tree) and its GUI thread's, the
+// pictures a second of all pages and of the page with the fewest. Then the
+// first page alone again for five seconds: the worst page's motion past
+// the one page's (the mean of its two figures, before and after).
 void BM_EightAnimatedPagesOneHost1080(benchmark::State& state)
 {
     constexpr int kPages = 8;
+    constexpr int kIntervalMs = 20;
+    constexpr int kMeasureMs = 5000;
+    const QString folder = pageFolder() + QStringLiteral("/motion");
+    QDir().mkpath(folder);
+    for (int n = 0; n < kPages; ++n) {
+        QFile file(folder + QStringLiteral("/page%1.html").arg(n));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        file.write(motionPage(n).toUtf8());
+    }
+    kvn::bench::PageServer server(folder);
+    if (!server.serving()) {
+        state.SkipWithError("no http server (python3)");
+        return;
+    }
     struct Shown {
         std::unique_ptr<kvn::PageHost> host;
         std::shared_ptr<kvn::VideoFrame> last;
+        std::vector<double> lags;
         int taken = 0;
     };
     std::vector<Shown> pages(kPages);
@@ -323,70 +389,84 @@ void BM_EightAnimatedPagesOneHost1080(benchmark::State& state)
         for (Shown& page : pages)
             if (page.host)
                 page.host->pickUpPicture([&page](std::shared_ptr<kvn::VideoFrame> picture) {
+                    if (const std::int64_t lag = motionLag(*picture); lag >= 0)
+                        page.lags.push_back(double(lag));
                     page.last = std::move(picture);
                     ++page.taken;
                 });
     });
-    grab.start(40);
+    grab.start(kIntervalMs);
+    const qint64 tree = getpid();
     for (auto _ : state) {
         double later = 0, laterWorst = 0;
         for (int n = 0; n < kPages; ++n) {
             QString why;
-            pages[n].host = kvn::PageHost::start(kvn::PageHost::Source{nullptr, true}, {}, &why);
+            pages[n].host = kvn::PageHost::start(kvn::PageHost::Source{nullptr, false}, {}, &why);
             if (!pages[n].host) {
                 state.SkipWithError(why.toStdString().c_str());
                 return;
             }
             pages[n].host->resize(1920, 1080);
-            pages[n].host->setInterval(40);
+            pages[n].host->setInterval(kIntervalMs);
             QElapsedTimer shown;
             shown.start();
-            pages[n].host->load(QUrl(QStringLiteral("data:text/html,") +
-                                     QString::fromLatin1(QUrl::toPercentEncoding(animatedPage(n)))));
-            const QRgb colour = QColor(QStringLiteral("#") + QStringLiteral("f00 0c0 00f ff0 f0f 0ff f80 80f")
-                                                                 .split(u' ')[n]).rgb() & 0xFFFFFF;
-            while (pixelOf(pages[n], 480, 540) != colour && shown.elapsed() < 60000)
+            pages[n].host->load(server.page(QStringLiteral("page%1.html").arg(n)));
+            const QRgb colour = QColor(QStringLiteral("#") + QLatin1String(kMotionColours[n])).rgb() & 0xFFFFFF;
+            while (pixelOf(pages[n], 960, 800) != colour && shown.elapsed() < 60000)
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             if (n >= kPages / 2) {
                 later += double(shown.elapsed()) / (kPages / 2);
                 laterWorst = std::max(laterWorst, double(shown.elapsed()));
             }
+            if (n == 0) {
+                settle(1000);
+                pages[0].lags.clear();
+                settle(kMeasureMs);
+                state.counters["one_page_motion_p50_ms_before"] = median(pages[0].lags);
+            }
         }
         state.counters["first_picture_ms_later4"] = later;
         state.counters["first_picture_ms_worst"] = laterWorst;
         settle(1000);
-        const qint64 tree = getpid();
         const qint64 hostPid = pages[0].host->pid();
         const double before = treeCpuSeconds(tree);
+        const double hostBefore = treeCpuSeconds(hostPid);
         const double hostGui = threadOfCpuSeconds(hostPid, hostPid);
-        for (Shown& page : pages)
+        for (Shown& page : pages) {
             page.taken = 0;
+            page.lags.clear();
+        }
         QElapsedTimer wall;
         wall.start();
-        settle(3000);
+        settle(kMeasureMs);
         const double seconds = wall.elapsed() / 1000.0;
         state.counters["cpu_percent"] = 100.0 * (treeCpuSeconds(tree) - before) / seconds;
+        state.counters["host_cpu_percent"] = 100.0 * (treeCpuSeconds(hostPid) - hostBefore) / seconds;
         state.counters["host_gui_thread_percent"] = 100.0 * (threadOfCpuSeconds(hostPid, hostPid) - hostGui) / seconds;
         int fewest = pages[0].taken, all = 0;
-        for (const Shown& page : pages) {
-            fewest = std::min(fewest, page.taken);
-            all += page.taken;
+        double best = 1e9, worst = 0;
+        for (std::size_t n = 0; n < pages.size(); ++n) {
+            fewest = std::min(fewest, pages[n].taken);
+            all += pages[n].taken;
+            const double p50 = median(pages[n].lags);
+            state.counters["page" + std::to_string(n + 1) + "_motion_p50_ms"] = p50;
+            best = std::min(best, p50);
+            worst = std::max(worst, p50);
         }
+        state.counters["motion_p50_ms_best"] = best;
+        state.counters["motion_p50_ms_worst"] = worst;
         state.counters["fewest_pictures_per_s"] = fewest / seconds;
         state.counters["pictures_per_s"] = all / seconds;
-        state.counters["host_gui_ms_per_picture"] =
-            all ? 1000.0 * (threadOfCpuSeconds(hostPid, hostPid) - hostGui) / all : 0;
-        double total = 0;
-        constexpr int kChanges = 20;
-        for (int n = 0; n < kChanges; ++n) {
-            QElapsedTimer changed;
-            changed.start();
-            pages[0].host->runScript(paintScript(n), false);
-            while (pixelOf(pages[0], 100, 100) != (kShades[n % 2] & 0xFFFFFF) && changed.elapsed() < 5000)
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            total += double(changed.elapsed());
-        }
-        state.counters["latency_ms"] = total / kChanges;
+        // The first page alone again: the one page's motion, before and after.
+        for (int n = 1; n < kPages; ++n)
+            pages[n].host.reset();
+        settle(1000);
+        pages[0].lags.clear();
+        settle(kMeasureMs);
+        state.counters["one_page_motion_p50_ms_after"] = median(pages[0].lags);
+        const double one =
+            (state.counters["one_page_motion_p50_ms_before"] + state.counters["one_page_motion_p50_ms_after"]) / 2;
+        state.counters["motion_p50_ms_past_one"] = worst - one;
     }
 }
 
@@ -401,6 +481,10 @@ BENCHMARK(BM_EightAnimatedPagesOneHost1080)->Iterations(1)->Unit(benchmark::kSec
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The operator's profile of pages from the network, and all else of the
+    // data folder, in a folder of the run's own.
+    QTemporaryDir data;
+    kvn::setDataFolderOverride(data.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

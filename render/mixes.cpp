@@ -102,7 +102,7 @@ const VideoFrame* Mixes::outputPicture()
     if (std::any_of(mix.overlays.begin(), mix.overlays.end(), [](const OverlayLayer& o) { return o.visibility > 0; }))
         return nullptr;
     const VideoFrame* picture = views_.pictureAsIs(mix.programme);
-    return picture && opaquePixelFormat(picture->format) ? picture : nullptr;
+    return picture && opaquePicture(*picture) ? picture : nullptr;
 }
 
 GpuTex* Mixes::preview()

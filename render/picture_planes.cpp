@@ -80,6 +80,8 @@ bool opaquePixelFormat(int pixelFormat)
     }
 }
 
+bool opaquePicture(const VideoFrame& frame) { return frame.opaque || opaquePixelFormat(frame.format); }
+
 int convertFormat(int pixelFormat, bool premultiplied)
 {
     if (premultiplied)

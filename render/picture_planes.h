@@ -25,6 +25,8 @@ PlaneLayout planeLayout(const VideoFrame& frame);
 
 // Whether pictures of the pixel format are opaque (formats without alpha).
 bool opaquePixelFormat(int pixelFormat);
+// Whether the picture is: of such a format, or one its producer found opaque.
+bool opaquePicture(const VideoFrame& frame);
 
 // The convert program's u_format: the pixel format, or its premultiplied twin
 // when the input says its straight-alpha pictures are premultiplied already.

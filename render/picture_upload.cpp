@@ -145,7 +145,7 @@ GpuTex* InputPictures::upload(const std::string& key, const FeedSnapshot& entry,
     const GpuQuad quad = quadOf(canvas_.pixelTransform(0, 0, size[0], size[1], size[0], size[1]));
     gpu->draw(GpuProgram::Convert, quad, &block, int(sizeof block), Gpu::Textures(slot.planes, 3), false, std::nullopt);
     ++slot.conversions;
-    slot.converted.texture->opaque = opaquePixelFormat(f.format);
+    slot.converted.texture->opaque = opaquePicture(f);
     slot.counter = entry.counter;
     slot.format = f.format;
     slot.pictureWidth = f.width;

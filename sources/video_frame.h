@@ -46,6 +46,10 @@ struct VideoFrame {
     void* pixelBuffer = nullptr;     // native picture handle the GPU back end can use
     void* cudaContext = nullptr;     // planes are CUDA device memory of this context
     bool topDown = true;
+    // A picture of four bytes a pixel whose every alpha is 1, as its
+    // producer found it: drawn as one without alpha (no blending, nothing
+    // beneath it drawn).
+    bool opaque = false;
     std::shared_ptr<void> owner;
 
     // A frame with the defaults above and no pixels, for producers that wrap

@@ -52,6 +52,9 @@ void WebBrowserSource::hostEnded(int end, const QString& why)
     case PageHost::End::Renderer:
         // One arg() for all: an address holds "%2F" and the like, which a later arg() would fill.
         logWarning(QStringLiteral("Web Browser %1 %2 - %3 - reloading").arg(QString::fromStdString(id), url_, why));
+        // What the crashed page draws meanwhile is not shown: the input keeps its picture.
+        if (pageHost_)
+            pageHost_->holdPicturesUntilLoaded();
         recoverPage("The page crashed");
         return;
     case PageHost::End::Host:

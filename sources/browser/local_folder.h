@@ -29,6 +29,9 @@ public:
     // Whether `other` holds the same folder (the same one on disk, not only
     // the same path).
     bool sameFolder(const LocalFolder& other) const { return device_ == other.device_ && inode_ == other.inode_; }
+    // Whether `other` holds the same folder by the same path, so that its
+    // pages load by the same addresses (a page host draws one such folder's).
+    bool samePages(const LocalFolder& other) const { return sameFolder(other) && host_ == other.host_; }
     // The host of the addresses the engine loads its files by.
     const QString& host() const { return host_; }
 

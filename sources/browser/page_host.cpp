@@ -47,7 +47,9 @@ std::unique_ptr<PageHost> PageHost::start(Source source, Events events, QString*
     const HostProcess::Kind kind = source.folder         ? HostProcess::Kind::Files
                                    : source.offTheRecord ? HostProcess::Kind::OffTheRecord
                                                          : HostProcess::Kind::Network;
-    std::shared_ptr<HostProcess> host = HostProcess::forPages(kind, std::move(source.folder), why);
+    std::shared_ptr<HostProcess> host = source.folder && source.offTheRecord
+                                            ? HostProcess::ofItsOwn(std::move(source.folder), why)
+                                            : HostProcess::forPages(kind, std::move(source.folder), why);
     if (!host)
         return nullptr;
     picturePool();  // made on the GUI thread, as its quit needs
@@ -84,6 +86,10 @@ QString PageHost::fence() const { return host_->fence(); }
 void PageHost::send(Packet& packet, const std::vector<int>& descriptors)
 {
     packet.page = number_;
+    // A load asked of the page: the end the host tells next ends a hold.
+    if (packet.kind == Kind::Load || packet.kind == Kind::Reload || packet.kind == Kind::Back ||
+        packet.kind == Kind::Forward)
+        loadAskedSinceHold_ = true;
     host_->send(packet, descriptors);
 }
 
@@ -92,6 +98,10 @@ void PageHost::received(const Packet& packet)
     switch (packet.kind) {
     case Kind::Loaded:
         url_ = QUrl::fromEncoded(packet.text);
+        if (holding_ && loadAskedSinceHold_) {
+            loadedSinceHold_ = true;
+            drawnBeforeLoaded_ = std::uint64_t(std::max<std::int64_t>(packet.v[1], 0));
+        }
         if (events_.loaded)
             events_.loaded(packet.v[0] != 0);
         break;
@@ -248,6 +258,14 @@ bool PageHost::resize(int width, int height)
     return true;
 }
 
+void PageHost::holdPicturesUntilLoaded()
+{
+    holding_ = true;
+    loadAskedSinceHold_ = false;
+    loadedSinceHold_ = false;
+    heldFor_.start();
+}
+
 void PageHost::setInterval(int milliseconds)
 {
     Packet packet = packetOf(Kind::Interval);
@@ -314,6 +332,11 @@ void PageHost::pickUpPicture(std::function<void(std::shared_ptr<VideoFrame>)> de
     if (sequence == 0)
         return;
     taken_ = sequence;
+    if (holding_) {
+        if ((!loadedSinceHold_ || sequence <= drawnBeforeLoaded_) && heldFor_.elapsed() < kMostHeldMs)
+            return;
+        holding_ = false;
+    }
     copying_->store(true);
     QuitJoinedPool& pool = picturePool();
     pool.pool.start([&pool, block = block_, width = width_, height = height_, sequence, copying = copying_,
@@ -322,7 +345,7 @@ void PageHost::pickUpPicture(std::function<void(std::shared_ptr<VideoFrame>)> de
         if (!pool.quitting) {
             frame = VideoFrame::allocate(PixFmt::BgraPremul, width, height);
             if (!pagewire::copyPicture(*block, width, height, sequence, frame->planes[0],
-                                       std::size_t(frame->strides[0])))
+                                       std::size_t(frame->strides[0]), &frame->opaque))
                 frame.reset();
         }
         copying->store(false);

@@ -8,6 +8,7 @@
 // only its page's render process) is told at once. GUI thread.
 #include "sources/browser/refusal_log.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -43,8 +44,9 @@ public:
         std::function<void()> answered;  // a ping came back
         std::function<void(End end, const QString& why)> ended;
     };
-    // What a page shows: a folder's page, or a page from the network,
-    // in the operator's profile or off the record.
+    // What a page shows: a folder's page (in the folder's host, or off the
+    // record in a host of its own), or a page from the network, in the
+    // operator's profile or off the record.
     struct Source {
         std::shared_ptr<const LocalFolder> folder;
         bool offTheRecord = false;
@@ -98,6 +100,12 @@ public:
     // off the GUI thread, of the page's size, and `deliver` gets it on the
     // GUI thread (unless this page has gone). One copy at a time.
     void pickUpPicture(std::function<void(std::shared_ptr<VideoFrame>)> deliver);
+    // No picture is taken until the next load asked of the page has
+    // finished and it drew one since (at most kMostHeldMs): while a page comes back from
+    // its crash, or its host's, its input keeps the picture it showed, not
+    // the empty ones of the page's start.
+    void holdPicturesUntilLoaded();
+    static constexpr int kMostHeldMs = 10000;
 
     // From the host (page_host_process.cpp).
     void received(const pagewire::Packet& packet);
@@ -117,6 +125,11 @@ private:
     int width_ = 0;
     int height_ = 0;
     std::uint64_t taken_ = 0;
+    bool holding_ = false;
+    bool loadAskedSinceHold_ = false;
+    bool loadedSinceHold_ = false;
+    std::uint64_t drawnBeforeLoaded_ = 0;  // as the host told with the load's end
+    QElapsedTimer heldFor_;
     std::shared_ptr<std::atomic<bool>> copying_;
     std::uint32_t nextId_ = 0;
     std::map<std::uint32_t, std::function<void(const QString&)>> answers_;

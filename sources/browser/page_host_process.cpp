@@ -46,11 +46,33 @@ QuitJoinedPool& filePool()
     return pool;
 }
 
-// The hosts pages from the network share, by kind.
-std::map<HostProcess::Kind, std::weak_ptr<HostProcess>>& sharedHosts()
+// The running hosts pages share: one for each folder's pages, one for the
+// operator's pages from the network and one for pages off the record.
+std::vector<std::weak_ptr<HostProcess>>& sharedHosts()
 {
-    static std::map<HostProcess::Kind, std::weak_ptr<HostProcess>> hosts;
+    static std::vector<std::weak_ptr<HostProcess>> hosts;
     return hosts;
+}
+
+// Whether `host` draws pages of `kind` from `folder`: a folder's host only
+// that folder's, whose addresses it was confined to.
+bool draws(const HostProcess& host, HostProcess::Kind kind, const LocalFolder* folder)
+{
+    if (host.ended() || host.kind() != kind)
+        return false;
+    if (kind != HostProcess::Kind::Files)
+        return true;
+    return folder && host.folder() && host.folder()->samePages(*folder);
+}
+
+std::shared_ptr<HostProcess> runningHost(HostProcess::Kind kind, const LocalFolder* folder)
+{
+    std::vector<std::weak_ptr<HostProcess>>& hosts = sharedHosts();
+    std::erase_if(hosts, [](const std::weak_ptr<HostProcess>& host) { return host.expired(); });
+    for (const std::weak_ptr<HostProcess>& each : hosts)
+        if (std::shared_ptr<HostProcess> host = each.lock(); host && draws(*host, kind, folder))
+            return host;
+    return nullptr;
 }
 
 // How long a host that was asked to end (its channel closed) has to end
@@ -96,17 +118,29 @@ PageSource sourceOf(HostProcess::Kind kind, const std::shared_ptr<const LocalFol
 
 std::shared_ptr<HostProcess> HostProcess::forPages(Kind kind, std::shared_ptr<const LocalFolder> folder, QString* why)
 {
-    if (kind != Kind::Files)
-        if (std::shared_ptr<HostProcess> running = sharedHosts()[kind].lock(); running && !running->ended_) {
-            // A page past what the host draws would stay black, its host
-            // taken for hung.
-            if (running->pages_.size() >= pagewire::kMostPages) {
-                *why = QStringLiteral("its page host draws %1 pages already; remove one to show this one")
-                           .arg(pagewire::kMostPages);
-                return nullptr;
-            }
-            return running;
+    if (std::shared_ptr<HostProcess> running = runningHost(kind, folder.get())) {
+        // A page past what the host draws would stay black, its host
+        // taken for hung.
+        if (running->pages_.size() >= pagewire::kMostPages) {
+            *why = QStringLiteral("its page host draws %1 pages already; remove one to show this one")
+                       .arg(pagewire::kMostPages);
+            return nullptr;
         }
+        return running;
+    }
+    std::shared_ptr<HostProcess> host = started(kind, std::move(folder), why);
+    if (host)
+        sharedHosts().push_back(host);
+    return host;
+}
+
+std::shared_ptr<HostProcess> HostProcess::ofItsOwn(std::shared_ptr<const LocalFolder> folder, QString* why)
+{
+    return started(Kind::Files, std::move(folder), why);
+}
+
+std::shared_ptr<HostProcess> HostProcess::started(Kind kind, std::shared_ptr<const LocalFolder> folder, QString* why)
+{
     int helperEnd = -1;
     std::string error;
     std::unique_ptr<PacketChannel> channel = PacketChannel::pair(&helperEnd, &error);
@@ -151,8 +185,6 @@ std::shared_ptr<HostProcess> HostProcess::forPages(Kind kind, std::shared_ptr<co
         countAsThisProcess(host->pid_, launch->user);
     filePool();  // made on the GUI thread, as its quit needs
     host->reader_ = std::thread([self] { self->readPackets(); });
-    if (kind != Kind::Files)
-        sharedHosts()[kind] = host;
     for (Packet& packet : launch->first) {
         packet.page = 0;
         host->send(packet);

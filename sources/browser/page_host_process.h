@@ -1,8 +1,9 @@
 #pragma once
 // One page host process (page_host/main.cpp) and its channel, drawing the
-// pages (page_host.h) that joined it: a folder's pages from files (a host
-// for each), or pages from the network, which share one host for the
-// operator's profile and one for pages off the record. It is started
+// pages (page_host.h) that joined it: a folder's pages from files, which
+// share one host for that folder, or pages from the network, which share
+// one host for the operator's profile and one for pages off the record. A
+// host draws only pages of what it was confined to. It is started
 // confined by the kernel (page_host_launch.h); a host of pages from files
 // asks each file of this object, which opens it from the held folder
 // (local_folder.h) and hands the open file over. Its packets are read as
@@ -43,9 +44,13 @@ public:
         Held,         // it broke the wire or went past its share: ended, and not started again
     };
 
-    // The running host of pages from the network of `kind`, or a new one;
-    // a new host for `folder`'s pages. Null with the reason.
+    // The running host of `kind` (for pages from files, of `folder`'s
+    // pages), or a new one. Null with the reason.
     static std::shared_ptr<HostProcess> forPages(Kind kind, std::shared_ptr<const LocalFolder> folder, QString* why);
+    // A new host of `folder`'s pages that no other page joins: for a page
+    // a caller from elsewhere named, apart from the operator's pages of
+    // the folder and what they keep. Null with the reason.
+    static std::shared_ptr<HostProcess> ofItsOwn(std::shared_ptr<const LocalFolder> folder, QString* why);
     ~HostProcess() override;  // the host and everything it started end
 
     // `page` joins under a number of its own; its packets go to it until it leaves.
@@ -68,6 +73,7 @@ public:
 
 private:
     HostProcess(Kind kind, std::shared_ptr<const LocalFolder> folder);
+    static std::shared_ptr<HostProcess> started(Kind kind, std::shared_ptr<const LocalFolder> folder, QString* why);
     void readPackets();
     void answerOpen(const pagewire::Packet& packet);
     void received(const pagewire::Packet& packet);

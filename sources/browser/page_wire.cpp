@@ -49,6 +49,23 @@ std::atomic_ref<std::uint64_t> sequenceOf(std::uint8_t* base, std::uint32_t slot
 
 bool sizeFits(int width, int height) { return width > 0 && height > 0 && width <= 16384 && height <= 16384; }
 
+// Whether every pixel of a row of premultiplied ARGB32 (B, G, R, A in
+// memory) has alpha 255: eight bytes, two pixels, at a time.
+bool opaqueRow(const std::uint8_t* pixels, int width)
+{
+    constexpr std::uint64_t kAlphas = 0xFF000000FF000000ull;
+    std::uint64_t all = kAlphas;
+    int x = 0;
+    for (; x + 2 <= width; x += 2) {
+        std::uint64_t two;
+        std::memcpy(&two, pixels + std::size_t(x) * 4, sizeof two);
+        all &= two;
+    }
+    if (x < width && pixels[std::size_t(x) * 4 + 3] != 0xFF)
+        return false;
+    return (all & kAlphas) == kAlphas;
+}
+
 void closeAll(std::vector<int>& descriptors)
 {
     for (const int fd : descriptors)
@@ -181,7 +198,7 @@ std::uint64_t newestPicture(const SharedBlock& block, int width, int height, std
 }
 
 bool copyPicture(const SharedBlock& block, int width, int height, std::uint64_t sequence, std::uint8_t* out,
-                 std::size_t stride)
+                 std::size_t stride, bool* opaque)
 {
     if (sequence == 0 || !sizeFits(width, height) || block.size() < blockBytes(width, height))
         return false;
@@ -191,8 +208,17 @@ bool copyPicture(const SharedBlock& block, int width, int height, std::uint64_t 
         return false;
     const std::uint8_t* in = base + kSlotsAt + slot * slotBytes(width, height);
     const std::size_t row = std::size_t(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(out + std::size_t(y) * stride, in + std::size_t(y) * row, row);
+    // The copy's own alphas are judged (the block may change meanwhile),
+    // each row while it is at hand.
+    bool allOpaque = true;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* copied = out + std::size_t(y) * stride;
+        std::memcpy(copied, in + std::size_t(y) * row, row);
+        if (opaque && allOpaque)
+            allOpaque = opaqueRow(copied, width);
+    }
+    if (opaque)
+        *opaque = allOpaque;
     std::atomic_thread_fence(std::memory_order_acquire);
     // Written over while it was copied: the next one is whole.
     return sequenceOf(base, slot).load(std::memory_order_relaxed) == sequence;

@@ -53,7 +53,7 @@ enum class Kind : std::uint16_t {
     ProxyLogin,    // text: the proxy's user, "\n", its password (page 0)
     // The host to the program.
     Ready = 100,    // v0: its process id
-    Loaded,         // v0: ok; text: the address
+    Loaded,         // v0: ok, v1: the page's last picture drawn before (its sequence, 0: none); text: the address
     Url,            // v0: it can go back, v1: forward; text: the address
     Answer,         // id; text: the script's result
     Console,        // text: a message of the page's capture script, its prefix taken off
@@ -107,10 +107,11 @@ void closePicture(SharedBlock& block, std::uint64_t sequence);
 std::optional<QImage> readPicture(const SharedBlock& block, int width, int height, std::uint64_t& after);
 // The same in two steps: the sequence of the newest picture past `after`
 // (0: none), then that picture copied into rows of `stride` bytes at `out`
-// (false: it was written over meanwhile, or is gone).
+// (false: it was written over meanwhile, or is gone); `opaque`, when
+// given, says whether every alpha of the copy is 1.
 std::uint64_t newestPicture(const SharedBlock& block, int width, int height, std::uint64_t after);
 bool copyPicture(const SharedBlock& block, int width, int height, std::uint64_t sequence, std::uint8_t* out,
-                 std::size_t stride);
+                 std::size_t stride, bool* opaque = nullptr);
 
 }  // namespace pagewire
 }  // namespace kvn

@@ -74,7 +74,6 @@ WebBrowserSource::~WebBrowserSource()
     const auto it = browserSources().find(id);
     if (it != browserSources().end() && it->second == this)
         browserSources().erase(it);
-    delete grabTimer_;
     delete watchdog_;
     if (interact_)
         interact_->close();
@@ -95,11 +94,8 @@ void WebBrowserSource::start()
     browserSources()[id] = this;
     consolePrefix_ = QStringLiteral("kvn-audio-%1:").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
 
-    grabTimer_ = new QTimer();
-    connect(grabTimer_, &QTimer::timeout, this, &WebBrowserSource::grabFrame);
     if (const InputState* input = host_.store().inputByKey(id))
         apply(*input);
-    grabTimer_->start(frameIntervalMs());
 
     watchdog_ = new QTimer();
     connect(watchdog_, &QTimer::timeout, this, &WebBrowserSource::checkAlive);
@@ -170,7 +166,7 @@ bool WebBrowserSource::drawnHere(const Visit& visit) const
     if (!pageHost_ && !hostDown_)
         return false;
     if (visit.folder)
-        return hostFolder_ && hostFolder_->sameFolder(*visit.folder);
+        return hostFolder_ && hostFolder_->samePages(*visit.folder) && hostOffTheRecord_ == visit.offTheRecord;
     // Every page off the record has a profile, so a page, of its own.
     return !hostFolder_ && !hostOffTheRecord_ && !visit.offTheRecord;
 }
@@ -182,7 +178,7 @@ void WebBrowserSource::load(const QUrl& address, const Caller& caller)
     Visit next{address, nullptr, address, caller};
     const InputState* input = host_.store().inputByKey(id);
     const std::optional<std::string> named = input ? input->source.namedElsewhere : std::nullopt;
-    next.offTheRecord = !isLocalPage(address) && named && QUrl(normaliseBrowserUrl(std::string_view(*named))) == address;
+    next.offTheRecord = named && QUrl(normaliseBrowserUrl(std::string_view(*named))) == address;
     QString refusal;
     if (isLocalPage(address)) {
         LocalPage page = openLocalPage(address.toString(), caller);
@@ -271,7 +267,8 @@ bool WebBrowserSource::startHost(QString* why)
                          false, true);
     addCssScript();
     pageHost_->resize(width_, height_);
-    pageHost_->setInterval(frameIntervalMs());
+    hostIntervalMs_ = frameIntervalMs();
+    pageHost_->setInterval(hostIntervalMs_);
     const QString what = hostFolder_         ? hostFolder_->path()
                          : hostOffTheRecord_ ? QStringLiteral("a page of the network off the record")
                                              : QStringLiteral("pages of the network");
@@ -293,6 +290,8 @@ void WebBrowserSource::restartHost()
     }
     held_ = false;
     hostUrl_ = url;
+    // The input shows what it showed until the page is back.
+    pageHost_->holdPicturesUntilLoaded();
     pageHost_->load(url);
 }
 
@@ -381,6 +380,15 @@ void WebBrowserSource::fitView()
 {
     if (pageHost_)
         pageHost_->resize(width_, height_);
+}
+
+void WebBrowserSource::tick(double, const InputState&)
+{
+    if (pageHost_ && frameIntervalMs() != hostIntervalMs_) {
+        hostIntervalMs_ = frameIntervalMs();
+        pageHost_->setInterval(hostIntervalMs_);
+    }
+    grabFrame();
 }
 
 void WebBrowserSource::grabFrame()

@@ -46,7 +46,10 @@ public:
     void start() override;
     void apply(const InputState& input) override;
     bool isLive() override { return true; }
-    void tick(double, const InputState&) override {}
+    // Each frame of the engine's clock: the page's newest picture, once it
+    // drew one since the last (one taken a frame, none passed over), and
+    // the production's interval to its host when it changed.
+    void tick(double, const InputState&) override;
 
     void fitView();
     // The page host's newest picture, once it drew one since the last.
@@ -84,8 +87,9 @@ public:
     // Loads `address` as named by `caller`: a page from the network (off
     // the record, in a profile of its own, when a caller from elsewhere
     // named it for the input: model/page_caller.h), a page from a file, its
-    // folder opened as that caller may (local_page_scheme.h). Every load of
-    // an address goes through here.
+    // folder opened as that caller may (local_page_scheme.h), in its
+    // folder's host or, named from elsewhere, in a host of its own. Every
+    // load of an address goes through here.
     void load(const QUrl& address, const Caller& caller);
     // The page's history, and past its ends the pages the program loaded
     // in another host (of another folder, of the network's, off the record).
@@ -110,7 +114,7 @@ private:
         std::shared_ptr<const LocalFolder> folder;  // a page from a file's, while held
         QUrl hosted;                                // its page host's address of it
         Caller caller;
-        bool offTheRecord = false;                  // a page of the network named from elsewhere
+        bool offTheRecord = false;                  // a page named from elsewhere
     };
 
     void sendLoadReport(bool ok);
@@ -149,7 +153,7 @@ private:
     QUrl shown_;  // the address the program loaded last, as given
     std::deque<Visit> backAcross_;
     std::deque<Visit> forwardAcross_;
-    QTimer* grabTimer_ = nullptr;
+    int hostIntervalMs_ = 0;  // the interval its host was told
     QTimer* watchdog_ = nullptr;
     QPointer<QDialog> interact_;
     QPointer<QWidget> interactPicture_;

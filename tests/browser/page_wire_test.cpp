@@ -126,6 +126,37 @@ TEST(PageWire, APictureComesOutWholeOfTheProgramsSizeAndOnce)
     EXPECT_FALSE(pagewire::readPicture(*block, 64, 32, shown));
 }
 
+// Whether a copied picture is opaque is judged on every pixel of the copy,
+// the last of a row of odd width and the last row among them.
+TEST(PageWire, ACopyIsOpaqueOnlyWhenEveryAlphaIsWhole)
+{
+    struct Case {
+        int width;
+        QPoint seeThrough;  // (-1, -1): none
+        bool opaque;
+        const char* what;
+    };
+    const Case cases[] = {
+        {64, {-1, -1}, true, "every pixel whole"},   {63, {-1, -1}, true, "an odd width, every pixel whole"},
+        {64, {0, 0}, false, "the first pixel"},      {64, {37, 11}, false, "a pixel within"},
+        {63, {62, 5}, false, "the last of an odd row"}, {64, {63, 31}, false, "the last pixel"},
+    };
+    for (const Case& c : cases) {
+        SharedBlockError error;
+        const std::unique_ptr<SharedBlock> block = createSealedSharedBlock(pagewire::blockBytes(c.width, 32), &error);
+        ASSERT_TRUE(block);
+        QImage picture(c.width, 32, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(QColor(0, 200, 0));
+        if (c.seeThrough.x() >= 0)
+            picture.setPixel(c.seeThrough, qRgba(0, 100, 0, 128));
+        ASSERT_TRUE(pagewire::writePicture(*block, c.width, 32, picture, 1));
+        std::vector<std::uint8_t> out(std::size_t(c.width) * 4 * 32);
+        bool opaque = !c.opaque;
+        ASSERT_TRUE(pagewire::copyPicture(*block, c.width, 32, 1, out.data(), std::size_t(c.width) * 4, &opaque));
+        EXPECT_EQ(opaque, c.opaque) << c.what;
+    }
+}
+
 TEST(PageWire, AHelperCannotShrinkTheBlockUnderTheProgram)
 {
     SharedBlockError error;

@@ -122,6 +122,13 @@ kvn.patchInput(clear, JSON.stringify({source: {browser: {width: 1280, height: 72
 kvn.patchInput(green, '{"title":"Green again"}');
 kvn.sleep(1000);
 expectEqual(gets("clear.html"), 1, "GETs of the clear page after restyling and applying again");
+// Opaque while blue (drawn as a picture without alpha), see-through again
+// once the page takes its style away: each picture's alphas are its own.
+run("BrowserExecuteScript", clear, "document.getElementById('kvn-css').remove()");
+waitOutput([0, 255, 0], 45000, "green under the page once it is transparent again");
+run("BrowserExecuteScript", clear, "document.head.appendChild(Object.assign(document.createElement('style'), " +
+    "{id: 'kvn-css', textContent: 'body{background:#0000FF !important}'}))");
+waitOutput([0, 0, 255], 45000, "the page blue again");
 run("OverlayInput1Out", clear);
 
 // Hostile style text stays literal style text.

@@ -14,3 +14,26 @@ HTML
         >"$1/script.js"
     "$FFMPEG" -nostdin -v error -y -f lavfi -i color=c=0xFF0000:s=200x200 -frames:v 1 "$1/picture.png"
 }
+
+# animated_page DIR makes DIR/page.html: a 640x360 canvas drawn each frame
+# in the colour page.html?n=<0..7> names (#FF0000, #00C800, #0000FF,
+# #FFFF00, #FF00FF, #00FFFF, #FF8000, #8000FF; 0 without one), with a white
+# 100-pixel square moving across it at y 200 to 300.
+animated_page() {
+    mkdir -p "$1"
+    cat >"$1/page.html" <<'HTML'
+<!doctype html><html><body style="margin: 0"><canvas id="c" width="640" height="360"></canvas><script>
+var colours = ["#FF0000", "#00C800", "#0000FF", "#FFFF00", "#FF00FF", "#00FFFF", "#FF8000", "#8000FF"];
+var n = Number(new URLSearchParams(location.search).get("n") || 0), g = document.getElementById("c").getContext("2d"), t = 0;
+function frame() {
+    t++;
+    g.fillStyle = colours[n % 8];
+    g.fillRect(0, 0, 640, 360);
+    g.fillStyle = "#FFFFFF";
+    g.fillRect((t * 4) % 540, 200, 100, 100);
+    requestAnimationFrame(frame);
+}
+frame();
+</script></body></html>
+HTML
+}

@@ -308,6 +308,31 @@ TEST_P(FramePictures, AFrameHookReceivesEveryFrameWithTheCapturesPixels)
             ASSERT_EQ(p[i], (Bytes{50, 100, 200, 255})[i % 4]);
 }
 
+// A premultiplied BGRA picture its producer found opaque is drawn as one
+// without alpha (the Output is its picture as it stands when it fills it):
+// its colours in their order, and black wherever it does not reach.
+TEST_P(FramePictures, AnOpaqueBgraPictureShowsItsColoursAndBlackBesideIt)
+{
+    struct Case {
+        const char* what;
+        double zoom;
+        std::array<int, 3> corner;
+    };
+    for (const Case& c : {Case{"filling the Output", 1.0, {200, 100, 50}}, Case{"zoomed to half", 0.5, {0, 0, 0}}}) {
+        std::shared_ptr<VideoFrame> picture = bytesPicture(BgraPremul, 32, 18, std::array<std::uint8_t, 4>{50, 100, 200, 255});
+        picture->opaque = true;
+        PlanBuilder shown;
+        shown.input({.key = "page", .picture = picture});
+        shown.last().positionMain.zoom = c.zoom;
+        frame(shown.plan("page"));
+        const QImage image = compositor.readImage(kShown);
+        const QRgb centre = image.pixel(16, 9);
+        const QRgb corner = image.pixel(0, 0);
+        EXPECT_EQ((std::array{qRed(centre), qGreen(centre), qBlue(centre)}), (std::array{200, 100, 50})) << c.what;
+        EXPECT_EQ((std::array{qRed(corner), qGreen(corner), qBlue(corner)}), c.corner) << c.what;
+    }
+}
+
 KVN_ON_BOTH_BACKENDS(FramePictures);
 
 }  // namespace kvn::test

@@ -118,6 +118,7 @@ HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfi
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         pagewire::Packet loaded = packetOf(pagewire::Kind::Loaded, number_);
         loaded.v[0] = ok ? 1 : 0;
+        loaded.v[1] = std::int64_t(sequence_);
         loaded.text = page_->url().toEncoded();
         tell(loaded);
         sendUrl();

@@ -3,6 +3,7 @@
 #include "platform/packet_channel.h"
 #include "sources/browser/page_host/host_files.h"
 #include "sources/browser/page_host/host_page.h"
+#include "sources/browser/page_host/pace_rule.h"
 #include "sources/browser/page_requests.h"
 #include "sources/browser/page_wire.h"
 
@@ -19,17 +20,6 @@ namespace {
 
 // Lines for the program's log of refused requests, a second at most.
 constexpr int kRefusalsASecond = 20;
-// The pace's clock, and the GUI thread's share of it past which pictures
-// go further apart, below which (ten ticks in a row) closer together. A
-// tick this late says the thread is busy too: on processors shared with
-// other work its share stays low while it waits to run.
-constexpr int kPaceMs = 100;
-constexpr int kLateTickMs = kPaceMs * 3 / 2;
-constexpr double kBusy = 0.7;
-constexpr double kRoomy = 0.35;
-constexpr int kRoomyTicks = 10;
-constexpr int kMostHalves = 16;
-
 qint64 threadMicroseconds()
 {
     timespec now{};
@@ -129,13 +119,7 @@ void HostPages::keepPace()
     const qint64 elapsed = std::max<qint64>(1, sincePace_.restart());
     const double share = double(busy - busySince_) / 1000.0 / double(elapsed);
     busySince_ = busy;
-    if (share > kBusy || elapsed > kLateTickMs) {
-        pace_.halves = std::min(pace_.halves * 2, kMostHalves);
-        roomy_ = 0;
-    } else if (share < kRoomy && ++roomy_ >= kRoomyTicks && pace_.halves > 1) {
-        pace_.halves /= 2;
-        roomy_ = 0;
-    }
+    pace_.halves = nextHalves(pace_.halves, share, elapsed, paceTicks_);
 }
 
 void HostPages::refused(const QString& line)

@@ -10,6 +10,8 @@
 // login, the files the program hands over. Each page draws the engine's
 // frames on its own schedule (host_page.h), spaced as the host's GUI thread
 // has room for them (HostPace). GUI thread.
+#include "sources/browser/page_host/pace_rule.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -38,7 +40,8 @@ struct Packet;
 // spacing and the frame after it as long again); busy, once an interval;
 // busier still, up to once in eight of them. While a page waits for its
 // first picture the others' are twice as far apart (with room, once an
-// interval), leaving the GUI thread to the new page's load.
+// interval), leaving the GUI thread to the new page's load. Its moves:
+// pace_rule.h.
 struct HostPace {
     int halves = 1;
     int starting = 0;             // pages waiting for their first picture
@@ -84,7 +87,7 @@ private:
     QTimer paceTimer_;
     QElapsedTimer sincePace_;
     qint64 busySince_ = 0;  // the GUI thread's processor time at the last tick, in microseconds
-    int roomy_ = 0;         // ticks in a row with room to spare
+    PaceTicks paceTicks_;
 };
 
 }  // namespace kvn
