@@ -8,22 +8,42 @@
 
 namespace kvn {
 
-FrameTally sessionTally(const enc::SessionStats& stats)
+namespace {
+
+// The session's own frames without a picture of their own (its count less
+// its sinks') and `unsent` of its sinks', within the take's frames.
+FrameTally tallyWith(const enc::SessionStats& stats, std::int64_t unsent)
 {
     std::int64_t sinksDropped = 0;
-    std::int64_t worstSink = 0;
-    for (const enc::SinkStats& sink : stats.sinks) {
+    for (const enc::SinkStats& sink : stats.sinks)
         sinksDropped += sink.dropped;
-        // One that never connected lost the take, which its stop tells.
-        if (sink.connectedMs > 0)
-            worstSink = std::max(worstSink, sink.dropped);
-    }
     FrameTally tally;
     tally.frames = std::max(stats.takeFrames, stats.frames);
-    tally.dropped = std::clamp<std::int64_t>(stats.dropped - sinksDropped + worstSink, 0, tally.frames);
+    tally.dropped = std::clamp<std::int64_t>(stats.dropped - sinksDropped + unsent, 0, tally.frames);
     tally.repeated = std::clamp<std::int64_t>(stats.repeated, 0, tally.dropped);
     tally.edges = std::min(stats.edgeDropped, tally.dropped);
     return tally;
+}
+
+}  // namespace
+
+FrameTally sessionTally(const enc::SessionStats& stats)
+{
+    // One that never connected lost the take, which its stop tells.
+    std::int64_t worstSink = 0;
+    for (const enc::SinkStats& sink : stats.sinks)
+        if (sink.connectedMs > 0)
+            worstSink = std::max(worstSink, sink.dropped);
+    return tallyWith(stats, worstSink);
+}
+
+FrameTally destinationTally(const enc::SessionStats& stats, int tag)
+{
+    std::int64_t own = 0;
+    for (const enc::SinkStats& sink : stats.sinks)
+        if (sink.tag == tag)
+            own = sink.dropped;
+    return tallyWith(stats, own);
 }
 
 void FrameTally::add(const FrameTally& other)
@@ -113,12 +133,29 @@ bool TakeLosses::finished(const OutputEntry& entry, const enc::SessionStats& sta
 
 std::string takeLossText(const std::vector<OutputTally>& outputs)
 {
-    std::string text;
+    // Outputs that lost the same frames (recordings of one programme that
+    // each kept up with what the renderer drew) are named together, so
+    // that one count is not taken for the other's copy.
+    std::vector<std::vector<const OutputTally*>> groups;
     for (const OutputTally& output : outputs) {
         if (!output.tally.lost())
             continue;
-        text += (text.empty() ? "" : "; ") + (outputs.size() > 1 ? output.name + ": " : std::string())
-                + droppedFramesText(output.tally.dropped, output.tally.frames);
+        const auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& group) {
+            return group.front()->tally.dropped == output.tally.dropped && group.front()->tally.frames == output.tally.frames;
+        });
+        if (same == groups.end())
+            groups.push_back({&output});
+        else
+            same->push_back(&output);
+    }
+    std::string text;
+    for (const auto& group : groups) {
+        std::string names;
+        for (std::size_t i = 0; i < group.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == group.size() ? " and " : ", ") + group[i]->name;
+        const std::string count = droppedFramesText(group.front()->tally.dropped, group.front()->tally.frames);
+        text += (text.empty() ? "" : "; ") + (outputs.size() > 1 ? names + ": " : std::string()) + count
+                + (group.size() > 1 ? " each" : "");
     }
     return text;
 }

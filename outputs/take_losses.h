@@ -37,6 +37,10 @@ struct FrameTally {
 // frame counted once however many destinations lost it (the worst one's
 // of those that ever connected).
 FrameTally sessionTally(const enc::SessionStats& stats);
+// The figures of one destination of a session (the sink of that tag): the
+// frames without a picture of their own and those its sink left unsent,
+// never more than the take's frames.
+FrameTally destinationTally(const enc::SessionStats& stats, int tag);
 
 // One output of a take (one recorder, one stream) and its figures.
 struct OutputTally {
@@ -90,8 +94,9 @@ private:
 
 // "98337 of 120583 frames dropped (82 %)" for a take of one output; with
 // several, those that lost frames, each after its name:
-// "Recording 2: 3 of 1000 frames dropped (0.3 %)", joined by "; ". Empty
-// when none lost any.
+// "Recording 2: 3 of 1000 frames dropped (0.3 %)", joined by "; ", and
+// those that lost the same together: "Recording and Recording 2: 3 of 1000
+// frames dropped (0.3 %) each". Empty when none lost any.
 std::string takeLossText(const std::vector<OutputTally>& outputs);
 
 }  // namespace kvn

@@ -229,8 +229,11 @@ void Sink::Impl::push(const AVPacket* packet, int stream, AVRational timeBase)
     if (waitKey) {
         if (!video)
             return;
+        // Frames before a connection were sent to no one: a stream that
+        // cannot connect drops none.
         if (!keyframe) {
-            ++dropped;
+            if (!config.live || connected)
+                ++dropped;
             return;
         }
         waitKey = false;

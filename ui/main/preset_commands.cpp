@@ -65,8 +65,7 @@ QWidget* parentWindow()
 
 bool anyOutputRunning(const OutputsStatus& status)
 {
-    return status.recording || status.external || status.multiCorder ||
-           std::any_of(status.streaming.begin(), status.streaming.end(), [](bool on) { return on; });
+    return status.recording || status.external || status.multiCorder || anyStreamRuns(status);
 }
 
 // Opens the operator asked for that are still being read: their notices
