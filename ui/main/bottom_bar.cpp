@@ -255,6 +255,7 @@ QWidget* MainWindow::buildBottomBar()
     group = addOutputGroup(outputs);
     streamSettingsButton = makeGearButton(this, QStringLiteral("Configure Streaming settings"));
     streamButton = new SplitBtn(QStringLiteral("Stream"), QStringLiteral("Start or stop Streaming"), outputGroup);
+    streamButton->mainButton()->setObjectName(QStringLiteral("streamButton"));
     onClick(streamSettingsButton, dialog("streaming"));
     connect(streamButton, &SplitBtn::clicked, this, unlessLocked(toggle("Streaming")));
     connect(streamButton, &SplitBtn::menuRequested, this, [this](QPoint at) {
