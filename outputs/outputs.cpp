@@ -238,7 +238,7 @@ void Outputs::onError(const std::string& id, const std::string& message, bool er
         return;
     const bool running = sessions_.isRunning(*entry);
     // What to do about a disk that filled goes with what the operator is told.
-    const std::string told = entry->folder ? message + fullDiskAdvice(*entry->folder) : message;
+    const std::string told = entry->folder ? message + fullDiskAdvice(*entry->folder, message) : message;
     // A stream of several destinations carries on without the one that
     // failed; an error that ends the session is its report (never
     // "finished"), for a stream or a network output as for a file.

@@ -5,6 +5,7 @@
 #include "outputs/output_sessions.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace kvn {
 
@@ -157,6 +158,74 @@ std::string takeLossText(const std::vector<OutputTally>& outputs)
         text += (text.empty() ? "" : "; ") + (outputs.size() > 1 ? names + ": " : std::string()) + count
                 + (group.size() > 1 ? " each" : "");
     }
+    return text;
+}
+
+namespace {
+
+constexpr std::string_view kKeeps = "the file keeps ";
+
+// A failure's message in its parts: "<file>: <reason>", what the file
+// keeps ("its first 12.3 s") and the rest (what to do).
+struct FailureParts {
+    std::string file, reason, keeps;
+    std::vector<std::string> rest;
+};
+
+FailureParts partsOf(const std::string& message)
+{
+    FailureParts parts;
+    std::size_t at = 0;
+    for (bool head = true; at <= message.size(); head = false) {
+        const std::size_t end = std::min(message.find("; ", at), message.size());
+        const std::string part = message.substr(at, end - at);
+        if (head) {
+            const std::size_t colon = part.rfind(": ");
+            parts.file = colon == std::string::npos ? std::string() : part.substr(0, colon);
+            parts.reason = colon == std::string::npos ? part : part.substr(colon + 2);
+        } else if (part.starts_with(kKeeps)) {
+            parts.keeps = part.substr(kKeeps.size());
+        } else if (!part.empty()) {
+            parts.rest.push_back(part);
+        }
+        at = end + 2;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string takeFailureText(const std::vector<OutputFailure>& failures)
+{
+    if (failures.size() <= 1)
+        return failures.empty() ? std::string() : failures.front().message;
+    std::vector<FailureParts> parts;
+    for (const OutputFailure& failure : failures)
+        parts.push_back(partsOf(failure.message));
+    const bool oneReason = std::all_of(parts.begin(), parts.end(),
+                                       [&](const FailureParts& p) { return p.reason == parts.front().reason; });
+    std::string text;
+    if (!oneReason) {
+        for (const OutputFailure& failure : failures)
+            text += (text.empty() ? "" : "; ") + failure.name + ": " + failure.message;
+        return text;
+    }
+    std::string files, keeps;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i].file.empty())
+            files += (files.empty() ? "" : ", ") + parts[i].file;
+        if (!parts[i].keeps.empty())
+            keeps += (keeps.empty() ? failures[i].name + " keeps " : ", " + failures[i].name + " ") + parts[i].keeps;
+        for (const std::string& part : parts[i].rest)
+            if (std::find(rest.begin(), rest.end(), part) == rest.end())
+                rest.push_back(part);
+    }
+    text = (files.empty() ? std::string() : files + ": ") + parts.front().reason;
+    if (!keeps.empty())
+        text += "; " + keeps;
+    for (const std::string& part : rest)
+        text += "; " + part;
     return text;
 }
 

@@ -92,6 +92,21 @@ private:
     OutputTallies done_;  // the take's sessions that have finished
 };
 
+// One output of a take that ended by itself, as its file said why:
+// "<file>: <reason>[; the file keeps its first <n> s][; <what to do>]".
+struct OutputFailure {
+    std::string name;  // "Recording", "Recording 2"
+    std::string message;
+};
+
+// Why a take ended by itself, for the REC clock and the Record button: one
+// output's message as it stands; several of one reason in one sentence
+// whose every output's kept length follows the reason, what to do once
+// ("disk/a.mp4, disk/b.mp4: No space left on device; Recording keeps its
+// first 12.3 s, Recording 2 its first 11.9 s; free some space …"); of
+// other reasons, each after its name, joined by "; ". Empty for none.
+std::string takeFailureText(const std::vector<OutputFailure>& failures);
+
 // "98337 of 120583 frames dropped (82 %)" for a take of one output; with
 // several, those that lost frames, each after its name:
 // "Recording 2: 3 of 1000 frames dropped (0.3 %)", joined by "; ", and

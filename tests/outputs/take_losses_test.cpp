@@ -138,3 +138,35 @@ TEST(TakeLossesTest, TheFinishedLineCountsThePicturesWritten)
 }
 
 }  // namespace kvn
+
+// Why a take ended by itself, as the REC clock and the Record button say
+// it: one recording's message as its file said it; recordings that ended
+// for one reason in one sentence that gives each one's kept length after
+// the reason (the clock shows what follows the last ": ") and what to do
+// once.
+TEST(TakeLossesTest, ATakeThatEndedByItselfSaysWhatEachRecordingKeeps)
+{
+    const std::string full = ": No space left on device; the file keeps its first ";
+    const std::string advice = "; free some space on that disk or choose another folder";
+    struct Case {
+        const char* what;
+        std::vector<OutputFailure> failures;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"none", {}, ""},
+        {"one", {{"Recording", "disk/a.mp4" + full + "12.3 s" + advice}}, "disk/a.mp4" + full + "12.3 s" + advice},
+        {"two, one reason",
+         {{"Recording", "disk/a.mp4" + full + "12.3 s" + advice}, {"Recording 2", "disk/b.mov" + full + "11.9 s" + advice}},
+         "disk/a.mp4, disk/b.mov: No space left on device; Recording keeps its first 12.3 s, Recording 2 its first "
+         "11.9 s" + advice},
+        {"two, one that kept nothing said",
+         {{"Recording 2", "disk/b.mov: No space left on device" + advice}, {"Recording", "disk/a.mp4" + full + "2.0 s"}},
+         "disk/b.mov, disk/a.mp4: No space left on device; Recording keeps its first 2.0 s" + advice},
+        {"two reasons",
+         {{"Recording", "disk/a.mp4" + full + "12.3 s"}, {"Recording 2", "Video encoder error: Invalid argument"}},
+         "Recording: disk/a.mp4" + full + "12.3 s; Recording 2: Video encoder error: Invalid argument"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(takeFailureText(c.failures), c.text) << c.what;
+}

@@ -149,7 +149,7 @@ TEST_F(MainBarsTest, WhatEndedATakeStaysUntilTheNextStart)
     EXPECT_EQ(visibleIndicators(window), (std::vector<bool>{false, true, false, false, false, false}));
     Btn* rec = window.indicators[0];
     Btn* stream = window.indicators[1];
-    EXPECT_TRUE(window.recordButton->warn);
+    EXPECT_FALSE(window.recordButton->warn) << "lit only while a take runs";
     EXPECT_FALSE(window.recordButton->live);
     EXPECT_EQ(window.recordButton->toolTip(), "Recording stopped: rec/take.mp4: No space left on device; the file keeps "
                                               "its first 28.2 s. Click to record again");

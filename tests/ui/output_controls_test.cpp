@@ -164,7 +164,8 @@ TEST(NetButtons, RecordAndStreamWarnWithTheirDroppedFrames)
     // A take that ended by itself says why until the next start.
     OutputsStatus ended;
     ended.recordingError = "rec/take.mp4: No space left on device; free some space on that disk or choose another folder";
-    EXPECT_EQ(std::tuple(recordButtonState(ended).live, recordButtonState(ended).warn), std::tuple(false, true));
+    EXPECT_EQ(std::tuple(recordButtonState(ended).live, recordButtonState(ended).warn), std::tuple(false, false))
+        << "lit only while a take runs";
     EXPECT_EQ(recordButtonState(ended).toolTip,
               "Recording stopped: rec/take.mp4: No space left on device; free some space on that disk or choose another "
               "folder. Click to record again");
