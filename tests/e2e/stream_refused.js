@@ -61,7 +61,7 @@ expectEqual(said("the connection is lost").length, 0, "never connected, never lo
 expectEqual(said("Stream 1").length, 0, "nothing said of Stream 1, which does not run");
 waitFor(function () { return kvn.alert() === "STREAM 2: CONNECTION REFUSED"; }, "the alert: " + kvn.alert());
 var clock = kvn.widgetProperty("", "statusStream", "text");
-expectTrue(/^STREAM  CONNECTION REFUSED( |$)/.test(clock), "the status line, with no clock of time on air: " + clock);
+expectTrue(/^STREAM CONNECTION REFUSED( |$)/.test(clock), "the status line, with no clock of time on air: " + clock);
 expectEqual(kvn.widgetProperty("", "indicatorSTREAM", "toolTip"),
             "Streaming: no connection on Stream 2 (Connection refused), reconnecting", "the indicator's tip");
 expectTrue(kvn.widgetProperty("", "indicatorSTREAM", "live") !== "true", "the indicator not on air");

@@ -135,12 +135,12 @@ void MainWindow::refreshStatusLine()
     const bool runs = onAir || !down.isEmpty();
     const bool streamDrops = onAir && status.streamingDropped > 0;
     const QString streamStopped = runs ? QString() : stoppedText("STREAM", status.streamingError);
-    const QString clock = onAir ? QStringLiteral("STREAM ") + elapsedText(status.streamingStart) : QStringLiteral("STREAM");
-    setLabelText(streamLabel, runs ? clock + (down.isEmpty() ? QString() : QStringLiteral("  ") + down) +
-                                         (streamDrops ? droppedClockText(status.streamingDropped,
-                                                                         status.streamingFrames)
-                                                      : QString())
-                                   : streamStopped);
+    QString text = onAir ? QStringLiteral("STREAM ") + elapsedText(status.streamingStart) : QStringLiteral("STREAM");
+    if (!down.isEmpty())
+        text += (onAir ? QStringLiteral("  ") : QStringLiteral(" ")) + down;
+    if (streamDrops)
+        text += droppedClockText(status.streamingDropped, status.streamingFrames);
+    setLabelText(streamLabel, runs ? text : streamStopped);
     // Any channel without connection colours the clock.
     const bool anyDown = !down.isEmpty();
     setClockAmber(streamLabel, anyDown || streamDrops || !streamStopped.isEmpty());
