@@ -3,6 +3,7 @@
 #include "model/json_fields.h"
 #include "model/outputs_status_pin.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kvn {
@@ -40,21 +41,37 @@ std::string errorReason(const std::string& error)
     return colon == std::string::npos ? error : error.substr(colon + 2);
 }
 
+namespace {
+bool bitAt(const std::vector<bool>& bits, std::size_t i) { return i < bits.size() && bits[i]; }
+}  // namespace
+
 StreamLink streamLink(const OutputsStatus& status, std::size_t slot)
 {
-    if (slot >= status.streaming.size() || !status.streaming[slot])
-        return StreamLink::Off;
-    if (slot >= status.streamingDown.size() || !status.streamingDown[slot])
+    if (bitAt(status.streaming, slot))
         return StreamLink::OnAir;
+    if (!bitAt(status.streamingDown, slot))
+        return StreamLink::Off;
     const std::string reason = slot < status.streamingReason.size() ? status.streamingReason[slot] : std::string();
     return reason.empty() || reason == kConnectionLost ? StreamLink::Connecting : StreamLink::CannotConnect;
 }
 
+bool streamRuns(const OutputsStatus& status, std::size_t slot)
+{
+    return bitAt(status.streaming, slot) || bitAt(status.streamingDown, slot);
+}
+
+bool anyStreamRuns(const OutputsStatus& status)
+{
+    for (std::size_t i = 0; i < std::max(status.streaming.size(), status.streamingDown.size()); ++i)
+        if (streamRuns(status, i))
+            return true;
+    return false;
+}
+
 std::string streamTrouble(const OutputsStatus& status)
 {
-    for (std::size_t i = 0; i < status.streaming.size(); ++i)
-        if (status.streaming[i] && i < status.streamingDown.size() && status.streamingDown[i]
-            && i < status.streamingReason.size() && !status.streamingReason[i].empty())
+    for (std::size_t i = 0; i < status.streamingDown.size(); ++i)
+        if (status.streamingDown[i] && i < status.streamingReason.size() && !status.streamingReason[i].empty())
             return "Stream " + std::to_string(i + 1) + ": " + status.streamingReason[i];
     return {};
 }

@@ -16,7 +16,10 @@ struct OutputsStatus {
     // Why the last take ended by itself, until the next start.
     std::optional<std::string> recordingError;
     bool external = false;
+    // Each stream on air: running and connected. One that runs without its
+    // connection (its first, or again after a loss) is down instead.
     std::vector<bool> streaming = std::vector<bool>(5);
+    // When the first stream of this streaming went on air; 0 before.
     double streamingStart = 0.0;
     // Why the last stream or destination that ended by itself did
     // ("Stream 1: Video encoder error: …"), until streaming starts again.
@@ -64,11 +67,14 @@ inline constexpr const char* kConnectionLost = "the connection is lost, reconnec
 // connection and says why; empty when none does.
 std::string streamTrouble(const OutputsStatus& status);
 
-// Where stream `slot` (from 0) stands: on air only once connected; while it
+// Where stream `slot` (from 0) stands: on air only while connected; while it
 // runs without its connection it is connecting (its first connection, or
 // again after one was lost) or cannot connect (refused before it ever was).
 enum class StreamLink { Off, Connecting, OnAir, CannotConnect };
 StreamLink streamLink(const OutputsStatus& status, std::size_t slot);
+// Stream `slot` runs, on air or down: what a Stop stops.
+bool streamRuns(const OutputsStatus& status, std::size_t slot);
+bool anyStreamRuns(const OutputsStatus& status);
 
 // The outputs query's answer: everything but the recording error and the
 // virtual cameras. There is no reader.

@@ -3,6 +3,10 @@
 #include "model/api_error.h"
 #include "platform/held_folder.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 namespace kvn {
 
 bool hasRoom(const HeldFolder& folder, qint64 bytes)
@@ -11,11 +15,16 @@ bool hasRoom(const HeldFolder& folder, qint64 bytes)
     return free < 0 || free >= bytes;
 }
 
-std::string fullDiskAdvice(const HeldFolder& folder)
+std::string fullDiskAdvice(const HeldFolder& folder, const std::string& message)
 {
-    // Asked once, as a take ends with an error, of the folder held since
-    // its file was judged: whether its disk is full.
-    return hasRoom(folder, kLeastRoomBytes) ? std::string() : "; free some space on that disk or choose another folder";
+    // The system's own words for a full disk and a spent quota.
+    static const std::string kFull[] = {std::strerror(ENOSPC), std::strerror(EDQUOT)};
+    const bool saysFull = std::any_of(std::begin(kFull), std::end(kFull),
+                                      [&](const std::string& words) { return message.find(words) != std::string::npos; });
+    // Else asked once, as a take ends with an error, of the folder held
+    // since its file was judged: whether its disk is full.
+    return saysFull || !hasRoom(folder, kLeastRoomBytes) ? "; free some space on that disk or choose another folder"
+                                                         : std::string();
 }
 
 void requireRoomToRecord(const std::string& what, const HeldFolder& folder, const std::string& shown)

@@ -17,10 +17,12 @@ constexpr qint64 kLeastRoomBytes = 65536;
 bool hasRoom(const HeldFolder& folder, qint64 bytes);
 
 // What the operator can do once a file's disk filled ("; free some space on
-// that disk or choose another folder"), for the message that says why a
-// take ended; empty while the disk of the folder its file was opened in
-// has room.
-std::string fullDiskAdvice(const HeldFolder& folder);
+// that disk or choose another folder"), for the `message` that says why a
+// take ended: when it says the disk is full (or the user's quota spent),
+// or the disk of the folder its file was opened in has no room now; empty
+// otherwise. The message decides even where room came back meanwhile (a
+// file beside it that failed and was removed).
+std::string fullDiskAdvice(const HeldFolder& folder, const std::string& message);
 
 // Throws kvn::ApiError "Unable to start <what>: <shown>: No space left on
 // device" unless the folder's disk has kLeastRoomBytes free; `shown` names

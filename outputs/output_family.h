@@ -65,6 +65,10 @@ public:
     // After a settings change, before running sessions follow their sources.
     virtual void settingsChanged() {}
 
+    // Who a report of a session of one of its kinds speaks for (`tag`: the
+    // reporting sink's, -1 the session's own): the session, or the
+    // destination a shared session's sink serves.
+    virtual std::string reporter(const OutputEntry& entry, int tag) const;
     // A running session of one of the family's kinds failed (`tag`: the
     // failing sink's, -1 the session's own); the failure is logged already.
     // False leaves the session to the façade, which stops it.

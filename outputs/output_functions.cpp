@@ -240,10 +240,10 @@ void startStopMultiCorder(Outputs& outputs, FunctionContext& c)
 
 void startStopStreaming(Outputs& outputs, FunctionContext& c)
 {
-    const std::vector<bool>& flags = statusOf(c).streaming;
+    // A stream still making its connection runs: the toggle stops it.
+    const OutputsStatus& status = statusOf(c);
     const std::optional<int> index = valueNumber(c);
-    const bool on = index ? *index < int(flags.size()) && flags[std::size_t(*index)]
-                          : std::find(flags.begin(), flags.end(), true) != flags.end();
+    const bool on = index ? *index >= 0 && streamRuns(status, std::size_t(*index)) : anyStreamRuns(status);
     if (on)
         outputs.stopStreaming(index);
     else

@@ -225,7 +225,8 @@ void Outputs::stopAll(bool wait)
 void Outputs::onError(const std::string& id, const std::string& message, bool error, int tag)
 {
     const std::shared_ptr<OutputEntry> entry = sessions_.find(id);
-    const std::string label = entry ? entry->name : id;
+    OutputFamily* family = entry ? familyOf(entry->kind) : nullptr;
+    const std::string label = !entry ? id : family ? family->reporter(*entry, tag) : entry->name;
     log_.add(error ? label + " error: " + message : label + ": " + message);
     if (error && entry && !entry->file.empty() && entry->failure.empty())
         entry->failure = message;
@@ -236,9 +237,8 @@ void Outputs::onError(const std::string& id, const std::string& message, bool er
     if (!error || !entry)
         return;
     const bool running = sessions_.isRunning(*entry);
-    OutputFamily* family = familyOf(entry->kind);
     // What to do about a disk that filled goes with what the operator is told.
-    const std::string told = entry->folder ? message + fullDiskAdvice(*entry->folder) : message;
+    const std::string told = entry->folder ? message + fullDiskAdvice(*entry->folder, message) : message;
     // A stream of several destinations carries on without the one that
     // failed; an error that ends the session is its report (never
     // "finished"), for a stream or a network output as for a file.

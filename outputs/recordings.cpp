@@ -89,6 +89,7 @@ void Recordings::start()
     holdRecordingFolder();  // refused before anything starts
     const std::vector<RecorderSettings> recorders = recordersOrDefault(recording);
     take_.begin(enc::epochMs());
+    failures_.clear();
     startRecorder(recorders[0], 0);
     if (recorders.size() > 1 && recorders[1].enabled)
         startRecorder(recorders[1], 1);
@@ -328,7 +329,10 @@ void Recordings::writeStatus(OutputsStatus& status) const
 bool Recordings::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int)
 {
     parts_.sessions.stop(entry);
-    parts_.store.patch([&message](ProductionState& state) { state.outputsStatus.recordingError = message; }, false);
+    if (isRecorder(entry->kind))
+        failures_.push_back({entry->name, message});
+    const std::string error = isRecorder(entry->kind) ? takeFailureText(failures_) : message;
+    parts_.store.patch([&error](ProductionState& state) { state.outputsStatus.recordingError = error; }, false);
     if (!parts_.sessions.has(OutputKind::Recording, -1) && !parts_.sessions.has(OutputKind::Recording2, -1)) {
         stopSplitTimers();
         for (const std::shared_ptr<OutputEntry>& wav : parts_.sessions.ofKind(OutputKind::WavRecording))

@@ -300,10 +300,11 @@ void Streams::start(std::optional<int> index)
         ++started;
         parts_.log.add(label + ": streaming to " + sink.target);
     }
+    // The STREAM clock starts when the first of them goes on air.
     if (started > 0 && !anyRunning)
         parts_.store.patch(
             [](ProductionState& state) {
-                state.outputsStatus.streamingStart = enc::epochMs();
+                state.outputsStatus.streamingStart = 0;
                 state.outputsStatus.streamingError.reset();
             },
             false);
@@ -415,29 +416,30 @@ bool Streams::isStreaming(int index) const
 
 void Streams::writeStatus(OutputsStatus& status) const
 {
-    const bool wasStarted = status.streamingStart > 0;
-    status.streaming.assign(std::max<std::size_t>(status.streaming.size(), 5), false);
-    for (std::size_t i = 0; i < status.streaming.size(); ++i)
-        status.streaming[i] = isStreaming(int(i));
-    const bool any = std::find(status.streaming.begin(), status.streaming.end(), true) != status.streaming.end();
-    if (any && !wasStarted)
-        status.streamingStart =
-            std::max(parts_.sessions.earliestStart(OutputKind::LiveLan), parts_.sessions.earliestStart(OutputKind::Stream));
-    // Lost links as the connection notices last saw them.
-    status.streamingDown.assign(status.streaming.size(), false);
-    status.streamingReason.assign(status.streaming.size(), std::string());
-    for (std::size_t i = 0; i < status.streamingDown.size() && i < links_.streamDown.size(); ++i) {
-        // Down until a check saw it connected: a stream just started is not on air.
-        status.streamingDown[i] = status.streaming[i] && (links_.streamDown[i] || links_.streamState[i] == 0);
-        if (status.streamingDown[i])
+    const std::size_t slots = std::max<std::size_t>(status.streaming.size(), 5);
+    status.streaming.assign(slots, false);
+    status.streamingDown.assign(slots, false);
+    status.streamingReason.assign(slots, std::string());
+    // On air only once a check saw it connected: down while it makes its
+    // first connection, after a refusal or a loss, with the reason told.
+    for (std::size_t i = 0; i < slots; ++i) {
+        if (!isStreaming(int(i)))
+            continue;
+        const bool down = i >= links_.streamDown.size() || links_.streamDown[i] || links_.streamState[i] == 0;
+        status.streaming[i] = !down;
+        status.streamingDown[i] = down;
+        if (down && i < links_.reasons.size())
             status.streamingReason[i] = links_.reasons[i];
     }
+    const bool onAir = std::find(status.streaming.begin(), status.streaming.end(), true) != status.streaming.end();
+    if (onAir && status.streamingStart <= 0)
+        status.streamingStart = enc::epochMs();
     // The count shows once the take has lost frames of its own: a file's
     // ends repeat its first and last pictures in every take. Frames of a
     // take that no destination ever received were lost to no one.
     const bool wentOut = std::any_of(links_.streamState.begin(), links_.streamState.end(),
                                      [](int state) { return state == 1 || state == 2; });
-    const FrameTally take = any && wentOut ? take_.now(parts_.sessions) : FrameTally{};
+    const FrameTally take = anyStreamRuns(status) && wentOut ? take_.now(parts_.sessions) : FrameTally{};
     status.streamingFrames = take.frames;
     status.streamingDropped = take.lost() ? take.dropped : 0;
 }
@@ -467,11 +469,15 @@ bool Streams::checkConnections()
     return changed;
 }
 
+std::string Streams::reporter(const OutputEntry& entry, int tag) const
+{
+    return entry.kind == OutputKind::Stream && tag >= 0 ? "Stream " + std::to_string(tag + 1) : entry.name;
+}
+
 bool Streams::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int tag)
 {
     // What ended it stays on the STREAM clock until streaming starts again.
-    const std::string who = entry->kind == OutputKind::Stream && tag >= 0 ? "Stream " + std::to_string(tag + 1)
-                                                                          : entry->name;
+    const std::string who = reporter(*entry, tag);
     parts_.store.patch([&](ProductionState& state) { state.outputsStatus.streamingError = who + ": " + message; },
                        false);
     if (entry->kind != OutputKind::Stream || tag < 0 || entry->streamSinks.size() <= 1)

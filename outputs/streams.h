@@ -40,10 +40,14 @@ public:
 
     std::string name() const override { return "streams"; }
     std::vector<OutputKind> kinds() const override { return {OutputKind::Stream, OutputKind::LiveLan}; }
-    // `streaming`, `streamingStart` when streaming begins, `streamingDown`,
-    // and the frames and dropped frames of the streams since then.
+    // `streaming` (on air) and `streamingDown` (running without a
+    // connection) with its reasons, `streamingStart` when the first goes on
+    // air, and the frames and dropped frames of the streams since they began.
     void writeStatus(OutputsStatus& status) const override;
     bool checkConnections() override;
+    // A sink's report speaks for its destination ("Stream 2"), whichever
+    // stream's session it shares.
+    std::string reporter(const OutputEntry& entry, int tag) const override;
     // One destination of several failing is dropped alone; the others go
     // on. Either way its failure is the streaming error until streaming
     // starts again.

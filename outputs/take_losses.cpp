@@ -5,25 +5,46 @@
 #include "outputs/output_sessions.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace kvn {
 
-FrameTally sessionTally(const enc::SessionStats& stats)
+namespace {
+
+// The session's own frames without a picture of their own (its count less
+// its sinks') and `unsent` of its sinks', within the take's frames.
+FrameTally tallyWith(const enc::SessionStats& stats, std::int64_t unsent)
 {
     std::int64_t sinksDropped = 0;
-    std::int64_t worstSink = 0;
-    for (const enc::SinkStats& sink : stats.sinks) {
+    for (const enc::SinkStats& sink : stats.sinks)
         sinksDropped += sink.dropped;
-        // One that never connected lost the take, which its stop tells.
-        if (sink.connectedMs > 0)
-            worstSink = std::max(worstSink, sink.dropped);
-    }
     FrameTally tally;
     tally.frames = std::max(stats.takeFrames, stats.frames);
-    tally.dropped = std::clamp<std::int64_t>(stats.dropped - sinksDropped + worstSink, 0, tally.frames);
+    tally.dropped = std::clamp<std::int64_t>(stats.dropped - sinksDropped + unsent, 0, tally.frames);
     tally.repeated = std::clamp<std::int64_t>(stats.repeated, 0, tally.dropped);
     tally.edges = std::min(stats.edgeDropped, tally.dropped);
     return tally;
+}
+
+}  // namespace
+
+FrameTally sessionTally(const enc::SessionStats& stats)
+{
+    // One that never connected lost the take, which its stop tells.
+    std::int64_t worstSink = 0;
+    for (const enc::SinkStats& sink : stats.sinks)
+        if (sink.connectedMs > 0)
+            worstSink = std::max(worstSink, sink.dropped);
+    return tallyWith(stats, worstSink);
+}
+
+FrameTally destinationTally(const enc::SessionStats& stats, int tag)
+{
+    std::int64_t own = 0;
+    for (const enc::SinkStats& sink : stats.sinks)
+        if (sink.tag == tag)
+            own = sink.dropped;
+    return tallyWith(stats, own);
 }
 
 void FrameTally::add(const FrameTally& other)
@@ -113,13 +134,98 @@ bool TakeLosses::finished(const OutputEntry& entry, const enc::SessionStats& sta
 
 std::string takeLossText(const std::vector<OutputTally>& outputs)
 {
-    std::string text;
+    // Outputs that lost the same frames (recordings of one programme that
+    // each kept up with what the renderer drew) are named together, so
+    // that one count is not taken for the other's copy.
+    std::vector<std::vector<const OutputTally*>> groups;
     for (const OutputTally& output : outputs) {
         if (!output.tally.lost())
             continue;
-        text += (text.empty() ? "" : "; ") + (outputs.size() > 1 ? output.name + ": " : std::string())
-                + droppedFramesText(output.tally.dropped, output.tally.frames);
+        const auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& group) {
+            return group.front()->tally.dropped == output.tally.dropped && group.front()->tally.frames == output.tally.frames;
+        });
+        if (same == groups.end())
+            groups.push_back({&output});
+        else
+            same->push_back(&output);
     }
+    std::string text;
+    for (const auto& group : groups) {
+        std::string names;
+        for (std::size_t i = 0; i < group.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == group.size() ? " and " : ", ") + group[i]->name;
+        const std::string count = droppedFramesText(group.front()->tally.dropped, group.front()->tally.frames);
+        text += (text.empty() ? "" : "; ") + (outputs.size() > 1 ? names + ": " : std::string()) + count
+                + (group.size() > 1 ? " each" : "");
+    }
+    return text;
+}
+
+namespace {
+
+constexpr std::string_view kKeeps = "the file keeps ";
+
+// A failure's message in its parts: "<file>: <reason>", what the file
+// keeps ("its first 12.3 s") and the rest (what to do).
+struct FailureParts {
+    std::string file, reason, keeps;
+    std::vector<std::string> rest;
+};
+
+FailureParts partsOf(const std::string& message)
+{
+    FailureParts parts;
+    std::size_t at = 0;
+    for (bool head = true; at <= message.size(); head = false) {
+        const std::size_t end = std::min(message.find("; ", at), message.size());
+        const std::string part = message.substr(at, end - at);
+        if (head) {
+            const std::size_t colon = part.rfind(": ");
+            parts.file = colon == std::string::npos ? std::string() : part.substr(0, colon);
+            parts.reason = colon == std::string::npos ? part : part.substr(colon + 2);
+        } else if (part.starts_with(kKeeps)) {
+            parts.keeps = part.substr(kKeeps.size());
+        } else if (!part.empty()) {
+            parts.rest.push_back(part);
+        }
+        at = end + 2;
+    }
+    return parts;
+}
+
+}  // namespace
+
+std::string takeFailureText(const std::vector<OutputFailure>& failures)
+{
+    if (failures.size() <= 1)
+        return failures.empty() ? std::string() : failures.front().message;
+    std::vector<FailureParts> parts;
+    for (const OutputFailure& failure : failures)
+        parts.push_back(partsOf(failure.message));
+    const bool oneReason = std::all_of(parts.begin(), parts.end(),
+                                       [&](const FailureParts& p) { return p.reason == parts.front().reason; });
+    std::string text;
+    if (!oneReason) {
+        for (const OutputFailure& failure : failures)
+            text += (text.empty() ? "" : "; ") + failure.name + ": " + failure.message;
+        return text;
+    }
+    std::string files, keeps;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i].file.empty())
+            files += (files.empty() ? "" : ", ") + parts[i].file;
+        if (!parts[i].keeps.empty())
+            keeps += (keeps.empty() ? failures[i].name + " keeps " : ", " + failures[i].name + " ") + parts[i].keeps;
+        for (const std::string& part : parts[i].rest)
+            if (std::find(rest.begin(), rest.end(), part) == rest.end())
+                rest.push_back(part);
+    }
+    text = (files.empty() ? std::string() : files + ": ") + parts.front().reason;
+    if (!keeps.empty())
+        text += "; " + keeps;
+    for (const std::string& part : rest)
+        text += "; " + part;
     return text;
 }
 

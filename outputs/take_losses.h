@@ -37,6 +37,10 @@ struct FrameTally {
 // frame counted once however many destinations lost it (the worst one's
 // of those that ever connected).
 FrameTally sessionTally(const enc::SessionStats& stats);
+// The figures of one destination of a session (the sink of that tag): the
+// frames without a picture of their own and those its sink left unsent,
+// never more than the take's frames.
+FrameTally destinationTally(const enc::SessionStats& stats, int tag);
 
 // One output of a take (one recorder, one stream) and its figures.
 struct OutputTally {
@@ -88,10 +92,26 @@ private:
     OutputTallies done_;  // the take's sessions that have finished
 };
 
+// One output of a take that ended by itself, as its file said why:
+// "<file>: <reason>[; the file keeps its first <n> s][; <what to do>]".
+struct OutputFailure {
+    std::string name;  // "Recording", "Recording 2"
+    std::string message;
+};
+
+// Why a take ended by itself, for the REC clock and the Record button: one
+// output's message as it stands; several of one reason in one sentence
+// whose every output's kept length follows the reason, what to do once
+// ("disk/a.mp4, disk/b.mp4: No space left on device; Recording keeps its
+// first 12.3 s, Recording 2 its first 11.9 s; free some space …"); of
+// other reasons, each after its name, joined by "; ". Empty for none.
+std::string takeFailureText(const std::vector<OutputFailure>& failures);
+
 // "98337 of 120583 frames dropped (82 %)" for a take of one output; with
 // several, those that lost frames, each after its name:
-// "Recording 2: 3 of 1000 frames dropped (0.3 %)", joined by "; ". Empty
-// when none lost any.
+// "Recording 2: 3 of 1000 frames dropped (0.3 %)", joined by "; ", and
+// those that lost the same together: "Recording and Recording 2: 3 of 1000
+// frames dropped (0.3 %) each". Empty when none lost any.
 std::string takeLossText(const std::vector<OutputTally>& outputs);
 
 }  // namespace kvn

@@ -18,26 +18,15 @@ struct OptionsInput {
     EncoderCpus cpus;
 };
 
-// x265 without its pools runs frame threads only; past four they gain
-// little and each holds a frame more.
-constexpr int kX265FrameThreads = 4;
+// A software encoder holds frames before it gives their packets (its
+// lookahead, its B-frames and one a frame thread), and an encoder that
+// cannot keep up takes frames further apart (EncoderPace): what it holds
+// then spans that many times more of the take, all of it lost when the
+// program is killed and all of it for the stop to flush. x264 and x265
+// encode every take and stream without that delay (zero latency: no
+// lookahead, no B-frames, x264's threads on slices of each frame).
 
-// A software encoder holds frames before it gives their packets: its
-// lookahead and one a frame thread. They are what a killed take loses and
-// what a stop still has to encode, so both are held to 0.4 s of frames.
-constexpr double kHeldSeconds = 0.4;
-constexpr int kLeastHeld = 4;
-
-// The lookahead of each preset, which a shorter one replaces.
-struct PresetLookahead {
-    std::string_view preset;
-    int x264;
-    int x265;
-};
-constexpr PresetLookahead kPresetLookaheads[] = {
-    {"ultrafast", 0, 5}, {"superfast", 0, 10}, {"veryfast", 10, 15}, {"faster", 20, 15}, {"fast", 30, 15},
-    {"medium", 40, 20},  {"slow", 50, 25},     {"slower", 60, 40},   {"veryslow", 60, 40}, {"placebo", 60, 60},
-};
+std::string presetOf(const VideoSpec& config) { return config.preset.empty() ? std::string("veryfast") : config.preset; }
 
 using OptionsFill = void (*)(const OptionsInput& in, EncoderOptions& out);
 
@@ -46,24 +35,6 @@ bool endsWith(const std::string& text, std::string_view suffix) { return text.en
 void add(EncoderOptions& out, std::string key, std::string value)
 {
     out.entries.emplace_back(std::move(key), std::move(value));
-}
-
-std::string presetOf(const VideoSpec& config) { return config.preset.empty() ? std::string("veryfast") : config.preset; }
-
-const PresetLookahead& presetLookahead(const VideoSpec& config)
-{
-    const std::string preset = lower(presetOf(config));
-    for (const PresetLookahead& row : kPresetLookaheads)
-        if (row.preset == preset)
-            return row;
-    return kPresetLookaheads[2];  // an unknown preset is refused by the encoder's own "veryfast"
-}
-
-// The frames an encoder may hold at the video's rate.
-int heldFrames(const VideoSpec& config)
-{
-    const double rate = config.fpsDen > 0 ? double(config.fpsNum) / config.fpsDen : 30.0;
-    return std::max(kLeastHeld, int(rate * kHeldSeconds));
 }
 
 // Text parameters joined by ":" as x264 and x265 read them.
@@ -89,25 +60,17 @@ void videotoolboxOptions(const OptionsInput& in, EncoderOptions& out)
 
 void x264Options(const OptionsInput& in, EncoderOptions& out)
 {
-    // x264 holds its lookahead, one frame, and one more a frame thread
-    // (zero latency holds none). Frame threads wait on each other's rows:
-    // half as many again as there are processors keeps them busy (x264's
-    // own rule, from our set), as far as the frames they hold allow.
-    const int held = heldFrames(in.config);
-    const int lookahead = std::min(presetLookahead(in.config).x264, held / 2);
+    // Half as many slices again as there are processors keeps them busy
+    // (x264's own rule for its threads, from our set).
     if (in.config.threads < 1)
-        out.threads = in.config.lowLatency ? std::max(1, in.cpus.threads * 3 / 2)
-                                           : std::clamp(held - lookahead - 1, 1, std::max(1, in.cpus.threads * 3 / 2));
+        out.threads = std::max(1, in.cpus.threads * 3 / 2);
     add(out, "preset", presetOf(in.config));
-    if (in.config.lowLatency)
-        add(out, "tune", "zerolatency");
+    add(out, "tune", "zerolatency");
     if (!in.profile.empty())
         add(out, "profile", in.profile);
     if (!in.config.level.empty())
         add(out, "level", in.config.level);
     std::string params;
-    if (!in.config.lowLatency && lookahead < presetLookahead(in.config).x264)
-        addParam(params, "rc-lookahead=" + std::to_string(lookahead));
     if (in.cbr)
         addParam(params, "nal-hrd=cbr:force-cfr=1");
     if (in.config.noSceneCut)
@@ -123,28 +86,14 @@ void x264Options(const OptionsInput& in, EncoderOptions& out)
 void x265Options(const OptionsInput& in, EncoderOptions& out)
 {
     add(out, "preset", presetOf(in.config));
-    if (in.config.lowLatency)
-        add(out, "tune", "zerolatency");
+    add(out, "tune", "zerolatency");
     std::string params = in.cbr ? "log-level=error:strict-cbr=1" : "log-level=error";
     if (in.config.noSceneCut)
         addParam(params, "scenecut=0");
-    // x265 holds its lookahead, two frames and one more a frame thread
-    // (zero latency holds none): within the frames an encoder may hold.
-    const int held = heldFrames(in.config);
-    const int lookahead = std::min(presetLookahead(in.config).x265, held / 2);
-    int frameThreads = std::clamp(held - lookahead - 2, 1, kX265FrameThreads);
     // x265's pool workers pin themselves to their NUMA node, the whole
-    // machine on most: held to fewer processors, they run without pools,
-    // in frame threads that keep the set they are started in.
-    if (in.cpus.narrowed) {
+    // machine on most: held to fewer processors, it runs without them.
+    if (in.cpus.narrowed)
         addParam(params, "pools=none");
-        frameThreads = std::min(frameThreads, std::max(1, out.threads));
-    }
-    if (!in.config.lowLatency) {
-        if (lookahead < presetLookahead(in.config).x265)
-            addParam(params, "rc-lookahead=" + std::to_string(lookahead));
-        addParam(params, "frame-threads=" + std::to_string(frameThreads));
-    }
     add(out, "x265-params", params);
 }
 

@@ -234,9 +234,11 @@ bool stateMatroskaDuration(int fd, std::int64_t slot, double milliseconds)
 FileWriting fileWriting(const std::string& format, const std::map<std::string, std::string>& options)
 {
     FileWriting writing{format, options, false, false};
-    writing.drainBeforeFlush = isMov(format);
+    // AVI's counts are stated of what the file holds, none left queued.
+    writing.drainBeforeFlush = isMov(format) || format == "avi";
     writing.flushAtKeyframes = format == "matroska" || format == "webm";
     writing.mxfDurations = format == "mxf";
+    writing.aviLengths = format == "avi";
     writing.flushEachPicture = !isMov(format) && !writing.flushAtKeyframes;
     if (isMov(format) && !fragmentedAlready(options)) {
         writing.muxerOptions["movflags"] = kFragmentedMovFlags;

@@ -4,9 +4,9 @@
 // ending one, and once complete are rewritten as the regular file their
 // options ask for; ASF grows as if sent to a pipe (a header that states no
 // sizes) and is rewritten with its sizes and index; Matroska and MXF state
-// the length flushed in their headers. Every file is flushed at least every
-// kFileFlushUs, so its data never waits in the muxer or in its I/O buffer
-// longer than that.
+// the length flushed in their headers, as AVI does its sizes and frame
+// counts. Every file is flushed at least every kFileFlushUs, so its data
+// never waits in the muxer or in its I/O buffer longer than that.
 //
 // Writer thread of the sink.
 #include <QString>
@@ -20,22 +20,25 @@ class HeldFolder;
 
 namespace kvn::enc {
 
-inline constexpr std::int64_t kFileFlushUs = 250'000;
+inline constexpr std::int64_t kFileFlushUs = 100'000;
 
 struct FileWriting {
     std::string format;                               // the muxer while the file grows
     std::map<std::string, std::string> muxerOptions;  // its options
     bool unseekable = false;    // the muxer is told it cannot go back to fill in sizes
     bool rewriteAtEnd = false;  // a complete file is rewritten with the sink's own format and options
-    // A flush ends a fragment per track, so the interleaver's queue goes
-    // first. Elsewhere it stays: emptied, a packet coming later can precede
-    // one already written, which ASF's muxer aborts the process on.
+    // A flush ends a fragment per track (MP4, MOV), or states the counts of
+    // what the file holds (AVI), so the interleaver's queue goes first.
+    // Elsewhere it stays: emptied, a packet coming later can precede one
+    // already written, which ASF's muxer aborts the process on.
     bool drainBeforeFlush = false;
     // A picture key frame starts a new part of the file (a Matroska
     // cluster), which is flushed first.
     bool flushAtKeyframes = false;
     // Its header's durations are stated at each flush (mxf_duration.h).
     bool mxfDurations = false;
+    // Its sizes and frame counts are stated at each flush (avi_length.h).
+    bool aviLengths = false;
     // Packets go to the file as they come (not in fragments or clusters):
     // each picture leaves the I/O buffer at once, so that a killed file
     // ends on a whole one rather than on the part of one the buffer held.

@@ -19,6 +19,12 @@ namespace kvn::enc {
 namespace {
 constexpr auto kIdleWait = std::chrono::milliseconds(5);
 constexpr std::int64_t kRateSampleUs = 1'000'000;
+// A picture waits for the encoder no longer than this: a starved encoder's
+// oldest pictures make way for newer ones (the frames they stood for show
+// the nearer picture, and count as the encoder's repeats) rather than
+// holding the take seconds behind the programme, all of it lost should
+// the program be killed.
+constexpr std::int64_t kMostQueuedUs = 2 * EncoderPace::kMostWaitUs;
 std::atomic<int> encodeDelayMs{0};
 }  // namespace
 
@@ -342,12 +348,18 @@ void Session::pushVideo(std::shared_ptr<const CapturedFrame> frame)
 {
     if (!impl_->video.enabled || impl_->stop)
         return;
+    const std::int64_t now = nowUs();
     std::lock_guard lock(impl_->frameMutex);
-    if (impl_->frames.size() >= std::size_t(std::max(2, impl_->video.queueDepth))) {
+    std::deque<QueuedPicture>& frames = impl_->frames;
+    while (!frames.empty() && now - frames.front().queuedUs > kMostQueuedUs) {
+        frames.pop_front();
+        ++impl_->refused;
+    }
+    if (frames.size() >= std::size_t(std::max(2, impl_->video.queueDepth))) {
         ++impl_->refused;  // the encoder is behind: the frame shows the picture before it
         return;
     }
-    impl_->frames.push_back({std::move(frame), nowUs()});
+    frames.push_back({std::move(frame), now});
     impl_->frameCond.notify_one();
 }
 

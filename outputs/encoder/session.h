@@ -51,8 +51,9 @@ public:
     // Starts as one of the sessions of `take`, on its start, its frame grid
     // and, once it stops, its frame count.
     void start(std::shared_ptr<SharedTake> take);
-    // Render thread: queues the picture unless the queue is full (then it is
-    // dropped uncounted), video is off or the session is stopping.
+    // Render thread: queues the picture unless video is off or the session
+    // is stopping; pictures that waited past a bound, and one a full queue
+    // turns away, are dropped as the encoder's repeats.
     void pushVideo(std::shared_ptr<const CapturedFrame> frame);
     // Returns the sink's index (1, 2, ...); a sink added while running
     // starts at once and gets a keyframe soon.

@@ -1,5 +1,6 @@
 #include "outputs/encoder/sink.h"
 #include "outputs/clock.h"
+#include "outputs/encoder/avi_length.h"
 #include "outputs/encoder/common_time.h"
 #include "outputs/encoder/ffmpeg_text.h"
 #include "outputs/encoder/file_writing.h"
@@ -36,11 +37,13 @@ constexpr std::int64_t kClosingDeadlineUs = 2'000'000;
 constexpr std::int64_t kStalledAfterUs = 3'000'000;
 constexpr std::size_t kMaxHeldAudio = 400;
 constexpr int kOpenRetryMs = 3000;
-constexpr std::int64_t kPictureHeldUs = 500'000;  // a last picture no next one follows goes to the file
+// A last picture no next one follows goes to the file after this, so that
+// the flushes write it out while the encoder takes frames far apart.
+constexpr std::int64_t kPictureHeldUs = 2 * kFileFlushUs;
 constexpr int kWriteRetryMs = 2000;
 constexpr int kSrtUnit = 1316;  // seven 188-byte MPEG-TS packets
 constexpr std::int64_t kSrtStatsEveryUs = 1'000'000;
-constexpr std::size_t kMxfHeadRead = 65536;  // the header partition's metadata lies within
+constexpr std::size_t kHeadRead = 65536;  // an MXF header's metadata, an AVI's headers, lie within
 
 ProtocolProbe& protocolProbe()
 {
@@ -124,6 +127,9 @@ struct Sink::Impl {
     // MXF states the flushed length in its header's durations, found once
     // the first packets wrote the header, until the trailer rewrites it.
     std::vector<std::int64_t> mxfSlots;
+    // AVI states its sizes and counts likewise, of what each stream wrote.
+    AviHeader aviHeader;
+    std::vector<AviStreamWritten> aviWritten;
     // The packets of a growing file wait here until every track reached them.
     std::unique_ptr<CommonTime<SinkEntry>> commonTime;
     // The last picture, held until the next one tells how long it stands:
@@ -196,7 +202,10 @@ struct Sink::Impl {
     bool flushIfDue(std::string& error);
     bool flush(std::string& error);
     std::string keptText() const;
+    // The file's first bytes, of which its header states what it holds.
+    std::vector<unsigned char> readHead() const;
     void stateMxfLength();
+    void stateAviLength();
     void close(bool writeTrailer);
     void finishFile();
     int srtWrite(const std::uint8_t* data, int length);
@@ -220,8 +229,11 @@ void Sink::Impl::push(const AVPacket* packet, int stream, AVRational timeBase)
     if (waitKey) {
         if (!video)
             return;
+        // Frames before a connection were sent to no one: a stream that
+        // cannot connect drops none.
         if (!keyframe) {
-            ++dropped;
+            if (!config.live || connected)
+                ++dropped;
             return;
         }
         waitKey = false;
@@ -438,6 +450,7 @@ bool Sink::Impl::open(std::string& error)
     }
     headerWritten = true;
     durationSlot = -1;
+    aviWritten.assign(streams->streams.size(), {});
     commonTime = growsFile ? std::make_unique<CommonTime<SinkEntry>>(int(streams->streams.size())) : nullptr;
     if (growsFile && (writing.format == "matroska" || writing.format == "webm") && output->pb) {
         avio_flush(output->pb);
@@ -554,19 +567,36 @@ bool Sink::Impl::flush(std::string& error)
         stateMatroskaDuration(fileFd, durationSlot, double(keptUs) / 1000.0);
     if (writing.mxfDurations)
         stateMxfLength();
+    if (writing.aviLengths)
+        stateAviLength();
     return true;
+}
+
+std::vector<unsigned char> Sink::Impl::readHead() const
+{
+    std::vector<unsigned char> head(kHeadRead);
+    const ssize_t read = ::pread(fileFd, head.data(), head.size(), 0);
+    head.resize(std::size_t(std::max<ssize_t>(read, 0)));
+    return head;
+}
+
+// Every packet given to the muxer is in the file: the flush emptied its queue.
+void Sink::Impl::stateAviLength()
+{
+    if (fileFd < 0 || !output->pb)
+        return;
+    if (aviHeader.streams.empty())
+        aviHeader = enc::aviHeader(readHead());
+    const auto frames = std::int64_t(double(writtenUs) * fps.num / (double(fps.den) * 1e6) + 1e-3);
+    enc::stateAviLength(fileFd, aviHeader, avio_tell(output->pb), frames, aviWritten);
 }
 
 // Each picture is on disk once written (flushEachPicture) but the last,
 // which the muxer may hold until the sound of its time comes.
 void Sink::Impl::stateMxfLength()
 {
-    if (fileFd >= 0 && mxfSlots.empty()) {
-        std::vector<unsigned char> head(kMxfHeadRead);
-        const ssize_t read = ::pread(fileFd, head.data(), head.size(), 0);
-        head.resize(std::size_t(std::max<ssize_t>(read, 0)));
-        mxfSlots = mxfDurationSlots(head);
-    }
+    if (fileFd >= 0 && mxfSlots.empty())
+        mxfSlots = mxfDurationSlots(readHead());
     const auto frames = std::int64_t(double(writtenUs) * fps.num / (double(fps.den) * 1e6) + 1e-3) - 1;
     if (!mxfSlots.empty() && frames > 0)
         stateMxfDuration(fileFd, mxfSlots, frames);
@@ -745,6 +775,10 @@ bool Sink::Impl::writePacket(SinkEntry& entry, std::string& error)
     unflushed = true;
     if (video || !hasVideo)
         writtenUs = std::max(writtenUs, endUs);
+    if (writing.aviLengths && std::size_t(entry.stream) < aviWritten.size()) {
+        ++aviWritten[std::size_t(entry.stream)].packets;
+        aviWritten[std::size_t(entry.stream)].bytes += size;
+    }
     if (video && writing.flushEachPicture && output->pb) {
         avio_flush(output->pb);
         if (writing.mxfDurations)
@@ -805,6 +839,8 @@ void Sink::Impl::close(bool writeTrailer)
     headerWritten = false;
     durationSlot = -1;
     mxfSlots.clear();
+    aviHeader = {};
+    aviWritten.clear();
 }
 
 // The complete file in its regular form; should that fail (a full disk),

@@ -140,6 +140,10 @@ bool Session::Impl::configureVideo(AVCodecContext* context, const std::string& e
 
     const EncoderOptions options = encoderOptions(config, encoder, cbr);
     context->thread_count = options.threads;
+    // Frame threads hold a frame each before its packet comes, lost should
+    // the program be killed; slices of one frame hold none.
+    if (context->codec && (context->codec->capabilities & AV_CODEC_CAP_SLICE_THREADS))
+        context->thread_type = FF_THREAD_SLICE;
     for (const auto& [key, value] : options.entries)
         av_dict_set(dictionary, key.c_str(), value.c_str(), 0);
     if (options.profileNumber != -99)

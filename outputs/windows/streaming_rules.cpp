@@ -2,6 +2,7 @@
 
 #include "model/streaming_presets.h"
 #include "outputs/output_sessions.h"
+#include "outputs/take_losses.h"
 #include "outputs/windows/window_text.h"
 
 #include <QRegularExpression>
@@ -141,7 +142,7 @@ RowStatus rowStatus(const StreamingProfile& profile, int slot, StreamLink link, 
                 if (sink.tag == slot) {
                     start = sink.connectedMs > 0 ? sink.connectedMs : s.startMs;
                     kbps = sink.kbps;
-                    dropped = s.stats.dropped;
+                    dropped = destinationTally(s.stats, slot).dropped;  // its own, of the frames it was sent
                 }
         }
         const QString text = QStringLiteral("<span style='color:#FF5252;font-weight:700'>\u25CF On air ")

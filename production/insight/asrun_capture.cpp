@@ -145,6 +145,31 @@ void Log::capture()
     captureProgram(at);
     captureOverlays(at);
     captureFadeToBlack(at);
+    tellSettled();
+}
+
+double Log::settledUntil() const
+{
+    double until = now();
+    if (!env_.store || !started_)
+        return until;
+    if (transitionRunning_)
+        until = std::min(until, transitionStart_);
+    const auto filtered = [&until](const Debounce& flag) {
+        if (flag.on && flag.offSince > 0)
+            until = std::min(until, flag.offSince);
+    };
+    for (const Debounce* flag : {&recordingDebounce_, &multiCorderDebounce_, &externalDebounce_})
+        filtered(*flag);
+    for (const Debounce& flag : streamDebounce_)
+        filtered(flag);
+    // A take the next capture reports is dated at its own start.
+    const OutputsStatus& status = env_.store->state.outputsStatus;
+    if (status.recording && !recordingDebounce_.on && status.recordingStart > 0)
+        until = std::min(until, status.recordingStart);
+    if (status.multiCorder && !multiCorderDebounce_.on)
+        until = std::min(until, now() - kRecordingStartSlackMs);
+    return until;
 }
 
 void Log::captureStart(double)

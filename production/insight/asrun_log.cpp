@@ -199,11 +199,12 @@ void Log::start()
 void Log::append(Event event)
 {
     event.id = nextId_++;
+    // One clock for every entry, the session's: a recording's entries say
+    // they lie in it (the Recording column), not a clock of their own.
     event.origin = sessionStart_;
     event.recording = false;
     for (auto it = recordings_.rbegin(); it != recordings_.rend(); ++it)
         if (it->start - 1 <= event.time && (it->stop <= 0 || event.time <= it->stop + 1)) {
-            event.origin = it->start;
             event.recording = true;
             break;
         }
@@ -215,7 +216,31 @@ void Log::append(Event event)
     if (events_.size() > kMaxEvents)
         events_.erase(events_.begin(), events_.begin() + std::ptrdiff_t(kTrimEvents));
     ++revision_;
-    const Event& stored = event;
+    auto told = untold_.end();
+    while (told != untold_.begin() && std::prev(told)->time > event.time)
+        --told;
+    untold_.insert(told, std::move(event));
+    tellSettled();
+}
+
+void Log::tellSettled()
+{
+    const double until = settledUntil();
+    while (!untold_.empty() && untold_.front().time <= until) {
+        tell(untold_.front());
+        untold_.pop_front();
+    }
+}
+
+void Log::tellAll()
+{
+    for (const Event& event : untold_)
+        tell(event);
+    untold_.clear();
+}
+
+void Log::tell(const Event& stored) const
+{
     const std::string number = stored.inputNumber != 0 ? std::to_string(stored.inputNumber) + " " : std::string();
     std::printf("[asrun] %s %s %s%s%s%s\n", eventTimecode(stored).c_str(), stored.event.c_str(), number.c_str(),
                 stored.inputTitle.c_str(), stored.details.empty() ? "" : " | ", stored.details.c_str());
@@ -251,6 +276,7 @@ std::string Log::currentMarker() const
 
 void Log::clear()
 {
+    tellAll();  // what happened before stays in the day's file, in its order
     events_.clear();
     ++revision_;
     sessionStart_ = now();

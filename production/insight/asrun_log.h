@@ -1,10 +1,13 @@
 #pragma once
 // The program's as-run log: one in-memory list of what went on air and
-// when, in time order, at most 100000 events. The capture (asrun_capture.cpp)
-// compares the show with the log's copy of what was on air after every
-// frame and a function observer remembers the calls; every appended event
-// is printed on standard output and, with the option dailyCsv, appended to
-// the day's CSV file in the data folder. The exports read the log through
+// when, in time order, at most 100000 events, each timed on the session's
+// clock. The capture (asrun_capture.cpp) compares the show with the log's
+// copy of what was on air after every frame and a function observer
+// remembers the calls; every appended event is printed on standard output
+// and, with the option dailyCsv, appended to the day's CSV file in the
+// data folder, in time order: one waits there while an event dated before
+// it may still come (a program change dated at its transition's start, a
+// stop dated when its flag first dropped). The exports read the log through
 // the cut list; readers notice changes by `revision`. Nothing is saved.
 // GUI thread only, no locks.
 #include "production/insight/asrun_types.h"
@@ -13,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,6 +92,8 @@ public:
 
     // Stores a filled event; sets id, origin and recording itself.
     void append(Event event);
+    // Prints and writes every event not told yet (the end of a session).
+    void tellAll();
     // The text actually used ("Marker <n>" for an empty one).
     std::string addMarker(const std::string& text);
     void clear();
@@ -140,6 +146,12 @@ public:
 
 private:
     void fill(Event& event, const std::string& key) const;
+    // The events dated up to what no later one can precede are told.
+    void tellSettled();
+    // The earliest time an event still to come may be dated (now, or a
+    // transition's start, a stop still filtered, a take not yet reported).
+    double settledUntil() const;
+    void tell(const Event& event) const;
     void captureStart(double now);
     void captureRecording(double now);
     void captureStreams(double now);
@@ -154,6 +166,7 @@ private:
     LogEnv env_;
     std::unique_ptr<DailyCsvWriter> daily_;
     std::vector<Event> events_;
+    std::deque<Event> untold_;  // appended, not yet printed nor written, in time order
     std::uint64_t nextId_ = 0;
     std::uint64_t revision_ = 0;
     double sessionStart_ = 0;

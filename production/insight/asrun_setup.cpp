@@ -179,6 +179,8 @@ void initAsRun(const ModuleContext& context)
     if (!engine)
         return;
     QObject::connect(engine, &Engine::frameRendered, QCoreApplication::instance(), [&log] { log.capture(); });
+    // Events still waiting for their order go out with the session.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [&log] { log.tellAll(); });
     if (context.engineHooks)
         context.engineHooks->functionObservers.push_back([&log](const FunctionCall& call) { log.onFunction(call); });
     log.start();

@@ -345,8 +345,7 @@ osc::OscRequest osc::requestFor(const std::string& address, const std::vector<Os
         if (head == "recording")
             call = onOff(args, o.recording, "Recording");
         else if (head == "streaming")
-            call = onOff(args, std::find(o.streaming.begin(), o.streaming.end(), true) != o.streaming.end(),
-                         "Streaming");
+            call = onOff(args, anyStreamRuns(o), "Streaming");  // a stream still connecting runs
         else if (head == "external")
             call = onOff(args, o.external, "External");
         else

@@ -1,7 +1,8 @@
 # Sourced by peer scripts: start_http_caller <port> stands for a phone or a
 # control desk asking the program's web port: for each request file the
 # script writes (WORK/ask-<n>, n from 1: "post <body file>" to
-# /automation/macros, or "get <query>" to /api), its status, seconds and
+# /automation/macros, "get <query>" to /api, or "path <path>" to that path
+# of the web server, "statejson" for /statejson), its status, seconds and
 # body go to WORK/answer-<n>. Each is sent 0.3 s after its file appears,
 # so that the script's own write is out of the way of what it measures.
 # Its process id goes to $dir/caller.pid.
@@ -17,6 +18,9 @@ start_http_caller() {
             if [ "$kind" = post ]; then
                 curl -s -m 60 -o "$dir/body-$n" -w '%{http_code} %{time_total} ' -H 'Content-Type: application/json' \
                     -H 'Expect:' --data-binary @"$work/$what" "http://127.0.0.1:$port/automation/macros" >"$dir/answer-$n"
+            elif [ "$kind" = path ]; then
+                curl -s -m 60 -o "$dir/body-$n" -w '%{http_code} %{time_total} ' "http://127.0.0.1:$port/$what" \
+                    >"$dir/answer-$n"
             else
                 curl -s -m 60 -o "$dir/body-$n" -w '%{http_code} %{time_total} ' "http://127.0.0.1:$port/api?$what" \
                     >"$dir/answer-$n"

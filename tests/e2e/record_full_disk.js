@@ -1,11 +1,13 @@
-// A recording into a disk that fills (record_full_disk.peers.sh mounts it):
-// the take ends with "Recording error:" saying how much the file keeps,
-// never "finished", and its REC indicator says why until the next take (a
-// stream into a file there later, the STREAM indicator); the program runs
-// on, and a snapshot or a preset that the full disk cannot hold is refused
-// at once with the reason and leaves no file, as is a second take.
-// The check judges the file up to the full point with ffprobe and ffmpeg,
-// and that the disk holds nothing else (ls).
+// Two recordings into a disk that fills (record_full_disk.peers.sh mounts
+// it): the take ends with "Recording error:" and "Recording 2 error:", each
+// saying how much its file keeps, never "finished"; the REC clock and the
+// Record button's tip say why until the next take, with each recording's
+// kept length and what to do, and the Record button is lit only while a
+// take runs (a stream into a file there later, the STREAM indicator); the
+// program runs on, and a snapshot or a preset that the full disk cannot
+// hold is refused at once with the reason and leaves no file, as is a
+// second take. The check judges each file up to the full point with
+// ffprobe and ffmpeg, and that the disk holds nothing else (ls).
 var disk = JSON.parse(kvn.readFile("test-peers.json"));
 if (!disk.mounted) {
     "SKIP no small disk can be mounted here: " + disk.reason;
@@ -13,38 +15,49 @@ if (!disk.mounted) {
     kvn.updateSettings(JSON.stringify({
         display: {outputSize: "640x360", frameRate: "PAL 25p"},
         recording: {folder: "disk", filenameFormat: "{0}", recorders: [
-            {format: "MP4", filename: "take", size: "", frameRate: "", hwEncoder: false, audioBitrate: 192}]}}));
+            {format: "MP4", filename: "take", size: "", frameRate: "", hwEncoder: false, audioBitrate: 192},
+            {enabled: true, format: "MP4", filename: "take2", size: "", frameRate: "", hwEncoder: false, audioBitrate: 192}]}}));
     kvn.exec("Cut", kvn.addInput("Colour", '{"colour":"#FF0000"}'));
     kvn.exec("AudioTestTone", "", "Master,Tone");
     expectEqual(kvn.exec("StartRecording"), "", "the start");
     waitFor(function () { return / error: /.test(kvn.hook("outputs.log")); }, 30000, "the disk to fill");
     waitFor(function () { return JSON.parse(kvn.hook("stateJson")).outputs.recording === false; }, 10000,
             "the recording to end");
-    waitFor(function () { return (kvn.hook("outputs.log").match(/Recording error: /g) || []).length >= 2; }, 10000,
-            "the final report");
+    waitFor(function () { return (kvn.hook("outputs.log").match(/Recording error: /g) || []).length >= 2
+                                 && (kvn.hook("outputs.log").match(/Recording 2 error: /g) || []).length >= 2; }, 10000,
+            "the final reports");
     var log = kvn.hook("outputs.log");
     kvn.log("outputs log: " + log.replace(/\n/g, " | "));
-    if (!/Recording error: disk\/take\.mp4: No space left on device; the file keeps its first [0-9.]+ s \(00:00:[0-9]{2} recorded, [0-9.]+ MB kept\)/.test(log))
-        throw new Error("no final error report with what was kept: " + log);
+    ["Recording error: disk\\/take", "Recording 2 error: disk\\/take2"].forEach(function (head) {
+        if (!new RegExp(head + "\\.mp4: No space left on device; the file keeps its first [0-9.]+ s \\(00:00:[0-9]{2} recorded, [0-9.]+ MB kept\\)").test(log))
+            throw new Error("no final error report with what was kept (" + head + "): " + log);
+    });
     if (/ finished: /.test(log))
         throw new Error("a take that lost data reported as finished: " + log);
-    kvn.log("kept " + /keeps its first ([0-9.]+) s/.exec(log)[1]);
+    kvn.log("kept " + /take\.mp4: [^|\n]*keeps its first ([0-9.]+) s/.exec(log)[1]);
+    kvn.log("kept2 " + /take2\.mp4: [^|\n]*keeps its first ([0-9.]+) s/.exec(log)[1]);
 
-    // The toast says what to do; what ended the take stays on the REC clock
-    // and the Record button once it is gone, and the REC badge, which shows
-    // takes that run, is off.
-    expectTrue(JSON.parse(kvn.hook("toasts", "shown")).some(function (t) {
-        return /^Recording: disk\/take\.mp4: No space left on device; the file keeps its first [0-9.]+ s; free some space on that disk or choose another folder$/.test(t);
-    }), "the toast's advice: " + kvn.hook("toasts", "shown"));
-    waitFor(function () { return !/No space left on device/.test(kvn.hook("toasts")); }, 20000, "the toast to fade");
+    // Each recording's toast says what to do; what ended the take stays on
+    // the REC clock and in the Record button's tip once they are gone, with
+    // both recordings' kept lengths, and the REC badge and the Record
+    // button, which show takes that run, are off.
+    ["take", "take2"].forEach(function (file) {
+        var name = file === "take" ? "Recording" : "Recording 2";
+        expectTrue(JSON.parse(kvn.hook("toasts", "shown")).some(function (t) {
+            return new RegExp("^" + name + ": disk/" + file + "\\.mp4: No space left on device; the file keeps its first [0-9.]+ s; free some space on that disk or choose another folder$").test(t);
+        }), name + "'s toast and its advice: " + kvn.hook("toasts", "shown"));
+    });
+    waitFor(function () { return !/No space left on device/.test(kvn.hook("toasts")); }, 20000, "the toasts to fade");
     var recClock = kvn.widgetProperty("", "statusRec", "text");
-    if (!/^REC STOPPED: NO SPACE LEFT ON DEVICE; THE FILE KEEPS ITS FIRST [0-9.]+ S; FREE SOME SPACE ON THAT DISK OR CHOOSE ANOTHER FOLDER$/.test(recClock))
-        throw new Error("the REC clock after the toast: " + recClock);
+    if (!/^REC STOPPED: NO SPACE LEFT ON DEVICE; RECORDING( 2)? KEEPS ITS FIRST [0-9.]+ S, RECORDING( 2)? ITS FIRST [0-9.]+ S; FREE SOME SPACE ON THAT DISK OR CHOOSE ANOTHER FOLDER$/.test(recClock)
+        || !/RECORDING 2 /.test(recClock))
+        throw new Error("the REC clock after the toasts: " + recClock);
     expectEqual(kvn.widgetRect("", "indicatorREC"), "", "the REC badge off once the take ended");
     var recordTip = kvn.widgetProperty("", "recordButton", "toolTip");
-    expectTrue(/^Recording stopped: disk\/take\.mp4: No space left on device; the file keeps its first [0-9.]+ s; free some space on that disk or choose another folder\. Click to record again$/.test(recordTip),
+    expectTrue(/^Recording stopped: disk\/take2?\.mp4, disk\/take2?\.mp4: No space left on device; Recording( 2)? keeps its first [0-9.]+ s, Recording( 2)? its first [0-9.]+ s; free some space on that disk or choose another folder\. Click to record again$/.test(recordTip),
                "the Record button's tip: " + recordTip);
-    expectEqual(kvn.widgetProperty("", "recordButton", "warn"), "true", "the Record button warns");
+    expectTrue(kvn.widgetProperty("", "recordButton", "warn") !== "true" && kvn.widgetProperty("", "recordButton", "live") !== "true",
+               "the Record button not lit once the take ended");
 
     var answer = kvn.exec("Snapshot", "", "still.png");
     if (!/^Unable to save snapshot: .*still\.png: No space left on device$/.test(answer))
@@ -93,9 +106,11 @@ if (!disk.mounted) {
     kvn.updateSettings(JSON.stringify({recording: {folder: "elsewhere"}}));
     expectEqual(kvn.exec("StartRecording"), "", "a take in another folder");
     waitFor(function () { return /^REC 00:/.test(kvn.widgetProperty("", "statusRec", "text")); }, 5000, "the REC clock");
+    waitFor(function () { return kvn.widgetProperty("", "recordButton", "live") === "true"; }, 5000, "the Record button lit");
     waitFor(function () {
         return JSON.parse(kvn.hook("outputs.stats")).some(function (s) { return s.kind === "record" && s.frames > 0; });
     }, 10000, "its first pictures");
     expectEqual(kvn.exec("StopRecording"), "", "its stop");
+    waitFor(function () { return kvn.widgetProperty("", "recordButton", "live") !== "true"; }, 10000, "the Record button unlit");
     "full disk ok";
 }

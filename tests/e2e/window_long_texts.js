@@ -65,7 +65,7 @@ if (!disk.mounted) {
     // Each long text elided where it stands, whole in its tool tip and the log.
     var elidedAny = false;
     [["statusRec", /^REC STOPPED: NO SPACE LEFT ON DEVICE; THE FILE KEEPS ITS FIRST [0-9.]+ S; FREE SOME SPACE ON THAT DISK OR CHOOSE ANOTHER FOLDER$/],
-     ["statusStream", /^STREAM \d\d:\d\d:\d\d  CONNECTION REFUSED$/],
+     ["statusStream", /^STREAM CONNECTION REFUSED$/],  // never on air: no time on air
      ["statusSaves", /^Not saved: Unable to save disk\/a show saved where the disk is already full\.kavr: No space left on device$/]
     ].forEach(function (c) {
         var whole = kvn.widgetProperty("", c[0], "text");

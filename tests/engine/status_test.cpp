@@ -115,7 +115,7 @@ TEST_F(StatusAlert, FramesLostWhileRecordingOrStreaming)
         outputs.recording = c.recording;
         outputs.recordingDropped = c.recordingDropped;
         outputs.streamingDropped = c.streamingDropped;
-        outputs.streaming[1] = outputs.streamingDown[1] = *c.streamReason != 0;
+        outputs.streamingDown[1] = *c.streamReason != 0;
         outputs.streamingReason[1] = c.streamReason;
         store.state.fadeToBlack = c.black;
         checkAlerts(now += 3500);

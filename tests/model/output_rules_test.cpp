@@ -113,7 +113,8 @@ TEST(OutputRules, SrtEncoding)
     EXPECT_EQ(e.keyframeSeconds, 1);
 }
 
-// A stream is on air only once connected.
+// A stream is on air only while connected; one that runs without its
+// connection is down, and runs all the same.
 TEST(OutputRules, StreamLinks)
 {
     const struct {
@@ -122,11 +123,11 @@ TEST(OutputRules, StreamLinks)
         StreamLink link;
     } cases[] = {
         {false, false, "", StreamLink::Off},
-        {false, true, "Connection refused", StreamLink::Off},  // a channel that is off does not count
+        {false, false, "Connection refused", StreamLink::Off},  // a reason left of one that is off
         {true, false, "", StreamLink::OnAir},
-        {true, true, "", StreamLink::Connecting},  // its first connection
-        {true, true, kConnectionLost, StreamLink::Connecting},
-        {true, true, "Connection refused", StreamLink::CannotConnect},
+        {false, true, "", StreamLink::Connecting},  // its first connection
+        {false, true, kConnectionLost, StreamLink::Connecting},
+        {false, true, "Connection refused", StreamLink::CannotConnect},
     };
     for (const auto& c : cases) {
         OutputsStatus status;
@@ -134,9 +135,12 @@ TEST(OutputRules, StreamLinks)
         status.streamingDown[1] = c.down;
         status.streamingReason[1] = c.reason;
         EXPECT_EQ(streamLink(status, 1), c.link) << c.streaming << c.down << c.reason;
+        EXPECT_EQ(streamRuns(status, 1), c.link != StreamLink::Off) << c.streaming << c.down << c.reason;
+        EXPECT_EQ(anyStreamRuns(status), c.link != StreamLink::Off) << c.streaming << c.down << c.reason;
         EXPECT_EQ(streamLink(status, 0), StreamLink::Off);
     }
     EXPECT_EQ(streamLink(OutputsStatus{}, 9), StreamLink::Off) << "past the slots";
+    EXPECT_FALSE(streamRuns(OutputsStatus{}, 9)) << "past the slots";
 }
 
 }  // namespace kvn

@@ -109,10 +109,10 @@ TEST(EncoderOptionsTest, X264ParamsCombineConstantRateAndSceneCuts)
         bool cbr, noSceneCut;
         const char* params;
     };
-    const Case cases[] = {{true, true, "rc-lookahead=5:nal-hrd=cbr:force-cfr=1:scenecut=0"},
-                          {false, true, "rc-lookahead=5:scenecut=0"},
-                          {true, false, "rc-lookahead=5:nal-hrd=cbr:force-cfr=1"},
-                          {false, false, "rc-lookahead=5"}};
+    const Case cases[] = {{true, true, "nal-hrd=cbr:force-cfr=1:scenecut=0"},
+                          {false, true, "scenecut=0"},
+                          {true, false, "nal-hrd=cbr:force-cfr=1"},
+                          {false, false, "<unset>"}};
     for (const Case& c : cases) {
         VideoSpec config;
         config.noSceneCut = c.noSceneCut;
@@ -153,7 +153,7 @@ TEST(EncoderOptionsTest, EachEncoderGetsItsOwnRow)
     EXPECT_EQ(option(enc::encoderOptions(config, "h264_amf", false), "profile"), "constrained_baseline");
     EXPECT_EQ(option(enc::encoderOptions(config, "hevc_videotoolbox", true), "constant_bit_rate"), "1");
     EXPECT_EQ(option(enc::encoderOptions(config, "libx265", false, enc::EncoderCpus{4, false}), "x265-params"),
-              "log-level=error:rc-lookahead=5:frame-threads=4");
+              "log-level=error");
     EXPECT_TRUE(enc::encoderOptions(config, "h264_vaapi", false).vaapi);
     EXPECT_TRUE(enc::encoderOptions(config, "mpeg2video", false).mpeg2);
     EXPECT_TRUE(enc::encoderOptions(config, "unknown", false).entries.empty());
@@ -176,10 +176,10 @@ TEST(EncoderOptionsTest, ThreadsAndPoolsFollowTheCpuSet)
         {"libx264", 0, false, {2, true}, 3, "<unset>"},
         {"libx264", 0, false, {1, true}, 1, "<unset>"},
         {"libx264", 5, false, {2, true}, 5, "<unset>"},
-        {"libx265", 0, false, {2, true}, 2, "log-level=error:pools=none:rc-lookahead=5:frame-threads=2"},
-        {"libx265", 0, false, {12, true}, 12, "log-level=error:pools=none:rc-lookahead=5:frame-threads=4"},
+        {"libx265", 0, false, {2, true}, 2, "log-level=error:pools=none"},
+        {"libx265", 0, false, {12, true}, 12, "log-level=error:pools=none"},
         {"libx265", 0, true, {2, true}, 2, "log-level=error:pools=none"},
-        {"libx265", 0, false, {15, false}, 15, "log-level=error:rc-lookahead=5:frame-threads=4"},
+        {"libx265", 0, false, {15, false}, 15, "log-level=error"},
         {"mpeg2video", 0, false, {2, true}, 2, "<unset>"},
     };
     for (const Case& c : cases) {
@@ -192,28 +192,22 @@ TEST(EncoderOptionsTest, ThreadsAndPoolsFollowTheCpuSet)
     }
 }
 
-// What x264 and x265 hold before they give a frame's packet (the lookahead,
-// x264 one frame and one a frame thread, x265 two and one a frame thread)
-// is what a killed take loses and a stop still encodes: 0.4 s of frames at
-// most, however many processors there are, unless the settings ask for
-// threads; zero latency holds none.
-TEST(EncoderOptionsTest, SoftwareEncodersHoldAtMostFourTenthsOfASecond)
+// What x264 and x265 hold before they give a frame's packet (a lookahead,
+// B-frames, a frame each frame thread) is what a killed take loses, times
+// the spacing of the frames an encoder that falls behind takes: takes and
+// streams alike hold none, whatever the rate, the preset and the threads.
+TEST(EncoderOptionsTest, SoftwareEncodersHoldNoFrames)
 {
     struct Case {
         int fps;
         const char* preset;
         int asked;
-        int threads;            // x264's
-        const char* x264Params;
-        const char* x265Params;
+        bool lowLatency;
+        int threads;  // x264's: slices
     };
     const Case cases[] = {
-        {25, "veryfast", 0, 4, "rc-lookahead=5", "log-level=error:rc-lookahead=5:frame-threads=3"},
-        {50, "veryfast", 0, 9, "<unset>", "log-level=error:rc-lookahead=10:frame-threads=4"},
-        {60, "medium", 0, 11, "rc-lookahead=12", "log-level=error:rc-lookahead=12:frame-threads=4"},
-        {25, "ultrafast", 0, 9, "<unset>", "log-level=error:frame-threads=3"},
-        {10, "veryfast", 0, 1, "rc-lookahead=2", "log-level=error:rc-lookahead=2:frame-threads=1"},
-        {25, "veryfast", 16, 16, "rc-lookahead=5", "log-level=error:rc-lookahead=5:frame-threads=3"},
+        {25, "veryfast", 0, false, 22}, {50, "medium", 0, false, 22}, {60, "ultrafast", 16, false, 16},
+        {10, "veryfast", 0, true, 22},
     };
     for (const Case& c : cases) {
         VideoSpec config;
@@ -221,18 +215,16 @@ TEST(EncoderOptionsTest, SoftwareEncodersHoldAtMostFourTenthsOfASecond)
         config.fpsDen = 1;
         config.preset = c.preset;
         config.threads = c.asked;
+        config.lowLatency = c.lowLatency;
         const enc::EncoderCpus cpus{15, false};
         const enc::EncoderOptions x264 = enc::encoderOptions(config, "libx264", false, cpus);
+        EXPECT_EQ(option(x264, "tune"), "zerolatency") << c.fps << " " << c.preset;
         EXPECT_EQ(x264.threads, c.threads) << c.fps << " " << c.preset;
-        EXPECT_EQ(option(x264, "x264-params"), c.x264Params) << c.fps << " " << c.preset;
-        EXPECT_EQ(option(enc::encoderOptions(config, "libx265", false, cpus), "x265-params"), c.x265Params)
-            << c.fps << " " << c.preset;
+        EXPECT_EQ(option(x264, "x264-params"), "<unset>") << c.fps << " " << c.preset;
+        const enc::EncoderOptions x265 = enc::encoderOptions(config, "libx265", false, cpus);
+        EXPECT_EQ(option(x265, "tune"), "zerolatency") << c.fps << " " << c.preset;
+        EXPECT_EQ(option(x265, "x265-params"), "log-level=error") << c.fps << " " << c.preset;
     }
-    VideoSpec live;
-    live.lowLatency = true;
-    const enc::EncoderOptions x264 = enc::encoderOptions(live, "libx264", false, {15, false});
-    EXPECT_EQ(x264.threads, 22) << "zero latency slices its frames";
-    EXPECT_EQ(option(x264, "x264-params"), "<unset>");
 }
 
 TEST(FrameTimelineTest, RenderCadencesBecomeSteadyFrameNumbers)

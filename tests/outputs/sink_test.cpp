@@ -190,6 +190,28 @@ TEST(SinkTest, AGrowingFileReadsBeforeItsEndAndIsRegularAfterIt)
     }
 }
 
+// A growing AVI file states its frames and its length to a reader while it
+// grows, as its trailer does at the end: cut before it, it is not 0 s long.
+TEST(SinkTest, AGrowingAviStatesItsLengthBeforeItsEnd)
+{
+    PacketMaker maker;
+    ASSERT_TRUE(maker.opened());
+    const QString path = mediaPath("sink-avi", "v.avi");
+    FileSink file(maker, fileConfig(path, "avi"));
+    for (int n = 0; n < 30; ++n)
+        maker.pushTo(file.sink, n);
+    EXPECT_TRUE(waitFor([&] { return probeEntry(path, "v:0", "stream=nb_frames").toInt() == 30; }))
+        << "its frames while it grows: " << probeEntry(path, "v:0", "stream=nb_frames").toStdString();
+    EXPECT_NEAR(probeEntry(path, "v:0", "stream=duration").toDouble(), 1.0, 0.001);
+    for (int n = 30; n < 60; ++n)
+        maker.pushTo(file.sink, n);
+    file.sink.stop();
+    file.sink.join();
+    EXPECT_TRUE(file.fatalReports().empty());
+    EXPECT_EQ(probeEntry(path, "v:0", "stream=nb_frames").toInt(), 60);
+    EXPECT_NEAR(probeEntry(path, "v:0", "stream=duration").toDouble(), 2.0, 0.001);
+}
+
 // A picture the encoder gives long after the one before, which has gone to
 // the file alone by then (its length not known): the gap stays between
 // them, the later one at its own time, not where the one before ended.

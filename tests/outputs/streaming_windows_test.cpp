@@ -203,6 +203,7 @@ OutputSessionInfo streamSession(int tag, double startMs, double connectedMs)
     s.kind = OutputKind::Stream;
     s.startMs = startMs;
     s.stats.encoder = "libx264";
+    s.stats.frames = s.stats.takeFrames = 7700;
     s.stats.dropped = 3;
     enc::SinkStats sink;
     sink.tag = tag;
@@ -229,6 +230,16 @@ TEST(StreamingRules, RowTexts)
     EXPECT_TRUE(refused.tooltip.isEmpty()) << "not on air";
     const RowStatus onAir = rowStatus(p, 0, StreamLink::OnAir, {}, {streamSession(0, 1000, 4000)}, 65000);
     EXPECT_EQ(onAir.tooltip, "\u25CF On air 00:01:01 2.5 Mbit/s, dropped 3") << "from the connection";
+    // Another destination of the shared encoder lost frames: each row its own.
+    OutputSessionInfo shared = streamSession(0, 1000, 4000);
+    enc::SinkStats other = shared.stats.sinks.front();
+    other.tag = 1;
+    other.dropped = 8796;
+    shared.stats.sinks.push_back(other);
+    shared.stats.dropped += other.dropped;
+    EXPECT_EQ(rowStatus(p, 0, StreamLink::OnAir, {}, {shared}, 65000).tooltip, "\u25CF On air 00:01:01 2.5 Mbit/s, dropped 3");
+    EXPECT_EQ(rowStatus(p, 1, StreamLink::OnAir, {}, {shared}, 65000).tooltip,
+              "\u25CF On air 00:01:01 2.5 Mbit/s, dropped 7700") << "never more than the frames sent";
     EXPECT_EQ(rowStatus(p, 0, StreamLink::OnAir, {}, {streamSession(1, 1000, 4000)}, 65000).tooltip,
               "\u25CF On air 00:00:00 0.0 Mbit/s") << "no sink of the slot";
 }

@@ -46,6 +46,24 @@ TEST(TakeLossesTest, EachFrameCountsOnceAgainstTheFramesOfTheTake)
         EXPECT_EQ(tally.dropped, c.dropped);
         EXPECT_LE(tally.edges, tally.dropped);
     }
+
+    // Each destination of a shared encoder its own: the frames without a
+    // picture of their own and those its sink left unsent, never more than
+    // the take's frames ("dropped 8796" of some 7,700 sent was the sum of
+    // every sink's).
+    enc::SessionStats shared;
+    shared.frames = shared.takeFrames = 7700;
+    shared.dropped = 10;
+    for (const auto& [tag, dropped] : {std::pair{0, 30}, std::pair{1, 8786}}) {
+        enc::SinkStats sink;
+        sink.tag = tag;
+        sink.dropped = dropped;
+        shared.sinks.push_back(sink);
+        shared.dropped += dropped;
+    }
+    EXPECT_EQ(destinationTally(shared, 0).dropped, 40);
+    EXPECT_EQ(destinationTally(shared, 1).dropped, 7700);
+    EXPECT_EQ(destinationTally(shared, 4).dropped, 10) << "a destination without a sink: the encoder's own";
 }
 
 // Two recordings of one take each count their own frames, a recording's
@@ -76,6 +94,15 @@ TEST(TakeLossesTest, EachOutputCountsItsOwnFramesAcrossItsFiles)
     ends.add(OutputKind::Recording, 0, "Recording", tally(750, 5, 5));
     ends.add(OutputKind::Recording2, 1, "Recording 2", tally(700, 5, 5));
     EXPECT_EQ(takeLossText(ends.list()), "") << "the files' ends lost nothing";
+    // Two recordings that kept up with what the renderer drew lost the
+    // same frames: named together, each its own count.
+    OutputTallies alike;
+    alike.add(OutputKind::Recording2, 1, "Recording 2", tally(60732, 46511, 5));
+    alike.add(OutputKind::Recording, 0, "Recording", tally(60732, 46511, 5));
+    alike.add(OutputKind::Stream, 2, "Stream 3", tally(60732, 100, 5));
+    alike.add(OutputKind::Stream, 3, "Stream 4", tally(60732, 46511, 5));
+    EXPECT_EQ(takeLossText(alike.list()), "Recording, Recording 2 and Stream 4: 46511 of 60732 frames dropped (77 %) "
+                                          "each; Stream 3: 100 of 60732 frames dropped (0.2 %)");
     EXPECT_EQ(ends.worst().frames, 750) << "of none that lost, the longest";
     EXPECT_EQ(OutputTallies().worst().frames, 0);
 }
@@ -111,3 +138,35 @@ TEST(TakeLossesTest, TheFinishedLineCountsThePicturesWritten)
 }
 
 }  // namespace kvn
+
+// Why a take ended by itself, as the REC clock and the Record button say
+// it: one recording's message as its file said it; recordings that ended
+// for one reason in one sentence that gives each one's kept length after
+// the reason (the clock shows what follows the last ": ") and what to do
+// once.
+TEST(TakeLossesTest, ATakeThatEndedByItselfSaysWhatEachRecordingKeeps)
+{
+    const std::string full = ": No space left on device; the file keeps its first ";
+    const std::string advice = "; free some space on that disk or choose another folder";
+    struct Case {
+        const char* what;
+        std::vector<OutputFailure> failures;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"none", {}, ""},
+        {"one", {{"Recording", "disk/a.mp4" + full + "12.3 s" + advice}}, "disk/a.mp4" + full + "12.3 s" + advice},
+        {"two, one reason",
+         {{"Recording", "disk/a.mp4" + full + "12.3 s" + advice}, {"Recording 2", "disk/b.mov" + full + "11.9 s" + advice}},
+         "disk/a.mp4, disk/b.mov: No space left on device; Recording keeps its first 12.3 s, Recording 2 its first "
+         "11.9 s" + advice},
+        {"two, one that kept nothing said",
+         {{"Recording 2", "disk/b.mov: No space left on device" + advice}, {"Recording", "disk/a.mp4" + full + "2.0 s"}},
+         "disk/b.mov, disk/a.mp4: No space left on device; Recording keeps its first 2.0 s" + advice},
+        {"two reasons",
+         {{"Recording", "disk/a.mp4" + full + "12.3 s"}, {"Recording 2", "Video encoder error: Invalid argument"}},
+         "Recording: disk/a.mp4" + full + "12.3 s; Recording 2: Video encoder error: Invalid argument"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(takeFailureText(c.failures), c.text) << c.what;
+}

@@ -71,7 +71,7 @@ TEST_F(AsRunTest, ARecordingIsDatedAtItsOwnStartAndNamesItsFiles)
     EXPECT_EQ(started.time, clock - 2040);
     EXPECT_EQ(started.details, "show, take 1.mp4");
     EXPECT_TRUE(started.recording);
-    EXPECT_EQ(log.eventTimecode(started), "00:00:00:00");
+    EXPECT_EQ(log.eventTimecode(started), "00:00:01:00") << "on the session's clock, as every entry";
     // The marker logged in those two seconds lies in the period by time, but keeps its origin.
     const asrun::Event& marker = log.events()[2];
     EXPECT_EQ(marker.details, "before");
@@ -253,6 +253,52 @@ TEST_F(AsRunTest, TheDailyFileTurnsAtLocalMidnight)
         EXPECT_TRUE(lines[1].startsWith("2026-03-01,23:59:59.900,")) << zone << lines[1].toStdString();
         EXPECT_TRUE(second.readAll().contains("2026-03-02,00:00:00.100,")) << zone;
     }
+}
+
+// What the log tells (standing for its printed lines, the daily file) is
+// in time order on the session's clock, a recording's entries too: a
+// program change dated at its fade's start waits for nothing dated after
+// it to go first, and a take's start restarts no clock.
+TEST_F(AsRunTest, TheDailyFileIsInTimeOrderOnTheSessionsClock)
+{
+    const std::string cam1 = addInput("Camera 1");
+    const std::string cam2 = addInput("Camera 2");
+    const std::string logo = addInput("Logo");
+    onAir(cam1);
+    log.start();
+    frame(9000);
+    setRecording(store, true, clock);
+    frame();
+    transition = asrun::PlanTransition{"", 0};
+    store.patch([](ProductionState& show) { show.transitionActive = true; }, false);
+    frame(1000);
+    store.patch(
+        [&](ProductionState& show) {
+            show.overlays[0].input = logo;
+            show.overlays[0].phase = "on";
+        },
+        false);
+    frame(500);
+    onAir(cam2);
+    store.patch([](ProductionState& show) { show.transitionActive = false; }, false);
+    frame(500);
+    log.addMarker("after");
+    log.flushDailyCsv();
+
+    QFile daily(folder + "/asrun/asrun-2026-03-01.csv");
+    ASSERT_TRUE(daily.open(QIODevice::ReadOnly));
+    std::vector<std::string> events, timecodes;
+    for (const QByteArray& line : daily.readAll().split('\n').mid(1)) {
+        const QList<QByteArray> columns = line.split(',');
+        if (columns.size() < 4)
+            continue;
+        timecodes.push_back(columns[2].toStdString());
+        events.push_back(columns[3].toStdString());
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"Session Started", "Program", "Recording Started", "Program",
+                                                "Overlay 1 In", "Marker"}));
+    EXPECT_EQ(timecodes, (std::vector<std::string>{"00:00:00:00", "00:00:00:00", "00:00:09:00", "00:00:10:01",
+                                                   "00:00:10:14", "00:00:11:01"}));
 }
 
 TEST_F(AsRunTest, AnUnwritableDataFolderLeavesTheLogGoing)

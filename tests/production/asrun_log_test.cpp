@@ -119,11 +119,13 @@ TEST_F(AsRunTest, ClearingKeepsWhatIsOnAirAndTheRecordingItLiesIn)
         texts.push_back(e.event);
     EXPECT_EQ(texts, (std::vector<std::string>{"Log Cleared", "Program", "Fade To Black On", "Overlay 2 In"}));
     EXPECT_EQ(log.events().back().inputTitle, "Logo");
+    const double cleared = clock;
     frame(1000);
     log.addMarker("later");
-    EXPECT_TRUE(log.events().back().recording);
-    EXPECT_EQ(log.events().back().origin, recordingStart);
-    EXPECT_EQ(log.eventTimecode(log.events().back()), "00:00:02:00");
+    EXPECT_TRUE(log.events().back().recording) << "it lies in the recording of " << recordingStart;
+    // One clock for every entry: the session's, which the clearing began anew.
+    EXPECT_EQ(log.events().back().origin, cleared);
+    EXPECT_EQ(log.eventTimecode(log.events().back()), "00:00:01:00");
 }
 
 TEST_F(AsRunTest, DurationsSitOnTheEventsThatOpenSomething)

@@ -87,10 +87,10 @@ TEST_F(MainBarsTest, IndicatorsFollowTheOutputStatus)
     EXPECT_TRUE(srt->live);
     EXPECT_EQ(srt->toolTip(), "SRT Output 1 connected");
 
-    // Streams 1 and 3 on, 3 without connection; a channel that is off and down does not count.
+    // Stream 1 on air, Stream 3 running without its connection.
     setStatus([](OutputsStatus& s) {
-        s.streaming = {true, false, true, false, false};
-        s.streamingDown = {false, true, true, false, false};
+        s.streaming = {true, false, false, false, false};
+        s.streamingDown = {false, false, true, false, false};
     });
     window.refresh();
     Btn* stream = window.indicators[1];
@@ -149,7 +149,7 @@ TEST_F(MainBarsTest, WhatEndedATakeStaysUntilTheNextStart)
     EXPECT_EQ(visibleIndicators(window), (std::vector<bool>{false, true, false, false, false, false}));
     Btn* rec = window.indicators[0];
     Btn* stream = window.indicators[1];
-    EXPECT_TRUE(window.recordButton->warn);
+    EXPECT_FALSE(window.recordButton->warn) << "lit only while a take runs";
     EXPECT_FALSE(window.recordButton->live);
     EXPECT_EQ(window.recordButton->toolTip(), "Recording stopped: rec/take.mp4: No space left on device; the file keeps "
                                               "its first 28.2 s. Click to record again");
@@ -199,7 +199,6 @@ TEST_F(MainBarsTest, ModeRestoreAndStatusLine)
         s.recording = true;
         s.recordingStart = now - 3725000;
         s.streaming[0] = true;
-        s.streaming[1] = true;
         s.streamingDown[1] = true;
         s.streamingStart = now - 61000;
     });
@@ -230,7 +229,10 @@ TEST_F(MainBarsTest, ModeRestoreAndStatusLine)
     EXPECT_TRUE(window.recLabel->styleSheet().contains("#FFC000"));
 
     // The channel reconnects; the stream stops; Advanced mode.
-    setStatus([](OutputsStatus& s) { s.streamingDown[1] = false; });
+    setStatus([](OutputsStatus& s) {
+        s.streamingDown[1] = false;
+        s.streaming[1] = true;
+    });
     window.refresh();
     EXPECT_FALSE(window.streamLabel->text().contains("CONNECTING"));
     EXPECT_TRUE(window.streamLabel->styleSheet().contains("#FF6060"));

@@ -164,14 +164,14 @@ TEST(NetButtons, RecordAndStreamWarnWithTheirDroppedFrames)
     // A take that ended by itself says why until the next start.
     OutputsStatus ended;
     ended.recordingError = "rec/take.mp4: No space left on device; free some space on that disk or choose another folder";
-    EXPECT_EQ(std::tuple(recordButtonState(ended).live, recordButtonState(ended).warn), std::tuple(false, true));
+    EXPECT_EQ(std::tuple(recordButtonState(ended).live, recordButtonState(ended).warn), std::tuple(false, false))
+        << "lit only while a take runs";
     EXPECT_EQ(recordButtonState(ended).toolTip,
               "Recording stopped: rec/take.mp4: No space left on device; free some space on that disk or choose another "
               "folder. Click to record again");
     ended.recording = true;
     EXPECT_EQ(recordButtonState(ended).toolTip, "Start or stop Recording") << "a new take runs";
     OutputsStatus down;
-    down.streaming[0] = true;
     down.streamingDown[0] = true;
     EXPECT_TRUE(streamButtonState(down).warn) << "no connection";
     EXPECT_EQ(streamButtonState(down).toolTip, "Start or stop Streaming");
@@ -239,6 +239,9 @@ TEST_F(OutputControls, ToggleRules)
         {"Streaming", [](OutputsStatus& s) { s.streaming = {false, false, true}; }, false, true, "Yes",
          {"StopStreaming"}},
         {"Streaming", [](OutputsStatus& s) { s.streaming = {false, false, true}; }, false, true, "No", {}},
+        // A stream still making its connection runs: the button stops it.
+        {"Streaming", [](OutputsStatus& s) { s.streamingDown = {false, true}; }, false, true, "Yes",
+         {"StopStreaming"}},
         {"Streaming", none, false, true, nullptr, {"StartStreaming"}},
         {"External", [](OutputsStatus& s) { s.external = true; }, false, false, nullptr, {"StopExternal"}},
         {"MultiCorder", none, false, false, nullptr, {"StartMultiCorder"}},
@@ -394,7 +397,7 @@ TEST_F(OutputControls, BottomBarStatesAndLock)
     ASSERT_TRUE(window.recordButton && window.outputGroup);
     status([](OutputsStatus& s) {
         s.recording = true;
-        s.streaming = {true, true};
+        s.streaming = {true, false};
         s.streamingDown = {false, true};
         s.external = true;
     });

@@ -136,9 +136,11 @@ NetButtonState recordButtonState(const OutputsStatus& status)
     NetButtonState state;
     state.live = state.settingsLive = status.recording;
     const bool dropping = status.recording && status.recordingDropped > 0;
-    // A take that ended by itself: why, until the next start.
+    // A take that ended by itself: why, in the tip until the next start.
+    // The button is lit only while a take runs: the status line's REC
+    // clock shows the reason in amber.
     const bool ended = !status.recording && status.recordingError.has_value();
-    state.warn = dropping || ended;
+    state.warn = dropping;
     state.toolTip = dropping ? QStringLiteral("Recording: ")
                                    + QString::fromStdString(droppedFramesText(status.recordingDropped,
                                                                               status.recordingFrames))
@@ -255,6 +257,7 @@ QWidget* MainWindow::buildBottomBar()
     group = addOutputGroup(outputs);
     streamSettingsButton = makeGearButton(this, QStringLiteral("Configure Streaming settings"));
     streamButton = new SplitBtn(QStringLiteral("Stream"), QStringLiteral("Start or stop Streaming"), outputGroup);
+    streamButton->mainButton()->setObjectName(QStringLiteral("streamButton"));
     onClick(streamSettingsButton, dialog("streaming"));
     connect(streamButton, &SplitBtn::clicked, this, unlessLocked(toggle("Streaming")));
     connect(streamButton, &SplitBtn::menuRequested, this, [this](QPoint at) {

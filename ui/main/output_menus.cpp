@@ -33,11 +33,6 @@ namespace {
 constexpr std::size_t kMaxSlots = 8;
 const QString kBoxTitle = QStringLiteral("Kavren");
 
-bool anyStreamOn(const std::vector<bool>& bits)
-{
-    return std::find(bits.begin(), bits.end(), true) != bits.end();
-}
-
 bool bitAt(const std::vector<bool>& bits, std::size_t i)
 {
     return i < bits.size() && bits[i];
@@ -59,7 +54,7 @@ bool outputRunning(const QString& kind, const OutputsStatus& status)
         return status.multiCorder;
     if (kind == QLatin1String("PlayList"))
         return status.playList;
-    return anyStreamOn(status.streaming);
+    return anyStreamRuns(status);  // on air or still connecting
 }
 
 }  // namespace

@@ -66,8 +66,7 @@ QWidget* parentWindow()
 
 bool anyOutputRunning(const OutputsStatus& status)
 {
-    return status.recording || status.external || status.multiCorder ||
-           std::any_of(status.streaming.begin(), status.streaming.end(), [](bool on) { return on; });
+    return status.recording || status.external || status.multiCorder || anyStreamRuns(status);
 }
 
 // The first input on air that plays: the Output's, its layers', then the

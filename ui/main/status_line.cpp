@@ -123,26 +123,26 @@ void MainWindow::refreshStatusLine()
                                             : recStopped);
     setClockAmber(recLabel, recordingDrops || !recStopped.isEmpty());
 
-    bool streaming = false;
+    // The clock runs while a stream is on air; one that runs without its
+    // connection says so, beside the clock or, with none on air, alone.
+    const bool onAir = std::find(status.streaming.begin(), status.streaming.end(), true) != status.streaming.end();
     QString down;  // what the first stream without its connection says
-    for (std::size_t i = 0; i < status.streaming.size(); ++i) {
-        streaming = streaming || status.streaming[i];
-        if (down.isEmpty() && status.streaming[i] && i < status.streamingDown.size() && status.streamingDown[i])
+    for (std::size_t i = 0; i < status.streamingDown.size() && down.isEmpty(); ++i)
+        if (status.streamingDown[i])
             down = i < status.streamingReason.size() && !status.streamingReason[i].empty()
                        ? QString::fromStdString(status.streamingReason[i]).toUpper()
                        : QStringLiteral("CONNECTING");  // its first connection: not on air yet
-    }
-    const bool streamDrops = streaming && status.streamingDropped > 0;
-    const QString streamStopped = streaming ? QString() : stoppedText("STREAM", status.streamingError);
-    setLabelText(streamLabel, streaming ? QStringLiteral("STREAM ") + elapsedText(status.streamingStart) +
-                                         (down.isEmpty() ? QString() : QStringLiteral("  ") + down) +
-                                         (streamDrops ? droppedClockText(status.streamingDropped,
-                                                                         status.streamingFrames)
-                                                      : QString())
-                                   : streamStopped);
-    // Any channel without connection, on or not, colours the clock.
-    const bool anyDown = std::find(status.streamingDown.begin(), status.streamingDown.end(), true) !=
-                         status.streamingDown.end();
+    const bool runs = onAir || !down.isEmpty();
+    const bool streamDrops = onAir && status.streamingDropped > 0;
+    const QString streamStopped = runs ? QString() : stoppedText("STREAM", status.streamingError);
+    QString text = onAir ? QStringLiteral("STREAM ") + elapsedText(status.streamingStart) : QStringLiteral("STREAM");
+    if (!down.isEmpty())
+        text += (onAir ? QStringLiteral("  ") : QStringLiteral(" ")) + down;
+    if (streamDrops)
+        text += droppedClockText(status.streamingDropped, status.streamingFrames);
+    setLabelText(streamLabel, runs ? text : streamStopped);
+    // Any channel without connection colours the clock.
+    const bool anyDown = !down.isEmpty();
     setClockAmber(streamLabel, anyDown || streamDrops || !streamStopped.isEmpty());
 }
 

@@ -53,22 +53,13 @@ bool anySet(const std::vector<bool>& bits)
     return std::find(bits.begin(), bits.end(), true) != bits.end();
 }
 
-// The bits set in both.
-std::vector<bool> bothSet(const std::vector<bool>& a, const std::vector<bool>& b)
-{
-    std::vector<bool> out(std::min(a.size(), b.size()));
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = a[i] && b[i];
-    return out;
-}
-
 // " (Connection refused)": why the first stream without its connection
 // that says why never got one; empty when it dropped.
 QString refusalText(const OutputsStatus& status)
 {
-    for (std::size_t i = 0; i < status.streaming.size() && i < status.streamingDown.size(); ++i) {
+    for (std::size_t i = 0; i < status.streamingDown.size(); ++i) {
         const std::string reason = i < status.streamingReason.size() ? status.streamingReason[i] : std::string();
-        if (!status.streaming[i] || !status.streamingDown[i] || reason.empty())
+        if (!status.streamingDown[i] || reason.empty())
             continue;  // off, on air or still making its first connection
         return reason == kConnectionLost ? QString() : QStringLiteral(" (") + QString::fromStdString(reason) + ")";
     }
@@ -135,7 +126,7 @@ std::vector<bool> indicatorConditions(const ProductionState& show)
     // the Record button say what ended it); STREAM stays, in trouble, while
     // what ended a stream by itself stands.
     return {status.recording,
-            anySet(status.streaming) || status.streamingError.has_value(),
+            anyStreamRuns(status) || status.streamingError.has_value(),
             status.multiCorder,
             status.external,
             anySet(status.srt),
@@ -372,8 +363,8 @@ void MainWindow::refreshTopBar()
                          : QStringLiteral("Recording"));
 
     Btn* stream = indicators[kStreamIndicator];
-    const std::vector<bool> down = bothSet(status.streaming, status.streamingDown);
-    // A stream is on air only once connected: before its first connection
+    const std::vector<bool>& down = status.streamingDown;
+    // A stream is on air only while connected: before its first connection
     // it is connecting, after a refusal or a loss it has no connection.
     std::vector<bool> connecting(down.size()), lost(down.size());
     for (std::size_t i = 0; i < down.size(); ++i) {
@@ -388,7 +379,7 @@ void MainWindow::refreshTopBar()
         downTip += (downTip.isEmpty() ? QString() : QStringLiteral("; ")) + QStringLiteral("no connection on Stream ") +
                    listSetBits(lost) + refusalText(status) + QStringLiteral(", reconnecting");
     const bool streamDrops = status.streamingDropped > 0;
-    const bool streamEnded = !anySet(status.streaming) && status.streamingError.has_value();
+    const bool streamEnded = !anyStreamRuns(status) && status.streamingError.has_value();
     stream->setWarn(anySet(down) || streamDrops || streamEnded);
     stream->setLive(!anySet(down) && !streamDrops && !streamEnded);
     setTip(stream, streamEnded ? QStringLiteral("Streaming stopped: ") + QString::fromStdString(*status.streamingError)

@@ -49,8 +49,7 @@ QPointer<Window>& openDialog()
 bool outputsRunning(const Store& store)
 {
     const OutputsStatus& status = store.state.outputsStatus;
-    const auto any = [](const std::vector<bool>& flags) { return std::ranges::find(flags, true) != flags.end(); };
-    return status.recording || status.multiCorder || status.external || any(status.streaming);
+    return status.recording || status.multiCorder || status.external || anyStreamRuns(status);
 }
 
 void backToIdle(const DialogWidgets& widgets, const QString& cancelText, const QString& message)
