@@ -12,9 +12,11 @@
 #include "model/input_defaults.h"
 #include "model/input_kinds.h"
 #include "model/input_source_fields.h"
+#include "model/later_reply.h"
 #include "model/media_path.h"
 #include "model/page_caller.h"
 #include "model/store.h"
+#include "model/title_hooks.h"
 
 #include <QDir>
 
@@ -93,6 +95,22 @@ std::vector<FileUse> addInputFiles(const FunctionCall& call)
     return filesRead(std::move(files));
 }
 
+// A title whose file is still being read (beside the GUI thread) answers
+// once it is in, with its fields there for the caller's next call.
+void answerOnceTitleRead(FunctionContext& c, const std::string& key)
+{
+    const InputState* input = c.engine.store().inputByKey(key);
+    const auto& whenRead = c.engine.hooks().titles.get(kTitleTemplateRead);
+    if (!input || !input->gt || !whenRead)
+        return;
+    auto reply = std::make_shared<std::shared_ptr<LaterReply>>();
+    const std::string id = input->gt->templateId;
+    if (!whenRead(id, [reply] { (*reply)->succeed(); }))
+        return;
+    *reply = answerLater();  // `ready` runs later, on the GUI thread
+    (*reply)->setPending("Still reading " + id);
+}
+
 void addInputFunction(FunctionContext& c)
 {
     [[maybe_unused]] auto [type, source, written] = newInputOf(c.value);
@@ -105,10 +123,12 @@ void addInputFunction(FunctionContext& c)
             if (isReplaceableBlank(inputs, input)) {
                 const std::string key = input.key;  // the list changes under the reference
                 c.engine.inputList().replaceInput(key, type, source, {}, {}, false);
+                answerOnceTitleRead(c, key);
                 return;
             }
     }
-    c.engine.inputList().addInput(type, source, {});
+    const std::string key = c.engine.inputList().addInput(type, source, {}).key;
+    answerOnceTitleRead(c, key);
 }
 
 void setInputNameFunction(FunctionContext& c)

@@ -8,6 +8,7 @@
 // and nothing reloads. GUI thread.
 #include "model/hook_registry.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ class TitleHooks : public HookRegistry {};
 
 inline constexpr HookSlot<std::string(const std::string& templateId)> kTitleTemplateName{"templateName"};
 inline constexpr HookSlot<TitleState(const std::string& templateId)> kTitleTemplateState{"templateState"};
+// While the file a template id names is being read (beside the GUI thread),
+// runs `ready` on the GUI thread once it is in and its title inputs have
+// their fields, and answers true; false when nothing is being read.
+inline constexpr HookSlot<bool(const std::string& templateId, std::function<void()> ready)> kTitleTemplateRead{
+    "templateRead"};
 // Reloads a title input (by key) from its template or title file.
 inline constexpr HookSlot<void(const std::string& inputKey)> kTitleReload{"reload"};
 // Reloads the data sources that feed an input's fields (by input key).

@@ -151,28 +151,25 @@ void TitleSource::tick(double now, const InputState& input)
     if (tpl && tpl->ticker && S.tickerSpeed > 0)
         wanted = wanted || onAir || env_.inPreview(id) || now - lastRender_ >= 100;
     std::vector<std::string> texts = titles::fieldTexts(S, now, dataSources());
-    std::string key = renderKey(S, texts, now);
-    if (!wanted && key == lastKey_)
+    std::string look = lookKey(S, now);
+    // Compared, not written out as a key: a title at the layers' cap is
+    // compared at every tick.
+    const bool same = look == shown_.look && S.fields == shown_.fields && texts == shown_.texts;
+    if (!wanted && same)
         return;
+    if (!same)
+        shown_ = {std::move(look), S.fields, texts};
     renderFrame(S, tpl, std::move(texts), now, p);
-    lastKey_ = std::move(key);
     lastProgress_ = p;
     dirty_ = false;
     lastRender_ = now;
 }
 
-std::string TitleSource::renderKey(const TitleState& S, const std::vector<std::string>& texts, double t) const
+std::string TitleSource::lookKey(const TitleState& S, double t) const
 {
     const titles::CountdownLook look = titles::countdownLook(S.countdown, t);
-    std::string key = S.templateId + "|" + std::to_string(size_.width()) + "x" + std::to_string(size_.height()) + "|" +
-                      std::to_string(titles::imageGeneration()) + "|" + look.colour + (look.hidden ? "-" : "+");
-    for (std::size_t i = 0; i < S.fields.size(); ++i) {
-        key += '\x1E';
-        key += Json(S.fields[i]).dump();
-        key += '\x1F';
-        key += i < texts.size() ? texts[i] : std::string();
-    }
-    return key;
+    return S.templateId + "|" + std::to_string(size_.width()) + "x" + std::to_string(size_.height()) + "|" +
+           std::to_string(titles::imageGeneration()) + "|" + look.colour + (look.hidden ? "-" : "+");
 }
 
 // The drawing happens on the drawer's thread, from copies.
