@@ -16,6 +16,8 @@
 # ran between the end of the call before and the start of this one, and
 # that window's length (api_window weighs the GUI thread's time in the
 # calls against it).
+# KVN_API_POLL_PATH, when set, is the route asked instead of /api
+# ("/api/kavren", which the GUI thread writes).
 #   api_poller.py <port> <times file> [<pid file> [<marks file>]]
 import http.client, os, re, sys, time
 
@@ -30,6 +32,7 @@ try:
 except OSError:
     pass
 TITLE = re.compile(rb'<input [^>]*?title="([^"]*)"')
+PATH = os.environ.get("KVN_API_POLL_PATH") or "/api"
 
 
 answered = False
@@ -45,7 +48,7 @@ while True:
     status, body = None, b""
     try:
         link = http.client.HTTPConnection("127.0.0.1", port, timeout=2)
-        link.request("GET", "/api")
+        link.request("GET", PATH)
         reply = link.getresponse()
         status, body = reply.status, reply.read()
         link.close()
