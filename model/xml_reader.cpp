@@ -216,6 +216,7 @@ XmlReadResult readPieces(Pieces& pieces, XmlTreeBuilder& tree, const XmlReadOpti
                 gate.pass(rest);
             return false;
         }
+        tree.handing(piece.size());
         reader.addData(piece);
         lastPieceAt = handed;
         handed += piece.size();

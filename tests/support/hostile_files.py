@@ -39,6 +39,10 @@
       of it a comment
   hostile_files.py many-items OUT       XML records of 23.6 MB: 5.9 million
       "<i/>"
+  hostile_files.py shared-string-book OUT  a workbook of some 40 KB whose one
+      shared string of 60,000 characters 900,000 cells name
+  hostile_files.py many-keys OUT        38 MB of JSON: one record of 3 million
+      keys
 
 --prefix BYTE puts one byte before the file (the fuzz targets' reader choice).
 """
@@ -157,6 +161,13 @@ SHAPES = {
                                    '<setting name="SomethingElse" serializeAs="String"><value>kept</value></setting>'
                                    '</vMix.My.MySettings></userSettings></configuration>\r\n'),
     "many-items": lambda a: "<r>" + "<i/>" * 5900000 + "</r>",
+    "shared-string-book": lambda a: package([
+        ("xl/workbook.xml", '<workbook><sheets><sheet name="S"/></sheets></workbook>'),
+        ("xl/_rels/workbook.xml.rels", "<Relationships/>"),
+        ("xl/sharedStrings.xml", "<sst><si><t>" + "w" * 60000 + "</t></si></sst>"),
+        ("xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + '<row><c t="s"><v>0</v></c></row>' * 900000 +
+         "</sheetData></worksheet>")]),
+    "many-keys": lambda a: "{" + ",".join('"k%d":1' % i for i in range(3000000)) + "}",
 }
 
 

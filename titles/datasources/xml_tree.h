@@ -49,7 +49,10 @@ QString localName(const QString& name);
 // document that breaks off later yields what was read. Past `maxNodes`
 // elements and attributes the read stops and throws "the document holds
 // more than 6000000 elements and attributes, which Kavren does not read".
-std::unique_ptr<XNode> parseXml(const QByteArray& bytes, std::size_t maxNodes = kMaxXmlTreeNodes);
+// With `budget`, the tree and the reader's buffers are counted in its
+// memory as they are made (throwing past the show's budget).
+std::unique_ptr<XNode> parseXml(const QByteArray& bytes, CellBudget* budget = nullptr,
+                                std::size_t maxNodes = kMaxXmlTreeNodes);
 
 // The elements below `node` that the steps select, each once, in document
 // order. Throws std::runtime_error past `most` of them ("The path selects
