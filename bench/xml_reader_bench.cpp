@@ -2,9 +2,9 @@
 // comment, a CDATA section and a processing instruction of the same size,
 // as bytes and as a text already decoded (a document nested in an
 // attribute). The parser scans an unfinished comment again each time it is
-// handed more, so these stay near the text only while the reader's pieces
-// grow with what the parser holds unread; with fixed 64 KB pieces a 16 MB
-// comment took some seventy times its text (6.2 s beside 85 ms).
+// handed more, so these stay near the text only while the reader hands
+// such a token whole; with fixed 64 KB pieces a 16 MB comment took some
+// seventy times its text (6.2 s beside 85 ms).
 #include "bench/smoke_run.h"
 #include "model/xml_reader.h"
 

@@ -17,9 +17,8 @@ namespace kvn {
 namespace {
 
 // Bytes handed to the parser at a time, at least: the gate judges each piece
-// before the parser sees it. The parser scans an unfinished comment, CDATA
-// section or instruction again from its start whenever it is handed more,
-// so a piece is never smaller than what it holds unread (see `readPieces`).
+// before the parser sees it. A piece grows past a long token (see
+// `readPieces`).
 constexpr qsizetype kPieceBytes = 64 * 1024;
 constexpr qsizetype kGrowth = 8;
 
@@ -194,23 +193,34 @@ XmlReadResult readPieces(Pieces& pieces, XmlTreeBuilder& tree, const XmlReadOpti
     std::vector<XmlAttributeView> attributes;
     std::vector<qint64> starts;  // the offset after each open element's start tag
     bool first = true, more = true;
-    // What the parser holds unread is at most what was handed to it since
-    // the piece before the last one it took a token from. The next piece is
-    // at least kGrowth times that, so the parser's scan of an unfinished
-    // token again from its start is paid for by more new bytes: in all the
-    // scans again cost at most 1 / kGrowth of the document's.
+    // The parser scans an unfinished comment, CDATA section or instruction
+    // again from its start each time it is handed more: a piece ends past
+    // any the gate sees it end in. For a token of another kind that stays
+    // unfinished (which the parser scans once as it stands today), what the
+    // parser holds unread is at most what was handed to it since the piece
+    // before the last one it took a token from, and the next piece is
+    // kGrowth times that, so that a scan again would be paid for by more new
+    // bytes. A piece that gave a token is followed by a small one again.
     qsizetype handed = 0;        // bytes handed to the parser
     qsizetype lastPieceAt = 0;   // `handed` before the last piece
     qsizetype unreadFrom = 0;    // `handed` before the last piece a token came from
     bool tokenSincePiece = true;
     const auto feed = [&]() -> bool {
-        QByteArray piece = pieces.next(std::max(kPieceBytes, kGrowth * (handed - unreadFrom)));
+        QByteArray piece = pieces.next(tokenSincePiece ? kPieceBytes
+                                                       : std::max(kPieceBytes, kGrowth * (handed - unreadFrom)));
         if (piece.isEmpty())
             return more = false;
         if (first)
             piece = withoutPrologue(std::move(piece));
         first = false;
-        if (!gate.pass(piece)) {
+        bool passed = gate.pass(piece);
+        // A comment, CDATA section or instruction goes to the parser whole.
+        for (QByteArray rest; passed && gate.insideScannedToken() &&
+                              !(rest = pieces.next(std::max(kPieceBytes, piece.size()))).isEmpty();) {
+            passed = gate.pass(rest);
+            piece += rest;
+        }
+        if (!passed) {
             // A refusal may want more of the document to say why.
             for (QByteArray rest; !gate.settled() && !(rest = pieces.next(kPieceBytes)).isEmpty();)
                 gate.pass(rest);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace kvn {
 namespace {
@@ -112,9 +114,9 @@ TEST(XmlReader, BrokenDocumentsStopWithTheReadersText)
     }
 }
 
-// The reader's pieces grow while a comment, CDATA section or instruction
-// stays unfinished, and stay small among short elements: what follows the
-// long ones, and characters of every width cut at any piece's end
+// The reader's pieces grow past a comment, CDATA section or instruction,
+// and stay small among short elements: what follows the long ones, and
+// characters of every width cut at any piece's end
 // (elements of surrogate pairs that the small pieces cut at each place in
 // turn), come through whole in each of the reader's encodings.
 TEST(XmlReader, CharactersAndTokensCutAcrossPieces)
@@ -159,6 +161,38 @@ TEST(XmlReader, CharactersAndTokensCutAcrossPieces)
             EXPECT_EQ(same, d.events.size()) << "the events differ from character " << same << " of "
                                              << log.lines.size();
         }
+    }
+}
+
+// The pieces the parser is handed, as a tree that counts its memory sees them.
+class PieceLog : public XmlTreeBuilder {
+public:
+    std::vector<qsizetype> pieces;
+
+    void startElement(const XmlElementView&) override {}
+    void endElement(bool) override {}
+    void characters(QStringView) override {}
+    void handing(qsizetype bytes) override { pieces.push_back(bytes); }
+};
+
+// The parser scans an unfinished comment again from its start at each
+// piece: a long one is handed in a few pieces (not 64 KB at a time, which
+// cost its length squared), while a document of short elements is handed
+// in small pieces all through (not in pieces that grow to the whole
+// document, which the parser would hold three times over).
+TEST(XmlReader, ALongCommentGoesInFewPiecesAndShortElementsInSmallOnes)
+{
+    const QByteArray comment = "<a><!--" + QByteArray(16 << 20, 'x') + "--></a>";
+    const QByteArray elements = "<a>" + QByteArray("<e>x</e>").repeated(1 << 19) + "</a>";  // 4 MB
+    for (const bool decoded : {false, true}) {
+        SCOPED_TRACE(decoded ? "a decoded text" : "bytes");
+        PieceLog long_, short_;
+        EXPECT_EQ((decoded ? readXml(QString::fromLatin1(comment), long_) : readXml(comment, long_)).end, XmlEnd::Complete);
+        EXPECT_EQ((decoded ? readXml(QString::fromLatin1(elements), short_) : readXml(elements, short_)).end,
+                  XmlEnd::Complete);
+        EXPECT_LE(long_.pieces.size(), 16u) << "the pieces of a 16 MB comment";
+        EXPECT_LE(*std::max_element(short_.pieces.begin(), short_.pieces.end()), elements.size() / 32)
+            << "the largest piece among short elements";
     }
 }
 
