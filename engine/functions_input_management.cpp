@@ -95,20 +95,19 @@ std::vector<FileUse> addInputFiles(const FunctionCall& call)
     return filesRead(std::move(files));
 }
 
-// A title whose file is still being read (beside the GUI thread) answers
-// once it is in, with its fields there for the caller's next call.
-void answerOnceTitleRead(FunctionContext& c, const std::string& key)
+// The new input in the first unused blank placeholder, else after the others.
+void placeInput(Engine& engine, const std::string& type, const InputSource& source)
 {
-    const InputState* input = c.engine.store().inputByKey(key);
-    const auto& whenRead = c.engine.hooks().titles.get(kTitleTemplateRead);
-    if (!input || !input->gt || !whenRead)
-        return;
-    auto reply = std::make_shared<std::shared_ptr<LaterReply>>();
-    const std::string id = input->gt->templateId;
-    if (!whenRead(id, [reply] { (*reply)->succeed(); }))
-        return;
-    *reply = answerLater();  // `ready` runs later, on the GUI thread
-    (*reply)->setPending("Still reading " + id);
+    if (inputKind(type).role != InputRole::Placeholder) {  // a new placeholder fills none
+        const std::vector<InputState>& inputs = engine.store().state.inputs;
+        for (const InputState& input : inputs)
+            if (isReplaceableBlank(inputs, input)) {
+                const std::string key = input.key;  // the list changes under the reference
+                engine.inputList().replaceInput(key, type, source, {}, {}, false);
+                return;
+            }
+    }
+    engine.inputList().addInput(type, source, {});
 }
 
 void addInputFunction(FunctionContext& c)
@@ -117,18 +116,27 @@ void addInputFunction(FunctionContext& c)
     // A page a caller from elsewhere names opens off the record.
     if (inputKind(type).role == InputRole::WebPage && pastThisUser(c.engine.caller()))
         nameShownPage(source, true);
-    if (inputKind(type).role != InputRole::Placeholder) {  // a new placeholder fills none
-        const std::vector<InputState>& inputs = c.engine.store().state.inputs;
-        for (const InputState& input : inputs)
-            if (isReplaceableBlank(inputs, input)) {
-                const std::string key = input.key;  // the list changes under the reference
-                c.engine.inputList().replaceInput(key, type, source, {}, {}, false);
-                answerOnceTitleRead(c, key);
-                return;
+    // A title whose file is read beside the GUI thread is added, and the
+    // call answered, once it is in: with its fields, for the caller's next call.
+    const auto& readFirst = c.engine.hooks().titles.get(kTitleFileRead);
+    if (readFirst && source.path) {
+        auto reply = std::make_shared<std::shared_ptr<LaterReply>>();
+        Engine& engine = c.engine;
+        const auto added = [&engine, type, source, reply] {
+            try {
+                placeInput(engine, type, source);
+                (*reply)->succeed();
+            } catch (const std::exception& e) {
+                (*reply)->fail(e.what());
             }
+        };
+        if (readFirst(type, *source.path, added)) {
+            *reply = answerLater();  // `added` runs later, on the GUI thread
+            (*reply)->setPending("Still reading " + *source.path);
+            return;
+        }
     }
-    const std::string key = c.engine.inputList().addInput(type, source, {}).key;
-    answerOnceTitleRead(c, key);
+    placeInput(c.engine, type, source);
 }
 
 void setInputNameFunction(FunctionContext& c)

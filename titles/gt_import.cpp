@@ -95,7 +95,8 @@ QString pictureFolder(const QFileInfo& package)
                                    QString::number(package.size()),
                                    8);
     const QDir all(dataFolder() + QStringLiteral("/gt"));
-    for (const QString& entry : all.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    // Only folders of its own: a link is never followed into another.
+    for (const QString& entry : all.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         if (entry != name && entry.startsWith(own))
             QDir(all.filePath(entry)).removeRecursively();
     return all.filePath(name);
@@ -109,7 +110,7 @@ void extractResources(const Package& package, const Node& document, const QFileI
     wanted.remove(QString());
     if (wanted.isEmpty())
         return;
-    const Node root = readGtXml(gtText(package.read(QStringLiteral("resources.xml"), kMaxDocumentBytes)));
+    const Node root = readGtXml(package.read(QStringLiteral("resources.xml"), kMaxDocumentBytes));
     const QString folder = pictureFolder(info);
     qint64 written = 0;
     int seen = 0;
@@ -409,12 +410,16 @@ QString gtText(const QByteArray& bytes)
     return QString::fromUtf8(bytes);
 }
 
-Node readGtXml(const QString& text, QString* error)
+namespace {
+
+template <class Document>
+Node readGtDocument(const Document& document, QString* error)
 {
     Node root;
     GtNodeBuilder builder(root);
-    // The document element and kMaxGtDepth levels below it; deeper, nothing is used.
-    const XmlReadResult read = readXml(text, builder, {.maxDepth = kMaxGtDepth + 1});
+    // The document element and kMaxGtDepth levels below it; deeper, nothing
+    // is used. Bytes are UTF-8 whatever they declare, as gtText reads them.
+    const XmlReadResult read = readXml(document, builder, {.maxDepth = kMaxGtDepth + 1, .bytes = XmlBytes::Utf8});
     if (read.end == XmlEnd::TooDeep || read.end == XmlEnd::Refused || builder.finished()) {
         if (error)
             *error = builder.finished() ? QStringLiteral("the document holds more than %1 elements").arg(kMaxGtElements)
@@ -422,6 +427,17 @@ Node readGtXml(const QString& text, QString* error)
         return {};
     }
     return root.children.empty() ? Node() : std::move(root.children.front());
+}
+
+}  // namespace
+
+Node readGtXml(const QString& text, QString* error) { return readGtDocument(text, error); }
+
+Node readGtXml(const QByteArray& bytes, QString* error)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return readGtDocument(gtText(bytes), error);
+    return readGtDocument(bytes, error);
 }
 
 std::string gtColour(const QString& text)
@@ -459,7 +475,7 @@ std::optional<Json> gtTitleDefinition(const QString& path, QString* error)
     if (document.isEmpty())
         return fail(QStringLiteral("No document.xml in the title"));
     QString unread;
-    const Node root = readGtXml(gtText(document), &unread);
+    const Node root = readGtXml(document, &unread);
     if (root.tag != QLatin1String("Composition"))
         return fail(unread.isEmpty() ? QStringLiteral("Not a GT title document")
                                      : QStringLiteral("Not a GT title document: ") + unread);

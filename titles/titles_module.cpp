@@ -59,8 +59,11 @@ void kvn_module_init_titles(const ModuleContext& context)
         TitleHooks& hooks = context.engineHooks->titles;
         hooks.install(kTitleTemplateState, &titles::defaultTitleState);
         hooks.install(kTitleTemplateName, &titles::templateName);
-        hooks.install(kTitleTemplateRead, [](const std::string& id, std::function<void()> ready) {
-            return titles::afterGtTitleRead(QString::fromStdString(id), std::move(ready));
+        hooks.install(kTitleFileRead, [](const std::string& type, const std::string& path, std::function<void()> ready) {
+            if (type != kTitleType)
+                return false;
+            titles::findTemplate(path);  // starts the read of a GT file not read yet
+            return titles::afterGtTitleRead(QString::fromStdString(path), std::move(ready));
         });
         hooks.install(kTitleReload,
                       [&engine, &hooks](const std::string& key) { reloadTitleInput(engine.store(), key, hooks); });
