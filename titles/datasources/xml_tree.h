@@ -35,7 +35,8 @@ struct XNode {
 // heap node of 150 to 200 bytes, so 64 MB of "<a/>" would otherwise take
 // gigabytes. A workbook sheet takes 4 to 6 a cell ('<c r="A1" s="1"
 // t="s"><v>0</v></c>', with its row when each row holds one cell): one of
-// 1,000,000 cells of 4 takes 740 MB, and a tree at the cap 1.1 GB at most.
+// 1,000,000 cells of 4 takes 740 MB, and a tree at the cap 1.1 GB at most,
+// which the show's memory budget (data_memory.h) refuses first.
 inline constexpr std::size_t kMaxXmlTreeNodes = 6 * kMaxDataCells;
 // Elements one path may select: each one becomes a row of at least one cell.
 inline constexpr std::size_t kMaxSelectedElements = kMaxDataCells;
