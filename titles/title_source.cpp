@@ -6,6 +6,7 @@
 #include "model/output_size.h"
 #include "model/store.h"
 #include "titles/field_text.h"
+#include "titles/gt_reads.h"
 #include "titles/image_cache.h"
 #include "titles/title_drawer.h"
 #include "titles/title_files.h"
@@ -86,8 +87,9 @@ void TitleSource::start()
     size_ = env_.outputSize();
     if (heldState_) {
         const double now = titles::clockMs();
-        renderFrame(*heldState_, titles::findTemplate(heldState_->templateId),
-                    titles::fieldTexts(*heldState_, now, dataSources()), now, 1);
+        const titles::TplPtr tpl = titles::findTemplate(heldState_->templateId);
+        if (tpl || !titles::gtTitleBeingRead(QString::fromStdString(heldState_->templateId)))
+            renderFrame(*heldState_, tpl, titles::fieldTexts(*heldState_, now, dataSources()), now, 1);
     }
     SourceInfo info;
     info.width = size_.width();
@@ -138,6 +140,9 @@ void TitleSource::tick(double now, const InputState& input)
         if (o.input == id && o.phase == "out")
             out = std::min(out, 1 - o.progress);
     const titles::TplPtr tpl = titles::findTemplate(S.templateId);
+    // A GT file still being read draws nothing yet, not the fallback.
+    if (!tpl && titles::gtTitleBeingRead(QString::fromStdString(S.templateId)))
+        return;
     const double inMs = tpl ? tpl->inMs : 600;
     double p = inStart_ <= 0 ? 1 : std::clamp((now - inStart_) / inMs, 0.0, 1.0);
     if (!tpl || !tpl->stinger)

@@ -1,7 +1,9 @@
 // GT title packages read beside the window's thread (made by
 // gt_package_reads.setup.sh): one whose document holds a 15 MB comment is
 // added within 3 s of the program's processor time, its text layer the
-// input's field; one of 65,000 entries listing 4,096 pictures is added with
+// input's field (and an input made at once from such a package, as the
+// window and presets make theirs, gets its fields once it is read); one
+// of 65,000 entries listing 4,096 pictures is added with
 // no gap of the frame clock's own over 0.5 s, the two pictures its document
 // names drawn; one of 99,000 text layers is refused with the reason at a
 // small peak of memory. Meanwhile /api/kavren, asked every 100 ms from
@@ -33,6 +35,10 @@ var spent = cpuSeconds() - cpu;
 kvn.log("comment.gtzip: added in " + (Date.now() - started) + " ms, " + spent.toFixed(2) + " s of processor time");
 expectEqual(field(titled("comment"), "Name.Text"), "Hello", "its text layer, a field once AddInput answered");
 expectTrue(spent < 3, "read within 3 s of processor time: " + spent.toFixed(2));
+// An input the window (or a preset) makes at once gets its fields once the read is in.
+var made = kvn.addInput("Title", JSON.stringify({path: work + "/again.gtzip"}));
+waitFor(function () { return field(input(made), "Name.Text") === "Hello"; }, "the fields of an input made at once", 10000);
+expectEqual(input(made).title, "again", "named after its template once it is in");
 
 kvn.frameGapsStart();
 expectEqual(kvn.exec("AddInput", "", "Title|" + work + "/entries.gtzip"), "", "the package of 65,000 entries added");
