@@ -194,13 +194,14 @@ XmlReadResult readPieces(Pieces& pieces, XmlTreeBuilder& tree, const XmlReadOpti
     std::vector<qint64> starts;  // the offset after each open element's start tag
     bool first = true, more = true;
     // The parser scans an unfinished comment, CDATA section or instruction
-    // again from its start each time it is handed more: a piece ends past
-    // any the gate sees it end in. For a token of another kind that stays
-    // unfinished (which the parser scans once as it stands today), what the
-    // parser holds unread is at most what was handed to it since the piece
-    // before the last one it took a token from, and the next piece is
-    // kGrowth times that, so that a scan again would be paid for by more new
-    // bytes. A piece that gave a token is followed by a small one again.
+    // again from its start each time it is handed more: a piece goes on past
+    // the end of one the gate sees it end in. Text and start tags it goes on
+    // scanning where it stopped; should a token of another kind stay
+    // unfinished, what the parser holds unread is at most what was handed
+    // to it since the piece before the last one it took a token from, and
+    // the next piece is kGrowth times that, so that scanning it again is
+    // paid for by more new bytes. A piece that gave a token is followed by a
+    // small one again.
     qsizetype handed = 0;        // bytes handed to the parser
     qsizetype lastPieceAt = 0;   // `handed` before the last piece
     qsizetype unreadFrom = 0;    // `handed` before the last piece a token came from
