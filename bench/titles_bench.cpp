@@ -2,7 +2,9 @@
 // shapes, a shadow) from "SetText" on one field to the delivered picture
 // (and the GUI thread's share of it, the drawing being the drawer's),
 // beside ffmpeg's drawtext drawing the same four texts and two boxes on a
-// transparent 1080p frame, per frame, in the same run; and a ticker's draw
+// transparent 1080p frame, per frame, in the same run; the GUI thread's
+// tick of a title on air that did not change, the lower third's beside a
+// title at the layers' cap (1,000 text layers); and a ticker's draw
 // at 1080p; the Title Designer's canvas painting a 20-layer 1080p document
 // at 1000 x 600 beside renderCustomTitle alone at the canvas's document size
 // (the floor); the Title Editor's refresh over a 50-field title among 200
@@ -72,23 +74,36 @@ TitleSourceEnv benchEnv()
     return env;
 }
 
+InputState titleInput(const QString& file)
+{
+    InputState input;
+    input.key = "bench";
+    input.type = "Title";
+    input.gt = titles::defaultTitleState("custom:" + file.toStdString());
+    return input;
+}
+
+// Started and drawn past its in-animation; the time then.
+double settle(TitleSource& source, const InputState& input)
+{
+    source.start();
+    double now = 1000;
+    source.tick(now, input);
+    now += 2000;
+    source.tick(now, input);
+    source.finishDrawing();
+    return now;
+}
+
 // SetText (a changed field) to the delivered picture, as the engine's tick
 // runs it: the whole (the tick, then the drawer's thread drawing and
 // delivering) and, as gui_median_ms, the part the tick keeps on the GUI
 // thread (deciding, resolving the texts, handing over).
 void BM_SetTextToPicture1080p(benchmark::State& state)
 {
-    InputState input;
-    input.key = "bench";
-    input.type = "Title";
-    input.gt = titles::defaultTitleState("custom:" + lowerThirdFile().toStdString());
+    InputState input = titleInput(lowerThirdFile());
     TitleSource source(input, benchEnv());
-    source.start();
-    double now = 1000;
-    source.tick(now, input);
-    now += 2000;  // past the in-animation
-    source.tick(now, input);
-    source.finishDrawing();
+    double now = settle(source, input);
     std::vector<double> ms;
     std::vector<double> guiMs;
     int n = 0;
@@ -113,6 +128,39 @@ void BM_SetTextToPicture1080p(benchmark::State& state)
 // Timed by the clock: the drawing is the drawer thread's, so the calling
 // thread's CPU time would need thirty times as many calls to reach 2 s.
 BENCHMARK(BM_SetTextToPicture1080p)->Unit(benchmark::kMillisecond)->MinTime(2)->UseRealTime();
+
+// A title file of `layers` text layers in a grid over 1080p.
+QString manyLayersFile(int layers)
+{
+    using nlohmann::json;
+    json list = json::array();
+    for (int i = 0; i < layers; ++i)
+        list.push_back({{"name", "T" + std::to_string(i)}, {"text", "Layer " + std::to_string(i)}, {"x", 40 * (i % 40)},
+                        {"y", 40 * (i / 40 % 25)}, {"w", 40}, {"h", 40}, {"size", 12}});
+    const json doc = {{"format", "Kavren-title"}, {"layers", list}};
+    const QString path = QDir::temp().filePath(QStringLiteral("kavren-bench-layers-%1.kavrtitle").arg(layers));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QByteArray::fromStdString(doc.dump()));
+    return path;
+}
+
+// What the frame clock's tick of a title on air costs the GUI thread when
+// nothing changed (every tick between changes): the lower third's and a
+// title at the layers' cap.
+void BM_GuiTickUnchanged(benchmark::State& state)
+{
+    InputState input = titleInput(state.range(0) == 0 ? lowerThirdFile() : manyLayersFile(int(state.range(0))));
+    TitleSource source(input, benchEnv());
+    double now = settle(source, input);
+    for (auto _ : state) {
+        now += 20;
+        source.tick(now, input);
+    }
+    state.counters["fields"] = double(input.gt->fields.size());
+    source.finishDrawing();
+}
+BENCHMARK(BM_GuiTickUnchanged)->Arg(0)->Arg(int(kMostTitleLayers))->Unit(benchmark::kMicrosecond);
 
 // The tool a user would pick instead: ffmpeg's drawbox and drawtext on a
 // transparent 1080p frame; per frame (time of 101 frames − time of 1) / 100.

@@ -12,9 +12,11 @@
 #include "model/input_defaults.h"
 #include "model/input_kinds.h"
 #include "model/input_source_fields.h"
+#include "model/later_reply.h"
 #include "model/media_path.h"
 #include "model/page_caller.h"
 #include "model/store.h"
+#include "model/title_hooks.h"
 
 #include <QDir>
 
@@ -93,22 +95,48 @@ std::vector<FileUse> addInputFiles(const FunctionCall& call)
     return filesRead(std::move(files));
 }
 
+// The new input in the first unused blank placeholder, else after the others.
+void placeInput(Engine& engine, const std::string& type, const InputSource& source)
+{
+    if (inputKind(type).role != InputRole::Placeholder) {  // a new placeholder fills none
+        const std::vector<InputState>& inputs = engine.store().state.inputs;
+        for (const InputState& input : inputs)
+            if (isReplaceableBlank(inputs, input)) {
+                const std::string key = input.key;  // the list changes under the reference
+                engine.inputList().replaceInput(key, type, source, {}, {}, false);
+                return;
+            }
+    }
+    engine.inputList().addInput(type, source, {});
+}
+
 void addInputFunction(FunctionContext& c)
 {
     [[maybe_unused]] auto [type, source, written] = newInputOf(c.value);
     // A page a caller from elsewhere names opens off the record.
     if (inputKind(type).role == InputRole::WebPage && pastThisUser(c.engine.caller()))
         nameShownPage(source, true);
-    if (inputKind(type).role != InputRole::Placeholder) {  // a new placeholder fills none
-        const std::vector<InputState>& inputs = c.engine.store().state.inputs;
-        for (const InputState& input : inputs)
-            if (isReplaceableBlank(inputs, input)) {
-                const std::string key = input.key;  // the list changes under the reference
-                c.engine.inputList().replaceInput(key, type, source, {}, {}, false);
-                return;
+    // A title whose file is read beside the GUI thread is added, and the
+    // call answered, once it is in: with its fields, for the caller's next call.
+    const auto& readFirst = c.engine.hooks().titles.get(kTitleFileRead);
+    if (readFirst && source.path) {
+        auto reply = std::make_shared<std::shared_ptr<LaterReply>>();
+        Engine& engine = c.engine;
+        const auto added = [&engine, type, source, reply] {
+            try {
+                placeInput(engine, type, source);
+                (*reply)->succeed();
+            } catch (const std::exception& e) {
+                (*reply)->fail(e.what());
             }
+        };
+        if (readFirst(type, *source.path, added)) {
+            *reply = answerLater();  // `added` runs later, on the GUI thread
+            (*reply)->setPending("Still reading " + *source.path);
+            return;
+        }
     }
-    c.engine.inputList().addInput(type, source, {});
+    placeInput(c.engine, type, source);
 }
 
 void setInputNameFunction(FunctionContext& c)

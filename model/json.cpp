@@ -68,16 +68,20 @@ public:
     bool number_integer(Json::number_integer_t v) { return value() && DepthLimitedDom::number_integer(v); }
     bool number_unsigned(Json::number_unsigned_t v) { return value() && DepthLimitedDom::number_unsigned(v); }
     bool number_float(Json::number_float_t v, const Json::string_t& s) { return value() && DepthLimitedDom::number_float(v, s); }
-    bool string(Json::string_t& v) { return value() && DepthLimitedDom::string(v); }
-    bool binary(Json::binary_t& v) { return value() && DepthLimitedDom::binary(v); }
+    bool string(Json::string_t& v)
+    {
+        return value(kHeapBytes + heapOf(v)) && DepthLimitedDom::string(v);
+    }
+    bool binary(Json::binary_t& v) { return value(kHeapBytes + v.size()) && DepthLimitedDom::binary(v); }
     bool key(Json::string_t& k)
     {
         if (!frames_.empty())
             frames_.back().key = k;
+        take(kMemberBytes + heapOf(k));
         return DepthLimitedDom::key(k);
     }
-    bool start_object(std::size_t size) { return value() && open(false) && DepthLimitedDom::start_object(size); }
-    bool start_array(std::size_t size) { return value() && open(true) && DepthLimitedDom::start_array(size); }
+    bool start_object(std::size_t size) { return value(kHeapBytes) && open(false) && DepthLimitedDom::start_object(size); }
+    bool start_array(std::size_t size) { return value(kHeapBytes) && open(true) && DepthLimitedDom::start_array(size); }
     bool end_object() { return close() && DepthLimitedDom::end_object(); }
     bool end_array() { return close() && DepthLimitedDom::end_array(); }
 
@@ -93,9 +97,30 @@ private:
         int count = -1;            // the count it is an array of
     };
 
-    // One value more: in all, and as an element of a counted array.
-    bool value()
+    // What values take, as the limits' `take` is told it: a value in its
+    // array (room for twice as many), a member's node in its object beside
+    // its key, what a text, an object or an array holds on the heap.
+    static constexpr std::size_t kValueBytes = 2 * sizeof(Json);
+    static constexpr std::size_t kMemberBytes = 96;
+    static constexpr std::size_t kHeapBytes = 64;
+    static std::size_t heapOf(const Json::string_t& text) { return text.size() < 16 ? 0 : text.size() + 1; }
+
+    // Told in parts, so that a document of small values costs few calls.
+    void take(std::size_t bytes)
     {
+        if (!limits_.take)
+            return;
+        pending_ += bytes;
+        if (pending_ >= (std::size_t(64) << 10)) {
+            limits_.take(pending_);
+            pending_ = 0;
+        }
+    }
+
+    // One value more: in all, and as an element of a counted array.
+    bool value(std::size_t heap = 0)
+    {
+        take(kValueBytes + heap);
         if (++values_ > limits_.mostValues && limits_.mostValues)
             return stop(-1, false, values_);
         if ((values_ & 0xFFFF) == 0 && readersStopping()) {
@@ -175,6 +200,7 @@ private:
     std::vector<std::size_t> all_;
     std::vector<Frame> frames_;
     std::size_t values_ = 0;
+    std::size_t pending_ = 0;
     std::optional<JsonLimitReached> reached_;
     bool quitting_ = false;
 };

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 #include <nlohmann/json_fwd.hpp>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,10 @@ struct JsonCount {
 struct JsonLimits {
     std::size_t mostValues = 0;  // 0: any number
     std::vector<JsonCount> counts;
+    // Told the memory the values about to be built take (an estimate, in
+    // parts of about 64 KB); it throws to stop the read, which ends with
+    // its exception.
+    std::function<void(std::size_t bytes)> take;
 };
 // Thrown by the reader past a limit: which one and where, for the reader of
 // the document to say in its own terms.

@@ -55,11 +55,14 @@ void repairInputs(std::vector<InputState>& inputs)
         seen.insert(input.key);
         input.layers.resize(kInputLayers);
         input.frameDelay = std::min(input.frameDelay, kMaxInputFrameDelay);  // counts frames to keep
-        // No state document carries a name or a title text past its cap.
+        // No state document carries a name, a title text or title fields past its cap.
         cutToBytes(input.title, kMostInputTitleBytes);
-        if (input.gt)
+        if (input.gt) {
+            if (input.gt->fields.size() > kMostTitleLayers)
+                input.gt->fields.resize(kMostTitleLayers);
             for (TitleField& field : input.gt->fields)
                 cutToBytes(field.value, kMostTitleTextBytes);
+        }
         const InputKind& kind = inputKind(input.type);
         if (kind.role == InputRole::WebPage)
             movePageAddressToPath(input.source);

@@ -8,6 +8,7 @@
 // and nothing reloads. GUI thread.
 #include "model/hook_registry.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ class TitleHooks : public HookRegistry {};
 
 inline constexpr HookSlot<std::string(const std::string& templateId)> kTitleTemplateName{"templateName"};
 inline constexpr HookSlot<TitleState(const std::string& templateId)> kTitleTemplateState{"templateState"};
+// Before a new input of `type` is made from the file at `path`: when it is
+// a title whose file is read beside the GUI thread first, starts that read
+// (unless it runs) and answers true, then runs `ready` on the GUI thread
+// once it is in; else false, and `ready` is not run.
+inline constexpr HookSlot<bool(const std::string& type, const std::string& path, std::function<void()> ready)>
+    kTitleFileRead{"fileRead"};
 // Reloads a title input (by key) from its template or title file.
 inline constexpr HookSlot<void(const std::string& inputKey)> kTitleReload{"reload"};
 // Reloads the data sources that feed an input's fields (by input key).

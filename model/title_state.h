@@ -14,6 +14,10 @@ namespace kvn {
 // through "SetText": a title is compared, drawn and sent to every API
 // caller whenever it changes, and no title shows more.
 inline constexpr std::size_t kMostTitleTextBytes = std::size_t(64) << 10;
+// The most layers a title document holds, each a field of its inputs: each
+// costs the frame clock and the drawing at every change, and a real title
+// has tens.
+inline constexpr std::size_t kMostTitleLayers = 1000;
 
 // A pull binding of a title field to a data-source cell.
 struct DataSourceBinding {

@@ -226,6 +226,10 @@ bool XmlGate::pass(QByteArrayView piece)
         case State::Comment:
         case State::CData: {
             const char closing = state_ == State::Comment ? '-' : ']';
+            // Up to the next character that may begin the end: long
+            // comments and sections cost a search, not a step a byte.
+            if (run_ == 0 && !(at = find(at, end, closing)))
+                return !refused_;
             const char c = *at++;
             if (c == closing) {
                 ++run_;
@@ -237,6 +241,8 @@ bool XmlGate::pass(QByteArrayView piece)
             break;
         }
         case State::Instruction: {
+            if (!run_ && !(at = find(at, end, '?')))
+                return !refused_;
             const char c = *at++;
             if (c == '>' && run_)
                 state_ = State::Text;

@@ -30,6 +30,14 @@ public:
     // may be passed to find out what its document type declares.
     bool settled() const { return settled_; }
     bool refused() const { return refused_; }
+    // Whether what was passed ends inside a comment, a CDATA section or a
+    // processing instruction: the parser scans one again from its start
+    // each time it is handed more, so the reader hands it whole.
+    bool insideScannedToken() const
+    {
+        return state_ == State::Comment || state_ == State::CData || state_ == State::Instruction ||
+               state_ == State::Bang;
+    }
     // Why, for the reader's caller: "the document declares entities, which
     // Kavren does not read", …
     std::string error() const;

@@ -9,25 +9,29 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kvn {
 
 namespace {
 
-// Bytes handed to the parser at a time: the gate judges each piece before
-// the parser sees it, and no document is held as text all at once.
+// Bytes handed to the parser at a time, at least: the gate judges each piece
+// before the parser sees it. A piece grows past a long token (see
+// `readPieces`).
 constexpr qsizetype kPieceBytes = 64 * 1024;
+constexpr qsizetype kGrowth = 8;
 
 // Characters the predefined entities may expand to in one reference: with
 // every declaration refused, a second guard only.
 constexpr int kEntityExpansionLimit = 1 << 16;
 
-// The document as UTF-8, a piece at a time; an empty piece at the end.
+// The document as UTF-8, a piece of about `bytes` of it at a time (at least
+// one character); an empty piece at the end.
 class Pieces {
 public:
     virtual ~Pieces() = default;
-    virtual QByteArray next() = 0;
+    virtual QByteArray next(qsizetype bytes) = 0;
 };
 
 // UTF-8 bytes as they are, each piece ended before a character that would
@@ -36,11 +40,11 @@ class Utf8Pieces : public Pieces {
 public:
     Utf8Pieces(const QByteArray& bytes, bool repair) : bytes_(bytes), repair_(repair) {}
 
-    QByteArray next() override
+    QByteArray next(qsizetype bytes) override
     {
         if (at_ >= bytes_.size())
             return {};
-        qsizetype end = std::min(bytes_.size(), at_ + kPieceBytes);
+        qsizetype end = std::min(bytes_.size(), at_ + bytes);
         if (end < bytes_.size()) {
             qsizetype back = end;
             while (back > at_ && (uchar(bytes_[back]) & 0xC0) == 0x80)
@@ -61,39 +65,47 @@ private:
     qsizetype at_ = 0;
 };
 
-// Bytes of another encoding, decoded a piece at a time.
+// Bytes of another encoding, decoded a piece at a time; a high surrogate
+// that ends a piece waits for its pair, which UTF-8 writes as one.
 class DecodedPieces : public Pieces {
 public:
     DecodedPieces(const QByteArray& bytes, QStringDecoder decoder) : bytes_(bytes), decoder_(std::move(decoder)) {}
 
-    QByteArray next() override
+    QByteArray next(qsizetype bytes) override
     {
         while (at_ < bytes_.size()) {
-            const qsizetype n = std::min(bytes_.size() - at_, kPieceBytes);
-            const QString text = decoder_(QByteArrayView(bytes_).sliced(at_, n));
+            const qsizetype n = std::min(bytes_.size() - at_, bytes);
+            QString text = held_ + decoder_(QByteArrayView(bytes_).sliced(at_, n));
             at_ += n;
+            held_.clear();
+            if (at_ < bytes_.size() && !text.isEmpty() && text.back().isHighSurrogate()) {
+                held_ = text.back();
+                text.chop(1);
+            }
             if (!text.isEmpty())
                 return text.toUtf8();
         }
-        return {};
+        return held_.isEmpty() ? QByteArray() : std::exchange(held_, QString()).toUtf8();
     }
 
 private:
     const QByteArray& bytes_;
     QStringDecoder decoder_;
+    QString held_;
     qsizetype at_ = 0;
 };
 
-// A decoded text, each piece ended before a surrogate pair would be cut.
+// A decoded text, a character for each byte asked (most are one), each
+// piece ended before a surrogate pair would be cut.
 class TextPieces : public Pieces {
 public:
     explicit TextPieces(const QString& text) : text_(text) {}
 
-    QByteArray next() override
+    QByteArray next(qsizetype bytes) override
     {
         if (at_ >= text_.size())
             return {};
-        qsizetype end = std::min(text_.size(), at_ + kPieceBytes / 3);
+        qsizetype end = std::min(text_.size(), at_ + std::max<qsizetype>(bytes, 2));
         if (end < text_.size() && end > at_ + 1 && text_.at(end - 1).isHighSurrogate())
             --end;
         const QByteArray piece = QStringView(text_).sliced(at_, end - at_).toUtf8();
@@ -181,20 +193,45 @@ XmlReadResult readPieces(Pieces& pieces, XmlTreeBuilder& tree, const XmlReadOpti
     std::vector<XmlAttributeView> attributes;
     std::vector<qint64> starts;  // the offset after each open element's start tag
     bool first = true, more = true;
+    // The parser scans an unfinished comment, CDATA section or instruction
+    // again from its start each time it is handed more: a piece goes on past
+    // the end of one the gate sees it end in. Text and start tags it goes on
+    // scanning where it stopped; should a token of another kind stay
+    // unfinished, what the parser holds unread is at most what was handed
+    // to it since the piece before the last one it took a token from, and
+    // the next piece is kGrowth times that, so that scanning it again is
+    // paid for by more new bytes. A piece that gave a token is followed by a
+    // small one again.
+    qsizetype handed = 0;        // bytes handed to the parser
+    qsizetype lastPieceAt = 0;   // `handed` before the last piece
+    qsizetype unreadFrom = 0;    // `handed` before the last piece a token came from
+    bool tokenSincePiece = true;
     const auto feed = [&]() -> bool {
-        QByteArray piece = pieces.next();
+        QByteArray piece = pieces.next(tokenSincePiece ? kPieceBytes
+                                                       : std::max(kPieceBytes, kGrowth * (handed - unreadFrom)));
         if (piece.isEmpty())
             return more = false;
         if (first)
             piece = withoutPrologue(std::move(piece));
         first = false;
-        if (!gate.pass(piece)) {
+        bool passed = gate.pass(piece);
+        // A comment, CDATA section or instruction goes to the parser whole.
+        for (QByteArray rest; passed && gate.insideScannedToken() &&
+                              !(rest = pieces.next(std::max(kPieceBytes, piece.size()))).isEmpty();) {
+            passed = gate.pass(rest);
+            piece += rest;
+        }
+        if (!passed) {
             // A refusal may want more of the document to say why.
-            for (QByteArray rest; !gate.settled() && !(rest = pieces.next()).isEmpty();)
+            for (QByteArray rest; !gate.settled() && !(rest = pieces.next(kPieceBytes)).isEmpty();)
                 gate.pass(rest);
             return false;
         }
+        tree.handing(piece.size());
         reader.addData(piece);
+        lastPieceAt = handed;
+        handed += piece.size();
+        tokenSincePiece = false;
         return true;
     };
     const auto stopped = [&](XmlEnd end, std::string error) {
@@ -202,6 +239,10 @@ XmlReadResult readPieces(Pieces& pieces, XmlTreeBuilder& tree, const XmlReadOpti
     };
     for (;;) {
         const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token != QXmlStreamReader::Invalid && !tokenSincePiece) {
+            unreadFrom = lastPieceAt;
+            tokenSincePiece = true;
+        }
         switch (token) {
         case QXmlStreamReader::Invalid:
             if (reader.error() == QXmlStreamReader::PrematureEndOfDocumentError && more) {

@@ -50,6 +50,10 @@ public:
     virtual void characters(QStringView text) = 0;
     // True once the tree takes nothing more: the read ends there, complete.
     virtual bool finished() const { return false; }
+    // Before the parser is handed the next `bytes` of the document (as
+    // UTF-8), which it holds about three times over while it reads them:
+    // for a tree that counts the memory of its read.
+    virtual void handing(qsizetype bytes) { (void)bytes; }
 };
 
 enum class XmlEnd {

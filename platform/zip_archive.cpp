@@ -13,6 +13,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 #include <zip.h>
 
@@ -21,6 +25,16 @@ namespace kvn {
 namespace {
 
 constexpr qint64 kZipBlockBytes = 1 << 20;
+
+// ASCII letters lowered, as libzip's comparison that ignores case takes them.
+std::string lowerAscii(std::string_view name)
+{
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
 
 void setZipError(QString* error, const QString& text)
 {
@@ -234,12 +248,27 @@ bool ZipWriter::finish(QString* error)
 struct ZipReader::Impl {
     zip_t* archive = nullptr;
     QByteArray bytes;  // the archive opened from memory; libzip reads it in place
+    // Each entry by its name in lower case, the first of a name, made at the
+    // first look-up: libzip compares every entry's name for each look-up
+    // that ignores case.
+    std::optional<std::unordered_map<std::string, int>> byName;
 
     void close()
     {
         if (archive)
             zip_discard(archive);  // read only: nothing to write back
         archive = nullptr;
+        byName.reset();
+    }
+
+    void index()
+    {
+        byName.emplace();
+        const zip_int64_t entries = zip_get_num_entries(archive, 0);
+        byName->reserve(std::size_t(std::clamp<zip_int64_t>(entries, 0, INT_MAX)));
+        for (zip_int64_t i = 0; i < entries && i <= INT_MAX; ++i)
+            if (const char* name = zip_get_name(archive, zip_uint64_t(i), ZIP_FL_ENC_GUESS))
+                byName->try_emplace(lowerAscii(name), int(i));
     }
 
     // Calls `sink` with each block of entry `index`; false on a read error,
@@ -342,8 +371,10 @@ int ZipReader::findNoCase(const std::string& name) const
 {
     if (!d_->archive)
         return -1;
-    const zip_int64_t index = zip_name_locate(d_->archive, name.c_str(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
-    return index < 0 || index > INT_MAX ? -1 : int(index);
+    if (!d_->byName)
+        d_->index();
+    const auto found = d_->byName->find(lowerAscii(name));
+    return found == d_->byName->end() ? -1 : found->second;
 }
 
 int ZipReader::count() const

@@ -64,8 +64,10 @@ public:
     // The archive held in `bytes` (kept by the reader); false when it is no
     // ZIP archive.
     bool openBytes(const QByteArray& bytes, QString* error = nullptr);
-    // The index of the entry named `name`, letters compared without regard
-    // to case; -1 when there is none.
+    // The index of the entry named `name`, ASCII letters compared without
+    // regard to case (the first of a name); -1 when there is none. The
+    // first look-up makes an index of every name, so that each costs the
+    // same however many entries there are.
     int findNoCase(const std::string& name) const;
     int count() const;
     std::optional<ZipEntryInfo> entry(int index) const;

@@ -204,17 +204,24 @@ std::string expandDateTokens(const std::string& text, const QDateTime& now)
 std::string fieldText(const TitleState& state, const TitleField& field, double now,
                       const std::vector<DataSource>& sources)
 {
+    const auto first = std::find_if(state.fields.begin(), state.fields.end(), [](const TitleField& f) { return f.type == "Text"; });
+    return fieldText(state, field, first != state.fields.end() && &*first == &field, now, QDateTime::currentDateTime(),
+                     sources);
+}
+
+std::string fieldText(const TitleState& state, const TitleField& field, bool countdownField, double now,
+                      const QDateTime& wallClock, const std::vector<DataSource>& sources)
+{
     if (!field.visible)
         return {};
-    const auto first = std::find_if(state.fields.begin(), state.fields.end(), [](const TitleField& f) { return f.type == "Text"; });
-    if (first != state.fields.end() && &*first == &field)
+    if (countdownField)
         if (auto shown = countdownText(state.countdown, now))
             return *shown;
     std::string value = field.value;
     if (field.dataSource && !field.dataSource->id.empty())
         if (auto bound = resolveBinding(sources, *field.dataSource))
             value = *bound;
-    return field.type == "Text" ? expandDateTokens(value, QDateTime::currentDateTime()) : value;
+    return field.type == "Text" ? expandDateTokens(value, wallClock) : value;
 }
 
 }  // namespace titles

@@ -30,6 +30,10 @@ struct CountdownLook {
 // identity); a bound field shows its cell among `sources`.
 std::string fieldText(const TitleState& state, const TitleField& field, double nowMs,
                       const std::vector<DataSource>& sources);
+// The same for a field the caller knows to be the countdown's or not, with
+// the wall clock read once for all the fields of a title.
+std::string fieldText(const TitleState& state, const TitleField& field, bool countdownField, double nowMs,
+                      const QDateTime& wallClock, const std::vector<DataSource>& sources);
 std::optional<std::string> countdownText(const TitleCountdown& countdown, double nowMs);
 CountdownLook countdownLook(const TitleCountdown& countdown, double nowMs);
 // The editor's clock: the full duration while stopped and untouched.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringDecoder>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -60,53 +61,80 @@ std::pair<double, double> pair(const QString& text, double a, double b)
 class Package {
 public:
     bool open(const QString& path) { return zip_.open(path); }
+    int find(const QString& name) const { return zip_.findNoCase(name.toStdString()); }
     QByteArray read(const QString& name, qint64 cap) const
     {
-        const std::string wanted = name.toStdString();
-        for (int i = 0; i < zip_.count(); ++i) {
-            const auto info = zip_.entry(i);
-            if (info && equalsIgnoreCase(info->name, wanted))
-                return zip_.extractToMemory(i, cap).value_or(QByteArray());
-        }
-        return {};
+        const int index = find(name);
+        return index < 0 ? QByteArray() : zip_.extractToMemory(index, cap).value_or(QByteArray());
     }
+    bool extract(int index, const QString& path, qint64 cap) const { return zip_.extractToFile(index, path, cap, nullptr); }
 
 private:
     ZipReader zip_;
 };
 
-void extractResources(const Package& package, const QString& cacheFolder, Import& import)
+// The pictures the document's bitmaps name.
+void namedPictures(const Node& node, QSet<QString>& names)
 {
-    const Node root = readGtXml(gtText(package.read(QStringLiteral("resources.xml"), kMaxDocumentBytes)));
+    if (node.tag == QLatin1String("Bitmap"))
+        names.insert(node.attr(QStringLiteral("Source")));
+    for (const Node& c : node.children)
+        namedPictures(c, names);
+}
+
+// The one folder of a package's pictures, named by its path and the stamp
+// of the version they came from; the folders of its other versions go.
+QString pictureFolder(const QFileInfo& package)
+{
+    const auto hex = [](const QString& text, int digits) {
+        return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(digits));
+    };
+    const QString path = package.absoluteFilePath();
+    const QString own = hex(path, 16) + QLatin1Char('-');
+    const QString name = own + hex(QString::number(package.lastModified().toMSecsSinceEpoch()) + QLatin1Char('/') +
+                                   QString::number(package.size()),
+                                   8);
+    const QDir all(dataFolder() + QStringLiteral("/gt"));
+    // Only folders of its own: a link is never followed into another.
+    for (const QString& entry : all.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        if (entry != name && entry.startsWith(own))
+            QDir(all.filePath(entry)).removeRecursively();
+    return all.filePath(name);
+}
+
+// The resources the document names, each once, into the package's folder.
+void extractResources(const Package& package, const Node& document, const QFileInfo& info, Import& import)
+{
+    QSet<QString> wanted;
+    namedPictures(document, wanted);
+    wanted.remove(QString());
+    if (wanted.isEmpty())
+        return;
+    const Node root = readGtXml(package.read(QStringLiteral("resources.xml"), kMaxDocumentBytes));
+    const QString folder = pictureFolder(info);
     qint64 written = 0;
     int seen = 0;
     for (const Node& res : root.children) {
         if (res.tag != QLatin1String("resource") || ++seen > kMaxResources)
             continue;
         const QString filename = res.attr(QStringLiteral("filename"));
-        const Node* source = res.child(QStringLiteral("source"));
-        const QString guid = source ? source->attr(QStringLiteral("guid")) : QString();
-        if (filename.isEmpty() || guid.isEmpty() || guid.contains(QLatin1Char('/')) || guid.contains(QLatin1Char('\\')) ||
-            guid == QLatin1String(".") || guid == QLatin1String(".."))
+        if (!wanted.contains(filename) || import.resources.contains(filename))
             continue;
+        const Node* source = res.child(QStringLiteral("source"));
+        const int entry = source ? package.find(source->attr(QStringLiteral("guid"))) : -1;
         QString proper = filename;
         proper.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        proper = proper.section(QLatin1Char('/'), -1);
-        if (proper.isEmpty() || proper == QLatin1String(".") || proper == QLatin1String(".."))
+        proper = proper.section(QLatin1Char('/'), -1).right(64);
+        if (entry < 0 || proper.isEmpty() || proper == QLatin1String(".") || proper == QLatin1String(".."))
             continue;
-        const QString folder = cacheFolder + QLatin1Char('/') + guid;
-        QDir().mkpath(folder);
-        const QString target = folder + QLatin1Char('/') + proper;
-        if (!QFileInfo::exists(target) && written < kMaxExtractedBytes) {
-            const QByteArray bytes = package.read(guid, std::min(kMaxPictureBytes, kMaxExtractedBytes - written));
-            QFile out(target);
-            if (!bytes.isEmpty() && out.open(QIODevice::WriteOnly)) {
-                out.write(bytes);
-                written += bytes.size();
-            }
-        }
-        if (QFileInfo::exists(target))
+        // Named by its place in the list: names may repeat in other folders.
+        const QString target = folder + QLatin1Char('/') + QString::number(seen) + QLatin1Char('-') + proper;
+        if (!QFileInfo::exists(target) && written < kMaxExtractedBytes && QDir().mkpath(folder))
+            package.extract(entry, target, std::min(kMaxPictureBytes, kMaxExtractedBytes - written));
+        if (const QFileInfo out(target); out.exists()) {
+            written += out.size();
             import.resources[filename] = target;
+        }
     }
 }
 
@@ -195,8 +223,12 @@ std::string weightText(const QString& weight)
 void convertElement(const Node& e, const Placement& P, Import& import)
 {
     const QString type = layerType(e.tag);
-    if (type.isEmpty())
+    if (type.isEmpty() || !import.refusal.isEmpty())
         return;
+    if (import.layers.size() == kMostTitleLayers) {
+        import.refusal = QStringLiteral("The title has more than %1 layers").arg(kMostTitleLayers);
+        return;
+    }
     const std::string t = type.toStdString();
     Json L = Json::object();
     L["type"] = t;
@@ -378,12 +410,16 @@ QString gtText(const QByteArray& bytes)
     return QString::fromUtf8(bytes);
 }
 
-Node readGtXml(const QString& text, QString* error)
+namespace {
+
+template <class Document>
+Node readGtDocument(const Document& document, QString* error)
 {
     Node root;
     GtNodeBuilder builder(root);
-    // The document element and kMaxGtDepth levels below it; deeper, nothing is used.
-    const XmlReadResult read = readXml(text, builder, {.maxDepth = kMaxGtDepth + 1});
+    // The document element and kMaxGtDepth levels below it; deeper, nothing
+    // is used. Bytes are UTF-8 whatever they declare, as gtText reads them.
+    const XmlReadResult read = readXml(document, builder, {.maxDepth = kMaxGtDepth + 1, .bytes = XmlBytes::Utf8});
     if (read.end == XmlEnd::TooDeep || read.end == XmlEnd::Refused || builder.finished()) {
         if (error)
             *error = builder.finished() ? QStringLiteral("the document holds more than %1 elements").arg(kMaxGtElements)
@@ -391,6 +427,17 @@ Node readGtXml(const QString& text, QString* error)
         return {};
     }
     return root.children.empty() ? Node() : std::move(root.children.front());
+}
+
+}  // namespace
+
+Node readGtXml(const QString& text, QString* error) { return readGtDocument(text, error); }
+
+Node readGtXml(const QByteArray& bytes, QString* error)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return readGtDocument(gtText(bytes), error);
+    return readGtDocument(bytes, error);
 }
 
 std::string gtColour(const QString& text)
@@ -410,17 +457,13 @@ std::optional<Json> gtTitleDefinition(const QString& path, QString* error)
     };
     const QFileInfo info(path);
     const bool package = info.suffix().toLower() == QLatin1String("gtzip");
-    const QByteArray stamp = (info.absoluteFilePath() + QString::number(info.lastModified().toMSecsSinceEpoch())).toUtf8();
-    const QString cacheFolder = dataFolder() + QStringLiteral("/gt/") +
-                                QString::fromLatin1(QCryptographicHash::hash(stamp, QCryptographicHash::Sha1).toHex().left(16));
     Import import;
     QByteArray document;
+    Package zip;
     if (package) {
-        Package zip;
         if (!zip.open(path))
             return fail(QStringLiteral("Not a GT title (no ZIP)"));
         document = zip.read(QStringLiteral("document.xml"), kMaxDocumentBytes);
-        extractResources(zip, cacheFolder, import);
     } else {
         QString error;
         const std::optional<QByteArray> read = tryReadBoundedFile(path, kMaxDocumentBytes, &error);
@@ -432,11 +475,13 @@ std::optional<Json> gtTitleDefinition(const QString& path, QString* error)
     if (document.isEmpty())
         return fail(QStringLiteral("No document.xml in the title"));
     QString unread;
-    const Node root = readGtXml(gtText(document), &unread);
+    const Node root = readGtXml(document, &unread);
     if (root.tag != QLatin1String("Composition"))
         return fail(unread.isEmpty() ? QStringLiteral("Not a GT title document")
                                      : QStringLiteral("Not a GT title document: ") + unread);
-    if (!package)
+    if (package)
+        extractResources(zip, root, info, import);
+    else
         findBitmaps(root, info.absoluteDir(), import);
     for (const Node& board : root.children) {
         if (board.tag != QLatin1String("Storyboard") || !board.attr(QStringLiteral("Type")).isEmpty())

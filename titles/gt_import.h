@@ -34,6 +34,9 @@ QString gtText(const QByteArray& bytes);
 // document the XML reader refuses, nested deeper than kMaxGtDepth or of
 // more than kMaxGtElements elements gives an empty node and why in `error`.
 Node readGtXml(const QString& text, QString* error = nullptr);
+// The same from a file's bytes as gtText takes them: UTF-8 read as it is,
+// never held as text whole.
+Node readGtXml(const QByteArray& bytes, QString* error = nullptr);
 // "#AARRGGBB" to "#RRGGBBAA"; anything else trimmed and unchanged.
 std::string gtColour(const QString& text);
 

@@ -6,6 +6,7 @@
 #include "platform/thread_qos.h"
 
 #include <QImage>
+#include <QDateTime>
 #include <QPainter>
 
 #include <algorithm>
@@ -16,20 +17,24 @@
 #include <mutex>
 #include <optional>
 #include <semaphore>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 namespace kvn::titles {
 
 std::vector<std::string> fieldTexts(const TitleState& state, double timeMs, const std::vector<DataSource>& sources)
 {
     const CountdownLook look = countdownLook(state.countdown, timeMs);
+    const QDateTime wallClock = QDateTime::currentDateTime();
     std::vector<std::string> texts;
     texts.reserve(state.fields.size());
     bool countdownSeen = false;
     for (const TitleField& f : state.fields) {
         const bool countdown = !countdownSeen && f.type == "Text";
         countdownSeen = countdownSeen || countdown;
-        texts.push_back(countdown && look.hidden ? std::string() : fieldText(state, f, timeMs, sources));
+        texts.push_back(countdown && look.hidden ? std::string()
+                                                 : fieldText(state, f, countdown, timeMs, wallClock, sources));
     }
     return texts;
 }
@@ -49,17 +54,26 @@ void drawTitle(QPainter& painter, const TitleDrawing& d)
         coloured = *countdownField;
         coloured->colour = look.colour;
     }
+    // Each layer asks for its field by name: found once each, not through
+    // the list for every layer. The first field of a name.
+    std::unordered_map<std::string_view, std::size_t> byName;
+    byName.reserve(state.fields.size());
+    for (std::size_t i = 0; i < state.fields.size(); ++i)
+        byName.try_emplace(state.fields[i].name, i);
+    const auto indexOf = [&](const std::string& name) {
+        const auto it = byName.find(name);
+        return it == byName.end() ? state.fields.size() : it->second;
+    };
     ctx.field = [&](const std::string& name) -> const TitleField* {
-        for (const TitleField& f : state.fields)
-            if (f.name == name)
-                return coloured && &f == &*countdownField ? &*coloured : &f;
-        return nullptr;
+        const std::size_t i = indexOf(name);
+        if (i == state.fields.size())
+            return nullptr;
+        const TitleField& f = state.fields[i];
+        return coloured && &f == &*countdownField ? &*coloured : &f;
     };
     ctx.text = [&](const std::string& name) -> std::string {
-        for (std::size_t i = 0; i < state.fields.size(); ++i)
-            if (state.fields[i].name == name)
-                return i < d.texts.size() ? d.texts[i] : std::string();
-        return {};
+        const std::size_t i = indexOf(name);
+        return i < d.texts.size() ? d.texts[i] : std::string();
     };
     if (t.draw)
         drawGuarded(painter, [&] { t.draw(ctx); });

@@ -6,7 +6,9 @@
 #include "model/json.h"
 #include "model/text.h"
 #include "model/title_state.h"
+#include "titles/failed_imports.h"
 #include "titles/gt_import.h"
+#include "titles/gt_reads.h"
 #include "titles/layer_render.h"
 
 #include <QDir>
@@ -29,49 +31,6 @@ std::string textOf(const Json& doc, const char* key)
 }
 
 QString absolute(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
-
-// A GT file that failed to import, with the modification time and size it
-// had then: a title input asks for its template every frame, and only a
-// changed file is worth reading (and logging) again.
-struct FileStamp {
-    qint64 modifiedMs = -1;
-    qint64 size = -1;
-    bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp stampOf(const QFileInfo& info)
-{
-    return info.exists() ? FileStamp{info.lastModified().toMSecsSinceEpoch(), info.size()} : FileStamp{};
-}
-
-struct FailedImports {
-    std::mutex lock;
-    std::map<QString, FileStamp> files;  // by absolute path
-};
-
-FailedImports& failedImports()
-{
-    static FailedImports failed;
-    return failed;
-}
-
-bool failedUnchanged(const QString& path, const FileStamp& stamp)
-{
-    FailedImports& failed = failedImports();
-    std::lock_guard lock(failed.lock);
-    const auto it = failed.files.find(path);
-    return it != failed.files.end() && it->second == stamp;
-}
-
-void noteImport(const QString& path, const FileStamp& stamp, bool ok)
-{
-    FailedImports& failed = failedImports();
-    std::lock_guard lock(failed.lock);
-    if (ok)
-        failed.files.erase(path);
-    else
-        failed.files[path] = stamp;
-}
 
 int registerFolder(const QString& folder)
 {
@@ -114,6 +73,10 @@ std::optional<Json> readTitleJson(const QString& path)
     if (format == doc.end() || !format->is_string() || *format != "Kavren-title" || layers == doc.end() ||
         !layers->is_array())
         return std::nullopt;
+    if (layers->size() > kMostTitleLayers) {
+        logWarning(QStringLiteral("Title %1 has more than %2 layers: not loaded").arg(path).arg(kMostTitleLayers));
+        return std::nullopt;
+    }
     for (const Json& layer : *layers) {
         const auto text = layer.is_object() ? layer.find("text") : layer.end();
         if (text != layer.end() && text->is_string() && text->get_ref<const std::string&>().size() > kMostTitleTextBytes) {
@@ -246,7 +209,7 @@ TplPtr findTemplate(const std::string& id)
         // A file that failed is read again only once it changed: titles
         // look their template up at every tick.
         const QString full = absolute(*path);
-        const FileStamp stamp = stampOf(QFileInfo(full));
+        const FileStamp stamp = stampOf(full);
         if (failedUnchanged(full, stamp))
             return nullptr;
         const auto doc = readTitleJson(*path);
@@ -271,26 +234,14 @@ TplPtr findTemplate(const std::string& id)
             if (lower(t->name) == base)
                 return t;
     const QString file = QString::fromStdString(id);
-    if ((endsWithIgnoreCase(id, ".gtzip") || endsWithIgnoreCase(id, ".gtxml")) && QFileInfo(file).isFile()) {
-        const std::string gtId = "gt:" + absolute(file).toStdString();
+    if (isGtFile(file) && QFileInfo(file).isFile()) {
+        const std::string gtId = gtTemplateId(file);
         for (const TplPtr& t : list)
             if (t->id == gtId)
                 return t;
-        const QString path = absolute(file);
-        const FileStamp stamp = stampOf(QFileInfo(path));
-        if (failedUnchanged(path, stamp))
-            return nullptr;
-        QString error;
-        auto doc = gtTitleDefinition(file, &error);
-        noteImport(path, stamp, doc.has_value());
-        if (!doc) {
-            logWarning(QStringLiteral("GT title %1 : %2").arg(file, error));
-            return nullptr;
-        }
-        (*doc)["id"] = gtId;
-        TplPtr tpl = makeCustom(*doc, file);
-        addCustom(tpl);
-        return tpl;
+        // Read beside the GUI thread: the template is there once it is in.
+        readGtTitle(file);
+        return nullptr;
     }
     return nullptr;
 }

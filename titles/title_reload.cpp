@@ -4,7 +4,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "model/title_hooks.h"
-#include "titles/gt_import.h"
+#include "titles/gt_reads.h"
 #include "titles/image_cache.h"
 #include "titles/title_files.h"
 
@@ -14,12 +14,6 @@
 
 namespace kvn {
 namespace {
-
-bool isGtPath(const QString& path)
-{
-    return path.endsWith(QLatin1String(".gtzip"), Qt::CaseInsensitive) ||
-           path.endsWith(QLatin1String(".gtxml"), Qt::CaseInsensitive);
-}
 
 // The new template's fields: the input's own where it has them, a value
 // still at the old default taking the new default.
@@ -41,46 +35,41 @@ std::vector<TitleField> mergeFields(const std::vector<TitleField>& own, const st
     return out;
 }
 
-void reloadTemplateFile(Store& store, const titles::TplPtr& tpl)
+// The fields of every input of `old`'s template in line with `fresh`, its
+// file read again.
+void adoptReloaded(Store& store, const titles::TplPtr& old, const titles::TplPtr& fresh)
 {
-    std::optional<Json> doc;
-    QString error;
-    if (isGtPath(tpl->path))
-        doc = titles::gtTitleDefinition(tpl->path, &error);
-    else
-        doc = titles::readTitleJson(tpl->path);
+    std::map<std::string, std::string> oldDefaults;
+    for (const TitleField& f : old->fields)
+        oldDefaults.emplace(f.name, f.value);
+    store.patch(
+        [&](ProductionState& state) {
+            for (InputState& input : state.inputs)
+                if (input.gt && input.gt->templateId == old->id)
+                    input.gt->fields = mergeFields(input.gt->fields, fresh->fields, oldDefaults);
+        },
+        true);
+    titles::invalidateThumbnails(old->id);
+}
+
+void reloadTitleFile(Store& store, const titles::TplPtr& tpl)
+{
+    std::optional<Json> doc = titles::readTitleJson(tpl->path);
     if (!doc) {
-        logWarning(QStringLiteral("Title reload %1 : %2").arg(tpl->path, error));
+        logWarning(QStringLiteral("Title reload %1 : ").arg(tpl->path));
         return;
     }
     (*doc)["id"] = tpl->id;
     titles::TplPtr fresh = titles::makeCustom(*doc, tpl->path);
     fresh->category = tpl->category;
     titles::addCustom(fresh);
-    std::map<std::string, std::string> oldDefaults;
-    for (const TitleField& f : tpl->fields)
-        oldDefaults.emplace(f.name, f.value);
-    store.patch(
-        [&](ProductionState& state) {
-            for (InputState& input : state.inputs)
-                if (input.gt && input.gt->templateId == tpl->id)
-                    input.gt->fields = mergeFields(input.gt->fields, fresh->fields, oldDefaults);
-        },
-        true);
-    titles::invalidateThumbnails(tpl->id);
+    adoptReloaded(store, tpl, fresh);
 }
 
-}  // namespace
-
-void reloadTitleInput(Store& store, const std::string& inputKey, const TitleHooks& hooks)
+// Pictures read again and the data sources that feed the input reloaded.
+void refreshInput(Store& store, const std::string& inputKey, const TitleHooks& hooks)
 {
     const InputState* input = store.inputByKey(inputKey);
-    if (!input || !input->gt)
-        return;
-    const titles::TplPtr tpl = titles::findTemplate(input->gt->templateId);
-    if (tpl && tpl->fromFile && !tpl->path.isEmpty() && QFileInfo::exists(tpl->path))
-        reloadTemplateFile(store, tpl);
-    input = store.inputByKey(inputKey);
     if (!input || !input->gt)
         return;
     const titles::TplPtr now = titles::findTemplate(input->gt->templateId);
@@ -98,6 +87,32 @@ void reloadTitleInput(Store& store, const std::string& inputKey, const TitleHook
     titles::forgetImages(paths);
     if (const auto& refresh = hooks.get(kTitleDataRefresh))
         refresh(inputKey);
+}
+
+}  // namespace
+
+void reloadTitleInput(Store& store, const std::string& inputKey, const TitleHooks& hooks)
+{
+    const InputState* input = store.inputByKey(inputKey);
+    if (!input || !input->gt)
+        return;
+    const titles::TplPtr tpl = titles::findTemplate(input->gt->templateId);
+    if (tpl && tpl->fromFile && !tpl->path.isEmpty() && QFileInfo::exists(tpl->path)) {
+        if (titles::isGtFile(tpl->path)) {
+            // Read beside the GUI thread; the read puts the template in the list.
+            titles::readGtTitle(tpl->path, true);
+            const bool waits = titles::afterGtTitleRead(tpl->path, [&store, &hooks, inputKey, tpl] {
+                if (const titles::TplPtr fresh = titles::findTemplate(tpl->id); fresh && fresh != tpl)
+                    adoptReloaded(store, tpl, fresh);
+                refreshInput(store, inputKey, hooks);
+            });
+            if (waits)
+                return;
+        } else {
+            reloadTitleFile(store, tpl);
+        }
+    }
+    refreshInput(store, inputKey, hooks);
 }
 
 }  // namespace kvn

@@ -3,6 +3,7 @@
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "titles/gt_reads.h"
 #include "titles/title_files.h"
 #include "titles/title_kind.h"
 #include "titles/title_source.h"
@@ -63,7 +64,9 @@ TitleState defaultTitleState(const std::string& given)
     const TplPtr tpl = findTemplate(id);
     TitleState state;
     state.templateId = tpl ? tpl->id : id;
-    state.fields = defaultFields(tpl);
+    // A GT file being read gives its fields once it is in (completeTitleInputs).
+    if (tpl || !gtTitleBeingRead(QString::fromStdString(id)))
+        state.fields = defaultFields(tpl);
     state.countdown.duration = 300000;
     state.countdown.format = "mm:ss";
     state.tickerSpeed = 5;
@@ -205,8 +208,21 @@ std::map<std::string, TitleTextDefaults> titleFieldDefaults(const std::string& i
 
 void completeTitleInputs(Store& store)
 {
+    // An input without fields takes its template's once there is one: a GT
+    // file's once it is read, the fallback's once it failed.
     auto needs = [](const InputState& input) {
-        return input.type == kTitleType && (!input.gt || (input.gt->fields.empty() && titles::hasTemplate(input.gt->templateId)));
+        if (input.type != kTitleType)
+            return false;
+        if (!input.gt)
+            return true;
+        const std::string& id = input.gt->templateId;
+        if (!input.gt->fields.empty())
+            return false;
+        const titles::TplPtr tpl = titles::findTemplate(id);
+        if (tpl)
+            return !tpl->fields.empty() || tpl->id != id;
+        const QString file = QString::fromStdString(id);
+        return titles::isGtFile(file) && !titles::gtTitleBeingRead(file);
     };
     if (std::none_of(store.state.inputs.begin(), store.state.inputs.end(), needs))
         return;

@@ -6,6 +6,7 @@
 #include "model/output_size.h"
 #include "model/store.h"
 #include "titles/field_text.h"
+#include "titles/gt_reads.h"
 #include "titles/image_cache.h"
 #include "titles/title_drawer.h"
 #include "titles/title_files.h"
@@ -86,8 +87,9 @@ void TitleSource::start()
     size_ = env_.outputSize();
     if (heldState_) {
         const double now = titles::clockMs();
-        renderFrame(*heldState_, titles::findTemplate(heldState_->templateId),
-                    titles::fieldTexts(*heldState_, now, dataSources()), now, 1);
+        const titles::TplPtr tpl = titles::findTemplate(heldState_->templateId);
+        if (tpl || !titles::gtTitleBeingRead(QString::fromStdString(heldState_->templateId)))
+            renderFrame(*heldState_, tpl, titles::fieldTexts(*heldState_, now, dataSources()), now, 1);
     }
     SourceInfo info;
     info.width = size_.width();
@@ -138,6 +140,9 @@ void TitleSource::tick(double now, const InputState& input)
         if (o.input == id && o.phase == "out")
             out = std::min(out, 1 - o.progress);
     const titles::TplPtr tpl = titles::findTemplate(S.templateId);
+    // A GT file still being read draws nothing yet, not the fallback.
+    if (!tpl && titles::gtTitleBeingRead(QString::fromStdString(S.templateId)))
+        return;
     const double inMs = tpl ? tpl->inMs : 600;
     double p = inStart_ <= 0 ? 1 : std::clamp((now - inStart_) / inMs, 0.0, 1.0);
     if (!tpl || !tpl->stinger)
@@ -151,28 +156,25 @@ void TitleSource::tick(double now, const InputState& input)
     if (tpl && tpl->ticker && S.tickerSpeed > 0)
         wanted = wanted || onAir || env_.inPreview(id) || now - lastRender_ >= 100;
     std::vector<std::string> texts = titles::fieldTexts(S, now, dataSources());
-    std::string key = renderKey(S, texts, now);
-    if (!wanted && key == lastKey_)
+    std::string look = lookKey(S, now);
+    // Compared, not written out as a key: a title at the layers' cap is
+    // compared at every tick.
+    const bool same = look == shown_.look && S.fields == shown_.fields && texts == shown_.texts;
+    if (!wanted && same)
         return;
+    if (!same)
+        shown_ = {std::move(look), S.fields, texts};
     renderFrame(S, tpl, std::move(texts), now, p);
-    lastKey_ = std::move(key);
     lastProgress_ = p;
     dirty_ = false;
     lastRender_ = now;
 }
 
-std::string TitleSource::renderKey(const TitleState& S, const std::vector<std::string>& texts, double t) const
+std::string TitleSource::lookKey(const TitleState& S, double t) const
 {
     const titles::CountdownLook look = titles::countdownLook(S.countdown, t);
-    std::string key = S.templateId + "|" + std::to_string(size_.width()) + "x" + std::to_string(size_.height()) + "|" +
-                      std::to_string(titles::imageGeneration()) + "|" + look.colour + (look.hidden ? "-" : "+");
-    for (std::size_t i = 0; i < S.fields.size(); ++i) {
-        key += '\x1E';
-        key += Json(S.fields[i]).dump();
-        key += '\x1F';
-        key += i < texts.size() ? texts[i] : std::string();
-    }
-    return key;
+    return S.templateId + "|" + std::to_string(size_.width()) + "x" + std::to_string(size_.height()) + "|" +
+           std::to_string(titles::imageGeneration()) + "|" + look.colour + (look.hidden ? "-" : "+");
 }
 
 // The drawing happens on the drawer's thread, from copies.

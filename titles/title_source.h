@@ -77,13 +77,19 @@ private:
     // Hands the picture to the drawer.
     void renderFrame(const TitleState& state, titles::TplPtr tpl, std::vector<std::string> texts, double timeMs,
                      double progress);
-    // What the picture shows: when it is unchanged, nothing is drawn.
-    std::string renderKey(const TitleState& state, const std::vector<std::string>& texts, double timeMs) const;
+    // The template, size, pictures' generation and countdown look drawn.
+    std::string lookKey(const TitleState& state, double timeMs) const;
 
     TitleSourceEnv env_;
     std::optional<TitleState> heldState_;
     QSize size_{1920, 1080};
-    std::string lastKey_;
+    // What the last picture showed: when it is unchanged, nothing is drawn.
+    struct Shown {
+        std::string look;
+        std::vector<TitleField> fields;
+        std::vector<std::string> texts;
+    };
+    Shown shown_;
     double inStart_ = 0;
     double lastProgress_ = -1;
     double lastTick_ = 0;

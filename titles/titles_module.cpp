@@ -16,6 +16,7 @@
 #include "sources/source_registry.h"
 #include "titles/designer/open_title_designer.h"
 #include "titles/editor/open_title_editor.h"
+#include "titles/gt_reads.h"
 #include "titles/title_files.h"
 #include "titles/title_functions.h"
 #include "titles/title_kind.h"
@@ -58,6 +59,12 @@ void kvn_module_init_titles(const ModuleContext& context)
         TitleHooks& hooks = context.engineHooks->titles;
         hooks.install(kTitleTemplateState, &titles::defaultTitleState);
         hooks.install(kTitleTemplateName, &titles::templateName);
+        hooks.install(kTitleFileRead, [](const std::string& type, const std::string& path, std::function<void()> ready) {
+            if (type != kTitleType)
+                return false;
+            titles::findTemplate(path);  // starts the read of a GT file not read yet
+            return titles::afterGtTitleRead(QString::fromStdString(path), std::move(ready));
+        });
         hooks.install(kTitleReload,
                       [&engine, &hooks](const std::string& key) { reloadTitleInput(engine.store(), key, hooks); });
     }
@@ -78,6 +85,8 @@ void kvn_module_init_titles(const ModuleContext& context)
         context.functions->add("Title", titles::hiddenFunctions());
     Store& store = engine.store();
     QObject::connect(&store, &Store::changed, &engine, [&store] { completeTitleInputs(store); });
+    // A GT file read beside the GUI thread gives its inputs their fields.
+    titles::setGtTitleArrival([&store] { completeTitleInputs(store); });
     completeTitleInputs(store);
     for (const InputState& input : engine.store().state.inputs)
         if (input.type == kTitleType)

@@ -15,8 +15,9 @@
 # <times file>.gui has a line for each of its lines: what the GUI thread
 # ran between the end of the call before and the start of this one, and
 # that window's length (api_window weighs the GUI thread's time in the
-# calls against it). With <path> it asks that instead of /api (the marks
-# then show "-" for the title).
+# calls against it). With <path>, or KVN_API_POLL_PATH when it is not
+# given, it asks that instead of /api ("/api/kavren"; the marks then show
+# "-" for the title).
 #   api_poller.py <port> <times file> [<pid file> [<marks file> [<path>]]]
 import http.client, os, re, sys, time
 
@@ -26,7 +27,7 @@ from program_times import GuiWindows, gui_times_ns, named_threads, own_times_ns,
 port, times = int(sys.argv[1]), sys.argv[2]
 pid_file = sys.argv[3] if len(sys.argv) > 3 else ""
 marks = sys.argv[4] if len(sys.argv) > 4 else ""
-path = sys.argv[5] if len(sys.argv) > 5 else "/api"
+path = sys.argv[5] if len(sys.argv) > 5 else (os.environ.get("KVN_API_POLL_PATH") or "/api")
 try:
     os.nice(-10)  # a peer on another machine waits for no processor of ours
 except OSError:

@@ -31,10 +31,23 @@ function count(text) { return logText().split(text).length - 1; }
 // What the running program itself may take beside a read (the HTTP
 // server's answers to the judge meanwhile): the faults took gigabytes.
 var noiseMb = 64;
+// Reads run beside the GUI thread, which meanwhile goes on with what the
+// case before left (the first pictures of the title inputs it added): a
+// read is measured once the program's memory holds still.
+function settled() {
+    for (var last = memoryMb("VmRSS"), i = 0; i < 40; ++i) {
+        kvn.sleep(250);
+        var now = memoryMb("VmRSS");
+        if (Math.abs(now - last) < 2)
+            return;
+        last = now;
+    }
+}
 // One read's peak over the program and its processor time; with `twice`,
 // the smaller of two reads, as the program's own work beside one comes
 // and goes while a read that grows does so each time.
 function measured(act, twice) {
+    settled();
     kvn.hook("resetPeakMemory", "");
     var before = memoryMb("VmRSS"), cpu = cpuSeconds();
     var outcome = act();

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace kvn {
 namespace {
 
@@ -26,6 +30,17 @@ public:
     }
     void endElement(bool emptyElement) override { lines += emptyElement ? "</.>" : "</>"; }
     void characters(QStringView text) override { lines += "'" + text.toString().toStdString() + "'"; }
+};
+
+// Elements and their text, each run of text as one piece however the
+// parser cuts it.
+class TextLog : public XmlTreeBuilder {
+public:
+    QString lines;
+
+    void startElement(const XmlElementView& element) override { lines += "<" + element.name.toString() + ">"; }
+    void endElement(bool) override { lines += "</>"; }
+    void characters(QStringView text) override { lines += text; }
 };
 
 QByteArray nested(int depth)
@@ -96,6 +111,88 @@ TEST(XmlReader, BrokenDocumentsStopWithTheReadersText)
         EXPECT_EQ(read.end, c.end);
         EXPECT_FALSE(read.error.empty());
         EXPECT_EQ(log.elements, c.elementsSent);
+    }
+}
+
+// The reader's pieces grow past a comment, CDATA section or instruction,
+// and stay small among short elements: what follows the long ones, and
+// characters of every width cut at any piece's end
+// (elements of surrogate pairs that the small pieces cut at each place in
+// turn), come through whole in each of the reader's encodings.
+TEST(XmlReader, CharactersAndTokensCutAcrossPieces)
+{
+    const QString wide = QStringLiteral("a\u00E9\u20AC\U0001D11E");  // 1, 2, 3 and 4 bytes in UTF-8
+    const QString pair = QStringLiteral("\U0001D11E");
+    const QString text = wide.repeated(200000) + pair.repeated(200000);  // 3.2 MB
+    const auto utf16 = [](const QString& t) {
+        return "\xFF\xFE" + QByteArray(reinterpret_cast<const char*>(t.utf16()), t.size() * 2);
+    };
+    const struct {
+        const char* what;
+        QString document;
+        QString events;
+    } documents[] = {
+        {"long tokens",
+         "<r><!--" + wide.repeated(200000) + "--><a>" + text + "</a><![CDATA[" + text + "]]><?step " +
+             wide.repeated(100000) + "?><b/></r>",
+         "<r><a>" + text + "</>" + text + "<b></></>"},
+        {"short elements", "<r>" + ("<e>" + pair + pair + "</e>").repeated(40000) + "</r>",
+         "<r>" + ("<e>" + pair + pair + "</>").repeated(40000) + "</>"},
+    };
+    for (const auto& d : documents) {
+        const struct {
+            const char* what;
+            std::function<XmlReadResult(TextLog&)> read;
+        } encodings[] = {
+            {"UTF-8 bytes", [&](TextLog& log) { return readXml(d.document.toUtf8(), log); }},
+            {"UTF-8 bytes repaired",
+             [&](TextLog& log) { return readXml(d.document.toUtf8(), log, {.bytes = XmlBytes::Utf8}); }},
+            {"UTF-16 bytes", [&](TextLog& log) { return readXml(utf16(d.document), log); }},
+            {"a decoded text", [&](TextLog& log) { return readXml(d.document, log); }},
+        };
+        for (const auto& e : encodings) {
+            SCOPED_TRACE(std::string(d.what) + " as " + e.what);
+            TextLog log;
+            const XmlReadResult read = e.read(log);
+            EXPECT_EQ(read.end, XmlEnd::Complete) << read.error;
+            qsizetype same = 0;
+            while (same < std::min(log.lines.size(), d.events.size()) && log.lines[same] == d.events[same])
+                ++same;
+            EXPECT_EQ(same, d.events.size()) << "the events differ from character " << same << " of "
+                                             << log.lines.size();
+        }
+    }
+}
+
+// The pieces the parser is handed, as a tree that counts its memory sees them.
+class PieceLog : public XmlTreeBuilder {
+public:
+    std::vector<qsizetype> pieces;
+
+    void startElement(const XmlElementView&) override {}
+    void endElement(bool) override {}
+    void characters(QStringView) override {}
+    void handing(qsizetype bytes) override { pieces.push_back(bytes); }
+};
+
+// The parser scans an unfinished comment again from its start at each
+// piece: a long one is handed in a few pieces (not 64 KB at a time, which
+// cost its length squared), while a document of short elements is handed
+// in small pieces all through (not in pieces that grow to the whole
+// document, which the parser would hold three times over).
+TEST(XmlReader, ALongCommentGoesInFewPiecesAndShortElementsInSmallOnes)
+{
+    const QByteArray comment = "<a><!--" + QByteArray(16 << 20, 'x') + "--></a>";
+    const QByteArray elements = "<a>" + QByteArray("<e>x</e>").repeated(1 << 19) + "</a>";  // 4 MB
+    for (const bool decoded : {false, true}) {
+        SCOPED_TRACE(decoded ? "a decoded text" : "bytes");
+        PieceLog long_, short_;
+        EXPECT_EQ((decoded ? readXml(QString::fromLatin1(comment), long_) : readXml(comment, long_)).end, XmlEnd::Complete);
+        EXPECT_EQ((decoded ? readXml(QString::fromLatin1(elements), short_) : readXml(elements, short_)).end,
+                  XmlEnd::Complete);
+        EXPECT_LE(long_.pieces.size(), 16u) << "the pieces of a 16 MB comment";
+        EXPECT_LE(*std::max_element(short_.pieces.begin(), short_.pieces.end()), elements.size() / 32)
+            << "the largest piece among short elements";
     }
 }
 

@@ -138,14 +138,24 @@ TEST(ZipArchive, ReadsFromMemoryAndFindsNamesInAnyCase)
     ASSERT_TRUE(writer.create(folder + "/book.zip"));
     ASSERT_TRUE(writer.addBufferDeflated("xl/Workbook.xml", "<workbook/>"));
     ASSERT_TRUE(writer.addBufferDeflated("xl/_rels/workbook.xml.rels", "<Relationships/>"));
+    ASSERT_TRUE(writer.addBufferDeflated("XL/WORKBOOK.XML", "<second/>"));
     ASSERT_TRUE(writer.finish());
 
     ZipReader reader;
     ASSERT_TRUE(reader.openBytes(bytesOf(folder + "/book.zip")));
-    EXPECT_EQ(reader.findNoCase("XL/workbook.XML"), 0);
+    EXPECT_EQ(reader.findNoCase("XL/workbook.XML"), 0) << "the first of a name";
     EXPECT_EQ(reader.findNoCase("xl/_RELS/workbook.xml.rels"), 1);
     EXPECT_EQ(reader.findNoCase("xl/sharedStrings.xml"), -1);
     EXPECT_EQ(reader.extractToMemory(0, 100), QByteArray("<workbook/>"));
+
+    // Another archive opened in the same reader is found by its own names.
+    ZipWriter other;
+    ASSERT_TRUE(other.create(folder + "/other.zip"));
+    ASSERT_TRUE(other.addBufferDeflated("xl/sharedStrings.xml", "<sst/>"));
+    ASSERT_TRUE(other.finish());
+    ASSERT_TRUE(reader.openBytes(bytesOf(folder + "/other.zip")));
+    EXPECT_EQ(reader.findNoCase("XL/SharedStrings.xml"), 0);
+    EXPECT_EQ(reader.findNoCase("xl/workbook.xml"), -1);
 
     QString error;
     EXPECT_FALSE(reader.openBytes("a,b\n1,2\n", &error));

@@ -22,11 +22,35 @@
   hostile_files.py distinct-keys OUT [--under a.b.0]  69 KB of JSON: 5,000
       records of distinct keys, placed under that path
 
+  hostile_files.py comment-package OUT  a GT title package of 15 KB whose
+      document holds a 15 MB comment before its one text layer
+  hostile_files.py many-entries-package OUT  a GT title package of 65,000
+      entries whose resources.xml lists 4,096 pictures, two of them named
+      by its document
+  hostile_files.py many-layers-package OUT  a GT title package of 99,000
+      text layers (14 KB)
+  hostile_files.py comment-preset OUT   a vendor preset whose 16 MB comment
+      stands before its input
+  hostile_files.py triggers-comment-preset OUT  a vendor preset whose input's
+      Triggers document holds a 16 MB comment
+  hostile_files.py comment-shortcuts OUT  a vendor shortcut template whose
+      15 MB comment stands before its one shortcut
+  hostile_files.py comment-settings OUT  a vendor settings file of 15 MB, most
+      of it a comment
+  hostile_files.py many-items OUT       XML records of 23.6 MB: 5.9 million
+      "<i/>"
+  hostile_files.py shared-string-book OUT  a workbook of some 40 KB whose one
+      shared string of 60,000 characters 900,000 cells name
+  hostile_files.py many-keys OUT        38 MB of JSON: one record of 3 million
+      keys
+
 --prefix BYTE puts one byte before the file (the fuzz targets' reader choice).
 """
 import argparse
 import io
+import struct
 import zipfile
+import zlib
 
 ENTITY = "x" * 65000
 
@@ -61,6 +85,49 @@ def entity_preset():
     return head + padded("", 154 * 1024 - len(head) - len(preset)) + preset
 
 
+def png(rgb):
+    """An 8x8 picture of one colour."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\0" + bytes(rgb) * 8 for _ in range(8))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def package(entries):
+    """A ZIP of (name, bytes), deflated."""
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+        for name, data in entries:
+            z.writestr(name, data)
+    return out.getvalue()
+
+
+def picture_layer(name, source, x):
+    return ('<Image Name="%s" Location="%d,100" Dimensions="200,200"><Image.Bitmap><Bitmap Source="%s"/>'
+            '</Image.Bitmap></Image>' % (name, x, source))
+
+
+def many_entries_package():
+    resources = "".join('<resource filename="art\\p%d.png"><source guid="g%d"/></resource>' % (i, i)
+                        for i in range(4096))
+    document = ('<Composition Width="1920" Height="1080">' + picture_layer("First", "art\\p0.png", 100) +
+                picture_layer("Last", "art\\p4095.png", 1000) + "</Composition>")
+    entries = [("document.xml", document), ("resources.xml", "<resources>" + resources + "</resources>")]
+    entries += [("g%d" % i, png((200, 0, 0) if i == 0 else (0, 0, 200))) for i in range(4096)]
+    entries += [("filler/%d" % i, b"x") for i in range(65000 - len(entries))]
+    return package(entries)
+
+
+def preset_with(head, inputs):
+    return ('<?xml version="1.0" encoding="utf-8"?>\r\n<XML>\r\n  <Version>9</Version>\r\n' + head + inputs +
+            '  <State Main="0" Preview="1" />\r\n</XML>')
+
+
+COMMENT = "<!--" + " " * (16 * 1024 * 1024) + "-->"
+TRIGGERS = ("&lt;ArrayOfInputTrigger&gt;" + COMMENT.replace("<", "&lt;").replace(">", "&gt;") +
+            "&lt;/ArrayOfInputTrigger&gt;")
+
 SHAPES = {
     "entity-package": lambda a: entity_package(),
     "long-text": lambda a: '<Composition><TextBlock Name="Long" Text="' + "y" * (64 * 1024 + 1) + '"/></Composition>',
@@ -77,6 +144,30 @@ SHAPES = {
                                  "".join(' a%d=""' % i for i in range(100000)) + " />\r\n</XML>",
     "wide-csv": lambda a: "h" + "," * 5000 + "\n" + "x\n" * 5000,
     "distinct-keys": lambda a: under(a.under, "[" + ", ".join('{"k%d": 1}' % i for i in range(5000)) + "]"),
+    "comment-package": lambda a: package([("document.xml", '<Composition Width="1920" Height="1080"><!--' +
+                                           " " * (15 * 1024 * 1024) + '--><TextBlock Name="Name" Text="Hello" '
+                                           'Location="100,100" Dimensions="800,100" FontSize="60"/></Composition>')]),
+    "many-entries-package": lambda a: many_entries_package(),
+    "many-layers-package": lambda a: package([("document.xml", "<Composition>" + "".join(
+        '<TextBlock Name="T%d" Text="x"/>' % i for i in range(99000)) + "</Composition>")]),
+    "comment-preset": lambda a: preset_with("  " + COMMENT + "\r\n",
+                                            '  <Input Type="100" Title="After the comment" Key="%s" />\r\n' % key(1)),
+    "triggers-comment-preset": lambda a: preset_with("", '  <Input Type="100" Title="Beside the triggers" Key="%s" '
+                                                     'Triggers="%s" />\r\n' % (key(1), TRIGGERS)),
+    "comment-shortcuts": lambda a: ("<ArrayOfShortcut><!--" + " " * (15 * 1024 * 1024) + "-->"
+                                    "<Shortcut><Key>F1</Key><Function>Cut</Function></Shortcut></ArrayOfShortcut>"),
+    "comment-settings": lambda a: ('<?xml version="1.0" encoding="utf-8"?>\r\n<configuration><!--' +
+                                   " " * (15 * 1024 * 1024) + '--><userSettings><vMix.My.MySettings>'
+                                   '<setting name="SomethingElse" serializeAs="String"><value>kept</value></setting>'
+                                   '</vMix.My.MySettings></userSettings></configuration>\r\n'),
+    "many-items": lambda a: "<r>" + "<i/>" * 5900000 + "</r>",
+    "shared-string-book": lambda a: package([
+        ("xl/workbook.xml", '<workbook><sheets><sheet name="S"/></sheets></workbook>'),
+        ("xl/_rels/workbook.xml.rels", "<Relationships/>"),
+        ("xl/sharedStrings.xml", "<sst><si><t>" + "w" * 60000 + "</t></si></sst>"),
+        ("xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + '<row><c t="s"><v>0</v></c></row>' * 900000 +
+         "</sheetData></worksheet>")]),
+    "many-keys": lambda a: "{" + ",".join('"k%d":1' % i for i in range(3000000)) + "}",
 }
 
 

@@ -8,10 +8,15 @@
 #include "model/function_registry.h"
 #include "support/serve_events.h"
 #include "titles/datasources/data_sources.h"
+#include "titles/datasources/table_parsers.h"
 #include "title_test_tools.h"
 #include "titles/datasources/list_file.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTimer>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <nlohmann/json.hpp>
@@ -364,6 +369,44 @@ TEST_F(DataLoadingTest, ReloadingAnInputReloadsEachBoundSourceOnce)
     EXPECT_TRUE(test::serveUntil([&] { return fieldOf("t1", "Headline.Text").value == "FromB" && fieldOf("t1", "Name.Text").value == "FromA"; }, 10000));
     EXPECT_EQ(web.hits("/a.csv"), 1);
     EXPECT_EQ(web.hits("/b.csv"), 1);
+}
+
+// The loads' threads of this program still running.
+int loadsRunning()
+{
+    int running = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        running += comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "kvn-datasource";
+    }
+    return running;
+}
+
+// A source's tables keep their part of the show's memory budget until the
+// source goes; a load of a show since replaced is dropped, with all it took.
+TEST_F(DataLoadingTest, TablesKeepTheirMemoryAndAReplacedShowsLoadsAreDropped)
+{
+    const QString folder = test::freshFolder(QStringLiteral("budget"));
+    ASSERT_TRUE(test::writeFile(folder + "/players.csv", "Name\nAnn\nBen\n"));
+    ASSERT_TRUE(test::writeFile(folder + "/items.xml", "<r>" + QByteArray("<i/>").repeated(500000) + "</r>"));
+    manager.edit("d1", [&](DataSource& s) { s.url = (folder + "/players.csv").toStdString(); }, true);
+    std::optional<QString> refreshed;
+    manager.refresh("d1", [&](const QString& error) { refreshed = error; });
+    ASSERT_TRUE(test::serveUntil([&] { return refreshed.has_value(); }, 15000));
+    EXPECT_EQ(*refreshed, QString());
+    ASSERT_NE(manager.find("d1"), nullptr);
+    EXPECT_EQ(manager.memoryUsed(), tableBytes(manager.find("d1")->tables));
+    store.patch([](ProductionState& s) { s.dataSources.clear(); }, true);
+    manager.reconcile();
+    EXPECT_EQ(manager.memoryUsed(), 0u) << "the source gone, its tables' part too";
+
+    bool answered = false;
+    manager.load(source("XML", (folder + "/items.xml").toStdString()), [&](std::vector<DataTable>, QString) { answered = true; });
+    manager.showReplaced();
+    EXPECT_TRUE(test::serveUntil([] { return loadsRunning() == 0; }, 15000));
+    QCoreApplication::processEvents();  // what the load's thread posted before it ended
+    EXPECT_FALSE(answered) << "a replaced show's load is dropped";
+    EXPECT_EQ(manager.memoryUsed(), 0u);
 }
 
 TEST_F(DataSourcesTest, TheGlobalList)

@@ -4,6 +4,9 @@
 #include "model/data_source.h"
 #include "datasource_test_tools.h"
 #include "model/json.h"
+#include "platform/zip_archive.h"
+#include "support/test_env.h"
+#include "titles/datasources/data_memory.h"
 #include "titles/datasources/table_parsers.h"
 #include "titles/datasources/xml_tree.h"
 
@@ -175,7 +178,7 @@ TEST(XmlTree, TreesAndSelectionsPastTheirCapsAreRefused)
         {"one attribute past it", R"(<r a="1"><b c="2" d="3" e="4"/></r>)", 5, "the document holds more than 5" + past},
     };
     for (const auto& d : documents)
-        EXPECT_EQ(errorOf([&] { parseXml(d.xml, d.most); }), d.error) << d.what;
+        EXPECT_EQ(errorOf([&] { parseXml(d.xml, nullptr, d.most); }), d.error) << d.what;
 
     const QByteArray chain = QByteArray("<e>").repeated(5) + QByteArray("</e>").repeated(5);
     EXPECT_EQ(selected(chain, QStringLiteral("//e//e"), 4).size(), 4) << "four, each reached many ways";
@@ -227,6 +230,66 @@ TEST(DataSourceParsers, DeepJsonIsAnError)
     }
     CellBudget budget;
     EXPECT_THROW(flattenJson(Json::array({value}), budget), std::runtime_error);
+}
+
+// What a parse allocates (the decoded text, the XML or JSON tree, a
+// workbook's parts and shared strings, the cells) is counted in the show's
+// memory budget as it is made: each of these, small files within every
+// other cap, is refused at a budget of 8 MB, all it took given back, and a
+// load that fits keeps what its tables hold.
+TEST(DataSourceParsers, ParsesCountWhatTheyAllocateInTheShowsBudget)
+{
+    const auto workbook = [](const QByteArray& sheet) {
+        const QString path = test::freshFolder(QStringLiteral("budget-xlsx")) + QStringLiteral("/book.xlsx");
+        ZipWriter zip;
+        EXPECT_TRUE(zip.create(path));
+        EXPECT_TRUE(zip.addBufferDeflated("xl/workbook.xml", "<workbook><sheets><sheet name=\"S\"/></sheets></workbook>"));
+        EXPECT_TRUE(zip.addBufferDeflated("xl/_rels/workbook.xml.rels", "<Relationships/>"));
+        EXPECT_TRUE(zip.addBufferDeflated("xl/sharedStrings.xml", "<sst><si><t>" + QByteArray(2000, 'w') + "</t></si></sst>"));
+        EXPECT_TRUE(zip.addBufferDeflated("xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + sheet + "</sheetData></worksheet>"));
+        EXPECT_TRUE(zip.finish());
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    QByteArray keys = "{";
+    for (int i = 0; i < 200000; ++i)
+        keys += (i ? ",\"k" : "\"k") + QByteArray::number(i) + "\":1";
+    const struct {
+        const char* what;
+        DataSource source;
+        QByteArray bytes;
+        const char* name;
+    } cases[] = {
+        {"1 MB of small XML elements", sourceOf("XML"), "<r>" + QByteArray("<i/>").repeated(250000) + "</r>", "r.xml"},
+        {"a feed of many items", sourceOf("RSS"), "<rss><channel>" + QByteArray("<item/>").repeated(150000) + "</channel></rss>",
+         "f.rss"},
+        {"JSON of 200,000 keys", sourceOf("JSON"), keys + "}", "k.json"},
+        {"a workbook's cells of one shared string", sourceOf("Excel/CSV"),
+         workbook(QByteArray("<row><c t=\"s\"><v>0</v></c></row>").repeated(20000)), "book.xlsx"},
+        {"a CSV of many short cells", sourceOf("Excel/CSV"), QByteArray("x,y\n").repeated(250000), "c.csv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto account = std::make_shared<DataMemory>(std::size_t(8) << 20);
+        try {
+            DataCharge charge(account);
+            parseDataSource(c.source, c.bytes, c.name, &charge);
+            ADD_FAILURE() << "no refusal";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), "The data sources of the show would take more than 8 MB; together they hold at most 8 MB");
+        }
+        EXPECT_EQ(account->usedInAll(), 0u) << "all it took given back";
+    }
+    auto account = std::make_shared<DataMemory>(std::size_t(8) << 20);
+    DataCharge charge(account);
+    const std::vector<DataTable> tables = parseDataSource(sourceOf("Excel/CSV"), "Name,Team\nAnn,Reds\n", "t.csv", &charge);
+    charge.keep(tableBytes(tables));
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(account->usedInAll(), tableBytes(tables));
+    EXPECT_GT(account->usedInAll(), 0u);
+    // A replaced show's loads stop at their next count.
+    account->cancel();
+    EXPECT_THROW(charge.take(1), std::runtime_error);
 }
 
 // A table is padded to a rectangle: what a load would pad past the cells'

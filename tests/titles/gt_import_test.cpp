@@ -1,10 +1,14 @@
 // GT titles: packages and documents to layer documents, and hostile files.
+#include "model/folders.h"
 #include "platform/zip_archive.h"
 #include "support/test_env.h"
 #include "title_test_tools.h"
+#include "support/serve_events.h"
 #include "titles/gt_import.h"
+#include "titles/gt_reads.h"
 #include "titles/title_files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -124,6 +128,12 @@ TEST(GtImport, BadFilesGiveClearErrors)
                             &error));
     EXPECT_EQ(error, "The text of layer \"Long\" is longer than 64 KB");
     EXPECT_TRUE(importText("<Composition><TextBlock Text=\"" + QByteArray(64 * 1024, 'x') + "\"/></Composition>"));
+    // A bounded number of layers, counted through groups.
+    const QByteArray layer = "<Layer><Layer.Composition><Composition><TextBlock Text=\"a\"/><Rectangle/>"
+                             "</Composition></Layer.Composition></Layer>";
+    EXPECT_TRUE(importText("<Composition>" + layer.repeated(int(kMostTitleLayers) / 2) + "</Composition>"));
+    EXPECT_FALSE(importText("<Composition>" + layer.repeated(int(kMostTitleLayers) / 2) + "<Ellipse/></Composition>", &error));
+    EXPECT_EQ(error, "The title has more than 1000 layers");
     // A node an element: a document of small ones past the cap is refused.
     EXPECT_FALSE(importText("<Composition>" + QByteArray("<a/>").repeated(kMaxGtElements) + "</Composition>", &error));
     EXPECT_EQ(error, "Not a GT title document: the document holds more than 100000 elements");
@@ -149,8 +159,18 @@ void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& te
         capturedWarnings->append(text);
 }
 
+// The template of a GT file once its read beside the GUI thread is in.
+TplPtr readTemplate(const QString& path)
+{
+    if (const TplPtr tpl = findTemplate(path.toStdString()))
+        return tpl;
+    test::serveUntil([&] { return !gtTitleBeingRead(path); });
+    return findTemplate(path.toStdString());
+}
+
 // A title input asks for its template every frame: a file that fails is
-// read and logged once, and again only when it changes.
+// read (beside the GUI thread, once while frames ask) and logged once,
+// and again only when it changes.
 TEST(GtImport, AFailedFileIsLoggedOnceAndRetriedWhenItChanges)
 {
     const QString path = test::freshFolder(QStringLiteral("gt-retry")) + QStringLiteral("/Lower.gtxml");
@@ -158,13 +178,17 @@ TEST(GtImport, AFailedFileIsLoggedOnceAndRetriedWhenItChanges)
     QStringList warnings;
     capturedWarnings = &warnings;
     const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
-    for (int frame = 0; frame < 5; ++frame)
+    for (int frame = 0; frame < 10; ++frame) {
         EXPECT_FALSE(findTemplate(path.toStdString()));
+        if (frame == 4)
+            test::serveUntil([&] { return !gtTitleBeingRead(path); });
+    }
+    EXPECT_FALSE(gtTitleBeingRead(path));
     ASSERT_TRUE(writeFile(path, R"(<Composition><TextBlock Name="Name" Text="Ada"/></Composition>)"));
-    const TplPtr fixed = findTemplate(path.toStdString());
+    const TplPtr fixed = readTemplate(path);
     qInstallMessageHandler(previous);
     capturedWarnings = nullptr;
-    EXPECT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(warnings.filter(path).size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(fixed) << "the mended file was not read again";
     EXPECT_EQ(fixed->name, "Lower");
 }
@@ -194,17 +218,78 @@ TEST(GtImport, PackagesExtractPicturesOnceAndStayInTheirFolder)
     const Json& layers = (*doc)["layers"];
     ASSERT_EQ(layers.size(), 2u);
     const QString extracted = QString::fromStdString(layers[0]["src"].get<std::string>());
-    EXPECT_TRUE(extracted.endsWith(QStringLiteral("/g1/logo.png")));
+    EXPECT_TRUE(extracted.endsWith(QStringLiteral("/1-logo.png"))) << extracted.toStdString();
     EXPECT_TRUE(extracted.contains(QStringLiteral("/gt/")));
     EXPECT_EQ(QImage(extracted).pixel(5, 5), png.pixel(5, 5));
+    EXPECT_EQ(QDir(QFileInfo(extracted).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("1-logo.png")})
+        << "the package's one folder, the picture its document names once";
     EXPECT_EQ(layers[1]["src"], "");
     EXPECT_EQ(layers[0]["x"], 10);
     EXPECT_EQ(layers[0]["sizeMode"], "Uniform");
 
-    const auto tpl = findTemplate(path.toStdString());
+    const auto tpl = readTemplate(path);
     ASSERT_TRUE(tpl);
     EXPECT_EQ(tpl->id, "gt:" + QFileInfo(path).absoluteFilePath().toStdString());
     EXPECT_EQ(findTemplate(path.toStdString()), tpl);
+}
+
+// A package's pictures: only those its document names, in one folder that
+// a changed package replaces; a package that names none makes no folder.
+TEST(GtImport, APackagesPicturesLiveInOneFolderOfItsVersion)
+{
+    const QString folder = test::freshFolder(QStringLiteral("gt-versions"));
+    test::solidPng(folder + QStringLiteral("/logo.png"), Qt::red);
+    QFile pngFile(folder + QStringLiteral("/logo.png"));
+    ASSERT_TRUE(pngFile.open(QIODevice::ReadOnly));
+    const QByteArray pngBytes = pngFile.readAll();
+    const QString path = folder + QStringLiteral("/Versions.gtzip");
+    const auto write = [&](const QByteArray& document, int resources) {
+        ZipWriter zip;
+        QByteArray list = "<resources>";
+        for (int i = 0; i < resources; ++i) {
+            list += "<resource filename=\"p" + QByteArray::number(i) + ".png\"><source guid=\"g" +
+                    QByteArray::number(i) + "\"/></resource>";
+        }
+        return zip.create(path) && zip.addBufferDeflated("document.xml", document) &&
+               zip.addBufferDeflated("resources.xml", list + "</resources>") && [&] {
+                   for (int i = 0; i < resources; ++i)
+                       if (!zip.addBufferDeflated("g" + std::to_string(i), pngBytes))
+                           return false;
+                   return true;
+               }() && zip.finish();
+    };
+    const QDir gt(dataFolder() + QStringLiteral("/gt"));
+    const auto folders = [&] { return gt.entryList(QDir::Dirs | QDir::NoDotAndDotDot); };
+    const QStringList before = folders();
+    const QByteArray picture = R"(<Image Name="P"><Image.Bitmap><Bitmap Source="p2.png"/></Image.Bitmap></Image>)";
+
+    ASSERT_TRUE(write("<Composition><TextBlock Name=\"T\"/></Composition>", 50));
+    ASSERT_TRUE(gtTitleDefinition(path, nullptr));
+    EXPECT_EQ(folders(), before) << "a package whose document names no picture";
+
+    ASSERT_TRUE(write("<Composition>" + picture + "</Composition>", 50));
+    const auto first = gtTitleDefinition(path, nullptr);
+    ASSERT_TRUE(first);
+    const QFileInfo one(QString::fromStdString((*first)["layers"][0]["src"].get<std::string>()));
+    EXPECT_EQ(one.fileName(), QStringLiteral("3-p2.png"));
+    EXPECT_EQ(QDir(one.path()).entryList(QDir::Files), QStringList{one.fileName()});
+    EXPECT_EQ(folders().size(), before.size() + 1);
+
+    // Read again unchanged: the same folder; changed: its own, the old gone.
+    ASSERT_TRUE(gtTitleDefinition(path, nullptr));
+    EXPECT_TRUE(QFileInfo::exists(one.filePath()));
+    QFile package(path);
+    ASSERT_TRUE(package.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(package.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    package.close();
+    const auto second = gtTitleDefinition(path, nullptr);
+    ASSERT_TRUE(second);
+    const QFileInfo two(QString::fromStdString((*second)["layers"][0]["src"].get<std::string>()));
+    EXPECT_NE(two.path(), one.path());
+    EXPECT_TRUE(QFileInfo::exists(two.filePath()));
+    EXPECT_FALSE(QFileInfo::exists(one.path())) << "the old version's folder";
+    EXPECT_EQ(folders().size(), before.size() + 1);
 }
 
 }  // namespace

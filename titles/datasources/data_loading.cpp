@@ -5,9 +5,11 @@
 
 #include "app/bounded_reply.h"
 #include "model/bounded_file.h"
+#include "titles/datasources/data_memory.h"
 #include "titles/datasources/table_parsers.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,6 +18,7 @@
 #include <QUrl>
 #include <exception>
 #include <memory>
+#include <pthread.h>
 #include <thread>
 
 namespace kvn {
@@ -31,37 +34,48 @@ QString tooLargeText(const QString& name)
     return QStringLiteral("%1 is larger than %2 MB").arg(name).arg(kMostBytes >> 20);
 }
 
+// A load's answer where it was made: the tables, or none and the reason.
+using Answer = std::function<void(std::vector<DataTable> tables, QString error)>;
+
 // Parses inside a try: a parser's message becomes the load's error text.
-void parseInto(const DataSource& source, const QByteArray& bytes, const QString& name,
-               const DataSources::LoadDone& done)
+// What the parse allocates is counted in `charge`, which then keeps what
+// the tables hold.
+void parseInto(const DataSource& source, const QByteArray& bytes, const QString& name, DataCharge& charge,
+               const Answer& done)
 {
     std::vector<DataTable> tables;
     try {
-        tables = parseDataSource(source, bytes, name);
+        tables = parseDataSource(source, bytes, name, &charge);
     } catch (const std::exception& e) {
         done({}, QString::fromUtf8(e.what()));
         return;
     }
+    charge.keep(tableBytes(tables));
     done(std::move(tables), QString());
 }
 
 // Runs `work` on a thread of its own (a read and a parse take time the GUI
-// thread has not) and calls `done` with its answer on the GUI thread, unless the
-// manager went meanwhile.
-void offGuiThread(DataSources* manager, std::function<void(const DataSources::LoadDone&)> work,
-                  DataSources::LoadDone done)
+// thread has not; named for the judges that count the loads left running)
+// and calls `done` with its answer on the GUI thread, unless the manager
+// went meanwhile.
+void offGuiThread(DataSources* manager, std::shared_ptr<DataCharge> charge,
+                  std::function<void(DataCharge&, const Answer&)> work, DataSources::ChargedDone done)
 {
     QPointer<DataSources> target(manager);
-    std::thread([target, work = std::move(work), done = std::move(done)]() mutable {
-        work([&](std::vector<DataTable> tables, QString error) {
+    std::thread([target, charge = std::move(charge), work = std::move(work), done = std::move(done)]() mutable {
+        pthread_setname_np(pthread_self(), "kvn-datasource");
+        DataCharge& memory = *charge;
+        // Answered once: the charge goes with the answer, so that nothing
+        // here holds the tables' part of the budget once they are stored.
+        work(memory, [&](std::vector<DataTable> tables, QString error) {
             QCoreApplication* app = QCoreApplication::instance();
             if (!app)
                 return;
             QMetaObject::invokeMethod(
                 app,
-                [target, done, tables = std::move(tables), error = std::move(error)]() mutable {
+                [target, done, charge = std::move(charge), tables = std::move(tables), error = std::move(error)]() mutable {
                     if (target)
-                        done(std::move(tables), std::move(error));
+                        done(std::move(tables), std::move(error), std::move(charge));
                 },
                 Qt::QueuedConnection);
         });
@@ -70,11 +84,18 @@ void offGuiThread(DataSources* manager, std::function<void(const DataSources::Lo
 
 // Worker thread: the file's bytes, at most kMostBytes of them, read as
 // every outside file is (model/bounded_file.h): a pipe, a device, a socket
-// or a folder is refused unread, never waited on or read without end.
-void readFile(const DataSource& source, const QString& path, const QString& address,
-              const DataSources::LoadDone& done)
+// or a folder is refused unread, never waited on or read without end. They
+// are counted in the show's memory before they are read.
+void readFile(const DataSource& source, const QString& path, const QString& address, DataCharge& charge,
+              const Answer& done)
 {
     QString error;
+    try {
+        charge.take(std::size_t(std::clamp<qint64>(QFileInfo(path).size(), 0, kMostBytes)));
+    } catch (const std::exception& e) {
+        done({}, QString::fromUtf8(e.what()));
+        return;
+    }
     const std::optional<QByteArray> bytes = tryReadBoundedFile(path, kMostBytes, &error);
     if (!bytes) {
         done({}, error.endsWith(QStringLiteral("larger than ") + QString::fromStdString(byteCapText(kMostBytes)))
@@ -82,7 +103,7 @@ void readFile(const DataSource& source, const QString& path, const QString& addr
                      : error);
         return;
     }
-    parseInto(source, *bytes, address, done);
+    parseInto(source, *bytes, address, charge, done);
 }
 
 bool isWebAddress(const QString& address)
@@ -119,34 +140,53 @@ QString withoutCredentials(const QString& text)
 
 void DataSources::load(const DataSource& source, LoadDone done)
 {
+    loadCharged(source, [done = std::move(done)](std::vector<DataTable> tables, QString error,
+                                                 const std::shared_ptr<DataCharge>&) {
+        done(std::move(tables), std::move(error));
+    });
+}
+
+void DataSources::loadCharged(const DataSource& source, ChargedDone given)
+{
+    // An answer for a show since replaced is dropped.
+    auto charge = std::make_shared<DataCharge>(memory_);
+    ChargedDone done = [self = QPointer<DataSources>(this), given = std::move(given)](
+                           std::vector<DataTable> tables, QString error, std::shared_ptr<DataCharge> charge) {
+        if (self && charge->account() == self->memory_)
+            given(std::move(tables), std::move(error), std::move(charge));
+    };
     const QString address = QString::fromStdString(source.url).trimmed();
     if (source.type == "ZoomChat") {
-        parseInto(source, {}, address, done);
+        parseInto(source, {}, address, *charge,
+                  [&](std::vector<DataTable> tables, QString error) { done(std::move(tables), std::move(error), charge); });
         return;
     }
     if (source.type == "ScoreboardOCR") {
-        done(source.tables, QString());
+        done(source.tables, QString(), charge);
         return;
     }
     if (address.isEmpty()) {
-        done({}, QStringLiteral("No file or URL specified"));
+        done({}, QStringLiteral("No file or URL specified"), charge);
         return;
     }
     const QString request = source.type == "Google Sheets" ? spreadsheetExportAddress(address) : address;
     if (isWebAddress(request)) {
-        webLoad(source, address, request, std::move(done));
+        webLoad(source, address, request, std::move(charge), std::move(done));
         return;
     }
     const QString path = address.startsWith(QLatin1String("file://"))
                              ? QUrl(address, QUrl::TolerantMode).toLocalFile()
                              : address;
     offGuiThread(
-        this, [copy = source, path, address](const LoadDone& answer) { readFile(copy, path, address, answer); },
+        this, std::move(charge),
+        [copy = source, path, address](DataCharge& memory, const Answer& answer) {
+            readFile(copy, path, address, memory, answer);
+        },
         std::move(done));
 }
 
 void DataSources::webLoad(const DataSource& source, const QString& address, const QString& requestAddress,
-                          LoadDone done)
+                          std::shared_ptr<DataCharge> charge, ChargedDone done)
 {
     QNetworkRequest request(QUrl(requestAddress, QUrl::TolerantMode));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -162,31 +202,31 @@ void DataSources::webLoad(const DataSource& source, const QString& address, cons
     const QString shown = withoutCredentials(reply->url().toString());
     boundReply(reply, {.maxBytes = kMostBytes, .deadlineMs = wholeMs},
                [self = QPointer<DataSources>(this), copy = source, address, shown, wholeMs, timeoutSeconds,
-                done = std::move(done)](const BoundedAnswer& answer) mutable {
+                charge = std::move(charge), done = std::move(done)](const BoundedAnswer& answer) mutable {
                    if (!self)
                        return;
-                   if (answer.cut == AnswerCut::TooLarge) {
-                       done({}, tooLargeText(withoutCredentials(address)));
-                       return;
-                   }
-                   if (answer.cut == AnswerCut::TooLate) {
-                       done({}, QStringLiteral("No complete answer from %1 within %2 s").arg(shown).arg((wholeMs + 999) / 1000));
-                       return;
-                   }
-                   if (answer.networkError == QNetworkReply::OperationCanceledError) {
-                       done({}, QStringLiteral("No answer from %1 within %2 s").arg(shown).arg(timeoutSeconds));
-                       return;
-                   }
-                   if (answer.networkError != QNetworkReply::NoError) {
-                       done({}, withoutCredentials(answer.error));
-                       return;
-                   }
+                   const auto fail = [&](const QString& error) { done({}, error, charge); };
+                   if (answer.cut == AnswerCut::TooLarge)
+                       return fail(tooLargeText(withoutCredentials(address)));
+                   if (answer.cut == AnswerCut::TooLate)
+                       return fail(QStringLiteral("No complete answer from %1 within %2 s").arg(shown).arg((wholeMs + 999) / 1000));
+                   if (answer.networkError == QNetworkReply::OperationCanceledError)
+                       return fail(QStringLiteral("No answer from %1 within %2 s").arg(shown).arg(timeoutSeconds));
+                   if (answer.networkError != QNetworkReply::NoError)
+                       return fail(withoutCredentials(answer.error));
                    const qsizetype query = address.indexOf(QLatin1Char('?'));
                    const QString name = query < 0 ? address : address.left(query);
                    offGuiThread(
-                       self,
-                       [copy = std::move(copy), bytes = answer.body, name](const LoadDone& loaded) {
-                           parseInto(copy, bytes, name, loaded);
+                       self, std::move(charge),
+                       [copy = std::move(copy), bytes = answer.body, name](DataCharge& memory, const Answer& loaded) {
+                           // The answer came whole, within its cap: counted as it is parsed.
+                           try {
+                               memory.take(std::size_t(bytes.size()));
+                           } catch (const std::exception& e) {
+                               loaded({}, QString::fromUtf8(e.what()));
+                               return;
+                           }
+                           parseInto(copy, bytes, name, memory, loaded);
                        },
                        std::move(done));
                });

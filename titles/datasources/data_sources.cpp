@@ -5,11 +5,13 @@
 #include "app/log.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "titles/datasources/data_memory.h"
 
 #include <QNetworkAccessManager>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 namespace kvn {
@@ -20,7 +22,8 @@ int wholeMs(double ms) { return int(std::min(std::floor(ms), double(INT_MAX))); 
 
 }  // namespace
 
-DataSources::DataSources(Store& store) : network(new QNetworkAccessManager(this)), store_(store)
+DataSources::DataSources(Store& store)
+    : network(new QNetworkAccessManager(this)), store_(store), memory_(std::make_shared<DataMemory>())
 {
     bool ok = false;
     const int timeout = qEnvironmentVariableIntValue("KVN_DATASOURCE_TIMEOUT_MS", &ok);
@@ -28,7 +31,21 @@ DataSources::DataSources(Store& store) : network(new QNetworkAccessManager(this)
         webTimeoutMs = timeout;  // program tests of silent servers
 }
 
-DataSources::~DataSources() = default;
+DataSources::~DataSources() { memory_->cancel(); }
+
+void DataSources::showReplaced()
+{
+    memory_->cancel();
+    memory_ = std::make_shared<DataMemory>(*memory_);
+    kept_.clear();
+    // The reloads waiting for an answer are the old show's.
+    for (auto& [id, slot] : std::exchange(inFlight_, {}))
+        for (const RefreshDone& callback : slot.waiting)
+            if (callback)
+                callback(QStringLiteral("The show was replaced"));
+}
+
+std::size_t DataSources::memoryUsed() const { return memory_->usedInAll(); }
 
 const DataSource* DataSources::find(const std::string& id) const
 {
@@ -100,6 +117,7 @@ void DataSources::reconcile()
         setTimer(refreshTimers, id, reload, [this, id] { refresh(id); });
         setTimer(autoNextTimers, id, next, [this, id] { step(id, +1); });
     }
+    std::erase_if(kept_, [&](const auto& kept) { return std::find(ids.begin(), ids.end(), kept.first) == ids.end(); });
     for (auto* map : {&refreshTimers, &autoNextTimers})
         for (auto it = map->begin(); it != map->end();) {
             if (std::find(ids.begin(), ids.end(), it->first) == ids.end()) {
@@ -144,7 +162,8 @@ void DataSources::refresh(const std::string& id, RefreshDone done)
         slot.url = source->url;
         slot.waiting.push_back(done);
     }
-    load(*source, [this, id, tracked, done](std::vector<DataTable> tables, QString error) {
+    loadCharged(*source, [this, id, tracked, done](std::vector<DataTable> tables, QString error,
+                                                   std::shared_ptr<DataCharge> charge) {
         std::vector<RefreshDone> callbacks{done};
         if (tracked) {
             callbacks = std::move(inFlight_[id].waiting);
@@ -158,6 +177,8 @@ void DataSources::refresh(const std::string& id, RefreshDone done)
                     s.selectedTable = std::clamp(s.selectedTable, 0, std::max(0, int(s.tables.size()) - 1));
                 },
                 false);
+            if (find(id))
+                kept_[id] = std::move(charge);  // the old tables' part goes with them
             apply(id);
         } else {
             qWarning("Data source refresh failed: %s", withoutCredentials(error).toLocal8Bit().constData());

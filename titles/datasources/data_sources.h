@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ class QTimer;
 
 namespace kvn {
 
+class DataCharge;
+class DataMemory;
 class Store;
 struct FunctionRegistration;
 
@@ -77,10 +80,23 @@ public:
     void saveGlobal();
 
     // Reads the source's file or address and parses it off the GUI thread;
-    // `done` runs exactly once, inside the call for what needs no reading,
-    // else later on this thread. A file or web answer over 64 MB fails, and
-    // so does a web answer not complete within three web timeouts.
+    // `done` runs at most once, inside the call for what needs no reading,
+    // else later on this thread, and not once the show was replaced. A file
+    // or web answer over 64 MB fails, and so does a web answer not complete
+    // within three web timeouts; what the load allocates counts in the
+    // show's memory budget (data_memory.h), and a load past it fails.
     void load(const DataSource& source, LoadDone done);
+    // The same with the load's part of the budget, which keeps what its
+    // tables hold for as long as the caller keeps it.
+    using ChargedDone = std::function<void(std::vector<DataTable> tables, QString error, std::shared_ptr<DataCharge>)>;
+    void loadCharged(const DataSource& source, ChargedDone done);
+    // The show was replaced: its loads under way stop at their next count
+    // and are dropped, and the new show's data sources start a budget of
+    // their own.
+    void showReplaced();
+    // What the data sources take of the budget, loaded and loading (with
+    // what the loads of shows replaced still hold until they stop).
+    std::size_t memoryUsed() const;
     // Loads now and stores the tables; a failure keeps the old ones.
     void refresh(const std::string& id, RefreshDone done = {});
 
@@ -129,7 +145,8 @@ public:
 private:
     void setTimer(std::map<std::string, TimerSlot>& map, const std::string& id, int intervalMs,
                   std::function<void()> action);
-    void webLoad(const DataSource& source, const QString& address, const QString& requestAddress, LoadDone done);
+    void webLoad(const DataSource& source, const QString& address, const QString& requestAddress,
+                 std::shared_ptr<DataCharge> charge, ChargedDone done);
 
     // The reload of each id still waiting for its answer, so that a slow or
     // silent server gets one request per data source, not one per tick.
@@ -139,6 +156,9 @@ private:
     };
     std::map<std::string, InFlight> inFlight_;
     Store& store_;
+    std::shared_ptr<DataMemory> memory_;
+    // What each data source's tables keep of the budget, by id.
+    std::map<std::string, std::shared_ptr<DataCharge>> kept_;
 };
 
 // The spreadsheet service's CSV export of a sheet link or a bare id.

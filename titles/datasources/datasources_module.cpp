@@ -43,7 +43,10 @@ void kvn_module_init_datasources(const ModuleContext& context)
             manager.saveGlobal();
         *wasOn = on;
     });
-    QObject::connect(&Presets::instance(), &Presets::loaded, &manager, [&manager] { manager.loadGlobal(); });
+    QObject::connect(&Presets::instance(), &Presets::loaded, &manager, [&manager] {
+        manager.showReplaced();
+        manager.loadGlobal();
+    });
     manager.loadGlobal();
     manager.reconcile();
     if (context.functions) {

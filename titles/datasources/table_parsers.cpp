@@ -1,6 +1,7 @@
 #include "titles/datasources/table_parsers.h"
 
 #include "model/json.h"
+#include "titles/datasources/data_memory.h"
 #include "titles/datasources/xlsx_reader.h"
 #include "titles/datasources/xml_tree.h"
 
@@ -35,12 +36,13 @@ std::vector<DataTable> parseDelimited(const DataSource& source, const QString& t
                           optionBool(source, "header", true), budget)};
 }
 
-std::vector<DataTable> parseExcelCsv(const DataSource& source, const QByteArray& bytes, const QString& text,
-                                     const QString& name, CellBudget& budget)
+template <class Text>
+std::vector<DataTable> parseExcelCsv(const DataSource& source, const QByteArray& bytes, const QString& name,
+                                     CellBudget& budget, const Text& text)
 {
     if (name.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
         return readXlsx(bytes, optionBool(source, "header", true), budget);
-    return parseDelimited(source, text, name, budget);
+    return parseDelimited(source, text(), name, budget);
 }
 
 // ---- JSON
@@ -54,17 +56,28 @@ std::string cellText(const Json& value)
     return dumpJson(value);
 }
 
+// A map entry of the sparse rows and of the column index, beside its text.
+constexpr std::size_t kFlatEntryBytes = 96;
+
 struct FlatRows {
+    const std::string& name;
+    CellBudget& budget;
     std::vector<std::string> columns;
     std::map<std::string, std::size_t> index;
     std::vector<std::map<std::size_t, std::string>> rows;
+    std::size_t given = 0;
 
+    // The rectangle so far is counted as each cell adds to it, so that the
+    // sparse rows held meanwhile stay within it as well.
     void add(const std::string& column, std::string value, std::map<std::size_t, std::string>& row)
     {
         auto [it, fresh] = index.try_emplace(column, columns.size());
+        budget.takeBytes(kFlatEntryBytes + value.size() + (fresh ? kFlatEntryBytes + 2 * column.size() : 0));
         if (fresh)
             columns.push_back(column);
-        row[it->second] = std::move(value);
+        if (row.insert_or_assign(it->second, std::move(value)).second)
+            ++given;
+        budget.check(name, columns.size(), rows.size(), given);
     }
 };
 
@@ -83,18 +96,13 @@ void flattenElement(const Json& value, const std::string& prefix, FlatRows& tabl
 
 DataTable tableOfElements(const std::string& name, const std::vector<const Json*>& elements, CellBudget& budget)
 {
-    FlatRows flat;
-    // The rectangle so far is counted as each element adds to it, so that
-    // the sparse rows held meanwhile stay within it as well.
-    const CellBudget before = budget;
-    std::size_t given = 0;
+    FlatRows flat{name, budget};
     for (const Json* element : elements) {
         flat.rows.emplace_back();
         flattenElement(*element, {}, flat, flat.rows.back(), 0);
-        given += flat.rows.back().size();
-        CellBudget trial = before;
-        trial.take(name, flat.columns.size(), flat.rows.size(), given);
+        budget.check(name, flat.columns.size(), flat.rows.size(), flat.given);
     }
+    const std::size_t given = flat.given;
     budget.take(name, flat.columns.size(), flat.rows.size(), given);
     DataTable table{name, flat.columns, {}};
     table.rows.reserve(flat.rows.size());
@@ -149,7 +157,10 @@ const Json& walkPath(const Json& document, const std::string& path)
 
 std::vector<DataTable> parseJsonTables(const DataSource& source, const QByteArray& bytes, CellBudget& budget)
 {
-    const Json document = parseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    // The document counted in the memory budget as it is built.
+    JsonLimits limits;
+    limits.take = [&budget](std::size_t memory) { budget.takeBytes(memory); };
+    const Json document = parseJson(std::string_view(bytes.constData(), std::size_t(bytes.size())), limits);
     const std::string path = optionString(source, "path", {});
     return flattenJson(path.empty() ? document : walkPath(document, path), budget);
 }
@@ -158,7 +169,7 @@ std::vector<DataTable> parseJsonTables(const DataSource& source, const QByteArra
 
 std::vector<DataTable> parseRss(const QByteArray& bytes, CellBudget& budget)
 {
-    const auto root = parseXml(bytes);
+    const auto root = parseXml(bytes, &budget);
     std::vector<const XNode*> items = selectPath(*root, {QString(), QStringLiteral("item")});
     if (items.empty())
         items = selectPath(*root, {QString(), QStringLiteral("entry")});
@@ -188,7 +199,7 @@ std::vector<DataTable> parseRss(const QByteArray& bytes, CellBudget& budget)
 
 std::vector<DataTable> parseXmlRecords(const DataSource& source, const QByteArray& bytes, CellBudget& budget)
 {
-    const auto root = parseXml(bytes);
+    const auto root = parseXml(bytes, &budget);
     QStringList steps = QString::fromStdString(optionString(source, "xpath", "/*/*")).split(QLatin1Char('/'));
     if (!steps.isEmpty() && steps.front().isEmpty())
         steps.removeFirst();
@@ -252,6 +263,7 @@ std::vector<DataTable> parseLines(const QString& text, CellBudget& budget)
         if (piece.trimmed().isEmpty())
             continue;
         budget.takeRead(table.rows.size() + 1, table.rows.size() + 1);
+        budget.takeBytes(kRowBytes + 3 * std::size_t(piece.size()));
         table.rows.push_back({piece.toString().toStdString()});
     }
     budget.take(table.name, 1, table.rows.size(), table.rows.size());
@@ -272,30 +284,53 @@ std::string optionString(const DataSource& source, const char* key, const std::s
     return value && value->is_string() ? value->get<std::string>() : fallback;
 }
 
-std::vector<DataTable> parseDataSource(const DataSource& source, const QByteArray& bytes, const QString& name)
+std::vector<DataTable> parseDataSource(const DataSource& source, const QByteArray& bytes, const QString& name,
+                                       DataCharge* memory)
 {
-    const QString text = QString::fromUtf8(bytes);
+    CellBudget budget(memory);
+    // The text of the types read as text, counted before it is decoded.
+    const auto text = [&] {
+        budget.takeBytes(2 * std::size_t(bytes.size()));
+        return QString::fromUtf8(bytes);
+    };
     std::vector<DataTable> tables;
-    CellBudget budget;
     const std::string& type = source.type;
     if (type == "Excel/CSV")
-        tables = parseExcelCsv(source, bytes, text, name, budget);
+        tables = parseExcelCsv(source, bytes, name, budget, text);
     else if (type == "Google Sheets")
-        tables = {tableFromRows("Sheet1", parseCsv(text, QChar(','), budget), true, budget)};
+        tables = {tableFromRows("Sheet1", parseCsv(text(), QChar(','), budget), true, budget)};
     else if (type == "JSON")
         tables = parseJsonTables(source, bytes, budget);
     else if (type == "RSS")
         tables = parseRss(bytes, budget);
     else if (type == "Text")
-        tables = parseLines(text, budget);
+        tables = parseLines(text(), budget);
     else if (type == "XML")
         tables = parseXmlRecords(source, bytes, budget);
     else if (type == "ZoomChat")
         tables = {DataTable{"Chat", {"Name", "Message"}, {}}};
     if (optionBool(source, "rowsToColumns", false))
-        for (DataTable& t : tables)
+        for (DataTable& t : tables) {
+            budget.takeBytes(tableBytes({t}));
             t = transposeTable(t);
+        }
     return tables;
+}
+
+std::size_t tableBytes(const std::vector<DataTable>& tables)
+{
+    std::size_t bytes = 0;
+    for (const DataTable& t : tables) {
+        bytes += (t.columns.size() + 1) * kCellBytes + t.rows.size() * kRowBytes;
+        for (const std::string& c : t.columns)
+            bytes += c.capacity();
+        for (const auto& row : t.rows) {
+            bytes += row.capacity() * kCellBytes;
+            for (const std::string& cell : row)
+                bytes += cell.size() < 16 ? 0 : cell.capacity() + 1;
+        }
+    }
+    return bytes;
 }
 
 namespace {
@@ -310,17 +345,15 @@ std::size_t paddedAtMost(std::size_t given)
 
 }  // namespace
 
-void CellBudget::take(const std::string& table, std::size_t columns, std::size_t rows, std::size_t given)
+void CellBudget::check(const std::string& table, std::size_t columns, std::size_t rows, std::size_t given) const
 {
     // A row of no cells is held all the same: it counts as one, so that
     // records without a field cannot make rows past the cap.
     const std::size_t width = std::max<std::size_t>(columns, 1);
     // Compared without a product that could overflow.
     const bool fits = rows <= (kMaxDataCells - used_) / width;
-    if (fits && rows <= paddedAtMost(given) / width) {
-        used_ += width * rows;
+    if (fits && rows <= paddedAtMost(given) / width)
         return;
-    }
     const std::string cells = rows > std::numeric_limits<std::size_t>::max() / width ? std::string("more than ") + std::to_string(kMaxDataCells)
                                                                                      : std::to_string(width * rows);
     const std::string shape = "The table \"" + table + "\" takes " + cells + " cells (" + std::to_string(columns) +
@@ -331,6 +364,14 @@ void CellBudget::take(const std::string& table, std::size_t columns, std::size_t
     throw std::runtime_error(shape + " for the " + std::to_string(given) + " its file gives" + kPaddingCap);
 }
 
+void CellBudget::take(const std::string& table, std::size_t columns, std::size_t rows, std::size_t given)
+{
+    check(table, columns, rows, given);
+    const std::size_t width = std::max<std::size_t>(columns, 1);
+    takeBytes(width * rows * kCellBytes + rows * kRowBytes);
+    used_ += width * rows;
+}
+
 void CellBudget::takeRead(std::size_t cells, std::size_t given)
 {
     if (cells > kMaxDataCells - used_)
@@ -339,6 +380,10 @@ void CellBudget::takeRead(std::size_t cells, std::size_t given)
     if (cells > paddedAtMost(given))
         throw std::runtime_error("The file's rows take " + std::to_string(cells) + " cells for the " + std::to_string(given) +
                                  " it gives" + kPaddingCap);
+    if (cells > cellsRead_) {
+        takeBytes((cells - cellsRead_) * kCellBytes);
+        cellsRead_ = cells;
+    }
 }
 
 const std::string& CellBudget::takeText(const std::string& cell)
@@ -347,8 +392,15 @@ const std::string& CellBudget::takeText(const std::string& cell)
         const std::string cap = std::to_string(kMaxDataTextBytes >> 20) + " MB";
         throw std::runtime_error("The cells hold more than " + cap + " of text; a data source holds at most " + cap);
     }
+    takeBytes(cell.size());
     text_ += cell.size();
     return cell;
+}
+
+void CellBudget::takeBytes(std::size_t bytes)
+{
+    if (memory_)
+        memory_->take(bytes);
 }
 
 CellRows parseCsv(const QString& text, QChar delimiter, CellBudget& budget)
@@ -362,6 +414,7 @@ CellRows parseCsv(const QString& text, QChar delimiter, CellBudget& budget)
     const auto endField = [&] {
         ++cells;
         budget.takeRead(cells, cells);
+        budget.takeBytes(3 * std::size_t(field.size()));  // at most, as UTF-8
         row.push_back(field.toStdString());
         field.clear();
     };

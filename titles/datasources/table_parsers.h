@@ -15,6 +15,8 @@
 
 namespace kvn {
 
+class DataCharge;
+
 // Rows of cells of any length: what delimited text and workbooks read.
 using CellRows = std::vector<std::vector<std::string>>;
 
@@ -33,15 +35,22 @@ inline constexpr std::size_t kMinPaddedCells = 65536;
 // may be taken many times over from one place in the file.
 inline constexpr std::size_t kMaxDataTextBytes = std::size_t(64) << 20;
 
-// The cells one load's tables have taken so far.
+// The cells one load's tables have taken so far, and with `memory` what
+// the load allocates, counted in the show's memory budget
+// (data_memory.h) before each allocation: cells, texts and the parsers'
+// buffers and trees.
 class CellBudget {
 public:
+    explicit CellBudget(DataCharge* memory = nullptr) : memory_(memory) {}
+
     // Counts a table of that shape (or the part of one made so far), of
     // which the file gave `given` cells; throws std::runtime_error naming
     // the cap past it: "The table "t" takes 25005000 cells (5001 columns ×
     // 5000 rows); a data source holds at most 1000000 cells", or "… for the
     // 290 its file gives; a table is padded to at most 64 times those".
     void take(const std::string& table, std::size_t columns, std::size_t rows, std::size_t given);
+    // Throws as take() would, counting nothing.
+    void check(const std::string& table, std::size_t columns, std::size_t rows, std::size_t given) const;
     // Whether `cells` read so far, before they are a table (`given` of them
     // from the file, the rest filling up to a cell's column), fit beside
     // what was taken; throws as take() does past a cap.
@@ -50,16 +59,28 @@ public:
     // kMaxDataTextBytes ("The cells hold more than 64 MB of text; a data
     // source holds at most 64 MB").
     const std::string& takeText(const std::string& cell);
+    // Memory a parser is about to allocate; throws past the show's budget.
+    void takeBytes(std::size_t bytes);
 
 private:
+    DataCharge* memory_;
     std::size_t used_ = 0;
     std::size_t text_ = 0;
+    std::size_t cellsRead_ = 0;  // those takeRead counted in memory
 };
+
+// What one cell and one row of a table take beside their text.
+inline constexpr std::size_t kCellBytes = sizeof(std::string);
+inline constexpr std::size_t kRowBytes = sizeof(std::vector<std::string>) + 16;
+// What `tables` hold, as a load counts it.
+std::size_t tableBytes(const std::vector<DataTable>& tables);
 
 // Throws a std::exception whose message is for the user (JSON syntax,
 // unreadable XML, not a workbook, the cells' cap); an unknown type gives
 // no tables.
-std::vector<DataTable> parseDataSource(const DataSource& source, const QByteArray& bytes, const QString& name);
+// With `memory`, what it allocates is counted there.
+std::vector<DataTable> parseDataSource(const DataSource& source, const QByteArray& bytes, const QString& name,
+                                       DataCharge* memory = nullptr);
 
 // Quotes, doubled quotes, CR, LF and CRLF; rows whose cells are all empty are dropped.
 CellRows parseCsv(const QString& text, QChar delimiter, CellBudget& budget);

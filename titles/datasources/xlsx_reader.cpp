@@ -26,7 +26,7 @@ QString attribute(const XNode& node, const char* name)
 // many parts cannot get past the whole-workbook cap either.
 class Parts {
 public:
-    explicit Parts(const QByteArray& bytes)
+    Parts(const QByteArray& bytes, CellBudget& budget) : budget_(budget)
     {
         // Too short for the end record; libzip would open empty bytes as an empty archive.
         constexpr qsizetype kEndRecordBytes = 22;
@@ -34,9 +34,15 @@ public:
             throw std::runtime_error("Not an xlsx file");
     }
 
+    // Counted in the memory budget at the size the archive states (the
+    // most the reader lets out) before it is decompressed.
     std::optional<QByteArray> read(const std::string& name)
     {
-        std::optional<QByteArray> part = readZipEntry(archive_, name, std::min(kMaxXlsxPartBytes, kMaxXlsxTotalBytes - total_));
+        const qint64 cap = std::min(kMaxXlsxPartBytes, kMaxXlsxTotalBytes - total_);
+        const int index = archive_.findNoCase(name);
+        if (const auto entry = index < 0 ? std::nullopt : archive_.entry(index))
+            budget_.takeBytes(std::size_t(std::clamp<qint64>(entry->size + 1, 0, cap)));
+        std::optional<QByteArray> part = readZipEntry(archive_, name, cap);
         if (part)
             total_ += part->size();
         return part;
@@ -45,11 +51,14 @@ public:
     // A part that must be there: its tree, or the XML reader's error.
     std::unique_ptr<XNode> tree(const std::string& name)
     {
-        return parseXml(read(name).value_or(QByteArray()));
+        return parseXml(read(name).value_or(QByteArray()), &budget_);
     }
+
+    CellBudget& budget() { return budget_; }
 
 private:
     ZipReader archive_;
+    CellBudget& budget_;
     qint64 total_ = 0;
 };
 
@@ -59,7 +68,7 @@ std::vector<QString> sharedStrings(Parts& parts)
     const std::optional<QByteArray> bytes = parts.read("xl/sharedStrings.xml");
     if (!bytes)
         return out;
-    const auto root = parseXml(*bytes);
+    const auto root = parseXml(*bytes, &parts.budget());
     // Counted as they are joined, each copy on its own: a string inside
     // another is in both, so nested strings would copy one text hundreds of
     // times over before any cell names them.
@@ -72,8 +81,10 @@ std::vector<QString> sharedStrings(Parts& parts)
                 const std::string cap = std::to_string(kMaxDataTextBytes >> 20) + " MB";
                 throw std::runtime_error("The shared strings hold more than " + cap + " of text; a data source holds at most " + cap);
             }
+            parts.budget().takeBytes(2 * std::size_t(t->text.size()));
             text += t->text;
         }
+        parts.budget().takeBytes(sizeof(QString) + 32);
         out.push_back(std::move(text));
     }
     return out;
@@ -160,7 +171,7 @@ std::optional<QByteArray> readZipEntry(const ZipReader& archive, const std::stri
 
 std::vector<DataTable> readXlsx(const QByteArray& bytes, bool header, CellBudget& budget)
 {
-    Parts parts(bytes);
+    Parts parts(bytes, budget);
     const std::vector<QString> shared = sharedStrings(parts);
     const auto workbook = parts.tree("xl/workbook.xml");
     const auto relations = parts.tree("xl/_rels/workbook.xml.rels");

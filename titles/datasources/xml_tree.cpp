@@ -13,15 +13,32 @@ namespace {
 // read ends: nothing more is built.
 class XNodeBuilder : public XmlTreeBuilder {
 public:
-    XNodeBuilder(XNode& root, std::size_t maxNodes) : current_(&root), maxNodes_(maxNodes) {}
+    XNodeBuilder(XNode& root, std::size_t maxNodes, CellBudget* budget)
+        : current_(&root), maxNodes_(maxNodes), budget_(budget)
+    {
+    }
 
     bool finished() const override { return nodes_ > maxNodes_; }
+
+    void handing(qsizetype bytes) override
+    {
+        // The parser's copies of its largest piece, counted once.
+        const std::size_t held = 3 * std::size_t(bytes);
+        if (held > parserBytes_) {
+            take(held - parserBytes_);
+            parserBytes_ = held;
+        }
+    }
 
     void startElement(const XmlElementView& element) override
     {
         nodes_ += 1 + element.attributes.size();
         if (finished())
             return;
+        std::size_t bytes = kElementBytes + 2 * std::size_t(element.qualifiedName.size());
+        for (const XmlAttributeView& a : element.attributes)
+            bytes += kAttributeBytes + 2 * std::size_t(a.qualifiedName.size() + a.value.size());
+        take(bytes);
         auto node = std::make_unique<XNode>();
         node->name = element.qualifiedName.toString();
         for (const XmlAttributeView& a : element.attributes)
@@ -35,12 +52,31 @@ public:
         if (current_->parent)
             current_ = current_->parent;
     }
-    void characters(QStringView text) override { current_->text += text; }
+    void characters(QStringView text) override
+    {
+        // Twice, for the room a growing text keeps.
+        take(4 * std::size_t(text.size()));
+        current_->text += text;
+    }
 
 private:
+    // What an element and an attribute take beside their names and values
+    // (the node, its place among its parent's children, the texts' heads,
+    // the allocator's rounding), a little over what was measured.
+    static constexpr std::size_t kElementBytes = sizeof(XNode) + 96;
+    static constexpr std::size_t kAttributeBytes = 160;
+
+    void take(std::size_t bytes)
+    {
+        if (budget_)
+            budget_->takeBytes(bytes);
+    }
+
     XNode* current_;
     const std::size_t maxNodes_;
+    CellBudget* const budget_;
     std::size_t nodes_ = 0;
+    std::size_t parserBytes_ = 0;
 };
 
 bool nameMatches(const XNode& node, const QString& step)
@@ -168,11 +204,11 @@ QString XNode::fullText() const
     return out;
 }
 
-std::unique_ptr<XNode> parseXml(const QByteArray& bytes, std::size_t maxNodes)
+std::unique_ptr<XNode> parseXml(const QByteArray& bytes, CellBudget* budget, std::size_t maxNodes)
 {
     auto root = std::make_unique<XNode>();
     root->name = QStringLiteral("#document");
-    XNodeBuilder builder(*root, maxNodes);
+    XNodeBuilder builder(*root, maxNodes, budget);
     const XmlReadResult read = readXml(bytes, builder);
     if (builder.finished())
         throw std::runtime_error("the document holds more than " + std::to_string(maxNodes) +

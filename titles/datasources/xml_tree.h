@@ -35,7 +35,8 @@ struct XNode {
 // heap node of 150 to 200 bytes, so 64 MB of "<a/>" would otherwise take
 // gigabytes. A workbook sheet takes 4 to 6 a cell ('<c r="A1" s="1"
 // t="s"><v>0</v></c>', with its row when each row holds one cell): one of
-// 1,000,000 cells of 4 takes 740 MB, and a tree at the cap 1.1 GB at most.
+// 1,000,000 cells of 4 takes 740 MB, and a tree at the cap 1.1 GB at most,
+// which the show's memory budget (data_memory.h) refuses first.
 inline constexpr std::size_t kMaxXmlTreeNodes = 6 * kMaxDataCells;
 // Elements one path may select: each one becomes a row of at least one cell.
 inline constexpr std::size_t kMaxSelectedElements = kMaxDataCells;
@@ -49,7 +50,10 @@ QString localName(const QString& name);
 // document that breaks off later yields what was read. Past `maxNodes`
 // elements and attributes the read stops and throws "the document holds
 // more than 6000000 elements and attributes, which Kavren does not read".
-std::unique_ptr<XNode> parseXml(const QByteArray& bytes, std::size_t maxNodes = kMaxXmlTreeNodes);
+// With `budget`, the tree and the reader's buffers are counted in its
+// memory as they are made (throwing past the show's budget).
+std::unique_ptr<XNode> parseXml(const QByteArray& bytes, CellBudget* budget = nullptr,
+                                std::size_t maxNodes = kMaxXmlTreeNodes);
 
 // The elements below `node` that the steps select, each once, in document
 // order. Throws std::runtime_error past `most` of them ("The path selects
