@@ -7,8 +7,10 @@ namespace kvn {
 namespace {
 
 // FFmpeg's image check (libavutil/imgutils.c) says so for every picture
-// size it refuses, whichever reader asked.
+// size it refuses, whichever reader asked: as no size it takes, or as past
+// the decoder's max_pixels.
 constexpr char kRefusedSizeFormat[] = "Picture size %ux%u is invalid\n";
+constexpr char kPastPixelsFormat[] = "Picture size %ux%u exceeds specified max pixel count";
 
 thread_local std::optional<FrameSize> refused;
 
@@ -27,7 +29,8 @@ std::optional<FrameSize> refusedFrameSize() { return refused; }
 
 void noteFfmpegMessage(const char* format, va_list args)
 {
-    if (!format || std::strcmp(format, kRefusedSizeFormat) != 0)
+    if (!format || (std::strcmp(format, kRefusedSizeFormat) != 0 &&
+                    std::strncmp(format, kPastPixelsFormat, sizeof kPastPixelsFormat - 1) != 0))
         return;
     va_list copy;
     va_copy(copy, args);

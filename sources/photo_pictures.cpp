@@ -3,7 +3,7 @@
 #include "platform/thread_qos.h"
 #include "sources/list_images.h"
 #include "sources/slide_transition.h"
-#include "sources/still_reader.h"
+#include "sources/picture_reader.h"
 
 #include <condition_variable>
 #include <map>

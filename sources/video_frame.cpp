@@ -172,6 +172,17 @@ FramePtr imageToFrame(const QImage& image)
     return frame;
 }
 
+FramePtr pictureFrame(QImage image)
+{
+    if (image.isNull())
+        return nullptr;
+    if (image.format() == QImage::Format_RGB32)  // its alpha bytes are all 0xFF
+        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    else if (image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return sharedImageFrame(std::make_shared<QImage>(std::move(image)));
+}
+
 std::shared_ptr<VideoFrame> sharedImageFrame(std::shared_ptr<QImage> image)
 {
     auto frame = VideoFrame::create();

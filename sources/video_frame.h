@@ -75,6 +75,10 @@ FramePtr imageToFrame(const QImage& image);
 // The pixels of a premultiplied ARGB32 image as a BgraPremul frame, not
 // copied: the frame holds the image until its last user lets go.
 std::shared_ptr<VideoFrame> sharedImageFrame(std::shared_ptr<QImage> image);
+// A decoded picture as a BgraPremul frame: kept as it is when it is
+// premultiplied ARGB32 or opaque RGB32 (held, not copied), else converted
+// once. Null for a null image.
+FramePtr pictureFrame(QImage image);
 
 // One 8-bit Y Cb Cr triple as an opaque 0xFFRRGGBB pixel.
 std::uint32_t yuvToRgb(double kr, double kb, bool fullRange, int y, int cb, int cr);
