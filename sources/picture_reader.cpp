@@ -49,7 +49,7 @@ QImage fitted(QImage image, QSize fit)
 struct PictureFile {
     QString path;
     QFile file;
-    QByteArray format;                     // the name's suffix, for readers that take no header
+    QByteArray format;                     // the name's suffix
     std::unique_ptr<QImageReader> reader;  // Qt's, when it reads the file
     QImage first;                          // read at the open, until next gives it
     int firstDelayMs = 0;
@@ -57,8 +57,14 @@ struct PictureFile {
     QSize size;
     int count = 1;
 
+    // By content, as Qt reads a named file; by the name's suffix when no
+    // reader knows the content (TGA has no header of its own).
     void startReader()
     {
+        file.seek(0);
+        reader = std::make_unique<QImageReader>(&file);
+        if (reader->canRead() || format.isEmpty())
+            return;
         file.seek(0);
         reader = std::make_unique<QImageReader>(&file, format);
     }

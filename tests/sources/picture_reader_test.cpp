@@ -121,6 +121,8 @@ TEST(PictureReader, APicturePastTheBudgetIsRefusedBeforeItIsDecoded)
     EXPECT_EQ(read.refusal, "");
     EXPECT_EQ(readStill(folder + "/small.png").format(), QImage::Format_RGBA8888_Premultiplied);
     EXPECT_EQ(readPicture(folder + "/small.png", QSize(20, 20)).image.size(), QSize(20, 15)) << "fitted";
+    QFile::copy(folder + "/small.png", folder + "/named.jpg");
+    EXPECT_EQ(readPicture(folder + "/named.jpg").image.size(), QSize(40, 30)) << "read by its content, not its name";
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pipe.png").constData(), 0600), 0);
     for (const char* name : {"/pipe.png", "/none.png", ""}) {
         const PictureRead none = readPicture(name[0] ? folder + name : QString());
