@@ -1,5 +1,7 @@
 #include "sources/frame_size_limit.h"
 
+#include "sources/picture_budget.h"
+
 #include <cstring>
 
 namespace kvn {
@@ -16,12 +18,18 @@ thread_local std::optional<FrameSize> refused;
 
 }  // namespace
 
+namespace {
+bool pastSide(FrameSize size) { return size.width > kMostFrameSide || size.height > kMostFrameSide; }
+}  // namespace
+
 std::string pastFrameLimitText(FrameSize size)
 {
+    if (!pastSide(size))
+        return pastPictureBudget(size.width, size.height);
     return "frame size " + std::to_string(size.width) + "x" + std::to_string(size.height) + " is past the limit";
 }
 
-bool pastFrameLimit(FrameSize size) { return size.width > kMostFrameSide || size.height > kMostFrameSide; }
+bool pastFrameLimit(FrameSize size) { return pastSide(size) || !pastPictureBudget(size.width, size.height).empty(); }
 
 void forgetRefusedFrameSize() { refused.reset(); }
 

@@ -3,7 +3,8 @@
 // plays on air through its whole loop at a peak within 300 MB over the
 // program and is given back by RemoveInput (within 100 MB of where it
 // began); a PNG of 249 KB naming 16000x16000 is refused with the reason on
-// its input, within 300 MB; an animation too large to hold whole, decoded
+// its input, as an Image input and as a Video input, within 300 MB; an
+// animation too large to hold whole, decoded
 // as it plays, shows its frames in order on air and starts again after
 // its last (white, after green, and followed by red).
 // time-limit: 240
@@ -43,11 +44,15 @@ kvn.log("after RemoveInput: " + memoryMb("VmRSS").toFixed(0) + " MB within " + g
 
 var refusal = "Unable to load image: the picture is 16000x16000 (977 MB decoded); " +
               "Kavren decodes at most 256 MB of a picture";
-measured("the PNG naming 16000x16000", function () {
+measured("the PNG naming 16000x16000, as a still and as a video", function () {
     var png = kvn.addInput("Image", JSON.stringify({path: work + "/wide.png"}));
     waitFor(function () { return inputOf(png).error; }, "the PNG's refusal", 20000);
     expectEqual(inputOf(png).error, refusal, "the refusal on the input");
     expectEqual(sourcePictures(png), 0, "no picture");
+    // The same file through the media reader's decoder.
+    var video = kvn.addInput("Video", JSON.stringify({path: work + "/wide.png"}));
+    waitFor(function () { return inputOf(video).error; }, "the Video input's refusal", 20000);
+    expectEqual(inputOf(video).error, refusal.replace("Unable to load image", "Unable to open"), "as a Video input");
 });
 
 // Red, green and blue in turn for 23 frames, then white: each colour on air
