@@ -23,10 +23,17 @@ struct AnimationStream::Impl {
     bool ended = false;
     std::thread thread;
 
-    // Decoder thread.
+    // Decoder thread. The reader's own pictures go with it, before it
+    // ends: what a thread that ended allocated stays with the allocator.
     void run()
     {
         setThreadQos(ThreadWorker);
+        decode();
+        frames.reset();
+    }
+
+    void decode()
+    {
         for (;;) {
             {
                 std::unique_lock lock(mutex);

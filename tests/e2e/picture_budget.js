@@ -55,10 +55,10 @@ measured("the PNG naming 16000x16000, as a still and as a video", function () {
     expectEqual(inputOf(video).error, refusal.replace("Unable to load image", "Unable to open"), "as a Video input");
 });
 
-// Red, green and blue in turn for 23 frames, then white: each colour on air
+// Red, green and blue in turn for 9 frames, then white: each colour on air
 // is the one after the colour before, and white comes round twice.
 var cycle = kvn.addInput("Image", JSON.stringify({path: work + "/cycle.gif"}));
-waitFor(function () { return inputOf(cycle).width === 1280; }, "the cycle's size", 20000);
+waitFor(function () { return inputOf(cycle).width === 1920; }, "the cycle's size", 20000);
 expectEqual(kvn.exec("Cut", cycle), "", "the cycle on air");
 var names = {"FF0000": "red", "00FF00": "green", "0000FF": "blue", "FFFFFF": "white"};
 function colourOnAir() {
@@ -68,7 +68,7 @@ function colourOnAir() {
             return names[hex];
     return "other";
 }
-var after = {red: ["green"], green: ["blue", "white"], blue: ["red"], white: ["red"]};
+var after = {red: ["green"], green: ["blue"], blue: ["red", "white"], white: ["red"]};
 var seen = [], whites = 0, frames = 0;
 waitFor(function () {
     var now = colourOnAir();
@@ -83,5 +83,5 @@ waitFor(function () {
     return whites >= 2 && seen[seen.length - 1] === "red";
 }, "two loops of the cycle on air", 60000);
 kvn.log("colours on air: " + seen.join(" "));
-expectTrue(frames >= 25, "a whole loop and more: " + frames + " frames");
+expectTrue(frames >= 11, "a whole loop and more: " + frames + " frames");
 "ok";
