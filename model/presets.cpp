@@ -25,6 +25,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace kvn {
 
@@ -43,6 +44,40 @@ ReadPreset readPresetText(const QString& path, std::string_view text, bool isLas
     } catch (const std::runtime_error& e) {
         throw std::runtime_error("Unable to open " + pathText(path) + ": " + e.what());
     }
+}
+
+// The file a read of the Last Preset found at its path, so that only that
+// file is set aside: a write of the show that landed meanwhile is the
+// Last Preset's new content.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino};
+}
+
+// A Last Preset that does not open is kept aside before anything is
+// written in its place (the next write of the show would replace it); the
+// error then says where it is.
+std::string keptAside(const QString& path, const FileIdentity& read, const std::string& error)
+{
+    if (!read.exists || identityOf(path) != read)
+        return error;
+    const QString kept = setAsideAsBad(path);
+    if (kept.isEmpty()) {
+        qWarning("last.kavr: could not keep the file that does not open as %s.bad", qPrintable(path));
+        return error + "; it could not be kept aside";
+    }
+    qWarning("last.kavr: kept the file that does not open as %s", qPrintable(kept));
+    return error + "; the file is kept as " + pathText(kept);
 }
 
 }  // namespace
@@ -111,6 +146,18 @@ struct Presets::FileRead {
 
 Presets::FileRead Presets::readFile(const QString& path, bool isLast, const PresetFormatReader& reader)
 {
+    if (!isLast)
+        return readWhole(path, false, reader);
+    const FileIdentity found = identityOf(path);
+    try {
+        return readWhole(path, true, reader);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(keptAside(path, found, e.what()));
+    }
+}
+
+Presets::FileRead Presets::readWhole(const QString& path, bool isLast, const PresetFormatReader& reader)
+{
     FileRead result;
     ReadPreset& read = result.read;
     // The file's bytes are read once and parsed where they lie.
@@ -158,6 +205,10 @@ PresetOpened Presets::open(const QString& path, bool isLast)
 void Presets::openBeside(const QString& path, bool isLast, Opened done, const Caller& opener)
 {
     const std::uint64_t ticket = ++openTicket_;
+    // Nothing is written to last.kavr while it is read: a file that does
+    // not open is set aside first.
+    if (isLast)
+        ++lastReads_;
     besideGui([self = QPointer<Presets>(this), path, isLast, ticket, reader = readerFor(path, isLast),
                saves = saves_, done = std::move(done), opener]() -> GuiStep {
         saves->waitForDone();  // a save asked for before this open is in its file first
@@ -171,6 +222,10 @@ void Presets::openBeside(const QString& path, bool isLast, Opened done, const Ca
         return [self, path, isLast, ticket, read, error, done, opener] {
             if (!self)
                 return;
+            if (isLast) {
+                --self->lastReads_;
+                self->armAutosave();  // what waited for the read
+            }
             // A later open stands: this one installs nothing.
             if (ticket != self->openTicket_) {
                 const std::string superseded = "Unable to open " + pathText(path) + ": another preset was opened meanwhile";
@@ -408,6 +463,8 @@ QString Presets::lastPath() { return dataFolder() + "/last.kavr"; }
 
 void Presets::queueLastWrite(bool evenIfWritten)
 {
+    if (lastReads_ > 0)
+        return;  // armed again once the read is done
     const std::uint64_t revision = store_.revision();
     if (queuedTicket_ != 0 ? revision == queuedRevision_ : !evenIfWritten && revision == lastSavedRevision_)
         return;
@@ -436,6 +493,11 @@ void Presets::lastWritten(const LastWrite& result)
 
 bool Presets::writeLast()
 {
+    if (lastReads_ > 0) {
+        // The show is not the Last Preset's yet: the file stays as it is.
+        qWarning("last.kavr: not written while it is being read");
+        return false;
+    }
     writer_->cancelAndWait();
     queuedTicket_ = 0;
     QString error;

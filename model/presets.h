@@ -68,7 +68,9 @@ public:
     // A file this user did not save on this computer, and did not allow
     // before, opens with what it would start, load or open held
     // (model/program_trust.h); a registered format's file never carries
-    // the mark.
+    // the mark. A Last Preset that does not open is kept aside as
+    // "last.kavr.bad" (model/bounded_file.h, setAsideAsBad) before anything
+    // is written in its place, and the message says so.
     PresetOpened open(const QString& path, bool isLast);
     // open() with the file read and parsed beside the GUI thread and the
     // show installed back on it; `done` then gets the outcome: the error's
@@ -77,7 +79,8 @@ public:
     // GUI thread. `opener` is who asked for it: what the show sets that
     // the program writes to is kept with it (model/write_setters.h), and
     // the pages of a show opened from elsewhere, or held as made
-    // elsewhere, open off the record (model/page_caller.h).
+    // elsewhere, open off the record (model/page_caller.h). While the Last
+    // Preset is read nothing is written to it.
     using Opened = std::function<void(const std::string* error, const PresetOpened& opened)>;
     void openBeside(const QString& path, bool isLast, Opened done, const Caller& opener = {});
     // openBeside for the function call under way, which answers later with
@@ -142,7 +145,8 @@ public:
 
     static QString lastPath();  // data folder + "/last.kavr"
     // Writes the show to last.kavr (atomic, owner-only) before returning;
-    // false when it could not. A background write still waiting is dropped.
+    // false when it could not, or while last.kavr is being read. A
+    // background write still waiting is dropped.
     bool writeLast();
     // writeLast when the show changed structurally since last.kavr was written:
     // at shutdown and before a restart.
@@ -176,8 +180,10 @@ Q_SIGNALS:
 
 private:
     struct FileRead;
-    // The reading half of open(): any thread.
+    // The reading half of open(): any thread. readWhole reads; readFile
+    // also sets aside a Last Preset that does not open.
     static FileRead readFile(const QString& path, bool isLast, const PresetFormatReader& reader);
+    static FileRead readWhole(const QString& path, bool isLast, const PresetFormatReader& reader);
     // The reader of a registered format, taken on the GUI thread; none for our own files.
     static PresetFormatReader readerFor(const QString& path, bool isLast);
     // The installing half of open().
@@ -221,6 +227,7 @@ private:
     std::string heldFingerprint_;
     std::string heldFileName_;
     std::uint64_t openTicket_ = 0;  // of the newest openBeside
+    int lastReads_ = 0;             // opens of last.kavr being read beside the GUI thread
 };
 
 }  // namespace kvn

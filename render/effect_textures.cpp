@@ -9,11 +9,11 @@
 #include "model/bounded_file.h"
 #include "render/cube_file.h"
 #include "render/gpu.h"
+#include "sources/picture_reader.h"
 
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QtGlobal>
 #include <algorithm>
 #include <atomic>
@@ -27,7 +27,6 @@ namespace {
 // A table file beyond this is no LUT a GPU could take; a mask larger than
 // this is no picture worth its decode.
 constexpr std::int64_t kMaxEffectFileBytes = std::int64_t(64) << 20;
-constexpr int kMaxMaskMegapixels = 64;
 
 QString localPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 
@@ -145,19 +144,14 @@ GpuTex* InputEffects::maskTexture(const std::string& path)
     onReader([read, file = localPath(path)] {
         QString error;
         if (const std::optional<QByteArray> bytes = tryReadBoundedFile(file, kMaxEffectFileBytes, &error)) {
-            QBuffer buffer;
-            buffer.setData(*bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            reader.setDecideFormatFromContent(true);
-            const QSize size = reader.size();
-            QImage image;
-            if (size.isValid() && qint64(size.width()) * size.height() > qint64(kMaxMaskMegapixels) << 20)
-                read->why = "larger than " + std::to_string(kMaxMaskMegapixels) + " megapixels";
-            else if (image = reader.read(); image.isNull())
-                read->why = reader.errorString().toStdString();
+            const PictureRead picture = readPictureData(*bytes);
+            if (!picture.refusal.empty())
+                read->why = picture.refusal;
+            else if (picture.image.isNull())
+                read->why = "not a picture";
             else  // bottom line first, as every texture of the compositor
-                read->image = std::make_shared<const QImage>(image.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true));
+                read->image = std::make_shared<const QImage>(
+                    picture.image.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true));
         } else {
             read->why = error.toStdString();
         }

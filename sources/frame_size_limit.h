@@ -2,7 +2,8 @@
 // The largest picture an input takes, and why a file past it was refused:
 // its own size, also where FFmpeg refused the size itself while it opened
 // the file (a Y4M header naming 100000x100000 fails there, with an error
-// code that names another cause). Any thread.
+// code that names another cause) or a decoder refused it past the picture
+// budget (sources/picture_budget.h). Any thread.
 #include <cstdarg>
 #include <optional>
 #include <string>
@@ -17,9 +18,10 @@ struct FrameSize {
     int height = 0;
 };
 
-// "frame size <w>x<h> is past the limit".
+// "frame size <w>x<h> is past the limit" past kMostFrameSide, else the
+// picture budget's reason.
 std::string pastFrameLimitText(FrameSize size);
-// Whether a picture of that size is past kMostFrameSide.
+// Whether a picture of that size is past kMostFrameSide or the picture budget.
 bool pastFrameLimit(FrameSize size);
 
 // Forgets what FFmpeg refused on this thread so far; then the last picture

@@ -3,10 +3,12 @@
 #include "model/input_kinds.h"
 #include "model/input_source_fields.h"
 #include "model/input_state.h"
-#include "sources/still_reader.h"
+#include "sources/animation_stream.h"
+#include "sources/picture_reader.h"
+#include "sources/release_thread.h"
 
 #include <QFileInfo>
-#include <QImageReader>
+#include <algorithm>
 
 namespace kvn {
 
@@ -27,6 +29,11 @@ FileStamp stampOf(const QString& path)
 
 }  // namespace
 
+ImageSource::Loaded::Loaded() = default;
+ImageSource::Loaded::Loaded(Loaded&&) noexcept = default;
+ImageSource::Loaded& ImageSource::Loaded::operator=(Loaded&&) noexcept = default;
+ImageSource::Loaded::~Loaded() = default;
+
 ImageSource::ImageSource(const InputState& input)
     : Source(input), path(QString::fromStdString(inputAddress(input.source).value_or("")))
 {
@@ -34,6 +41,7 @@ ImageSource::ImageSource(const InputState& input)
 
 ImageSource::~ImageSource()
 {
+    ending = true;
     if (loader.joinable())
         loader.join();
 }
@@ -51,60 +59,92 @@ void ImageSource::load(bool reload)
     loader = std::thread([this, reload] { loadFile(reload); });
 }
 
-// Loader thread: decodes every frame, delivers the first at once and hands
-// the rest to the GUI thread's tick.
+// Loader thread: delivers the first picture at once and hands the GUI
+// thread's tick what plays after it.
 void ImageSource::loadFile(bool reload)
 {
-    std::vector<QImage> images;
-    std::vector<int> delays;
-    // A pipe or a device could hold the loader, and the GUI thread joining it, for good.
-    if (isPlainFile(path)) {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        for (QImage image = reader.read(); !image.isNull(); image = reader.read()) {
-            images.push_back(image.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
-            delays.push_back(frameDelayMs(reader.nextImageDelay()));
-            if (!reader.supportsAnimation() || reader.imageCount() < 2)
-                break;
-        }
-        if (images.empty()) {  // a file Qt's readers do not know (HEIC, run-length TGA, ...)
-            if (QImage still = decodeStillBesideQt(path); !still.isNull()) {
-                images.push_back(std::move(still));
-                delays.push_back(0);
-            }
-        }
-    }
-    if (images.empty()) {
-        if (reload) {
+    std::string refusal;
+    std::unique_ptr<PictureFrames> pictures = PictureFrames::open(path, &refusal);
+    int firstDelay = 0;
+    FramePtr first = pictures ? pictureFrame(pictures->next(&firstDelay)) : nullptr;
+    if (!first) {
+        // A reload that fails keeps the picture and tries again; one past
+        // the budget says so.
+        if (reload && refusal.empty()) {
             reloadRequested = true;
         } else {
             SourceInfo info;
-            info.error = "Unable to load image";
+            info.error = refusal.empty() ? "Unable to load image" : "Unable to load image: " + refusal;
             report(info);
         }
-    } else {
-        deliverImage(images.front());
-        SourceInfo info;
-        info.width = images.front().width();
-        info.height = images.front().height();
-        info.clearError = true;
-        report(info);
+        loading = false;
+        return;
+    }
+    deliver(first);
+    SourceInfo info;
+    info.width = first->width;
+    info.height = first->height;
+    info.clearError = true;
+    report(info);
+    Loaded loaded;
+    loaded.firstDelayMs = frameDelayMs(firstDelay);
+    if (pictures->count() >= 2) {
+        loaded.frames.push_back(std::move(first));
+        loaded.delaysMs.push_back(loaded.firstDelayMs);
+        loadAnimation(std::move(pictures), loaded);
+    }
+    {
         std::lock_guard lock(framesMutex);
-        pendingFrames = std::move(images);
-        pendingDelaysMs = std::move(delays);
+        pending = std::move(loaded);
         pendingReady = true;
     }
     loading = false;
 }
 
+// Loader thread: the frames after the first, held whole when they fit.
+void ImageSource::loadAnimation(std::unique_ptr<PictureFrames> pictures, Loaded& loaded)
+{
+    const int count = pictures->count();
+    const std::int64_t frameBytes = std::max<std::int64_t>(decodedBytes(pictures->size().width(), pictures->size().height()), 1);
+    if (count > kMostHeldFrames || decodedBytes(pictures->size().width(), pictures->size().height(), count) > heldBytes) {
+        const auto ahead = std::clamp<std::int64_t>(heldBytes / frameBytes, 1, count);
+        loaded.stream = std::make_unique<AnimationStream>(std::move(pictures), int(ahead));
+        loaded.frames.clear();
+        loaded.delaysMs.clear();
+        return;
+    }
+    while (int(loaded.frames.size()) < count && !ending) {
+        int delay = 0;
+        FramePtr frame = pictureFrame(pictures->next(&delay));
+        if (!frame)
+            break;
+        loaded.frames.push_back(std::move(frame));
+        loaded.delaysMs.push_back(frameDelayMs(delay));
+    }
+}
+
+void ImageSource::adopt(Loaded loaded)
+{
+    frames = std::move(loaded.frames);
+    delaysMs = std::move(loaded.delaysMs);
+    // The stream a reload replaces ends aside: its decoder may be mid-frame.
+    if (stream)
+        endAside([old = std::shared_ptr<AnimationStream>(std::move(stream))]() mutable { old.reset(); });
+    stream = std::move(loaded.stream);
+    shownDelayMs = loaded.firstDelayMs;
+    frameIndex = 0;
+    nextFrameMs = 0;
+}
+
 void ImageSource::tick(double nowMs, const InputState&)
 {
     if (pendingReady.exchange(false)) {
-        std::lock_guard lock(framesMutex);
-        frames = std::move(pendingFrames);
-        delaysMs = std::move(pendingDelaysMs);
-        frameIndex = 0;
-        nextFrameMs = 0;
+        Loaded loaded;
+        {
+            std::lock_guard lock(framesMutex);
+            loaded = std::move(pending);
+        }
+        adopt(std::move(loaded));
     }
     if (reloadRequested.exchange(false))
         loadedMtimeMs = -2;
@@ -132,15 +172,25 @@ void ImageSource::watchFile(double nowMs)
 
 void ImageSource::animate(double nowMs)
 {
-    if (frames.size() < 2)
+    if (frames.size() < 2 && !stream)
         return;
+    const int shown = frames.size() >= 2 ? delaysMs[std::size_t(frameIndex)] : shownDelayMs;
     if (nextFrameMs == 0)
-        nextFrameMs = nowMs + delaysMs.front();
+        nextFrameMs = nowMs + shown;
     if (nowMs < nextFrameMs)
         return;
-    frameIndex = (frameIndex + 1) % std::int64_t(frames.size());
-    nextFrameMs = nowMs + delaysMs[std::size_t(frameIndex)];
-    deliverImage(frames[std::size_t(frameIndex)]);
+    if (frames.size() >= 2) {
+        frameIndex = (frameIndex + 1) % std::int64_t(frames.size());
+        nextFrameMs = nowMs + delaysMs[std::size_t(frameIndex)];
+        deliver(frames[std::size_t(frameIndex)]);
+        return;
+    }
+    std::optional<AnimationStream::Frame> next = stream->take();
+    if (!next)
+        return;  // not decoded yet: the frame on show stays until it is
+    shownDelayMs = frameDelayMs(next->delayMs);
+    nextFrameMs = nowMs + shownDelayMs;
+    deliver(std::move(next->picture));
 }
 
 namespace {

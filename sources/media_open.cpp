@@ -7,6 +7,7 @@
 #include "platform/cpu_set.h"
 #include "platform/thread_qos.h"
 #include "sources/frame_size_limit.h"
+#include "sources/picture_budget.h"
 #include "sources/srt_input.h"
 #include "sources/url_redaction.h"
 
@@ -206,6 +207,7 @@ AVCodecContext* MediaReader::openVideoDecoder(AVStream* stream)
         return nullptr;
     }
     decoder->pkt_timebase = stream->time_base;
+    decoder->max_pixels = budgetPixels();  // a picture the stream grows to later too
     // The cores this process may run on, not the machine's: held to two, a
     // large picture's eight frame threads would only queue behind each other.
     decoder->thread_count =
@@ -332,7 +334,13 @@ bool MediaReader::open()
     }
     if (isStream())
         format_->max_analyze_duration = 2000000;
-    const int probed = avformat_find_stream_info(format_, nullptr);
+    // The probe decodes a picture of each stream: none past the picture budget.
+    std::vector<AVDictionary*> streamOptions(format_->nb_streams, nullptr);
+    for (AVDictionary*& options : streamOptions)
+        av_dict_set_int(&options, "max_pixels", budgetPixels(), 0);
+    const int probed = avformat_find_stream_info(format_, streamOptions.data());
+    for (AVDictionary*& options : streamOptions)
+        av_dict_free(&options);
     if (probed < 0 && pastStreamDeadline()) {
         report(errorReport("Unable to open: " + notStartedText()));
         close();
@@ -358,8 +366,11 @@ bool MediaReader::open()
     if (videoIndex_ >= 0 && attachedPicture(*format_->streams[videoIndex_]))
         videoIndex_ = -1;  // cover art is no video
     if (videoIndex_ >= 0) {
+        // Its size as the stream names it, or as the probe's decoder refused it.
         const AVCodecParameters& par = *format_->streams[videoIndex_]->codecpar;
-        if (const FrameSize size{par.width, par.height}; pastFrameLimit(size)) {
+        const std::optional<FrameSize> refused = refusedFrameSize();
+        if (const FrameSize size = par.width > 0 || !refused ? FrameSize{par.width, par.height} : *refused;
+            pastFrameLimit(size)) {
             report(errorReport("Unable to open: " + pastFrameLimitText(size)));
             close();
             return false;

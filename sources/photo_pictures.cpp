@@ -3,7 +3,8 @@
 #include "platform/thread_qos.h"
 #include "sources/list_images.h"
 #include "sources/slide_transition.h"
-#include "sources/still_reader.h"
+#include "sources/picture_budget.h"
+#include "sources/picture_reader.h"
 
 #include <condition_variable>
 #include <map>
@@ -38,16 +39,23 @@ struct PhotoPictures::Worker {
 
     // The thread's own.
     std::map<int, QImage> decoded;
+    qsizetype decodedBytes = 0;
     std::map<int, QImage> composed;
 
     const QImage& decodedImage(int i)
     {
         if (auto it = decoded.find(i); it != decoded.end())
             return it->second;
-        if (decoded.size() > (sequence ? kSequenceCache : kSlideCache))
+        // A few pictures, and no more bytes than an animation holds.
+        while (!decoded.empty() &&
+               (decoded.size() > (sequence ? kSequenceCache : kSlideCache) || decodedBytes > kAnimationHeldBytes)) {
+            decodedBytes -= decoded.begin()->second.sizeInBytes();
             decoded.erase(decoded.begin());
+        }
         const QString path = i >= 0 && i < files.size() ? files[i] : QString();
-        return decoded[i] = readStill(path);  // null for no plain file
+        const QImage& image = decoded[i] = readStill(path);  // null for no plain file
+        decodedBytes += image.sizeInBytes();
+        return image;
     }
 
     const QImage& composedImage(int i)

@@ -5,8 +5,9 @@
 // wish wins: when it falls behind it skips to what is wanted now. A folder
 // is listed there too. Files that are no plain file (a pipe, a device) are
 // not opened (readStill), so the thread never waits on one. Caches: decoded
-// pictures by index (91 for a sequence, 7 for slides), letterboxed slides
-// (5), lowest index evicted.
+// pictures by index (91 for a sequence, 7 for slides, and no more than
+// kAnimationHeldBytes of them beside the newest), letterboxed slides (5),
+// lowest index evicted.
 #include <QImage>
 #include <QSize>
 #include <QString>

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sys/mman.h>
 
 namespace kvn {
 
@@ -169,6 +170,51 @@ FramePtr imageToFrame(const QImage& image)
             std::memcpy(frame->planes[0] + std::size_t(y) * std::size_t(frame->strides[0]),
                         src.constScanLine(y), rowBytes);
     }
+    return frame;
+}
+
+namespace {
+
+// From this size a picture's pixels have a mapping of their own.
+constexpr std::size_t kMapFromBytes = std::size_t(1) << 20;
+
+// Pixels that go back to the system as their last holder lets go, whichever
+// thread that is: the allocator keeps what a thread that has ended (a
+// removed input's decoder) allocated until the main thread collects.
+std::shared_ptr<std::uint8_t> mappedPixels(std::size_t bytes)
+{
+    void* pixels = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pixels == MAP_FAILED)
+        return nullptr;
+    return std::shared_ptr<std::uint8_t>(static_cast<std::uint8_t*>(pixels),
+                                         [bytes](std::uint8_t* mapped) { ::munmap(mapped, bytes); });
+}
+
+}  // namespace
+
+FramePtr pictureFrame(QImage image)
+{
+    if (image.isNull())
+        return nullptr;
+    // Opaque RGB32 is premultiplied ARGB32 already: its alpha bytes are all 0xFF.
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    const std::size_t rowBytes = std::size_t(image.width()) * 4;
+    const std::size_t bytes = rowBytes * std::size_t(image.height());
+    std::shared_ptr<std::uint8_t> pixels = bytes >= kMapFromBytes ? mappedPixels(bytes) : nullptr;
+    if (!pixels) {
+        image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        return sharedImageFrame(std::make_shared<QImage>(std::move(image)));
+    }
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(pixels.get() + std::size_t(y) * rowBytes, image.constScanLine(y), rowBytes);
+    auto frame = VideoFrame::create();
+    frame->format = BgraPremul;
+    frame->width = image.width();
+    frame->height = image.height();
+    frame->planes[0] = pixels.get();
+    frame->strides[0] = int(rowBytes);
+    frame->owner = std::move(pixels);
     return frame;
 }
 

@@ -79,6 +79,11 @@ FramePtr imageToFrame(const QImage& image);
 // The pixels of a premultiplied ARGB32 image as a BgraPremul frame, not
 // copied: the frame holds the image until its last user lets go.
 std::shared_ptr<VideoFrame> sharedImageFrame(std::shared_ptr<QImage> image);
+// A decoded picture as a BgraPremul frame, for a picture held after the
+// thread that decoded it ends: from 1 MB up copied once into a mapping of
+// its own (given back to the system when its last holder lets go, on any
+// thread), a smaller one held as it is. Null for a null image.
+FramePtr pictureFrame(QImage image);
 
 // One 8-bit Y Cb Cr triple as an opaque 0xFFRRGGBB pixel.
 std::uint32_t yuvToRgb(double kr, double kb, bool fullRange, int y, int cb, int cr);

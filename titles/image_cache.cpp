@@ -4,13 +4,14 @@
 #include "model/beside_gui.h"
 #include "model/bounded_file.h"
 #include "model/input_address.h"
+#include "sources/picture_budget.h"
+#include "sources/picture_reader.h"
 #include "titles/draw_ctx.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPainter>
@@ -62,6 +63,15 @@ void dropRasters(const QString& path)
         it = it.key().startsWith(prefix) ? rasters.erase(it) : std::next(it);
 }
 
+// A picture as titles draw it; a picture past the budget is none, and the
+// log says why.
+QImage titlePicture(const PictureRead& read, const QString& where)
+{
+    if (!read.refusal.empty())
+        qWarning("Title picture %s: %s", qPrintable(where), read.refusal.c_str());
+    return read.image.isNull() ? QImage() : read.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 // Called on a reader with a downloaded body: decoded there, never on the
 // application's thread.
 void storeDownload(const QString& address, const QByteArray& bytes)
@@ -71,7 +81,7 @@ void storeDownload(const QString& address, const QByteArray& bytes)
     if (!bytes.isEmpty() && isSvg(address, bytes.left(512)))
         svg = bytes;
     else if (!bytes.isEmpty())
-        picture = QImage::fromData(bytes).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        picture = titlePicture(readPictureData(bytes), address);
     std::lock_guard lock(imageCacheMutex());
     ImageEntry& e = sourceImageCache()[address];
     e.pending = false;
@@ -134,9 +144,7 @@ void reloadFile(const QString& path, ImageEntry& entry)
         if (svgName(path)) {
             entry.svg = tryReadBoundedFile(path, kMaxSvgBytes).value_or(QByteArray());
         } else {
-            QImageReader reader(path);
-            reader.setAutoTransform(true);
-            entry.picture = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            entry.picture = titlePicture(readPicture(path), path);
         }
     }
     generation().fetch_add(1);
@@ -158,6 +166,8 @@ QImage svgRaster(const QString& path, const QByteArray& svg, QSize target)
     if (own.isEmpty())
         own = size;
     own = own.scaled(size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    if (!pastPictureBudget(own.width(), own.height()).empty())
+        return {};
     QImage image(own, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};

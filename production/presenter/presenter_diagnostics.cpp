@@ -4,11 +4,11 @@
 
 #include "engine/function_context.h"
 #include "model/api_error.h"
-#include "model/bounded_file.h"
 #include "model/folders.h"
 #include "model/function_call.h"
 #include "model/function_registry.h"
 #include "model/later_reply.h"
+#include "sources/picture_reader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,9 +34,9 @@ int wholeNumber(const QString& text, int fallback)
     return ok ? value : fallback;
 }
 
-// A picture from a plain file only: a pipe or a device would hold the
-// reader for ever.
-QImage pictureFile(const QString& path) { return isPlainFile(path) ? QImage(path) : QImage(); }
+// A picture from a plain file only (a pipe or a device would hold the
+// reader for ever), within the picture budget.
+QImage pictureFile(const QString& path) { return readPicture(path).image; }
 
 // Only under the data folder or the temporary folder, in a folder that exists.
 bool writablePlace(const QString& path)

@@ -100,10 +100,10 @@ void drawPossessionArrow(QPainter& painter, const QPointF& centre, double size, 
 
 // The logo of `path`, decoded once per file version and at most 512 px on
 // each side; null for an empty path, a missing or unreadable file, or a
-// picture too large to decode (kMaxLogoPixels).
+// picture past the logos' budget (4096 x 4096, sources/picture_budget.h).
 QImage loadLogo(const std::string& path);
 void drawLogo(QPainter& painter, const QRectF& rect, const QImage& image);
-inline constexpr long long kMaxLogoPixels = 4096LL * 4096LL;
+inline constexpr long long kLogoBudgetBytes = 4096LL * 4096LL * 4;
 
 // The colour of a shot clock reading.
 QColor shotColour(double shotMs);

@@ -1,10 +1,11 @@
 // Team logos: decoded once per file version, at most 512 px on each side,
-// premultiplied; a file that is missing, unreadable or too large to decode
-// is remembered as no logo until it changes, so no frame reads a file.
+// premultiplied; a file that is missing, unreadable or past the picture
+// budget is remembered as no logo until it changes, so no frame reads a file.
 #include "production/presenter/score_draw.h"
 
+#include "sources/picture_reader.h"
+
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 
 #include <map>
@@ -28,11 +29,7 @@ std::map<std::string, CachedLogo>& logoCache()
 
 QImage decodeLogo(const QString& path)
 {
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxLogoPixels)
-        return {};
-    QImage image = reader.read();
+    QImage image = readPicture(path, QSize(512, 512), kLogoBudgetBytes).image;
     if (image.isNull())
         return {};
     if (image.width() > 512 || image.height() > 512)

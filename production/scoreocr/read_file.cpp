@@ -1,17 +1,16 @@
 // "__ScoreOCRReadFile": one region read on a picture file, for tests and
 // tuning. The caller names the output picture, so it is written only below
 // the data folder's "ocr" folder.
-#include "model/bounded_file.h"
 #include "production/scoreocr/ocr_readers.h"
 #include "production/scoreocr/picture_variants.h"
 #include "production/scoreocr/read_texts.h"
 #include "production/scoreocr/region_reading.h"
 #include "production/scoreocr/scoreocr.h"
+#include "sources/picture_reader.h"
 #include "model/json.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <nlohmann/json.hpp>
 
@@ -95,14 +94,9 @@ std::string readFileResult(const std::string& value, const std::string& outputFo
             return resultJson(refused, region);
         }
     }
-    // A plain file only: a pipe or a device would hold the reader for ever.
-    const QString path = QString::fromStdString(parts.picture);
-    QImage picture;
-    if (isPlainFile(path)) {
-        QImageReader file(path);
-        file.setDecideFormatFromContent(true);
-        picture = file.read();
-    }
+    // A plain file only (a pipe or a device would hold the reader for
+    // ever), within the picture budget.
+    const QImage picture = readPicture(QString::fromStdString(parts.picture)).image;
     const RegionReading reading =
         readRegionOn(picture.isNull() ? picture : picture.convertToFormat(QImage::Format_RGB32), region);
     if (!output.isEmpty() && !reading.picture.isNull()) {

@@ -1,8 +1,9 @@
 #include "sources/generated/picture_cache.h"
 
+#include "sources/picture_reader.h"
+
 #include <QDateTime>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
 #include <map>
@@ -12,8 +13,6 @@ namespace kvn::gen {
 namespace {
 
 constexpr int kLongestSide = 1024;
-constexpr qint64 kPixelLimit = 12000LL * 12000LL;
-constexpr int kDecodeLimitMb = 600;
 
 struct PictureCache {
     std::mutex mutex;
@@ -40,18 +39,8 @@ QImage loadCachedPicture(const QString& path)
     std::lock_guard lock(cache.mutex);
     if (const auto found = cache.entries.find(path); found != cache.entries.end() && found->second.first == time)
         return found->second.second;
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    // Refuse absurd sizes before decoding: a header may promise gigapixels.
-    const QSize promised = reader.size();
-    reader.setAllocationLimit(kDecodeLimitMb);
-    QImage image;
-    if (!promised.isValid() || qint64(promised.width()) * promised.height() <= kPixelLimit) {
-        if (promised.isValid() && std::max(promised.width(), promised.height()) > kLongestSide * 2)
-            reader.setScaledSize(promised.scaled(kLongestSide * 2, kLongestSide * 2, Qt::KeepAspectRatio));
-        image = reader.read();
-    }
+    // Decoded at most twice the size it is drawn at, where the reader can.
+    QImage image = readPicture(path, QSize(kLongestSide * 2, kLongestSide * 2)).image;
     if (!image.isNull() && std::max(image.width(), image.height()) > kLongestSide)
         image = image.scaled(kLongestSide, kLongestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     cache.entries[path] = {time, image};

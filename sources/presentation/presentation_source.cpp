@@ -4,6 +4,7 @@
 #include "model/input_source_fields.h"
 #include "sources/frame_feed.h"
 #include "sources/media_source.h"
+#include "sources/picture_reader.h"
 #include "sources/presentation/deck_conversion.h"
 #include "sources/presentation/deck_jobs.h"
 #include "sources/slide_transition.h"
@@ -208,7 +209,7 @@ QImage PresentationSource::composeSlide(int slide)
     {
         std::lock_guard lock(mutex_);
         if (!slidePaths_.isEmpty() && slide < slidePaths_.size()) {
-            page = QImage(slidePaths_[slide]);
+            page = readPicture(slidePaths_[slide]).image;
         } else if (pdf_) {
             page = pdf_->render(slide, fitInside(pdf_->pagePointSize(slide), QSize(kWidth, kHeight)));
             isPdf = true;
@@ -321,7 +322,7 @@ QImage PresentationSource::slidePicture(int slide, QSize size)
             return t.picture;
     QImage picture;
     if (!slidePaths_.isEmpty()) {
-        picture = QImage(slidePaths_[slide]);
+        picture = readPicture(slidePaths_[slide]).image;
     } else if (pdf_) {
         const QSize at = fitInside(pdf_->pagePointSize(slide), size);
         const QImage page = pdf_->render(slide, at);

@@ -62,25 +62,28 @@ run_one() {
     echo $? >"$build/fuzz_$name.rc"
 }
 
-# The process ids of the targets started; POSIX sh has no "wait -n", so a
-# free slot is found by counting those that still run.
-running=
-still_running() {
-    left=
-    for pid in $running; do
-        kill -0 "$pid" 2>/dev/null && left="$left $pid"
-    done
-    set -- $left
-    echo $#
-}
+# At most JOBS targets at once, counted by slots in a pipe of the run's
+# own: a target takes a slot before it starts and gives it back as it ends,
+# so that the run waits on its own children and never polls process ids,
+# which the system gives out again once they end.
+slots=$(mktemp -d "${TMPDIR:-/tmp}/run-fuzzers.XXXXXX")
+mkfifo "$slots/slots"
+exec 3<>"$slots/slots"
+rm -rf "$slots"
+n=0
+while [ "$n" -lt "$jobs" ]; do
+    echo >&3
+    n=$((n + 1))
+done
 for name in $targets; do
-    while [ "$(still_running)" -ge "$jobs" ]; do
-        sleep 1
-    done
-    run_one "$name" &
-    running="$running $!"
+    read -r _ <&3
+    (
+        trap 'echo >&3' EXIT
+        run_one "$name" 3>&-
+    ) &
 done
 wait
+exec 3>&-
 
 failed=0
 for name in $targets; do

@@ -14,3 +14,7 @@ foreach(name IN LISTS kvn_fuzz_names)
     add_test(NAME fuzz.${name} COMMAND sh ${kvn_fuzz_dir}/run-fuzzers.sh ${kvn_fuzz_build} once 1 ${name})
     set_tests_properties(fuzz.${name} PROPERTIES FIXTURES_REQUIRED fuzz TIMEOUT 300 LABELS fuzz)
 endforeach()
+# The runner itself, over fake targets: the slots it counts and the
+# children it waits for.
+add_test(NAME fuzz.runner COMMAND sh ${kvn_fuzz_dir}/runner_test.sh)
+set_tests_properties(fuzz.runner PROPERTIES TIMEOUT 120 LABELS fuzz)

@@ -1,10 +1,12 @@
 // Still pictures as an Image input opens them from any file: the bytes as a
 // file named with one of the suffixes pictures come with (the first byte
-// chooses), read by readStill (Qt's readers, then libheif, then FFmpeg).
-// A picture read is premultiplied RGBA and no side is past the readers' cap.
+// chooses), read by readStill, the program's one reader of pictures (Qt's
+// readers, then libheif, then FFmpeg's bounded probe and decoders). A
+// picture read is premultiplied RGBA within the picture budget.
 #include "fuzz_check.h"
 #include "fuzz_files.h"
-#include "sources/still_reader.h"
+#include "sources/picture_budget.h"
+#include "sources/picture_reader.h"
 
 #include <QCoreApplication>
 #include <cstdint>
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const QImage image = kvn::readStill(path);
     if (!image.isNull())
-        kvn::fuzz::check(image.format() == QImage::Format_RGBA8888_Premultiplied && image.width() <= 32768 &&
-                         image.height() <= 32768);
+        kvn::fuzz::check(image.format() == QImage::Format_RGBA8888_Premultiplied &&
+                         kvn::pastPictureBudget(image.width(), image.height()).empty());
     return 0;
 }

@@ -1,5 +1,6 @@
 // The Last Preset autosave in a running event loop.
 #include "model/audio_processing.h"
+#include "model/beside_gui.h"
 #include "model/json_fields.h"
 #include "model/preset_document.h"
 #include "model/preset_states.h"
@@ -370,6 +371,61 @@ TEST_F(PresetsTest, PresetsPastTheCapsAreRefusedWithTheirCount)
     }
     EXPECT_EQ(readPresetDocument(inputs(20, R"("triggers")", kMostInputTriggers)).show.inputs.size(), 20u)
         << "at the caps";
+}
+
+}  // namespace kvn
+
+namespace kvn {
+
+// A Last Preset that does not open, as a crash start finds it: kept aside
+// as last.kavr.bad before anything is written in its place (the autosave
+// waits for the read however long it takes), the message saying where;
+// then the show is written as last.kavr again.
+TEST_F(PresetsTest, ALastPresetThatDoesNotOpenIsKeptAsideBeforeAnythingIsWritten)
+{
+    presets.setAutosaveDelay(20);
+    presets.init(&functions);
+    const QString last = Presets::lastPath();
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* error;
+    } cases[] = {
+        {"not JSON", "{\"format\": \"Kavren-preset\", \"state\": {", "not valid JSON"},
+        {"not UTF-8", "{\"format\": \"Kavren-preset\", \"state\": {\"inputs\": [{\"title\": \"\xff\"}]}}", "not UTF-8"},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(last + ".bad");
+        test::writeBytes(last, c.bytes);
+        std::vector<std::string> outcomes;
+        holdReaders(true);
+        presets.openBeside(last, true, [&](const std::string* error, const PresetOpened&) {
+            outcomes.push_back(error ? *error : "opened");
+        });
+        structuralPatch(store, std::string("Changed while it is read: ") + c.what);
+        QTest::qWait(200);  // ten autosave delays
+        EXPECT_EQ(test::fileBytes(last), c.bytes) << c.what << ": written over while it was read";
+        holdReaders(false);
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1u, 10000);
+        const std::string error = outcomes[0];
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+        EXPECT_NE(error.find("; the file is kept as " + (last + ".bad").toStdString()), std::string::npos) << error;
+        EXPECT_EQ(test::fileBytes(last + ".bad"), c.bytes) << c.what;
+        EXPECT_EQ(test::fileMode(last + ".bad"), 0600) << c.what;
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(last), 3000);
+        EXPECT_EQ(lastDocument()["state"]["inputs"][0]["title"], std::string("Changed while it is read: ") + c.what);
+        EXPECT_EQ(test::fileBytes(last + ".bad"), c.bytes) << c.what << ": the kept file stays";
+    }
+    // One that opens is not moved.
+    QFile::remove(last + ".bad");
+    ASSERT_TRUE(presets.writeLast());
+    std::vector<std::string> outcomes;
+    presets.openBeside(last, true, [&](const std::string* error, const PresetOpened&) {
+        outcomes.push_back(error ? *error : "opened");
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 1u, 10000);
+    EXPECT_EQ(outcomes[0], "opened");
+    EXPECT_FALSE(QFileInfo::exists(last + ".bad"));
 }
 
 }  // namespace kvn

@@ -1,12 +1,11 @@
 // HEIC stills as libheif's own encoder writes them: the picture with its
 // straight alpha made premultiplied, and the files refused whole (too
-// large for the side or for Qt's allocation limit, cut short, not HEIF).
+// large for the side or past the picture budget, cut short, not HEIF).
 #include "sources/heif_still.h"
-#include "sources/still_reader.h"
+#include "sources/picture_reader.h"
 
 #include <QColor>
 #include <QFile>
-#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -79,11 +78,26 @@ TEST(HeifStill, ReadsThePictureWithItsAlphaAndRefusesWhatItCannotTake)
     QImage white(640, 480, QImage::Format_RGBA8888);
     white.fill(Qt::white);
     const QString large = encode(dir, QStringLiteral("large"), white);
-    const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(1);  // MB, below its 1.2 MB
-    EXPECT_TRUE(readHeifStill(large, 16384).isNull()) << "past Qt's allocation limit";
-    QImageReader::setAllocationLimit(limit);
     EXPECT_EQ(readHeifStill(large, 16384).size(), QSize(640, 480));
+
+    // The same file whose header names 16000 x 16000: past the picture
+    // budget, refused with the reason before any of it is decoded.
+    QFile encoded(large);
+    ASSERT_TRUE(encoded.open(QIODevice::ReadOnly));
+    QByteArray named = encoded.readAll();
+    const qsizetype at = named.indexOf("ispe");  // size, "ispe", version and flags, width, height
+    ASSERT_GT(at, 0);
+    for (const qsizetype side : {at + 8, at + 12})
+        for (int i = 0; i < 4; ++i)
+            named[side + i] = char((16000u >> (24 - 8 * i)) & 0xFF);
+    const QString wide = write("wide.heic", named);
+    const std::string past = "the picture is 16000x16000 (977 MB decoded); Kavren decodes at most 256 MB of a picture";
+    QFile file(wide);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string refusal;
+    EXPECT_TRUE(readHeifStill(file.handle(), 16384, &refusal).isNull());
+    EXPECT_EQ(refusal, past);
+    EXPECT_EQ(readPicture(wide).refusal, past) << "through the one reader of pictures";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "gif_writer.h"
 #include "source_test_support.h"
+#include "sources/animation_stream.h"
 #include "sources/image_source.h"
 #include "support/test_env.h"
 
@@ -202,6 +203,79 @@ TEST_F(ImageFixture, AnAnimatedPictureAdvancesFrameByFrame)
     source->tick(1140, input);  // wraps to the first frame
     EXPECT_EQ(pictureOf(*source).pixel(1, 1), qRgb(255, 0, 0));
     EXPECT_EQ(serial(), 4);
+}
+
+TEST_F(ImageFixture, AnAnimationTooLargeToHoldIsDecodedAsItPlaysAndLoops)
+{
+    path = folder + "/anim.gif";
+    ASSERT_TRUE(test::writeAnimatedGif(path, 4, 4, {{Qt::red, 2}, {Qt::green, 2}, {Qt::blue, 10}}));
+    make();
+    source->heldBytes = 64;  // one frame of 4 x 4: the others are decoded one ahead
+    source->start();
+    settle();
+    const InputState input = makeInput("Image");
+    source->tick(1000, input);  // takes the stream; red is due to change at 1020
+    ASSERT_NE(source->stream, nullptr);
+    EXPECT_TRUE(source->frames.empty());
+    const struct {
+        double at;
+        QRgb shown;
+        std::int64_t serial;
+    } steps[] = {
+        {1019, qRgb(255, 0, 0), 1}, {1020, qRgb(0, 255, 0), 2}, {1040, qRgb(0, 0, 255), 3},
+        {1139, qRgb(0, 0, 255), 3}, {1140, qRgb(255, 0, 0), 4},  // the first frame again
+        {1160, qRgb(0, 255, 0), 5},
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(source->stream->waitForAhead(1, 5000)) << step.at;
+        source->tick(step.at, input);
+        EXPECT_EQ(pictureOf(*source).pixel(1, 1), step.shown) << step.at;
+        EXPECT_EQ(serial(), step.serial) << step.at;
+    }
+}
+
+TEST_F(ImageFixture, AFrameNotYetDecodedLeavesTheOneOnShow)
+{
+    path = folder + "/anim.gif";
+    ASSERT_TRUE(test::writeAnimatedGif(path, 4, 4, {{Qt::red, 2}, {Qt::green, 2}}));
+    make();
+    source->heldBytes = 64;
+    source->start();
+    settle();
+    const InputState input = makeInput("Image");
+    source->tick(1000, input);
+    ASSERT_TRUE(source->stream->waitForAhead(1, 5000));
+    // The decoded frame taken away: at its time there is none to show.
+    const std::optional<AnimationStream::Frame> green = source->stream->take();
+    ASSERT_TRUE(green);
+    source->tick(1020, input);
+    EXPECT_EQ(serial(), 1);
+    ASSERT_TRUE(source->stream->waitForAhead(1, 5000));
+    source->tick(1021, input);  // shown as soon as it is there
+    EXPECT_EQ(serial(), 2);
+    EXPECT_EQ(pictureOf(*source).pixel(1, 1), qRgb(255, 0, 0));
+}
+
+TEST_F(ImageFixture, APicturePastTheBudgetIsRefusedWithTheReason)
+{
+    // A GIF of one pixel whose screen, which every frame is decoded onto,
+    // is 20000 x 20000: refused before anything is decoded.
+    path = folder + "/wide.gif";
+    ASSERT_TRUE(test::writeAnimatedGif(path, 1, 1, {{Qt::red, 2}, {Qt::green, 2}}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray gif = file.readAll();
+    gif[6] = gif[8] = char(20000 & 0xFF);
+    gif[7] = gif[9] = char(20000 >> 8);
+    ASSERT_TRUE(file.seek(0) && file.write(gif) == gif.size());
+    file.close();
+    make();
+    source->start();
+    settle();
+    EXPECT_EQ(serial(), 0);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].error, "Unable to load image: the picture is 20000x20000 (1526 MB decoded); Kavren decodes "
+                                "at most 256 MB of a picture");
 }
 
 }  // namespace kvn

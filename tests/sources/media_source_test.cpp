@@ -187,6 +187,8 @@ TEST(MediaFile, BadFilesReportOnceAndAreNotRetried)
         {mediaFile("subtitles_only.mkv"), "No playable audio or video stream"},
         {mediaFile("huge.y4m"), "Unable to open: frame size 100000x100000 is past the limit"},
         {mediaFile("wide.y4m"), "Unable to open: frame size 17000x16 is past the limit"},
+        {mediaFile("bomb.png"), "Unable to open: the picture is 16000x16000 (977 MB decoded); Kavren decodes at "
+                                "most 256 MB of a picture"},
         {"", "No media selected"},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,8 @@
 // The pictures of slide shows and picture sequences, made on their own
 // thread: the first file measured before any picture, slides letterboxed
 // and blended, a sequence's frame at the file's size, a pipe in the list
-// never opened, and a folder listed there.
+// never opened, a folder listed there, and no more pictures held decoded
+// than an animation holds.
 #include "sources/photo_pictures.h"
 
 #include <QColor>
@@ -121,6 +122,29 @@ TEST(PhotoPictures, ListsAFolderBesideTheCallerAndCountsAnEmptyOneAsNone)
         EXPECT_EQ(handed.count, c.count) << "a pipe is not listed: " << c.folder.toStdString();
         EXPECT_EQ(handed.first, c.first) << "in name order";
     }
+}
+
+TEST(PhotoPictures, ASequenceHoldsNoMoreDecodedThanAnAnimationHolds)
+{
+    // Six frames of 16 MB: the first is let go before the sixth is
+    // decoded, so its file is read again (and seen changed) when it comes round.
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files.append(still(dir, qPrintable(QStringLiteral("f%1.png").arg(i)), Qt::red, {2000, 2000}));
+    Handed frames;
+    PhotoPictures sequence(files, {}, true, [&](const QImage& picture) {
+        std::lock_guard lock(frames.mutex);
+        frames.pictures.push_back(picture);
+        frames.cond.notify_all();
+    });
+    for (int i = 0; i < 6; ++i) {
+        sequence.want(PhotoPictures::Wish::alone(i));
+        ASSERT_EQ(frames.waitPicture(std::size_t(i) + 1).size(), QSize(2000, 2000)) << i;
+    }
+    still(dir, "f0.png", Qt::blue, {2000, 2000});
+    sequence.want(PhotoPictures::Wish::alone(0));
+    EXPECT_EQ(frames.waitPicture(7).pixelColor(10, 10), QColor(Qt::blue)) << "held past the budget";
 }
 
 }  // namespace

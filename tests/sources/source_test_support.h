@@ -17,15 +17,16 @@ inline InputState makeInput(const std::string& type, const std::string& key = "i
     return input;
 }
 
-// The source's newest picture as an image (RgbaPremul frames only); null
+// The source's newest picture as an image (RgbaPremul and BgraPremul frames); null
 // when it has none.
 inline QImage pictureOf(const Source& source)
 {
     const FramePtr frame = source.feed->latestFrame();
-    if (!frame || frame->format != PixFmt::RgbaPremul)
+    if (!frame || (frame->format != PixFmt::RgbaPremul && frame->format != PixFmt::BgraPremul))
         return {};
     return QImage(frame->planes[0], frame->width, frame->height, frame->strides[0],
-                  QImage::Format_RGBA8888_Premultiplied)
+                  frame->format == PixFmt::RgbaPremul ? QImage::Format_RGBA8888_Premultiplied
+                                                      : QImage::Format_ARGB32_Premultiplied)
         .copy();
 }
 

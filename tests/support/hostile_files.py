@@ -21,6 +21,11 @@
       then 5,000 rows
   hostile_files.py distinct-keys OUT [--under a.b.0]  69 KB of JSON: 5,000
       records of distinct keys, placed under that path
+  hostile_files.py many-frames OUT [--frames 300]  an animated GIF of a few
+      KB: that many frames of 40 ms on a 2000x2000 canvas, each changing
+      one pixel, looping for ever (3.5 KB for 150 frames)
+  hostile_files.py wide-png OUT         a greyscale PNG of 16000x16000 in
+      249 KB, all black
 
   hostile_files.py comment-package OUT  a GT title package of 15 KB whose
       document holds a 15 MB comment before its one text layer
@@ -76,6 +81,32 @@ def entity_package():
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         z.writestr("document.xml", document)
     return out.getvalue()
+
+
+def many_frames(frames):
+    """GIF89a: a 2000x2000 screen of two colours, a loop block, then each
+    frame one pixel (white on black), left in place for the next."""
+    side = 2000
+    out = bytearray(b"GIF89a" + struct.pack("<HHBBB", side, side, 0x80, 0, 0))
+    out += bytes([0, 0, 0, 255, 255, 255])
+    out += b"\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00"
+    # One pixel of colour 1 at code size 2: clear (4), 1, end (5), 3 bits each.
+    pixel = bytes([0x02, 0x02, 0x4C, 0x01, 0x00])
+    for n in range(frames):
+        out += b"\x21\xf9\x04" + struct.pack("<BHBB", 0x04, 4, 0, 0)
+        out += b"\x2c" + struct.pack("<HHHHB", (n * 7) % side, (n * 13) % side, 1, 1, 0) + pixel
+    return bytes(out + b"\x3b")
+
+
+def wide_png():
+    side = 16000
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    squeeze = zlib.compressobj(9)
+    row = bytes(side + 1)  # filter byte and a black row
+    body = b"".join(squeeze.compress(row) for _ in range(side)) + squeeze.flush()
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0)) +
+            chunk(b"IDAT", body) + chunk(b"IEND", b""))
 
 
 def entity_preset():
@@ -168,6 +199,8 @@ SHAPES = {
         ("xl/worksheets/sheet1.xml", "<worksheet><sheetData>" + '<row><c t="s"><v>0</v></c></row>' * 900000 +
          "</sheetData></worksheet>")]),
     "many-keys": lambda a: "{" + ",".join('"k%d":1' % i for i in range(3000000)) + "}",
+    "many-frames": lambda a: many_frames(a.frames),
+    "wide-png": lambda a: wide_png(),
 }
 
 
@@ -184,6 +217,7 @@ def main():
     parser.add_argument("out")
     parser.add_argument("--under", default="")
     parser.add_argument("--prefix", type=int, default=None)
+    parser.add_argument("--frames", type=int, default=300)
     a = parser.parse_args()
     made = SHAPES[a.shape](a)
     data = made if isinstance(made, bytes) else made.encode()

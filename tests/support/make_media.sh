@@ -74,5 +74,8 @@ ff -i "$out/words.srt" -c:s copy "$out/subtitles_only.mkv"
 # header, one it reads (17000 x 16, a real frame).
 printf 'YUV4MPEG2 W100000 H100000 F25:1 Ip A1:1 C420jpeg\nFRAME\n' > "$out/huge.y4m"
 { printf 'YUV4MPEG2 W17000 H16 F25:1 Ip A1:1 C420jpeg\nFRAME\n'; head -c 408000 /dev/zero; } > "$out/wide.y4m"
+# Within the side, past the picture budget: a greyscale PNG of 249 KB
+# naming 16000 x 16000.
+python3 "$(dirname "$0")/hostile_files.py" wide-png "$out/bomb.png"
 
 echo "$sum" > "$stamp"

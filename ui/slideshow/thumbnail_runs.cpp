@@ -1,13 +1,12 @@
 #include "ui/slideshow/thumbnail_runs.h"
 
-#include "model/bounded_file.h"
 #include "sources/list_images.h"
+#include "sources/picture_reader.h"
 #include "sources/slide_transition.h"
 #include "ui/kit/quit_joined_pool.h"
 
 #include <QCoreApplication>
 #include <QIcon>
-#include <QImageReader>
 #include <QListWidget>
 #include <QPainter>
 #include <QPdfDocument>
@@ -66,14 +65,8 @@ QuitJoinedPool& thumbnailPool()
 // Worker thread: one picture read to fit the thumbnail, null when unreadable.
 QImage readThumbnail(const QString& path)
 {
-    // A pipe or a device would hold the pool, which the quit waits for.
-    if (!isPlainFile(path))
-        return {};
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (const QSize size = reader.size(); size.isValid())
-        reader.setScaledSize(size.scaled(kThumbWidth, kThumbHeight, Qt::KeepAspectRatio));
-    return reader.read();
+    // A plain file only: a pipe or a device would hold the pool, which the quit waits for.
+    return readPicture(path, QSize(kThumbWidth, kThumbHeight)).image;
 }
 
 // Worker thread: page i of the document on white, sized to fit the thumbnail.

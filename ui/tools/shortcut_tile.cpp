@@ -7,6 +7,7 @@
 #include "ui/tools/tool_helpers.h"
 #include "outputs/windows/window_text.h"
 #include "remote/shortcuts/shortcuts.h"
+#include "sources/picture_reader.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -73,7 +74,7 @@ ShortcutTile::ShortcutTile(Engine& engine, const Shortcut& shortcut, QWidget* pa
         tip += QStringLiteral(" Value=") + qtext(shortcut.value);
     setToolTip(tip);
     if (shortcut.display == "Image" && shortcut.image && !shortcut.image->empty())
-        image_.load(qtext(*shortcut.image));  // unreadable: stays empty
+        image_ = readPicture(qtext(*shortcut.image)).image;  // unreadable: stays empty
 }
 
 ShortcutTile::~ShortcutTile() = default;

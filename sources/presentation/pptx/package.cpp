@@ -2,6 +2,7 @@
 
 #include "model/bounded_file.h"
 #include "platform/zip_archive.h"
+#include "sources/picture_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +127,7 @@ QImage Package::picture(const Part& source, const QString& relationshipId)
     const QString name = resolveTarget(source, it->second.target);
     if (const auto cached = d_->pictures.find(name); cached != d_->pictures.end())
         return cached->second;
-    QImage image = QImage::fromData(read(name));
+    QImage image = readPictureData(read(name)).image;
     if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     d_->pictures[name] = image;

@@ -1,0 +1,133 @@
+// The one reader of pictures and its budget: a picture whose header names
+// more than the budget is refused with the reason before it is decoded,
+// through Qt's readers, FFmpeg's (its decoder's own depth counted too) and
+// bytes in memory alike; what fits is read; what is no plain file is not
+// opened.
+#include "sources/ffmpeg_still.h"
+#include "sources/picture_budget.h"
+#include "sources/picture_reader.h"
+#include "support/test_env.h"
+
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace kvn {
+
+namespace {
+
+std::uint32_t crc32Of(const QByteArray& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char byte : bytes) {
+        crc ^= std::uint8_t(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray chunk(const char* kind, const QByteArray& data)
+{
+    QByteArray out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((data.size() >> shift) & 0xFF));
+    const QByteArray body = QByteArray(kind) + data;
+    out += body;
+    const std::uint32_t crc = crc32Of(body);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((crc >> shift) & 0xFF));
+    return out;
+}
+
+// A PNG that names its size and depth and holds one row of data: what a
+// reader allocates for it, it allocates before it finds the rest missing.
+QByteArray pngNaming(std::uint32_t width, std::uint32_t height, int depth, int colourType)
+{
+    QByteArray header;
+    for (const std::uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((side >> shift) & 0xFF));
+    header.append(char(depth)).append(char(colourType)).append(3, char(0));
+    const QByteArray squeezed = qCompress(QByteArray(64, '\0')).mid(4);  // a zlib stream after Qt's length
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", squeezed) + chunk("IEND", {});
+}
+
+QString written(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << path.toStdString();
+    return path;
+}
+
+}  // namespace
+
+TEST(PictureBudget, CountsFourBytesAPixelForEveryFrameWithoutOverflow)
+{
+    const struct {
+        std::int64_t width, height, frames;
+        std::string refusal;
+    } cases[] = {
+        {8192, 8192, 1, ""},
+        {8192, 8193, 1, "the picture is 8192x8193 (256 MB decoded); Kavren decodes at most 256 MB of a picture"},
+        {2000, 2000, 16, ""},
+        {2000, 2000, 17, "the picture is 2000x2000 in 17 frames (259 MB decoded); Kavren decodes at most 256 MB of a picture"},
+        {0x7fffffff, 0x7fffffff, 0x7fffffff, "the picture is 2147483647x2147483647 in 2147483647 frames "
+                                             "(8796093022208 MB decoded); Kavren decodes at most 256 MB of a picture"},
+        {0, 5000, 1, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pastPictureBudget(c.width, c.height, c.frames), c.refusal) << c.width << "x" << c.height;
+    EXPECT_EQ(pastPictureBudget(4097, 4096, 1, 4096LL * 4096 * 4),
+              "the picture is 4097x4096 (64 MB decoded); Kavren decodes at most 64 MB of a picture")
+        << "a smaller budget of one reader";
+    EXPECT_EQ(pastPictureBudget(8192, 8192, 1, kPictureBudgetBytes * 2), "") << "a larger one is the budget";
+}
+
+TEST(PictureReader, APicturePastTheBudgetIsRefusedBeforeItIsDecoded)
+{
+    const QString folder = test::freshFolder("pictures");
+    const std::string wide = "the picture is 16000x16000 (977 MB decoded); Kavren decodes at most 256 MB of a picture";
+    const QByteArray widePng = pngNaming(16000, 16000, 8, 0);  // greyscale: 244 MB to Qt, 977 as the program holds it
+    const QString widePath = written(folder + "/wide.png", widePng);
+    // By Qt's readers (the header), bytes in memory, and FFmpeg's decoder
+    // (its size, before it allocates).
+    EXPECT_EQ(readPicture(widePath).refusal, wide);
+    EXPECT_EQ(readPictureData(widePng).refusal, wide);
+    QFile file(widePath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::string refusal;
+    EXPECT_TRUE(readFfmpegStill(file.handle(), widePath, &refusal).isNull());
+    EXPECT_EQ(refusal, wide);
+
+    // 16 bits of RGBA: within the budget at 4 bytes a pixel, but FFmpeg's
+    // decoder would take 8 a pixel; refused before it allocates them.
+    const QString deepPath = written(folder + "/deep.png", pngNaming(6000, 6000, 16, 6));
+    QFile deep(deepPath);
+    ASSERT_TRUE(deep.open(QIODevice::ReadOnly));
+    refusal.clear();
+    EXPECT_TRUE(readFfmpegStill(deep.handle(), deepPath, &refusal).isNull());
+    EXPECT_EQ(refusal, "the picture is 6000x6000 (275 MB decoded); Kavren decodes at most 256 MB of a picture");
+    EXPECT_EQ(readPicture(deepPath).refusal, refusal) << "Qt's reader refuses it unsaid, FFmpeg's says why";
+
+    // A still that fits is read; a pipe or a missing file is not opened.
+    QImage small(40, 30, QImage::Format_RGB32);
+    small.fill(Qt::red);
+    ASSERT_TRUE(small.save(folder + "/small.png"));
+    const PictureRead read = readPicture(folder + "/small.png");
+    EXPECT_EQ(read.image.size(), QSize(40, 30));
+    EXPECT_EQ(read.refusal, "");
+    EXPECT_EQ(readStill(folder + "/small.png").format(), QImage::Format_RGBA8888_Premultiplied);
+    EXPECT_EQ(readPicture(folder + "/small.png", QSize(20, 20)).image.size(), QSize(20, 15)) << "fitted";
+    QFile::copy(folder + "/small.png", folder + "/named.jpg");
+    EXPECT_EQ(readPicture(folder + "/named.jpg").image.size(), QSize(40, 30)) << "read by its content, not its name";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/pipe.png").constData(), 0600), 0);
+    for (const char* name : {"/pipe.png", "/none.png", ""}) {
+        const PictureRead none = readPicture(name[0] ? folder + name : QString());
+        EXPECT_TRUE(none.image.isNull() && none.refusal.empty()) << name;
+    }
+}
+
+}  // namespace kvn
