@@ -142,10 +142,11 @@ void TcpApi::onNewConnection(qintptr descriptor)
 
 // Every client is asked of the kernel, beside the GUI thread; its lines
 // wait for the answer. A client inside the program (a Browser input's
-// page, whatever address it called) is refused outright. A client on this
-// computer is this user's own program, as the web server's login waiver
-// finds it (http_access.h, localClientIsThisUser), or is judged as the LAN:
-// another account.
+// page, whatever address it called) is refused outright, and so is one of
+// this user's that cannot be told apart from a helper's: this port asks
+// for no login. A client on this computer is this user's own program, as
+// the web server's login waiver finds it (http_access.h,
+// localClientIsThisUser), or is judged as the LAN: another account.
 void TcpApi::judgePeer(TcpLink* socket)
 {
     clients_[socket].judged = false;
@@ -155,16 +156,21 @@ void TcpApi::judgePeer(TcpLink* socket)
     const auto accepted = std::chrono::steady_clock::now();
     besideGui([api = QPointer<TcpApi>(this), to = QPointer<TcpLink>(socket), peer, peerPort = int(socket->peerPort()),
                local, localPort = int(socket->localPort()), accepted]() -> GuiStep {
-        const bool ownProcess = tcpPeerIsThisProcess({peer, peerPort, local, localPort}, accepted);
+        const TcpEnds ends{peer, peerPort, local, localPort};
+        const bool own = tcpPeerIsThisProcess(ends, accepted);
+        const bool untold = !own && tcpPeerUntold(ends, accepted);
+        const bool ownProcess = own || untold;
         const bool thisUser = !ownProcess && localClientIsThisUser(peer, peerPort, local, localPort);
-        return [api, to, ownProcess, thisUser] {
+        return [api, to, ownProcess, untold, thisUser] {
             if (!api || !to)
                 return;
             const auto client = api->clients_.find(to.data());
             if (client == api->clients_.end() || client->second.judged)
                 return;
             if (ownProcess) {
-                qWarning("TCP API: a client inside the program, closed");
+                qWarning(untold ? "TCP API: a client of this computer that cannot be told apart from a helper of the "
+                                  "program's, closed"
+                                : "TCP API: a client inside the program, closed");
                 api->forget(to.data());
                 to->abort();
                 return;

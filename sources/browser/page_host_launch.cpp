@@ -137,17 +137,54 @@ std::vector<std::string> hostEnvironment(const QString& home, const QString& run
     return environment;
 }
 
+// Whether `folder` and a path the host is granted lie one within the other.
+bool nearGrant(const QString& folder)
+{
+    QStringList granted = {QStringLiteral("/tmp"), QStringLiteral("/dev/shm"), QString::fromLatin1(kProcessInside)};
+    for (const LandlockRule& rule : engineRules())
+        granted << QString::fromStdString(rule.path);
+    for (const char* path : kNetworkFiles)
+        granted << QString::fromLatin1(path);
+    for (const QString& path : granted)
+        if (path == folder || path.startsWith(folder + u'/') || folder.startsWith(path + u'/'))
+            return true;
+    return false;
+}
+
 // Where sockets of this user's programs and the user's files live: covered
-// by empty folders in the host's mount namespace.
+// by empty folders in the host's mount namespace. A folder of the
+// program's below none of those (its data folder, the home, the run-time
+// folder) is covered from its first folder that holds nothing the host is
+// granted ("/opt" for /opt/shows/data), so that the mount's place, which
+// the host reads in its /proc/self/mountinfo, names no more of it.
 std::vector<std::string> coveredFolders()
 {
     QStringList folders = {QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QStringLiteral("/run"),
                            QStringLiteral("/dev/shm"), QStringLiteral("/home"), QStringLiteral("/root"),
                            QStringLiteral("/mnt"), QStringLiteral("/media"), QStringLiteral("/srv")};
-    for (const QString& folder : {QDir::homePath(), QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR"),
-                                  privateRuntimeFolder(), dataFolder()})
-        if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && !folders.contains(folder))
-            folders << folder;
+    const auto coveredAlready = [&folders](const QString& folder) {
+        for (const QString& each : folders)
+            if (folder == each || folder.startsWith(each + u'/'))
+                return true;
+        return false;
+    };
+    for (const QString& named : {QDir::homePath(), QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                 privateRuntimeFolder(), dataFolder()}) {
+        const QString folder = QDir::cleanPath(named);
+        if (named.isEmpty() || !QDir::isAbsolutePath(folder) || folder == QLatin1String("/") || coveredAlready(folder))
+            continue;
+        QString cover = folder;
+        for (qsizetype slash = folder.indexOf(u'/', 1);; slash = folder.indexOf(u'/', slash + 1)) {
+            const QString above = slash < 0 ? folder : folder.left(slash);
+            if (!nearGrant(above)) {
+                cover = above;
+                break;
+            }
+            if (slash < 0)
+                break;
+        }
+        folders << cover;
+    }
     std::vector<std::string> covered;
     for (const QString& folder : folders)
         covered.push_back(QFile::encodeName(folder).toStdString());
@@ -286,8 +323,16 @@ std::optional<PageHostLaunch> networkLaunch(const PageSource& source, PageHostLa
     if (source.kind == PageSource::Kind::Network) {
         if (!prepareProfileFolder(operatorProfileFolder(), launch.user, why))
             return std::nullopt;
+        // A copy of the profile bound in, never the profile: a bind's source
+        // path shows inside (page_profile.h).
+        launch.profile = profileCopyForHost(launch.user, why);
+        if (!launch.profile)
+            return std::nullopt;
+        const std::string copy = QFile::encodeName(launch.profile->folder).toStdString();
+        if (launch.profile->fresh)
+            command.copied.push_back({QFile::encodeName(operatorProfileFolder()).toStdString(), copy, kMostProfileBytes});
         inside = QStringLiteral("/tmp/home/profile");
-        command.bound.push_back({QFile::encodeName(operatorProfileFolder()).toStdString(), inside.toStdString()});
+        command.bound.push_back({copy, inside.toStdString()});
     }
     command.arguments = {"network", inside.toStdString()};
     pagewire::Packet ports;

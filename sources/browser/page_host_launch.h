@@ -22,6 +22,7 @@
 // KVN_PAGE_HOST_PROGRAM (a program started in the host's place), each
 // honoured only while the harness runs. GUI thread.
 #include "platform/confined_child.h"
+#include "sources/browser/page_profile.h"
 #include "sources/browser/page_wire.h"
 
 #include <QString>
@@ -44,6 +45,7 @@ struct PageHostLaunch {
     QString privateFolder;  // made for the host; removed once it has ended (empty: inside its namespace)
     uid_t user = 0;         // the id it runs as
     std::vector<pagewire::Packet> first;  // what the host is told before anything
+    std::optional<ProfileCopy> profile;   // the operator's profile's copy it uses (profileHostEnded once it ended)
 };
 
 // The launch of a host for `source` with its channel's end `channel`;
