@@ -5,6 +5,7 @@
 #include "platform/process_group.h"
 #include "platform/socket_filter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -42,6 +44,7 @@ enum class ChildStep : std::uint32_t {
     Proc,
     Cgroup,
     Copy,
+    Limits,
 };
 
 const char* stepText(std::uint32_t step)
@@ -71,6 +74,8 @@ const char* stepText(std::uint32_t step)
         return "joining its cgroup";
     case ChildStep::Copy:
         return "copying what it is given";
+    case ChildStep::Limits:
+        return "setting its limits";
     }
     return "starting";
 }
@@ -103,6 +108,7 @@ struct ChildPlan {
     std::vector<std::pair<const char*, const char*>> copied;  // from, into
     std::vector<std::uint64_t> copiedBytes;                   // the most of each
     const char* workingFolder = "/";
+    std::string oomScore;  // its oom_score_adj as written; empty: left as it is
     int go = -1;        // the child's end: the parent has mapped its user
     int parentFd = -1;  // the parent's pidfd: readable once it ended
 };
@@ -231,6 +237,10 @@ void mountInChild(const ChildPlan& prepared, const int (&sources)[kMostBound], i
     // A forked child joins its cgroup first (one under namespaces is born there).
     if (command.fence != NetworkFence::Namespaces && command.cgroup >= 0 && !joinCgroup(command.cgroup))
         failChild(report, ChildStep::Cgroup, errno);
+    const rlimit most{rlim_t(command.mostData), rlim_t(command.mostData)};
+    if ((command.mostData > 0 && ::setrlimit(RLIMIT_DATA, &most) != 0) ||
+        (!prepared.oomScore.empty() && !writeKernelFile("/proc/self/oom_score_adj", prepared.oomScore)))
+        failChild(report, ChildStep::Limits, errno);
     // The handed descriptors go above every place first, then into 3, 4, …;
     // the report and the program's descriptor after them, closed by the exec.
     const int count = int(command.descriptors.size());
@@ -400,6 +410,16 @@ std::optional<ConfinedChild> startConfined(const ConfinedCommand& command, std::
         prepared.copiedBytes.push_back(each.mostBytes);
     }
     prepared.workingFolder = command.workingFolder.c_str();
+    if (command.outOfMemoryBefore > 0) {
+        FILE* own = std::fopen("/proc/self/oom_score_adj", "re");
+        int score = 0;
+        if (own) {
+            if (std::fscanf(own, "%d", &score) != 1)
+                score = 0;
+            std::fclose(own);
+        }
+        prepared.oomScore = std::to_string(std::min(1000, score + command.outOfMemoryBefore));
+    }
     const LandlockPlan landlock(command.landlockAbi, command.rules,
                                 command.reachesNetwork && namespaces ? LandlockNetwork::LeftAlone
                                                                      : LandlockNetwork::Refused);

@@ -89,6 +89,13 @@ struct ConfinedCommand {
     // network namespace otherwise).
     bool reachesNetwork = false;
     std::string workingFolder = "/";
+    // Its limits, which everything it starts inherits: the most of its own
+    // memory each of its processes may hold (RLIMIT_DATA: private writable
+    // memory, the kernel refusing more; 0: unbounded), and how far before
+    // this program the kernel's out-of-memory killer ends it (added to this
+    // program's oom_score_adj, at most 1000; 0: as this program).
+    std::uint64_t mostData = 0;
+    int outOfMemoryBefore = 0;
     // A cgroup of its own to start in (helper_cgroup.h), -1 for this
     // program's: under namespaces it is born there (clone3), else it joins
     // before its confinement.

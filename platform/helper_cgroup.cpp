@@ -176,15 +176,10 @@ std::optional<HelperCgroup> makeHelperCgroup(std::uint64_t mostBytes, std::strin
     return cgroup;
 }
 
-std::uint64_t helperOomKills(const HelperCgroup& cgroup)
+void boundHelperMemory(const HelperCgroup& cgroup, std::uint64_t mostBytes)
 {
-    std::istringstream events(readText(cgroup.path + "/memory.events"));
-    std::string name;
-    std::uint64_t count = 0;
-    while (events >> name >> count)
-        if (name == "oom_kill")
-            return count;
-    return 0;
+    if (cgroup.memoryBounded)
+        writeKernelFile(cgroup.path + "/memory.max", std::to_string(mostBytes));
 }
 
 void removeHelperCgroup(HelperCgroup& cgroup)

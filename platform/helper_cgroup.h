@@ -27,9 +27,9 @@ struct HelperCgroup {
 // controller is delegated (0: not asked); nullopt with the reason.
 std::optional<HelperCgroup> makeHelperCgroup(std::uint64_t mostBytes, std::string* why);
 
-// Times the kernel's out-of-memory killer ended a process of it (its
-// memory.events), 0 when it has no memory controller.
-std::uint64_t helperOomKills(const HelperCgroup& cgroup);
+// Its memory bound moved (memory.max), where it has one. Not the GUI
+// thread: a lower bound has the kernel reclaim before it returns.
+void boundHelperMemory(const HelperCgroup& cgroup, std::uint64_t mostBytes);
 
 // Removed once its processes have ended (its folder closed); any thread.
 void removeHelperCgroup(HelperCgroup& cgroup);

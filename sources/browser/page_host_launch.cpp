@@ -30,6 +30,9 @@ const QString kProcessProgram = QStringLiteral("kavren-page-process");
 // its covered /run, so that neither the covering nor the program's folder
 // changes what the host reaches.
 const char* const kProcessInside = "/run/kavren-page-process";
+// How far before the program the kernel's out-of-memory killer ends a
+// host's processes (oom_score_adj's scale runs to 1000).
+constexpr int kOutOfMemoryBefore = 500;
 
 // A program of the host's: beside kavren, else (the tests' programs) where the build put it.
 QString besideKavren(const QString& name, const QString& built)
@@ -376,6 +379,10 @@ std::optional<PageHostLaunch> pageHostLaunch(const PageSource& source, int chann
     }
     command.descriptors = {channel};
     command.rules = engineRules();
+    // Its pages' processes bounded, and ended before the program's when
+    // memory runs out.
+    command.mostData = std::uint64_t(pagewire::kPageProcessMostBytes);
+    command.outOfMemoryBefore = kOutOfMemoryBefore;
     launch.user = ::geteuid() == 0 ? childOfRootId() : ::geteuid();
     if (source.kind != PageSource::Kind::Files)
         return networkLaunch(source, std::move(launch), why);

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <poll.h>
 #include <sys/wait.h>
@@ -85,13 +86,20 @@ void endWhenDone(long long pid, int pidfd, const QString& privateFolder, HelperC
     });
 }
 
+// What a host's processes may hold together where a cgroup bounds them: a
+// page process's budget for each page it draws, and its own share.
+std::uint64_t hostMemory(std::size_t pages)
+{
+    return (std::uint64_t(1) << 30) + std::uint64_t(pagewire::kPageProcessMostBytes) * std::max<std::size_t>(pages, 1);
+}
+
 // A cgroup of its own for a host, where this machine lets the program make
 // one; said once where it does not, as this user's own programs are then
 // judged as another account's while a host of pages from the network runs.
 HelperCgroup hostCgroup()
 {
     std::string why;
-    std::optional<HelperCgroup> made = makeHelperCgroup(0, &why);
+    std::optional<HelperCgroup> made = makeHelperCgroup(hostMemory(1), &why);
     static bool told = false;
     if (!made && !told) {
         told = true;
@@ -221,6 +229,7 @@ std::uint32_t HostProcess::join(PageHost* page)
 {
     const std::uint32_t number = ++nextPage_;
     pages_[number] = page;
+    boundMemory();
     Packet open;
     open.kind = Wire::OpenPage;
     open.page = number;
@@ -233,10 +242,17 @@ void HostProcess::leave(std::uint32_t number)
 {
     if (pages_.erase(number) == 0 || ended_)
         return;
+    boundMemory();
     Packet close;
     close.kind = Wire::ClosePage;
     close.page = number;
     send(close);
+}
+
+void HostProcess::boundMemory()
+{
+    if (cgroup_.memoryBounded)
+        endAside([cgroup = cgroup_, most = hostMemory(pages_.size())] { boundHelperMemory(cgroup, most); });
 }
 
 bool HostProcess::send(const Packet& packet, const std::vector<int>& descriptors)

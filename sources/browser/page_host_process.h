@@ -81,6 +81,7 @@ private:
     void failureReported();
     void heartbeat();
     void tellEnd(End end, const QString& why);
+    void boundMemory();  // its cgroup's bound for the pages it draws
 
     const Kind kind_;
     const std::shared_ptr<const LocalFolder> folder_;
