@@ -11,7 +11,8 @@
 // no interface up), else the socket filter where Landlock also holds the
 // user's sockets. A host of pages from the network keeps the program's
 // network, so it needs its own mount, IPC and PID namespaces, the socket
-// filter (the Internet's sockets and Unix ones only) and Landlock 6, which
+// filter (the Internet's sockets, the routing tables' netlink and pairs of
+// Unix sockets only) and Landlock 6, which
 // keeps it from the abstract Unix sockets (the display's, the session
 // bus's) its network namespace would reach; the operator's profile folder
 // is bound into its namespace, read and written by it alone. Where the

@@ -235,7 +235,8 @@ TEST(ConfinedChild, ItsMemoryLimitsHoldForWhatItStarts)
 // A child that is to reach the network (a host of pages from the network)
 // keeps this program's network and the Internet's sockets, and nothing
 // else of it: its own IPC, PID and mount namespaces, no other netlink than
-// the routing tables', no abstract Unix socket of the program's network.
+// the routing tables', no Unix socket but a pair, no abstract Unix socket
+// of the program's network.
 TEST(ConfinedChild, OneThatReachesTheNetworkKeepsOnlyTheNetwork)
 {
     const KernelConfinement kernel = kernelConfinement();
@@ -258,6 +259,8 @@ TEST(ConfinedChild, OneThatReachesTheNetworkKeepsOnlyTheNetwork)
                      "echo \"pid $(readlink /proc/self/ns/pid)\"; echo \"processes $(ls /proc | grep -c '^[0-9]')\";" +
                      python + "socket.socket(socket.AF_NETLINK, socket.SOCK_RAW, 0)\" && echo ROUTE-NETLINK;" +
                      python + "socket.socket(socket.AF_NETLINK, socket.SOCK_RAW, 9)\" 2>/dev/null && echo AUDIT-NETLINK;" +
+                     python + "socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\" 2>/dev/null && echo UNIX-MADE;" +
+                     python + "socket.socketpair()\" && echo PAIR;" +
                      python + "s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM); s.sendto(b'x', '\\0" + abstractName +
                      "')\" 2>/dev/null && echo ABSTRACT-SENT");
     EXPECT_EQ(ran.failure, "") << ran.output;
@@ -269,6 +272,8 @@ TEST(ConfinedChild, OneThatReachesTheNetworkKeepsOnlyTheNetwork)
         << "its /proc shows its own processes alone: " << ran.output;
     EXPECT_TRUE(has(ran.output, "ROUTE-NETLINK")) << ran.output;
     EXPECT_FALSE(has(ran.output, "AUDIT-NETLINK")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "UNIX-MADE")) << "no Unix socket but a pair: " << ran.output;
+    EXPECT_TRUE(has(ran.output, "PAIR")) << ran.output;
     EXPECT_FALSE(has(ran.output, "ABSTRACT-SENT")) << ran.output;
     EXPECT_FALSE(has(ran.output, "SIGNALLED")) << ran.output;
     char byte = 0;
