@@ -7,7 +7,7 @@
 #include "app/log.h"
 #include "sources/browser/browser_rules.h"
 #include "sources/browser/page_host.h"
-#include "sources/browser/page_wire.h"
+#include "sources/browser/page_budget.h"
 #include "sources/browser/web_browser_source.h"
 
 #include <QTimer>
@@ -19,7 +19,7 @@ namespace {
 QByteArray budgetPassed()
 {
     return QStringLiteral("The page used more than %1 GiB and was restarted")
-        .arg(double(pagewire::kPageProcessRestartBytes) / double(std::int64_t(1) << 30), 0, 'g', 3)
+        .arg(double(kPageProcessRestartBytes) / double(std::int64_t(1) << 30), 0, 'g', 3)
         .toUtf8();
 }
 

@@ -5,6 +5,7 @@
 #include "model/folders.h"
 #include "platform/runtime_folder.h"
 #include "sources/browser/browser_proxy_dialog.h"
+#include "sources/browser/page_budget.h"
 #include "sources/browser/own_servers.h"
 
 #include <QCoreApplication>
@@ -381,7 +382,7 @@ std::optional<PageHostLaunch> pageHostLaunch(const PageSource& source, int chann
     command.rules = engineRules();
     // Its pages' processes bounded, and ended before the program's when
     // memory runs out.
-    command.mostData = std::uint64_t(pagewire::kPageProcessMostBytes);
+    command.mostData = std::uint64_t(kHostProcessMostBytes);
     command.outOfMemoryBefore = kOutOfMemoryBefore;
     launch.user = ::geteuid() == 0 ? childOfRootId() : ::geteuid();
     if (source.kind != PageSource::Kind::Files)

@@ -5,6 +5,7 @@
 #include "platform/process_group.h"
 #include "platform/tcp_peer_user.h"
 #include "sources/browser/local_folder.h"
+#include "sources/browser/page_budget.h"
 #include "sources/browser/page_host.h"
 #include "sources/browser/page_host_launch.h"
 #include "sources/browser/page_wire.h"
@@ -90,7 +91,7 @@ void endWhenDone(long long pid, int pidfd, const QString& privateFolder, HelperC
 // page process's budget for each page it draws, and its own share.
 std::uint64_t hostMemory(std::size_t pages)
 {
-    return (std::uint64_t(1) << 30) + std::uint64_t(pagewire::kPageProcessMostBytes) * std::max<std::size_t>(pages, 1);
+    return (std::uint64_t(1) << 30) + std::uint64_t(kPageProcessMostBytes) * std::max<std::size_t>(pages, 1);
 }
 
 // A cgroup of its own for a host, where this machine lets the program make

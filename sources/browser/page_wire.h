@@ -66,12 +66,6 @@ enum class Kind : std::uint16_t {
 };
 
 inline constexpr int kValues = 6;
-// A page process's own memory (its data, as the kernel counts it): at most
-// this much, which the kernel refuses it past (each process of a host has
-// this limit); one that holds more than the second is ended by its host,
-// and its page started again.
-inline constexpr std::int64_t kPageProcessMostBytes = std::int64_t(2) << 30;
-inline constexpr std::int64_t kPageProcessRestartBytes = std::int64_t(3) << 29;
 // Past this a text is not taken (a script, a page's message).
 inline constexpr qsizetype kMaxText = 64 * 1024 * 1024;
 // What a host sends is smaller: its longest text is a script's answer cut

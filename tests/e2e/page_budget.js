@@ -2,8 +2,10 @@
 // time-limit: 240
 // A page's processes are bounded: a canvas flood (page_budget.setup.sh)
 // beside a still page of the same host and a Colour input on air. Judged
-// from outside (tree_memory.py, page_budget.peers.sh): no process below the
-// program held more of its own memory than a page process's budget (2 GiB),
+// from outside (tree_memory.py, page_budget.peers.sh): a page process may
+// hold 2 GiB of its own memory and the host's own process 8 GiB (their
+// limits, soft and hard); no process below the program held more than
+// 2 GiB while the page flooded,
 // and the program itself grew by at most 200 MB; the flood's input says it
 // was restarted for its memory; the still page and the Colour input show as
 // they did, without an error; the host's processes come before the program
@@ -33,6 +35,11 @@ var host = JSON.parse(kvn.hook("browser.pageHost", still));
 var own = Number(kvn.readFile("/proc/self/oom_score_adj"));
 expectTrue(Number(kvn.readFile("/proc/" + host.pid + "/oom_score_adj")) > own,
            "the host before the program in the out-of-memory order: " + kvn.readFile("/proc/" + host.pid + "/oom_score_adj"));
+function dataLimit(pid) { return /\nMax data size +(\d+) +(\d+) +bytes/.exec(kvn.readFile("/proc/" + pid + "/limits")).slice(1); }
+waitFor(function () { return JSON.parse(kvn.hook("browser.pageHost", still)).renderer > 0; }, "the still page's render process", 20000);
+var renderer = JSON.parse(kvn.hook("browser.pageHost", still)).renderer;
+expectEqual(dataLimit(renderer), ["2147483648", "2147483648"], "a page process's own memory, soft and hard");
+expectEqual(dataLimit(host.pid), ["8589934592", "8589934592"], "the host's own process's");
 var before = memory();
 
 var flood = kvn.addInput("Browser", JSON.stringify({path: base + "flood.html", browser: size}));

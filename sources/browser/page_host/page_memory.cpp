@@ -1,6 +1,6 @@
 #include "sources/browser/page_host/page_memory.h"
 
-#include "sources/browser/page_wire.h"
+#include "sources/browser/page_budget.h"
 
 #include <csignal>
 #include <cstdio>
@@ -56,7 +56,7 @@ void PageMemory::read()
     if (held < 0 || ended_)
         return;
     held_ = held;
-    if (held_ > pagewire::kPageProcessRestartBytes) {
+    if (held_ > kPageProcessRestartBytes) {
         ended_ = true;
         ::kill(pid_t(pid_), SIGKILL);
     }
@@ -64,7 +64,7 @@ void PageMemory::read()
 
 bool PageMemory::endedForBudget(int status)
 {
-    const bool budget = ended_ || (status != 0 && held_ > pagewire::kPageProcessMostBytes / 2);
+    const bool budget = ended_ || (status != 0 && held_ > kPageProcessMostBytes / 2);
     pid_ = 0;
     held_ = 0;
     ended_ = false;

@@ -1,5 +1,5 @@
 #pragma once
-// A page's render process held to its memory budget (page_wire.h): its
+// A page's render process held to its memory budget (page_budget.h): its
 // own memory (VmData, what the kernel's limit counts) read every 100 ms;
 // past kPageProcessRestartBytes it is ended, and its end told as the
 // budget's. One that ended by itself (an allocation the kernel refused at
