@@ -285,6 +285,24 @@ KernelConfinement offered()
     return kernel;
 }
 
+// The process program copied for a host of root's under the socket filter,
+// into `folder`'s "program" (root's, 0755), itself root's and 0555: the
+// host may run it and change neither (its rule holds for that file alone,
+// and no file of its own may run). Empty when it could not be.
+QString processProgramCopy(const QString& folder)
+{
+    const QString into = folder + QStringLiteral("/program");
+    const QString copy = into + u'/' + kProcessProgram;
+    if (!QDir().mkdir(into) || !QFile::setPermissions(into, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                                QFile::ExeOther) ||
+        !QFile::copy(processProgram(), copy) ||
+        !QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::ExeOther))
+        return {};
+    return copy;
+}
+
 // The namespaces fence's folders, rules and environment.
 void inNamespaces(ConfinedCommand& command, const QString& moreFlags)
 {
@@ -430,13 +448,22 @@ std::optional<PageHostLaunch> pageHostLaunch(const PageSource& source, int chann
             return std::nullopt;
         }
     }
-    // No mount namespace and so no covering: the process program where it lies.
+    // No mount namespace and so no covering: the process program where it
+    // lies, which a child of root's id may not reach (root's home): then a
+    // copy of it, root's and not to be written, in a folder of root's.
+    const QString program = leavesRoot ? processProgramCopy(launch.privateFolder) : processes;
+    if (program.isEmpty()) {
+        *why = QStringLiteral("Pages from files need %1 in their host's folder, where it could not be copied")
+                   .arg(kProcessProgram);
+        QDir(launch.privateFolder).removeRecursively();
+        return std::nullopt;
+    }
     command.workingFolder = QFile::encodeName(launch.privateFolder + QStringLiteral("/home")).toStdString();
     command.rules.push_back({QFile::encodeName(launch.privateFolder).toStdString(), LandlockGrant::ReadWrite});
-    command.rules.push_back({QFile::encodeName(processes).toStdString(), LandlockGrant::ReadExecute});
+    command.rules.push_back({QFile::encodeName(program).toStdString(), LandlockGrant::ReadExecute});
     command.environment = hostEnvironment(launch.privateFolder + QStringLiteral("/home"),
                                           launch.privateFolder + QStringLiteral("/run"),
-                                          launch.privateFolder + QStringLiteral("/tmp"), false, processes, {},
+                                          launch.privateFolder + QStringLiteral("/tmp"), false, program, {},
                                           command.socketFilter);
     return launch;
 }
