@@ -14,7 +14,7 @@
 var work = kvn.readFile("work-folder.txt");
 var uid = /\nUid:\t(\d+)/.exec(kvn.readFile("/proc/self/status"))[1];
 if (uid === "0")
-    "SKIP the program runs as root here";
+    "SKIP the program runs as root here (an ordinary account cannot reach it)";
 else {
     while (show().inputs.length > 0)
         kvn.exec("RemoveInput", show().inputs[0].key);

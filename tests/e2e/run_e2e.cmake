@@ -227,10 +227,14 @@ set(command ${KAVREN} --user-data ${WORK}/data --eval ${SCRIPT} --eval-wait 0
     --snapshot snapshot.png --quit-after-snapshot)
 # "// account: ordinary": as root the program runs as uid 4245, an id no
 # account names, its work folder made that id's; otherwise it does already.
+# Where that id cannot reach the program (a build in root's home) it runs
+# as root, and the script says what it cannot judge.
 file(STRINGS ${SCRIPT} account_line REGEX "^// account: ordinary$")
 if(account_line)
     execute_process(COMMAND id -u OUTPUT_VARIABLE runner_uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(runner_uid STREQUAL "0")
+    execute_process(COMMAND setpriv --reuid=4245 --regid=4245 --clear-groups test -x ${KAVREN} -a -r ${SCRIPT}
+        RESULT_VARIABLE account_reaches)
+    if(runner_uid STREQUAL "0" AND account_reaches EQUAL 0)
         set(command setpriv --reuid=4245 --regid=4245 --clear-groups env -u XDG_RUNTIME_DIR ${command})
         set(ordinary_account 4245)
     endif()
