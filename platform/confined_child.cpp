@@ -1,8 +1,11 @@
 #include "platform/confined_child.h"
 
+#include "platform/folder_copy.h"
+#include "platform/process_files.h"
 #include "platform/process_group.h"
 #include "platform/socket_filter.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -38,6 +42,9 @@ enum class ChildStep : std::uint32_t {
     Filter,
     Program,
     Proc,
+    Cgroup,
+    Copy,
+    Limits,
 };
 
 const char* stepText(std::uint32_t step)
@@ -63,6 +70,12 @@ const char* stepText(std::uint32_t step)
         return "starting its program";
     case ChildStep::Proc:
         return "mounting its /proc";
+    case ChildStep::Cgroup:
+        return "joining its cgroup";
+    case ChildStep::Copy:
+        return "copying what it is given";
+    case ChildStep::Limits:
+        return "setting its limits";
     }
     return "starting";
 }
@@ -92,7 +105,10 @@ struct ChildPlan {
     std::vector<const char*> made;
     std::vector<std::pair<const char*, const char*>> bound;  // outside, inside
     std::vector<char> readOnly;                               // of each bound
+    std::vector<std::pair<const char*, const char*>> copied;  // from, into
+    std::vector<std::uint64_t> copiedBytes;                   // the most of each
     const char* workingFolder = "/";
+    std::string oomScore;  // its oom_score_adj as written; empty: left as it is
     int go = -1;        // the child's end: the parent has mapped its user
     int parentFd = -1;  // the parent's pidfd: readable once it ended
 };
@@ -104,16 +120,6 @@ struct ChildPlan {
     ::_exit(127);
 }
 
-bool writeProcFile(const std::string& path, const std::string& text)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    ::close(fd);
-    return written;
-}
-
 // Raw system calls for the ids: a child of clone3 is no thread glibc knows,
 // whose wrappers would ask every thread of the parent to change with it.
 bool leaveRootInChild(unsigned id)
@@ -123,6 +129,17 @@ bool leaveRootInChild(unsigned id)
 }
 
 constexpr std::size_t kMostBound = 16;
+
+// A forked child moving itself into its cgroup (writing 0 names the writer).
+bool joinCgroup(int cgroup)
+{
+    const int procs = ::openat(cgroup, "cgroup.procs", O_WRONLY | O_CLOEXEC);
+    if (procs < 0)
+        return false;
+    const bool joined = ::write(procs, "0", 1) == 1;
+    ::close(procs);
+    return joined;
+}
 
 // A bind made read-only, all below it too, keeping the flags the kernel
 // locked on what it was bound from (nosuid, nodev, noexec, atime).
@@ -158,6 +175,19 @@ void openBoundInChild(const ChildPlan& prepared, int (&sources)[kMostBound], int
     for (std::size_t i = 0; i < prepared.bound.size(); ++i)
         if ((sources[i] = ::open(prepared.bound[i].first, O_PATH | O_NOFOLLOW | O_CLOEXEC)) < 0)
             failChild(report, ChildStep::Mounts, errno);
+}
+
+// Namespaces only: the folders copied and the folders they are copied
+// into, opened as the outside reaches them (before the covering, and as
+// root for a child of root), never through a link where they are named.
+void openCopiedInChild(const ChildPlan& prepared, int (&copies)[kMostBound][2], int report)
+{
+    if (prepared.copied.size() > kMostBound)
+        failChild(report, ChildStep::Copy, E2BIG);
+    for (std::size_t i = 0; i < prepared.copied.size(); ++i)
+        if ((copies[i][0] = ::open(prepared.copied[i].first, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0 ||
+            (copies[i][1] = ::open(prepared.copied[i].second, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) < 0)
+            failChild(report, ChildStep::Copy, errno);
 }
 
 // Namespaces only: the covered folders, the made ones, the bound ones
@@ -204,6 +234,13 @@ void mountInChild(const ChildPlan& prepared, const int (&sources)[kMostBound], i
                            const SocketFilter& filter, int program, int output, int report, pid_t parent)
 {
     leadOwnGroup();
+    // A forked child joins its cgroup first (one under namespaces is born there).
+    if (command.fence != NetworkFence::Namespaces && command.cgroup >= 0 && !joinCgroup(command.cgroup))
+        failChild(report, ChildStep::Cgroup, errno);
+    const rlimit most{rlim_t(command.mostData), rlim_t(command.mostData)};
+    if ((command.mostData > 0 && ::setrlimit(RLIMIT_DATA, &most) != 0) ||
+        (!prepared.oomScore.empty() && !writeKernelFile("/proc/self/oom_score_adj", prepared.oomScore)))
+        failChild(report, ChildStep::Limits, errno);
     // The handed descriptors go above every place first, then into 3, 4, …;
     // the report and the program's descriptor after them, closed by the exec.
     const int count = int(command.descriptors.size());
@@ -248,9 +285,19 @@ void mountInChild(const ChildPlan& prepared, const int (&sources)[kMostBound], i
         ::close(go);
         int sources[kMostBound];
         openBoundInChild(prepared, sources, report);
+        int copies[kMostBound][2];
+        openCopiedInChild(prepared, copies, report);
         // Root's groups and id are no helper's: it runs as an id of its own.
         if (prepared.leaveRoot && !leaveRootInChild(prepared.childId))
             failChild(report, ChildStep::User, errno);
+        // Copied as the id it runs as, whose the copies are to be.
+        for (std::size_t i = 0; i < prepared.copied.size(); ++i) {
+            const FolderCopyLimits limits{.mostBytes = prepared.copiedBytes[i]};
+            if (const int error = copyFolderContents(copies[i][0], copies[i][1], limits); error != 0)
+                failChild(report, ChildStep::Copy, error);
+            ::close(copies[i][0]);
+            ::close(copies[i][1]);
+        }
         mountInChild(prepared, sources, report);
     } else if (prepared.leaveRoot && (::setgroups(0, nullptr) != 0 ||
                                       ::setresgid(prepared.childId, prepared.childId, prepared.childId) != 0 ||
@@ -286,20 +333,23 @@ bool mapChild(pid_t pid, const ChildPlan& prepared)
 {
     const std::string proc = "/proc/" + std::to_string(pid);
     // A child of root may drop root's groups in its namespace; another's keeps them.
-    if (!prepared.leaveRoot && !writeProcFile(proc + "/setgroups", "deny"))
+    if (!prepared.leaveRoot && !writeKernelFile(proc + "/setgroups", "deny"))
         return false;
-    return writeProcFile(proc + "/uid_map", prepared.uidMap) && writeProcFile(proc + "/gid_map", prepared.gidMap);
+    return writeKernelFile(proc + "/uid_map", prepared.uidMap) && writeKernelFile(proc + "/gid_map", prepared.gidMap);
 }
 
 // A child in namespaces of its own from birth (clone3), so that it is the
-// first process of its PID namespace; its pidfd made with it.
-pid_t cloneIntoNamespaces(const ConfinedCommand& command, int* pidfd)
+// first process of its PID namespace, and in its cgroup from birth where
+// it has one, so that everything it makes is the cgroup's; its pidfd made
+// with it.
+pid_t cloneIntoNamespaces(const ConfinedCommand& command, bool intoCgroup, int* pidfd)
 {
     clone_args args{};
     args.flags = CLONE_PIDFD | CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWIPC | CLONE_NEWPID |
-                 (command.reachesNetwork ? 0 : CLONE_NEWNET);
+                 (command.reachesNetwork ? 0 : CLONE_NEWNET) | (intoCgroup ? CLONE_INTO_CGROUP : 0);
     args.pidfd = std::uint64_t(reinterpret_cast<std::uintptr_t>(pidfd));
     args.exit_signal = SIGCHLD;
+    args.cgroup = intoCgroup ? std::uint64_t(command.cgroup) : 0;
     return pid_t(::syscall(SYS_clone3, &args, sizeof args));
 }
 
@@ -355,7 +405,21 @@ std::optional<ConfinedChild> startConfined(const ConfinedCommand& command, std::
         prepared.bound.emplace_back(each.outside.c_str(), each.inside.c_str());
         prepared.readOnly.push_back(each.readOnly ? 1 : 0);
     }
+    for (const ConfinedCommand::Copied& each : command.copied) {
+        prepared.copied.emplace_back(each.from.c_str(), each.into.c_str());
+        prepared.copiedBytes.push_back(each.mostBytes);
+    }
     prepared.workingFolder = command.workingFolder.c_str();
+    if (command.outOfMemoryBefore > 0) {
+        FILE* own = std::fopen("/proc/self/oom_score_adj", "re");
+        int score = 0;
+        if (own) {
+            if (std::fscanf(own, "%d", &score) != 1)
+                score = 0;
+            std::fclose(own);
+        }
+        prepared.oomScore = std::to_string(std::min(1000, score + command.outOfMemoryBefore));
+    }
     const LandlockPlan landlock(command.landlockAbi, command.rules,
                                 command.reachesNetwork && namespaces ? LandlockNetwork::LeftAlone
                                                                      : LandlockNetwork::Refused);
@@ -381,7 +445,14 @@ std::optional<ConfinedChild> startConfined(const ConfinedCommand& command, std::
     prepared.go = go[0];
     prepared.parentFd = namespaces ? int(::syscall(SYS_pidfd_open, parent, 0)) : -1;
     int pidfd = -1;
-    const pid_t pid = namespaces ? cloneIntoNamespaces(command, &pidfd) : ::fork();
+    bool inCgroup = namespaces && command.cgroup >= 0;
+    pid_t pid = namespaces ? cloneIntoNamespaces(command, inCgroup, &pidfd) : ::fork();
+    if (pid < 0 && inCgroup) {
+        // A kernel or a cgroup that takes no child at birth: started in the
+        // program's cgroup, and told so (its sockets are then not placed by it).
+        inCgroup = false;
+        pid = cloneIntoNamespaces(command, false, &pidfd);
+    }
     if (pid == 0)
         runChild(command, prepared, landlock, filter, program, output[1], report[1], parent);
     const int forkError = errno;
@@ -410,6 +481,7 @@ std::optional<ConfinedChild> startConfined(const ConfinedCommand& command, std::
     }
     ConfinedChild child;
     child.pid = pid;
+    child.inCgroup = inCgroup;
     child.pidfd = namespaces ? pidfd : int(::syscall(SYS_pidfd_open, pid, 0));
     child.output = output[0];
     child.failure = report[0];

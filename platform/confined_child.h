@@ -74,10 +74,32 @@ struct ConfinedCommand {
         bool readOnly = false;  // nothing below it written, whatever its rules
     };
     std::vector<Bound> bound;
+    // Namespaces only: folders of the program's copied, before the child's
+    // program runs, into folders made for it beside them (then bound in),
+    // so that what the child changes stays apart until the program takes
+    // it back, and no bind of its shows the original's path. Only folders
+    // and regular files, at most `mostBytes`.
+    struct Copied {
+        std::string from;
+        std::string into;
+        std::uint64_t mostBytes = 0;
+    };
+    std::vector<Copied> copied;
     // Namespaces only: the child keeps this program's network (its own
     // network namespace otherwise).
     bool reachesNetwork = false;
     std::string workingFolder = "/";
+    // Its limits, which everything it starts inherits: the most of its own
+    // memory each of its processes may hold (RLIMIT_DATA: private writable
+    // memory, the kernel refusing more; 0: unbounded), and how far before
+    // this program the kernel's out-of-memory killer ends it (added to this
+    // program's oom_score_adj, at most 1000; 0: as this program).
+    std::uint64_t mostData = 0;
+    int outOfMemoryBefore = 0;
+    // A cgroup of its own to start in (helper_cgroup.h), -1 for this
+    // program's: under namespaces it is born there (clone3), else it joins
+    // before its confinement.
+    int cgroup = -1;
     NetworkFence fence = NetworkFence::Namespaces;
     bool socketFilter = true;  // always under the SocketFilter fence
     int landlockAbi = 0;
@@ -88,6 +110,7 @@ struct ConfinedChild {
     int pidfd = -1;    // readable once the child has ended
     int output = -1;   // its standard output and error, non-blocking
     int failure = -1;  // confinementFailure; the end alone: its program runs
+    bool inCgroup = false;  // born in the command's cgroup (namespaces only)
 };
 
 // Starts the child; nullopt with the reason when no child could be made.

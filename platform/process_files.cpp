@@ -1,5 +1,6 @@
 #include "platform/process_files.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace kvn {
@@ -18,6 +19,16 @@ std::string processExePath(std::uint32_t pid)
     if (full.ends_with(deleted))
         full.resize(full.size() - deleted.size());
     return full;
+}
+
+bool writeKernelFile(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    ::close(fd);
+    return written;
 }
 
 }  // namespace kvn

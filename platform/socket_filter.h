@@ -2,11 +2,13 @@
 // A seccomp filter that keeps a process and everything it starts off every
 // network: it makes no socket but a Unix one (its pipes and the engine's
 // own), and has no io_uring, which could make sockets past the filter.
-// Or, for a process that is to reach the network, no socket but a Unix
-// one, those of the Internet's two families and the routing tables'
-// netlink, which tells the interfaces (no packet socket, no other netlink,
-// no other family of the kernel's). Built before a fork; the child installs
-// it with no allocation.
+// Or, for a process that is to reach the network, no socket but those of
+// the Internet's two families and the routing tables' netlink, which tells
+// the interfaces (no packet socket, no other netlink, no other family of
+// the kernel's), and of Unix ones only pairs (socketpair: the engine's
+// processes' channels and the program's), none to be named or connected.
+// A pair is of Unix sockets under either. Built before a fork; the child
+// installs it with no allocation.
 #include <cstdint>
 #include <linux/filter.h>
 #include <vector>

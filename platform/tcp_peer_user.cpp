@@ -1,21 +1,22 @@
 #include "platform/tcp_peer_user.h"
 
+#include "platform/process_sockets.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <linux/inet_diag.h>
 #include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <linux/sock_diag.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -114,6 +115,22 @@ struct Lookup {
     TcpPeer peer;
 };
 
+// The cgroup (v2) of the process that made the socket, among the record's
+// attributes; 0 where the kernel does not say.
+std::uint64_t cgroupOf(const nlmsghdr& header)
+{
+    const auto* found = static_cast<const inet_diag_msg*>(NLMSG_DATA(&header));
+    int length = int(header.nlmsg_len) - int(NLMSG_LENGTH(sizeof *found));
+    for (const auto* attribute = reinterpret_cast<const rtattr*>(found + 1); RTA_OK(attribute, length);
+         attribute = RTA_NEXT(attribute, length))
+        if (attribute->rta_type == INET_DIAG_CGROUP_ID && RTA_PAYLOAD(attribute) >= sizeof(std::uint64_t)) {
+            std::uint64_t id = 0;
+            std::memcpy(&id, RTA_DATA(attribute), sizeof id);
+            return id;
+        }
+    return 0;
+}
+
 Lookup lookUp(const TcpEnds& ends)
 {
     const Address peer = parse(ends.peerAddress);
@@ -146,7 +163,9 @@ Lookup lookUp(const TcpEnds& ends)
             else if (found->idiag_state == TCP_TIME_WAIT || found->idiag_inode == 0)
                 result.found = Lookup::Found::Ownerless;
             else
-                result = {Lookup::Found::Owned, TcpPeer{.user = found->idiag_uid, .inode = ino_t(found->idiag_inode)}};
+                result = {Lookup::Found::Owned, TcpPeer{.user = found->idiag_uid,
+                                                        .inode = ino_t(found->idiag_inode),
+                                                        .cgroup = cgroupOf(*header)}};
         } else if (got >= ssize_t(kError) && header->nlmsg_type == NLMSG_ERROR) {
             const auto* error = static_cast<const nlmsgerr*>(NLMSG_DATA(header));
             if (error->error == -ENOENT)
@@ -159,9 +178,20 @@ Lookup lookUp(const TcpEnds& ends)
 
 std::atomic<bool> gOwnSocketsPass{false};
 
+// A helper that counts as this process, with everything below it, and
+// what tells its sockets apart: the id it runs as where that is not this
+// process's, its own cgroup where it has one, else its processes' open
+// descriptors as /proc lists them.
+struct Helper {
+    long long pid = 0;
+    uid_t user = 0;
+    std::uint64_t cgroup = 0;
+};
+
 // This process's socket inodes as one listing of /proc/self/fd found them,
-// with those of the helpers that count as this process (and of every
-// process below them), and when that listing began. A listing serves every
+// with those of the helpers of this process's id (and of every process
+// below them, process_sockets.h), and when that listing began; whether
+// some helper's descriptors could not be read. A listing serves every
 // socket made before it began: a flood of connections from this machine
 // costs a listing per batch the servers judge, not one per connection.
 struct OwnSockets {
@@ -169,7 +199,9 @@ struct OwnSockets {
     bool listed = false;
     std::chrono::steady_clock::time_point began;
     std::unordered_set<ino_t> inodes;
-    std::vector<std::pair<long long, uid_t>> helpers;  // pid, user
+    bool unreadable = false;  // some helper's descriptors not read
+    bool withPlaced = false;  // those of helpers in cgroups of their own read too
+    std::vector<Helper> helpers;
 };
 
 OwnSockets& ownSockets()
@@ -178,79 +210,42 @@ OwnSockets& ownSockets()
     return sockets;
 }
 
-// The socket inodes of the open descriptors in `/proc/<pid>/fd`; false
-// when they cannot be read.
-bool listSockets(const std::string& folderPath, std::unordered_set<ino_t>& inodes)
-{
-    DIR* folder = ::opendir(folderPath.c_str());
-    if (!folder)
-        return false;
-    while (const dirent* entry = ::readdir(folder)) {
-        struct stat info {};
-        if (entry->d_name[0] != '.' && ::fstatat(::dirfd(folder), entry->d_name, &info, 0) == 0 &&
-            S_ISSOCK(info.st_mode))
-            inodes.insert(info.st_ino);
-    }
-    ::closedir(folder);
-    return true;
-}
+// Whose a socket of this machine is: this process's (or a helper's that
+// counts as it), another program's, or not to be told.
+enum class Whose { Ours, Others, Untold };
 
-// `pid` and every process below it, by each thread's children.
-void addTree(long long pid, std::vector<long long>& tree)
-{
-    std::vector<long long> open{pid};
-    while (!open.empty() && tree.size() < 4096) {
-        const long long next = open.back();
-        open.pop_back();
-        tree.push_back(next);
-        const std::string tasks = "/proc/" + std::to_string(next) + "/task";
-        DIR* folder = ::opendir(tasks.c_str());
-        if (!folder)
-            continue;
-        while (const dirent* entry = ::readdir(folder)) {
-            if (entry->d_name[0] == '.')
-                continue;
-            FILE* children = std::fopen((tasks + '/' + entry->d_name + "/children").c_str(), "re");
-            if (!children)
-                continue;
-            for (long long child = 0; std::fscanf(children, "%lld", &child) == 1;)
-                open.push_back(child);
-            std::fclose(children);
-        }
-        ::closedir(folder);
-    }
-}
-
-// Whether `inode`, a socket made before `madeBefore`, is one of this
-// process's; not known counts as ours.
-bool amongOwnSockets(ino_t inode, std::chrono::steady_clock::time_point madeBefore)
+// Whose `peer`, a socket made before `madeBefore`, is. A socket of a
+// helper's own id or cgroup is ours at once; one of this user's is ours
+// when it is among the descriptors, and untold when some helper's could
+// not be read: then it may be that helper's. This process's own
+// descriptors not read counts as ours.
+Whose whoseSocket(const TcpPeer& peer, std::chrono::steady_clock::time_point madeBefore)
 {
     OwnSockets& own = ownSockets();
     std::lock_guard lock(own.mutex);
-    if (!own.listed || own.began < madeBefore) {
+    for (const Helper& helper : own.helpers)
+        if ((peer.cgroup != 0 && helper.cgroup == peer.cgroup) || (helper.user != geteuid() && helper.user == peer.user))
+            return Whose::Ours;
+    if (peer.user != geteuid())
+        return Whose::Others;
+    // A helper placed by its cgroup needs no descriptors read where the
+    // kernel names the socket's cgroup (it names every socket's, or none).
+    const bool withPlaced = peer.cgroup == 0;
+    if (!own.listed || own.began < madeBefore || (withPlaced && !own.withPlaced)) {
         own.began = std::chrono::steady_clock::now();
         own.inodes.clear();
-        own.listed = listSockets("/proc/self/fd", own.inodes);
+        own.unreadable = false;
+        own.withPlaced = withPlaced;
+        own.listed = thisProcessSockets(own.inodes);
         if (!own.listed)
-            return true;
-        std::vector<long long> tree;
-        for (const auto& [helper, user] : own.helpers)
-            addTree(helper, tree);
-        for (const long long pid : tree)
-            listSockets("/proc/" + std::to_string(pid) + "/fd", own.inodes);
+            return Whose::Ours;
+        for (const Helper& helper : own.helpers)
+            if (helper.user == geteuid() && (helper.cgroup == 0 || withPlaced) && !treeSockets(helper.pid, own.inodes))
+                own.unreadable = true;
     }
-    return own.inodes.count(inode) != 0;
-}
-
-// Whether `user` is one a helper that counts as this process runs as.
-bool helperUser(uid_t user)
-{
-    OwnSockets& own = ownSockets();
-    std::lock_guard lock(own.mutex);
-    for (const auto& [helper, each] : own.helpers)
-        if (each == user)
-            return true;
-    return false;
+    if (own.inodes.count(peer.inode) != 0)
+        return Whose::Ours;
+    return own.unreadable ? Whose::Untold : Whose::Others;
 }
 
 }  // namespace
@@ -267,12 +262,15 @@ std::optional<uid_t> tcpPeerUser(const TcpEnds& ends)
     return peer ? std::optional<uid_t>(peer->user) : std::nullopt;
 }
 
-bool socketOfThisProcess(ino_t inode) { return amongOwnSockets(inode, std::chrono::steady_clock::now()); }
+bool socketOfThisProcess(const TcpPeer& peer)
+{
+    return whoseSocket(peer, std::chrono::steady_clock::now()) == Whose::Ours;
+}
 
 bool tcpPeerIsThisUser(const TcpEnds& ends)
 {
     const std::optional<TcpPeer> peer = tcpPeer(ends);
-    return peer && peer->user == geteuid() && !socketOfThisProcess(peer->inode);
+    return peer && peer->user == geteuid() && whoseSocket(*peer, std::chrono::steady_clock::now()) == Whose::Others;
 }
 
 bool tcpPeerIsThisProcess(const TcpEnds& ends, std::chrono::steady_clock::time_point accepted)
@@ -289,21 +287,29 @@ bool tcpPeerIsThisProcess(const TcpEnds& ends, std::chrono::steady_clock::time_p
     case Lookup::Found::Owned:
         break;
     }
-    // A helper of ours that runs as an id of its own (a child of root's)
-    // has no other process beside it of that id.
-    if (first.peer.user != geteuid() && helperUser(first.peer.user))
+    // The peer's socket was made before its connection was accepted.
+    switch (whoseSocket(first.peer, accepted)) {
+    case Whose::Ours:
         return true;
-    // Only this user's sockets can be ours; the descriptors are read for those alone.
+    case Whose::Untold:
+        return false;  // judged as another account's (tcpPeerIsThisUser)
+    case Whose::Others:
+        break;
+    }
     if (first.peer.user != geteuid())
         return false;
-    // The peer's socket was made before its connection was accepted.
-    if (amongOwnSockets(first.peer.inode, accepted))
-        return true;
     // Not among ours while it was still open (it was made before the
     // listing and is open now, so it was open then): a socket closed
     // meanwhile left the descriptors before its record changed.
     const Lookup again = lookUp(ends);
     return again.found != Lookup::Found::Owned || again.peer.inode != first.peer.inode;
+}
+
+bool tcpPeerUntold(const TcpEnds& ends, std::chrono::steady_clock::time_point accepted)
+{
+    const Lookup found = lookUp(ends);
+    return found.found == Lookup::Found::Owned && found.peer.user == geteuid() &&
+           whoseSocket(found.peer, accepted) == Whose::Untold;
 }
 
 bool tcpPeerIsThisProcess(int connectedSocket, std::chrono::steady_clock::time_point accepted)
@@ -332,11 +338,11 @@ bool tcpPeerIsThisProcess(int connectedSocket, std::chrono::steady_clock::time_p
     return tcpPeerIsThisProcess({peer, peerPort, local, localPort}, accepted);
 }
 
-void countAsThisProcess(long long pid, uid_t user)
+void countAsThisProcess(long long pid, uid_t user, std::uint64_t cgroup)
 {
     OwnSockets& own = ownSockets();
     std::lock_guard lock(own.mutex);
-    own.helpers.emplace_back(pid, user);
+    own.helpers.push_back({pid, user, cgroup});
     own.listed = false;
 }
 
@@ -344,7 +350,7 @@ void stopCountingAsThisProcess(long long pid)
 {
     OwnSockets& own = ownSockets();
     std::lock_guard lock(own.mutex);
-    std::erase_if(own.helpers, [pid](const auto& helper) { return helper.first == pid; });
+    std::erase_if(own.helpers, [pid](const Helper& helper) { return helper.pid == pid; });
     own.listed = false;
 }
 

@@ -173,10 +173,11 @@ void TcpClients::onNewConnection(qintptr descriptor)
 
 // Every client is asked of the kernel, on a reader; its lines wait for the
 // answer. A client inside the program (a Browser input's page, whatever
-// address it called) is refused outright. A client on this computer is
-// this user's own program, as the web server's login waiver finds it
-// (http_access.h, localClientIsThisUser), or is judged as the LAN: another
-// account.
+// address it called) is refused outright, and so is one of this user's
+// that cannot be told apart from a helper's: this port asks for no login.
+// A client on this computer is this user's own program, as the web
+// server's login waiver finds it (http_access.h, localClientIsThisUser),
+// or is judged as the LAN: another account.
 void TcpClients::judgePeer(TcpLink* socket)
 {
     clients_[socket].judged = false;
@@ -186,21 +187,25 @@ void TcpClients::judgePeer(TcpLink* socket)
     const auto accepted = std::chrono::steady_clock::now();
     onReader([inbox = inbox_, to = QPointer<TcpLink>(socket), peer, peerPort = int(socket->peerPort()), local,
               localPort = int(socket->localPort()), accepted] {
-        const bool ownProcess = tcpPeerIsThisProcess({peer, peerPort, local, localPort}, accepted);
-        const bool thisUser = !ownProcess && localClientIsThisUser(peer, peerPort, local, localPort);
-        inbox->post([to, ownProcess, thisUser](TcpClients& clients) { clients.onJudged(to, ownProcess, thisUser); });
+        const TcpEnds ends{peer, peerPort, local, localPort};
+        const bool own = tcpPeerIsThisProcess(ends, accepted);
+        const bool untold = !own && tcpPeerUntold(ends, accepted);
+        const bool thisUser = !own && !untold && localClientIsThisUser(peer, peerPort, local, localPort);
+        inbox->post([to, own, untold, thisUser](TcpClients& clients) { clients.onJudged(to, own, untold, thisUser); });
     });
 }
 
-void TcpClients::onJudged(const QPointer<TcpLink>& to, bool ownProcess, bool thisUser)
+void TcpClients::onJudged(const QPointer<TcpLink>& to, bool ownProcess, bool untold, bool thisUser)
 {
     if (!to)
         return;
     const auto client = clients_.find(to.data());
     if (client == clients_.end() || client->second.judged)
         return;
-    if (ownProcess) {
-        qWarning("TCP API: a client inside the program, closed");
+    if (ownProcess || untold) {
+        qWarning(untold ? "TCP API: a client of this computer that cannot be told apart from a helper of the "
+                          "program's, closed"
+                        : "TCP API: a client inside the program, closed");
         forget(to.data());
         to->abort();
         return;

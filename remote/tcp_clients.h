@@ -122,7 +122,7 @@ private:
     // second at most, whatever a crowd does.
     void noteCrowd(const QHostAddress& peer, bool refused);
     void judgePeer(TcpLink* socket);
-    void onJudged(const QPointer<TcpLink>& to, bool ownProcess, bool thisUser);
+    void onJudged(const QPointer<TcpLink>& to, bool ownProcess, bool untold, bool thisUser);
     void onReceived(TcpLink* socket, const QByteArray& bytes);
     // Reads the lines that waited (for the judge of the peer, for a reply);
     // a link that was kept open for them may close after, unless a reply

@@ -3,6 +3,7 @@
 #include "app/python_hooks.h"
 #include "model/folders.h"
 #include "model/store.h"
+#include "platform/helper_process.h"
 #include "model/qt_json.h"
 
 #include <QFileInfo>
@@ -177,6 +178,7 @@ void FlyWorker::start()
     Q_EMIT stateChanged();
     queue_.insert(queue_.begin(), QByteArray(kWarmupLine));
     process_->start(python, {QStringLiteral("-u"), path}, QIODevice::ReadWrite);
+    countWhileRunning(*process_);
 }
 
 int FlyWorker::send(QJsonObject command, Reply done, Reply progress, std::shared_ptr<const void> held)

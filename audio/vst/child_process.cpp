@@ -1,7 +1,11 @@
 #include "audio/vst/child_process.h"
 
+#include "platform/tcp_peer_user.h"
+
+
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -120,6 +124,9 @@ ChildRun runChild(const QString& program, const QStringList& arguments,
         close(pipeFds[0]);
         return {};
     }
+    // The plug-ins it loads are no program of this user's on the program's ports.
+    countAsThisProcess(pid, ::geteuid());
+    const auto forget = qScopeGuard([pid] { stopCountingAsThisProcess(pid); });
 
     fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
     QByteArray output;

@@ -1,6 +1,7 @@
 #include "devices/decklink/driver_guard.h"
 
 #include "platform/decklink/driver.h"
+#include "platform/helper_process.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -67,6 +68,7 @@ bool probeDriver(const QString& program, const ProbeLimits& limits)
     // The child never outlives this thread, also when the program ends at once.
     child.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
     child.start(program, {QStringLiteral("--decklink-probe")}, QIODevice::ReadWrite);
+    countWhileRunning(child);
     if (!child.waitForStarted(limits.startMs))
         return true;
     QElapsedTimer clock;

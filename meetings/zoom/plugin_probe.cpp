@@ -2,6 +2,7 @@
 
 #include "model/folders.h"
 #include "model/json.h"
+#include "platform/helper_process.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,6 +58,7 @@ PluginCaps runProbe(const std::string& path, int timeoutMs, const std::atomic<bo
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.start(QString::fromStdString(path), {QStringLiteral("--caps")}, QIODevice::ReadOnly);
+    countWhileRunning(process);
     QElapsedTimer clock;
     clock.start();
     bool ended = false;

@@ -7,6 +7,7 @@
 #include "meetings/zoom/plugin_probe.h"
 #include "meetings/zoom/zipc.h"
 #include "meetings/zoom/zoom_source.h"
+#include "platform/helper_process.h"
 #include "platform/runtime_folder.h"
 
 #include <QProcess>
@@ -92,6 +93,7 @@ void Service::startHelper()
     pluginState_ = "starting";
     ++revision_;
     process_->start(QString::fromStdString(path), arguments, QIODevice::ReadWrite);
+    countWhileRunning(*process_);
     pipe->allowPeer(process_->processId());
     startReader(pipe);
     logInfo(QStringLiteral("Zoom: plug-in started%1 %2")

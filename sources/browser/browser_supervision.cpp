@@ -7,6 +7,7 @@
 #include "app/log.h"
 #include "sources/browser/browser_rules.h"
 #include "sources/browser/page_host.h"
+#include "sources/browser/page_budget.h"
 #include "sources/browser/web_browser_source.h"
 
 #include <QTimer>
@@ -14,6 +15,14 @@
 namespace kvn {
 
 namespace {
+// What the input says of a page ended for its memory budget.
+QByteArray budgetPassed()
+{
+    return QStringLiteral("The page used more than %1 GiB and was restarted")
+        .arg(double(kPageProcessRestartBytes) / double(std::int64_t(1) << 30), 0, 'g', 3)
+        .toUtf8();
+}
+
 // A page that answered once (or finished loading) and then fell silent this
 // long is hung. Until then the page is starting (its host, the first load),
 // which a loaded machine may take much longer over.
@@ -56,6 +65,10 @@ void WebBrowserSource::hostEnded(int end, const QString& why)
         if (pageHost_)
             pageHost_->holdPicturesUntilLoaded();
         recoverPage("The page crashed");
+        return;
+    case PageHost::End::Budget:
+        logWarning(QStringLiteral("Web Browser %1 %2 - %3 - reloading").arg(QString::fromStdString(id), url_, why));
+        recoverPage(budgetPassed());
         return;
     case PageHost::End::Host:
         logWarning(QStringLiteral("Web Browser %1 %2 - %3 - reloading").arg(QString::fromStdString(id), url_, why));

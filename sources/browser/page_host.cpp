@@ -131,8 +131,10 @@ void PageHost::received(const Packet& packet)
         break;
     case Kind::RendererEnded:
         if (events_.ended)
-            events_.ended(End::Renderer, QStringLiteral("page process ended, status %1 code %2")
-                                             .arg(QString::number(packet.v[0]), QString::number(packet.v[1])));
+            events_.ended(packet.v[2] != 0 ? End::Budget : End::Renderer,
+                          QStringLiteral("page process ended, status %1 code %2%3")
+                              .arg(QString::number(packet.v[0]), QString::number(packet.v[1]),
+                                   packet.v[2] != 0 ? QStringLiteral(", past its memory budget") : QString()));
         break;
     case Kind::Log:
         lines_.log(QString::fromUtf8(packet.text.left(400)));

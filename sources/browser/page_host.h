@@ -33,6 +33,7 @@ class PageHost final : public QObject {
 public:
     enum class End : std::uint8_t {
         Renderer,     // the page's render process ended; the host is up
+        Budget,       // its render process passed its memory budget and was ended; the host is up
         Host,         // the host ended, or stopped answering
         Confinement,  // it could not be confined: its program never ran
         Held,         // the host broke the wire or went past its share: ended and held

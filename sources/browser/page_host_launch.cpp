@@ -5,6 +5,7 @@
 #include "model/folders.h"
 #include "platform/runtime_folder.h"
 #include "sources/browser/browser_proxy_dialog.h"
+#include "sources/browser/page_budget.h"
 #include "sources/browser/own_servers.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,9 @@ const QString kProcessProgram = QStringLiteral("kavren-page-process");
 // its covered /run, so that neither the covering nor the program's folder
 // changes what the host reaches.
 const char* const kProcessInside = "/run/kavren-page-process";
+// How far before the program the kernel's out-of-memory killer ends a
+// host's processes (oom_score_adj's scale runs to 1000).
+constexpr int kOutOfMemoryBefore = 500;
 
 // A program of the host's: beside kavren, else (the tests' programs) where the build put it.
 QString besideKavren(const QString& name, const QString& built)
@@ -137,17 +141,54 @@ std::vector<std::string> hostEnvironment(const QString& home, const QString& run
     return environment;
 }
 
+// Whether `folder` and a path the host is granted lie one within the other.
+bool nearGrant(const QString& folder)
+{
+    QStringList granted = {QStringLiteral("/tmp"), QStringLiteral("/dev/shm"), QString::fromLatin1(kProcessInside)};
+    for (const LandlockRule& rule : engineRules())
+        granted << QString::fromStdString(rule.path);
+    for (const char* path : kNetworkFiles)
+        granted << QString::fromLatin1(path);
+    for (const QString& path : granted)
+        if (path == folder || path.startsWith(folder + u'/') || folder.startsWith(path + u'/'))
+            return true;
+    return false;
+}
+
 // Where sockets of this user's programs and the user's files live: covered
-// by empty folders in the host's mount namespace.
+// by empty folders in the host's mount namespace. A folder of the
+// program's below none of those (its data folder, the home, the run-time
+// folder) is covered from its first folder that holds nothing the host is
+// granted ("/opt" for /opt/shows/data), so that the mount's place, which
+// the host reads in its /proc/self/mountinfo, names no more of it.
 std::vector<std::string> coveredFolders()
 {
     QStringList folders = {QStringLiteral("/tmp"), QStringLiteral("/var/tmp"), QStringLiteral("/run"),
                            QStringLiteral("/dev/shm"), QStringLiteral("/home"), QStringLiteral("/root"),
                            QStringLiteral("/mnt"), QStringLiteral("/media"), QStringLiteral("/srv")};
-    for (const QString& folder : {QDir::homePath(), QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR"),
-                                  privateRuntimeFolder(), dataFolder()})
-        if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && !folders.contains(folder))
-            folders << folder;
+    const auto coveredAlready = [&folders](const QString& folder) {
+        for (const QString& each : folders)
+            if (folder == each || folder.startsWith(each + u'/'))
+                return true;
+        return false;
+    };
+    for (const QString& named : {QDir::homePath(), QDir::tempPath(), qEnvironmentVariable("XDG_RUNTIME_DIR"),
+                                 privateRuntimeFolder(), dataFolder()}) {
+        const QString folder = QDir::cleanPath(named);
+        if (named.isEmpty() || !QDir::isAbsolutePath(folder) || folder == QLatin1String("/") || coveredAlready(folder))
+            continue;
+        QString cover = folder;
+        for (qsizetype slash = folder.indexOf(u'/', 1);; slash = folder.indexOf(u'/', slash + 1)) {
+            const QString above = slash < 0 ? folder : folder.left(slash);
+            if (!nearGrant(above)) {
+                cover = above;
+                break;
+            }
+            if (slash < 0)
+                break;
+        }
+        folders << cover;
+    }
     std::vector<std::string> covered;
     for (const QString& folder : folders)
         covered.push_back(QFile::encodeName(folder).toStdString());
@@ -244,6 +285,24 @@ KernelConfinement offered()
     return kernel;
 }
 
+// The process program copied for a host of root's under the socket filter,
+// into `folder`'s "program" (root's, 0755), itself root's and 0555: the
+// host may run it and change neither (its rule holds for that file alone,
+// and no file of its own may run). Empty when it could not be.
+QString processProgramCopy(const QString& folder)
+{
+    const QString into = folder + QStringLiteral("/program");
+    const QString copy = into + u'/' + kProcessProgram;
+    if (!QDir().mkdir(into) || !QFile::setPermissions(into, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                                QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                                QFile::ExeOther) ||
+        !QFile::copy(processProgram(), copy) ||
+        !QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::ExeOther))
+        return {};
+    return copy;
+}
+
 // The namespaces fence's folders, rules and environment.
 void inNamespaces(ConfinedCommand& command, const QString& moreFlags)
 {
@@ -286,8 +345,16 @@ std::optional<PageHostLaunch> networkLaunch(const PageSource& source, PageHostLa
     if (source.kind == PageSource::Kind::Network) {
         if (!prepareProfileFolder(operatorProfileFolder(), launch.user, why))
             return std::nullopt;
+        // A copy of the profile bound in, never the profile: a bind's source
+        // path shows inside (page_profile.h).
+        launch.profile = profileCopyForHost(launch.user, why);
+        if (!launch.profile)
+            return std::nullopt;
+        const std::string copy = QFile::encodeName(launch.profile->folder).toStdString();
+        if (launch.profile->fresh)
+            command.copied.push_back({QFile::encodeName(operatorProfileFolder()).toStdString(), copy, kMostProfileBytes});
         inside = QStringLiteral("/tmp/home/profile");
-        command.bound.push_back({QFile::encodeName(operatorProfileFolder()).toStdString(), inside.toStdString()});
+        command.bound.push_back({copy, inside.toStdString()});
     }
     command.arguments = {"network", inside.toStdString()};
     pagewire::Packet ports;
@@ -331,6 +398,10 @@ std::optional<PageHostLaunch> pageHostLaunch(const PageSource& source, int chann
     }
     command.descriptors = {channel};
     command.rules = engineRules();
+    // Its pages' processes bounded, and ended before the program's when
+    // memory runs out.
+    command.mostData = std::uint64_t(kHostProcessMostBytes);
+    command.outOfMemoryBefore = kOutOfMemoryBefore;
     launch.user = ::geteuid() == 0 ? childOfRootId() : ::geteuid();
     if (source.kind != PageSource::Kind::Files)
         return networkLaunch(source, std::move(launch), why);
@@ -377,13 +448,22 @@ std::optional<PageHostLaunch> pageHostLaunch(const PageSource& source, int chann
             return std::nullopt;
         }
     }
-    // No mount namespace and so no covering: the process program where it lies.
+    // No mount namespace and so no covering: the process program where it
+    // lies, which a child of root's id may not reach (root's home): then a
+    // copy of it, root's and not to be written, in a folder of root's.
+    const QString program = leavesRoot ? processProgramCopy(launch.privateFolder) : processes;
+    if (program.isEmpty()) {
+        *why = QStringLiteral("Pages from files need %1 in their host's folder, where it could not be copied")
+                   .arg(kProcessProgram);
+        QDir(launch.privateFolder).removeRecursively();
+        return std::nullopt;
+    }
     command.workingFolder = QFile::encodeName(launch.privateFolder + QStringLiteral("/home")).toStdString();
     command.rules.push_back({QFile::encodeName(launch.privateFolder).toStdString(), LandlockGrant::ReadWrite});
-    command.rules.push_back({QFile::encodeName(processes).toStdString(), LandlockGrant::ReadExecute});
+    command.rules.push_back({QFile::encodeName(program).toStdString(), LandlockGrant::ReadExecute});
     command.environment = hostEnvironment(launch.privateFolder + QStringLiteral("/home"),
                                           launch.privateFolder + QStringLiteral("/run"),
-                                          launch.privateFolder + QStringLiteral("/tmp"), false, processes, {},
+                                          launch.privateFolder + QStringLiteral("/tmp"), false, program, {},
                                           command.socketFilter);
     return launch;
 }

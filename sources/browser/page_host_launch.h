@@ -11,7 +11,8 @@
 // no interface up), else the socket filter where Landlock also holds the
 // user's sockets. A host of pages from the network keeps the program's
 // network, so it needs its own mount, IPC and PID namespaces, the socket
-// filter (the Internet's sockets and Unix ones only) and Landlock 6, which
+// filter (the Internet's sockets, the routing tables' netlink and pairs of
+// Unix sockets only) and Landlock 6, which
 // keeps it from the abstract Unix sockets (the display's, the session
 // bus's) its network namespace would reach; the operator's profile folder
 // is bound into its namespace, read and written by it alone. Where the
@@ -22,6 +23,7 @@
 // KVN_PAGE_HOST_PROGRAM (a program started in the host's place), each
 // honoured only while the harness runs. GUI thread.
 #include "platform/confined_child.h"
+#include "sources/browser/page_profile.h"
 #include "sources/browser/page_wire.h"
 
 #include <QString>
@@ -44,6 +46,7 @@ struct PageHostLaunch {
     QString privateFolder;  // made for the host; removed once it has ended (empty: inside its namespace)
     uid_t user = 0;         // the id it runs as
     std::vector<pagewire::Packet> first;  // what the host is told before anything
+    std::optional<ProfileCopy> profile;   // the operator's profile's copy it uses (profileHostEnded once it ended)
 };
 
 // The launch of a host for `source` with its channel's end `channel`;

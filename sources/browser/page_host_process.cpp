@@ -1,9 +1,11 @@
 #include "sources/browser/page_host_process.h"
 
+#include "app/log.h"
 #include "platform/packet_channel.h"
 #include "platform/process_group.h"
 #include "platform/tcp_peer_user.h"
 #include "sources/browser/local_folder.h"
+#include "sources/browser/page_budget.h"
 #include "sources/browser/page_host.h"
 #include "sources/browser/page_host_launch.h"
 #include "sources/browser/page_wire.h"
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <poll.h>
 #include <sys/wait.h>
@@ -84,9 +87,10 @@ constexpr int kEndingMs = 2500;
 // own end, kills it past that, reaps it and removes its private folder
 // (where it had one), and its sockets no longer count as the program's.
 // Nothing of the GUI thread's waits for it.
-void endWhenDone(long long pid, int pidfd, const QString& privateFolder)
+void endWhenDone(long long pid, int pidfd, const QString& privateFolder, HelperCgroup cgroup,
+                 std::optional<ProfileCopy> profile, bool ran, uid_t user)
 {
-    endAside([pid, pidfd, privateFolder] {
+    endAside([pid, pidfd, privateFolder, cgroup, profile, ran, user]() mutable {
         pollfd ended{pidfd, POLLIN, 0};
         if (::poll(&ended, 1, kEndingMs) != 1)
             killGroup(pid, processesBelow(pid));
@@ -95,10 +99,39 @@ void endWhenDone(long long pid, int pidfd, const QString& privateFolder)
         stopCountingAsThisProcess(pid);
         siginfo_t info{};
         ::waitid(idtype_t(P_PIDFD), id_t(pidfd), &info, WEXITED);
+        // Its profile first: the program's quit gives this a moment only.
+        if (profile)
+            profileHostEnded(*profile, ran, user);
         if (!privateFolder.isEmpty())
             QDir(privateFolder).removeRecursively();
+        removeHelperCgroup(cgroup);
         ::close(pidfd);
     });
+}
+
+// What a host's processes may hold together where a cgroup bounds them: a
+// page process's budget for each page it draws, and its own share.
+std::uint64_t hostMemory(std::size_t pages)
+{
+    return (std::uint64_t(1) << 30) + std::uint64_t(kPageProcessMostBytes) * std::max<std::size_t>(pages, 1);
+}
+
+// A cgroup of its own for a host, where this machine lets the program make
+// one; said once where it does not, as this user's own programs are then
+// judged as another account's while a host of pages from the network runs.
+HelperCgroup hostCgroup()
+{
+    std::string why;
+    std::optional<HelperCgroup> made = makeHelperCgroup(hostMemory(1), &why);
+    static bool told = false;
+    if (!made && !told) {
+        told = true;
+        logInfo(QStringLiteral("Web Browser: page hosts run without a cgroup of their own (%1): while a page from "
+                               "the network is shown, this user's programs on this computer count as another "
+                               "account's on Kavren's ports")
+                    .arg(QString::fromStdString(why)));
+    }
+    return made.value_or(HelperCgroup{});
 }
 
 PageSource sourceOf(HostProcess::Kind kind, const std::shared_ptr<const LocalFolder>& folder)
@@ -153,14 +186,20 @@ std::shared_ptr<HostProcess> HostProcess::started(Kind kind, std::shared_ptr<con
         ::close(helperEnd);
         return nullptr;
     }
+    HelperCgroup cgroup = hostCgroup();
+    launch->command.cgroup = cgroup.folder;
     const std::optional<ConfinedChild> child = startConfined(launch->command, &error);
     ::close(helperEnd);
     if (!child) {
         if (!launch->privateFolder.isEmpty())
             QDir(launch->privateFolder).removeRecursively();
+        removeHelperCgroup(cgroup);
+        if (launch->profile)
+            endAside([profile = *launch->profile, user = launch->user] { profileHostEnded(profile, false, user); });
         *why = QStringLiteral("No page host: ") + QString::fromStdString(error);
         return nullptr;
     }
+    const bool placed = !cgroup.path.empty() && (child->inCgroup || launch->command.fence == NetworkFence::SocketFilter);
     std::shared_ptr<HostProcess> host(new HostProcess(kind, std::move(folder)));
     host->channel_ = std::move(channel);
     host->pid_ = child->pid;
@@ -168,6 +207,9 @@ std::shared_ptr<HostProcess> HostProcess::started(Kind kind, std::shared_ptr<con
     host->output_ = child->output;
     host->failure_ = child->failure;
     host->privateFolder_ = launch->privateFolder;
+    host->cgroup_ = cgroup;
+    host->profile_ = launch->profile;
+    host->user_ = launch->user;
     host->fence_ = fenceName(launch->command.fence);
     HostProcess* self = host.get();
     host->pidWatch_ = new QSocketNotifier(host->pidfd_, QSocketNotifier::Read, self);
@@ -180,9 +222,10 @@ std::shared_ptr<HostProcess> HostProcess::started(Kind kind, std::shared_ptr<con
     connect(host->heartbeat_, &QTimer::timeout, self, [self] { self->heartbeat(); });
     host->heartbeat_->start(kHeartbeatMs);
     // A host of pages from the network shares this program's network: the
-    // program's own servers refuse its connections as this process's own.
+    // program's own servers refuse its connections as this process's own,
+    // told apart by its id (a child of root's) or its cgroup.
     if (kind != Kind::Files)
-        countAsThisProcess(host->pid_, launch->user);
+        countAsThisProcess(host->pid_, launch->user, placed ? cgroup.id : 0);
     filePool();  // made on the GUI thread, as its quit needs
     host->reader_ = std::thread([self] { self->readPackets(); });
     for (Packet& packet : launch->first) {
@@ -207,7 +250,10 @@ HostProcess::~HostProcess()
     delete pidWatch_;
     delete outputWatch_;
     delete failureWatch_;
-    endWhenDone(pid_, pidfd_, privateFolder_);
+    // Whether its program ran, where that was not read yet.
+    if (const std::optional<std::string> failure = ran_ ? std::nullopt : confinementFailure(failure_))
+        ran_ = failure->empty();
+    endWhenDone(pid_, pidfd_, privateFolder_, cgroup_, profile_, ran_, user_);
     ::close(output_);
     ::close(failure_);
 }
@@ -216,6 +262,7 @@ std::uint32_t HostProcess::join(PageHost* page)
 {
     const std::uint32_t number = ++nextPage_;
     pages_[number] = page;
+    boundMemory();
     Packet open;
     open.kind = Wire::OpenPage;
     open.page = number;
@@ -228,10 +275,17 @@ void HostProcess::leave(std::uint32_t number)
 {
     if (pages_.erase(number) == 0 || ended_)
         return;
+    boundMemory();
     Packet close;
     close.kind = Wire::ClosePage;
     close.page = number;
     send(close);
+}
+
+void HostProcess::boundMemory()
+{
+    if (cgroup_.memoryBounded)
+        endAside([cgroup = cgroup_, most = hostMemory(pages_.size())] { boundHelperMemory(cgroup, most); });
 }
 
 bool HostProcess::send(const Packet& packet, const std::vector<int>& descriptors)
@@ -385,8 +439,10 @@ void HostProcess::failureReported()
     if (!failure)
         return;
     failureWatch_->setEnabled(false);
-    if (failure->empty())
-        return;  // its program runs
+    if (failure->empty()) {
+        ran_ = true;  // its program runs
+        return;
+    }
     const QString text = QString::fromStdString(*failure);
     if (text.startsWith(QLatin1String("making its namespaces")) || text.startsWith(QLatin1String("mapping its user")))
         noteNamespacesRefused();

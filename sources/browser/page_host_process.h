@@ -13,12 +13,17 @@
 // pages told why, never started again by itself. Its own heartbeat finds a
 // host that stopped answering. It ends with its last page. GUI thread, but
 // for the reading thread, which hands the file requests to a pool.
+#include "platform/helper_cgroup.h"
+#include "sources/browser/page_profile.h"
+
 #include <QObject>
 #include <QString>
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <sys/types.h>
 #include <thread>
 
 class QSocketNotifier;
@@ -82,6 +87,7 @@ private:
     void failureReported();
     void heartbeat();
     void tellEnd(End end, const QString& why);
+    void boundMemory();  // its cgroup's bound for the pages it draws
 
     const Kind kind_;
     const std::shared_ptr<const LocalFolder> folder_;
@@ -101,6 +107,10 @@ private:
     qint64 sinceAnswer_ = 0;  // heartbeats since the host last answered
     bool answeredOnce_ = false;
     QString privateFolder_;
+    HelperCgroup cgroup_;  // its own, where one could be made (path empty: none)
+    std::optional<ProfileCopy> profile_;  // the operator's profile's copy it uses
+    uid_t user_ = 0;                      // the id it runs as
+    bool ran_ = false;                    // its program ran (it was confined)
     QString fence_;
     QByteArray outputLine_;
     std::map<std::uint32_t, PageHost*> pages_;

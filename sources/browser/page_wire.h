@@ -59,7 +59,7 @@ enum class Kind : std::uint16_t {
     Console,        // text: a message of the page's capture script, its prefix taken off
     Pong,           // id
     Open,           // id; text: the file's path below the folder
-    RendererEnded,  // v0: status, v1: exit code
+    RendererEnded,  // v0: status, v1: exit code, v2: it passed its memory budget
     Log,            // text: a line for the program's log
     Renderer,       // v0: the page's render process id
     FirstPicture,   // v0: the other pages' pictures drawn while its first waited to be drawn, v1: ms since its load

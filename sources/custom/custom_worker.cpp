@@ -1,6 +1,7 @@
 #include "sources/custom/custom_worker.h"
 
 #include "audio/audio_ring.h"
+#include "platform/helper_process.h"
 #include "platform/process_group.h"
 #include "platform/thread_qos.h"
 #include "sources/custom/audio_exchange.h"
@@ -332,6 +333,7 @@ bool Worker::Impl::startProcess(const QString& python)
         return false;
     }
     childPid = process->processId();
+    countWhileRunning(*process);
     Json first;
     if (!readMessage(first, times.greetingMs)) {
         if (overlong)

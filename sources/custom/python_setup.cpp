@@ -3,6 +3,7 @@
 #include "model/folders.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
+#include "platform/helper_process.h"
 #include "sources/custom/custom_hub.h"
 #include "sources/custom/python_env.h"
 #include "ui/windows/window.h"
@@ -224,6 +225,7 @@ void openPythonSetup(QWidget* parent, const QString& packages)
         appendParagraph(raw->log, QStringLiteral("> ") + step.program + QLatin1Char(' ') +
                                       step.arguments.join(QLatin1Char(' ')) + QLatin1Char('\n'));
         raw->process->start(step.program, step.arguments, QIODevice::ReadWrite);
+        countWhileRunning(*raw->process);
     };
     QObject::connect(s->process, &QProcess::readyRead, window, [raw] {
         raw->log->moveCursor(QTextCursor::End);

@@ -2,6 +2,7 @@
 
 #include "model/bounded_file.h"
 #include "model/folders.h"
+#include "platform/helper_process.h"
 #include "sources/presentation/deck_jobs.h"
 #include "sources/presentation/pptx/render_deck.h"
 
@@ -238,6 +239,7 @@ bool runConverter(const QString& program, const QStringList& arguments, QString*
     // A process group of its own, so that its helpers die with it.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start(program, arguments);
+    countWhileRunning(process);
     if (!process.waitForStarted(5000)) {
         if (output)
             *output = "Unable to start " + program;

@@ -29,6 +29,8 @@
 #   "// cores: <n>" starts the program on the first n processors the runner
 #     may use (taskset; two_cores.sh's first_cores gives peers the same
 #     ones), as a small machine or a container would;
+#   "// account: ordinary" runs the program as an ordinary account (as root:
+#     uid 4245 through setpriv, the work folder made its own);
 #   "// lives-in: <folder>" runs the program from a folder of its own made
 #     under that one (/tmp, /home), as a build there would (lives_in.sh);
 # the set-up and the check get FFMPEG, FFPROBE and WORK in their environment.
@@ -223,6 +225,20 @@ endif()
 
 set(command ${KAVREN} --user-data ${WORK}/data --eval ${SCRIPT} --eval-wait 0
     --snapshot snapshot.png --quit-after-snapshot)
+# "// account: ordinary": as root the program runs as uid 4245, an id no
+# account names, its work folder made that id's; otherwise it does already.
+# Where that id cannot reach the program (a build in root's home) it runs
+# as root, and the script says what it cannot judge.
+file(STRINGS ${SCRIPT} account_line REGEX "^// account: ordinary$")
+if(account_line)
+    execute_process(COMMAND id -u OUTPUT_VARIABLE runner_uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND setpriv --reuid=4245 --regid=4245 --clear-groups test -x ${KAVREN} -a -r ${SCRIPT}
+        RESULT_VARIABLE account_reaches)
+    if(runner_uid STREQUAL "0" AND account_reaches EQUAL 0)
+        set(command setpriv --reuid=4245 --regid=4245 --clear-groups env -u XDG_RUNTIME_DIR ${command})
+        set(ordinary_account 4245)
+    endif()
+endif()
 file(STRINGS ${SCRIPT} lives_line REGEX "^// lives-in: /[^ ]+$")
 if(lives_line)
     string(REGEX REPLACE "^// lives-in: " "" lives_parent "${lives_line}")
@@ -249,6 +265,9 @@ if(screen_line)
     set(command bash ${CMAKE_CURRENT_LIST_DIR}/monitors.sh ${CMAKE_MATCH_2} ${script_dir}/${script_name}.watch.sh ${command})
 endif()
 
+if(ordinary_account AND NOT failures)
+    execute_process(COMMAND chown -R ${ordinary_account}:${ordinary_account} ${WORK})
+endif()
 # A failed set-up leaves the program unrun.
 if(NOT failures)
     unset(ENV{BASH_ENV})  # the program's own shells are as a user's

@@ -208,10 +208,35 @@ TEST(ConfinedChild, ABindBeneathTheCoveringReachesItReadOnly)
     EXPECT_EQ(after.readAll(), "#!/usr/bin/bash\necho TOOL-RAN\n") << "nothing of it changed";
 }
 
+// Its limits hold for what it starts too: its data bounded, and it ends
+// before this program when memory runs out.
+TEST(ConfinedChild, ItsMemoryLimitsHoldForWhatItStarts)
+{
+    const KernelConfinement kernel = kernelConfinement();
+    if (!kernel.seccomp || kernel.landlockAbi < 9)
+        GTEST_SKIP() << "no seccomp filters or Landlock below 9 here";
+    ConfinedCommand command;
+    command.fence = NetworkFence::SocketFilter;
+    command.landlockAbi = kernel.landlockAbi;
+    command.rules = systemRules();
+    command.mostData = std::uint64_t(1) << 30;
+    command.outOfMemoryBefore = 300;
+    QFile own("/proc/self/oom_score_adj");
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    const int score = own.readAll().trimmed().toInt();
+    const Ran ran = runConfined(command, "/usr/bin/bash -c 'cat /proc/self/oom_score_adj; "
+                                         "grep \"Max data size\" /proc/self/limits'");
+    EXPECT_EQ(ran.failure, "") << ran.output;
+    EXPECT_TRUE(has(ran.output, std::to_string(std::min(1000, score + 300)) + "\n")) << ran.output;
+    EXPECT_TRUE(has(ran.output, "Max data size             1073741824           1073741824           bytes"))
+        << ran.output;
+}
+
 // A child that is to reach the network (a host of pages from the network)
 // keeps this program's network and the Internet's sockets, and nothing
 // else of it: its own IPC, PID and mount namespaces, no other netlink than
-// the routing tables', no abstract Unix socket of the program's network.
+// the routing tables', no Unix socket but a pair, no abstract Unix socket
+// of the program's network.
 TEST(ConfinedChild, OneThatReachesTheNetworkKeepsOnlyTheNetwork)
 {
     const KernelConfinement kernel = kernelConfinement();
@@ -234,6 +259,8 @@ TEST(ConfinedChild, OneThatReachesTheNetworkKeepsOnlyTheNetwork)
                      "echo \"pid $(readlink /proc/self/ns/pid)\"; echo \"processes $(ls /proc | grep -c '^[0-9]')\";" +
                      python + "socket.socket(socket.AF_NETLINK, socket.SOCK_RAW, 0)\" && echo ROUTE-NETLINK;" +
                      python + "socket.socket(socket.AF_NETLINK, socket.SOCK_RAW, 9)\" 2>/dev/null && echo AUDIT-NETLINK;" +
+                     python + "socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\" 2>/dev/null && echo UNIX-MADE;" +
+                     python + "socket.socketpair()\" && echo PAIR;" +
                      python + "s = socket.socket(socket.AF_UNIX, socket.SOCK_DGRAM); s.sendto(b'x', '\\0" + abstractName +
                      "')\" 2>/dev/null && echo ABSTRACT-SENT");
     EXPECT_EQ(ran.failure, "") << ran.output;
@@ -245,6 +272,8 @@ TEST(ConfinedChild, OneThatReachesTheNetworkKeepsOnlyTheNetwork)
         << "its /proc shows its own processes alone: " << ran.output;
     EXPECT_TRUE(has(ran.output, "ROUTE-NETLINK")) << ran.output;
     EXPECT_FALSE(has(ran.output, "AUDIT-NETLINK")) << ran.output;
+    EXPECT_FALSE(has(ran.output, "UNIX-MADE")) << "no Unix socket but a pair: " << ran.output;
+    EXPECT_TRUE(has(ran.output, "PAIR")) << ran.output;
     EXPECT_FALSE(has(ran.output, "ABSTRACT-SENT")) << ran.output;
     EXPECT_FALSE(has(ran.output, "SIGNALLED")) << ran.output;
     char byte = 0;

@@ -5,6 +5,7 @@
 #include "sources/browser/page_wire.h"
 #include "sources/browser/page_host/drawn_picture.h"
 #include "sources/browser/page_host/host_pages.h"
+#include "sources/browser/page_host/page_memory.h"
 
 #include <QApplication>
 #include <QAuthenticator>
@@ -94,6 +95,7 @@ HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfi
                    ProxyLogin proxyLogin, HostPace& pace)
     : channel_(channel), number_(number), mayLoad_(std::move(mayLoad)), pace_(pace), writer_({})
 {
+    memory_ = new PageMemory(this);
     view_ = new QWebEngineView();
     page_ = new HostWebPage(profile, view_, [this](const pagewire::Packet& packet) { tell(packet); });
     view_->setPage(page_);
@@ -125,6 +127,7 @@ HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfi
         pagewire::Packet renderer = packetOf(pagewire::Kind::Renderer, number_);
         renderer.v[0] = page_->renderProcessPid();
         tell(renderer);
+        memory_->watch(page_->renderProcessPid());
     });
     connect(page_, &QWebEnginePage::urlChanged, this, [this] { sendUrl(); });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
@@ -132,12 +135,14 @@ HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfi
                 pagewire::Packet ended = packetOf(pagewire::Kind::RendererEnded, number_);
                 ended.v[0] = status;
                 ended.v[1] = code;
+                ended.v[2] = memory_->endedForBudget(status) ? 1 : 0;
                 tell(ended);
             });
     connect(page_, &QWebEnginePage::renderProcessPidChanged, this, [this](qint64 pid) {
         pagewire::Packet renderer = packetOf(pagewire::Kind::Renderer, number_);
         renderer.v[0] = pid;
         tell(renderer);
+        memory_->watch(pid);
     });
     connect(&grabTimer_, &QTimer::timeout, this, [this] {
         watchPaints();

@@ -24,6 +24,7 @@ namespace kvn {
 
 class HostWebPage;
 struct HostPace;
+class PageMemory;
 class PacketChannel;
 class SharedBlock;
 
@@ -79,6 +80,7 @@ private:
     std::uint64_t sequence_ = 0;
     int intervalMs_ = 40;
     QTimer grabTimer_;  // the pictures where the view tells no paints
+    PageMemory* memory_ = nullptr;  // its render process's memory budget
     QElapsedTimer clock_;
     qint64 nextDueMs_ = 0;        // on clock_
     bool firstSinceLoad_ = false;  // a new page's first picture waits for no pace

@@ -8,6 +8,7 @@
 #include "sources/browser/page_wire.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QStringList>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -103,7 +104,8 @@ QWebEngineProfile* HostPages::networkProfile(bool offTheRecord)
     } else {
         profile = new QWebEngineProfile(QStringLiteral("Kavren"), this);
         profile->setPersistentStoragePath(argument_);
-        profile->setCachePath(argument_ + QStringLiteral("/cache"));
+        // The engine's cache in the host's own folder: not kept with the profile.
+        profile->setCachePath(QDir::homePath() + QStringLiteral("/cache"));
     }
     profile->setUrlRequestInterceptor(new RemotePagesInterceptor(
         [this] { return ownPorts_; }, [this](const QString& line) { refused(line); }, profile));
