@@ -4,7 +4,8 @@
 // (call_recorder.cpp), "avSyncStart" and "avSyncResult" (av_sync_probe.cpp),
 // "setOutputsStatus" (tool_drivers.cpp), "shortcutBytes" (raw_texts.cpp),
 // "keyProbe" (key_probe.cpp), "rtc.echo" (rtc_echo.cpp, a WebRTC peer
-// that echoes what it hears) and "gui.stall" (gui_stall.cpp). The
+// that echoes what it hears), "gui.stall" (gui_stall.cpp) and
+// "presets.opened" (preset_opens.cpp). The
 // module "harness" adds them to its context's hooks over the context's
 // engine; a test of the script object adds them to hooks of its own. GUI
 // thread.
@@ -26,6 +27,7 @@ void addRawTextDriver(TestHookRegistry& hooks, Store& store);
 void addKeyProbe(TestHookRegistry& hooks);
 void addRtcEcho(TestHookRegistry& hooks);
 void addGuiStall(TestHookRegistry& hooks);
+void addPresetOpens(TestHookRegistry& hooks);
 
 // Holds the GUI thread `ms` (at most 60 s), running (gui_stall.cpp).
 void holdGuiThread(int ms);

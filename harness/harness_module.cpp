@@ -17,6 +17,7 @@ void harness::addHarnessHooks(const ModuleContext& context)
     addKeyProbe(context.testHooks);
     addRtcEcho(context.testHooks);
     addGuiStall(context.testHooks);
+    addPresetOpens(context.testHooks);
     if (!context.engine)
         return;
     addMultiviewProbe(context.testHooks, *context.engine);

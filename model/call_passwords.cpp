@@ -1,6 +1,7 @@
 #include "model/call_passwords.h"
 
 #include "model/input_defaults.h"
+#include "model/input_kinds.h"
 #include "model/input_select_rules.h"
 #include "model/production_state.h"
 
@@ -8,7 +9,7 @@ namespace kvn {
 
 bool hostsGuestCalls(const InputState& input)
 {
-    return input.type == "VideoCall" && !(input.source.call && input.source.call->tab == "Connect to Call");
+    return inputKind(input.type).role == InputRole::Call && !(input.source.call && input.source.call->tab == "Connect to Call");
 }
 
 int giveCallPasswords(ProductionState& show, const std::string& because)

@@ -134,29 +134,15 @@ bool TakeLosses::finished(const OutputEntry& entry, const enc::SessionStats& sta
 
 std::string takeLossText(const std::vector<OutputTally>& outputs)
 {
-    // Outputs that lost the same frames (recordings of one programme that
-    // each kept up with what the renderer drew) are named together, so
-    // that one count is not taken for the other's copy.
-    std::vector<std::vector<const OutputTally*>> groups;
+    // Each output with its own count, even where two recordings of one
+    // programme lost the same frames: the operator reads which file lost
+    // what, never one figure for both.
+    std::string text;
     for (const OutputTally& output : outputs) {
         if (!output.tally.lost())
             continue;
-        const auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& group) {
-            return group.front()->tally.dropped == output.tally.dropped && group.front()->tally.frames == output.tally.frames;
-        });
-        if (same == groups.end())
-            groups.push_back({&output});
-        else
-            same->push_back(&output);
-    }
-    std::string text;
-    for (const auto& group : groups) {
-        std::string names;
-        for (std::size_t i = 0; i < group.size(); ++i)
-            names += (i == 0 ? "" : i + 1 == group.size() ? " and " : ", ") + group[i]->name;
-        const std::string count = droppedFramesText(group.front()->tally.dropped, group.front()->tally.frames);
-        text += (text.empty() ? "" : "; ") + (outputs.size() > 1 ? names + ": " : std::string()) + count
-                + (group.size() > 1 ? " each" : "");
+        const std::string count = droppedFramesText(output.tally.dropped, output.tally.frames);
+        text += (text.empty() ? "" : "; ") + (outputs.size() > 1 ? output.name + ": " : std::string()) + count;
     }
     return text;
 }

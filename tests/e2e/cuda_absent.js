@@ -16,8 +16,8 @@ waitFor(function () { return gpuSurfaces() !== undefined; }, "the bars' source")
 expectEqual(gpuSurfaces(), false, "no surfaces without a driver");
 expectEqual(kvn.exec("StartRecording"), "", "the start");
 waitFor(function () {
-    return JSON.parse(kvn.hook("outputs.stats")).some(function (s) { return s.frames >= 25; });
-}, 30000, "25 frames recorded");
+    return JSON.parse(kvn.hook("outputs.stats")).some(function (s) { return s.frames >= 50; });
+}, 30000, "50 frames recorded (the judge reads the picture at 1 s)");
 expectEqual(kvn.exec("StopRecording"), "", "the stop");
 waitFor(function () { return / finished: /.test(kvn.hook("outputs.log")); }, 15000, "the recording's end");
 kvn.log("expect-media rec/nvenc.mp4 stream:v:0:codec_name=h264");

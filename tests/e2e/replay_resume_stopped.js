@@ -27,17 +27,28 @@ waitFor(function () { var r = lastReplay(); return r && r.recording === false; }
 expectEqual(kvn.exec("SavePreset", "", "stopped.kavr"), "", "saved after the stop");
 waitFor(function () { return kvn.fileExists("stopped.kavr"); }, "the saved show");
 
-// Each reopening: the programme input moved by a cut (no file changes)
-// comes back once the show is open; no question is up then.
-[["the file", function () { expectEqual(kvn.exec("OpenPreset", "", "stopped.kavr"), "", "OpenPreset"); }],
- ["the Last Preset", function () { expectTrue(kvn.clickTip("", "Open the last Preset"), "the Last button"); }]
+// Each reopening, after a cut: the file brings its own programme input
+// back; the Last Preset, once the autosave keeps the cut, the cut's. No
+// question is up once the show is open.
+function lastActive() { return JSON.parse(kvn.readFile("data/last.kavr")).state.active; }
+[["the file", false, function () { expectEqual(kvn.exec("OpenPreset", "", "stopped.kavr"), "", "OpenPreset"); }],
+ ["the Last Preset", true, function () {
+     // The cut is an unsaved change: the window's Last asks first, and Discard opens it.
+     kvn.answerModal("Discard changes", 30000);
+     expectTrue(kvn.clickTip("", "Open the last Preset"), "the Last button");
+     waitFor(function () { return kvn.modalAnswersLeft() === 0; }, "the unsaved changes discarded", 30000);
+ }]
 ].forEach(function (reopen) {
     var onAir = show().active;
     var other = onAir === red ? blue : red;
     expectEqual(kvn.exec("Cut", other), "", "a cut before reopening " + reopen[0]);
     waitFor(function () { return show().active === other; }, "the cut");
-    reopen[1]();
-    waitFor(function () { return show().active === onAir; }, reopen[0] + " opened");
+    if (reopen[1])
+        waitFor(function () { return lastActive() === other; }, "the cut autosaved");
+    var opened = Number(kvn.hook("presets.opened"));
+    reopen[2]();
+    waitFor(function () { return Number(kvn.hook("presets.opened")) > opened; }, reopen[0] + " opened");
+    expectEqual(show().active, reopen[1] ? other : onAir, "the programme input after reopening " + reopen[0]);
     expectEqual(asking(), false, "a question on reopening " + reopen[0] + ": " + kvn.windows());
     expectEqual(recorders().recording, false, "recording after reopening " + reopen[0]);
 });

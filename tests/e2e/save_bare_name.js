@@ -55,15 +55,18 @@ waitFor(function () {
     var last = lastPreset();
     return last.state.presetPath === show().presetPath && last.unsaved === false;
 }, "the Last Preset follows the save");
-// A cut changes no file: once the Last Preset is open, the show's own
-// programme input is back on air.
-var onAir = show().active;
 expectEqual(kvn.exec("Cut", green), "", "a cut");
 waitFor(function () { return show().active === green; }, "the cut");
+// The cut is an unsaved change of the show, which the autosave keeps:
+// Last asks, and Discard opens the Last Preset (read beside the GUI thread).
+waitFor(function () { return lastPreset().state.active === green; }, "the cut autosaved");
+var opened = Number(kvn.hook("presets.opened"));
+kvn.answerModal("Discard changes", 30000);
 expectTrue(kvn.clickTip("", "Open the last Preset"), "the Last button");
-// Read beside the GUI thread: open once the saved programme input is back.
-waitFor(function () { return show().active === onAir; }, "the Last Preset opened");
-expectEqual(mainTitle(), "Kavren - myshow.kavr", "the title after Last");
+waitFor(function () { return kvn.modalAnswersLeft() === 0; }, "the unsaved changes discarded", 30000);
+waitFor(function () { return Number(kvn.hook("presets.opened")) > opened; }, "the Last Preset opened");
+expectEqual(show().active, green, "the Last Preset's programme input");
+expectEqual(mainTitle(), "Kavren - myshow.kavr *", "the title after Last (the cut is not in the file)");
 expectEqual(show().presetName, "myshow", "the show's name after Last");
 expectTrue(/\/home\/Documents\/myshow\.kavr$/.test(show().presetPath), "its file: " + show().presetPath);
 

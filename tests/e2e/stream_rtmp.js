@@ -42,7 +42,9 @@ kvn.updateState(JSON.stringify({streamingDestinations: destinations}));
 
 expectEqual(kvn.exec("StartStreaming", "", "0"), "", "the start");
 waitFor(function () { return sink().status === "Running" && sink().bytes > 50000; }, 15000, "the stream runs");
-expectEqual(JSON.parse(kvn.hook("stateJson")).outputs.streaming[0], true, "the streaming flag");
+// On air once the link check saw it connected, a moment after its first bytes.
+waitFor(function () { return JSON.parse(kvn.hook("stateJson")).outputs.streaming[0] === true; }, 15000,
+        "the streaming flag");
 expectEqual(sink().target, peers.rtmp.url + "/****", "the shown target");
 kvn.sleep(3000);
 

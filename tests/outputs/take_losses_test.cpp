@@ -95,14 +95,15 @@ TEST(TakeLossesTest, EachOutputCountsItsOwnFramesAcrossItsFiles)
     ends.add(OutputKind::Recording2, 1, "Recording 2", tally(700, 5, 5));
     EXPECT_EQ(takeLossText(ends.list()), "") << "the files' ends lost nothing";
     // Two recordings that kept up with what the renderer drew lost the
-    // same frames: named together, each its own count.
+    // same frames: each named with its own count.
     OutputTallies alike;
     alike.add(OutputKind::Recording2, 1, "Recording 2", tally(60732, 46511, 5));
     alike.add(OutputKind::Recording, 0, "Recording", tally(60732, 46511, 5));
     alike.add(OutputKind::Stream, 2, "Stream 3", tally(60732, 100, 5));
     alike.add(OutputKind::Stream, 3, "Stream 4", tally(60732, 46511, 5));
-    EXPECT_EQ(takeLossText(alike.list()), "Recording, Recording 2 and Stream 4: 46511 of 60732 frames dropped (77 %) "
-                                          "each; Stream 3: 100 of 60732 frames dropped (0.2 %)");
+    EXPECT_EQ(takeLossText(alike.list()),
+              "Recording: 46511 of 60732 frames dropped (77 %); Recording 2: 46511 of 60732 frames dropped (77 %); "
+              "Stream 3: 100 of 60732 frames dropped (0.2 %); Stream 4: 46511 of 60732 frames dropped (77 %)");
     EXPECT_EQ(ends.worst().frames, 750) << "of none that lost, the longest";
     EXPECT_EQ(OutputTallies().worst().frames, 0);
 }

@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "model/app_settings.h"
 #include "model/folders.h"
+#include "model/input_kinds.h"
 #include "model/preset_formats.h"
 #include "model/presets.h"
 #include "model/program_trust.h"
@@ -69,8 +70,8 @@ bool anyOutputRunning(const OutputsStatus& status)
     return status.recording || status.external || status.multiCorder || anyStreamRuns(status);
 }
 
-// The first input on air that plays: the Output's, its layers', then the
-// overlays' that are not off.
+// The first input on air that plays through time: the Output's, its
+// layers', then the overlays' that are not off.
 const InputState* playingOnAir(const Store& store)
 {
     const ProductionState& show = store.state;
@@ -88,8 +89,10 @@ const InputState* playingOnAir(const Store& store)
     for (const OverlayState& channel : show.overlays)
         if (overlayPhase(channel) != OverlayPhase::Off)
             add(channel.input);
+    // Only what runs through time (a clip, a list): a picture or a colour
+    // on air shows the same in the show that takes its place.
     for (const InputState* input : onAir)
-        if (input && playState(*input) == PlayState::Running)
+        if (input && inputKind(input->type).playback && playState(*input) == PlayState::Running)
             return input;
     return nullptr;
 }
