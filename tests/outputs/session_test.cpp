@@ -903,6 +903,35 @@ enc::SessionStats slowH264Take(const QString& path, int delayMs, int pictures, s
     return stats;
 }
 
+TEST(SessionTest, WhatTheEncoderCannotFinishWithinASecondOfTheStopIsLeftOutAndTold)
+{
+    // 200 ms an encode, also for each frame the encoder holds at the stop
+    // (six, as a hardware encoder's queue holds them), so that its flush
+    // would end more than a second after the stop: what it has not
+    // finished by then is left out, the counts are still the file's, its
+    // last picture stands to the take's end and the gap is a spell told.
+    const double fps = 25;
+    const QString path = mediaPath("flush-cut", "v.mp4");
+    std::vector<Report> reports;
+    enc::setTestEncoderHeldFrames(6);
+    const enc::SessionStats stats = slowH264Take(path, 200, 25, &reports);
+    enc::setTestEncoderHeldFrames(0);
+
+    const std::vector<std::int64_t> times = pictureFrames(path, fps);
+    EXPECT_EQ(std::int64_t(times.size()), stats.frames) << "the pictures written";
+    EXPECT_NEAR(probeEntry(path, "v:0", "stream=duration").toDouble() * fps, double(stats.takeFrames), 0.5)
+        << "the last picture stands to the take's end";
+    EXPECT_EQ(newShades(path), stats.frames - stats.repeated) << "the frames left out no longer count";
+    EXPECT_EQ(stats.takeFrames - stats.frames, stats.dropped - stats.repeated) << "dropped: repeated or left out";
+    ASSERT_FALSE(times.empty());
+    const std::int64_t last = times.back();
+    ASSERT_GT(stats.takeFrames - last, 4) << "frames left out at the end";
+    const std::vector<ToldSpell> spells = toldSpells(reports, fps);
+    EXPECT_TRUE(std::any_of(spells.begin(), spells.end(), [&](const ToldSpell& s) {
+        return s.first <= last + 3 && s.last + 1 >= stats.takeFrames - 1 && s.widest >= stats.takeFrames - last;
+    })) << "the gap after frame " << last << " is told";
+}
+
 TEST(SessionTest, AnEncoderSlowerThanTheStopsSecondStillGivesTheTakeItsFirstPicture)
 {
     // A second an encode, the stop asked 0.2 s into the take: the flush's
