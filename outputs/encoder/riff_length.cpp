@@ -1,4 +1,4 @@
-#include "outputs/encoder/avi_length.h"
+#include "outputs/encoder/riff_length.h"
 
 #include <algorithm>
 #include <cstring>
@@ -153,6 +153,28 @@ bool stateAviLength(int fd, const AviHeader& header, std::int64_t end, std::int6
     if (ok && riff == 0)
         ok = writeWord(fd, header.totalFrames, std::uint64_t(std::max<std::int64_t>(frames, 0)));
     return ok;
+}
+
+WavHeader wavHeader(const std::vector<unsigned char>& head)
+{
+    WavHeader header;
+    if (head.size() < kListHead || !is(&head[0], "RIFF") || !is(&head[8], "WAVE"))
+        return header;
+    eachChunk(head, kListHead, head.size(), [&](const unsigned char* chunk, std::size_t offset, std::uint32_t) {
+        if (!is(chunk, "data"))
+            return true;
+        header.data = std::int64_t(offset);
+        return false;
+    });
+    return header;
+}
+
+bool stateWavLength(int fd, const WavHeader& header, std::int64_t end)
+{
+    const std::int64_t samples = header.data + std::int64_t(kChunkHead);
+    if (fd < 0 || header.data < 0 || end < samples)
+        return false;
+    return writeWord(fd, 4, std::uint64_t(end) - kChunkHead) && writeWord(fd, header.data + 4, std::uint64_t(end - samples));
 }
 
 }  // namespace kvn::enc
