@@ -56,8 +56,8 @@ struct WavHeader {
 WavHeader wavHeader(const std::vector<unsigned char>& head);
 
 // Writes into the WAV file open at `fd`, whose bytes end at `end`, its RIFF
-// size and its 'data' chunk's (as far as a 32-bit size can count). False
-// when one cannot be.
+// size and its 'data' chunk's; one past what 32 bits count is -1 again,
+// unknown, as the muxer wrote it. False when one cannot be.
 bool stateWavLength(int fd, const WavHeader& header, std::int64_t end);
 
 }  // namespace kvn::enc

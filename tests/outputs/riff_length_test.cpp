@@ -194,10 +194,18 @@ TEST(WavLengthTest, AGrowingWavStatesItsSizes)
     ASSERT_GE(fd, 0);
     ASSERT_TRUE(enc::stateWavLength(fd, header, std::int64_t(head.size())));
     EXPECT_FALSE(enc::stateWavLength(fd, header, header.data)) << "an end before the sound";
-    ::close(fd);
-    const Bytes bytes = written(path);
+    Bytes bytes = written(path);
     EXPECT_EQ(wordAt(bytes, 4), head.size() - 8);
     EXPECT_EQ(wordAt(bytes, std::size_t(header.data) + 4), 960u);
+    // Past 4 GB: unknown again, which a reader takes to the file's end, never
+    // a size that stops it short.
+    ASSERT_TRUE(enc::stateWavLength(fd, header, header.data + 8 + 0xFFFFFFF0LL));
+    bytes = written(path);
+    EXPECT_EQ(wordAt(bytes, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(wordAt(bytes, std::size_t(header.data) + 4), 0xFFFFFFF0u) << "the sound still within 32 bits";
+    ASSERT_TRUE(enc::stateWavLength(fd, header, header.data + 8 + 0x100000000LL));
+    EXPECT_EQ(wordAt(written(path), std::size_t(header.data) + 4), 0xFFFFFFFFu);
+    ::close(fd);
     EXPECT_FALSE(enc::stateWavLength(-1, header, std::int64_t(head.size())));
 
     struct Case {
