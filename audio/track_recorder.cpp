@@ -21,7 +21,8 @@ namespace {
 
 constexpr std::uint64_t kChunkFrames = 4800;  // 100 ms
 constexpr auto kPass = std::chrono::milliseconds(20);
-constexpr auto kHeaderRefresh = std::chrono::seconds(5);
+// A killed take's header claims all but what came since its last refresh.
+constexpr auto kHeaderRefresh = std::chrono::milliseconds(500);
 
 double epochMs()
 {

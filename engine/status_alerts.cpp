@@ -132,6 +132,8 @@ void checkAlerts(const Store& store, double now, float masterPeak, double frameR
         rule = alert = "LOW VOLUME";
     else if (const std::string trouble = streamTrouble(outputs); !trouble.empty())
         rule = "STREAM DOWN", alert = upper(trouble);
+    else if (outputs.recording && !outputs.recordingStopped.empty())  // the take goes on without it
+        rule = "REC STOPPED", alert = "REC: " + upper(outputs.recordingStopped) + " STOPPED";
     else if (outputs.recording && outputs.recordingDropped > 0)
         rule = "REC", alert = "REC: " + std::to_string(outputs.recordingDropped) + " DROPPED";
     else if (outputs.streamingDropped > 0)

@@ -13,8 +13,13 @@ namespace kvn {
 struct OutputsStatus {
     bool recording = false;
     double recordingStart = 0.0;
-    // Why the last take ended by itself, until the next start.
+    // Why the last take, or one of its recordings, ended by itself, until
+    // the next start.
     std::optional<std::string> recordingError;
+    // The recordings of the running take that ended by themselves while
+    // the others go on ("Recording 2"): the recording error says why.
+    // Empty while none has, and once the take ended.
+    std::string recordingStopped;
     bool external = false;
     // Each stream on air: running and connected. One that runs without its
     // connection (its first, or again after a loss) is down instead.

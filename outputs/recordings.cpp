@@ -319,6 +319,11 @@ void Recordings::writeStatus(OutputsStatus& status) const
         };
         status.recordingStart = std::min(startOf(OutputKind::Recording2), startOf(OutputKind::Recording));
     }
+    // Those of the running take that ended by themselves, while it goes on.
+    status.recordingStopped.clear();
+    if (status.recording)
+        for (const OutputFailure& failure : failures_)
+            status.recordingStopped += (status.recordingStopped.empty() ? "" : " and ") + failure.name;
     // The count shows once the take has lost frames of its own: a file's
     // ends repeat its first and last pictures in every take.
     const FrameTally take = status.recording ? take_.now(parts_.sessions) : FrameTally{};
@@ -329,9 +334,8 @@ void Recordings::writeStatus(OutputsStatus& status) const
 bool Recordings::sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int)
 {
     parts_.sessions.stop(entry);
-    if (isRecorder(entry->kind))
-        failures_.push_back({entry->name, message});
-    const std::string error = isRecorder(entry->kind) ? takeFailureText(failures_) : message;
+    failures_.push_back({entry->name, message});
+    const std::string error = takeFailureText(failures_);
     parts_.store.patch([&error](ProductionState& state) { state.outputsStatus.recordingError = error; }, false);
     if (!parts_.sessions.has(OutputKind::Recording, -1) && !parts_.sessions.has(OutputKind::Recording2, -1)) {
         stopSplitTimers();

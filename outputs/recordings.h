@@ -44,11 +44,12 @@ public:
     std::string name() const override { return "recordings"; }
     std::vector<OutputKind> kinds() const override;
     void stopAll() override;
-    // `recording`, `recordingStart` when a recording runs without one, and
-    // the take's frames and dropped frames so far.
+    // `recording`, `recordingStart` when a recording runs without one, the
+    // take's recordings that ended by themselves while it goes on, and the
+    // take's frames and dropped frames so far.
     void writeStatus(OutputsStatus& status) const override;
     // The failure is the production's recording error, with those of the
-    // take's other recorders (takeFailureText); once neither Recording nor
+    // take's other recordings (takeFailureText); once neither Recording nor
     // Recording 2 runs, the splits and the WAV recording end.
     bool sessionFailed(const std::shared_ptr<OutputEntry>& entry, const std::string& message, int tag) override;
     // A recording that ends before its encoder took a picture is reported as
@@ -70,7 +71,7 @@ private:
     QTimer splitTimers_[2];  // "New File Every" of Recording and Recording 2
     int splitMinuteMs_ = 60000;
     TakeLosses take_{{OutputKind::Recording, OutputKind::Recording2}};
-    std::vector<OutputFailure> failures_;  // of this take's recorders, in the order they failed
+    std::vector<OutputFailure> failures_;  // of this take's recordings, in the order they failed
 };
 
 }  // namespace kvn

@@ -66,7 +66,9 @@ private:
 
     SessionFamilyParts parts_;
     StreamLinkWatch links_;
-    TakeLosses take_{{OutputKind::Stream, OutputKind::LiveLan}};
+    // Each destination its own figures, whichever encoder it shares.
+    TakeLosses take_{{OutputKind::Stream, OutputKind::LiveLan},
+                     [this](const OutputEntry& entry, int tag) { return reporter(entry, tag); }};
     std::vector<std::string> unconnected_;  // "Stream 2 never connected (Connection refused)", this take's
     bool connectedAny_ = false;             // a destination of this take connected
 };

@@ -55,7 +55,22 @@ void FrameTally::add(const FrameTally& other)
     edges += other.edges;
 }
 
-TakeLosses::TakeLosses(std::vector<OutputKind> kinds) : kinds_(std::move(kinds)) {}
+TakeLosses::TakeLosses(std::vector<OutputKind> kinds, DestinationName destination)
+    : kinds_(std::move(kinds)), destination_(std::move(destination))
+{
+}
+
+void TakeLosses::add(OutputTallies& tallies, const OutputEntry& entry, const enc::SessionStats& stats) const
+{
+    if (!destination_ || !sinksByDestination(entry.kind)) {
+        tallies.add(entry.kind, entry.index, entry.name, sessionTally(stats));
+        return;
+    }
+    // A destination that never connected lost the take, which its stop tells.
+    for (const enc::SinkStats& sink : stats.sinks)
+        if (sink.connectedMs > 0)
+            tallies.add(entry.kind, sink.tag, destination_(entry, sink.tag), destinationTally(stats, sink.tag));
+}
 
 void TakeLosses::begin(double nowMs)
 {
@@ -112,7 +127,7 @@ FrameTally TakeLosses::now(const OutputSessions& sessions) const
     for (const auto* list : {&sessions.running(), &sessions.finishing()})
         for (const std::shared_ptr<OutputEntry>& entry : *list)
             if (entry->session && ofTake(*entry))
-                tallies.add(entry->kind, entry->index, entry->name, sessionTally(entry->session->stats()));
+                add(tallies, *entry, entry->session->stats());
     return tallies.worst();
 }
 
@@ -121,7 +136,7 @@ bool TakeLosses::finished(const OutputEntry& entry, const enc::SessionStats& sta
 {
     if (!ofTake(entry))
         return false;
-    done_.add(entry.kind, entry.index, entry.name, sessionTally(stats));
+    add(done_, entry, stats);
     for (const auto* list : {&sessions.running(), &sessions.finishing()})
         for (const std::shared_ptr<OutputEntry>& other : *list)
             if (other.get() != &entry && ofTake(*other))

@@ -1,11 +1,12 @@
 #pragma once
 // What one take of a family's outputs (Recording and Recording 2, each with
-// its new files; the streams while any runs) has lost, output by output:
-// its frames, and those without a picture of their own, as the operator is
-// told while it runs and when it ends. GUI thread.
+// its new files; the streams' destinations while any runs) has lost,
+// output by output: its frames, and those without a picture of their own,
+// as the operator is told while it runs and when it ends. GUI thread.
 #include "outputs/output_kind.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,15 @@ private:
 
 class TakeLosses {
 public:
-    explicit TakeLosses(std::vector<OutputKind> kinds);
+    // Who one destination of a session whose sinks serve destinations is
+    // (OutputFamily::reporter).
+    using DestinationName = std::function<std::string(const OutputEntry& entry, int tag)>;
+
+    // With `destination`, a session of a kind whose sinks serve
+    // destinations (a stream's shared encoder) counts as one output a
+    // destination it reached, each with its own figures; else each
+    // session is its own output.
+    explicit TakeLosses(std::vector<OutputKind> kinds, DestinationName destination = {});
 
     // A take starts at `nowMs` (ms since 1970): sessions of the kinds started
     // since belong to it.
@@ -86,8 +95,11 @@ public:
 
 private:
     bool ofTake(const OutputEntry& entry) const;
+    // The take's figures of one of its sessions, output by output.
+    void add(OutputTallies& tallies, const OutputEntry& entry, const enc::SessionStats& stats) const;
 
     std::vector<OutputKind> kinds_;
+    DestinationName destination_;
     double startMs_ = 0;
     OutputTallies done_;  // the take's sessions that have finished
 };

@@ -239,6 +239,7 @@ FileWriting fileWriting(const std::string& format, const std::map<std::string, s
     writing.flushAtKeyframes = format == "matroska" || format == "webm";
     writing.mxfDurations = format == "mxf";
     writing.aviLengths = format == "avi";
+    writing.wavLengths = format == "wav";
     writing.flushEachPicture = !isMov(format) && !writing.flushAtKeyframes;
     if (isMov(format) && !fragmentedAlready(options)) {
         writing.muxerOptions["movflags"] = kFragmentedMovFlags;

@@ -5,7 +5,7 @@
 // options ask for; ASF grows as if sent to a pipe (a header that states no
 // sizes) and is rewritten with its sizes and index; Matroska and MXF state
 // the length flushed in their headers, as AVI does its sizes and frame
-// counts. Every file is flushed at least every kFileFlushUs, so its data
+// counts and WAV its sizes. Every file is flushed at least every kFileFlushUs, so its data
 // never waits in the muxer or in its I/O buffer longer than that.
 //
 // Writer thread of the sink.
@@ -37,8 +37,10 @@ struct FileWriting {
     bool flushAtKeyframes = false;
     // Its header's durations are stated at each flush (mxf_duration.h).
     bool mxfDurations = false;
-    // Its sizes and frame counts are stated at each flush (avi_length.h).
+    // Its sizes and frame counts are stated at each flush (riff_length.h).
     bool aviLengths = false;
+    // Its RIFF and sound sizes are stated at each flush (riff_length.h).
+    bool wavLengths = false;
     // Packets go to the file as they come (not in fragments or clusters):
     // each picture leaves the I/O buffer at once, so that a killed file
     // ends on a whole one rather than on the part of one the buffer held.

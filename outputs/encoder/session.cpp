@@ -26,10 +26,13 @@ constexpr std::int64_t kRateSampleUs = 1'000'000;
 // the program be killed.
 constexpr std::int64_t kMostQueuedUs = 2 * EncoderPace::kMostWaitUs;
 std::atomic<int> encodeDelayMs{0};
+std::atomic<int> encoderHeldFrames{0};
 }  // namespace
 
 void setTestEncodeDelayMs(int ms) { encodeDelayMs = std::max(ms, 0); }
 int testEncodeDelayMs() { return encodeDelayMs.load(std::memory_order_relaxed); }
+void setTestEncoderHeldFrames(int frames) { encoderHeldFrames = std::max(frames, 0); }
+int testEncoderHeldFrames() { return encoderHeldFrames.load(std::memory_order_relaxed); }
 
 Session::Impl::Impl(std::string name, VideoSpec video, AudioSpec audio, std::shared_ptr<AudioTap> tap,
                     bool globalHeader)

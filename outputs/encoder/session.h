@@ -26,6 +26,11 @@ class SharedTake;
 // at all), as a slow machine would; any thread.
 void setTestEncodeDelayMs(int ms);
 int testEncodeDelayMs();
+// Tests: x264 holds this many frames before it gives their packets (0, the
+// default: none, at zero latency), as a hardware encoder's queue of
+// surfaces does, for the stop to flush; for sessions started after it.
+void setTestEncoderHeldFrames(int frames);
+int testEncoderHeldFrames();
 
 class Session {
 public:

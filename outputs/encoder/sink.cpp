@@ -1,6 +1,6 @@
 #include "outputs/encoder/sink.h"
 #include "outputs/clock.h"
-#include "outputs/encoder/avi_length.h"
+#include "outputs/encoder/riff_length.h"
 #include "outputs/encoder/common_time.h"
 #include "outputs/encoder/ffmpeg_text.h"
 #include "outputs/encoder/file_writing.h"
@@ -130,6 +130,7 @@ struct Sink::Impl {
     // AVI states its sizes and counts likewise, of what each stream wrote.
     AviHeader aviHeader;
     std::vector<AviStreamWritten> aviWritten;
+    WavHeader wavHeader;
     // The packets of a growing file wait here until every track reached them.
     std::unique_ptr<CommonTime<SinkEntry>> commonTime;
     // The last picture, held until the next one tells how long it stands:
@@ -206,6 +207,7 @@ struct Sink::Impl {
     std::vector<unsigned char> readHead() const;
     void stateMxfLength();
     void stateAviLength();
+    void stateWavLength();
     void close(bool writeTrailer);
     void finishFile();
     int srtWrite(const std::uint8_t* data, int length);
@@ -569,6 +571,8 @@ bool Sink::Impl::flush(std::string& error)
         stateMxfLength();
     if (writing.aviLengths)
         stateAviLength();
+    if (writing.wavLengths)
+        stateWavLength();
     return true;
 }
 
@@ -589,6 +593,16 @@ void Sink::Impl::stateAviLength()
         aviHeader = enc::aviHeader(readHead());
     const auto frames = std::int64_t(double(writtenUs) * fps.num / (double(fps.den) * 1e6) + 1e-3);
     enc::stateAviLength(fileFd, aviHeader, avio_tell(output->pb), frames, aviWritten);
+}
+
+// The flush put every byte given to the muxer into the file.
+void Sink::Impl::stateWavLength()
+{
+    if (fileFd < 0 || !output->pb)
+        return;
+    if (wavHeader.data < 0)
+        wavHeader = enc::wavHeader(readHead());
+    enc::stateWavLength(fileFd, wavHeader, avio_tell(output->pb));
 }
 
 // Each picture is on disk once written (flushEachPicture) but the last,
@@ -841,6 +855,7 @@ void Sink::Impl::close(bool writeTrailer)
     mxfSlots.clear();
     aviHeader = {};
     aviWritten.clear();
+    wavHeader = {};
 }
 
 // The complete file in its regular form; should that fail (a full disk),

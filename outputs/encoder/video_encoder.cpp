@@ -146,6 +146,13 @@ bool Session::Impl::configureVideo(AVCodecContext* context, const std::string& e
         context->thread_type = FF_THREAD_SLICE;
     for (const auto& [key, value] : options.entries)
         av_dict_set(dictionary, key.c_str(), value.c_str(), 0);
+    // A test's encoder that holds frames as a hardware one does: x264's
+    // lookahead on one thread, which holds it and the frame at hand.
+    if (const int held = testEncoderHeldFrames(); held > 0 && encoder == "libx264") {
+        av_dict_set(dictionary, "tune", nullptr, 0);
+        av_dict_set(dictionary, "x264-params", ("rc-lookahead=" + std::to_string(held - 1)).c_str(), 0);
+        context->thread_count = 1;
+    }
     if (options.profileNumber != -99)
         context->profile = options.profileNumber;
     if (options.mjpeg) {

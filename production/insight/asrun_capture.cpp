@@ -25,6 +25,11 @@ namespace {
 constexpr double kEffectFunctionMs = 250;  // a function this recent named the program change
 constexpr double kTransitionFunctionMs = 500;
 constexpr double kRecordingStartSlackMs = 5000;
+// An entry waits this long at most for one dated before it: a T-bar left
+// half way holds its transition open for as long as it stands there, and
+// what waits is lost should the program be killed. A transition longer
+// than this is told after what came during it.
+constexpr double kMostHeldMs = 5000;
 
 // Functions whose Value is a secret: logged as "Value=***".
 constexpr std::string_view kSecretFunctions[] = {"StreamingSetKey", "StreamingSetPassword", "StreamingSetURL"};
@@ -169,7 +174,7 @@ double Log::settledUntil() const
         until = std::min(until, status.recordingStart);
     if (status.multiCorder && !multiCorderDebounce_.on)
         until = std::min(until, now() - kRecordingStartSlackMs);
-    return until;
+    return std::max(until, now() - kMostHeldMs);
 }
 
 void Log::captureStart(double)

@@ -7,7 +7,7 @@
 // and, with the option dailyCsv, appended to the day's CSV file in the
 // data folder, in time order: one waits there while an event dated before
 // it may still come (a program change dated at its transition's start, a
-// stop dated when its flag first dropped). The exports read the log through
+// stop dated when its flag first dropped), 5 s at most. The exports read the log through
 // the cut list; readers notice changes by `revision`. Nothing is saved.
 // GUI thread only, no locks.
 #include "production/insight/asrun_types.h"
@@ -149,7 +149,8 @@ private:
     // The events dated up to what no later one can precede are told.
     void tellSettled();
     // The earliest time an event still to come may be dated (now, or a
-    // transition's start, a stop still filtered, a take not yet reported).
+    // transition's start, a stop still filtered, a take not yet reported),
+    // never more than the longest wait before now.
     double settledUntil() const;
     void tell(const Event& event) const;
     void captureStart(double now);

@@ -11,7 +11,9 @@
 # length guessed from the size of a file that states none counts as
 # stated). A killed MP4 or MOV ends its pictures and its sound within 0.1 s
 # of each other; a killed Matroska or MXF file states its length within
-# 0.1 s (an MXF file for both readers). The programme is a still picture: the
+# 0.1 s (an MXF file for both readers), and a killed WAV file's header
+# claims the sound it holds within 0.2 s, never more (not 4 GB, as a
+# header left to its trailer would). The programme is a still picture: the
 # last picture of an intra codec (ProRes, VC-3, MJPEG, uncompressed)
 # decodes as the one before it. The tail cut by the kill may be reported
 # damaged; what comes before it must decode.
@@ -116,6 +118,25 @@ run_take() {
         matroska*)
             awk -v s="$stated" -v c="$content" 'BEGIN { d = s - c; exit !(d <= 0.1 && d >= -0.1) }' ||
                 fail "$short: states $stated s for $content s of packets"
+            ;;
+        wav)
+            # Its format and 'data' chunks as a reader walks them: the
+            # seconds the header claims, and those the file holds after it.
+            local claimed held_wav
+            read -r claimed held_wav < <(python3 -c 'import os, struct, sys
+f = open(sys.argv[1], "rb"); f.seek(12); rate = None
+while True:
+    head = f.read(8)
+    if len(head) < 8: break
+    code, size = head[:4], struct.unpack("<I", head[4:])[0]
+    if code == b"fmt ":
+        fmt = f.read(size); rate = struct.unpack("<I", fmt[8:12])[0]; size = 0
+    if code == b"data":
+        print("%.3f %.3f" % (size / rate, (os.path.getsize(sys.argv[1]) - f.tell()) / rate)); break
+    f.seek(size + (size & 1), 1)' "$file")
+            echo "$short: its header claims ${claimed:-no} s, it holds ${held_wav:-no} s"
+            awk -v s="${claimed:-none}" -v h="${held_wav:-none}" 'BEGIN { d = h - s; exit !(s != "none" && d >= 0 && d <= 0.2) }' ||
+                fail "$short: its header claims ${claimed:-no} s of the ${held_wav:-no} s it holds"
             ;;
         mxf)
             for reading in "ffprobe $stated" "mediainfo ${told:-N/A}"; do

@@ -84,8 +84,9 @@ TEST_F(StatusAlert, NoRecordingUntilARecordingRuns)
 }
 
 // A take losing frames is told with its running count, over an overload
-// and a missing recording, under fade to black; a stream without its
-// connection is told with its reason, over the counts.
+// and a missing recording, under fade to black, and one that goes on
+// without one of its recordings names it over the count; a stream without
+// its connection is told with its reason, over the counts.
 TEST_F(StatusAlert, FramesLostWhileRecordingOrStreaming)
 {
     OutputsStatus& outputs = store.state.outputsStatus;
@@ -98,10 +99,12 @@ TEST_F(StatusAlert, FramesLostWhileRecordingOrStreaming)
         bool black;
         const char* streamReason;  // of Stream 2, down
         const char* alert;
+        const char* recordingStopped = "";  // of the running take
     } cases[] = {
         {true, 0, 0, false, "", "CPU OVERLOAD"},
         {true, 12, 0, false, "", "REC: 12 DROPPED"},
         {true, 13, 4, false, "", "REC: 13 DROPPED"},
+        {true, 13, 4, false, "", "REC: RECORDING 2 STOPPED", "Recording 2"},  // the take goes on without it
         {false, 13, 4, false, "", "STREAM: 4 DROPPED"},  // the take's count went with the recording
         {true, 13, 4, false, "Connection refused", "STREAM 2: CONNECTION REFUSED"},
         {false, 0, 0, false, kConnectionLost, "STREAM 2: THE CONNECTION IS LOST, RECONNECTING"},
@@ -114,6 +117,7 @@ TEST_F(StatusAlert, FramesLostWhileRecordingOrStreaming)
     for (const Case& c : cases) {
         outputs.recording = c.recording;
         outputs.recordingDropped = c.recordingDropped;
+        outputs.recordingStopped = c.recordingStopped;
         outputs.streamingDropped = c.streamingDropped;
         outputs.streamingDown[1] = *c.streamReason != 0;
         outputs.streamingReason[1] = c.streamReason;

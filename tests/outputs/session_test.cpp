@@ -685,15 +685,66 @@ TEST(SessionTest, SoundArrivingAfterItsSilenceIsDropped)
     EXPECT_NEAR(beep / 48000.0, 0.5, 1.0 / 30.0) << "without the drop it sits 280 ms late";
 }
 
-TEST(SessionTest, ASilentTapStillGivesSoundThatKeepsPace)
+// A sound-only session of a silent tap into the 16-bit WAV file at `path`, started.
+std::unique_ptr<SessionRun> silentWav(const QString& path)
 {
-    const QString path = mediaPath("silent", "a.wav");
     enc::AudioSpec audio;
     audio.codec = "pcm_s16le";
     enc::VideoSpec video;
     video.enabled = 0;
-    SessionRun run(video, audio, std::make_shared<AudioTap>("Master", 2), {fileSink(path, "wav")});
-    run.start();
+    auto run = std::make_unique<SessionRun>(video, audio, std::make_shared<AudioTap>("Master", 2),
+                                            std::vector<enc::SinkSpec>{fileSink(path, "wav")});
+    run->start();
+    return run;
+}
+
+// A WAV file states its sizes while it grows, as its trailer does at the
+// end: cut before it, its header claims what it holds, not 4 GB.
+TEST(SessionTest, AGrowingWavStatesItsLengthBeforeItsEnd)
+{
+    const QString path = mediaPath("growing-wav", "a.wav");
+    const std::unique_ptr<SessionRun> started = silentWav(path);
+    SessionRun& run = *started;
+    ASSERT_TRUE(run.waitStarted());
+    // The sizes the header claims, and the sound the file holds, read at once.
+    struct Claims {
+        std::int64_t riff = -1, data = -1, dataAt = -1, sound = -1;
+    };
+    const auto claims = [&path] {
+        Claims c;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return c;
+        const QByteArray bytes = file.readAll();
+        const qsizetype at = bytes.indexOf("data");
+        if (bytes.size() < 12 || at < 0 || at + 8 > bytes.size())
+            return c;
+        const auto word = [&bytes](qsizetype i) {
+            return std::int64_t(std::uint8_t(bytes[i])) | std::int64_t(std::uint8_t(bytes[i + 1])) << 8
+                   | std::int64_t(std::uint8_t(bytes[i + 2])) << 16 | std::int64_t(std::uint8_t(bytes[i + 3])) << 24;
+        };
+        c = {word(4), word(at + 4), at, bytes.size() - (at + 8)};
+        return c;
+    };
+    Claims growing;
+    for (int i = 0; i < 300 && !(growing.data >= 48000 * 4 && growing.data != 0xFFFFFFFF); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        growing = claims();
+    }
+    EXPECT_NE(growing.data, 0xFFFFFFFF) << "a size claimed while it grows";
+    EXPECT_GE(growing.data, 48000 * 4) << "a second of sound claimed";
+    EXPECT_LE(growing.data, growing.sound) << "no more than the file holds";
+    EXPECT_EQ(growing.riff - growing.data, growing.dataAt) << "the RIFF around it";
+    run.stopAndJoin();
+    const Claims ended = claims();
+    EXPECT_EQ(ended.data, ended.sound) << "the trailer's sizes";
+}
+
+TEST(SessionTest, ASilentTapStillGivesSoundThatKeepsPace)
+{
+    const QString path = mediaPath("silent", "a.wav");
+    const std::unique_ptr<SessionRun> started = silentWav(path);
+    SessionRun& run = *started;
     ASSERT_TRUE(run.waitStarted());
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     run.stopAndJoin();
@@ -901,6 +952,35 @@ enc::SessionStats slowH264Take(const QString& path, int delayMs, int pictures, s
     if (reports)
         *reports = run.reports();
     return stats;
+}
+
+TEST(SessionTest, WhatTheEncoderCannotFinishWithinASecondOfTheStopIsLeftOutAndTold)
+{
+    // 200 ms an encode, also for each frame the encoder holds at the stop
+    // (six, as a hardware encoder's queue holds them), so that its flush
+    // would end more than a second after the stop: what it has not
+    // finished by then is left out, the counts are still the file's, its
+    // last picture stands to the take's end and the gap is a spell told.
+    const double fps = 25;
+    const QString path = mediaPath("flush-cut", "v.mp4");
+    std::vector<Report> reports;
+    enc::setTestEncoderHeldFrames(6);
+    const enc::SessionStats stats = slowH264Take(path, 200, 25, &reports);
+    enc::setTestEncoderHeldFrames(0);
+
+    const std::vector<std::int64_t> times = pictureFrames(path, fps);
+    EXPECT_EQ(std::int64_t(times.size()), stats.frames) << "the pictures written";
+    EXPECT_NEAR(probeEntry(path, "v:0", "stream=duration").toDouble() * fps, double(stats.takeFrames), 0.5)
+        << "the last picture stands to the take's end";
+    EXPECT_EQ(newShades(path), stats.frames - stats.repeated) << "the frames left out no longer count";
+    EXPECT_EQ(stats.takeFrames - stats.frames, stats.dropped - stats.repeated) << "dropped: repeated or left out";
+    ASSERT_FALSE(times.empty());
+    const std::int64_t last = times.back();
+    ASSERT_GT(stats.takeFrames - last, 4) << "frames left out at the end";
+    const std::vector<ToldSpell> spells = toldSpells(reports, fps);
+    EXPECT_TRUE(std::any_of(spells.begin(), spells.end(), [&](const ToldSpell& s) {
+        return s.first <= last + 3 && s.last + 1 >= stats.takeFrames - 1 && s.widest >= stats.takeFrames - last;
+    })) << "the gap after frame " << last << " is told";
 }
 
 TEST(SessionTest, AnEncoderSlowerThanTheStopsSecondStillGivesTheTakeItsFirstPicture)

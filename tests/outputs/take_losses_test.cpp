@@ -4,9 +4,12 @@
 #include "outputs/encoder/encoder_params.h"
 #include "outputs/encoder/session.h"
 #include "outputs/output_sessions.h"
+#include "outputs/capture_path.h"
 #include "outputs/take_losses.h"
 
 #include <gtest/gtest.h>
+
+#include <QObject>
 
 namespace kvn {
 
@@ -106,6 +109,44 @@ TEST(TakeLossesTest, EachOutputCountsItsOwnFramesAcrossItsFiles)
               "Stream 3: 100 of 60732 frames dropped (0.2 %); Stream 4: 46511 of 60732 frames dropped (77 %)");
     EXPECT_EQ(ends.worst().frames, 750) << "of none that lost, the longest";
     EXPECT_EQ(OutputTallies().worst().frames, 0);
+}
+
+// Destinations sharing one encoder are each an output of the take, with
+// its own figures, when the family names them: the stop names the one
+// that dropped frames, and one that never connected is told apart.
+TEST(TakeLossesTest, EachDestinationOfASharedEncoderCountsItsOwn)
+{
+    QObject gui;
+    CapturePath pictures(nullptr, {}, gui);
+    OutputSessions sessions(pictures, nullptr, gui, {});
+    OutputEntry entry;
+    entry.kind = OutputKind::Stream;
+    entry.index = 0;
+    entry.name = "Stream 1";
+    enc::SessionStats stats;
+    stats.frames = stats.takeFrames = 500;
+    stats.dropped = 2;
+    stats.edgeDropped = 2;
+    for (const auto& [tag, dropped, connected] : {std::tuple{0, 0, 1.0}, std::tuple{1, 60, 1.0}, std::tuple{2, 0, 0.0}}) {
+        enc::SinkStats sink;
+        sink.tag = tag;
+        sink.dropped = dropped;
+        sink.connectedMs = connected;
+        stats.sinks.push_back(sink);
+        stats.dropped += dropped;
+    }
+    const auto named = [](const OutputEntry&, int tag) { return "Stream " + std::to_string(tag + 1); };
+    for (const bool byDestination : {true, false}) {
+        SCOPED_TRACE(byDestination ? "by destination" : "by session");
+        TakeLosses take({OutputKind::Stream}, byDestination ? TakeLosses::DestinationName(named) : nullptr);
+        take.begin(1000);
+        entry.startMs = 2000;
+        std::vector<OutputTally> final;
+        ASSERT_TRUE(take.finished(entry, stats, sessions, final));
+        EXPECT_EQ(takeLossText(final), byDestination ? "Stream 2: 62 of 500 frames dropped (12 %)"
+                                                     : "62 of 500 frames dropped (12 %)");
+        EXPECT_EQ(final.size(), byDestination ? 2u : 1u) << "the one that never connected is no output";
+    }
 }
 
 // The outputs log's line says what the file holds as a reader counts it:

@@ -301,6 +301,45 @@ TEST_F(AsRunTest, TheDailyFileIsInTimeOrderOnTheSessionsClock)
                                                    "00:00:10:14", "00:00:11:01"}));
 }
 
+// A T-bar left half way holds its transition open: what comes meanwhile
+// waits for the program change 5 s at most, so that a kill loses no more,
+// and the change is told when it comes.
+TEST_F(AsRunTest, AnEntryWaitsForAnEarlierOneFiveSecondsAtMost)
+{
+    const std::string cam1 = addInput("Camera 1");
+    const std::string cam2 = addInput("Camera 2");
+    onAir(cam1);
+    log.start();
+    frame(1000);
+    transition = asrun::PlanTransition{"", 0};
+    store.patch([](ProductionState& show) { show.transitionActive = true; }, false);
+    frame();
+    frame(500);
+    log.addMarker("during");
+    const auto told = [this] {
+        log.flushDailyCsv();
+        QFile daily(folder + "/asrun/asrun-2026-03-01.csv");
+        std::vector<std::string> events;
+        if (!daily.open(QIODevice::ReadOnly))
+            return events;
+        for (const QByteArray& line : daily.readAll().split('\n').mid(1))
+            if (const QList<QByteArray> columns = line.split(','); columns.size() >= 4)
+                events.push_back(columns[3].toStdString());
+        return events;
+    };
+    frame(4400);
+    EXPECT_EQ(told(), (std::vector<std::string>{"Session Started", "Program"})) << "4.4 s: it waits";
+    frame(700);
+    EXPECT_EQ(told(), (std::vector<std::string>{"Session Started", "Program", "Marker"})) << "5.1 s: told";
+    frame(60000);
+    onAir(cam2);
+    store.patch([](ProductionState& show) { show.transitionActive = false; }, false);
+    frame();
+    EXPECT_EQ(told(), (std::vector<std::string>{"Session Started", "Program", "Marker", "Program"}));
+    EXPECT_EQ(eventTexts(log), (std::vector<std::string>{"Session Started", "Program", "Program", "Marker"}))
+        << "the log itself in time order";
+}
+
 TEST_F(AsRunTest, AnUnwritableDataFolderLeavesTheLogGoing)
 {
     QFile blocker(folder + "/blocked");

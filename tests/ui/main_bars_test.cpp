@@ -159,10 +159,28 @@ TEST_F(MainBarsTest, WhatEndedATakeStaysUntilTheNextStart)
     EXPECT_EQ(stream->toolTip(), "Streaming stopped: Stream 1: Video encoder error: Invalid argument");
     EXPECT_EQ(window.streamLabel->text(), "STREAM STOPPED: INVALID ARGUMENT");
 
+    // A take that goes on without one of its recordings: its clock, which
+    // one stopped and why, in amber; REC and the Record button warn.
+    setStatus([](OutputsStatus& s) {
+        s.recording = true;
+        s.recordingStart = static_cast<double>(QDateTime::currentMSecsSinceEpoch()) - 13000;
+        s.recordingStopped = "Recording";
+    });
+    window.refresh();
+    EXPECT_TRUE(rec->isVisibleTo(window.topBar));
+    EXPECT_TRUE(rec->warn);
+    EXPECT_EQ(rec->toolTip(), "Recording stopped");
+    EXPECT_TRUE(window.recordButton->warn);
+    EXPECT_TRUE(window.recordButton->live);
+    EXPECT_EQ(window.recLabel->text(),
+              "REC 00:00:13  RECORDING STOPPED: NO SPACE LEFT ON DEVICE; THE FILE KEEPS ITS FIRST 28.2 S");
+    EXPECT_TRUE(window.recLabel->styleSheet().contains("#FFC000"));
+
     // The next takes start: their clocks again.
     setStatus([](OutputsStatus& s) {
         s.recording = true;
         s.recordingError.reset();
+        s.recordingStopped.clear();
         s.streaming[0] = true;
         s.streamingError.reset();
     });

@@ -171,6 +171,15 @@ TEST(NetButtons, RecordAndStreamWarnWithTheirDroppedFrames)
               "folder. Click to record again");
     ended.recording = true;
     EXPECT_EQ(recordButtonState(ended).toolTip, "Start or stop Recording") << "a new take runs";
+    // A take that goes on without one of its recordings warns, and says which and why.
+    OutputsStatus part = ended;
+    part.recordingStopped = "Recording 2";
+    part.recordingDropped = 3;
+    part.recordingFrames = 1000;
+    EXPECT_EQ(std::tuple(recordButtonState(part).live, recordButtonState(part).warn), std::tuple(true, true));
+    EXPECT_EQ(recordButtonState(part).toolTip,
+              "Recording 2 stopped: rec/take.mp4: No space left on device; free some space on that disk or choose "
+              "another folder; the take goes on. Click to stop");
     OutputsStatus down;
     down.streamingDown[0] = true;
     EXPECT_TRUE(streamButtonState(down).warn) << "no connection";

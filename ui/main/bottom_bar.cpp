@@ -138,13 +138,17 @@ NetButtonState recordButtonState(const OutputsStatus& status)
     const bool dropping = status.recording && status.recordingDropped > 0;
     // A take that ended by itself: why, in the tip until the next start.
     // The button is lit only while a take runs: the status line's REC
-    // clock shows the reason in amber.
+    // clock shows the reason in amber. A running take one of whose
+    // recordings ended by itself warns, and says which and why.
     const bool ended = !status.recording && status.recordingError.has_value();
-    state.warn = dropping;
-    state.toolTip = dropping ? QStringLiteral("Recording: ")
-                                   + QString::fromStdString(droppedFramesText(status.recordingDropped,
-                                                                              status.recordingFrames))
-                                   + QStringLiteral(": the encoder or the machine does not keep up. Click to stop")
+    const bool partEnded = status.recording && !status.recordingStopped.empty() && status.recordingError.has_value();
+    state.warn = dropping || partEnded;
+    state.toolTip = partEnded ? QString::fromStdString(status.recordingStopped + " stopped: " + *status.recordingError)
+                                    + QStringLiteral("; the take goes on. Click to stop")
+                    : dropping ? QStringLiteral("Recording: ")
+                                     + QString::fromStdString(droppedFramesText(status.recordingDropped,
+                                                                                status.recordingFrames))
+                                     + QStringLiteral(": the encoder or the machine does not keep up. Click to stop")
                     : ended ? QStringLiteral("Recording stopped: ") + QString::fromStdString(*status.recordingError)
                                   + QStringLiteral(". Click to record again")
                             : QStringLiteral("Start or stop Recording");

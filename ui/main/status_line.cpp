@@ -51,11 +51,11 @@ QString droppedClockText(std::int64_t dropped, std::int64_t frames)
 
 // "REC STOPPED: NO SPACE LEFT ON DEVICE; …" for an output that ended by
 // itself; empty without an error.
-QString stoppedText(const char* output, const std::optional<std::string>& error)
+QString stoppedText(const QString& output, const std::optional<std::string>& error)
 {
     if (!error || error->empty())
         return {};
-    return QLatin1String(output) + QStringLiteral(" STOPPED: ") + QString::fromStdString(errorReason(*error)).toUpper();
+    return output + QStringLiteral(" STOPPED: ") + QString::fromStdString(errorReason(*error)).toUpper();
 }
 
 }  // namespace
@@ -112,16 +112,21 @@ void MainWindow::refreshStatusLine()
     if (statsLabel->isVisibleTo(statusLine) == show.ui.basic)
         statsLabel->setVisible(!show.ui.basic);
 
-    // A take that drops frames says how many beside its clock, in amber;
-    // one that ended by itself says why until the next start.
+    // A take that drops frames says how many beside its clock, in amber, as
+    // it says which of its recordings ended by itself and why; one that
+    // ended by itself says why until the next start.
     const bool recordingDrops = status.recording && status.recordingDropped > 0;
-    const QString recStopped = status.recording ? QString() : stoppedText("REC", status.recordingError);
-    setLabelText(recLabel, status.recording ? QStringLiteral("REC ") + elapsedText(status.recordingStart) +
+    const QString recStopped = status.recording ? QString() : stoppedText(QStringLiteral("REC"), status.recordingError);
+    const QString partStopped =
+        status.recording && !status.recordingStopped.empty()
+            ? QStringLiteral("  ") + stoppedText(QString::fromStdString(status.recordingStopped).toUpper(), status.recordingError)
+            : QString();
+    setLabelText(recLabel, status.recording ? QStringLiteral("REC ") + elapsedText(status.recordingStart) + partStopped +
                                                   (recordingDrops ? droppedClockText(status.recordingDropped,
                                                                                      status.recordingFrames)
                                                                   : QString())
                                             : recStopped);
-    setClockAmber(recLabel, recordingDrops || !recStopped.isEmpty());
+    setClockAmber(recLabel, recordingDrops || !recStopped.isEmpty() || !partStopped.isEmpty());
 
     // The clock runs while a stream is on air; one that runs without its
     // connection says so, beside the clock or, with none on air, alone.
@@ -134,7 +139,7 @@ void MainWindow::refreshStatusLine()
                        : QStringLiteral("CONNECTING");  // its first connection: not on air yet
     const bool runs = onAir || !down.isEmpty();
     const bool streamDrops = onAir && status.streamingDropped > 0;
-    const QString streamStopped = runs ? QString() : stoppedText("STREAM", status.streamingError);
+    const QString streamStopped = runs ? QString() : stoppedText(QStringLiteral("STREAM"), status.streamingError);
     QString text = onAir ? QStringLiteral("STREAM ") + elapsedText(status.streamingStart) : QStringLiteral("STREAM");
     if (!down.isEmpty())
         text += (onAir ? QStringLiteral("  ") : QStringLiteral(" ")) + down;

@@ -353,14 +353,18 @@ void MainWindow::refreshTopBar()
     if (moved)
         placeMonitorControls();
 
-    // A take that drops frames warns, with its count.
+    // A take that drops frames warns, with its count, as one does one of
+    // whose recordings ended by itself, saying which.
     Btn* rec = indicators[kRecIndicator];
     const bool recDrops = status.recordingDropped > 0;
-    rec->setWarn(recDrops);
-    rec->setLive(!recDrops);
-    setTip(rec, recDrops ? QStringLiteral("Recording: ") +
-                               QString::fromStdString(droppedFramesText(status.recordingDropped, status.recordingFrames))
-                         : QStringLiteral("Recording"));
+    const bool recPartStopped = !status.recordingStopped.empty();
+    rec->setWarn(recDrops || recPartStopped);
+    rec->setLive(!recDrops && !recPartStopped);
+    QString recTip = recPartStopped ? QString::fromStdString(status.recordingStopped) + QStringLiteral(" stopped") : QString();
+    if (recDrops)
+        recTip += (recTip.isEmpty() ? QStringLiteral("Recording: ") : QStringLiteral("; ")) +
+                  QString::fromStdString(droppedFramesText(status.recordingDropped, status.recordingFrames));
+    setTip(rec, recTip.isEmpty() ? QStringLiteral("Recording") : recTip);
 
     Btn* stream = indicators[kStreamIndicator];
     const std::vector<bool>& down = status.streamingDown;

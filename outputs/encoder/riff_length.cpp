@@ -1,4 +1,4 @@
-#include "outputs/encoder/avi_length.h"
+#include "outputs/encoder/riff_length.h"
 
 #include <algorithm>
 #include <cstring>
@@ -56,12 +56,19 @@ void readStreamList(const std::vector<unsigned char>& head, std::size_t at, std:
     });
 }
 
-bool writeWord(int fd, std::int64_t at, std::uint64_t value)
+// A 32-bit size as it is, kUnknownSize too.
+bool writeSize(int fd, std::int64_t at, std::uint64_t value)
 {
-    const auto word = std::uint32_t(std::min<std::uint64_t>(value, kUnknownSize - 1));
+    const auto word = std::uint32_t(std::min<std::uint64_t>(value, kUnknownSize));
     const unsigned char bytes[4] = {static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
                                     static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
     return ::pwrite(fd, bytes, sizeof bytes, off_t(at)) == ssize_t(sizeof bytes);
+}
+
+// A size or count, at most one less than unknown.
+bool writeWord(int fd, std::int64_t at, std::uint64_t value)
+{
+    return writeSize(fd, at, std::min<std::uint64_t>(value, kUnknownSize - 1));
 }
 
 bool riffAt(int fd, std::int64_t at, std::uint32_t& size)
@@ -153,6 +160,33 @@ bool stateAviLength(int fd, const AviHeader& header, std::int64_t end, std::int6
     if (ok && riff == 0)
         ok = writeWord(fd, header.totalFrames, std::uint64_t(std::max<std::int64_t>(frames, 0)));
     return ok;
+}
+
+WavHeader wavHeader(const std::vector<unsigned char>& head)
+{
+    WavHeader header;
+    if (head.size() < kListHead || !is(&head[0], "RIFF") || !is(&head[8], "WAVE"))
+        return header;
+    eachChunk(head, kListHead, head.size(), [&](const unsigned char* chunk, std::size_t offset, std::uint32_t) {
+        if (!is(chunk, "data"))
+            return true;
+        header.data = std::int64_t(offset);
+        return false;
+    });
+    return header;
+}
+
+bool stateWavLength(int fd, const WavHeader& header, std::int64_t end)
+{
+    const std::int64_t samples = header.data + std::int64_t(kChunkHead);
+    if (fd < 0 || header.data < 0 || end < samples)
+        return false;
+    // Past what 32 bits count the sizes are unknown again, as the muxer
+    // left them: a reader then takes the sound to the file's end.
+    const auto size = [](std::int64_t bytes) {
+        return bytes < std::int64_t(kUnknownSize) ? std::uint64_t(bytes) : std::uint64_t(kUnknownSize);
+    };
+    return writeSize(fd, 4, size(end - std::int64_t(kChunkHead))) && writeSize(fd, header.data + 4, size(end - samples));
 }
 
 }  // namespace kvn::enc

@@ -1,11 +1,13 @@
 #pragma once
-// A growing AVI file states its length: FFmpeg's muxer writes its RIFF and
-// 'movi' sizes as -1 and its frame counts (the main header's total frames,
-// each stream header's length) as 0, and fills them in with its trailer.
-// A reader takes a RIFF that claims more than the file holds for a cut
-// file and scales its length down by as much (4 GB claimed of 90 MB: 0.4 s
-// of 20), and with no counts it finds no length at all. Written at every
-// flush, a file cut before its trailer states its frames and length.
+// A growing RIFF file states its length. FFmpeg's AVI muxer writes its RIFF
+// and 'movi' sizes as -1 and its frame counts (the main header's total
+// frames, each stream header's length) as 0, and fills them in with its
+// trailer. A reader takes a RIFF that claims more than the file holds for a
+// cut file and scales its length down by as much (4 GB claimed of 90 MB:
+// 0.4 s of 20), and with no counts it finds no length at all. Its WAV muxer
+// likewise writes its RIFF and 'data' sizes as -1, which a reader that
+// trusts the header takes for six hours of sound. Written at every flush,
+// a file cut before its trailer states its frames and length.
 //
 // Writer thread of the sink.
 #include <cstdint>
@@ -43,5 +45,19 @@ struct AviStreamWritten {
 // open, as the muxer's trailer writes it then. False when one cannot be.
 bool stateAviLength(int fd, const AviHeader& header, std::int64_t end, std::int64_t frames,
                     const std::vector<AviStreamWritten>& written);
+
+// Where a WAV file's first bytes keep the sizes its trailer fills in.
+struct WavHeader {
+    std::int64_t data = -1;  // the 'data' chunk's start; -1: none found
+};
+
+// The header of `head`, a file's first bytes; none (data -1) when they are
+// not a WAV header with its 'data' chunk begun.
+WavHeader wavHeader(const std::vector<unsigned char>& head);
+
+// Writes into the WAV file open at `fd`, whose bytes end at `end`, its RIFF
+// size and its 'data' chunk's; one past what 32 bits count is -1 again,
+// unknown, as the muxer wrote it. False when one cannot be.
+bool stateWavLength(int fd, const WavHeader& header, std::int64_t end);
 
 }  // namespace kvn::enc

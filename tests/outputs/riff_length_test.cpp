@@ -1,7 +1,7 @@
 // What a growing AVI file's headers leave to its trailer, found in its
 // bytes and filled in through the file's descriptor, in its first RIFF
-// and in the AVIX an OpenDML file opens past 1 GB.
-#include "outputs/encoder/avi_length.h"
+// and in the AVIX an OpenDML file opens past 1 GB; and a WAV file's sizes.
+#include "outputs/encoder/riff_length.h"
 #include "session_fixture.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +168,58 @@ TEST(AviLengthTest, TheOpenRiffStatesWhatItHolds)
     EXPECT_EQ(wordAt(bytes, std::size_t(header.streams[0].length)), 40u);
     EXPECT_EQ(wordAt(bytes, std::size_t(header.streams[1].length)), 8000u);
     EXPECT_FALSE(enc::stateAviLength(-1, header, std::int64_t(closed.size()), 40, {{40, 15000}, {50, 32000}}));
+}
+
+// The head FFmpeg's WAV muxer writes (its RIFF and 'data' sizes -1, an INFO
+// list between), and `data` bytes of sound after it.
+avi_bytes::Bytes openWav(std::size_t data)
+{
+    using namespace avi_bytes;
+    Bytes head = avi_bytes::joined({Bytes{'R', 'I', 'F', 'F'}, Bytes(4, 0xFF), Bytes{'W', 'A', 'V', 'E'}, chunk("fmt ", Bytes(16, 0)),
+                         list("LIST", "INFO", chunk("ISFT", Bytes(14, 'x'))), Bytes{'d', 'a', 't', 'a'}, Bytes(4, 0xFF)});
+    head.insert(head.end(), data, 0x5A);
+    return head;
+}
+
+TEST(WavLengthTest, AGrowingWavStatesItsSizes)
+{
+    using namespace avi_bytes;
+    const Bytes head = openWav(960);
+    const enc::WavHeader header = enc::wavHeader(head);
+    ASSERT_EQ(header.data, std::int64_t(head.size() - 960 - 8));
+
+    const QString path = mediaPath("wav-length", "take.wav");
+    write(path, head);
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(enc::stateWavLength(fd, header, std::int64_t(head.size())));
+    EXPECT_FALSE(enc::stateWavLength(fd, header, header.data)) << "an end before the sound";
+    Bytes bytes = written(path);
+    EXPECT_EQ(wordAt(bytes, 4), head.size() - 8);
+    EXPECT_EQ(wordAt(bytes, std::size_t(header.data) + 4), 960u);
+    // Past 4 GB: unknown again, which a reader takes to the file's end, never
+    // a size that stops it short.
+    ASSERT_TRUE(enc::stateWavLength(fd, header, header.data + 8 + 0xFFFFFFF0LL));
+    bytes = written(path);
+    EXPECT_EQ(wordAt(bytes, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(wordAt(bytes, std::size_t(header.data) + 4), 0xFFFFFFF0u) << "the sound still within 32 bits";
+    ASSERT_TRUE(enc::stateWavLength(fd, header, header.data + 8 + 0x100000000LL));
+    EXPECT_EQ(wordAt(written(path), std::size_t(header.data) + 4), 0xFFFFFFFFu);
+    ::close(fd);
+    EXPECT_FALSE(enc::stateWavLength(-1, header, std::int64_t(head.size())));
+
+    struct Case {
+        const char* what;
+        Bytes head;
+    };
+    const Case cases[] = {
+        {"an AVI", openAvi(100)},
+        {"cut before its 'data' chunk", Bytes(head.begin(), head.begin() + 40)},
+        {"not a RIFF", Bytes(300, 0x47)},
+        {"nothing", Bytes()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(enc::wavHeader(c.head).data, -1) << c.what;
 }
 
 }  // namespace kvn::test
