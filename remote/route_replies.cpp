@@ -103,7 +103,10 @@ std::string routeReadKey(const HttpRequest& request)
 {
     // Parts end with a NUL, which no method, path or decoded parameter the
     // server hands on holds: two requests share a key only when alike.
-    std::string key = request.method + '\0' + request.path + '\0';
+    // A reply may leave out what a caller from elsewhere is not shown (the
+    // operator's secrets): this user's and theirs are kept apart.
+    std::string key = std::string(pastThisUser(request.caller) ? "elsewhere" : "this user") + '\0' + request.method +
+                      '\0' + request.path + '\0';
     for (const auto& [name, value] : request.query)
         key += name + '\0' + value + '\0';
     return key;

@@ -77,8 +77,8 @@ private:
     std::map<std::string, Kept> kept_;
 };
 
-// What a request asks a read route for, as one key: its method, path and
-// parameters.
+// What a request asks a read route for, as one key: whether its caller is
+// past this user (model/caller.h), its method, path and parameters.
 std::string routeReadKey(const HttpRequest& request);
 
 // The process's kept replies, as the header says.

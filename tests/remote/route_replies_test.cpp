@@ -122,6 +122,14 @@ TEST(RouteReplies, KeysTellMethodPathAndEveryParameterApart)
                                      key("GET", "/clock/state", {{"a", "b"}, {"c", ""}}),
                                      key("GET", "/clock/state", {{"ab", ""}})})
         EXPECT_NE(base, other);
+    // A caller from elsewhere is shown less than this user: never this user's reply.
+    const auto asked = [](Caller caller) {
+        return routeReadKey(HttpRequest{.method = "GET", .path = "/deck/config", .caller = std::move(caller)});
+    };
+    const std::string lan = asked({.origin = CallOrigin::WebPage, .peer = "10.0.0.2"});
+    EXPECT_NE(lan, asked({}));
+    EXPECT_NE(lan, asked({.origin = CallOrigin::WebPage, .peer = "127.0.0.1", .thisUser = true}));
+    EXPECT_EQ(asked({}), asked({.origin = CallOrigin::WebPage, .peer = "127.0.0.1", .thisUser = true}));
 }
 
 }  // namespace
