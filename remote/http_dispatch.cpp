@@ -60,6 +60,12 @@ std::optional<HttpReply> readReply(const std::string& key, ReplyMaker make, cons
     const KeptReply kept = keptRouteReply(key);
     if (kept.reply && !kept.remake)
         return *kept.reply;  // fresh, or being made again for another read
+    if (kept.reply) {
+        // Stale: made again at the pass it asked for, within its budget.
+        const std::shared_ptr<const HttpReply> made =
+            routeReplyMadeSince(key, kept.reply, std::chrono::milliseconds(kStaleWaitMs));
+        return made ? *made : *kept.reply;
+    }
     std::optional<HttpReply> made = runOnGui(
         [key, make = std::move(make)] {
             try {
@@ -72,9 +78,7 @@ std::optional<HttpReply> readReply(const std::string& key, ReplyMaker make, cons
                 throw;
             }
         },
-        stopping, kept.reply ? kStaleWaitMs : kGuiWaitMs);
-    if (!made && kept.reply)
-        return *kept.reply;  // made once the GUI thread is free again
+        stopping, kGuiWaitMs);
     return made;
 }
 

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <utility>
 #include <vector>
 
@@ -23,12 +24,15 @@ KeptReply RouteReplies::answer(const std::string& key, Clock::time_point now)
         return {};
     Kept& kept = found->second;
     kept.asked = now;
-    if (now - kept.made < kFresh) {
+    if (now - kept.made < kFresh && !kept.beforeCall) {
         kept.askedSinceMade = true;
         return {kept.reply, true, false};
     }
-    // A stale one is made again for its read, once.
+    // A stale one (or one made before a call) is made again at the next
+    // pass, for the first read that finds it.
     const bool remake = !std::exchange(kept.remaking, true);
+    if (remake)
+        kept.askedSinceMade = true;
     return {kept.reply, false, remake};
 }
 
@@ -37,38 +41,67 @@ void RouteReplies::keep(const std::string& key, ReplyMaker make, HttpReply reply
     auto made = std::make_shared<const HttpReply>(std::move(reply));
     std::lock_guard lock(mutex_);
     kept_[key] = Kept{.make = std::move(make), .reply = std::move(made), .made = now, .asked = now};
+    remade_.notify_all();
     while (kept_.size() > kMostKept)
         kept_.erase(std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
             return a.second.asked < b.second.asked;
         }));
 }
 
-void RouteReplies::remake(Clock::time_point now, Due due)
+void RouteReplies::called()
 {
-    std::vector<std::pair<std::string, ReplyMaker>> todo;
+    std::lock_guard lock(mutex_);
+    for (auto& [key, kept] : kept_)
+        kept.beforeCall = true;
+}
+
+bool RouteReplies::due(const Kept& kept, Clock::time_point now)
+{
+    return kept.askedSinceMade || (kept.beforeCall && !kept.remaking && now - kept.asked < kFresh);
+}
+
+bool RouteReplies::remake(Clock::time_point now)
+{
+    struct Due {
+        std::string key;
+        Clock::time_point made;
+    };
+    std::vector<Due> todo;
     {
         std::lock_guard lock(mutex_);
         std::erase_if(kept_, [&](const auto& entry) { return now - entry.second.asked > kKeepFor; });
-        for (auto& [key, kept] : kept_)
-            if (due == Due::Fresh ? now - kept.made < kFresh : kept.askedSinceMade) {
-                kept.askedSinceMade = false;  // a read while it is made asks for the pass after
-                todo.emplace_back(key, kept.make);
-            }
+        for (const auto& [key, kept] : kept_)
+            if (due(kept, now))
+                todo.push_back({key, kept.made});
     }
-    // Made outside the lock: the server's threads answer the replies before
-    // these meanwhile.
-    std::vector<std::pair<std::string, std::shared_ptr<const HttpReply>>> made;
-    made.reserve(todo.size());
-    for (auto& [key, make] : todo) {
-        try {
-            made.emplace_back(std::move(key), std::make_shared<const HttpReply>(make()));
-        } catch (...) {
-            made.emplace_back(std::move(key), nullptr);  // read again, it is made as at first
+    // The one made longest ago first: what a pass leaves the next one takes.
+    std::sort(todo.begin(), todo.end(), [](const Due& a, const Due& b) { return a.made < b.made; });
+    const Clock::time_point began = clock_();
+    std::size_t done = 0;
+    for (const Due& each : todo) {
+        if (done > 0 && clock_() - began >= kPassBudget)
+            return true;
+        ReplyMaker make;
+        {
+            std::lock_guard lock(mutex_);
+            const auto found = kept_.find(each.key);
+            if (found == kept_.end() || !due(found->second, now))
+                continue;
+            // A read or a call while it is made asks for the pass after.
+            found->second.askedSinceMade = found->second.beforeCall = false;
+            make = found->second.make;
         }
-    }
-    std::lock_guard lock(mutex_);
-    for (auto& [key, reply] : made) {
-        const auto found = kept_.find(key);
+        // Made outside the lock: the server's threads answer the replies
+        // before these meanwhile.
+        std::shared_ptr<const HttpReply> reply;
+        try {
+            reply = std::make_shared<const HttpReply>(make());
+        } catch (...) {
+            reply = nullptr;  // read again, it is made as at first
+        }
+        ++done;
+        std::lock_guard lock(mutex_);
+        const auto found = kept_.find(each.key);
         if (found == kept_.end())
             continue;
         if (!reply) {
@@ -78,7 +111,23 @@ void RouteReplies::remake(Clock::time_point now, Due due)
         found->second.reply = std::move(reply);
         found->second.made = now;
         found->second.remaking = false;
+        remade_.notify_all();
     }
+    return false;
+}
+
+std::shared_ptr<const HttpReply> RouteReplies::madeSince(const std::string& key,
+                                                         const std::shared_ptr<const HttpReply>& old,
+                                                         Clock::time_point until)
+{
+    std::unique_lock lock(mutex_);
+    std::shared_ptr<const HttpReply> now;
+    remade_.wait_until(lock, until, [&] {
+        const auto found = kept_.find(key);
+        now = found == kept_.end() ? nullptr : found->second.reply;
+        return now != old;
+    });
+    return now != old ? now : nullptr;
 }
 
 void RouteReplies::drop(const std::string& key)
@@ -123,7 +172,7 @@ public:
     KeptReply answer(const std::string& key)
     {
         KeptReply kept = replies_.answer(key, Clock::now());
-        if (kept.fresh && !posted_.exchange(true))
+        if ((kept.fresh || kept.remake) && !posted_.exchange(true))
             handoff::post([this] {
                 posted_ = false;
                 soon();
@@ -131,12 +180,24 @@ public:
         return kept;
     }
 
+    void called()
+    {
+        if (replies_.size() == 0)
+            return;
+        replies_.called();
+        soon();
+    }
+
     void keep(const std::string& key, ReplyMaker make, HttpReply reply)
     {
         replies_.keep(key, std::move(make), std::move(reply), Clock::now());
     }
 
-    void remakeFresh() { replies_.remake(Clock::now(), RouteReplies::Due::Fresh); }
+    std::shared_ptr<const HttpReply> madeSince(const std::string& key, const std::shared_ptr<const HttpReply>& old,
+                                               Clock::time_point until)
+    {
+        return replies_.madeSince(key, old, until);
+    }
 
     void drop(const std::string& key) { replies_.drop(key); }
 
@@ -157,7 +218,8 @@ private:
             timer_->setTimerType(Qt::PreciseTimer);
             QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
                 lastPass_ = Clock::now();
-                replies_.remake(lastPass_, RouteReplies::Due::Read);
+                if (replies_.remake(lastPass_))
+                    soon();  // the rest at the next pass
             });
         }
         if (timer_->isActive())
@@ -185,6 +247,12 @@ Passes& passes()
 
 KeptReply keptRouteReply(const std::string& key) { return passes().answer(key); }
 
+std::shared_ptr<const HttpReply> routeReplyMadeSince(const std::string& key, const std::shared_ptr<const HttpReply>& old,
+                                                     std::chrono::milliseconds wait)
+{
+    return passes().madeSince(key, old, Clock::now() + wait);
+}
+
 void keepRouteReply(const std::string& key, ReplyMaker make, HttpReply reply)
 {
     passes().keep(key, std::move(make), std::move(reply));
@@ -192,7 +260,7 @@ void keepRouteReply(const std::string& key, ReplyMaker make, HttpReply reply)
 
 void dropRouteReply(const std::string& key) { passes().drop(key); }
 
-void remakeRouteReplies() { passes().remakeFresh(); }
+void remakeRouteReplies() { passes().called(); }
 
 void dropRouteReplies() { passes().drop(); }
 
