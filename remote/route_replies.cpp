@@ -180,11 +180,20 @@ public:
         return kept;
     }
 
+    // After a call: the pass runs at once, before the caller hears back,
+    // unless one ran within the frame (then at the next, which the reads
+    // after the call wait for).
     void called()
     {
         if (replies_.size() == 0)
             return;
         replies_.called();
+        const auto now = Clock::now();
+        if (now - lastPass_ >= kPassSpacing && !(timer_ && timer_->isActive())) {
+            lastPass_ = now;
+            if (!replies_.remake(now))
+                return;
+        }
         soon();
     }
 

@@ -5,7 +5,8 @@
 // the GUI thread when first asked for (that one request waits for it, as a
 // hand-off does), then kept and made again there, at passes (one a frame
 // at most): after each read of it, after a call a server ran for a caller
-// (publishAfterCall) when it was read within the last second, and for the
+// (publishAfterCall, whose pass runs before the call's answer when none ran
+// within the frame) when it was read within the last second, and for the
 // read that finds it made over a second ago or before the last call, which
 // waits 20 ms at most for that pass and then takes the kept one (the reads
 // meanwhile take the kept one at once). However many calls come and
