@@ -71,13 +71,9 @@ const QString kStoredByElement = QStringLiteral("KavrenStoredBy");
 StoredBy readStoredByElement(const XNode& e) {
     const XNode* mark = e.findChild(kStoredByElement);
     if (!mark) return std::nullopt;
-    Caller storer{.origin = CallOrigin::OthersFile};
-    try {
-        from_json(parseJson(mark->text.toStdString()), storer);
-    } catch (const std::exception&) {
-        storer = Caller{.origin = CallOrigin::OthersFile};
-    }
-    return storer;
+    // An element that says nothing is a mark that does not read.
+    const StoredBy storer = storedByFromText(mark->text.toStdString());
+    return storer ? storer : StoredBy(Caller{.origin = CallOrigin::OthersFile});
 }
 
 void putStoredByElement(XNode& e, const StoredBy& storer) {
@@ -85,9 +81,7 @@ void putStoredByElement(XNode& e, const StoredBy& storer) {
         std::erase_if(e.children, [](const XNode& c) { return c.name == kStoredByElement; });
         return;
     }
-    Json form;
-    to_json(form, *storer);
-    setChildTextIfChanged(e, kStoredByElement, QString::fromStdString(form.dump()));
+    setChildTextIfChanged(e, kStoredByElement, QString::fromStdString(storedByText(storer)));
 }
 
 }  // namespace

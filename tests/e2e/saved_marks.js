@@ -1,12 +1,13 @@
 // netns:
-// The vendor's formats carry who stored an action: what the LAN stored
-// (vendor_saved_marks.peers.sh, over TCP from the LAN peer's address) and
-// then had saved as a vendor file stays the LAN's when this user opens the
-// file again in the window. Shortcuts the LAN imported, in a settings
-// .config the LAN exported, imported in the window; a trigger of a show
-// the LAN opened, in a .vmix the LAN saved, opened in the window without
-// our own element (VmixOpenPresetNoCache). Played over TCP, the LAN's
-// shortcut still writes nothing outside the recording folder.
+// The files an action is saved in carry who stored it: what the LAN
+// stored (saved_marks.peers.sh, over TCP from the LAN peer's address) and
+// then had saved stays the LAN's when this user opens the file again in
+// the window. Shortcuts the LAN imported, in a settings .config the LAN
+// exported, imported in the window; a trigger of a show the LAN opened, in
+// a .vmix the LAN saved, opened in the window without our own element
+// (VmixOpenPresetNoCache); rundown segments the LAN imported, in the CSV
+// it exported, imported in the window. Played over TCP, the LAN's shortcut
+// and segment still write nothing outside the recording folder.
 var ports = JSON.parse(kvn.readFile("test-peers.json"));
 var work = kvn.readFile("work-folder.txt");
 var R = work + "/recordings", E = work + "/elsewhere";
@@ -77,4 +78,18 @@ expectEqual(kvn.exec("RemoveInput", "lan"), "", "the show emptied");
 expectEqual(kvn.exec("VmixOpenPresetNoCache", "", R + "/lan.vmix"), "", "opened in the window from its vendor elements");
 waitFor(function () { return show().inputs.length === 1 && show().inputs[0].triggers.length === 1; }, "its trigger again");
 expectEqual(show().inputs[0].triggers[0].storedBy, tcpPeer, "the trigger read from the vendor's element, still the LAN's");
-"the vendor's files keep who stored their actions";
+// Rundown segments the LAN imported, in the CSV it exported.
+expectTrue(kvn.writeFile(R + "/lan.csv", "Name,Steps\r\nOpen,\"SavePreset||" + E + "/segment.kavr|0\nSavePreset||" + R +
+                         "/segment.kavr|0\"\r\n"), "the LAN's rundown");
+tcp("RundownImportCSV Value=" + enc(R + "/lan.csv"), "the LAN's import");
+tcp("RundownExportCSV Value=" + enc(R + "/out.csv"), "the LAN's export");
+waitFor(function () { return kvn.fileExists(R + "/out.csv"); }, "out.csv written");
+function segmentIds() { return show().ext.rundown.segments.map(function (x) { return x.id; }).join(); }
+var lanIds = segmentIds();
+expectEqual(kvn.exec("RundownImportCSV", "", R + "/out.csv"), "", "imported again in the window");
+waitFor(function () { return segmentIds() !== lanIds; }, "the window's import taken");
+expectEqual(show().ext.rundown.segments[0].storedBy, tcpPeer, "the LAN's segment, imported again");
+tcp("RundownNext", "the LAN's segment on air");
+waitFor(function () { return kvn.fileExists(R + "/segment.kavr"); }, "the segment wrote its mark", 30000);
+expectTrue(!kvn.fileExists(E + "/segment.kavr"), "the segment wrote outside the recording folder");
+"saved files keep who stored their actions";
