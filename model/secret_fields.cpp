@@ -116,6 +116,12 @@ HoldsSecret secretValueOf(std::string_view function)
     return nullptr;
 }
 
+std::string valueShown(std::string_view function, const std::string& value)
+{
+    const HoldsSecret holds = secretValueOf(function);
+    return holds && !value.empty() && holds(value) ? std::string("***") : value;
+}
+
 void forEachMacrosSecret(Json& macros, const SecretVisit& visit)
 {
     Json* list = macros.is_array() ? &macros : macros.is_object() ? fields::member(macros, "macros") : nullptr;

@@ -51,6 +51,9 @@ using SecretVisit = std::function<void(Json& value, const SecretPlace& place)>;
 // null for every other function.
 HoldsSecret secretValueOf(std::string_view function);
 
+// A call's Value as a label or log line shows it: "***" for a secret.
+std::string valueShown(std::string_view function, const std::string& value);
+
 void forEachShowSecret(Json& show, const SecretVisit& visit);
 void forEachSettingsSecret(Json& settings, const SecretVisit& visit);
 // The places of one input's source, named after `which` ("input 3").

@@ -172,9 +172,8 @@ std::string eventLabel(const Store& store, const SchedEvent& e)
         label += " " + inputLabel(store, e.input);
     // The label is shown on the studio clock and to the web: a stream's key
     // stays out of it, as the as-run log keeps it out.
-    const HoldsSecret secret = secretValueOf(e.function);
     if (!e.value.empty())
-        label += " = " + (secret && secret(e.value) ? std::string("***") : e.value);
+        label += " = " + valueShown(e.function, e.value);
     return label;
 }
 
