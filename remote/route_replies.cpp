@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,8 @@ KeptReply RouteReplies::answer(const std::string& key, Clock::time_point now)
         return {};
     Kept& kept = found->second;
     kept.asked = now;
+    if (!kept.reply)
+        return {};  // a first read's, made at the next pass
     if (now - kept.made < kFresh && !kept.beforeCall) {
         kept.askedSinceMade = true;
         return {kept.reply, true, false};
@@ -40,8 +43,40 @@ void RouteReplies::keep(const std::string& key, ReplyMaker make, HttpReply reply
 {
     auto made = std::make_shared<const HttpReply>(std::move(reply));
     std::lock_guard lock(mutex_);
-    kept_[key] = Kept{.make = std::move(make), .reply = std::move(made), .made = now, .asked = now};
+    Kept& kept = kept_[key];
+    if (kept.first)
+        kept.first->set_value(made);  // the first reads waiting have it too
+    kept = Kept{.make = std::move(make), .reply = std::move(made), .made = now, .asked = now};
     remade_.notify_all();
+    bound();
+}
+
+RouteReplies::FirstMade RouteReplies::first(const std::string& key, ReplyMaker make, Clock::time_point now)
+{
+    std::lock_guard lock(mutex_);
+    const auto found = kept_.find(key);
+    if (found != kept_.end()) {
+        Kept& kept = found->second;
+        kept.asked = now;
+        if (kept.reply) {
+            std::promise<std::shared_ptr<const HttpReply>> ready;
+            ready.set_value(kept.reply);
+            return ready.get_future().share();
+        }
+        return kept.firstMade;
+    }
+    Kept kept{.make = std::move(make), .made = {}, .asked = now};
+    kept.first = std::make_shared<std::promise<std::shared_ptr<const HttpReply>>>();
+    kept.firstMade = kept.first->get_future().share();
+    FirstMade made = kept.firstMade;
+    kept_.emplace(key, std::move(kept));
+    bound();
+    return made;
+}
+
+void RouteReplies::bound()
+{
+    // A first read's that goes with it is told so (its promise broken).
     while (kept_.size() > kMostKept)
         kept_.erase(std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
             return a.second.asked < b.second.asked;
@@ -57,7 +92,7 @@ void RouteReplies::called()
 
 bool RouteReplies::due(const Kept& kept, Clock::time_point now)
 {
-    return kept.askedSinceMade || (kept.beforeCall && !kept.remaking && now - kept.asked < kFresh);
+    return !kept.reply || kept.askedSinceMade || (kept.beforeCall && !kept.remaking && now - kept.asked < kFresh);
 }
 
 bool RouteReplies::remake(Clock::time_point now)
@@ -94,23 +129,32 @@ bool RouteReplies::remake(Clock::time_point now)
         // Made outside the lock: the server's threads answer the replies
         // before these meanwhile.
         std::shared_ptr<const HttpReply> reply;
+        std::exception_ptr failure;
         try {
             reply = std::make_shared<const HttpReply>(make());
         } catch (...) {
-            reply = nullptr;  // read again, it is made as at first
+            failure = std::current_exception();  // read again, it is made as at first
         }
         ++done;
         std::lock_guard lock(mutex_);
         const auto found = kept_.find(each.key);
         if (found == kept_.end())
             continue;
+        Kept& kept = found->second;
+        if (kept.first) {
+            if (failure)
+                kept.first->set_exception(failure);  // the first reads hear why
+            else
+                kept.first->set_value(reply);
+            kept.first.reset();
+        }
         if (!reply) {
             kept_.erase(found);
             continue;
         }
-        found->second.reply = std::move(reply);
-        found->second.made = now;
-        found->second.remaking = false;
+        kept.reply = std::move(reply);
+        kept.made = now;
+        kept.remaking = false;
         remade_.notify_all();
     }
     return false;
@@ -183,6 +227,17 @@ public:
     // After a call: the pass runs at once, before the caller hears back,
     // unless one ran within the frame (then at the next, which the reads
     // after the call wait for).
+    RouteReplies::FirstMade first(const std::string& key, ReplyMaker make)
+    {
+        RouteReplies::FirstMade made = replies_.first(key, std::move(make), Clock::now());
+        if (!posted_.exchange(true))
+            handoff::post([this] {
+                posted_ = false;
+                soon();
+            });
+        return made;
+    }
+
     void called()
     {
         if (replies_.size() == 0)
@@ -255,6 +310,28 @@ Passes& passes()
 }  // namespace
 
 KeptReply keptRouteReply(const std::string& key) { return passes().answer(key); }
+
+std::optional<HttpReply> firstRouteReply(const std::string& key, ReplyMaker make, const std::atomic<bool>* stopping,
+                                         std::chrono::milliseconds wait)
+{
+    if (handoff::caller() != handoff::Caller::OtherThread) {
+        // On the GUI thread (or with none) it is made here and now.
+        HttpReply reply = make();
+        keepRouteReply(key, std::move(make), reply);
+        return reply;
+    }
+    const RouteReplies::FirstMade made = passes().first(key, std::move(make));
+    const auto until = Clock::now() + wait;
+    while (made.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if ((stopping && *stopping) || Clock::now() >= until)
+            return std::nullopt;
+    try {
+        const std::shared_ptr<const HttpReply> reply = made.get();  // the maker's exception, thrown again
+        return reply ? std::optional<HttpReply>(*reply) : std::nullopt;
+    } catch (const std::future_error&) {
+        return std::nullopt;  // let go before it was made: too many asked at once
+    }
+}
 
 std::shared_ptr<const HttpReply> routeReplyMadeSince(const std::string& key, const std::shared_ptr<const HttpReply>& old,
                                                      std::chrono::milliseconds wait)

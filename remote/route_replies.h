@@ -1,10 +1,10 @@
 #pragma once
 // The replies of the web server's read routes (a module route's GET or
 // HEAD, /api/kavren) as the GUI thread last made them, which the server's
-// threads answer from however long that thread is busy. A reply is made on
-// the GUI thread when first asked for (that one request waits for it, as a
-// hand-off does), then kept and made again there, at passes (one a frame
-// at most): after each read of it, after a call a server ran for a caller
+// threads answer from however long that thread is busy. Replies are made
+// on the GUI thread at passes (one a frame at most): when first asked for
+// (that request, and any other asking before, waits for it as for a
+// hand-off), after each read, after a call a server ran for a caller
 // (publishAfterCall, whose pass runs before the call's answer when none ran
 // within the frame) when it was read within the last second, and for the
 // read that finds it made over a second ago or before the last call, which
@@ -14,17 +14,21 @@
 // longest ago first, and leaves the rest to the next one: the GUI thread
 // spends a bounded share of each frame on them. So a read after a pause or
 // a call shows the state now while the GUI thread is free, and none waits
-// out a busy one. A reply not read for 30 s is let go, and all of them once
-// no server reads the state.
+// out a busy one. A crowd of new keys waits its turn at the passes, the
+// GUI thread's share of each frame the same. A reply not read for 30 s is
+// let go, and all of them once no server reads the state.
 #include "app/http_routes.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace kvn::net {
@@ -56,6 +60,13 @@ public:
     KeptReply answer(const std::string& key, Clock::time_point now);
     // Keeps `reply`, which `make` made just now, for `key`. GUI thread.
     void keep(const std::string& key, ReplyMaker make, HttpReply reply, Clock::time_point now);
+    // A first read of `key`, which none is kept for: the reply `make`
+    // makes at the next pass (within its budget, those asked first before
+    // the others), for this read and every other that asks before then;
+    // its exception when it throws, a broken promise when it is let go
+    // first (past kMostKept). Any thread.
+    using FirstMade = std::shared_future<std::shared_ptr<const HttpReply>>;
+    FirstMade first(const std::string& key, ReplyMaker make, Clock::time_point now);
     // The reply of `key` once it is another than `old`, waiting until
     // `until` at most; null then. Any thread.
     std::shared_ptr<const HttpReply> madeSince(const std::string& key, const std::shared_ptr<const HttpReply>& old,
@@ -90,9 +101,14 @@ private:
         bool askedSinceMade = false;
         bool remaking = false;  // for a read that found it stale
         bool beforeCall = false;  // made before the last call
+        // While none is made yet (reply null): what the first reads wait on.
+        std::shared_ptr<std::promise<std::shared_ptr<const HttpReply>>> first;
+        FirstMade firstMade;
     };
 
     static bool due(const Kept& kept, Clock::time_point now);
+    // Lets the ones read longest ago go past kMostKept.
+    void bound();
 
     std::function<Clock::time_point()> clock_;
     mutable std::mutex mutex_;
@@ -108,6 +124,12 @@ std::string routeReadKey(const HttpRequest& request);
 // The reply kept for `key`; a fresh one, and a stale one to be made again,
 // ask for the next pass. Any thread.
 KeptReply keptRouteReply(const std::string& key);
+// The first read of `key`: made at the next pass, waiting `wait` at most
+// (or until `stopping`); none then, or when too many were asked at once.
+// The maker's exception is thrown again here. On the GUI thread it is made
+// at once. Any thread.
+std::optional<HttpReply> firstRouteReply(const std::string& key, ReplyMaker make, const std::atomic<bool>* stopping,
+                                         std::chrono::milliseconds wait);
 // The reply of `key` once a pass made it again after `old`, waiting `wait`
 // at most; null then. Any thread.
 std::shared_ptr<const HttpReply> routeReplyMadeSince(const std::string& key, const std::shared_ptr<const HttpReply>& old,

@@ -153,6 +153,49 @@ TEST(RouteReplies, APassMakesRepliesWithinItsBudget)
     EXPECT_EQ(made, 6) << "k4, then k0, read since it was made";
 }
 
+// A first read's reply is made at a pass, within its budget, before those
+// made already; every read that asks meanwhile waits on the one making;
+// its maker's exception reaches them, and one let go past the bound tells
+// them it went.
+TEST(RouteReplies, FirstReadsAreMadeAtPasses)
+{
+    const Clock::time_point t0{seconds(1000)};
+    Clock::time_point clock = t0;
+    RouteReplies replies([&clock] { return clock; });
+    int made = 0;
+    const auto maker = [&](std::string body, bool throws = false) {
+        return [&, body, throws] {
+            ++made;
+            clock += milliseconds(3);
+            if (throws)
+                throw std::runtime_error("no such page");
+            return textReply(200, body);
+        };
+    };
+    replies.keep("kept", maker("kept again"), textReply(200, "kept"), t0);
+    replies.answer("kept", t0 + milliseconds(1));  // read: due at the pass
+    const RouteReplies::FirstMade a = replies.first("a", maker("a"), t0 + milliseconds(2));
+    const RouteReplies::FirstMade again = replies.first("a", maker("not made"), t0 + milliseconds(3));
+    const RouteReplies::FirstMade broken = replies.first("b", maker("", true), t0 + milliseconds(4));
+    EXPECT_EQ(replies.answer("a", t0 + milliseconds(5)).reply, nullptr) << "none kept yet";
+    EXPECT_EQ(made, 0) << "nothing made on the reads' threads";
+    EXPECT_TRUE(replies.remake(t0 + milliseconds(16)));
+    EXPECT_EQ(made, 2) << "the two first reads within the budget, the kept one left";
+    ASSERT_EQ(a.wait_for(seconds(0)), std::future_status::ready);
+    EXPECT_EQ(a.get()->body, "a");
+    EXPECT_EQ(again.get()->body, "a") << "one making for both reads";
+    EXPECT_THROW(broken.get(), std::runtime_error);
+    EXPECT_EQ(replies.answer("a", t0 + milliseconds(17)).reply->body, "a") << "kept from then on";
+    EXPECT_FALSE(replies.remake(t0 + milliseconds(32)));
+    EXPECT_EQ(made, 4) << "then the kept one, and a, read since";
+
+    RouteReplies full;
+    const RouteReplies::FirstMade gone = full.first("first", maker("x"), t0);
+    for (std::size_t n = 0; n < RouteReplies::kMostKept; ++n)
+        full.first("k" + std::to_string(n), maker("x"), t0 + milliseconds(1 + n));
+    EXPECT_THROW(gone.get(), std::future_error) << "let go past the bound before it was made";
+}
+
 TEST(RouteReplies, AMakerThatThrowsLetsItsReplyGo)
 {
     TwoKept kept;
