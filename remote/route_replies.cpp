@@ -224,9 +224,6 @@ public:
         return kept;
     }
 
-    // After a call: the pass runs at once, before the caller hears back,
-    // unless one ran within the frame (then at the next, which the reads
-    // after the call wait for).
     RouteReplies::FirstMade first(const std::string& key, ReplyMaker make)
     {
         RouteReplies::FirstMade made = replies_.first(key, std::move(make), Clock::now());
@@ -238,17 +235,16 @@ public:
         return made;
     }
 
+    // After a call: the pass runs at once, before the caller hears back,
+    // unless one ran within its spacing (then at the next, which the reads
+    // after the call wait for).
     void called()
     {
         if (replies_.size() == 0)
             return;
         replies_.called();
-        const auto now = Clock::now();
-        if (now - lastPass_ >= kPassSpacing && !(timer_ && timer_->isActive())) {
-            lastPass_ = now;
-            if (!replies_.remake(now))
-                return;
-        }
+        if (Clock::now() - lastPass_ >= spacing() && !(timer_ && timer_->isActive()) && !pass())
+            return;
         soon();
     }
 
@@ -273,7 +269,21 @@ public:
     }
 
 private:
-    // The next pass, a frame after the last one at the earliest.
+    // A frame, or three times what the last pass took: a pass of replies
+    // that take long each (one at least is made) keeps the GUI thread a
+    // quarter of the time at most.
+    Clock::duration spacing() const { return std::max<Clock::duration>(kPassSpacing, 3 * lastCost_); }
+
+    // Runs one; whether some are left for the next.
+    bool pass()
+    {
+        lastPass_ = Clock::now();
+        const bool left = replies_.remake(lastPass_);
+        lastCost_ = Clock::now() - lastPass_;
+        return left;
+    }
+
+    // The next pass, its spacing after the last one at the earliest.
     void soon()
     {
         if (!timer_) {
@@ -281,23 +291,23 @@ private:
             timer_->setSingleShot(true);
             timer_->setTimerType(Qt::PreciseTimer);
             QObject::connect(timer_, &QTimer::timeout, timer_, [this] {
-                lastPass_ = Clock::now();
-                if (replies_.remake(lastPass_))
+                if (pass())
                     soon();  // the rest at the next pass
             });
         }
         if (timer_->isActive())
             return;
-        const auto since = Clock::now() - lastPass_;
-        timer_->start(since >= kPassSpacing
+        const auto wait = spacing() - (Clock::now() - lastPass_);
+        timer_->start(wait <= Clock::duration::zero()
                           ? 0
-                          : int(std::chrono::ceil<std::chrono::milliseconds>(kPassSpacing - since).count()));
+                          : int(std::chrono::ceil<std::chrono::milliseconds>(wait).count()));
     }
 
     RouteReplies replies_;
     std::atomic<bool> posted_{false};
     QTimer* timer_ = nullptr;
     Clock::time_point lastPass_{};
+    Clock::duration lastCost_{};
 };
 
 // Lives until the process ends: a server thread may ask during exit.

@@ -2,7 +2,9 @@
 // The replies of the web server's read routes (a module route's GET or
 // HEAD, /api/kavren) as the GUI thread last made them, which the server's
 // threads answer from however long that thread is busy. Replies are made
-// on the GUI thread at passes (one a frame at most): when first asked for
+// on the GUI thread at passes (a frame apart at least, and three times what
+// the last one took, so a quarter of the GUI thread at most, however long
+// one reply takes to make): when first asked for
 // (that request, and any other asking before, waits for it as for a
 // hand-off), after each read, after a call a server ran for a caller
 // (publishAfterCall, whose pass runs before the call's answer when none ran
