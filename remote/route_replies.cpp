@@ -235,15 +235,17 @@ public:
         return made;
     }
 
-    // After a call: the pass runs at once, before the caller hears back,
-    // unless one ran within its spacing (then at the next, which the reads
-    // after the call wait for).
+    // After a call: a pass runs at once, before the caller hears back, so
+    // that its next read shows what the call did, unless the last pass was
+    // too long for that (then at the next, which the reads after the call
+    // wait for): cheap replies follow every call, heavy ones keep their
+    // quarter of the GUI thread.
     void called()
     {
         if (replies_.size() == 0)
             return;
         replies_.called();
-        if (Clock::now() - lastPass_ >= spacing() && !(timer_ && timer_->isActive()) && !pass())
+        if (Clock::now() - lastPass_ >= 3 * lastCost_ && !pass())
             return;
         soon();
     }

@@ -2,23 +2,21 @@
 // The replies of the web server's read routes (a module route's GET or
 // HEAD, /api/kavren) as the GUI thread last made them, which the server's
 // threads answer from however long that thread is busy. Replies are made
-// on the GUI thread at passes (a frame apart at least, and three times what
-// the last one took, so a quarter of the GUI thread at most, however long
-// one reply takes to make): when first asked for
-// (that request, and any other asking before, waits for it as for a
-// hand-off), after each read, after a call a server ran for a caller
-// (publishAfterCall, whose pass runs before the call's answer when none ran
-// within the frame) when it was read within the last second, and for the
-// read that finds it made over a second ago or before the last call, which
-// waits 20 ms at most for that pass and then takes the kept one (the reads
-// meanwhile take the kept one at once). However many calls come and
-// replies are kept, a pass makes replies for about kPassBudget, those made
-// longest ago first, and leaves the rest to the next one: the GUI thread
-// spends a bounded share of each frame on them. So a read after a pause or
-// a call shows the state now while the GUI thread is free, and none waits
-// out a busy one. A crowd of new keys waits its turn at the passes, the
-// GUI thread's share of each frame the same. A reply not read for 30 s is
-// let go, and all of them once no server reads the state.
+// on the GUI thread at passes, each making replies for about kPassBudget
+// (one at least), those made longest ago first, the next at least a frame
+// and three times the last one's length later: however many are asked for
+// and however long one takes, they hold a quarter of the GUI thread at
+// most, and grow staler instead. A reply is made at the pass after its
+// first read (that request, and any other asking meanwhile, waits for it
+// as for a hand-off), then kept and made again: after each read; after a
+// call a server ran for a caller (publishAfterCall) when it was read
+// within the last second, at once before the call's answer unless the
+// last pass took too long for that; and for the read that finds it made
+// over a second ago or before the last call, which waits 20 ms at most for
+// that pass and then takes the kept one (the reads meanwhile take the kept
+// one at once). So a read after a pause or a call shows the state now
+// while the GUI thread is free, and none waits out a busy one. A reply not
+// read for 30 s is let go, and all of them once no server reads the state.
 #include "app/http_routes.h"
 
 #include <atomic>
