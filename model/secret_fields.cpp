@@ -68,27 +68,26 @@ const std::array<SecretFunction, 3> kSecretFunctions = {{
     {"StreamingSetURL", stepAddressHoldsKey},
 }};
 
-// One stored step: its function under "fn" (macros, shortcuts, checks) or
-// "function" (triggers, events, rundown steps, deck actions), its Value
-// under "value".
-void stepSecret(Json& step, const std::string& which, const SecretVisit& visit)
-{
-    if (!step.is_object())
-        return;
-    const Json* function = textAt(step, "fn");
-    if (!function)
-        function = textAt(step, "function");
-    if (!function)
-        return;
-    if (const HoldsSecret holds = secretValueOf(function->get_ref<const std::string&>()))
-        place(step, "value", visit, {which + " value", holds});
-}
-
-// Every step of a list, named "<what> <n>".
+// Every step of a list, named "<what> <n> value": its function under "fn"
+// (macros, shortcuts, checks) or "function" (triggers, events, rundown
+// steps, deck actions), its Value under "value". The name is made only for
+// a step that holds one (lists of many thousand steps are walked at each
+// save of the settings).
 void stepsSecrets(Json* list, const std::string& what, const SecretVisit& visit)
 {
     int n = 0;
-    eachOf(list, [&](Json& step) { stepSecret(step, what + " " + std::to_string(++n), visit); });
+    eachOf(list, [&](Json& step) {
+        ++n;
+        if (!step.is_object())
+            return;
+        const Json* function = textAt(step, "fn");
+        if (!function)
+            function = textAt(step, "function");
+        if (!function)
+            return;
+        if (const HoldsSecret holds = secretValueOf(function->get_ref<const std::string&>()))
+            place(step, "value", visit, {what + " " + std::to_string(n) + " value", holds});
+    });
 }
 
 Json* extMember(Json& owner, const char* key)
