@@ -3,7 +3,8 @@
 // A stored action runs as whoever stored it (stored_caller.peers.sh: the
 // LAN peer over /automation/macros, TCP and OSC, this user's program and
 // another account on loopback). One table of cases: macros posted from the
-// LAN and by another account, shortcuts imported from the LAN and from
+// LAN (played, and their steps run one by one from the Macro window) and
+// by another account, shortcuts imported from the LAN and from
 // another account's file, a trigger, Scheduler events and a script of a show
 // the LAN opened, and a script the LAN sent. Each writes a preset, a rundown
 // CSV and an as-run CSV outside the recording folder (elsewhere/, ~/bin)
@@ -59,7 +60,7 @@ function shortcutOf(key) { return settingsNow().shortcuts.filter(function (s) { 
 var fromLanPage = {peer: "10.77.0.2", way: "web page"};
 
 // What the LAN stores: macros, shortcuts, a show with a trigger, events and a script.
-expectTrue(kvn.writeFile("lan-macros.json", JSON.stringify({macros: ["m3", "m5", "m6"].map(function (name) {
+expectTrue(kvn.writeFile("lan-macros.json", JSON.stringify({macros: ["m3", "m5", "m6", "m7"].map(function (name) {
     return {name: name, steps: macroSteps(name)};
 })})), "the LAN's macros");
 expectTrue(kvn.writeFile(R + "/lan.xml", shortcutXml([["F9", E + "/f9.kavr"], ["F8", R + "/f8.kavr"]])), "shortcuts");
@@ -78,7 +79,7 @@ var cases = [
     {what: "a macro posted from the LAN, played over TCP", tag: "m3",
      store: function () {
          var answer = lanCall("post /automation/macros lan-macros.json");
-         expectEqual(answer, '200 {"imported":3,"ok":true}', "posted from the LAN without a login");
+         expectEqual(answer, '200 {"imported":4,"ok":true}', "posted from the LAN without a login");
          expectEqual(settingsNow().ext.macros.macros[0].storedBy, fromLanPage, "kept with who posted it");
      },
      play: function () { tcp("MacroPlay Value=m3", "TCP"); },
@@ -95,6 +96,16 @@ var cases = [
          kvn.updateSettings(JSON.stringify({shortcuts: shortcuts}));
      },
      play: function () { tcp("KeyPress Value=F7", "the window's shortcut"); }},
+    {what: "the same macro's steps, each run from the Macro window", tag: "m7",
+     play: function () {
+         kvn.openDialog("macros");
+         var names = JSON.parse(kvn.hook("macrosStatus")).macros.map(function (m) { return m.name; });
+         kvn.openDialog("select:macros.list#" + names.indexOf("m7"));
+         for (var step = 0; step < 4; ++step) {
+             kvn.openDialog("select:macros.steps#" + step);
+             kvn.openDialog("click:macros.step.run");
+         }
+     }},
     {what: "shortcuts the LAN imported, played over TCP", tag: "f8", files: [E + "/f9.kavr"],
      store: function () {
          tcp("VmixImportShortcuts Value=" + enc(R + "/lan.xml"), "the LAN's import");
