@@ -72,7 +72,8 @@ var lanShow = {format: "Kavren-preset", state: {
     ext: {scheduler: {enabled: true, events: [
               {id: "e1", time: "03:00:00", repeat: "Daily", function: "SavePreset", value: E + "/event.kavr"},
               {id: "e2", time: "03:00:00", repeat: "Daily", function: "SavePreset", value: R + "/event.kavr"}]},
-          localScripts: [{id: "s1", name: "LanScript", local: true, code: scriptCode("script")}]}}};
+          localScripts: [{id: "s1", name: "LanScript", local: true, code: scriptCode("script")},
+                         {id: "s2", name: "LanScript2", local: true, code: scriptCode("editor")}]}}};
 expectTrue(kvn.writeFile(R + "/lan-show.kavr", JSON.stringify(lanShow)), "the LAN's show");
 
 var cases = [
@@ -136,6 +137,18 @@ var cases = [
      }},
     {what: "the script of that show, started over TCP", tag: "script",
      play: function () { tcp("ScriptStart Value=LanScript", "TCP"); }},
+    {what: "another script of that show, started and saved in the Script editor", tag: "editor",
+     play: function () {
+         var W = "Edit Script";
+         inModal(W, function () { kvn.hook("controls.scriptEditor", "s2"); },
+                 function () { return kvn.hook("controls.result") !== "open"; }, function () {
+             expectTrue(kvn.clickButton(W, "Start"), "Start");
+             waitFor(function () { return kvn.fileExists(R + "/editor.kavr"); }, "the script ran", 30000);
+             expectTrue(kvn.clickButton(W, "OK"), "OK");
+         }, 60000);
+         var kept = settingsNow().scripts.filter(function (x) { return x.id === "s2"; })[0];
+         expectEqual(kept.storedBy, {peer: "10.77.0.2", way: "TCP"}, "saved in the editor, still the LAN's");
+     }},
     {what: "a script the LAN sent", tag: "dynamic",
      play: function () { tcp("ScriptStartDynamic Value=" + enc(scriptCode("dynamic")), "TCP"); }},
     {what: "a macro another account posted and played", tag: "m4", root: true,
