@@ -4,9 +4,10 @@
 // LAN peer over /automation/macros, TCP and OSC, this user's program and
 // another account on loopback). One table of cases: macros posted from the
 // LAN (played, and their steps run one by one from the Macro window) and
-// by another account, shortcuts imported from the LAN and from
-// another account's file, a trigger, Scheduler events and a script of a show
-// the LAN opened, and a script the LAN sent. Each writes a preset, a rundown
+// by another account, shortcuts imported from the LAN and from another
+// account's file, a trigger, Scheduler events and scripts of a show the
+// LAN opened (one started and saved in the Script editor), and a script
+// the LAN sent. Each writes a preset, a rundown
 // CSV and an as-run CSV outside the recording folder (elsewhere/, ~/bin)
 // and then its mark in the recording folder: played over TCP, OSC, a
 // shortcut made in the window or the Scheduler's clock, it writes the mark
