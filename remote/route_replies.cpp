@@ -326,11 +326,16 @@ KeptReply keptRouteReply(const std::string& key) { return passes().answer(key); 
 std::optional<HttpReply> firstRouteReply(const std::string& key, ReplyMaker make, const std::atomic<bool>* stopping,
                                          std::chrono::milliseconds wait)
 {
-    if (handoff::caller() != handoff::Caller::OtherThread) {
-        // On the GUI thread (or with none) it is made here and now.
-        HttpReply reply = make();
-        keepRouteReply(key, std::move(make), reply);
+    switch (handoff::caller()) {
+    case handoff::Caller::NoApp:
+        return std::nullopt;  // no GUI thread to make it on
+    case handoff::Caller::GuiThread: {
+        HttpReply reply = make();  // made here and now
+        keepRouteReply(key, make, reply);
         return reply;
+    }
+    case handoff::Caller::OtherThread:
+        break;
     }
     const RouteReplies::FirstMade made = passes().first(key, std::move(make));
     const auto until = Clock::now() + wait;

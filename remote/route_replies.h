@@ -127,7 +127,7 @@ KeptReply keptRouteReply(const std::string& key);
 // The first read of `key`: made at the next pass, waiting `wait` at most
 // (or until `stopping`); none then, or when too many were asked at once.
 // The maker's exception is thrown again here. On the GUI thread it is made
-// at once. Any thread.
+// at once; with no application, none is. Any thread.
 std::optional<HttpReply> firstRouteReply(const std::string& key, ReplyMaker make, const std::atomic<bool>* stopping,
                                          std::chrono::milliseconds wait);
 // The reply of `key` once a pass made it again after `old`, waiting `wait`
