@@ -10,6 +10,7 @@
 #include "platform/tcp_peer_user.h"
 #include "remote/api_backend.h"
 #include "remote/http_server.h"
+#include "remote/route_replies.h"
 #include "remote/tcp_api.h"
 #include "tests/support/line_client.h"
 
@@ -132,6 +133,45 @@ void BM_HttpRead(benchmark::State& state, const char* path)
 BENCHMARK_CAPTURE(BM_HttpRead, api, "/api")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_HttpRead, tallyupdate, "/tallyupdate")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_HttpRead, kavren, "/api/kavren")->Unit(benchmark::kMicrosecond);
+
+// What the kept replies cost the GUI thread when a client reads all 64 of
+// them (one key each, a show of 40 inputs as JSON) and calls between the
+// passes: one pass after each call, against the making of one reply. A
+// pass makes replies for RouteReplies::kPassBudget at most, however many
+// are due.
+HttpReply showReply(const std::shared_ptr<const ProductionState>& show)
+{
+    Json json;
+    to_json(json, *show);
+    return HttpReply{.status = 200, .contentType = "application/json", .body = json.dump()};
+}
+
+void BM_ReplyMade(benchmark::State& state)
+{
+    const auto show = std::make_shared<const ProductionState>(bench::busyShow(40));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(showReply(show));
+}
+BENCHMARK(BM_ReplyMade)->Unit(benchmark::kMicrosecond);
+
+void BM_CallWithKeptRepliesRead(benchmark::State& state)
+{
+    const auto show = std::make_shared<const ProductionState>(bench::busyShow(40));
+    net::RouteReplies replies;
+    std::vector<std::string> keys;
+    for (std::size_t n = 0; n < net::RouteReplies::kMostKept; ++n) {
+        keys.push_back("/rendergraph?n=" + std::to_string(n));
+        replies.keep(keys.back(), [show] { return showReply(show); }, showReply(show), net::RouteReplies::Clock::now());
+    }
+    for (auto _ : state) {
+        const auto now = net::RouteReplies::Clock::now();
+        for (const std::string& key : keys)
+            benchmark::DoNotOptimize(replies.answer(key, now));
+        replies.called();
+        replies.remake(now);
+    }
+}
+BENCHMARK(BM_CallWithKeptRepliesRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "interop/matrix_position.h"
 #include "model/control_settings.h"
 #include "model/input_records.h"
+#include "model/stored_by.h"
 #include "model/uuid.h"
 
 #include <nlohmann/json.hpp>
@@ -61,6 +62,27 @@ constexpr Child kChildren[] = {
     {"MIDIValueEnabled", "false"}, {"MIDIValueType", "Default"}, {"JSIndex", "0"}, {"JSButton", "0"},
     {"JSPressureEnabled", "false"}, {"TriggerTime", "0"}, {"Delay", "0"}, {"Trigger", "OnTransitionIn"},
 };
+
+// Who from past this user stored the call, in an element of our own that
+// the vendor's readers pass over: {"way": "TCP", "peer": …} as our files
+// keep it. A mark that does not read is another account's.
+const QString kStoredByElement = QStringLiteral("KavrenStoredBy");
+
+StoredBy readStoredByElement(const XNode& e) {
+    const XNode* mark = e.findChild(kStoredByElement);
+    if (!mark) return std::nullopt;
+    // An element that says nothing is a mark that does not read.
+    const StoredBy storer = storedByFromText(mark->text.toStdString());
+    return storer ? storer : StoredBy(Caller{.origin = CallOrigin::OthersFile});
+}
+
+void putStoredByElement(XNode& e, const StoredBy& storer) {
+    if (!storer) {
+        std::erase_if(e.children, [](const XNode& c) { return c.name == kStoredByElement; });
+        return;
+    }
+    setChildTextIfChanged(e, kStoredByElement, QString::fromStdString(storedByText(storer)));
+}
 
 }  // namespace
 
@@ -164,6 +186,7 @@ Shortcut readShortcut(const XNode& e, const InputKeyTable* table) {
     if (const XNode* title = e.findChild(QStringLiteral("Title"))) out.title = stdText(title->text);
     if (const XNode* colour = e.findChild(QStringLiteral("Colour")); colour && !colour->text.isEmpty())
         out.colour = stdText(colourFromVmix(colour->text));
+    out.storedBy = readStoredByElement(e);
     return out;
 }
 
@@ -196,14 +219,16 @@ void putShortcut(XNode& e, const Shortcut& sc, const InputNumberTable& table) {
         setChildTextIfChanged(e, QStringLiteral("MIDIChannel"), QString::number(sc.midi->channel >= 2 ? sc.midi->channel - 1 : 0));
         setChildTextIfChanged(e, QStringLiteral("MIDINote"), QString::number(sc.midi->note));
     }
+    putStoredByElement(e, sc.storedBy);
 }
 
 std::string shortcutIdentity(const Shortcut& sc) {
     std::vector<std::string> modifiers = sc.modifiers;
     std::sort(modifiers.begin(), modifiers.end());
-    const Json identity = Json::array({sc.key, modifiers, sc.fn, sc.input, sc.value, sc.duration, sc.assignToInputNumber,
-                                       sc.showInWeb, sc.display, sc.midi ? Json(*sc.midi) : Json(nullptr), sc.disabled,
-                                       sc.mix < 2 ? 0 : sc.mix});
+    Json identity = Json::array({sc.key, modifiers, sc.fn, sc.input, sc.value, sc.duration, sc.assignToInputNumber,
+                                 sc.showInWeb, sc.display, sc.midi ? Json(*sc.midi) : Json(nullptr), sc.disabled,
+                                 sc.mix < 2 ? 0 : sc.mix});
+    if (sc.storedBy) identity.push_back(*sc.storedBy);
     return identity.dump();
 }
 
@@ -217,6 +242,7 @@ InputTrigger readTrigger(const XNode& e) {
     out.value = stdText(e.childText(QStringLiteral("Value")));
     out.mix = mixFromVmix(e.childText(QStringLiteral("Mix")));
     out.enabled = !flagOf(e, "Disabled");
+    out.storedBy = readStoredByElement(e);
     return out;
 }
 
@@ -229,6 +255,7 @@ void putTrigger(XNode& e, const InputTrigger& t, const InputNumberTable& table) 
     setChildTextIfChanged(e, QStringLiteral("Mix"), mixToVmix(t.mix));
     setChildNumberIfChanged(e, QStringLiteral("Delay"), t.delay);
     setChildTextIfChanged(e, QStringLiteral("Trigger"), elementText(t.trigger));
+    putStoredByElement(e, t.storedBy);
 }
 
 std::string triggerIdentity(const InputTrigger& trigger) { return Json(trigger).dump(); }

@@ -2,8 +2,10 @@
 // The vendor's "Shortcut" and "InputTrigger" elements: one layout for a
 // function call (function, value, duration, an input reference, controller
 // fields), read into our Shortcut and InputTrigger records and written back
-// changing only what differs. The identity texts pair existing elements
-// with our records. Plain values, any thread.
+// changing only what differs, with who from past this user stored the call
+// (model/stored_by.h) in an element of our own, so that a vendor file
+// written for such a caller and read again keeps it. The identity texts
+// pair existing elements with our records. Plain values, any thread.
 #include "interop/xml_tree.h"
 
 #include <map>

@@ -8,7 +8,10 @@
 // that carries one. The settings': the web password, the relay's token, the
 // streaming profiles' destinations as above, every SRT output's passphrase
 // and the other vendor's settings file kept for its next export (which holds
-// its web password). The Browser proxy's password stays sealed even in
+// its web password). And in both, the Value of every stored action's step
+// that calls a function whose Value is a secret (secretValueOf): the
+// show's triggers, Scheduler events, rundown steps and local shortcuts; the
+// settings' shortcuts, macros, deck buttons and Signal Monitor checks. The Browser proxy's password stays sealed even in
 // memory (sources/browser/browser_proxy_dialog.cpp), so no file holds it plain.
 //
 // Everything that keeps or writes them reads this list: the seal of presets
@@ -42,10 +45,27 @@ struct SecretPlace {
 // Called for every text member at a secret place, whatever it holds.
 using SecretVisit = std::function<void(Json& value, const SecretPlace& place)>;
 
+// How the Value of a call of `function` (any case) holds a secret:
+// StreamingSetKey and StreamingSetPassword always, StreamingSetURL while its
+// address ("rtmp://…", or "<stream>,rtmp://…") holds a key or credentials;
+// null for every other function.
+HoldsSecret secretValueOf(std::string_view function);
+
+// A call's Value as a label or log line shows it: "***" for a secret.
+std::string valueShown(std::string_view function, const std::string& value);
+
 void forEachShowSecret(Json& show, const SecretVisit& visit);
 void forEachSettingsSecret(Json& settings, const SecretVisit& visit);
 // The places of one input's source, named after `which` ("input 3").
 void forEachSourceSecret(Json& source, const std::string& which, const SecretVisit& visit);
+
+// The stored steps' secrets of a macros document (an array of macros, or
+// an object with one under "macros"), as the settings keep it and the web
+// route shows it.
+void forEachMacrosSecret(Json& macros, const SecretVisit& visit);
+// Every secret `places` visits in `json` left out (secretLeftOut), as
+// written or shown to a caller past this user.
+void leaveSecretsOut(Json& json, void (*places)(Json&, const SecretVisit&));
 
 // `text` with its secret left out: an address without its credentials
 // when nothing secret is left of it then, else empty; unchanged when it

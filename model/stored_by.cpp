@@ -89,6 +89,28 @@ void from_json(const Json& j, Caller& r)
         r.peer = peer->get<std::string>();
 }
 
+std::string storedByText(const StoredBy& storer)
+{
+    if (!storer)
+        return {};
+    Json form;
+    to_json(form, *storer);
+    return form.dump();
+}
+
+StoredBy storedByFromText(std::string_view text)
+{
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+        return std::nullopt;
+    Caller storer{.origin = CallOrigin::OthersFile};
+    try {
+        from_json(parseJson(text), storer);
+    } catch (const std::exception&) {
+        storer = Caller{.origin = CallOrigin::OthersFile};
+    }
+    return storer;
+}
+
 StoredBy storedByOf(const Json& action)
 {
     if (!action.is_object())

@@ -12,6 +12,8 @@
 #include "model/json.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace kvn {
 
@@ -43,6 +45,12 @@ StoredBy joinedStorer(const StoredBy& kept, const StoredBy& added);
 // (another type, an unknown name, "Kavren") is another account's file: a
 // mark that cannot be read is never this user's.
 KVN_DECLARE_RECORD(Caller);
+
+// The mark as one line of text, where a file keeps it outside JSON (a
+// vendor element's text, a CSV cell): empty for none. Read, an empty (or
+// blank) text is none, and one that does not read another account's.
+std::string storedByText(const StoredBy& storer);
+StoredBy storedByFromText(std::string_view text);
 
 // The member "storedBy" of an action kept as a JSON object (a macro, a
 // Scheduler event, a segment): none when absent or null.

@@ -53,29 +53,22 @@ HttpReply productionReply() { return HttpReply{.status = 200, .contentType = "ap
 constexpr int kStaleWaitMs = 20;
 
 // A read: the reply kept for `key`, never waiting out a busy GUI thread;
-// the first time it is asked for, made there (and kept). None when the GUI
-// thread did not come back in time.
+// the first time it is asked for, made at the next pass there (and kept).
+// None when the GUI thread did not come back in time.
 std::optional<HttpReply> readReply(const std::string& key, ReplyMaker make, const std::atomic<bool>* stopping)
 {
     const KeptReply kept = keptRouteReply(key);
     if (kept.reply && !kept.remake)
         return *kept.reply;  // fresh, or being made again for another read
-    std::optional<HttpReply> made = runOnGui(
-        [key, make = std::move(make)] {
-            try {
-                HttpReply reply = make();
-                if (publishedState())  // a server still reads: kept for the next reads
-                    keepRouteReply(key, make, reply);
-                return reply;
-            } catch (...) {
-                dropRouteReply(key);  // read again, it is made as at first
-                throw;
-            }
-        },
-        stopping, kept.reply ? kStaleWaitMs : kGuiWaitMs);
-    if (!made && kept.reply)
-        return *kept.reply;  // made once the GUI thread is free again
-    return made;
+    if (kept.reply) {
+        // Stale: made again at the pass it asked for, within its budget.
+        const std::shared_ptr<const HttpReply> made =
+            routeReplyMadeSince(key, kept.reply, std::chrono::milliseconds(kStaleWaitMs));
+        return made ? *made : *kept.reply;
+    }
+    // The first read: made at the next pass, within its budget, so that a
+    // crowd of new keys holds the GUI thread no longer than kept ones do.
+    return firstRouteReply(key, std::move(make), stopping, std::chrono::milliseconds(kGuiWaitMs));
 }
 
 constexpr std::string_view kTelestratorOff =

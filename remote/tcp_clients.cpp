@@ -281,6 +281,13 @@ void TcpClients::noteCrowd(const QHostAddress& peer, bool refused)
 
 void TcpClients::drop(TcpLink* socket, const char* why)
 {
+    noteDrop(socket, why);
+    forget(socket);
+    socket->abort();
+}
+
+void TcpClients::noteDrop(TcpLink* socket, const char* why)
+{
     // A crowd closed for one reason is one line a second, with its count.
     Dropped& dropped = dropped_[why];
     const auto now = Clock::now();
@@ -294,8 +301,6 @@ void TcpClients::drop(TcpLink* socket, const char* why)
     } else {
         ++dropped.unlogged;
     }
-    forget(socket);
-    socket->abort();
 }
 
 void TcpClients::recount(Client& client)
@@ -434,8 +439,10 @@ void TcpClients::forget(TcpLink* socket)
 
 void TcpClients::send(TcpLink* socket, const QByteArray& bytes)
 {
-    if (takesMore(socket))
-        socket->write(bytes);
+    if (!takesMore(socket))
+        return;
+    socket->write(bytes);
+    boundUnsent(socket);
 }
 
 void TcpClients::send(TcpLink* socket, const Reply& reply)
@@ -446,6 +453,37 @@ void TcpClients::send(TcpLink* socket, const Reply& reply)
         socket->write(reply.bytes);
     else
         socket->write(reply.pieces, reply.keep);
+    boundUnsent(socket);
+}
+
+void TcpClients::boundUnsent(TcpLink* grown)
+{
+    const TcpLimits limits = limits_->get();
+    // While every client's queue is within its share of the bound, all of
+    // them together are within it: only a queue past its share is counted.
+    if (grown->queuedCost() <= limits.unsentCost / std::max(limits.total, 1))
+        return;
+    for (;;) {
+        qint64 total = 0;
+        Client* most = nullptr;
+        qint64 mostCost = 0;
+        for (auto& [link, client] : clients_) {
+            if (!client.socket || client.dropping)
+                continue;
+            const qint64 cost = link->queuedCost();
+            total += cost;
+            if (!most || cost > mostCost) {
+                most = &client;
+                mostCost = cost;
+            }
+        }
+        if (total <= limits.unsentCost || !most)
+            return;
+        // Closed once this turn ends: the caller may still hold the client.
+        noteDrop(most->socket.data(), "the most of the replies waiting unsent past their bound in all");
+        most->dropping = true;
+        QMetaObject::invokeMethod(most->socket.data(), &TcpLink::abort, Qt::QueuedConnection);
+    }
 }
 
 bool TcpClients::takesMore(TcpLink* socket)
@@ -455,7 +493,7 @@ bool TcpClients::takesMore(TcpLink* socket)
     const auto client = clients_.find(socket);
     if (client != clients_.end() && client->second.dropping)
         return false;
-    if (socket->bytesToWrite() > TcpApi::kMaxUnsent) {
+    if (socket->queuedCost() > TcpApi::kMaxUnsent) {
         qWarning("TCP API: client not reading, disconnecting %s", qPrintable(socket->peerAddress().toString()));
         if (client != clients_.end())
             client->second.dropping = true;

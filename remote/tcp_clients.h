@@ -36,6 +36,7 @@ struct TcpLimits {
     int perAddress = 16;           // connections of one address
     int total = 128;               // connections in all
     qint64 heldBytes = 16777216;   // unfinished lines of every client together
+    qint64 unsentCost = 268435456; // replies waiting for every client together (TcpLink::queuedCost)
     int unfinishedLineMs = 5000;   // from a line's first byte to its end
 };
 
@@ -137,6 +138,10 @@ private:
     // Whether `socket` takes more; a client that reads nothing of what it
     // is owed is dropped.
     bool takesMore(TcpLink* socket);
+    // While what waits unsent for every client together is past its
+    // bound, the client owed the most is dropped (once this turn ends);
+    // `grown`'s queue grew just now.
+    void boundUnsent(TcpLink* grown);
     // The client's later lines wait for a reply made elsewhere.
     void awaitReply(TcpLink* socket);
     // The reply that was awaited: sent, then the lines that waited are read.
@@ -148,6 +153,8 @@ private:
     void forget(TcpLink* socket);
     // Logs why and closes the client at once; nothing more is read or sent.
     void drop(TcpLink* socket, const char* why);
+    // The log line of a drop: one a second for each reason, with its count.
+    void noteDrop(TcpLink* socket, const char* why);
     // The client's held bytes counted in all; the one holding the most is
     // dropped while all of them are past the cap.
     void recount(Client& client);

@@ -46,6 +46,11 @@ public:
     // it has all gone, so the peer can read it alone first.
     void holdLaterWrites(int ms);
     qint64 bytesToWrite() const { return unsentBytes_ - sent_ + heldBytes_; }
+    // What one queued piece holds of memory beside its bytes.
+    static constexpr qint64 kPieceCost = 64;
+    // The memory the queue holds: its bytes, and its pieces at kPieceCost
+    // (a crowd of small pushes costs more than its bytes).
+    qint64 queuedCost() const { return bytesToWrite() + qint64(unsent_.size() + held_.size()) * kPieceCost; }
     // What is queued goes out, then the link closes; nothing more is read.
     void closeAfterWriting();
     // While kept open, a close after writing (the peer's end of sending

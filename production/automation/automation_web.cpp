@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "model/api_error.h"
 #include "model/function_call.h"
+#include "model/secret_fields.h"
 #include "production/automation/autodirector.h"
 #include "production/automation/ducking.h"
 #include "production/automation/macros.h"
@@ -96,6 +97,16 @@ HttpReply importBody(Macros& macros, const HttpRequest& request)
     }
 }
 
+// The macros file of the list; for a caller from elsewhere without the
+// operator's secrets (a step's stream key).
+Json exportedMacros(const Macros& macros, const Caller& caller)
+{
+    Json document = exportMacros(macros);
+    if (pastThisUser(caller))
+        leaveSecretsOut(document, forEachMacrosSecret);
+    return document;
+}
+
 // The path after "/automation", without trailing slashes.
 std::string subPath(const HttpRequest& request)
 {
@@ -134,7 +145,7 @@ HttpReply automationRoute(Monitor& monitor, Macros& macros, const Ducker& ducker
     if (sub == "/exec")
         return request.method == "POST" ? exec(request) : postOnly();
     if (sub == "/macros")
-        return request.method == "POST" ? importBody(macros, request) : json(exportMacros(macros));
+        return request.method == "POST" ? importBody(macros, request) : json(exportedMacros(macros, request.caller));
     if (sub == "/log") {
         const QByteArray text = QString::fromUtf8(monitor.logTextUtf8()).toUtf8();
         return {200, std::string(kTextPlain), text.toStdString()};

@@ -744,7 +744,10 @@ void MacroWindow::onRunStep()
     if (!macro || row < 0 || row >= int(macro->steps.size()))
         return;
     std::string error;
-    const bool ok = execute(macro->steps[std::size_t(row)].toCall(), Caller{}, &error);
+    // A step of a macro stored from elsewhere runs as its storer, as the
+    // macro's play does: testing it here lends it none of this user's reach.
+    const Caller caller = macro->storedBy ? storedActionCaller(CallOrigin::Macro, macro->storedBy) : Caller{};
+    const bool ok = execute(macro->steps[std::size_t(row)].toCall(), caller, &error);
     stepResult = ok ? QStringLiteral("Step %1 ran OK").arg(row + 1)
                     : QStringLiteral("Step %1 failed: %2").arg(row + 1).arg(QString::fromStdString(error));
     stepResultMs = nowMs();

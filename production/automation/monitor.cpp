@@ -8,6 +8,7 @@
 #include "model/json.h"
 #include "model/json_members.h"
 #include "model/production_state.h"
+#include "model/secret_fields.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
 #include "production/automation/automation.h"
@@ -384,8 +385,9 @@ void Monitor::raiseProblem(int index)
         QString description = QString::fromStdString(check.fn);
         if (!check.input.empty())
             description += QStringLiteral(" Input=") + inputLabel(store_, check.input);
+        // The log is read from the web and saved from the window: a stream's key stays out.
         if (!check.value.empty())
-            description += QStringLiteral(" Value=") + QString::fromStdString(check.value);
+            description += QStringLiteral(" Value=") + QString::fromStdString(valueShown(check.fn, check.value));
         std::string error;
         const bool ok = probe_.run ? probe_.run(call, &error) : false;
         if (ok)

@@ -8,6 +8,7 @@
 
 #include "model/function_call.h"
 #include "model/option_tables.h"
+#include "model/secret_fields.h"
 #include "model/store.h"
 #include "model/json.h"
 
@@ -31,13 +32,8 @@ constexpr double kRecordingStartSlackMs = 5000;
 // than this is told after what came during it.
 constexpr double kMostHeldMs = 5000;
 
-// Functions whose Value is a secret: logged as "Value=***".
-constexpr std::string_view kSecretFunctions[] = {"StreamingSetKey", "StreamingSetPassword", "StreamingSetURL"};
-
-bool isSecretFunction(std::string_view name)
-{
-    return std::find(std::begin(kSecretFunctions), std::end(kSecretFunctions), name) != std::end(kSecretFunctions);
-}
+// A function whose Value is a secret is logged as "Value=***", whatever it holds.
+bool isSecretFunction(std::string_view name) { return secretValueOf(name) != nullptr; }
 
 Json parseStats(const std::string& text)
 {

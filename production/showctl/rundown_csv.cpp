@@ -1,7 +1,10 @@
 // Rundown CSV files: twelve named columns, one row per segment, every
-// extra step in one cell. Written with a BOM, CR LF and quoting for
-// spreadsheets; read with any of three separators, with or without a
-// header (synonyms allowed) and with lenient cells.
+// extra step in one cell, and a thirteenth, "Stored By", when a segment
+// was stored from elsewhere (model/stored_by.h): its storer's JSON, so
+// that a file exported and imported again keeps the LAN's segments the
+// LAN's. Written with a BOM, CR LF and quoting for spreadsheets; read with
+// any of three separators, with or without a header (synonyms allowed)
+// and with lenient cells.
 #include "production/showctl/rundown_csv.h"
 
 #include "app/function_catalog.h"
@@ -9,6 +12,7 @@
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "model/stored_by.h"
 #include "model/text.h"
 #include "production/showctl/option_lists.h"
 #include "production/showctl/rundown.h"
@@ -177,6 +181,18 @@ std::optional<std::array<int, ColumnCount>> headerPositions(const std::vector<st
     return any ? std::optional(positions) : std::nullopt;
 }
 
+// The column of who stored a segment from elsewhere, after the twelve.
+constexpr std::string_view kStoredByColumn = "Stored By";
+
+// Its cell's position in a header row; -1 for none.
+int storedByPosition(const std::vector<std::string>& row)
+{
+    for (std::size_t cell = 0; cell < row.size(); ++cell)
+        if (lower(trim(row[cell])) == lower(kStoredByColumn))
+            return int(cell);
+    return -1;
+}
+
 std::string number6(double value) { return QString::number(value, 'g', 6).toStdString(); }
 
 }  // namespace
@@ -266,8 +282,10 @@ bool Rundown::importRows(const CsvRows& rows, bool append, std::string* error, c
     for (int column = 0; column < ColumnCount; ++column)
         positions[std::size_t(column)] = column;
     std::size_t first = 0;
+    int storedAt = -1;
     if (const auto header = headerPositions(rows.front())) {
         positions = *header;
+        storedAt = storedByPosition(rows.front());
         first = 1;
     }
     std::vector<Segment> read;
@@ -283,7 +301,9 @@ bool Rundown::importRows(const CsvRows& rows, bool append, std::string* error, c
         }
         read.push_back(segmentFromRow(*env_.store, cells, int(read.size()) + 1));
         read.back().id = newId();
-        read.back().storedBy = storer;
+        // A reader from elsewhere is the storer of all; this user's keeps what the file says.
+        read.back().storedBy =
+            storer ? storer : storedByFromText(storedAt >= 0 && std::size_t(storedAt) < row.size() ? row[std::size_t(storedAt)] : "");
     }
     if (read.empty())
         return fail("The file contains no segments");
@@ -306,16 +326,20 @@ bool Rundown::exportCsv(const std::string& path, std::string* error) const
 bool Rundown::exportCsv(const HeldFile& file, const std::string& path, std::string* error) const
 {
     const Store& store = *env_.store;
-    const auto row = [](const std::array<std::string, ColumnCount>& cells) {
+    const bool marked = std::any_of(data_.segments.begin(), data_.segments.end(),
+                                    [](const Segment& s) { return s.storedBy.has_value(); });
+    const auto row = [marked](const std::array<std::string, ColumnCount>& cells, const std::string& storer) {
         std::string line;
         for (std::size_t i = 0; i < cells.size(); ++i)
             line += (i ? "," : "") + csvField(cells[i], ',');
+        if (marked)
+            line += "," + csvField(storer, ',');
         return line + "\r\n";
     };
     std::array<std::string, ColumnCount> header;
     for (int column = 0; column < ColumnCount; ++column)
         header[std::size_t(column)] = std::string(rundownColumns[std::size_t(column)]);
-    std::string text = "\xEF\xBB\xBF" + row(header);
+    std::string text = "\xEF\xBB\xBF" + row(header, std::string(kStoredByColumn));
     for (const Segment& s : data_.segments) {
         std::string steps;
         for (const Step& step : s.steps)
@@ -324,7 +348,8 @@ bool Rundown::exportCsv(const HeldFile& file, const std::string& path, std::stri
         text += row({s.name, durationText(s.duration * 1000), inputRefForCsv(store, s.input), s.transition,
                      number6(s.transitionDuration), s.overlay < 1 ? std::string() : std::to_string(s.overlay),
                      inputRefForCsv(store, s.overlayInput), s.overlayOut ? "Yes" : "No",
-                     s.autoAdvance ? "Yes" : "No", s.colour, s.notes, steps});
+                     s.autoAdvance ? "Yes" : "No", s.colour, s.notes, steps},
+                    storedByText(s.storedBy));
     }
     if (!file.folder || !file.folder->writeWhole(file.name, QByteArray::fromStdString(text), 0600)) {
         if (error)

@@ -1,4 +1,5 @@
 // The Scheduler's document, its day and time rules and its texts.
+#include "model/secret_fields.h"
 #include "model/store.h"
 #include "production/showctl/lenient_json.h"
 #include "production/showctl/scheduler.h"
@@ -169,8 +170,10 @@ std::string eventLabel(const Store& store, const SchedEvent& e)
     std::string label = e.function.empty() ? "(no function)" : e.function;
     if (!e.input.empty())
         label += " " + inputLabel(store, e.input);
+    // The label is shown on the studio clock and to the web: a stream's key
+    // stays out of it, as the as-run log keeps it out.
     if (!e.value.empty())
-        label += " = " + e.value;
+        label += " = " + valueShown(e.function, e.value);
     return label;
 }
 

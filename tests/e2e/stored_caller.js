@@ -3,9 +3,11 @@
 // A stored action runs as whoever stored it (stored_caller.peers.sh: the
 // LAN peer over /automation/macros, TCP and OSC, this user's program and
 // another account on loopback). One table of cases: macros posted from the
-// LAN and by another account, shortcuts imported from the LAN and from
-// another account's file, a trigger, Scheduler events and a script of a show
-// the LAN opened, and a script the LAN sent. Each writes a preset, a rundown
+// LAN (played, and their steps run one by one from the Macro window) and
+// by another account, shortcuts imported from the LAN and from another
+// account's file, a trigger, Scheduler events and scripts of a show the
+// LAN opened (one started and saved in the Script editor), and a script
+// the LAN sent. Each writes a preset, a rundown
 // CSV and an as-run CSV outside the recording folder (elsewhere/, ~/bin)
 // and then its mark in the recording folder: played over TCP, OSC, a
 // shortcut made in the window or the Scheduler's clock, it writes the mark
@@ -59,7 +61,7 @@ function shortcutOf(key) { return settingsNow().shortcuts.filter(function (s) { 
 var fromLanPage = {peer: "10.77.0.2", way: "web page"};
 
 // What the LAN stores: macros, shortcuts, a show with a trigger, events and a script.
-expectTrue(kvn.writeFile("lan-macros.json", JSON.stringify({macros: ["m3", "m5", "m6"].map(function (name) {
+expectTrue(kvn.writeFile("lan-macros.json", JSON.stringify({macros: ["m3", "m5", "m6", "m7"].map(function (name) {
     return {name: name, steps: macroSteps(name)};
 })})), "the LAN's macros");
 expectTrue(kvn.writeFile(R + "/lan.xml", shortcutXml([["F9", E + "/f9.kavr"], ["F8", R + "/f8.kavr"]])), "shortcuts");
@@ -71,14 +73,15 @@ var lanShow = {format: "Kavren-preset", state: {
     ext: {scheduler: {enabled: true, events: [
               {id: "e1", time: "03:00:00", repeat: "Daily", function: "SavePreset", value: E + "/event.kavr"},
               {id: "e2", time: "03:00:00", repeat: "Daily", function: "SavePreset", value: R + "/event.kavr"}]},
-          localScripts: [{id: "s1", name: "LanScript", local: true, code: scriptCode("script")}]}}};
+          localScripts: [{id: "s1", name: "LanScript", local: true, code: scriptCode("script")},
+                         {id: "s2", name: "LanScript2", local: true, code: scriptCode("editor")}]}}};
 expectTrue(kvn.writeFile(R + "/lan-show.kavr", JSON.stringify(lanShow)), "the LAN's show");
 
 var cases = [
     {what: "a macro posted from the LAN, played over TCP", tag: "m3",
      store: function () {
          var answer = lanCall("post /automation/macros lan-macros.json");
-         expectEqual(answer, '200 {"imported":3,"ok":true}', "posted from the LAN without a login");
+         expectEqual(answer, '200 {"imported":4,"ok":true}', "posted from the LAN without a login");
          expectEqual(settingsNow().ext.macros.macros[0].storedBy, fromLanPage, "kept with who posted it");
      },
      play: function () { tcp("MacroPlay Value=m3", "TCP"); },
@@ -95,6 +98,16 @@ var cases = [
          kvn.updateSettings(JSON.stringify({shortcuts: shortcuts}));
      },
      play: function () { tcp("KeyPress Value=F7", "the window's shortcut"); }},
+    {what: "the same macro's steps, each run from the Macro window", tag: "m7",
+     play: function () {
+         kvn.openDialog("macros");
+         var names = JSON.parse(kvn.hook("macrosStatus")).macros.map(function (m) { return m.name; });
+         kvn.openDialog("select:macros.list#" + names.indexOf("m7"));
+         for (var step = 0; step < 4; ++step) {
+             kvn.openDialog("select:macros.steps#" + step);
+             kvn.openDialog("click:macros.step.run");
+         }
+     }},
     {what: "shortcuts the LAN imported, played over TCP", tag: "f8", files: [E + "/f9.kavr"],
      store: function () {
          tcp("VmixImportShortcuts Value=" + enc(R + "/lan.xml"), "the LAN's import");
@@ -125,6 +138,18 @@ var cases = [
      }},
     {what: "the script of that show, started over TCP", tag: "script",
      play: function () { tcp("ScriptStart Value=LanScript", "TCP"); }},
+    {what: "another script of that show, started and saved in the Script editor", tag: "editor",
+     play: function () {
+         var W = "Edit Script";
+         inModal(W, function () { kvn.hook("controls.scriptEditor", "s2"); },
+                 function () { return kvn.hook("controls.result") !== "open"; }, function () {
+             expectTrue(kvn.clickButton(W, "Start"), "Start");
+             waitFor(function () { return kvn.fileExists(R + "/editor.kavr"); }, "the script ran", 30000);
+             expectTrue(kvn.clickButton(W, "OK"), "OK");
+         }, 60000);
+         var kept = settingsNow().scripts.filter(function (x) { return x.id === "s2"; })[0];
+         expectEqual(kept.storedBy, {peer: "10.77.0.2", way: "TCP"}, "saved in the editor, still the LAN's");
+     }},
     {what: "a script the LAN sent", tag: "dynamic",
      play: function () { tcp("ScriptStartDynamic Value=" + enc(scriptCode("dynamic")), "TCP"); }},
     {what: "a macro another account posted and played", tag: "m4", root: true,

@@ -308,3 +308,34 @@ TEST(FunctionElements, InputReferences) {
     putInputReference(e, "", {});
     EXPECT_EQ(compactXml(e), "<S><Input><Key>00000000-0000-0000-0000-000000000000</Key><Number>0</Number><Other /></Input></S>");
 }
+
+// Who from past this user stored a call survives the vendor's elements (a
+// settings file or template written for the LAN and imported again in the
+// window): kept in an element of our own, gone once the call is this
+// user's, and another account's when it does not read.
+TEST(FunctionElements, AStorerFromElsewhereStaysWithTheElement) {
+    const Caller lan{.origin = CallOrigin::Tcp, .peer = "10.0.0.2"};
+    Shortcut shortcut;
+    shortcut.key = "F9";
+    shortcut.fn = "SavePreset";
+    shortcut.value = "/opt/x.kavr";
+    shortcut.storedBy = lan;
+    XNode e = functionElement("Shortcut");
+    putShortcut(e, shortcut, {});
+    EXPECT_EQ(readShortcut(e, nullptr).storedBy, StoredBy(lan));
+    Shortcut mine = shortcut;
+    mine.storedBy.reset();
+    EXPECT_NE(shortcutIdentity(mine), shortcutIdentity(shortcut)) << "a changed storer is written again";
+    putShortcut(e, mine, {});
+    EXPECT_EQ(e.findChild("KavrenStoredBy"), nullptr);
+    EXPECT_EQ(readShortcut(e, nullptr).storedBy, std::nullopt);
+
+    InputTrigger trigger{.trigger = "OnTransitionIn", .function = "SavePreset", .storedBy = lan};
+    XNode t = functionElement("InputTrigger");
+    putTrigger(t, trigger, {});
+    EXPECT_EQ(readTrigger(t), trigger);
+    for (const char* unreadable : {"", "not json", "[1]", "{\"way\":\"Kavren\"}"}) {
+        t.setChildText("KavrenStoredBy", unreadable);
+        EXPECT_EQ(readTrigger(t).storedBy, StoredBy(Caller{.origin = CallOrigin::OthersFile})) << unreadable;
+    }
+}

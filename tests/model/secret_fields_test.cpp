@@ -96,6 +96,64 @@ TEST(SecretFields, SettingsWithoutSecretsKeepTheirKeptVendorFile)
         << "its writer puts the web password in from the settings";
 }
 
+// A stored action's step that sets a stream's key, password or keyed
+// address holds a secret in its Value, wherever the action is kept; every
+// other step, and every other field of such a step, stays as it is.
+TEST(SecretFields, StoredStepsOfSecretFunctionsLeaveTheirValuesOut)
+{
+    const Json keyStep = Json{{"function", "StreamingSetKey"}, {"value", "step-key"}, {"input", "1"}};
+    const Json other = Json{{"function", "SetText"}, {"value", "StreamingSetKey"}};
+    ProductionState show;
+    InputState input;
+    input.key = "cam";
+    input.triggers = {{.trigger = "OnTransitionIn", .function = "streamingsetkey", .value = "trigger-key"},
+                      {.trigger = "OnTransitionIn", .function = "StreamingSetURL",
+                       .value = "1,rtmp://ingest.example/live/url-step-key"},
+                      {.trigger = "OnTransitionIn", .function = "StreamingSetURL", .value = "rtmp://ingest.example/live"},
+                      {.trigger = "OnTransitionOut", .function = "Fade", .value = "500"}};
+    show.inputs = {input};
+    show.ext = JsonValue(Json{
+        {"scheduler", {{"events", Json::array({{{"function", "StreamingSetPassword"}, {"value", "event-password"}}, other})}}},
+        {"rundown", {{"segments", Json::array({{{"name", "Open"}, {"steps", Json::array({keyStep, other})}}})}}},
+        {"localShortcuts", Json::array({{{"fn", "StreamingSetKey"}, {"value", "local-key"}, {"key", "F1"}}})}});
+
+    const std::string bare = dumped(withoutSecrets(show));
+    for (const char* secret : {"trigger-key", "url-step-key", "event-password", "step-key", "local-key"})
+        EXPECT_EQ(bare.find(secret), std::string::npos) << secret;
+    for (const char* kept : {"rtmp://ingest.example/live\"", "\"500\"", "\"F1\"", "\"name\":\"Open\""})
+        EXPECT_NE(bare.find(kept), std::string::npos) << kept;
+    EXPECT_EQ(withoutSecrets(show).ext.object()["scheduler"]["events"][1], other);
+
+    // The seal of our own files visits the same places.
+    Json json;
+    to_json(json, show);
+    std::vector<std::string> names;
+    forEachShowSecret(json, [&](Json&, const SecretPlace& place) {
+        if (place.name.find("value") != std::string::npos)
+            names.push_back(place.name);
+    });
+    EXPECT_EQ(names, (std::vector<std::string>{"input 1 trigger 1 value", "input 1 trigger 2 value",
+                                               "input 1 trigger 3 value", "Scheduler event 1 value",
+                                               "rundown segment 1 step 1 value", "local shortcut 1 value"}));
+
+    AppSettings settings;
+    settings.shortcuts = {{.key = "F2", .fn = "StreamingSetPassword", .value = "shortcut-password"},
+                          {.key = "F3", .fn = "Cut", .value = "kept-value"}};
+    settings.ext = JsonValue(Json{
+        {"macros", {{"macros", Json::array({{{"name", "m"}, {"steps", Json::array({{{"fn", "StreamingSetKey"}, {"value", "macro-key"}}})}}})}}},
+        {"deck", {{"pages", Json::array({{{"buttons", Json::array({{{"actions", Json::array({keyStep})}}})}}})}}},
+        {"watchdog", {{"checks", Json::array({{{"fn", "StreamingSetKey"}, {"value", "check-key"}}})}}}});
+    const std::string bareSettings = dumped(withoutSecrets(settings));
+    for (const char* secret : {"shortcut-password", "macro-key", "step-key", "check-key"})
+        EXPECT_EQ(bareSettings.find(secret), std::string::npos) << secret;
+    EXPECT_NE(bareSettings.find("kept-value"), std::string::npos);
+    Json settingsJson;
+    to_json(settingsJson, settings);
+    int visited = 0;
+    forEachSettingsSecret(settingsJson, [&](Json& value, const SecretPlace&) { visited += !value.get<std::string>().empty(); });
+    EXPECT_EQ(visited, 4) << "settings.json seals them too";
+}
+
 TEST(SecretFields, LeavingOutAnAddressKeepsWhatIsNotSecret)
 {
     const struct {

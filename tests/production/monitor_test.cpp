@@ -233,6 +233,18 @@ TEST_F(SignalMonitor, FunctionActionsLogActionOrErrorAndSoundPlays)
     run(250);
     EXPECT_EQ(kinds().back(), QStringLiteral("ERROR"));
     EXPECT_EQ(monitor->log().back().text, QStringLiteral("Broken failed: no such thing"));
+
+    // The log is read from the web: a stream's key stays out of it.
+    meter = 0.5;
+    run(250);
+    monitor->editCheck(2, [](WdCheck& c) {
+        c.fn = "StreamingSetKey";
+        c.value = "0,live-key";
+    });
+    meter = 0.0;
+    run(250);
+    EXPECT_EQ(calls.back(), "StreamingSetKey");
+    EXPECT_EQ(monitor->log().back().text, QStringLiteral("Ran StreamingSetKey Value=***"));
 }
 
 TEST_F(SignalMonitor, SwitchingOffClearsSilentlyAndDisablingLogsStopped)

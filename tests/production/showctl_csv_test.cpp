@@ -288,5 +288,50 @@ TEST_F(ShowctlCsvFiles, ExportThenImport)
     EXPECT_EQ(after[0].steps[1], (showctl::Step{"Cut", "", "", 2000}));
 }
 
+// A segment stored from elsewhere keeps its storer through an export and
+// this user's import of it (a thirteenth column, written only then); a
+// reader from elsewhere is the storer of all, whatever the file says.
+TEST_F(ShowctlCsvFiles, WhoStoredASegmentFromElsewhereTravelsWithIt)
+{
+    const Caller lan{.origin = CallOrigin::Tcp, .peer = "10.0.0.2"};
+    rundown.edit([&](showctl::RundownData& data) {
+        showctl::Segment mine, theirs;
+        mine.name = "Mine";
+        theirs.name = "Theirs";
+        theirs.storedBy = lan;
+        data.segments = {mine, theirs};
+    });
+    const std::string path = folder + "/marked.csv";
+    ASSERT_TRUE(rundown.exportCsv(path));
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const Rows rows = pythonRows(file.readAll().toStdString().substr(3), ',');
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].back(), "Stored By");
+    EXPECT_EQ(rows[1].back(), "");
+    EXPECT_EQ(rows[2].back(), R"({"peer":"10.0.0.2","way":"TCP"})");
+
+    ASSERT_TRUE(rundown.importCsv(path, false));
+    EXPECT_EQ(segment(0).storedBy, std::nullopt);
+    EXPECT_EQ(segment(1).storedBy, StoredBy(lan));
+    std::string error;
+    const auto read = showctl::Rundown::readCsvRows(path, &error);
+    ASSERT_TRUE(read);
+    const Caller osc{.origin = CallOrigin::Osc, .peer = "10.0.0.9"};
+    ASSERT_TRUE(rundown.importRows(*read, false, &error, storerOf(osc)));
+    EXPECT_EQ(segment(0).storedBy, StoredBy(osc));
+    EXPECT_EQ(segment(1).storedBy, StoredBy(osc));
+
+    ASSERT_EQ(import("Name,Stored By\nA,not json\nB,\n"), "");
+    EXPECT_EQ(segment(0).storedBy, StoredBy(Caller{.origin = CallOrigin::OthersFile})) << "a mark that does not read";
+    EXPECT_EQ(segment(1).storedBy, std::nullopt);
+
+    rundown.edit([](showctl::RundownData& data) { data.segments.resize(1), data.segments[0].storedBy.reset(); });
+    ASSERT_TRUE(rundown.exportCsv(path));
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pythonRows(file.readAll().toStdString().substr(3), ',')[0].size(), 12u) << "this user's: twelve columns";
+}
+
 }  // namespace
 }  // namespace kvn::test

@@ -530,6 +530,61 @@ TEST_F(TcpApiTest, AClientThatDoesNotReadIsDisconnected)
     EXPECT_TRUE(serveUntil([&] { return api.clientCount() == 0; }, 30000));
 }
 
+// What waits unsent is counted as the memory it holds: a subscriber that
+// never reads is dropped after a crowd of small pushes too, long before
+// their bytes alone would reach the bound; and past the bound of all
+// clients together, the one owed the most goes while the others stay.
+TEST_F(TcpApiTest, WhatWaitsUnsentIsBoundedForEachClientAndInAll)
+{
+    const auto deaf = [&] {
+        auto client = connect();
+        QObject::disconnect(&client->socket, &QTcpSocket::readyRead, nullptr, nullptr);
+        client->socket.setReadBufferSize(4096);
+        return client;
+    };
+    auto subscriber = deaf();
+    subscriber->send("SUBSCRIBE TALLY\n");
+    serveFor(300);
+    // Lines of 13 bytes: 2.5 million of them are 32 MB with the system's
+    // buffers, pieces counted; their bytes alone would take 2.6 million more.
+    int pushed = 0;
+    for (; pushed < 2500000 && api.clientCount() > 0; ++pushed) {
+        Q_EMIT program.events.tallyChanged(pushed % 2 ? QStringLiteral("12") : QStringLiteral("21"));
+        if (pushed % 20000 == 0)
+            serveFor(1);
+    }
+    EXPECT_TRUE(serveUntil([&] { return api.clientCount() == 0; }, 10000)) << pushed << " pushed";
+    subscriber.reset();
+
+    InputState input;
+    input.key = "big";
+    input.title = std::string(1 << 20, 't');  // a document of over 2 MiB (the title twice)
+    program.show.inputs = {input};
+    program.changed();
+    api.setLimits({.unsentCost = 24 << 20});
+    auto first = deaf();
+    auto second = deaf();
+    auto reader = connect();
+    ASSERT_TRUE(serveUntil([&] { return api.clientCount() == 3; }));
+    first->send(QByteArray("XML\n").repeated(4));  // 8 MB, some of it in the system's buffers
+    serveFor(300);
+    second->send(QByteArray("XML\n").repeated(14));  // 28 MB more: past 24 MiB in all, 16 MB of it its own
+    EXPECT_TRUE(serveUntil([&] { return api.clientCount() == 2; }, 10000));
+    // Both read again: the one owed less gets its four documents whole, the
+    // one owed the most finds its connection ended.
+    for (Client* each : {first.get(), second.get()}) {
+        each->socket.setReadBufferSize(0);
+        QObject::connect(&each->socket, &QTcpSocket::readyRead, [each] { each->received += each->socket.readAll(); });
+        each->received += each->socket.readAll();
+    }
+    EXPECT_TRUE(serveUntil([&] { return first->received.count("XML ") >= 4 && first->received.endsWith("\r\n"); },
+                           20000));
+    EXPECT_TRUE(serveUntil([&] { return second->socket.state() == QAbstractSocket::UnconnectedState; }, 20000))
+        << "the one owed the most goes";
+    EXPECT_EQ(first->socket.state(), QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(reader->onlyPong());
+}
+
 TEST_F(TcpApiTest, StopDropsEveryClientAndAPortInUseFails)
 {
     auto client = connect();

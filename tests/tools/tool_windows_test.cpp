@@ -108,6 +108,8 @@ TEST(DiagnosticsReport, SaveWritesUtf8AndReportsWhatItCannotWrite)
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("first \xC2\xB7 report"));  // UTF-8, no byte-order mark
     saved.close();
+    EXPECT_EQ(QFile::permissions(path) & 0x0777, QFile::ReadUser | QFile::WriteUser)
+        << "this user's alone, none of the group or others";
     EXPECT_FALSE(saveReportText(folder + QStringLiteral("/missing/x.txt"), QStringLiteral("x")));
     EXPECT_FALSE(saveReportText(folder, QStringLiteral("x")));  // a folder is no file
     EXPECT_TRUE(QFileInfo(folder).isDir());

@@ -1,5 +1,5 @@
-// The read routes' kept replies: request-like threads answer and ask for
-// passes while a GUI-like thread keeps, makes again, lets go and clears
+// The read routes' kept replies: request-like threads answer, ask for
+// passes and wait for a stale one to be made again while a GUI-like thread keeps, makes again, lets go and clears
 // them, its makers running outside the lock. Built with ThreadSanitizer:
 // any race fails the run; the program itself checks that every reply read
 // is whole.
@@ -38,6 +38,11 @@ void readLoop(RouteReplies& replies)
             const kvn::net::KeptReply kept = replies.answer(keyOf(i), Clock::now());
             if (kept.reply && (kept.reply->body != std::to_string(i) || kept.reply->contentType.empty()))
                 broken.fetch_add(1);
+            // A stale one's reader waits for the pass, as the web server's does.
+            if (kept.reply && kept.remake)
+                if (const auto made = replies.madeSince(keyOf(i), kept.reply, Clock::now() + std::chrono::milliseconds(2)))
+                    if (made->body != std::to_string(i))
+                        broken.fetch_add(1);
         }
 }
 
@@ -54,7 +59,9 @@ int main()
         round.store(r);
         for (int i = r % 7; i < kKeys; i += 7)
             replies.keep(keyOf(i), [i, &round] { return replyOf(i, round.load()); }, replyOf(i, r), Clock::now());
-        replies.remake(Clock::now(), r % 2 ? RouteReplies::Due::Read : RouteReplies::Due::Fresh);
+        if (r % 2)
+            replies.called();
+        replies.remake(Clock::now());
         if (r % 50 == 0)
             replies.clear();
     }

@@ -305,6 +305,36 @@ TEST_F(InputSettingsWindowTest, FollowsItsInputAndClosesWithIt)
     EXPECT_EQ(InputSettingsWindow::find(key), nullptr);
 }
 
+// A trigger stored from elsewhere and changed on the Triggers page keeps
+// its storer: the window's edit lends it none of this user's reach.
+TEST_F(InputSettingsWindowTest, ATriggerEditedHereKeepsWhoStoredIt)
+{
+    const Caller lan{.origin = CallOrigin::Tcp, .peer = "10.0.0.2"};
+    const std::string key = add("Colour", "Red");
+    engine().patchInput(key, [&](InputState& in) {
+        in.triggers = {{.trigger = "OnTransitionIn", .function = "SavePreset", .value = "/opt/x.kavr", .storedBy = lan}};
+    });
+    InputSettingsWindow* window = open(key);
+    window->showTab(QStringLiteral("Triggers"));
+    settle();
+    QTableWidget* table = nullptr;
+    for (QTableWidget* each : window->findChildren<QTableWidget*>())
+        if (each->rowCount() == 1 && each->isVisible())
+            table = each;
+    ASSERT_NE(table, nullptr);
+    table->setCurrentCell(0, 1);
+    settle();
+    QPushButton* edit = withText<QPushButton>(window, QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    settle();
+    const InputState* in = store().inputByKey(key);
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(in->triggers.size(), 1u);
+    EXPECT_EQ(in->triggers[0].function, "SavePreset");
+    EXPECT_EQ(in->triggers[0].storedBy, StoredBy(lan));
+}
+
 // A window lower than asked for (a laptop's screen) takes its loss from the
 // picture strip, down to the strip's least height, and keeps its pages.
 TEST_F(InputSettingsWindowTest, ALowWindowGivesItsPictureStripLess)

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace kvn {
 namespace {
 
@@ -185,6 +187,34 @@ TEST_F(ScriptEditorTest, ExistingScriptSavesInPlace)
     EXPECT_EQ(store.settings.scripts[1].name, "OUTRO");
 }
 
+// A script stored from elsewhere keeps its storer through the editor's
+// save; code imported from another account's file makes it that account's.
+TEST_F(ScriptEditorTest, WhoStoredAScriptStaysWithItsEdits)
+{
+    const Caller lan{.origin = CallOrigin::Tcp, .peer = "10.0.0.2"};
+    store.settings.scripts[0].storedBy = lan;
+    {
+        ScriptEditor editor(nullptr, store, scripting(), "one");
+        editor.editor->setPlainText("API.Function(\"Fade\")");
+        EXPECT_TRUE(editor.save());
+        EXPECT_EQ(store.settings.scripts[0].storedBy, StoredBy(lan));
+    }
+    if (geteuid() != 0)
+        return;  // another account's file needs root to make
+    QTemporaryDir dir;
+    const QString theirs = dir.filePath("theirs.vb");
+    {
+        QFile file(theirs);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("API.Function(\"Cut\")");
+    }
+    ASSERT_EQ(chown(theirs.toLocal8Bit().constData(), 4242, 4242), 0);
+    ScriptEditor editor(nullptr, store, scripting(), "two");
+    EXPECT_TRUE(editor.importFile(theirs));
+    EXPECT_TRUE(editor.save());
+    EXPECT_EQ(store.settings.scripts[1].storedBy, StoredBy(Caller{.origin = CallOrigin::OthersFile}));
+}
+
 TEST_F(ScriptEditorTest, CancelAsksOnlyAboutChanges)
 {
     {
@@ -302,6 +332,7 @@ TEST_F(ScriptEditorTest, ImportAndExport)
     QFile written(out);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("// js\nAPI.Function(\"Cut\") ' café"));
+    EXPECT_EQ(QFile::permissions(out) & 0x0777, QFile::ReadUser | QFile::WriteUser) << "this user's alone";
     EXPECT_TRUE(test::toasts().contains("Script exported"));
     test::closeToasts();
 

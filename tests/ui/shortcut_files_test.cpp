@@ -112,6 +112,8 @@ TEST_F(ShortcutFileRoutes, TheFileAndItsRoundTrip)
 
     const QString path = dir.filePath("out.json");
     EXPECT_FALSE(writeTemplateFile(path, text));
+    EXPECT_EQ(QFile::permissions(path) & 0x0777, QFile::ReadUser | QFile::WriteUser)
+        << "this user's alone, none of the group or others";
     const TemplateRead back = readTemplateFile(path, importers);
     EXPECT_FALSE(back.kindFromName);
     ASSERT_TRUE(back.read) << back.error.toStdString();

@@ -2,7 +2,9 @@
 
 #include "model/bounded_file.h"
 #include "model/store.h"
+#include "model/stored_by.h"
 #include "model/uuid.h"
+#include "platform/private_file.h"
 #include "remote/scripts/scripting.h"
 #include "ui/controls/code_edit.h"
 #include "ui/controls/midi_devices.h"
@@ -21,7 +23,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QVBoxLayout>
 
@@ -236,7 +237,9 @@ bool ScriptEditor::save()
         showWarning(QStringLiteral("A script named \"%1\" already exists.").arg(trimmed), kTitle);
         return false;
     }
-    UserScript script{record_.id, trimmed.toStdString(), editor->toPlainText().toStdString(), local->isChecked()};
+    // Edited here, a script stored from elsewhere stays its storer's.
+    UserScript script{record_.id, trimmed.toStdString(), editor->toPlainText().toStdString(), local->isChecked(),
+                      record_.storedBy};
     store_.patchSettings([&script](AppSettings& settings) {
         for (UserScript& existing : settings.scripts)
             if (existing.id == script.id) {
@@ -255,7 +258,7 @@ void ScriptEditor::start()
     const QString trimmed = name->text().trimmed();
     if (trimmed.isEmpty())
         return;
-    scripting_.start(trimmed.toStdString(), editor->toPlainText().toStdString());
+    scripting_.start(trimmed.toStdString(), editor->toPlainText().toStdString(), record_.storedBy);
 }
 
 void ScriptEditor::stop()
@@ -294,7 +297,9 @@ void ScriptEditor::chooseLanguage(int index)
 
 bool ScriptEditor::importFile(const QString& path)
 {
-    const std::optional<QByteArray> bytes = path.isEmpty() ? std::nullopt : tryReadBoundedFile(path, kMaxScriptFileBytes);
+    bool othersFile = false;
+    const std::optional<QByteArray> bytes =
+        path.isEmpty() ? std::nullopt : tryReadBoundedFile(path, kMaxScriptFileBytes, nullptr, &othersFile);
     if (!bytes)
         return false;
     std::optional<QString> text = decodeText(*bytes);
@@ -306,6 +311,8 @@ bool ScriptEditor::importFile(const QString& path)
     if (path.toLower().endsWith(QLatin1String(".js")) && !looksLikeJavaScript(*text))
         text->prepend(QStringLiteral("// js\n"));
     editor->setPlainText(*text);
+    // Another account's code runs as that account's.
+    record_.storedBy = joinedStorer(record_.storedBy, storerOf(fileSetter(Caller{}, othersFile)));
     return true;
 }
 
@@ -313,11 +320,10 @@ bool ScriptEditor::exportFile(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    QSaveFile file(path);
-    const QByteArray bytes = editor->toPlainText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        showWarning(QStringLiteral("Unable to write %1: %2").arg(path, file.errorString()),
-                    QStringLiteral("Export Script"));
+    // A script may hold a stream's key: this user's alone, as the settings are.
+    QString error;
+    if (!writePrivateFile(path, editor->toPlainText().toUtf8(), &error)) {
+        showWarning(QStringLiteral("Unable to write %1: %2").arg(path, error), QStringLiteral("Export Script"));
         return false;
     }
     showToast(QStringLiteral("Script exported"), kToastMs);

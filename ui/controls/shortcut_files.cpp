@@ -6,6 +6,7 @@
 #include "model/control_settings.h"
 #include "model/stored_actions.h"
 #include "model/uuid.h"
+#include "platform/private_file.h"
 #include "ui/kit/save_dialog.h"
 #include "ui/windows/message_boxes.h"
 
@@ -14,7 +15,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThreadPool>
 
 #include <nlohmann/json.hpp>
@@ -329,16 +329,10 @@ QString addImportedTemplate(Template read, bool kindFromName)
 
 std::optional<QString> writeTemplateFile(const QString& path, const std::string& text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
-        const QString error = file.errorString();
-        file.cancelWriting();
+    // A settings export: this user's alone, as settings.json is.
+    QString error;
+    if (!writePrivateFile(path, QByteArray::fromStdString(text), &error))
         return error;
-    }
-    if (!file.commit())
-        return file.errorString();
     return std::nullopt;
 }
 

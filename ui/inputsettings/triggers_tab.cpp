@@ -243,8 +243,11 @@ QWidget* InputSettingsWindow::buildTriggers()
                 return;
             InputTrigger& stored = in.triggers[std::size_t(row)];
             const bool enabled = stored.enabled;
+            // Changed here, a trigger stored from elsewhere stays its storer's.
+            const StoredBy storer = stored.storedBy;
             stored = made;
             stored.enabled = enabled;
+            stored.storedBy = storer;
         });
     });
     connect(remove, &QPushButton::clicked, this, [this, table] {

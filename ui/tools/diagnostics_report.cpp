@@ -7,6 +7,7 @@
 #include "engine/frame_pacer.h"
 #include "model/store.h"
 #include "model/video_formats.h"
+#include "platform/private_file.h"
 #include "render/compositor.h"
 #include "render/gpu.h"
 #include "sources/capture/system_cameras.h"
@@ -20,7 +21,6 @@
 #include <QGuiApplication>
 #include <QMediaDevices>
 #include <QNetworkInterface>
-#include <QSaveFile>
 #include <QScreen>
 #include <QSysInfo>
 #include <QThread>
@@ -254,9 +254,8 @@ QStringList buildDiagnosticsReport(Engine& engine, const GraphicsFacts& graphics
 
 bool saveReportText(const QString& path, const QString& text)
 {
-    QSaveFile file(path);
-    const QByteArray bytes = text.toUtf8();
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    // A report names the outputs' targets: this user's alone.
+    return writePrivateFile(path, text.toUtf8());
 }
 
 }  // namespace kvn

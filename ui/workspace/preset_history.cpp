@@ -10,6 +10,7 @@
 #include "model/production_state.h"
 #include "model/settings_ext.h"
 #include "model/store.h"
+#include "platform/private_file.h"
 #include "ui/windows/message_boxes.h"
 #include "ui/workspace/workspace_clock.h"
 
@@ -19,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -272,11 +272,10 @@ VersionResult PresetHistory::writeVersion(const VersionJob& job)
                                    {"presetPath", job.show.presetPath.value_or("")}};
         const std::string text = dumpJson(document, 1);
         QDir().mkpath(job.folder);
-        QSaveFile file(result.saved.path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) != qint64(text.size())
-            || !file.commit()) {
-            result.warning =
-                QStringLiteral("Preset history: unable to save %1: %2").arg(result.saved.path, file.errorString());
+        // A version is a preset: this user's alone, as the show's own files are.
+        QString error;
+        if (!writePrivateFile(result.saved.path, QByteArray::fromStdString(text), &error)) {
+            result.warning = QStringLiteral("Preset history: unable to save %1: %2").arg(result.saved.path, error);
             return result;
         }
     } catch (const std::exception& error) {  // a text of the show that is not UTF-8
