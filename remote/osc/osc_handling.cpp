@@ -5,6 +5,7 @@
 // log entries and "/kvn/error".
 #include "remote/osc/osc_address_space.h"
 #include "remote/osc/osc_server.h"
+#include "remote/state_publisher.h"
 
 #include "app/call_gate.h"
 #include "engine/engine.h"
@@ -88,6 +89,7 @@ void OscServer::dispatchOrThrow(const std::string& address, const std::vector<Os
         // tells its failure, or what it left undone, as a failure is told.
         LaterScope scope;
         Engine::instance().execute(*request.call, callerOf(sender));
+        net::publishAfterCall();  // a web or TCP read next shows what the call did
         if (const std::shared_ptr<LaterReply>& later = scope.reply())
             later->then([server = QPointer<OscServer>(this), address, sender, port](const LaterReply::Outcome& outcome) {
                 if (server && (!outcome.ok || outcome.notice))
