@@ -2,6 +2,7 @@
 
 #include "platform/runtime_dir/runtime_dir.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -83,7 +84,8 @@ bool initMutex(SharedMutex& shared)
 // place whole: nobody ever sees it half made.
 int createMutexFile(const std::string& folder, const std::string& path)
 {
-    static int serial = 0;
+    // A sender's and a receiver's threads make theirs at once: one serial each.
+    static std::atomic<unsigned> serial{0};
     const std::string made = folder + "/.NamedMutex." + std::to_string(getpid()) + "." + std::to_string(++serial);
     const int fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
