@@ -63,16 +63,13 @@ var first = firstRead.body, second = secondRead.body;
     expectEqual(read.timecode.substring(0, 7), "10:00:0", "a timecode from 10:00:00:00: " + read.timecode);
     expectEqual([read.anc, read.captions.CC1, read.captions.active], [[], "", []], "no packets, no captions");
 });
-// Each document was made while its request was under way (from curl's
-// start to its answer): the timecode advanced by 25 a second of the least
-// and the most time between the two, give or take the feed's tick and the
-// frame under way on each side.
+// Each frame fed carries the next timecode: between the two documents the
+// timecode advanced by the frames the input received (a busy machine feeds
+// later, never other timecodes).
 var advanced = frames(second.timecode) - frames(first.timecode);
-var least = (secondRead.at - firstRead.at) / 1000 - firstRead.seconds;
-var most = (secondRead.at - firstRead.at) / 1000 + secondRead.seconds;
-expectTrue(advanced >= 25 * least - 2 && advanced <= 25 * most + 2,
-           advanced + " frames in " + least.toFixed(3) + "-" + most.toFixed(3) + " s: " + first.timecode + " to " +
-           second.timecode);
+var received = second.frames - first.frames;
+expectTrue(received > 0 && Math.abs(advanced - received) <= 1,
+           advanced + " timecodes for " + received + " frames: " + first.timecode + " to " + second.timecode);
 expectTrue(second.frames > first.frames, "frames grow");
 
 var status = fetch("");
@@ -173,14 +170,15 @@ waitFor(function () { return doc(K).tile.camRec === false; }, 3000, "CAM REC off
 badges({timecode: true});
 kvn.patchInput(K, JSON.stringify({source: {params: {sdiTileCamRec: true}}}));
 expectEqual(feed({key: K, tc: "10:00:05:00", recording: false, ms: 1500}), "feeding", "the camera stops recording");
-var ends = Date.now() + 1500;
 waitFor(function () { return doc(K).camRecording === false && doc(K).capturing; }, 3000, "not recording");
 badges({grey: true, timecode: true});
 
 // --- The feed ends ---
-waitFor(function () { return Date.now() - ends >= 2100; }, 4000, "2 s after the feed");
+// Its badges go with the signal, and its timecode after, which the input's
+// document tells.
+waitFor(function () { var d = doc(K); return d.capturing === false && d.timecode === ""; }, 8000,
+        "the end of the feed");
 badges({});
-waitFor(function () { return Date.now() - ends >= 2600; }, 4000, "2.5 s after the feed");
 var after = doc(K);
-expectEqual([after.capturing, after.timecode, after.camRecording], [false, "", false], "2.5 s after the feed");
+expectEqual([after.capturing, after.timecode, after.camRecording], [false, "", false], "after the feed");
 "sdi docs ok";

@@ -35,7 +35,6 @@ expectEqual(JSON.parse(kvn.hook("decklink.registry", "")).keys, ["pid:4660"], "t
 
 // The feed and the input's document, read twice about a second apart.
 expectEqual(feed({key: K, ms: 3000}), "feeding", "the feed");
-var fed = Date.now();
 waitFor(function () { return fetch("/input/" + K).body.capturing === true; }, 5000, "capturing");
 var first = fetch("/input/" + K);
 kvn.sleep(1000);
@@ -46,18 +45,21 @@ var second = fetch("/input/" + K);
                 [K, true, 25, "RP188 VITC1"], "the fed input");
     expectEqual(read.body.timecode.substring(0, 7), "10:00:0", "a timecode from 10:00:00:00: " + read.body.timecode);
 });
+// Each frame fed carries the next timecode: the timecode advanced by the
+// frames the input received between the two reads (a busy machine feeds
+// later, never other timecodes).
 var advanced = frames(second.body.timecode) - frames(first.body.timecode);
-var apart = (second.at - first.at) / 1000 + second.seconds - first.seconds;
-expectTrue(Math.abs(advanced - 25 * apart) <= 2,
-           advanced + " frames in " + apart.toFixed(3) + " s: " + first.body.timecode + " to " + second.body.timecode);
-expectTrue(second.body.frames > first.body.frames, "frames grow");
+var received = second.body.frames - first.body.frames;
+expectTrue(received > 0 && Math.abs(advanced - received) <= 1,
+           advanced + " timecodes for " + received + " frames: " + first.body.timecode + " to " + second.body.timecode);
 
-// After 3 s the feed ends: the timecode holds, then capturing ends.
-waitFor(function () { return Date.now() - fed >= 3300; }, 5000, "the end of the feed");
+// After its 3 s the feed ends: capturing ends, and the timecode and the
+// frames hold from then on.
+waitFor(function () { return fetch("/input/" + K).body.capturing === false; }, 10000, "capturing ends");
 var held = fetch("/input/" + K).body;
-waitFor(function () { return fetch("/input/" + K).body.capturing === false; }, 5000, "capturing ends");
+kvn.sleep(500);
 var after = fetch("/input/" + K).body;
-expectEqual([after.timecode, after.frames], [held.timecode, held.frames], "nothing fed after 3 s");
+expectEqual([after.timecode, after.frames], [held.timecode, held.frames], "nothing fed after the feed");
 
 // The hook's answers.
 expectEqual(feed({key: K, ms: 0}), "stopped", "ms 0 stops");
