@@ -62,6 +62,9 @@ protected:
             args << "--load=module-null-sink sink_name=kvn_test rate=48000 channels=2 "
                     "sink_properties=\"device.description='Kavren Test Sink'\"";
         args << "--load=module-native-protocol-unix";
+        // A server an earlier test killed left its socket behind: the wait
+        // below is for this server's.
+        QFile::remove(runtime + "/pulse/native");
         server_.start("pulseaudio", args);
         const bool up = server_.waitForStarted(5000) && waitFor([&] {
             return server_.state() != QProcess::Running || QFile::exists(runtime + "/pulse/native");

@@ -55,7 +55,9 @@ function served(what, port) {
 // was replaced then.
 waitFor(function () { return newPairs() > 0; }, "the spelt pair replaced", 30000);
 expectTrue(logText().indexOf(made + " (the certificate cannot be read)") > 0, "why, in the log");
-expectTrue(kvn.readFile("data/call-cert.pem") !== kvn.readFile("spelt-cert.pem"), "the spelt certificate replaced");
+// The log tells of the new pair as it is made; its file follows.
+waitFor(function () { return kvn.readFile("data/call-cert.pem") !== kvn.readFile("spelt-cert.pem"); },
+        "the spelt certificate replaced", 30000);
 served("the spelt certificate", ports.call);
 var before = newPairs();
 kvn.writeFile("data/call-cert.pem", "garbage\n");

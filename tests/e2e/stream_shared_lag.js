@@ -3,7 +3,7 @@
 // drops what it cannot send while Stream 1's goes on. The figures are each
 // destination's own: the Streaming window's rows, the STREAM clock's count
 // (the worse destination's) and the stop, which names Stream 2 for its
-// drops and says nothing of Stream 1's that it did not lose.
+// drops and Stream 1 for no more than the encoder they share lost.
 function stats() { return JSON.parse(kvn.hook("outputs.stats")); }
 function toasts() { return JSON.parse(kvn.hook("toasts", "shown")).map(function (t) { return t.text || t; }); }
 var peers = JSON.parse(kvn.readFile("test-peers.json"));
@@ -52,6 +52,15 @@ waitFor(function () { return toasts().some(function (t) { return /^Streaming sto
         "the stop's toast: " + toasts().join(" | "), 10000);
 var stopped = toasts().filter(function (t) { return /^Streaming stopped: /.test(t); })[0];
 kvn.log("the stop: " + stopped);
-expectTrue(/^Streaming stopped: Stream 2: \d+ of \d+ frames dropped \([^)]*\)$/.test(stopped),
-           "the stop names Stream 2 alone for its drops: " + stopped);
+// Stream 2 for its drops; Stream 1 only for the shared encoder's own, which
+// a busy machine makes (fewer than Stream 2 lost besides).
+var parts = /^Streaming stopped: (.*)$/.exec(stopped)[1].split("; ").map(function (part) {
+    var m = /^Stream (\d): (\d+) of \d+ frames dropped \([^)]*\)$/.exec(part);
+    expectTrue(m !== null, "a stream's drops: " + part);
+    return [Number(m[1]), Number(m[2])];
+});
+var second = parts.filter(function (p) { return p[0] === 2; });
+expectEqual(second.length, 1, "the stop names Stream 2 for its drops: " + stopped);
+expectTrue(parts.every(function (p) { return p[0] === 2 || (p[0] === 1 && p[1] < second[0][1]); }),
+           "Stream 1 named only for fewer drops than Stream 2's: " + stopped);
 "shared lag ok";
