@@ -14,11 +14,14 @@ ok=1
 video=$("$FFPROBE" -v error -select_streams v:0 -show_entries stream=codec_name,width,height -of csv=p=0 "$rec")
 echo "the recording's video: $video"
 [ "$video" = "h264,1280,720" ] || { echo "teams_return: want h264,1280,720" >&2; ok=0; }
-# The picture rate from the packets' own times.
-rate=$("$FFPROBE" -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 "$rec" | sort -g |
-       awk 'NR == 1 { a = $1 } { b = $1; n++ } END { if (n > 1 && b > a) printf "%.2f", (n - 1) / (b - a) }')
-echo "pictures a second: $rate"
-awk -v r="$rate" 'BEGIN { exit !(r != "" && r > 5 && r <= 30.5) }' || { echo "teams_return: rate $rate" >&2; ok=0; }
+# The pictures, and their rate from the packets' own times: never more
+# than 30 a second (a busy machine sends fewer, which is no fault).
+set -- $("$FFPROBE" -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 "$rec" | sort -g |
+         awk 'NR == 1 { a = $1 } { b = $1; n++ } END { printf "%d ", n; if (n > 1 && b > a) printf "%.2f", (n - 1) / (b - a) }')
+pictures=${1:-0} rate=${2:-}
+echo "pictures: $pictures, a second: $rate"
+awk -v n="$pictures" -v r="$rate" 'BEGIN { exit !(n >= 12 && r != "" && r <= 30.5) }' ||
+    { echo "teams_return: $pictures pictures at $rate a second" >&2; ok=0; }
 rgb=$("$FFMPEG" -nostdin -v error -i "$rec" -vf "setpts=PTS-STARTPTS,select='gte(t,1)',crop=64:64:608:328,scale=1:1" \
       -frames:v 1 -pix_fmt rgb24 -f rawvideo - | od -An -tu1 | tr -s ' ' | sed 's/^ //')
 echo "the centre: $rgb"

@@ -118,6 +118,8 @@ expectTrue(back - unmuted < 1.1, "the sound back " + (back - unmuted).toFixed(2)
 kvn.log("return at aiortc: silent " + (silent - muted).toFixed(2) + " s after the mute, back " +
         (back - unmuted).toFixed(2) + " s after the unmute");
 
+// Enough pictures for the check's count before the leave ends them.
+waitFor(function () { return returned("return-video").slice(-1)[0].frames >= 12; }, "a dozen pictures at aiortc", 20000);
 var left = now();
 expectEqual(kvn.exec("TeamsLeaveMeeting"), "", "TeamsLeaveMeeting");
 waitFor(function () { return teams().state !== "connected"; }, "left", 5000);
