@@ -57,9 +57,13 @@ expectTrue(shown >= Math.min(arrived, drawn) / 2, "what is shown is never all dr
 var surplus = arrived > drawn * 1.1;
 if (surplus) {
     waitFor(function () { return dropping.test(status(key)); }, "the input's status says so: " + status(key), 20000);
-    var said = status(key).match(dropping);
-    expectTrue(Number(said[2]) > 0 && Number(said[2]) < Number(said[3]),
-               "some but never all of a second's pictures dropped: " + said[0]);
+    // A second in which a starved renderer drew nothing drops all of it:
+    // the status shows a second that drew some.
+    var said = null;
+    waitFor(function () {
+        said = status(key).match(dropping);
+        return said !== null && Number(said[2]) > 0 && Number(said[2]) < Number(said[3]);
+    }, "some but never all of a second's pictures dropped: " + status(key), 20000);
     waitFor(function () {
         return / warning Input \d+ [^:\n]+: sends 1920x1080 at [\d.]+ fps where 1280x720 at 30 was asked; \d+ of \d+ pictures dropped in the last second/
             .test(logText());

@@ -105,13 +105,14 @@ try:
     location = [l for l in head.decode(errors="replace").split("\r\n") if l.lower().startswith("location:")]
     result["redirect"] = location[0].split(":", 1)[1].strip() if location else ""
 
-    crowd = []
+    crowd, began = [], {}
     opened = time.monotonic()
     for block in range(1, 9):
         for _ in range(32):
             s = socket.create_connection((host, port), timeout=10, source_address=("10.77.%d.2" % block, 0))
             s.sendall(b"\x16\x03\x01")  # a TLS record begun, never finished
             crowd.append(s)
+            began[s] = time.monotonic()
     time.sleep(0.5)  # the server has taken them all by now
     status, seconds = guest_page("10.77.9.2")
     result["guest"] = {"status": status, "seconds": seconds, "afterCrowdMs": int((time.monotonic() - opened) * 1000)}
@@ -127,7 +128,7 @@ try:
             except OSError:
                 data = b""
             if not data:
-                closed.append(time.monotonic() - opened)
+                closed.append(time.monotonic() - began[s])  # from its own start: a busy machine opens slowly
                 left.remove(s)
                 s.close()
     result["crowdClosed"] = len(closed)
