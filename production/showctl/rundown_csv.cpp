@@ -10,7 +10,9 @@
 #include "app/function_catalog.h"
 #include "model/bounded_file.h"
 #include "model/input_state.h"
+#include "model/preset_formats.h"
 #include "model/production_state.h"
+#include "model/secret_fields.h"
 #include "model/store.h"
 #include "model/stored_by.h"
 #include "model/text.h"
@@ -320,10 +322,11 @@ bool Rundown::importRows(const CsvRows& rows, bool append, std::string* error, c
 
 bool Rundown::exportCsv(const std::string& path, std::string* error) const
 {
-    return exportCsv(holdNow(QString::fromStdString(path)), path, error);
+    return exportCsv(holdNow(QString::fromStdString(path)), path, SecretsWritten::Kept, error);
 }
 
-bool Rundown::exportCsv(const HeldFile& file, const std::string& path, std::string* error) const
+bool Rundown::exportCsv(const HeldFile& file, const std::string& path, SecretsWritten secrets,
+                        std::string* error) const
 {
     const Store& store = *env_.store;
     const bool marked = std::any_of(data_.segments.begin(), data_.segments.end(),
@@ -342,9 +345,11 @@ bool Rundown::exportCsv(const HeldFile& file, const std::string& path, std::stri
     std::string text = "\xEF\xBB\xBF" + row(header, std::string(kStoredByColumn));
     for (const Segment& s : data_.segments) {
         std::string steps;
-        for (const Step& step : s.steps)
+        for (const Step& step : s.steps) {
+            const HoldsSecret holds = secrets == SecretsWritten::LeftOut ? secretValueOf(step.function) : nullptr;
             steps += (steps.empty() ? "" : "\n") + step.function + "|" + inputRefForCsv(store, step.input) + "|" +
-                     step.value + "|" + std::to_string(step.delay);
+                     (holds ? secretLeftOut(step.value, holds) : step.value) + "|" + std::to_string(step.delay);
+        }
         text += row({s.name, durationText(s.duration * 1000), inputRefForCsv(store, s.input), s.transition,
                      number6(s.transitionDuration), s.overlay < 1 ? std::string() : std::to_string(s.overlay),
                      inputRefForCsv(store, s.overlayInput), s.overlayOut ? "Yes" : "No",
