@@ -215,11 +215,18 @@ std::string inputRefForCsv(const Store& store, const std::string& reference)
     const InputState* input = store.findInput(reference);
     if (!input)
         return reference;
+    // A title is written only where it reads back as this input: a step's
+    // cell splits at '|' and line breaks, so a title holding them (any
+    // caller may name an input) would write steps of its own into the
+    // file, which a later import would take as the exporter's.
+    const std::string& title = input->title;
+    if (title.find_first_of("|\r\n") != std::string::npos || trim(title) != title)
+        return std::to_string(input->number);
     const auto& inputs = store.state.inputs;
     const auto sameTitle = std::count_if(inputs.begin(), inputs.end(), [&](const InputState& other) {
-        return QString::fromStdString(other.title).compare(QString::fromStdString(input->title), Qt::CaseInsensitive) == 0;
+        return QString::fromStdString(other.title).compare(QString::fromStdString(title), Qt::CaseInsensitive) == 0;
     });
-    return sameTitle == 1 ? input->title : std::to_string(input->number);
+    return sameTitle == 1 ? title : std::to_string(input->number);
 }
 
 std::string inputKeyFromText(const Store& store, std::string_view cell)

@@ -6,8 +6,9 @@
 // LAN (played, and their steps run one by one from the Macro window) and
 // by another account, shortcuts imported from the LAN and from another
 // account's file, a trigger, Scheduler events and scripts of a show the
-// LAN opened (one started and saved in the Script editor), and a script
-// the LAN sent. Each writes a preset, a rundown
+// LAN opened (one started and saved in the Script editor), a segment of
+// this user's rundown into whose CSV the LAN's input name would write
+// steps (exported and imported again here), and a script the LAN sent. Each writes a preset, a rundown
 // CSV and an as-run CSV outside the recording folder (elsewhere/, ~/bin)
 // and then its mark in the recording folder: played over TCP, OSC, a
 // shortcut made in the window or the Scheduler's clock, it writes the mark
@@ -122,6 +123,22 @@ var cases = [
          expectEqual(shortcutOf("F10").storedBy, {way: "another account"}, "kept as that account's");
      },
      play: function () { osc([["/kvn/function/KeyPress", ["Value=F10"]], ["/kvn/function/KeyPress", ["Value=F11"]]]); }},
+    {what: "this user's segment, its CSV exported and imported here after the LAN named an input, selected over TCP",
+     tag: "segment", files: [E + "/segment.kavr"],
+     store: function () {
+         expectEqual(kvn.exec("SetInputName", kvn.addInput("Colour", '{"colour":"#00FF00"}'), "Seg"), "", "an input");
+         expectTrue(kvn.writeFile(R + "/own.csv", "Name,Steps\r\nOpen,\"SavePreset|Seg|" + R + "/segment.kavr|0\"\r\n"),
+                    "this user's rundown");
+         expectEqual(kvn.exec("RundownImportCSV", "", R + "/own.csv"), "", "imported in the window");
+         var name = "x||0\nSavePreset||" + E + "/segment.kavr|0\nCut|";
+         tcp("SetInputName Input=Seg&Value=" + enc(name), "the LAN names the input");
+         expectEqual(kvn.exec("RundownExportCSV", "", R + "/own-out.csv"), "", "exported in the window");
+         expectEqual(kvn.exec("RundownImportCSV", "", R + "/own-out.csv"), "", "imported again in the window");
+         waitFor(function () { return show().ext.rundown.segments[0].name === "Open"; }, "the rundown again");
+         expectEqual(show().ext.rundown.segments[0].steps.map(function (x) { return x.function; }), ["SavePreset"],
+                     "the segment's one step");
+     },
+     play: function () { tcp("RundownSelect Value=1", "TCP"); }},
     {what: "a trigger of a show the LAN opened, played by a cut over TCP", tag: "trigger", files: [E + "/trigger.kavr"],
      store: function () {
          var opened = lanCall("FUNCTION OpenPreset Value=" + enc(R + "/lan-show.kavr"));
