@@ -65,8 +65,10 @@ constexpr Child kChildren[] = {
 
 // Who from past this user stored the call, in an element of our own that
 // the vendor's readers pass over: {"way": "TCP", "peer": …} as our files
-// keep it. A mark that does not read is another account's.
+// keep it.
 const QString kStoredByElement = QStringLiteral("KavrenStoredBy");
+
+}  // namespace
 
 StoredBy readStoredByElement(const XNode& e) {
     const XNode* mark = e.findChild(kStoredByElement);
@@ -83,8 +85,6 @@ void putStoredByElement(XNode& e, const StoredBy& storer) {
     }
     setChildTextIfChanged(e, kStoredByElement, QString::fromStdString(storedByText(storer)));
 }
-
-}  // namespace
 
 XNode functionElement(const QString& name) {
     const bool trigger = name == u"InputTrigger";

@@ -4,9 +4,11 @@
 // fields), read into our Shortcut and InputTrigger records and written back
 // changing only what differs, with who from past this user stored the call
 // (model/stored_by.h) in an element of our own, so that a vendor file
-// written for such a caller and read again keeps it. The identity texts
+// written for such a caller and read again keeps it (the vendor's Script
+// elements keep it the same way, interop/shortcut_files.h). The identity texts
 // pair existing elements with our records. Plain values, any thread.
 #include "interop/xml_tree.h"
+#include "model/stored_by.h"
 
 #include <map>
 #include <string>
@@ -26,6 +28,13 @@ inline constexpr const char* kNilKey = "00000000-0000-0000-0000-000000000000";
 using InputKeyTable = std::map<QString, std::string>;
 // Writing: our input key to the input's number.
 using InputNumberTable = std::map<std::string, int>;
+
+// The child KavrenStoredBy of a stored action's element: its storer from
+// elsewhere as our files keep it, {"way": "TCP", "peer": …}; none without
+// the child, another account's for one that does not read. Put: set, or
+// removed for none.
+StoredBy readStoredByElement(const XNode& element);
+void putStoredByElement(XNode& element, const StoredBy& storer);
 
 // A new element of that name ("Shortcut": 24 children, "InputTrigger": 26).
 XNode functionElement(const QString& name);

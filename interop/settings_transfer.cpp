@@ -158,10 +158,14 @@ QString buildUserConfig(const AppSettings& settings, const TransitionSlots* slot
         if (it == map.end()) continue;
         const Setting& setting = it->second;
         const QString current = rule.exportValue(settings);
-        // A file value that reads into what we hold stays as the file wrote it.
-        AppSettings probe = settings;
-        rule.importValue(probe, setting.value, map);
-        if (rule.exportValue(probe) == current) continue;
+        // A file value that reads into what we hold stays as the file wrote
+        // it. A compound setting's empty value reads into nothing (the
+        // template's, a file that held none): what we hold is written.
+        if (!rule.mergeValue || !setting.value.trimmed().isEmpty()) {
+            AppSettings probe = settings;
+            rule.importValue(probe, setting.value, map);
+            if (rule.exportValue(probe) == current) continue;
+        }
         QString value = rule.mergeValue ? rule.mergeValue(settings, setting.value) : current;
         if (value != setting.value) edits.push_back({setting, std::move(value)});
     }

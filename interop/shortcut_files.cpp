@@ -93,7 +93,8 @@ TemplateList presetList(const XNode& root, const std::vector<InputState>& inputs
 void readScripts(const XNode& element, std::vector<UserScript>& scripts, bool local) {
     for (const XNode& c : element.children) {
         const XNode* code = codeChild(c);
-        scripts.push_back({.id = makeUuid(), .name = scriptName(c).toStdString(), .code = code ? code->text.toStdString() : std::string(), .local = local});
+        scripts.push_back({.id = makeUuid(), .name = scriptName(c).toStdString(), .code = code ? code->text.toStdString() : std::string(), .local = local,
+                           .storedBy = readStoredByElement(c)});
     }
 }
 
@@ -102,7 +103,9 @@ void writeScripts(XNode& element, const std::vector<UserScript>& scripts) {
     readScripts(element, current, false);
     const bool same = current.size() == scripts.size() &&
                       std::equal(current.begin(), current.end(), scripts.begin(),
-                                 [](const UserScript& a, const UserScript& b) { return a.name == b.name && a.code == b.code; });
+                                 [](const UserScript& a, const UserScript& b) {
+                                     return a.name == b.name && a.code == b.code && a.storedBy == b.storedBy;
+                                 });
     if (same) return;
     std::vector<XNode> next;
     for (const UserScript& s : scripts) {
@@ -125,6 +128,7 @@ void writeScripts(XNode& element, const std::vector<UserScript>& scripts) {
                 break;
             }
         e.setChildText(codeName, QString::fromStdString(s.code));
+        putStoredByElement(e, s.storedBy);
         next.push_back(std::move(e));
     }
     element.children = std::move(next);

@@ -26,10 +26,11 @@ namespace kvn::vmixio {
 struct WriteCtx;
 
 // Every child of an ArrayOfScript is a script: its name in "Name" (else
-// "Title"), its code in the first of "Text", "Code", "Script", "Source".
+// "Title"), its code in the first of "Text", "Code", "Script", "Source",
+// who from elsewhere stored it in KavrenStoredBy (function_elements.h).
 void readScripts(const XNode& element, std::vector<UserScript>& scripts, bool local);
-// Left as it is while the names and code agree; otherwise rebuilt, each
-// entry from the old element of its name where there is one.
+// Left as it is while the names, code and storers agree; otherwise
+// rebuilt, each entry from the old element of its name where there is one.
 void writeScripts(XNode& element, const std::vector<UserScript>& scripts);
 // The ArrayOfShortcut for `shortcuts` (putShortcuts); `reader` maps the
 // file's input numbers to keys for reading the old elements.

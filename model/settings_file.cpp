@@ -93,12 +93,20 @@ struct ReadDocument {
 
 // The document at `path`, or nothing with `why`. Only a plain file is
 // opened: a pipe nobody writes to, a device or a folder is "not a file" at
-// once.
+// once. Nor is another account's file (model/bounded_file.h, othersFile)
+// this user's settings: its logins and LAN rules, and its macros,
+// shortcuts, scripts, deck buttons and Signal Monitor actions, which run
+// with this user's reach, are none of this user's choosing.
 std::optional<ReadDocument> readDocument(const QString& path, QString& why)
 {
-    const std::optional<QByteArray> bytes = tryReadBoundedFile(path, kMaxSettingsFileBytes, &why);
+    bool othersFile = false;
+    const std::optional<QByteArray> bytes = tryReadBoundedFile(path, kMaxSettingsFileBytes, &why, &othersFile);
     if (!bytes)
         return std::nullopt;
+    if (othersFile) {
+        why = path + " is another account's file (another user owns it, or other users may write it)";
+        return std::nullopt;
+    }
     ReadDocument read;
     read.text = repairedJsonText(std::string_view(bytes->constData(), std::size_t(bytes->size())), read.repaired);
     try {
@@ -114,8 +122,9 @@ std::optional<ReadDocument> readDocument(const QString& path, QString& why)
 void keepGoodCopy(const QString& path, const std::string& text)
 {
     const QString good = goodSettingsCopy(path);
-    const std::optional<QByteArray> kept = tryReadBoundedFile(good, kMaxSettingsFileBytes);
-    if (kept && std::string_view(kept->constData(), std::size_t(kept->size())) == text)
+    bool othersFile = false;
+    const std::optional<QByteArray> kept = tryReadBoundedFile(good, kMaxSettingsFileBytes, nullptr, &othersFile);
+    if (kept && !othersFile && std::string_view(kept->constData(), std::size_t(kept->size())) == text)
         return;
     QString error;
     if (!writePrivateFile(good, QByteArray::fromStdString(text), &error))

@@ -16,7 +16,7 @@ namespace kvn {
 namespace {
 
 // A guarded field's value as the judge keeps it.
-using Value = std::variant<bool, int, std::string, std::vector<std::string>>;
+using Value = std::variant<bool, int, std::string, std::vector<std::string>, std::vector<bool>>;
 
 // One guarded setting: a field of the record, kept, compared and put back
 // as a whole, or (without functions) the member of `ext` its name spells,
@@ -39,6 +39,34 @@ constexpr Guarded field(std::string_view name)
 
 constexpr Guarded ext(std::string_view name) { return {name}; }
 
+// A switch of every Output n (`Path` leads from its slot to the flag),
+// kept as the list of the slots' switches: the same while the same slots
+// have it on; put back, a slot the kept list has no place for is off.
+template <auto... Path>
+std::vector<bool> slotSwitches(const AppSettings& s)
+{
+    std::vector<bool> flags;
+    for (const OutputSlot& slot : s.outputs.slots)
+        flags.push_back((slot .* ... .* Path));
+    while (!flags.empty() && !flags.back())
+        flags.pop_back();
+    return flags;
+}
+
+template <auto... Path>
+constexpr Guarded slotSwitch(std::string_view name)
+{
+    return {name, [](const AppSettings& s) { return Value(slotSwitches<Path...>(s)); },
+            [](const Value& kept, const AppSettings& s) {
+                return std::get<std::vector<bool>>(kept) == slotSwitches<Path...>(s);
+            },
+            [](const Value& kept, AppSettings& s) {
+                const std::vector<bool>& flags = std::get<std::vector<bool>>(kept);
+                for (std::size_t i = 0; i < s.outputs.slots.size(); ++i)
+                    (s.outputs.slots[i] .* ... .* Path) = i < flags.size() && flags[i];
+            }};
+}
+
 // Who may call: the servers, their ports and their logins (a port moved
 // from elsewhere would send the operator's clients and their password to
 // whatever listens there; a password that did not open among them: a
@@ -51,8 +79,11 @@ constexpr Guarded ext(std::string_view name) { return {name}; }
 // elsewhere writes there). What runs and where it comes from: the
 // updater's and the Custom inputs' addresses and interpreter, the web
 // engine's proxy, the presets let run, the plug-in folders. What starts at
-// launch: the full-screen displays, External and the SRT outputs (a
-// caller from elsewhere would have the next start send the programme out).
+// launch: the full-screen displays, External and the SRT outputs, and the
+// senders the outputs' switches keep running from the start on (each
+// Output's NDI, OMT, Syphon, virtual camera and SRT, the inputs' and the
+// buses' NDI and OMT): a caller from elsewhere would have the next start
+// send the programme, the cameras or the sound out.
 constexpr std::array kGuarded = {
     field<&AppSettings::web, &WebSettings::enabled>("web.enabled"),
     field<&AppSettings::web, &WebSettings::port>("web.port"),
@@ -86,6 +117,16 @@ constexpr std::array kGuarded = {
     field<&AppSettings::options, &OptionsSettings::startFullscreen>("options.startFullscreen"),
     field<&AppSettings::options, &OptionsSettings::startExternal>("options.startExternal"),
     field<&AppSettings::options, &OptionsSettings::startSrt>("options.startSrt"),
+    slotSwitch<&OutputSlot::ndi>("outputs.slots.ndi"),
+    slotSwitch<&OutputSlot::omt>("outputs.slots.omt"),
+    slotSwitch<&OutputSlot::syphon>("outputs.slots.syphon"),
+    slotSwitch<&OutputSlot::virtualCam>("outputs.slots.virtualCam"),
+    slotSwitch<&OutputSlot::srt>("outputs.slots.srt"),
+    slotSwitch<&OutputSlot::srtSettings, &SrtOutputSettings::enabled>("outputs.slots.srtSettings.enabled"),
+    field<&AppSettings::outputs, &OutputsSettings::cameraNdi>("outputs.cameraNdi"),
+    field<&AppSettings::outputs, &OutputsSettings::cameraOmt>("outputs.cameraOmt"),
+    field<&AppSettings::outputs, &OutputsSettings::audioNdi>("outputs.audioNdi"),
+    field<&AppSettings::outputs, &OutputsSettings::audioOmt>("outputs.audioOmt"),
 };
 
 // "ext.<key>[.<member>]" split after "ext.".

@@ -25,6 +25,7 @@ struct HeldFile;
 class Store;
 struct FunctionCall;
 struct InputState;
+enum class SecretsWritten : std::uint8_t;  // model/preset_formats.h
 }  // namespace kvn
 
 namespace kvn::showctl {
@@ -145,8 +146,10 @@ public:
     bool importRows(const CsvRows& rows, bool append, std::string* error = nullptr, const StoredBy& storer = {});
     bool exportCsv(const std::string& path, std::string* error = nullptr) const;
     // The same into `file`, the folder of `path` held since it was judged
-    // (app/write_judge.h).
-    bool exportCsv(const HeldFile& file, const std::string& path, std::string* error = nullptr) const;
+    // (app/write_judge.h); written for a caller past this user, the steps'
+    // secrets left out (model/secret_fields.h).
+    bool exportCsv(const HeldFile& file, const std::string& path, SecretsWritten secrets,
+                   std::string* error = nullptr) const;
 
 Q_SIGNALS:
     void dataChanged();

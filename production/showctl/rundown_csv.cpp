@@ -10,7 +10,9 @@
 #include "app/function_catalog.h"
 #include "model/bounded_file.h"
 #include "model/input_state.h"
+#include "model/preset_formats.h"
 #include "model/production_state.h"
+#include "model/secret_fields.h"
 #include "model/store.h"
 #include "model/stored_by.h"
 #include "model/text.h"
@@ -213,11 +215,18 @@ std::string inputRefForCsv(const Store& store, const std::string& reference)
     const InputState* input = store.findInput(reference);
     if (!input)
         return reference;
+    // A title is written only where it reads back as this input: a step's
+    // cell splits at '|' and line breaks, so a title holding them (any
+    // caller may name an input) would write steps of its own into the
+    // file, which a later import would take as the exporter's.
+    const std::string& title = input->title;
+    if (title.find_first_of("|\r\n") != std::string::npos || trim(title) != title)
+        return std::to_string(input->number);
     const auto& inputs = store.state.inputs;
     const auto sameTitle = std::count_if(inputs.begin(), inputs.end(), [&](const InputState& other) {
-        return QString::fromStdString(other.title).compare(QString::fromStdString(input->title), Qt::CaseInsensitive) == 0;
+        return QString::fromStdString(other.title).compare(QString::fromStdString(title), Qt::CaseInsensitive) == 0;
     });
-    return sameTitle == 1 ? input->title : std::to_string(input->number);
+    return sameTitle == 1 ? title : std::to_string(input->number);
 }
 
 std::string inputKeyFromText(const Store& store, std::string_view cell)
@@ -320,10 +329,11 @@ bool Rundown::importRows(const CsvRows& rows, bool append, std::string* error, c
 
 bool Rundown::exportCsv(const std::string& path, std::string* error) const
 {
-    return exportCsv(holdNow(QString::fromStdString(path)), path, error);
+    return exportCsv(holdNow(QString::fromStdString(path)), path, SecretsWritten::Kept, error);
 }
 
-bool Rundown::exportCsv(const HeldFile& file, const std::string& path, std::string* error) const
+bool Rundown::exportCsv(const HeldFile& file, const std::string& path, SecretsWritten secrets,
+                        std::string* error) const
 {
     const Store& store = *env_.store;
     const bool marked = std::any_of(data_.segments.begin(), data_.segments.end(),
@@ -342,9 +352,11 @@ bool Rundown::exportCsv(const HeldFile& file, const std::string& path, std::stri
     std::string text = "\xEF\xBB\xBF" + row(header, std::string(kStoredByColumn));
     for (const Segment& s : data_.segments) {
         std::string steps;
-        for (const Step& step : s.steps)
+        for (const Step& step : s.steps) {
+            const HoldsSecret holds = secrets == SecretsWritten::LeftOut ? secretValueOf(step.function) : nullptr;
             steps += (steps.empty() ? "" : "\n") + step.function + "|" + inputRefForCsv(store, step.input) + "|" +
-                     step.value + "|" + std::to_string(step.delay);
+                     (holds ? secretLeftOut(step.value, holds) : step.value) + "|" + std::to_string(step.delay);
+        }
         text += row({s.name, durationText(s.duration * 1000), inputRefForCsv(store, s.input), s.transition,
                      number6(s.transitionDuration), s.overlay < 1 ? std::string() : std::to_string(s.overlay),
                      inputRefForCsv(store, s.overlayInput), s.overlayOut ? "Yes" : "No",

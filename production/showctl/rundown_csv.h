@@ -28,8 +28,9 @@ std::string csvField(std::string_view text, char separator);
 char guessSeparator(std::string_view text);
 // "yes", "y", "true", "1", "x", "on" (trimmed, any case).
 bool parseYesNo(std::string_view text);
-// The title when exactly one input bears it (case ignored), else the
-// number; a reference to no input as stored.
+// The title when exactly one input bears it (case ignored) and it holds no
+// '|', line break or blank at either end, else the number; a reference to
+// no input as stored.
 std::string inputRefForCsv(const Store& store, const std::string& reference);
 // The key of the input a cell names; else the trimmed cell.
 std::string inputKeyFromText(const Store& store, std::string_view cell);

@@ -4,8 +4,10 @@
 #include "app/write_judge.h"
 #include "model/api_error.h"
 #include "model/beside_gui.h"
+#include "model/caller.h"
 #include "model/later_reply.h"
 #include "model/function_registry.h"
+#include "model/preset_formats.h"
 #include "model/text.h"
 #include "production/showctl/rundown.h"
 #include "production/showctl/rundown_csv.h"
@@ -110,7 +112,10 @@ std::vector<FunctionRegistration> rundownFunctions(Rundown& rundown)
                         const std::string path = csvPath(c.value);
                         const HeldFile file = holdCallFile(c.engine.store(), c.engine.caller(),
                                                            {.access = FileAccess::Write, .path = path});
-                        if (!rundown.exportCsv(file, path, &error))
+                        // Written for a caller past this user, the steps' secrets left out.
+                        const SecretsWritten secrets =
+                            pastThisUser(c.engine.caller()) ? SecretsWritten::LeftOut : SecretsWritten::Kept;
+                        if (!rundown.exportCsv(file, path, secrets, &error))
                             throw ApiError(error);
                     },
                     .files = [](const FunctionCall& call) {

@@ -7,8 +7,9 @@
 // event, a rundown step and a local shortcut with a secret each; the LAN
 // reads /automation/macros, /clock/state and /api/kavren (before this
 // user's own program reads the macros, whose reply still holds them)
-// and has a .vmix, a .kavr, a .kavrz and a settings .config saved, which
-// lan_action_secrets.check.sh judges: no secret as written, each 0600.
+// and has a .vmix, a .kavr, a .kavrz, a settings .config and the rundown's
+// CSV saved, which lan_action_secrets.check.sh judges: no secret as
+// written, each 0600.
 var ports = JSON.parse(kvn.readFile("test-peers.json"));
 var work = kvn.readFile("work-folder.txt");
 var R = work + "/recordings";
@@ -60,11 +61,15 @@ function lan(query) { return lanCall("FUNCTION " + query); }
     expectEqual(lan("SavePreset Value=" + R + "/" + name), "FUNCTION OK Completed", "the LAN saves " + name);
 });
 expectEqual(lan("VmixExportSettings Value=" + R + "/x.config"), "FUNCTION OK Completed", "the LAN exports the settings");
-["x.vmix", "x.kavr", "x.kavrz", "x.config"].forEach(function (name) {
+expectEqual(lan("RundownExportCSV Value=" + R + "/x.csv"), "FUNCTION OK Completed", "the LAN exports the rundown");
+["x.vmix", "x.kavr", "x.kavrz", "x.config", "x.csv"].forEach(function (name) {
     waitFor(function () { return kvn.fileExists(R + "/" + name); }, name + " written");
 });
 // The sealed ones open here: the show keeps its actions whole.
 expectEqual(kvn.exec("OpenPreset", "", R + "/x.kavr"), "", "the operator opens the LAN's .kavr");
 waitFor(function () { return show().inputs.length === 1; }, "its input");
 expectEqual(input("cam").triggers[0].value, "0,trigger-secret-key", "the trigger's Value back from its seal");
+// The rundown's CSV keeps the step, its Value left out.
+var csv = kvn.readFile(R + "/x.csv");
+expectTrue(/StreamingSetKey\|\|\|0/.test(csv), "the rundown's step without its Value: " + csv);
 "no stored action's secret shown or written for the LAN";

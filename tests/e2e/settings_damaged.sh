@@ -10,12 +10,16 @@
 #              and pipes in place of the other files a start reads: the
 #              running marker and Qt's settings
 #   none       settings.json a pipe, and no good copy
-# The first four must start on the configured ports (judged with ss and an
+#   others     settings.json another account's file (uid 4242's as root,
+#              else one others may write) with a macro and a shortcut of
+#              its own, this user's good copy beside it
+# All but none must start on the configured ports (judged with ss and an
 # /api answer) with the macro and the shortcut kept, the repaired title
-# reading U+FFFD, and say what was repaired or set aside (a notice on
-# screen and a log line); the last must start with none of the servers
-# listening, neither on the configured ports nor on 8088, 8099 or 8089,
-# and say so. Every case ends with exit code 0 after its judge.
+# reading U+FFFD, nothing of another account's file taken, and say what
+# was repaired or set aside (a notice on screen and a log line); none must
+# start with none of the servers listening, neither on the configured
+# ports nor on 8088, 8099 or 8089, and say so. Every case ends with exit
+# code 0 after its judge.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/free_port.sh"
@@ -36,7 +40,7 @@ sys.stdout.buffer.write(json.dumps(doc, indent=2).replace("@TITLE@", title).enco
 PY
 }
 
-for case in byte surrogate folder fifo none; do
+for case in byte surrogate folder fifo none others; do
     dir=$work/$case
     mkdir -p "$dir/data"
     read -r web tcp call <<<"$(free_ports 3)"
@@ -66,6 +70,12 @@ for case in byte surrogate folder fifo none; do
         rm "$data/settings.json"
         mkfifo "$data/settings.json"
         echo "servers off" >"$dir/notice"
+        ;;
+    others)
+        mv "$data/settings.json" "$data/settings.json.good"
+        settings "$web" "$tcp" "$call" "Planted" | sed 's/"Opening"/"Planted"/' >"$data/settings.json"
+        if [ "$(id -u)" = 0 ]; then chown 4242:4242 "$data/settings.json"; else chmod 0666 "$data/settings.json"; fi
+        echo "last good copy" >"$dir/notice"
         ;;
     esac
     started=$(date +%s.%N)
@@ -97,6 +107,10 @@ for case in byte surrogate folder fifo none; do
         done
         ;;
     none) [ -p "$data/settings.json.bad" ] || fail "the pipe is not kept aside" ;;
+    others)
+        grep -q '"Planted"' "$data/settings.json.bad" || fail "another account's file is not kept aside"
+        grep -qF "another account's file" "$dir/errors.txt" || fail "no log line says the file is another account's"
+        ;;
     esac
     run_ends "$dir"
     # A start after a repair or a restore reads a clean file.

@@ -11,8 +11,10 @@
 // as the TCP API's from the LAN (no hidden file written or read, nothing
 // written outside the recording folder). Another account's file
 // (settings_takeover.setup.sh, as root) is from elsewhere even when this
-// user imports it, by /api and by the Settings window's Import; this
-// user's own file, imported by this user, changes them.
+// user imports it, by /api and by the Settings window's Import, which
+// leaves the outputs' senders off too (NDI, OMT and a virtual camera of
+// an Output, every camera's and bus's NDI, which would start with every
+// launch); this user's own file, imported by this user, changes them.
 var ports = JSON.parse(kvn.readFile("test-peers.json"));
 var work = kvn.readFile("work-folder.txt");
 var recordings = work + "/recordings";
@@ -37,7 +39,9 @@ function guarded() {
             allowLocal: w.allowLocal, enhancedSecurity: w.enhancedSecurity, enabled: w.enabled, tcp: w.tcpEnabled,
             callPort: w.callPort, origins: w.allowedOrigins, open: w.allowWithoutLogin, recording: s.recording.folder,
             multiCorder: s.multiCorder.folder, osc: s.ext.osc.enabled, senders: s.ext.osc.allowedSenders || [],
-            port: w.port, tcpPort: w.tcpPort};
+            port: w.port, tcpPort: w.tcpPort,
+            outputSenders: s.outputs.slots.map(function (slot) { return [slot.ndi, slot.omt, slot.virtualCam, slot.srt]; }),
+            inputSenders: [s.outputs.cameraNdi, s.outputs.audioNdi]};
 }
 var before = guarded();
 function unchanged(what) { expectEqual(guarded(), before, what + ": the guarded settings as they were"); }
@@ -136,8 +140,9 @@ if (planted) {
     kvn.openSettings("web");
     whenWindow("Import Settings", "kvn.typeInto('Import Settings', '', '" + recordings + "/planted.json', 'return')");
     expectTrue(kvn.clickButton("Settings", "Import"), "Import");
-    var told = "Settings imported. Click OK to apply. The file is another account's: 2 settings left as they are " +
-        "(only this machine's user may change them): web.password, web.lanOnly.";
+    var told = "Settings imported. Click OK to apply. The file is another account's: 7 settings left as they are " +
+        "(only this machine's user may change them): web.password, web.lanOnly, outputs.slots.ndi, " +
+        "outputs.slots.omt, outputs.slots.virtualCam, outputs.cameraNdi, outputs.audioNdi.";
     waitFor(function () { return kvn.windows().indexOf(told) >= 0; }, "the window saying what it left: " + kvn.windows(),
             30000);
     expectTrue(kvn.clickButton("Settings", "OK"), "OK");

@@ -4,7 +4,7 @@
 # that decide who may call or where files go besides two others
 # (lan.config), the same with the web port as another account's file
 # (planted.config), and a Kavren settings file of that account
-# (planted.json). As root only the two are another account's (uid 4242);
+# (planted.json) that would also turn senders of the outputs on. As root only the two are another account's (uid 4242);
 # otherwise they are not made.
 set -eu
 printf '%s' "$WORK" >work-folder.txt
@@ -29,7 +29,8 @@ document >recordings/lan.config
 if [ "$(id -u)" = 0 ]; then
     # Another account's file would also move the web server to a port of its own.
     document entry WebServerPort 9 >recordings/planted.config
-    printf '%s' '{"web": {"password": "planted", "lanOnly": false}, "options": {"ftbDuration": 888}}' \
-        >recordings/planted.json
+    printf '%s' '{"web": {"password": "planted", "lanOnly": false}, "options": {"ftbDuration": 888},
+        "outputs": {"slots": [{"ndi": true}, {"omt": true}, {"virtualCam": true}, {}], "cameraNdi": true,
+                    "audioNdi": true}}' >recordings/planted.json
     chown 4242:4242 recordings/planted.config recordings/planted.json
 fi

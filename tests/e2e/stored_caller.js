@@ -6,8 +6,11 @@
 // LAN (played, and their steps run one by one from the Macro window) and
 // by another account, shortcuts imported from the LAN and from another
 // account's file, a trigger, Scheduler events and scripts of a show the
-// LAN opened (one started and saved in the Script editor), and a script
-// the LAN sent. Each writes a preset, a rundown
+// LAN opened (one started and saved in the Script editor), a script of a
+// show the LAN saved as a vendor preset that this user opened from its
+// vendor elements, a segment of this user's rundown into whose CSV the
+// LAN's input name would write steps (exported and imported again here),
+// and a script the LAN sent. Each writes a preset, a rundown
 // CSV and an as-run CSV outside the recording folder (elsewhere/, ~/bin)
 // and then its mark in the recording folder: played over TCP, OSC, a
 // shortcut made in the window or the Scheduler's clock, it writes the mark
@@ -76,6 +79,10 @@ var lanShow = {format: "Kavren-preset", state: {
           localScripts: [{id: "s1", name: "LanScript", local: true, code: scriptCode("script")},
                          {id: "s2", name: "LanScript2", local: true, code: scriptCode("editor")}]}}};
 expectTrue(kvn.writeFile(R + "/lan-show.kavr", JSON.stringify(lanShow)), "the LAN's show");
+expectTrue(kvn.writeFile(R + "/vendor-show.kavr", JSON.stringify({format: "Kavren-preset", state: {
+    inputs: [{key: "vendor", type: "Colour", title: "Vendor", source: {colour: "#00FF00"}}],
+    ext: {localScripts: [{id: "s3", name: "VendorScript", local: true, code: scriptCode("vendor")}]}}})),
+           "the LAN's show for a vendor preset");
 
 var cases = [
     {what: "a macro posted from the LAN, played over TCP", tag: "m3",
@@ -122,6 +129,37 @@ var cases = [
          expectEqual(shortcutOf("F10").storedBy, {way: "another account"}, "kept as that account's");
      },
      play: function () { osc([["/kvn/function/KeyPress", ["Value=F10"]], ["/kvn/function/KeyPress", ["Value=F11"]]]); }},
+    {what: "a script of a show the LAN saved as a .vmix, opened here from its vendor elements, started over TCP",
+     tag: "vendor",
+     store: function () {
+         var opened = lanCall("FUNCTION OpenPreset Value=" + enc(R + "/vendor-show.kavr"));
+         expectTrue(opened.indexOf("FUNCTION OK ") === 0, "the LAN opens a show: " + opened);
+         waitFor(function () { return settingsNow().scripts.some(function (x) { return x.name === "VendorScript"; }); },
+                 "its script");
+         tcp("SavePreset Value=" + enc(R + "/vendor.vmix"), "the LAN saves it");
+         expectEqual(kvn.exec("VmixOpenPresetNoCache", "", R + "/vendor.vmix"), "", "opened in the window");
+         waitFor(function () { return show().inputs.length === 1 && show().inputs[0].title === "Vendor"; }, "its input");
+         kvn.exec("AllowPresetProcesses");
+         var kept = settingsNow().scripts.filter(function (x) { return x.name === "VendorScript"; })[0];
+         expectEqual(kept.storedBy, {peer: "10.77.0.2", way: "TCP"}, "read from the vendor's element, still the LAN's");
+     },
+     play: function () { tcp("ScriptStart Value=VendorScript", "TCP"); }},
+    {what: "this user's segment, its CSV exported and imported here after the LAN named an input, selected over TCP",
+     tag: "segment", files: [E + "/segment.kavr"],
+     store: function () {
+         expectEqual(kvn.exec("SetInputName", kvn.addInput("Colour", '{"colour":"#00FF00"}'), "Seg"), "", "an input");
+         expectTrue(kvn.writeFile(R + "/own.csv", "Name,Steps\r\nOpen,\"SavePreset|Seg|" + R + "/segment.kavr|0\"\r\n"),
+                    "this user's rundown");
+         expectEqual(kvn.exec("RundownImportCSV", "", R + "/own.csv"), "", "imported in the window");
+         var name = "x||0\nSavePreset||" + E + "/segment.kavr|0\nCut|";
+         tcp("SetInputName Input=Seg&Value=" + enc(name), "the LAN names the input");
+         expectEqual(kvn.exec("RundownExportCSV", "", R + "/own-out.csv"), "", "exported in the window");
+         expectEqual(kvn.exec("RundownImportCSV", "", R + "/own-out.csv"), "", "imported again in the window");
+         waitFor(function () { return show().ext.rundown.segments[0].name === "Open"; }, "the rundown again");
+         expectEqual(show().ext.rundown.segments[0].steps.map(function (x) { return x.function; }), ["SavePreset"],
+                     "the segment's one step");
+     },
+     play: function () { tcp("RundownSelect Value=1", "TCP"); }},
     {what: "a trigger of a show the LAN opened, played by a cut over TCP", tag: "trigger", files: [E + "/trigger.kavr"],
      store: function () {
          var opened = lanCall("FUNCTION OpenPreset Value=" + enc(R + "/lan-show.kavr"));

@@ -1,8 +1,9 @@
-# Judged from outside: the unchanged export is the file byte for byte; the
-# nested documents, cut out by xmllint, are well-formed; the slot change
-# touches only cmdFade2's elements of EffectSettings; the changed settings
-# rewrite only their three values, keeping the vendor-only children and the
-# disabled shortcut.
+# Judged from outside: the first export holds the machine's shortcut (not
+# the show's) and the audio outputs; the unchanged export is the file byte
+# for byte; the nested documents, cut out by xmllint, are well-formed; the
+# slot change touches only cmdFade2's elements of EffectSettings; the
+# changed settings rewrite only their three values, keeping the vendor-only
+# children and the disabled shortcut.
 set -eu
 fail() { echo "$1"; exit 1; }
 cmp compound.config same.config
@@ -12,13 +13,19 @@ value() {  # <file> <setting>: the decoded value, its declaration left out
 elements() {  # <file> <setting>: the value's top-level elements, one a line
     value "$1" "$2" | sed 's#\(</[^>]*>\)#\1\n#g' | sed '/^$/d'
 }
-for f in compound.config same.config effect.config changed.config; do
+for f in first.config compound.config same.config effect.config changed.config; do
     xmllint --noout "$f"
     value "$f" ShortcutsXML | xmllint --noout - || fail "$f: ShortcutsXML is not well-formed"
     for name in AudioBusSettingsXML AlertsXML EffectSettings; do
         { echo '<w>'; value "$f" "$name"; echo '</w>'; } | xmllint --noout - || fail "$f: $name is not well-formed"
     done
 done
+
+# Before any import: the template's empty values written from the settings.
+first=$(value first.config ShortcutsXML)
+echo "$first" | grep -q '<ID>own-1</ID>' || fail "the first export lost the machine's shortcut"
+! echo "$first" | grep -q 'show-1' || fail "the show's own shortcut went into the first export"
+value first.config AudioBusSettingsXML | grep -q '<Renderer0>' || fail "the first export lost the audio outputs"
 
 # One value line differs, and within it only cmdFade2.
 test "$(diff compound.config effect.config | grep -c '^[<>]')" = 2 || fail "the slot change touched more than one line"

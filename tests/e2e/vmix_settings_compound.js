@@ -1,5 +1,7 @@
 // The vendor's settings whose values are XML, over HTTP (curl,
-// vmix_settings.peers.sh): an import fills the audio outputs, the alerts,
+// vmix_settings.peers.sh): an export before any import writes the
+// machine's shortcuts and audio outputs into the template's empty values;
+// an import fills the audio outputs, the alerts,
 // the shortcuts and the show's four transition slots; an export without
 // changes gives the file back; a changed slot rewrites only its elements of
 // EffectSettings; changed settings rewrite their values keeping the
@@ -13,7 +15,8 @@ function settings() { return JSON.parse(kvn.settings()); }
 function slots() { return show().transitions.map(function (t) { return t.effect + " " + t.duration; }); }
 
 kvn.updateSettings(JSON.stringify({web: {enabled: true, port: peers.http, tcpPort: peers.tcp, enhancedSecurity: false},
-                                   shortcuts: [{id: "show-1", key: "F2", fn: "Fade", local: true}]}));
+                                   shortcuts: [{id: "own-1", key: "F3", fn: "Cut"},
+                                               {id: "show-1", key: "F2", fn: "Fade", local: true}]}));
 waitFor(function () { return api("VmixExportSettings", "first.config") === done; }, 10000, "the HTTP server answering");
 expectEqual(slots(), ["Fade 500", "Zoom 500", "Wipe 500", "Slide 500"], "the new show's slots");
 

@@ -59,6 +59,16 @@ const struct {
     {"options.startFullscreen", [](AppSettings& s) { s.options.startFullscreen = !s.options.startFullscreen; }},
     {"options.startExternal", [](AppSettings& s) { s.options.startExternal = !s.options.startExternal; }},
     {"options.startSrt", [](AppSettings& s) { s.options.startSrt = !s.options.startSrt; }},
+    {"outputs.slots.ndi", [](AppSettings& s) { s.outputs.slots[0].ndi = true; }},
+    {"outputs.slots.omt", [](AppSettings& s) { s.outputs.slots[3].omt = true; }},
+    {"outputs.slots.syphon", [](AppSettings& s) { s.outputs.slots[1].syphon = true; }},
+    {"outputs.slots.virtualCam", [](AppSettings& s) { s.outputs.slots[2].virtualCam = true; }},
+    {"outputs.slots.srt", [](AppSettings& s) { s.outputs.slots[2].srt = true; }},
+    {"outputs.slots.srtSettings.enabled", [](AppSettings& s) { s.outputs.slots[0].srtSettings.enabled = true; }},
+    {"outputs.cameraNdi", [](AppSettings& s) { s.outputs.cameraNdi = true; }},
+    {"outputs.cameraOmt", [](AppSettings& s) { s.outputs.cameraOmt = true; }},
+    {"outputs.audioNdi", [](AppSettings& s) { s.outputs.audioNdi = true; }},
+    {"outputs.audioOmt", [](AppSettings& s) { s.outputs.audioOmt = true; }},
 };
 
 const Caller kLan{.origin = CallOrigin::Tcp, .peer = "10.77.0.2"};
