@@ -69,13 +69,15 @@ var still = [addShown("still0.html", colours[0], "960,540", "still page 0")];
 kvn.sleep(1000);  // its start's work done
 var one = costOver(5000);
 kvn.log("one still page: the tree " + one.tree.toFixed(1) + " %, the GUI thread " + one.gui.toFixed(1) + " %");
-expectTrue(one.tree <= 10, "a still page's cost: " + one.tree.toFixed(1) + " % of a core");
+// A page's own cost, above the program's idle one (which a busy machine
+// raises too): a still page draws nothing.
+expectTrue(one.tree - idle.tree <= 10, "a still page's cost: " + (one.tree - idle.tree).toFixed(1) + " % of a core");
 for (var n = 1; n < 8; ++n)
     still.push(addShown("still" + n + ".html", colours[n], "960,540", "still page " + n));
 kvn.sleep(1000);
 var eight = costOver(5000);
 kvn.log("eight still pages: the tree " + eight.tree.toFixed(1) + " %, the GUI thread " + eight.gui.toFixed(1) + " %");
-expectTrue(eight.tree <= 40, "eight still pages' cost: " + eight.tree.toFixed(1) + " % of a core");
+expectTrue(eight.tree - idle.tree <= 40, "eight still pages' cost: " + (eight.tree - idle.tree).toFixed(1) + " % of a core");
 expectTrue(eight.gui < 5, "the GUI thread with eight still pages: " + eight.gui.toFixed(1) + " % of a core");
 still.forEach(function (key, n) { onAir(key, colours[n], "960,540", "still page " + n); });
 
