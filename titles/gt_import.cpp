@@ -448,8 +448,9 @@ std::string gtColour(const QString& text)
     return t.toStdString();
 }
 
-std::optional<Json> gtTitleDefinition(const QString& path, QString* error)
+std::optional<Json> gtTitleDefinition(const QString& path, QString* error, const QString& readFrom)
 {
+    const QString& from = readFrom.isEmpty() ? path : readFrom;
     auto fail = [&](const QString& message) -> std::optional<Json> {
         if (error)
             *error = message;
@@ -461,12 +462,12 @@ std::optional<Json> gtTitleDefinition(const QString& path, QString* error)
     QByteArray document;
     Package zip;
     if (package) {
-        if (!zip.open(path))
+        if (!zip.open(from))
             return fail(QStringLiteral("Not a GT title (no ZIP)"));
         document = zip.read(QStringLiteral("document.xml"), kMaxDocumentBytes);
     } else {
         QString error;
-        const std::optional<QByteArray> read = tryReadBoundedFile(path, kMaxDocumentBytes, &error);
+        const std::optional<QByteArray> read = tryReadBoundedFile(from, kMaxDocumentBytes, &error);
         if (!read)
             return fail(error.contains(QStringLiteral("larger than")) ? QStringLiteral("The title document is too large")
                                                                       : QStringLiteral("Cannot read the file"));

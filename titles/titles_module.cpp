@@ -12,6 +12,7 @@
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "platform/held_folder.h"
 #include "sources/catalog.h"
 #include "sources/source_registry.h"
 #include "titles/designer/open_title_designer.h"
@@ -23,6 +24,7 @@
 #include "titles/title_services.h"
 #include "titles/title_source.h"
 
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
@@ -62,8 +64,13 @@ void kvn_module_init_titles(const ModuleContext& context)
         hooks.install(kTitleFileRead, [](const std::string& type, const std::string& path, std::function<void()> ready) {
             if (type != kTitleType)
                 return false;
-            titles::findTemplate(path);  // starts the read of a GT file not read yet
-            return titles::afterGtTitleRead(QString::fromStdString(path), std::move(ready));
+            const QString file = QString::fromStdString(path);
+            // A GT file not read yet is read as the call that names it was
+            // judged: held now, read through its descriptor.
+            if (!titles::findTemplate(path, false) && titles::isGtFile(file))
+                if (const auto held = HeldReadFile::hold(QFileInfo(file).absoluteFilePath()))
+                    titles::readGtTitle(file, false, held);
+            return titles::afterGtTitleRead(file, std::move(ready));
         });
         hooks.install(kTitleReload,
                       [&engine, &hooks](const std::string& key) { reloadTitleInput(engine.store(), key, hooks); });
