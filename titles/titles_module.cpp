@@ -24,6 +24,7 @@
 #include "titles/title_services.h"
 #include "titles/title_source.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
@@ -37,7 +38,7 @@ namespace titles {
 std::vector<Catalog::TitleInfo> catalog()
 {
     std::vector<Catalog::TitleInfo> out;
-    for (TemplateThumb& t : templateThumbnails(320, 180))
+    for (TemplateThumb& t : templateThumbnails(320, 180, true))
         out.push_back({t.id, t.name, t.category, std::move(t.image)});
     return out;
 }
@@ -55,8 +56,14 @@ void kvn_module_init_titles(const ModuleContext& context)
             return std::make_unique<TitleSource>(input, env);
         });
     titles::loadStoredTitles();
-    if (context.catalog)
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { titles::stopThumbnailsBeside(); });
+    if (context.catalog) {
         context.catalog->titlesHook = &titles::catalog;
+        context.catalog->titlePreviewHook = [](const std::string& id) {
+            return titles::templateThumbnailBeside(id, 320, 180);
+        };
+    }
     if (context.engineHooks) {
         TitleHooks& hooks = context.engineHooks->titles;
         hooks.install(kTitleTemplateState, &titles::defaultTitleState);
