@@ -186,6 +186,12 @@ bool TitleSource::follow(const TitleState& S)
         shown_.state = std::make_shared<const TitleState>(S);
         changed = true;
     }
+    // The same fields bound to no cell give the same texts.
+    const bool bound = std::any_of(S.fields.begin(), S.fields.end(), [](const TitleField& f) {
+        return f.dataSource && !f.dataSource->id.empty();
+    });
+    if (!changed && !bound && shown_.texts)
+        return false;
     std::vector<std::string> texts = titles::boundTexts(S, dataSources());
     if (!shown_.texts || texts != *shown_.texts) {
         shown_.dateRate = titles::datePlaceholderRate(S, texts);
