@@ -121,24 +121,47 @@ MixPlan RenderPlanner::buildMixPlan(const std::string& mix) const
 namespace {
 
 // A copy of the input as the render thread reads it: everything but a
-// List's items, which it never draws (a list of 165,000 copied every tick
-// held the frame clock). The list is moved aside while the copy is made,
-// an O(1) step on the store's own input (the store and this are the GUI
-// thread's), and back whatever happens.
-InputState withoutListItems(const InputState& input)
+// List's items and a title's fields and presets, which it never draws (a
+// list of 165,000 copied every tick held the frame clock, as did a title
+// of long texts). They are moved aside while the copy is made, an O(1) step
+// on the store's own input (the store and this are the GUI thread's), and
+// back whatever happens.
+InputState asDrawn(const InputState& input)
 {
-    if (!input.list || input.list->items.empty())
+    const bool listed = input.list && !input.list->items.empty();
+    const bool titled = input.gt && (!input.gt->fields.empty() || !input.gt->presets.empty());
+    if (!listed && !titled)
         return input;
     auto& live = const_cast<InputState&>(input);
     struct PutBack {
         InputState& input;
+        const bool titled;
         std::optional<ListState> list;
-        ~PutBack() { input.list = std::move(list); }
-    } aside{live, std::move(live.list)};
-    live.list.emplace();
-    live.list->shuffle = aside.list->shuffle;
-    live.list->autoPlayFirst = aside.list->autoPlayFirst;
-    live.list->autoPlayNext = aside.list->autoPlayNext;
+        std::vector<TitleField> fields;
+        std::vector<std::string> presets;
+        ~PutBack()
+        {
+            if (list)
+                input.list = std::move(list);
+            if (titled) {
+                input.gt->fields = std::move(fields);
+                input.gt->presets = std::move(presets);
+            }
+        }
+    } aside{live, titled, std::nullopt, {}, {}};
+    if (listed) {
+        aside.list = std::move(live.list);
+        live.list.emplace();
+        live.list->shuffle = aside.list->shuffle;
+        live.list->autoPlayFirst = aside.list->autoPlayFirst;
+        live.list->autoPlayNext = aside.list->autoPlayNext;
+    }
+    if (titled) {
+        aside.fields = std::move(live.gt->fields);
+        aside.presets = std::move(live.gt->presets);
+        live.gt->fields.clear();
+        live.gt->presets.clear();
+    }
     return live;
 }
 
@@ -151,7 +174,7 @@ std::shared_ptr<const FrameState> RenderPlanner::snapshotFrameState() const
     state->inputs.reserve(inputs.size());
     for (const InputState& input : inputs) {
         state->indexByKey[input.key] = std::int64_t(state->inputs.size());
-        state->inputs.push_back(withoutListItems(input));
+        state->inputs.push_back(asDrawn(input));
         // A virtual input shares its source input's source.
         Source* found = sources_.ownSource(input.key);
         if (!found && !input.virtualOf.empty())

@@ -288,6 +288,8 @@ function guests(request) {
 // sends to the TCP API from a LAN address: written as lan-ask-<n>, its
 // FUNCTION answer read from lan-answer-<n> (and logged); "link <target>
 // <path>" has it flip a link instead, as another account would.
+// lanCallBeside(line) sends it while the script goes on: it gives a
+// function that waits for its answer.
 var lanCalls = 0;
 function lanCall(line) {
     var n = ++lanCalls;
@@ -296,6 +298,16 @@ function lanCall(line) {
     var answer = kvn.readFile("lan-answer-" + n);
     kvn.log("LAN " + line + " -> " + answer);
     return answer;
+}
+function lanCallBeside(line) {
+    var n = lanCalls + 1;
+    expectEqual(lanCall("background " + line), "started", "the LAN's call begun: " + line);
+    return function () {
+        waitFor(function () { return kvn.fileExists("lan-later-" + n); }, "the LAN's answer to " + line, 120000);
+        var answer = kvn.readFile("lan-later-" + n);
+        kvn.log("LAN " + line + " -> " + answer);
+        return answer;
+    };
 }
 // Asks the script's watcher (<name>.watch.sh beside a "// screen:" run) to
 // act from outside the program, and waits until it has: the program writes

@@ -138,24 +138,59 @@ std::optional<QByteArray> tryReadBoundedFile(const QString& path, std::int64_t c
     return bytes;
 }
 
-QString setAsideAsBad(const QString& path)
+QString setAsideAsBad(const QString& path, EarlierBad earlier)
 {
     // An earlier copy that cannot be replaced (a folder with something in
     // it) gives way to the next numbered name: what stayed in the path
     // would be read, and a pipe there would hold the start for good.
     constexpr int kNames = 10;
     const QByteArray from = QFile::encodeName(path);
+    const auto nameOf = [&](int n) {
+        return path + QStringLiteral(".bad") + (n == 1 ? QString() : QString::number(n));
+    };
+    const auto keep = [](const QByteArray& to) {
+        struct stat info {};
+        if (::lstat(to.constData(), &info) == 0 && !S_ISLNK(info.st_mode))
+            ::chmod(to.constData(), S_ISDIR(info.st_mode) ? 0700 : 0600);
+    };
+    if (earlier == EarlierBad::Kept) {
+        // A free name is taken only while it is free: nothing kept is replaced.
+        int oldest = 0;
+        struct timespec oldestTime {};
+        for (int n = 1; n <= kNames; ++n) {
+            const QByteArray to = QFile::encodeName(nameOf(n));
+            if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
+                keep(to);
+                return nameOf(n);
+            }
+            if (errno != EEXIST)
+                return {};
+            struct stat info {};
+            if (::lstat(to.constData(), &info) == 0 &&
+                (oldest == 0 || info.st_mtim.tv_sec < oldestTime.tv_sec ||
+                 (info.st_mtim.tv_sec == oldestTime.tv_sec && info.st_mtim.tv_nsec < oldestTime.tv_nsec))) {
+                oldest = n;
+                oldestTime = info.st_mtim;
+            }
+        }
+        if (oldest == 0)
+            return {};
+        const QByteArray to = QFile::encodeName(nameOf(oldest));
+        if (::unlink(to.constData()) != 0)
+            ::rmdir(to.constData());
+        if (std::rename(from.constData(), to.constData()) != 0)
+            return {};
+        keep(to);
+        return nameOf(oldest);
+    }
     for (int n = 1; n <= kNames; ++n) {
-        const QString bad = path + QStringLiteral(".bad") + (n == 1 ? QString() : QString::number(n));
-        const QByteArray to = QFile::encodeName(bad);
+        const QByteArray to = QFile::encodeName(nameOf(n));
         if (::unlink(to.constData()) != 0)
             ::rmdir(to.constData());  // an earlier folder, when it is empty
         if (std::rename(from.constData(), to.constData()) != 0)
             continue;
-        struct stat info {};
-        if (::lstat(to.constData(), &info) == 0 && !S_ISLNK(info.st_mode))
-            ::chmod(to.constData(), S_ISDIR(info.st_mode) ? 0700 : 0600);
-        return bad;
+        keep(to);
+        return nameOf(n);
     }
     return {};
 }

@@ -50,12 +50,20 @@ bool isPlainFile(const QString& path);
 // take part of a file or stream it.
 bool openPlainFile(QFile& file, const QString& path, QString* error = nullptr);
 
+// What becomes of a copy an earlier start set aside.
+enum class EarlierBad {
+    Replaced,  // the new one takes its name (settings: the last damage is the one to look at)
+    Kept,      // the new one takes the first free name (a show: each one kept)
+};
+
 // Moves what stands at `path` (a pipe, a device's link, a folder, a file
 // that cannot be used) to path + ".bad", in place of an earlier one
 // (".bad2" … ".bad10" when that one cannot be replaced: a folder with
 // something in it), and makes it owner-only unless it is a link (a change
 // would reach what it points to); the name it now has, empty when it stayed. For the files a
-// start reads: kept for a look, out of the way of the next read.
-QString setAsideAsBad(const QString& path);
+// start reads: kept for a look, out of the way of the next read. With
+// EarlierBad::Kept it takes the first of ".bad", ".bad2" … ".bad10" where
+// nothing stands, and once all ten are taken the one changed longest ago.
+QString setAsideAsBad(const QString& path, EarlierBad earlier = EarlierBad::Replaced);
 
 }  // namespace kvn

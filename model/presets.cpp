@@ -71,7 +71,9 @@ std::string keptAside(const QString& path, const FileIdentity& read, const std::
 {
     if (!read.exists || identityOf(path) != read)
         return error;
-    const QString kept = setAsideAsBad(path);
+    // Each show that did not open is kept: a second crash start with a
+    // damaged Last Preset leaves the first one where it was.
+    const QString kept = setAsideAsBad(path, EarlierBad::Kept);
     if (kept.isEmpty()) {
         qWarning("last.kavr: could not keep the file that does not open as %s.bad", qPrintable(path));
         return error + "; it could not be kept aside";

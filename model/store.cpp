@@ -41,6 +41,7 @@ Store& Store::instance()
 
 void Store::patch(const std::function<void(ProductionState&)>& edit, bool structural)
 {
+    ++edits_;  // first: an edit that throws may have changed part of the show
     edit(state);
     if (structural) {
         ++revision_;

@@ -122,9 +122,20 @@ public:
     std::uint64_t revision() const { return revision_; }
     // Advanced on every change notification; a cheap "anything new?" stamp.
     std::uint64_t serial() const { return serial_; }
+    // Advanced by every patch of the show (one that throws too) and every
+    // replacement of it (advanceRevision), not by its run state nor a
+    // touch: while it holds,
+    // the show's records are as they were (a title's fields, the data
+    // sources' tables), for what the frame clock would otherwise compare
+    // at each tick.
+    std::uint64_t edits() const { return edits_; }
     // For a show replaced outside patch, or a module about to ask for the
     // Last Preset to be written.
-    void advanceRevision() { ++revision_; }
+    void advanceRevision()
+    {
+        ++revision_;
+        ++edits_;
+    }
 
     // 400 ms unless a test shortens it.
     void setSettingsSaveDelay(int ms);
@@ -146,6 +157,7 @@ private:
     bool changedPending_ = false;
     std::uint64_t revision_ = 0;
     std::uint64_t serial_ = 0;
+    std::uint64_t edits_ = 0;
     QTimer saveTimer_;
     std::unique_ptr<QThreadPool> writer_;  // one thread: writes land in order
 };

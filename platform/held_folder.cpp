@@ -102,8 +102,9 @@ constexpr int kForeignLink = -1;
 // resolve it, but following only the links this user or root owns: a link
 // another account made (or put in place of a folder) anywhere on the path
 // is not followed, so no other account leads a hold elsewhere. -1 with
-// errno set, kForeignLink in `*error` for such a link.
-int openThroughOwnLinks(const QByteArray& path, int* error)
+// errno set, kForeignLink in `*error` for such a link. `file`: what the
+// path ends in may be anything but a link (a file).
+int openThroughOwnLinks(const QByteArray& path, int* error, bool file = false)
 {
     constexpr int kMostLinks = 40;
     QList<QByteArray> pending = path.split('/');
@@ -143,7 +144,7 @@ int openThroughOwnLinks(const QByteArray& path, int* error)
             pending = to.split('/') + pending;
             continue;
         }
-        if (!S_ISDIR(st.st_mode))
+        if (!S_ISDIR(st.st_mode) && !(file && pending.isEmpty()))
             return fail(ENOTDIR, next);
         ::close(at);
         at = next;
@@ -274,6 +275,25 @@ HeldFolderPtr HeldFolder::open(const QString& path, QString* why)
     }
     return HeldFolderPtr(new HeldFolder(fd, QDir::cleanPath(path)));
 }
+
+std::shared_ptr<const HeldReadFile> HeldReadFile::hold(const QString& path, QString* why)
+{
+    if (!QDir::isAbsolutePath(path)) {
+        say(why, QStringLiteral("not a whole path"));
+        return nullptr;
+    }
+    int error = 0;
+    const int fd = openThroughOwnLinks(QFile::encodeName(QDir::cleanPath(path)), &error, true);
+    if (fd < 0) {
+        say(why, holdText(error));
+        return nullptr;
+    }
+    return std::shared_ptr<const HeldReadFile>(new HeldReadFile(fd));
+}
+
+HeldReadFile::~HeldReadFile() { ::close(fd_); }
+
+QString HeldReadFile::throughDescriptor() const { return QStringLiteral("/proc/%1/fd/%2").arg(::getpid()).arg(fd_); }
 
 HeldFolderPtr HeldFolder::openWithoutLinks(const QString& path)
 {

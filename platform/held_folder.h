@@ -130,6 +130,29 @@ private:
     unsigned long long inode_ = 0;
 };
 
+// A file held since it was judged, for a reader that reads it later: an
+// O_PATH descriptor of the file at an absolute path, reached as
+// HeldFolder::open reaches a folder (the links on its way and one at its
+// name followed only when this user or root owns them). A reader opens it
+// by throughDescriptor(), which the kernel leads to the file held whatever
+// became of its path since. Any thread.
+class HeldReadFile {
+public:
+    // Null with the system's reason, or "a link another account made stands
+    // on its path", in `why`.
+    static std::shared_ptr<const HeldReadFile> hold(const QString& path, QString* why = nullptr);
+    ~HeldReadFile();
+    HeldReadFile(const HeldReadFile&) = delete;
+    HeldReadFile& operator=(const HeldReadFile&) = delete;
+
+    // "/proc/<pid>/fd/<n>": valid while this is held.
+    QString throughDescriptor() const;
+
+private:
+    explicit HeldReadFile(int fd) : fd_(fd) {}
+    int fd_;
+};
+
 // The absolute `path` opened as a folder (`flags` with O_DIRECTORY added)
 // with no link followed at any step: openat2's RESOLVE_NO_SYMLINKS, or one
 // name at a time with O_NOFOLLOW where the kernel lacks it. -1 with errno.

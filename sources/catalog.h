@@ -4,6 +4,7 @@
 // and that the window calls only when set. GUI thread.
 #include <QImage>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,11 @@ struct Catalog {
     static Catalog& instance();
 
     ListHook virtualSetsHook;  // the built-in virtual sets; set by the "virtualset" module
-    ListHook titlesHook;       // every title template; set by the "titles" module
+    // Every title template; set by the "titles" module. A preview is drawn
+    // beside the GUI thread: null until it is, when titlePreviewHook gives
+    // it (none while it is still being drawn).
+    ListHook titlesHook;
+    std::function<std::optional<QImage>(const std::string& id)> titlePreviewHook;
 };
 
 }  // namespace kvn

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -50,6 +51,7 @@ struct DrawCtx {
     std::function<const TitleField*(const std::string&)> field;
     std::map<std::string, TitleTextDefaults>* defaults = nullptr;
     const TitleState* state = nullptr;
+    const std::atomic<bool>* stop = nullptr;  // once set, a layer document's drawing ends at its next layer
     QString dir;
     int hAlign = 0;  // 0 x is the left edge, 1 the centre, 2 the right edge
     int vAlign = 0;  // 0 baseline, 1 middle, 2 top, 3 bottom

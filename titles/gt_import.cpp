@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QStringDecoder>
 #include <cmath>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 namespace kvn::titles {
@@ -60,7 +61,9 @@ std::pair<double, double> pair(const QString& text, double a, double b)
 // A ZIP package with entries found by name ignoring case and read capped.
 class Package {
 public:
-    bool open(const QString& path) { return zip_.open(path); }
+    bool open(const QString& path) { return zip_.open(path, nullptr, &opened_); }
+    // The file as it was opened.
+    const struct stat& opened() const { return opened_; }
     int find(const QString& name) const { return zip_.findNoCase(name.toStdString()); }
     QByteArray read(const QString& name, qint64 cap) const
     {
@@ -71,6 +74,7 @@ public:
 
 private:
     ZipReader zip_;
+    struct stat opened_ {};
 };
 
 // The pictures the document's bitmaps name.
@@ -82,18 +86,27 @@ void namedPictures(const Node& node, QSet<QString>& names)
         namedPictures(c, names);
 }
 
-// The one folder of a package's pictures, named by its path and the stamp
-// of the version they came from; the folders of its other versions go.
-QString pictureFolder(const QFileInfo& package)
+// The one folder of a package's pictures, named by its path and the
+// version they came from: the file as it was opened, by its inode and the
+// times of its last change (its status change time too, which no copy or
+// tool sets back), so that a package replaced under its name never finds
+// the pictures of the one before. The folders of its other versions go.
+QString pictureFolder(const QFileInfo& package, const struct stat& opened)
 {
     const auto hex = [](const QString& text, int digits) {
         return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex().left(digits));
     };
     const QString path = package.absoluteFilePath();
     const QString own = hex(path, 16) + QLatin1Char('-');
-    const QString name = own + hex(QString::number(package.lastModified().toMSecsSinceEpoch()) + QLatin1Char('/') +
-                                   QString::number(package.size()),
-                                   8);
+    const QString version = QStringLiteral("%1/%2/%3.%4/%5.%6/%7")
+                                .arg(opened.st_dev)
+                                .arg(opened.st_ino)
+                                .arg(opened.st_mtim.tv_sec)
+                                .arg(opened.st_mtim.tv_nsec)
+                                .arg(opened.st_ctim.tv_sec)
+                                .arg(opened.st_ctim.tv_nsec)
+                                .arg(opened.st_size);
+    const QString name = own + hex(version, 16);
     const QDir all(dataFolder() + QStringLiteral("/gt"));
     // Only folders of its own: a link is never followed into another.
     for (const QString& entry : all.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
@@ -111,7 +124,7 @@ void extractResources(const Package& package, const Node& document, const QFileI
     if (wanted.isEmpty())
         return;
     const Node root = readGtXml(package.read(QStringLiteral("resources.xml"), kMaxDocumentBytes));
-    const QString folder = pictureFolder(info);
+    const QString folder = pictureFolder(info, package.opened());
     qint64 written = 0;
     int seen = 0;
     for (const Node& res : root.children) {
@@ -136,6 +149,7 @@ void extractResources(const Package& package, const Node& document, const QFileI
             import.resources[filename] = target;
         }
     }
+    QDir().rmdir(folder);  // when nothing came out into it
 }
 
 void findBitmaps(const Node& node, const QDir& folder, Import& import)
@@ -448,8 +462,9 @@ std::string gtColour(const QString& text)
     return t.toStdString();
 }
 
-std::optional<Json> gtTitleDefinition(const QString& path, QString* error)
+std::optional<Json> gtTitleDefinition(const QString& path, QString* error, const QString& readFrom)
 {
+    const QString& from = readFrom.isEmpty() ? path : readFrom;
     auto fail = [&](const QString& message) -> std::optional<Json> {
         if (error)
             *error = message;
@@ -461,12 +476,12 @@ std::optional<Json> gtTitleDefinition(const QString& path, QString* error)
     QByteArray document;
     Package zip;
     if (package) {
-        if (!zip.open(path))
+        if (!zip.open(from))
             return fail(QStringLiteral("Not a GT title (no ZIP)"));
         document = zip.read(QStringLiteral("document.xml"), kMaxDocumentBytes);
     } else {
         QString error;
-        const std::optional<QByteArray> read = tryReadBoundedFile(path, kMaxDocumentBytes, &error);
+        const std::optional<QByteArray> read = tryReadBoundedFile(from, kMaxDocumentBytes, &error);
         if (!read)
             return fail(error.contains(QStringLiteral("larger than")) ? QStringLiteral("The title document is too large")
                                                                       : QStringLiteral("Cannot read the file"));

@@ -26,8 +26,10 @@ struct Node {
 inline constexpr int kMaxGtDepth = 64;
 inline constexpr int kMaxGtElements = 100000;
 
-// The title document, or none with the reason in `error`.
-std::optional<Json> gtTitleDefinition(const QString& path, QString* error);
+// The title document of the GT file `path`, or none with the reason in
+// `error`; read from `readFrom` when given (a held file's descriptor,
+// platform/held_folder.h), named and placed by `path`.
+std::optional<Json> gtTitleDefinition(const QString& path, QString* error, const QString& readFrom = {});
 // UTF-16 (either order, with its mark), UTF-8 with or without a mark.
 QString gtText(const QByteArray& bytes);
 // The document element; reading stops quietly at the first error. A

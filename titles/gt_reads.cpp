@@ -3,6 +3,7 @@
 #include "app/log.h"
 #include "model/beside_gui.h"
 #include "model/json.h"
+#include "platform/held_folder.h"
 #include "titles/failed_imports.h"
 #include "titles/gt_import.h"
 #include "titles/templates.h"
@@ -26,6 +27,7 @@ struct Reads {
     struct Read {
         std::vector<std::function<void()>> after;
         bool again = false;
+        std::shared_ptr<const HeldReadFile> held;  // for the read once more
     };
     std::map<QString, Read> underWay;
     std::function<void()> arrival;
@@ -39,7 +41,7 @@ Reads& reads()
 
 QString fullPathOf(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
 
-void start(const QString& path, const QString& full);
+void start(const QString& path, const QString& full, std::shared_ptr<const HeldReadFile> held);
 
 // GUI thread: the outcome of one read into the template list, then what
 // waited for it.
@@ -57,6 +59,7 @@ void arrive(const QString& path, const QString& full, const FileStamp& stamp, st
     std::vector<std::function<void()>> after;
     std::function<void()> arrival;
     bool again = false;
+    std::shared_ptr<const HeldReadFile> held;
     {
         std::lock_guard lock(r.lock);
         const auto it = r.underWay.find(full);
@@ -64,6 +67,7 @@ void arrive(const QString& path, const QString& full, const FileStamp& stamp, st
             again = it->second.again;
             if (again) {
                 it->second.again = false;  // the steps wait for the next read
+                held = std::move(it->second.held);
             } else {
                 after = std::move(it->second.after);
                 r.underWay.erase(it);
@@ -72,7 +76,7 @@ void arrive(const QString& path, const QString& full, const FileStamp& stamp, st
         arrival = r.arrival;
     }
     if (again) {
-        start(path, full);
+        start(path, full, std::move(held));
         return;
     }
     if (arrival)
@@ -81,14 +85,20 @@ void arrive(const QString& path, const QString& full, const FileStamp& stamp, st
         step();
 }
 
-void start(const QString& path, const QString& full)
+void start(const QString& path, const QString& full, std::shared_ptr<const HeldReadFile> held)
 {
-    besideGui([path, full]() -> GuiStep {
-        const FileStamp stamp = stampOf(full);
+    besideGui([path, full, held = std::move(held)]() mutable -> GuiStep {
+        // A read no call held the file for holds it now: a link another
+        // account put on its path is not followed.
         QString error;
+        if (!held)
+            held = HeldReadFile::hold(full, &error);
+        const QString from = held ? held->throughDescriptor() : full;
+        const FileStamp stamp = stampOf(from);
         std::optional<Json> doc;
         try {
-            doc = gtTitleDefinition(path, &error);
+            if (held)
+                doc = gtTitleDefinition(path, &error, from);
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
@@ -108,7 +118,7 @@ bool isGtFile(const QString& path)
 
 std::string gtTemplateId(const QString& path) { return "gt:" + fullPathOf(path).toStdString(); }
 
-void readGtTitle(const QString& path, bool again)
+void readGtTitle(const QString& path, bool again, std::shared_ptr<const HeldReadFile> held)
 {
     const QString full = fullPathOf(path);
     Reads& r = reads();
@@ -116,14 +126,16 @@ void readGtTitle(const QString& path, bool again)
         std::lock_guard lock(r.lock);
         const auto it = r.underWay.find(full);
         if (it != r.underWay.end()) {
-            it->second.again = it->second.again || again;
+            it->second.again = it->second.again || again || held;
+            if (held)
+                it->second.held = std::move(held);
             return;
         }
-        if (!again && failedUnchanged(full, stampOf(full)))
+        if (!again && !held && failedUnchanged(full, stampOf(full)))
             return;
         r.underWay[full];
     }
-    start(path, full);
+    start(path, full, std::move(held));
 }
 
 bool gtTitleBeingRead(const QString& path)

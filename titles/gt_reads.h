@@ -7,7 +7,12 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace kvn {
+class HeldReadFile;
+}
 
 namespace kvn::titles {
 
@@ -18,8 +23,10 @@ std::string gtTemplateId(const QString& path);
 
 // Starts reading the GT file `path` (as the caller named it) unless a read
 // of it is under way; `again`: even when it was read before, for a reload.
-// Any thread.
-void readGtTitle(const QString& path, bool again = false);
+// `held`: the file as a call that named it found it when it was judged
+// (platform/held_folder.h), read through its descriptor, never by its path
+// again (a read under way by the path is followed by one of it). Any thread.
+void readGtTitle(const QString& path, bool again = false, std::shared_ptr<const HeldReadFile> held = nullptr);
 // Whether a read of the file at `path` is under way. Any thread.
 bool gtTitleBeingRead(const QString& path);
 // Runs `step` once the read of `path` under way is done, its template in

@@ -264,6 +264,8 @@ void DrawCtx::drawLayers(const Json& document, bool useFieldValues)
     int index = -1;
     for (const Json& layer : *layers) {
         ++index;
+        if (stop && stop->load(std::memory_order_relaxed))
+            return;
         if (!layer.is_object())
             continue;
         const std::string type = strictText(layer, "type", "text");

@@ -3,6 +3,8 @@
 #include "titles/draw_ctx.h"
 #include "titles/field_text.h"
 
+#include "model/data_source.h"
+
 #include "platform/thread_qos.h"
 
 #include <QImage>
@@ -23,29 +25,93 @@
 
 namespace kvn::titles {
 
-std::vector<std::string> fieldTexts(const TitleState& state, double timeMs, const std::vector<DataSource>& sources)
+std::vector<std::string> boundTexts(const TitleState& state, const std::vector<DataSource>& sources)
 {
-    const CountdownLook look = countdownLook(state.countdown, timeMs);
-    const QDateTime wallClock = QDateTime::currentDateTime();
     std::vector<std::string> texts;
     texts.reserve(state.fields.size());
-    bool countdownSeen = false;
     for (const TitleField& f : state.fields) {
-        const bool countdown = !countdownSeen && f.type == "Text";
-        countdownSeen = countdownSeen || countdown;
-        texts.push_back(countdown && look.hidden ? std::string()
-                                                 : fieldText(state, f, countdown, timeMs, wallClock, sources));
+        std::optional<std::string> bound;
+        if (f.visible && f.dataSource && !f.dataSource->id.empty())
+            bound = resolveBinding(sources, *f.dataSource);
+        texts.push_back(!f.visible ? std::string() : bound ? std::move(*bound) : f.value);
     }
     return texts;
 }
 
-void drawTitle(QPainter& painter, const TitleDrawing& d)
+namespace {
+
+const TitleState& stateOf(const TitleDrawing& d)
 {
-    const TitleState& state = d.state;
+    static const TitleState none;
+    return d.state ? *d.state : none;
+}
+
+// The first text field, which shows the countdown.
+std::size_t countdownField(const TitleState& state)
+{
+    const auto it = std::find_if(state.fields.begin(), state.fields.end(), [](const TitleField& f) { return f.type == "Text"; });
+    return std::size_t(it - state.fields.begin());
+}
+
+}  // namespace
+
+namespace {
+
+// The text of the field at `index`, the countdown's field and whether it
+// blinks off found once for the drawing.
+std::string textAt(const TitleDrawing& d, std::size_t index, std::size_t countdown, bool countdownHidden)
+{
+    const TitleState& state = stateOf(d);
+    if (index >= state.fields.size() || !d.texts || index >= d.texts->size())
+        return {};
+    const TitleField& f = state.fields[index];
+    const std::string& text = (*d.texts)[index];
+    if (!f.visible)
+        return {};
+    if (index == countdown) {
+        if (countdownHidden)
+            return {};
+        if (auto shown = countdownText(state.countdown, d.timeMs))
+            return *shown;
+    }
+    return f.type == "Text" ? expandDateTokens(text, d.wallClock) : text;
+}
+
+}  // namespace
+
+std::string shownText(const TitleDrawing& d, std::size_t index)
+{
+    const TitleState& state = stateOf(d);
+    return textAt(d, index, countdownField(state), countdownLook(state.countdown, d.timeMs).hidden);
+}
+
+int datePlaceholderRate(const TitleState& state, const std::vector<std::string>& texts)
+{
+    int rate = 0;
+    for (std::size_t i = 0; i < state.fields.size() && i < texts.size(); ++i) {
+        if (state.fields[i].type != "Text")
+            continue;
+        const std::string& text = texts[i];
+        for (std::size_t open = text.find("{0:"); open != std::string::npos; open = text.find("{0:", open + 3)) {
+            const std::size_t close = text.find('}', open + 3);
+            if (close == std::string::npos)
+                break;
+            rate = std::max(rate, text.find('f', open + 3) < close ? 1000 : 1);
+            if (rate == 1000)
+                return rate;
+        }
+    }
+    return rate;
+}
+
+void drawTitle(QPainter& painter, const TitleDrawing& d, const std::atomic<bool>* stop)
+{
+    const TitleState& state = stateOf(d);
     const Tpl& t = d.tpl ? *d.tpl : fallbackTemplate();
     DrawCtx ctx = DrawCtx::begin(painter, d.size.width(), d.size.height(), d.timeMs, d.progress, d.seconds);
     ctx.state = &state;
     ctx.dir = t.dir;
+    ctx.stop = stop;
     const auto countdownField =
         std::find_if(state.fields.begin(), state.fields.end(), [](const TitleField& f) { return f.type == "Text"; });
     const CountdownLook look = countdownLook(state.countdown, d.timeMs);
@@ -71,10 +137,8 @@ void drawTitle(QPainter& painter, const TitleDrawing& d)
         const TitleField& f = state.fields[i];
         return coloured && &f == &*countdownField ? &*coloured : &f;
     };
-    ctx.text = [&](const std::string& name) -> std::string {
-        const std::size_t i = indexOf(name);
-        return i < d.texts.size() ? d.texts[i] : std::string();
-    };
+    const std::size_t countdown = std::size_t(countdownField - state.fields.begin());
+    ctx.text = [&](const std::string& name) -> std::string { return textAt(d, indexOf(name), countdown, look.hidden); };
     if (t.draw)
         drawGuarded(painter, [&] { t.draw(ctx); });
 }
@@ -88,6 +152,7 @@ struct TitleDrawer::Impl {
     bool busy = false;    // a drawing thread draws it
     bool ending = false;
     std::atomic<std::int64_t> drawn{0};
+    std::atomic<bool> stop{false};  // the drawer ends: a drawing in progress ends at its next layer
     // One drawing thread at a time: images the feed may still hold are not drawn over.
     std::vector<std::shared_ptr<QImage>> pool;
 
@@ -114,11 +179,11 @@ public:
         return *threads;
     }
 
-    void queue(std::shared_ptr<TitleDrawer::Impl> drawer)
+    void queue(std::function<void()> work)
     {
         {
             std::lock_guard lock(mutex_);
-            waiting_.push_back(std::move(drawer));
+            waiting_.push_back(std::move(work));
             if (threads_ < kMost && idle_ == 0) {
                 ++threads_;
                 std::thread([this] { run(); }).detach();
@@ -138,25 +203,25 @@ private:
     {
         setThreadQos(ThreadWorker);  // whichever thread asked for the first drawing
         for (;;) {
-            std::shared_ptr<TitleDrawer::Impl> drawer;
+            std::function<void()> work;
             {
                 std::lock_guard lock(mutex_);
                 ++idle_;
             }
-            ready_.acquire();  // one release a queued drawer
+            ready_.acquire();  // one release a queued drawing
             {
                 std::lock_guard lock(mutex_);
                 --idle_;
-                drawer = std::move(waiting_.front());
+                work = std::move(waiting_.front());
                 waiting_.pop_front();
             }
-            TitleDrawer::Impl::serve(drawer);
+            work();
         }
     }
 
     std::mutex mutex_;
     std::counting_semaphore<> ready_{0};
-    std::deque<std::shared_ptr<TitleDrawer::Impl>> waiting_;
+    std::deque<std::function<void()>> waiting_;
     int threads_ = 0;
     int idle_ = 0;
 };
@@ -189,9 +254,10 @@ void TitleDrawer::Impl::drawOne(const TitleDrawing& drawing)
     picture->fill(Qt::transparent);
     {
         QPainter painter(picture.get());
-        drawTitle(painter, drawing);
+        drawTitle(painter, drawing, &stop);
     }
-    deliver(sharedImageFrame(std::move(picture)));
+    if (!stop.load())
+        deliver(sharedImageFrame(std::move(picture)));
 }
 
 void TitleDrawer::Impl::serve(const std::shared_ptr<Impl>& self)
@@ -214,7 +280,7 @@ void TitleDrawer::Impl::serve(const std::shared_ptr<Impl>& self)
     if (d.next && !d.ending) {
         d.queued = true;
         lock.unlock();
-        DrawingThreads::instance().queue(self);
+        DrawingThreads::instance().queue([self] { serve(self); });
         return;
     }
     d.idle.notify_all();
@@ -230,6 +296,7 @@ TitleDrawer::~TitleDrawer()
     // The drawing in progress ends first: nothing is delivered after this.
     std::unique_lock lock(impl_->mutex);
     impl_->ending = true;
+    impl_->stop = true;
     impl_->next.reset();
     impl_->idle.wait(lock, [this] { return !impl_->busy; });
 }
@@ -242,8 +309,10 @@ void TitleDrawer::draw(TitleDrawing drawing)
         return;
     impl_->queued = true;
     lock.unlock();
-    DrawingThreads::instance().queue(impl_);
+    DrawingThreads::instance().queue([impl = impl_] { Impl::serve(impl); });
 }
+
+void drawBeside(std::function<void()> work) { DrawingThreads::instance().queue(std::move(work)); }
 
 void TitleDrawer::finish()
 {

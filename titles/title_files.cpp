@@ -180,7 +180,7 @@ void invalidateThumbnails(const std::string& id)
         c = id.empty() || c->first.starts_with(prefix) ? cache.erase(c) : std::next(c);
 }
 
-TplPtr findTemplate(const std::string& id)
+TplPtr findTemplate(const std::string& id, bool startGtRead)
 {
     if (id.empty())
         return nullptr;
@@ -240,7 +240,8 @@ TplPtr findTemplate(const std::string& id)
             if (t->id == gtId)
                 return t;
         // Read beside the GUI thread: the template is there once it is in.
-        readGtTitle(file);
+        if (startGtRead)
+            readGtTitle(file);
         return nullptr;
     }
     return nullptr;

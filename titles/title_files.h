@@ -23,7 +23,9 @@ void reloadTitleInput(Store& store, const std::string& inputKey, const TitleHook
 namespace titles {
 
 // Null when the id names nothing (callers draw the fallback template).
-TplPtr findTemplate(const std::string& id);
+// A GT file not read yet starts being read (titles/gt_reads.h) unless
+// `startGtRead` is false: then it is null until a read brings it.
+TplPtr findTemplate(const std::string& id, bool startGtRead = true);
 // The title file at `path` when it is one ("format" "Kavren-title", "layers" an array).
 std::optional<Json> readTitleJson(const QString& path);
 TplPtr makeCustom(const Json& document, const QString& path);

@@ -6,10 +6,14 @@
 #include "titles/gt_reads.h"
 #include "titles/title_files.h"
 #include "titles/title_kind.h"
+#include "titles/title_drawer.h"
 #include "titles/title_source.h"
 
+#include <QDateTime>
 #include <QPainter>
+#include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace kvn {
 namespace titles {
@@ -86,23 +90,116 @@ QImage renderTitleImage(const TitleState& state, int width, int height, double t
     return image;
 }
 
+namespace {
+
+std::string thumbnailKey(const TplPtr& tpl, const std::string& id, int width, int height)
+{
+    return (tpl ? tpl->id : id) + "@" + std::to_string(width) + "x" + std::to_string(height);
+}
+
+QImage drawThumbnail(const TitleState& state, const TplPtr& tpl, int width, int height)
+{
+    return renderTitleImage(state, width, height, clockMs(), tpl && tpl->stinger ? 0.45 : 1, 8);
+}
+
+// Thumbnails being drawn beside the caller, by key; under templateLock.
+std::set<std::string>& thumbnailsDrawn()
+{
+    static std::set<std::string> keys;
+    return keys;
+}
+
+// The drawings of thumbnails beside the caller under way, which the quit
+// stops at their next layer and waits for: none draws with the fonts of
+// an application that is gone.
+struct BesideDrawings {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+    std::atomic<bool> stop{false};
+};
+
+BesideDrawings& besideDrawings()
+{
+    static BesideDrawings* drawings = new BesideDrawings;  // a drawing thread may outlive the statics
+    return *drawings;
+}
+
+// A drawing thread: the thumbnail, null when the quit stopped it.
+QImage drawThumbnailBeside(const TitleState& state, const TplPtr& tpl, int width, int height)
+{
+    BesideDrawings& d = besideDrawings();
+    {
+        std::lock_guard lock(d.mutex);
+        if (d.stop)
+            return {};
+        ++d.running;
+    }
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        const TitleDrawing drawing{std::make_shared<const TitleState>(state), tpl,
+                                   std::make_shared<const std::vector<std::string>>(boundTexts(state, {})),
+                                   QDateTime::currentDateTime(), image.size(), clockMs(),
+                                   tpl && tpl->stinger ? 0.45 : 1, 8};
+        drawTitle(painter, drawing, &d.stop);
+    }
+    std::lock_guard lock(d.mutex);
+    --d.running;
+    d.idle.notify_all();
+    return d.stop ? QImage() : image;
+}
+
+}  // namespace
+
 QImage templateThumbnail(const std::string& id, int width, int height)
 {
     const TplPtr tpl = findTemplate(id);
-    const std::string key = (tpl ? tpl->id : id) + "@" + std::to_string(width) + "x" + std::to_string(height);
+    const std::string key = thumbnailKey(tpl, id, width, height);
     {
         std::lock_guard lock(templateLock());
         if (const auto it = thumbnailCache().find(key); it != thumbnailCache().end() && !it->second.isNull())
             return it->second;
     }
-    const QImage image = renderTitleImage(defaultTitleState(id), width, height, clockMs(),
-                                          tpl && tpl->stinger ? 0.45 : 1, 8);
+    const QImage image = drawThumbnail(defaultTitleState(id), tpl, width, height);
     std::lock_guard lock(templateLock());
     thumbnailCache()[key] = image;
     return image;
 }
 
-std::vector<TemplateThumb> templateThumbnails(int width, int height)
+std::optional<QImage> templateThumbnailBeside(const std::string& id, int width, int height)
+{
+    const TplPtr tpl = findTemplate(id);
+    const std::string key = thumbnailKey(tpl, id, width, height);
+    {
+        std::lock_guard lock(templateLock());
+        if (const auto it = thumbnailCache().find(key); it != thumbnailCache().end())
+            return it->second;
+        if (!thumbnailsDrawn().insert(key).second)
+            return std::nullopt;
+    }
+    // A title of many long layers takes seconds to draw, even this small.
+    drawBeside([state = defaultTitleState(id), tpl, id, key, width, height] {
+        QImage image = drawThumbnailBeside(state, tpl, width, height);
+        std::lock_guard lock(templateLock());
+        thumbnailsDrawn().erase(key);
+        // A template read again meanwhile is drawn anew when next asked.
+        if (!image.isNull() && findTemplate(id, false) == tpl)
+            thumbnailCache()[key] = std::move(image);
+    });
+    return std::nullopt;
+}
+
+void stopThumbnailsBeside()
+{
+    BesideDrawings& d = besideDrawings();
+    std::unique_lock lock(d.mutex);
+    d.stop = true;
+    d.idle.wait(lock, [&] { return d.running == 0; });
+}
+
+std::vector<TemplateThumb> templateThumbnails(int width, int height, bool beside)
 {
     loadStoredTitles();
     loadBundledTitles();
@@ -115,7 +212,8 @@ std::vector<TemplateThumb> templateThumbnails(int width, int height)
     for (const TplPtr& t : list) {
         TemplateThumb thumb{t->id, t->name, t->category, {}, t->fromFile, t->ticker, t->stinger, t->path.toStdString()};
         if (width > 0 && height > 0)
-            thumb.image = templateThumbnail(t->id, width, height);
+            thumb.image = beside ? templateThumbnailBeside(t->id, width, height).value_or(QImage())
+                                 : templateThumbnail(t->id, width, height);
         out.push_back(std::move(thumb));
     }
     return out;

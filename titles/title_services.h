@@ -8,6 +8,7 @@
 #include <QImage>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,8 +42,20 @@ std::string templateName(const std::string& id);
 TitleState defaultTitleState(const std::string& id);
 QImage renderTitleImage(const TitleState& state, int width, int height, double timeMs, double progress,
                         double tickerSeconds);
+// The template's picture at that size, drawn on the caller's thread the
+// first time.
 QImage templateThumbnail(const std::string& id, int width, int height);
-std::vector<TemplateThumb> templateThumbnails(int width, int height);
+// The same drawn beside the caller: the first ask starts its drawing on a
+// drawing thread (titles/title_drawer.h) and none comes until it is drawn
+// (a transparent one when the template draws nothing), as a window's
+// previews are. Any thread.
+std::optional<QImage> templateThumbnailBeside(const std::string& id, int width, int height);
+// The quit: the thumbnails being drawn beside stop at their next layer and
+// are waited for; none is drawn after. GUI thread.
+void stopThumbnailsBeside();
+// Every template, with its thumbnail when a size is asked: drawn now, or
+// with `beside` as templateThumbnailBeside gives it (null until drawn).
+std::vector<TemplateThumb> templateThumbnails(int width, int height, bool beside = false);
 void adoptTemplate(TitleState& state, const std::string& id);
 
 const std::vector<std::string>& categoryOrder();

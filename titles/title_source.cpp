@@ -11,6 +11,7 @@
 #include "titles/title_drawer.h"
 #include "titles/title_files.h"
 
+#include <QDateTime>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -21,9 +22,9 @@ namespace kvn {
 void renderTitle(QPainter& painter, int width, int height, const TitleState& state, double timeMs, double progress,
                  double seconds, const std::vector<DataSource>& sources)
 {
-    titles::TitleDrawing drawing{state, titles::findTemplate(state.templateId),
-                                 titles::fieldTexts(state, timeMs, sources), QSize(width, height), timeMs, progress,
-                                 seconds};
+    titles::TitleDrawing drawing{std::make_shared<const TitleState>(state), titles::findTemplate(state.templateId),
+                                 std::make_shared<const std::vector<std::string>>(titles::boundTexts(state, sources)),
+                                 QDateTime::currentDateTime(), QSize(width, height), timeMs, progress, seconds};
     titles::drawTitle(painter, drawing);
 }
 
@@ -45,6 +46,7 @@ TitleSourceEnv TitleSourceEnv::overEngine(Engine& engine)
     env.overlays = [&engine] { return engine.store().state.overlays; };
     env.outputSize = [&engine] { return titles::outputSizeOf(engine.store().settings.display.outputSize); };
     env.dataSources = [&engine]() -> const std::vector<DataSource>& { return engine.store().state.dataSources; };
+    env.showEdits = [&engine] { return engine.store().edits(); };
     return env;
 }
 
@@ -88,8 +90,10 @@ void TitleSource::start()
     if (heldState_) {
         const double now = titles::clockMs();
         const titles::TplPtr tpl = titles::findTemplate(heldState_->templateId);
-        if (tpl || !titles::gtTitleBeingRead(QString::fromStdString(heldState_->templateId)))
-            renderFrame(*heldState_, tpl, titles::fieldTexts(*heldState_, now, dataSources()), now, 1);
+        if (tpl || !titles::gtTitleBeingRead(QString::fromStdString(heldState_->templateId))) {
+            follow(*heldState_);
+            renderFrame(tpl, now, 1);
+        }
     }
     SourceInfo info;
     info.width = size_.width();
@@ -155,33 +159,69 @@ void TitleSource::tick(double now, const InputState& input)
     bool wanted = dirty_ || std::abs(p - lastProgress_) > 0.000001;
     if (tpl && tpl->ticker && S.tickerSpeed > 0)
         wanted = wanted || onAir || env_.inPreview(id) || now - lastRender_ >= 100;
-    std::vector<std::string> texts = titles::fieldTexts(S, now, dataSources());
-    std::string look = lookKey(S, now);
-    // Compared, not written out as a key: a title at the layers' cap is
-    // compared at every tick.
-    const bool same = look == shown_.look && S.fields == shown_.fields && texts == shown_.texts;
+    // The fields and their texts are compared only once the show was
+    // edited: a title of long texts at the layers' cap costs each tick no
+    // more than one of a few words.
+    const bool followed = follow(S);
+    std::string look = lookKey(*shown_.state, now);
+    const bool same = !followed && look == shown_.look;
     if (!wanted && same)
         return;
-    if (!same)
-        shown_ = {std::move(look), S.fields, texts};
-    renderFrame(S, tpl, std::move(texts), now, p);
+    shown_.look = std::move(look);
+    renderFrame(tpl, now, p);
     lastProgress_ = p;
     dirty_ = false;
     lastRender_ = now;
 }
 
+bool TitleSource::follow(const TitleState& S)
+{
+    const std::optional<std::uint64_t> edits =
+        env_.showEdits ? std::optional<std::uint64_t>(env_.showEdits()) : std::nullopt;
+    if (shown_.state && edits && edits == shown_.edits)
+        return false;
+    shown_.edits = edits;
+    bool changed = false;
+    if (!shown_.state || !(S == *shown_.state)) {
+        shown_.state = std::make_shared<const TitleState>(S);
+        changed = true;
+    }
+    // The same fields bound to no cell give the same texts.
+    const bool bound = std::any_of(S.fields.begin(), S.fields.end(), [](const TitleField& f) {
+        return f.dataSource && !f.dataSource->id.empty();
+    });
+    if (!changed && !bound && shown_.texts)
+        return false;
+    std::vector<std::string> texts = titles::boundTexts(S, dataSources());
+    if (!shown_.texts || texts != *shown_.texts) {
+        shown_.dateRate = titles::datePlaceholderRate(S, texts);
+        shown_.texts = std::make_shared<const std::vector<std::string>>(std::move(texts));
+        changed = true;
+    }
+    return changed;
+}
+
 std::string TitleSource::lookKey(const TitleState& S, double t) const
 {
     const titles::CountdownLook look = titles::countdownLook(S.countdown, t);
-    return S.templateId + "|" + std::to_string(size_.width()) + "x" + std::to_string(size_.height()) + "|" +
-           std::to_string(titles::imageGeneration()) + "|" + look.colour + (look.hidden ? "-" : "+");
+    std::string key = S.templateId + "|" + std::to_string(size_.width()) + "x" + std::to_string(size_.height()) + "|" +
+                      std::to_string(titles::imageGeneration()) + "|" + look.colour + (look.hidden ? "-" : "+");
+    // The countdown's text, and the wall clock as finely as the date
+    // placeholders show it.
+    if (const std::optional<std::string> count = titles::countdownText(S.countdown, t))
+        key += "|" + *count;
+    if (shown_.dateRate > 0) {
+        const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+        key += "|" + std::to_string(shown_.dateRate == 1000 ? ms : ms / 1000);
+    }
+    return key;
 }
 
-// The drawing happens on the drawer's thread, from copies.
-void TitleSource::renderFrame(const TitleState& state, titles::TplPtr tpl, std::vector<std::string> texts, double t,
-                              double progress)
+// The drawing happens on the drawer's thread, from what shown_ shares.
+void TitleSource::renderFrame(titles::TplPtr tpl, double t, double progress)
 {
-    drawer_->draw({state, std::move(tpl), std::move(texts), size_, t, progress, tickerSeconds_});
+    drawer_->draw({shown_.state, std::move(tpl), shown_.texts, QDateTime::currentDateTime(), size_, t, progress,
+                   tickerSeconds_});
 }
 
 }  // namespace kvn

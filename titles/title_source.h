@@ -10,6 +10,7 @@
 #include "titles/templates.h"
 
 #include <QSize>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,9 @@ struct TitleSourceEnv {
     std::function<std::vector<OverlayState>()> overlays;
     std::function<QSize()> outputSize;
     std::function<const std::vector<DataSource>&()> dataSources;  // the show's, which bound fields show
+    // The show's edits (Store::edits): while they stand, the fields and the
+    // data sources are as they were. None: compared at every tick.
+    std::function<std::uint64_t()> showEdits;
 
     // The tally, overlays, output size and data sources of `engine`, which
     // outlives the sources.
@@ -74,20 +78,26 @@ private:
     // The environment's data sources; none when it gives none.
     const std::vector<DataSource>& dataSources() const;
     void restartIn(double t);
-    // Hands the picture to the drawer.
-    void renderFrame(const TitleState& state, titles::TplPtr tpl, std::vector<std::string> texts, double timeMs,
-                     double progress);
-    // The template, size, pictures' generation and countdown look drawn.
+    // Hands the picture of what shown_ holds to the drawer.
+    void renderFrame(titles::TplPtr tpl, double timeMs, double progress);
+    // Brings shown_ in line with `state` (its texts, shared while they stay
+    // the same); true when either changed.
+    bool follow(const TitleState& state);
+    // The template, size, pictures' generation, countdown look and the
+    // clock's part of the texts drawn.
     std::string lookKey(const TitleState& state, double timeMs) const;
 
     TitleSourceEnv env_;
     std::optional<TitleState> heldState_;
     QSize size_{1920, 1080};
     // What the last picture showed: when it is unchanged, nothing is drawn.
+    // The state and texts are compared only after the show was edited.
     struct Shown {
         std::string look;
-        std::vector<TitleField> fields;
-        std::vector<std::string> texts;
+        std::shared_ptr<const TitleState> state;
+        std::shared_ptr<const std::vector<std::string>> texts;
+        int dateRate = 0;  // titles::datePlaceholderRate of the texts
+        std::optional<std::uint64_t> edits;
     };
     Shown shown_;
     double inStart_ = 0;

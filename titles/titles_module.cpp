@@ -12,6 +12,7 @@
 #include "model/input_state.h"
 #include "model/production_state.h"
 #include "model/store.h"
+#include "platform/held_folder.h"
 #include "sources/catalog.h"
 #include "sources/source_registry.h"
 #include "titles/designer/open_title_designer.h"
@@ -23,6 +24,8 @@
 #include "titles/title_services.h"
 #include "titles/title_source.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
@@ -35,7 +38,7 @@ namespace titles {
 std::vector<Catalog::TitleInfo> catalog()
 {
     std::vector<Catalog::TitleInfo> out;
-    for (TemplateThumb& t : templateThumbnails(320, 180))
+    for (TemplateThumb& t : templateThumbnails(320, 180, true))
         out.push_back({t.id, t.name, t.category, std::move(t.image)});
     return out;
 }
@@ -53,8 +56,14 @@ void kvn_module_init_titles(const ModuleContext& context)
             return std::make_unique<TitleSource>(input, env);
         });
     titles::loadStoredTitles();
-    if (context.catalog)
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { titles::stopThumbnailsBeside(); });
+    if (context.catalog) {
         context.catalog->titlesHook = &titles::catalog;
+        context.catalog->titlePreviewHook = [](const std::string& id) {
+            return titles::templateThumbnailBeside(id, 320, 180);
+        };
+    }
     if (context.engineHooks) {
         TitleHooks& hooks = context.engineHooks->titles;
         hooks.install(kTitleTemplateState, &titles::defaultTitleState);
@@ -62,8 +71,13 @@ void kvn_module_init_titles(const ModuleContext& context)
         hooks.install(kTitleFileRead, [](const std::string& type, const std::string& path, std::function<void()> ready) {
             if (type != kTitleType)
                 return false;
-            titles::findTemplate(path);  // starts the read of a GT file not read yet
-            return titles::afterGtTitleRead(QString::fromStdString(path), std::move(ready));
+            const QString file = QString::fromStdString(path);
+            // A GT file not read yet is read as the call that names it was
+            // judged: held now, read through its descriptor.
+            if (!titles::findTemplate(path, false) && titles::isGtFile(file))
+                if (const auto held = HeldReadFile::hold(QFileInfo(file).absoluteFilePath()))
+                    titles::readGtTitle(file, false, held);
+            return titles::afterGtTitleRead(file, std::move(ready));
         });
         hooks.install(kTitleReload,
                       [&engine, &hooks](const std::string& key) { reloadTitleInput(engine.store(), key, hooks); });

@@ -11,11 +11,6 @@ fail() { echo "gt_package_reads: $*" >&2; exit 1; }
 . "$here/api_poller.sh"
 read -r from to <read-window.txt
 api_window api-times.txt "$from" "$to" "while the packages were read" 5 0.5 || exit 1
-[ -d data/gt ] || fail "no data/gt"
-empty=$(find data/gt -type d -empty | head -5)
-[ -z "$empty" ] || fail "empty folders under data/gt: $empty"
-folders=$(find data/gt -mindepth 1 -type d | wc -l)
-[ "$folders" -eq 1 ] || fail "$folders folders under data/gt, one for the one package with pictures"
-files=$(find data/gt -type f | wc -l)
-[ "$files" -eq 2 ] || fail "$files pictures extracted, the two the document names"
+. "$here/gt_folders.sh"
+gt_folders_hold 1 2 || fail "not one folder for the one package with pictures, the two its document names"
 echo "data/gt: one folder of two pictures"

@@ -6,7 +6,10 @@
 # line to WORK/lan-answer-<n>. A request "link <target> <path>" instead
 # puts the link <path> to <target> in place of whatever <path> was, as
 # another account of the computer would between the calls, and answers
-# "linked". Other requests, with the ports of WORK/test-peers.json:
+# "linked". A request "background <request>" answers "started" at once and
+# serves the next ones meanwhile; what <request> brings goes to
+# WORK/lan-later-<n> once it comes. Other requests, with the ports of
+# WORK/test-peers.json:
 #   http <path>       a GET of the web server from the LAN address: "<status> <body>"
 #   post <path> <file>  a POST of the file's bytes (in WORK) from there, answered alike
 #   osc <json>        one datagram to the OSC port from the LAN address, the
@@ -20,7 +23,7 @@
 #                     4242, as root only; "(not root)" otherwise)
 # file_doors/client.py asks the TCP API through function_answer too.
 #   lan_tcp_caller.py <tcp port> <work folder>
-import json, os, socket, struct, subprocess, sys, time
+import json, os, socket, struct, subprocess, sys, threading, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from osc_wire import message, padded, sender, strings  # noqa: E402
@@ -131,6 +134,22 @@ def flip(target, path):
     return "linked"
 
 
+def written(work, name, said):
+    """`said` as WORK/<name>, whole once it is there."""
+    part = os.path.join(work, name + ".part")
+    with open(part, "w") as f:
+        f.write(said)
+    os.replace(part, os.path.join(work, name))
+
+
+def answered(line, work, name):
+    try:
+        said = answer(line, work)
+    except Exception as error:  # the script reads what went wrong
+        said = "(failed: %r)" % (error,)
+    written(work, name, said)
+
+
 def serve(port, work):
     n = 1
     while True:
@@ -139,14 +158,12 @@ def serve(port, work):
             time.sleep(0.05)
         with open(ask) as f:
             line = f.read().strip()
-        try:
-            said = answer(line, work)
-        except Exception as error:  # the script reads what went wrong
-            said = "(failed: %r)" % (error,)
-        part = os.path.join(work, "lan-answer-%d.part" % n)
-        with open(part, "w") as f:
-            f.write(said)
-        os.replace(part, os.path.join(work, "lan-answer-%d" % n))
+        if line.startswith("background "):
+            threading.Thread(target=answered, args=(line.split(" ", 1)[1], work, "lan-later-%d" % n),
+                             daemon=True).start()
+            written(work, "lan-answer-%d" % n, "started")
+        else:
+            answered(line, work, "lan-answer-%d" % n)
         n += 1
 
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,29 @@ TEST(BoundedFile, SetsAsideBesideAnEarlierCopy)
         EXPECT_FALSE(QFileInfo::exists(path)) << start;
     }
     EXPECT_TRUE(QFileInfo(path + QStringLiteral(".bad/inside")).isDir());
+}
+
+// A show set aside keeps every earlier one: the first free name, and once
+// all ten are taken the one changed longest ago.
+TEST(BoundedFile, SetsAsideKeepingEarlierCopies)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("last.kavr"));
+    const auto bad = [&](int n) { return path + QStringLiteral(".bad") + (n == 1 ? QString() : QString::number(n)); };
+    for (int n = 1; n <= 10; ++n) {
+        write(dir, "last.kavr", QByteArray::number(n));
+        ASSERT_EQ(setAsideAsBad(path, EarlierBad::Kept), bad(n));
+        // Each an hour older than the next, the fourth the oldest.
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {n == 4 ? 1000 : 100000 + n * 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(bad(n)).constData(), times, 0), 0);
+    }
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_EQ(readBoundedFile(bad(n), 10), QByteArray::number(n)) << n;
+    write(dir, "last.kavr", "eleven");
+    EXPECT_EQ(setAsideAsBad(path, EarlierBad::Kept), bad(4));
+    EXPECT_EQ(readBoundedFile(bad(4), 10), "eleven");
+    EXPECT_EQ(readBoundedFile(bad(5), 10), "5");
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(BoundedFile, CapTexts)

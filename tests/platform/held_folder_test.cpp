@@ -148,6 +148,33 @@ TEST_F(HeldFolderTest, ALinkAnotherAccountMadeIsNotFollowed)
     EXPECT_TRUE(secrets().isEmpty());
 }
 
+// A file held for a later read is read as it was when held, whatever is
+// put at its name since; a link at its name is followed as one on the way
+// is: only when this user or root made it.
+TEST_F(HeldFolderTest, AFileHeldIsReadThroughItsDescriptor)
+{
+    putHeldBytes(root + "/judged/t.gtzip", "judged");
+    putHeldBytes(root + "/secret/t.gtzip", "secret");
+    const auto file = HeldReadFile::hold(root + "/judged/t.gtzip");
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(QFile::remove(root + "/judged/t.gtzip"));
+    ASSERT_TRUE(QFile::link(root + "/secret/t.gtzip", root + "/judged/t.gtzip"));
+    EXPECT_EQ(heldBytes(file->throughDescriptor()), "judged");
+    ASSERT_TRUE(QFile::link(root + "/judged/t.gtzip", root + "/own.gtzip"));
+    const auto own = HeldReadFile::hold(root + "/own.gtzip");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(heldBytes(own->throughDescriptor()), "secret") << "this user's links lead where they lead";
+    QString why;
+    EXPECT_FALSE(HeldReadFile::hold(root + "/judged/t.gtzip/x", &why));
+    EXPECT_EQ(why, "Not a directory");
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another account's link is made only as root";
+    ASSERT_TRUE(QFile::link(root + "/secret/t.gtzip", root + "/foreign.gtzip"));
+    ASSERT_EQ(::lchown(QFile::encodeName(root + "/foreign.gtzip").constData(), 4242, 4242), 0);
+    EXPECT_FALSE(HeldReadFile::hold(root + "/foreign.gtzip", &why));
+    EXPECT_EQ(why, "a link another account made stands on its path");
+}
+
 TEST_F(HeldFolderTest, TheNearestFolderHoldsWhatIsNotMadeYet)
 {
     const HeldFolder::Nearest nearest = HeldFolder::openNearest(root + "/judged/a/b/c");

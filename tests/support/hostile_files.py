@@ -34,6 +34,9 @@
       by its document
   hostile_files.py many-layers-package OUT  a GT title package of 99,000
       text layers (14 KB)
+  hostile_files.py long-layers-package OUT  a GT title package of 1,000 text
+      layers (the cap) of 13,600 characters each, wrapped over the whole
+      picture, in 38 KB: its document 13.5 MB, a drawing seconds
   hostile_files.py comment-preset OUT   a vendor preset whose 16 MB comment
       stands before its input
   hostile_files.py triggers-comment-preset OUT  a vendor preset whose input's
@@ -181,6 +184,9 @@ SHAPES = {
     "many-entries-package": lambda a: many_entries_package(),
     "many-layers-package": lambda a: package([("document.xml", "<Composition>" + "".join(
         '<TextBlock Name="T%d" Text="x"/>' % i for i in range(99000)) + "</Composition>")]),
+    "long-layers-package": lambda a: package([("document.xml", '<Composition Width="1920" Height="1080">' + "".join(
+        '<TextBlock Name="T%d" Text="%s" Location="0,0" Dimensions="1920,1080" FontSize="40"/>' %
+        (i, ("word%d " % i) * 1700) for i in range(1000)) + "</Composition>")]),
     "comment-preset": lambda a: preset_with("  " + COMMENT + "\r\n",
                                             '  <Input Type="100" Title="After the comment" Key="%s" />\r\n' % key(1)),
     "triggers-comment-preset": lambda a: preset_with("", '  <Input Type="100" Title="Beside the triggers" Key="%s" '

@@ -55,9 +55,11 @@ struct GatedTemplate {
 TitleDrawing drawingOf(const GatedTemplate& gated, const std::string& text)
 {
     TitleDrawing drawing;
-    drawing.state.fields = {TitleField{.name = "Headline", .value = text}};
+    TitleState state;
+    state.fields = {TitleField{.name = "Headline", .value = text}};
+    drawing.state = std::make_shared<const TitleState>(std::move(state));
     drawing.tpl = gated.tpl;
-    drawing.texts = {text};
+    drawing.texts = std::make_shared<const std::vector<std::string>>(std::vector<std::string>{text});
     drawing.size = QSize(16, 8);
     return drawing;
 }
@@ -94,20 +96,55 @@ TEST(TitleDrawer, DrawsOnItsOwnThreadAndSkipsRequestsOvertakenByNewerOnes)
     EXPECT_EQ(qAlpha(picture.pixel(10, 1)), 0) << "drawn over transparency";
 }
 
-TEST(TitleDrawer, EndsAfterTheDrawingInProgress)
+// A layer document of many text layers, each asking for its field's text.
+Json manyLayers(int count)
+{
+    Json layers = Json::array();
+    for (int i = 0; i < count; ++i)
+        layers.push_back({{"type", "text"}, {"name", "Headline"}, {"text", "x"}});
+    return {{"width", 16}, {"height", 8}, {"layers", layers}};
+}
+
+// The drawer's end stops the drawing in progress at its next layer: a
+// title of many slow layers does not hold a drawing thread once its input
+// is gone, and nothing is delivered after the end.
+TEST(TitleDrawer, EndsTheDrawingInProgressAtItsNextLayer)
 {
     GatedTemplate gated;
+    std::atomic<int> layersDrawn{0};
+    const Json document = manyLayers(100);
+    gated.tpl->draw = [&, gate = gated.tpl->draw](DrawCtx& ctx) {
+        gate(ctx);
+        const auto text = ctx.text;
+        ctx.text = [&](const std::string& name) {
+            ++layersDrawn;
+            return text(name);
+        };
+        ctx.drawLayers(document, true);
+    };
     std::atomic<int> delivered{0};
     auto drawer = std::make_unique<TitleDrawer>([&](FramePtr) { ++delivered; });
+    drawer->draw(drawingOf(gated, "whole"));
+    drawer->finish();
+    EXPECT_EQ(layersDrawn.load(), 100);
+    EXPECT_EQ(delivered.load(), 1);
+
     gated.setOpen(false);
     drawer->draw(drawingOf(gated, "slow"));
-    gated.waitEntered(1);
+    gated.waitEntered(2);
+    // The gate opens well after the drawer's end began, which stops the
+    // drawing before it waits for it.
+    std::atomic<bool> ending{false};
     std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        while (!ending.load())
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         gated.setOpen(true);
     });
+    ending = true;
     drawer.reset();
     opener.join();
+    EXPECT_EQ(layersDrawn.load(), 100) << "no layer drawn once the drawer ended";
     EXPECT_EQ(delivered.load(), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "titles/title_source.h"
 
 #include <QImage>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace kvn {
@@ -23,11 +24,18 @@ protected:
         input = makeInputState("Title", 1, "Lower third");
         input.key = "lower";
         input.gt = titles::defaultTitleState("classic-Blue");
+        makeSource(false);
+    }
+    // With `edited`, the source follows the show's edits as it does over an engine.
+    void makeSource(bool edited)
+    {
         TitleSourceEnv env;
         env.onAir = [this](const std::string&) { return onAir; };
         env.inPreview = [](const std::string&) { return false; };
         env.overlays = [this] { return overlays; };
         env.outputSize = [this] { return titles::outputSizeOf(sizeText); };
+        if (edited)
+            env.showEdits = [this] { return edits; };
         source = std::make_unique<TitleSource>(input, env);
         source->onInfo = [this](const SourceInfo& info) { reported.push_back({info.width, info.height}); };
         source->start();
@@ -54,6 +62,7 @@ protected:
     bool onAir = false;
     std::vector<OverlayState> overlays;
     std::string sizeText = "1920x1080";
+    std::uint64_t edits = 0;
     std::vector<QSize> reported;
     std::unique_ptr<TitleSource> source;
 };
@@ -126,6 +135,44 @@ TEST_F(TitleSourceClock, AnUnchangedTitleIsDrawnOnce)
     input.gt->fields[0].value = "PAUSED";
     tick(5200);
     EXPECT_EQ(pictures() - before, 2);
+}
+
+// Over an engine the fields are compared only once the show was edited:
+// between edits a tick draws again only what follows the clock, the
+// countdown's text and date placeholders, as finely as they show it.
+TEST_F(TitleSourceClock, FieldsAreComparedOnlyOnceTheShowWasEdited)
+{
+    makeSource(true);
+    const std::int64_t before = pictures();
+    for (int i = 0; i < 50; ++i)
+        tick(1000 + i * 40.0);
+    EXPECT_EQ(pictures() - before, 1);
+    input.gt->fields[0].value = "NEW HEADLINE";
+    tick(3100);
+    EXPECT_EQ(pictures() - before, 1) << "no edit, nothing compared";
+    ++edits;
+    tick(3140);
+    EXPECT_EQ(pictures() - before, 2);
+
+    input.gt->countdown.duration = 60000;
+    input.gt->countdown.running = true;
+    input.gt->countdown.startedAt = 3000;
+    ++edits;
+    tick(3180);
+    const std::int64_t counting = pictures();
+    for (int i = 1; i <= 50; ++i)  // two seconds of ticks: the text changes twice
+        tick(3180 + i * 40.0);
+    EXPECT_EQ(pictures() - counting, 2);
+    input.gt->countdown.running = false;
+    input.gt->fields[0].value = "{0:HH:mm:ss.fff}";
+    ++edits;
+    tick(6000);
+    const std::int64_t dated = pictures();
+    for (int i = 1; i <= 10; ++i) {
+        tick(6000 + i * 40.0);
+        QThread::msleep(2);  // the wall clock's milliseconds move on
+    }
+    EXPECT_EQ(pictures() - dated, 10) << "milliseconds shown: drawn at each tick";
 }
 
 TEST_F(TitleSourceClock, PlayBeforeTheFirstTickDoesNothingRestartAlwaysRestarts)

@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace kvn {
@@ -60,6 +61,7 @@ protected:
     ~MadePagesTest() override
     {
         Catalog::instance().titlesHook = {};
+        Catalog::instance().titlePreviewHook = {};
         Catalog::instance().virtualSetsHook = {};
         setReplayFreeBytes(std::nullopt);
         setTitleEditorOpener({});
@@ -344,6 +346,31 @@ TEST_F(MadePagesTest, GalleryCategoriesTilesAndRecords)
     test::settle();
     ASSERT_EQ(store.state.inputs.size(), 1u);
     EXPECT_EQ(editors, std::vector<std::string>{store.state.inputs[0].key});
+}
+
+// Previews drawn beside the GUI thread: a tile without one takes it once
+// the catalogue has it, the others left as they are.
+TEST_F(MadePagesTest, GalleryTilesTakeTheirPreviewsOnceDrawn)
+{
+    QImage blue(320, 180, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    bool drawn = false;
+    Catalog::instance().titlesHook = [] {
+        return std::vector<Catalog::TitleInfo>{{"slow", "Slow", "Custom", {}}, {"none", "None", "Custom", {}}};
+    };
+    Catalog::instance().titlePreviewHook = [&](const std::string& id) -> std::optional<QImage> {
+        if (id == "slow" && drawn)
+            return blue;
+        return std::nullopt;
+    };
+    InputSelect dialog(*engine, "Title", {});
+    auto* tiles = page(dialog, "Title")->findChild<QListWidget*>();
+    ASSERT_EQ(tiles->count(), 2);
+    const auto centre = [&](int row) { return tiles->item(row)->icon().pixmap(176, 99).toImage().pixelColor(88, 50); };
+    EXPECT_EQ(centre(0), QColor("#14181D")) << "not drawn yet";
+    drawn = true;
+    QTRY_COMPARE_WITH_TIMEOUT(centre(0), QColor(Qt::blue), 5000);
+    EXPECT_EQ(centre(1), QColor("#14181D")) << "still being drawn";
 }
 
 TEST_F(MadePagesTest, EmptyCataloguesLeaveTheEmptyTile)

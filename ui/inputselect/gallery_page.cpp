@@ -12,8 +12,10 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace kvn {
@@ -75,11 +77,12 @@ QStringList galleryCategories(const std::vector<Catalog::TitleInfo>& entries)
 }
 
 QWidget* galleryPage(InputSelect& dialog, const QString& kind, std::vector<Catalog::TitleInfo> entries,
-                     const QString& emptyText, std::function<InputSpec(const std::string& id)> maker)
+                     const QString& emptyText, std::function<InputSpec(const std::string& id)> maker,
+                     std::function<std::optional<QImage>(const std::string& id)> preview)
 {
     QVBoxLayout* layout = nullptr;
     QWidget* page = makePage(layout);
-    auto shared = std::make_shared<const std::vector<Catalog::TitleInfo>>(std::move(entries));
+    auto shared = std::make_shared<std::vector<Catalog::TitleInfo>>(std::move(entries));
     auto* category = new QComboBox;
     category->addItems(galleryCategories(*shared));
     auto* filter = new QHBoxLayout;
@@ -100,6 +103,34 @@ QWidget* galleryPage(InputSelect& dialog, const QString& kind, std::vector<Catal
     fillTiles(tiles, *shared, kAllCategories, emptyText);
     QObject::connect(category, &QComboBox::currentTextChanged, tiles,
                      [tiles, shared, emptyText](const QString& text) { fillTiles(tiles, *shared, text, emptyText); });
+    const auto missing = [shared] {
+        return std::any_of(shared->begin(), shared->end(), [](const Catalog::TitleInfo& e) { return e.preview.isNull(); });
+    };
+    if (preview && missing()) {
+        auto* poll = new QTimer(tiles);
+        poll->setInterval(250);
+        QObject::connect(poll, &QTimer::timeout, tiles, [tiles, shared, preview, poll, missing] {
+            for (Catalog::TitleInfo& entry : *shared) {
+                if (!entry.preview.isNull())
+                    continue;
+                const std::optional<QImage> drawn = preview(entry.id);
+                if (!drawn)
+                    continue;
+                entry.preview = *drawn;
+                if (entry.preview.isNull()) {  // drawn as none: not asked again
+                    entry.preview = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+                    entry.preview.fill(Qt::transparent);
+                }
+                for (int i = 0; i < tiles->count(); ++i)
+                    if (QListWidgetItem* tile = tiles->item(i);
+                        tile->data(Qt::UserRole).toString() == QString::fromStdString(entry.id))
+                        tile->setIcon(QIcon(tilePicture(entry.preview)));
+            }
+            if (!missing())
+                poll->stop();
+        });
+        poll->start();
+    }
     QObject::connect(tiles, &QListWidget::itemDoubleClicked, &dialog, [&dialog] { dialog.ok(); });
 
     dialog.collectors[kind] = [tiles = QPointer<QListWidget>(tiles), maker = std::move(maker)](QString& error) {
@@ -116,14 +147,17 @@ QWidget* galleryPage(InputSelect& dialog, const QString& kind, std::vector<Catal
 
 QWidget* titlePage(InputSelect& dialog)
 {
-    return galleryPage(dialog, QStringLiteral("Title"), entriesOf(Catalog::instance().titlesHook),
-                       QStringLiteral("Title templates are loading…"), [](const std::string& id) {
-                           InputSpec wanted;
-                           wanted.type = "Title";
-                           wanted.source.path = id;
-                           wanted.openEditor = true;
-                           return wanted;
-                       });
+    return galleryPage(
+        dialog, QStringLiteral("Title"), entriesOf(Catalog::instance().titlesHook),
+        QStringLiteral("Title templates are loading…"),
+        [](const std::string& id) {
+            InputSpec wanted;
+            wanted.type = "Title";
+            wanted.source.path = id;
+            wanted.openEditor = true;
+            return wanted;
+        },
+        Catalog::instance().titlePreviewHook);
 }
 
 QWidget* virtualSetPage(InputSelect& dialog)

@@ -77,9 +77,13 @@ void setReplayFreeBytes(std::optional<std::uint64_t> bytes);
 // "Title" and "Virtual Set" over a catalogue's entries, gallery_page.cpp:
 // the category filter's choices, "All" and then each category once in
 // catalogue order; a page whose chosen tile's id `maker` turns into an input.
+// A tile without a preview takes the one `preview` gives once it has it
+// (drawn beside the GUI thread), asked a few times a second while the page
+// stands.
 QStringList galleryCategories(const std::vector<Catalog::TitleInfo>& entries);
 QWidget* galleryPage(InputSelect& dialog, const QString& kind, std::vector<Catalog::TitleInfo> entries,
-                     const QString& emptyText, std::function<InputSpec(const std::string& id)> maker);
+                     const QString& emptyText, std::function<InputSpec(const std::string& id)> maker,
+                     std::function<std::optional<QImage>(const std::string& id)> preview = {});
 QWidget* titlePage(InputSelect& dialog);
 QWidget* virtualSetPage(InputSelect& dialog);
 
