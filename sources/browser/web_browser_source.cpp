@@ -212,7 +212,7 @@ void WebBrowserSource::load(const QUrl& address, const Caller& caller)
 void WebBrowserSource::show(Visit visit)
 {
     shown_ = visit.address;
-    refused_ = false;
+    const bool wasRefused = std::exchange(refused_, false);
     held_ = false;
     if (!visit.folder && isLocalPage(visit.address)) {
         // A visit whose folder is no longer held: opened again as the
@@ -239,6 +239,12 @@ void WebBrowserSource::show(Visit visit)
     }
     hostUrl_ = visit.hosted;
     pageHost_->load(visit.hosted);
+    // The page taken now is no longer refused, whether or not it loads.
+    if (wasRefused) {
+        SourceInfo info;
+        info.clearError = true;
+        report(info);
+    }
 }
 
 bool WebBrowserSource::startHost(QString* why)

@@ -38,5 +38,5 @@ waitFor(function () {
     return false;
 }, "the 65th page shown: " + input(last).error, 20000);
 expectEqual(pageHost(last).pid, pid, "in the same host");
-expectEqual(input(last).error || "", "", "no reason left on it");
+waitFor(function () { return (input(last).error || "") === ""; }, "no reason left on it: " + input(last).error, 10000);
 "page host full ok";

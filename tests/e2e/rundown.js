@@ -94,5 +94,7 @@ kvn.log("compare-states body-" + state.n + ".json body-" + whole.n + ".json");
 // A rundown of the wrong type reads as an empty one.
 kvn.updateState(JSON.stringify({ext: {rundown: "not a rundown"}}));
 waitFor(function () { return kvn.exec("RundownStart") === "The rundown is empty"; }, 3000, "an empty rundown");
-expectEqual(JSON.parse(request("GET", "rundown/state").body).count, 0, "no segments");
+// A read route answers from its kept reply, made again within a second of
+// a change made here (not by a call): the empty rundown follows.
+waitFor(function () { return JSON.parse(request("GET", "rundown/state").body).count === 0; }, 5000, "no segments");
 "rundown ok";
