@@ -8,6 +8,7 @@
 #include "sources/picture_reader.h"
 #include "support/test_env.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -128,6 +129,54 @@ TEST(PictureReader, APicturePastTheBudgetIsRefusedBeforeItIsDecoded)
         const PictureRead none = readPicture(name[0] ? folder + name : QString());
         EXPECT_TRUE(none.image.isNull() && none.refusal.empty()) << name;
     }
+}
+
+// An SVG's pictures are pictures from outside too: held in the document
+// ("data:"), they are judged as any, and together against the budget; one
+// that names a file is refused, as one that holds another SVG. The
+// document is drawn to fit what is asked, larger or smaller.
+TEST(PictureReader, AnSvgsPicturesAreJudgedAsAnyPicture)
+{
+    const auto svg = [](const QByteArray& inside) {
+        return QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink")"
+                          R"( width="20" height="10"><rect width="20" height="10" fill="#00f"/>)") +
+               inside + "</svg>";
+    };
+    const auto held = [](const QByteArray& picture) {
+        return "<image width=\"4\" height=\"4\" xlink:href=\"data:image/png;base64," + picture.toBase64() + "\"/>";
+    };
+    QImage dot(2, 2, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    QByteArray dotPng;
+    QBuffer dotBuffer(&dotPng);
+    ASSERT_TRUE(dotBuffer.open(QIODevice::WriteOnly) && dot.save(&dotBuffer, "PNG"));
+    const QByteArray large = pngNaming(6000, 6000, 8, 2);  // 137 MB at 4 bytes a pixel
+    struct Case {
+        const char* what;
+        QByteArray document;
+        QSize fit;
+        QSize drawn;
+        std::string refusal;
+    } cases[] = {
+        {"its own size", svg(""), {}, {20, 10}, ""},
+        {"drawn larger", svg(""), {100, 100}, {100, 50}, ""},
+        {"a picture it holds", svg(held(dotPng)), {}, {20, 10}, ""},
+        {"one past the budget", svg(held(pngNaming(16000, 16000, 8, 0))), {}, {0, 0},
+         "a picture in the SVG: the picture is 16000x16000 (977 MB decoded); Kavren decodes at most 256 MB of a picture"},
+        {"two past it together", svg(held(large) + held(large)), {}, {0, 0},
+         "the pictures in the SVG take 275 MB decoded; Kavren decodes at most 256 MB of a picture"},
+        {"a file", svg(R"(<image width="4" height="4" xlink:href="/tmp/picture.png"/>)"), {}, {0, 0},
+         "the SVG names a picture outside it"},
+        {"an SVG it holds", svg(held(svg(""))), {}, {0, 0}, "the SVG holds an SVG"},
+        {"drawn past the budget", svg(""), {20000, 20000}, {0, 0},
+         "the picture is 20000x10000 (763 MB decoded); Kavren decodes at most 256 MB of a picture"},
+    };
+    for (const Case& c : cases) {
+        const PictureRead read = readPictureData(c.document, c.fit);
+        EXPECT_EQ(read.image.size(), c.drawn) << c.what;
+        EXPECT_EQ(read.refusal, c.refusal) << c.what;
+    }
+    EXPECT_EQ(qRed(readPictureData(svg(held(dotPng))).image.pixel(1, 1)), 255) << "its picture drawn";
 }
 
 }  // namespace kvn
