@@ -3,6 +3,7 @@
 #include "model/bounded_file.h"
 #include "sources/ffmpeg_still.h"
 #include "sources/heif_still.h"
+#include "sources/jpeg_scans.h"
 #include "sources/picture_budget.h"
 #include "sources/svg_still.h"
 
@@ -37,6 +38,17 @@ bool readsSvg(QImageReader& reader)
 {
     const QByteArray format = reader.format();
     return format == "svg" || format == "svgz";
+}
+
+// Why the JPEG `device` holds from its start may not be decoded; empty for
+// any other picture. The device is back at its start.
+std::string pastJpeg(QIODevice& device)
+{
+    if (!device.peek(2).startsWith("\xFF\xD8"))
+        return {};
+    const JpegLayout layout = readJpegLayout(device);
+    device.seek(0);
+    return pastJpegBounds(layout);
 }
 
 // Sets the reader to decode within the budget, no larger than `fit` when
@@ -112,13 +124,15 @@ struct PictureSource {
     // them; false when there is none (with `refusal` when it is past a bound).
     bool readFirst(QSize fit, std::int64_t budget, std::string* refusal)
     {
-        std::string past;
-        startReader();
-        if (readsSvg(*reader)) {
-            reader.reset();  // a still: its one picture is given once
-            first = readSvg(fit, budget, &past);
-        } else if (past = withinBudget(*reader, fit, budget); past.empty()) {
-            readByQt(fit, budget, &past);
+        std::string past = pastJpeg(*device);
+        if (past.empty()) {
+            startReader();
+            if (readsSvg(*reader)) {
+                reader.reset();  // a still: its one picture is given once
+                first = readSvg(fit, budget, &past);
+            } else if (past = withinBudget(*reader, fit, budget); past.empty()) {
+                readByQt(fit, budget, &past);
+            }
         }
         if (refusal)
             *refusal = std::move(past);
@@ -245,6 +259,8 @@ PictureWeight weighPictureData(const QByteArray& bytes)
     PictureSource source;
     if (!source.openBytes(bytes))
         return weight;
+    if (weight.refusal = pastJpeg(*source.device); !weight.refusal.empty())
+        return weight;
     source.startReader();
     if (readsSvg(*source.reader)) {
         weight.svg = true;
@@ -263,7 +279,7 @@ PictureWeight weighPictureData(const QByteArray& bytes)
 QSize readPictureSize(const QString& path)
 {
     PictureSource source;
-    if (!source.openFile(path))
+    if (!source.openFile(path) || !pastJpeg(*source.device).empty())
         return {};
     source.startReader();
     if (readsSvg(*source.reader)) {

@@ -4,8 +4,9 @@
 // decoders for the files those cannot read; SVG documents through
 // sources/svg_still.h, never through Qt's own SVG reader. Each picture's
 // size is judged against the picture budget (sources/picture_budget.h)
-// before any of it is decoded; a picture past it is refused with the
-// reason. A file is read only when it is a plain file (a pipe or a
+// before any of it is decoded, a JPEG's scans and the coefficients its
+// decoder holds too (sources/jpeg_scans.h); a picture past it is refused
+// with the reason. A file is read only when it is a plain file (a pipe or a
 // device could hold the reader for good), opened once, so that the file
 // judged is the file read. Any thread; one object on one thread at a time.
 #include "sources/picture_budget.h"

@@ -2,8 +2,9 @@
 // file named with one of the suffixes pictures come with (the first byte
 // chooses), read by readStill, the program's one reader of pictures (Qt's
 // readers, then libheif, then FFmpeg's bounded probe and decoders; SVG
-// documents through the bounded inflate and the one XML reader). A
-// picture read is premultiplied RGBA within the picture budget.
+// documents through the bounded inflate and the one XML reader; a JPEG's
+// scans judged first). A picture read is premultiplied RGBA within the
+// picture budget.
 #include "fuzz_check.h"
 #include "fuzz_files.h"
 #include "sources/picture_budget.h"

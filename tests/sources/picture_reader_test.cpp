@@ -4,6 +4,7 @@
 // bytes in memory alike; what fits is read; what is no plain file is not
 // opened.
 #include "sources/ffmpeg_still.h"
+#include "sources/jpeg_scans.h"
 #include "sources/picture_budget.h"
 #include "sources/picture_reader.h"
 #include "support/test_env.h"
@@ -11,6 +12,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -54,6 +56,38 @@ QByteArray pngNaming(std::uint32_t width, std::uint32_t height, int depth, int c
     header.append(char(depth)).append(char(colourType)).append(3, char(0));
     const QByteArray squeezed = qCompress(QByteArray(64, '\0')).mid(4);  // a zlib stream after Qt's length
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", squeezed) + chunk("IEND", {});
+}
+
+// A progressive JPEG of `components` at full size whose one DC table
+// gives every block difference 0, in `scans` scans that hold no data.
+QByteArray progressiveJpeg(int side, int components, int scans)
+{
+    const auto segment = [](int marker, const QByteArray& data) {
+        const int length = int(data.size()) + 2;
+        return QByteArray("\xFF", 1) + char(marker) + char(length >> 8) + char(length & 0xFF) + data;
+    };
+    QByteArray frame;
+    frame.append(char(8)).append(char(side >> 8)).append(char(side & 0xFF)).append(char(side >> 8));
+    frame.append(char(side & 0xFF)).append(char(components));
+    QByteArray scan(1, char(components));
+    for (int c = 1; c <= components; ++c) {
+        frame.append(char(c)).append(char(0x11)).append(char(0));
+        scan.append(char(c)).append(char(0));
+    }
+    scan.append(3, char(0));
+    QByteArray table(1, char(0));
+    table.append(char(1)).append(15, char(0)).append(char(0));
+    QByteArray out = QByteArray("\xFF\xD8", 2) + segment(0xDB, QByteArray(1, char(0)) + QByteArray(64, char(1))) +
+                     segment(0xC2, frame) + segment(0xC4, table);
+    for (int n = 0; n < scans; ++n)
+        out += segment(0xDA, scan);
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString written(const QString& path, const QByteArray& bytes)
@@ -129,6 +163,61 @@ TEST(PictureReader, APicturePastTheBudgetIsRefusedBeforeItIsDecoded)
         const PictureRead none = readPicture(name[0] ? folder + name : QString());
         EXPECT_TRUE(none.image.isNull() && none.refusal.empty()) << name;
     }
+}
+
+// A JPEG's markers say, before it is decoded, how many scans it is drawn in
+// and what its decoder holds of the coefficients: a baseline JPEG none, a
+// progressive one every block's. Past the budget or past the scans its size
+// allows, it is refused with the reason; Qt's own progressive JPEGs are read.
+TEST(PictureReader, AJpegsScansAndCoefficientsAreJudgedBeforeItIsDecoded)
+{
+    const QString folder = test::freshFolder("jpegs");
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QImageWriter baseline(folder + "/baseline.jpg");
+    ASSERT_TRUE(baseline.write(picture));
+    QImageWriter progressive(folder + "/progressive.jpg");
+    progressive.setProgressiveScanWrite(true);
+    ASSERT_TRUE(progressive.write(picture));
+    const QByteArray deep = progressiveJpeg(8192, 3, 1);
+    const QByteArray scans = progressiveJpeg(4096, 1, 10000);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int scans;
+        std::int64_t coefficients;  // -1: some
+        const char* refusal;
+    } cases[] = {
+        {"baseline", contents(folder + "/baseline.jpg"), 1, 0, ""},
+        {"progressive", contents(folder + "/progressive.jpg"), -1, -1, ""},
+        {"three full-size components", deep, 1, std::int64_t(3) * 1024 * 1024 * 128,
+         "the picture is 8192x8192 (640 MB decoded); Kavren decodes at most 256 MB of a picture"},
+        {"10,000 scans", scans, 10000, std::int64_t(512) * 512 * 128,
+         "the picture is 4096x4096 in 10000 scans; Kavren decodes at most 256 scans of a picture that size"},
+        {"256 scans", progressiveJpeg(4096, 1, 256), 256, std::int64_t(512) * 512 * 128, ""},
+        {"a tiny picture in 65,537 scans", progressiveJpeg(8, 1, 65537), 65537, 128,
+         "the picture is 8x8 in 65537 scans; Kavren decodes at most 65536 scans of a picture that size"},
+    };
+    for (const Case& c : cases) {
+        QBuffer device;
+        device.setData(c.bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        const JpegLayout layout = readJpegLayout(device);
+        EXPECT_TRUE(layout.jpeg) << c.what;
+        if (c.scans >= 0)
+            EXPECT_EQ(layout.scans, c.scans) << c.what;
+        else
+            EXPECT_GT(layout.scans, 1) << c.what;
+        if (c.coefficients >= 0)
+            EXPECT_EQ(layout.coefficientBytes, c.coefficients) << c.what;
+        else
+            EXPECT_GT(layout.coefficientBytes, 0) << c.what;
+        EXPECT_EQ(pastJpegBounds(layout), c.refusal) << c.what;
+        const PictureRead read = readPictureData(c.bytes);
+        EXPECT_EQ(read.refusal, c.refusal) << c.what;
+        EXPECT_EQ(read.image.isNull(), c.refusal[0] != 0) << c.what;
+    }
+    EXPECT_EQ(readPicture(written(folder + "/scans.jpg", scans)).refusal, cases[3].refusal) << "as a file";
 }
 
 // An SVG's pictures are pictures from outside too: held in the document
