@@ -4,6 +4,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "titles/gt_reads.h"
+#include "titles/image_cache.h"
 #include "titles/title_files.h"
 #include "titles/title_kind.h"
 #include "titles/title_source.h"
@@ -95,8 +96,12 @@ QImage templateThumbnail(const std::string& id, int width, int height)
         if (const auto it = thumbnailCache().find(key); it != thumbnailCache().end() && !it->second.isNull())
             return it->second;
     }
+    const int awaited = picturesAwaited();
     const QImage image = renderTitleImage(defaultTitleState(id), width, height, clockMs(),
                                           tpl && tpl->stinger ? 0.45 : 1, 8);
+    // Drawn before its pictures arrived (read beside the GUI thread): drawn again when next asked for.
+    if (picturesAwaited() != awaited)
+        return image;
     std::lock_guard lock(templateLock());
     thumbnailCache()[key] = image;
     return image;
