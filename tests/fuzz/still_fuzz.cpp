@@ -10,12 +10,14 @@
 #include "sources/picture_budget.h"
 #include "sources/picture_reader.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdint>
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    static QCoreApplication application(*argc, *argv);
+    // An SVG's text is laid out in fonts, which want a GUI application.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication application(*argc, *argv);
     return 0;
 }
 
