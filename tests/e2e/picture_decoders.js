@@ -8,7 +8,8 @@
 // 100 KB in 10,000 scans, a progressive JPEG whose coefficients take
 // 384 MB beside its 256 MB picture, a run-length TGA naming 30000x30000
 // (FFmpeg's decoder). A plain SVG, as it is and compressed, is drawn
-// (blue on air).
+// (blue on air). A name naming the JPEG in an <img> is shown as written
+// by Input Settings, its picture unread (the frame clock never held 0.4 s).
 // time-limit: 300
 var work = kvn.readFile("work-folder.txt");
 function memoryMb(key) {
@@ -69,4 +70,26 @@ var budget = "; Kavren decodes at most 256 MB of a picture";
                floor.toFixed(2));
     expectEqual(kvn.exec("RemoveInput", got.key), "", row[0] + " goes");
 });
+
+// A name that reads as HTML is shown as written: its <img> (the JPEG of
+// scans) is no picture for Qt's rich text to read on the GUI thread as the
+// Input Settings window opens. The frame clock's gaps are counted while
+// the script only sleeps (it runs on the GUI thread too), until frames
+// after the window's opening.
+var named = kvn.addInput("Colour", JSON.stringify({colour: "#3366FF"}));
+var name = '<b>Camera</b><img src="' + work + '/scans.jpg">';
+expectEqual(kvn.exec("SetInputName", named, name), "", "the name");
+kvn.frameGapsStart();
+kvn.sleep(200);
+kvn.openInputSettings(named);
+kvn.sleep(1000);
+var frames = Number(kvn.frameGapsOwn().split(",")[1]);
+waitFor(function () { return Number(kvn.frameGapsOwn().split(",")[1]) >= frames + 5; }, "more frames", 60000);
+var gaps = kvn.frameGapsOwn().split(",").map(Number);
+kvn.log("Input Settings of a name naming a picture: the frame clock's longest gap " + gaps[0] + " ms of its own");
+expectTrue(gaps[0] < 400, "the frame clock held " + gaps[0] + " ms, less than 400");
+var settings = kvn.windows().split("|").filter(function (t) { return t.indexOf("Input: ") === 0; })[0] || "";
+expectTrue(kvn.widgetTexts(settings).indexOf(name) >= 0, "the name shown as written in " + settings + ": " +
+           kvn.widgetTexts(settings));
+kvn.closeWindows();
 "ok";
