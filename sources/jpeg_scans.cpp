@@ -21,6 +21,10 @@ constexpr std::int64_t kLeastScanPixels = 256 * 256;
 constexpr std::int64_t kBlockBytes = 64 * 2;  // one block's coefficients
 constexpr qint64 kPiece = 1 << 20;
 
+// A byte after 0xFF that makes it a marker, as FFmpeg's decoder reads
+// them; libjpeg refuses the others.
+bool namesMarker(int byte) { return byte >= 0xC0 && byte <= 0xFE; }
+
 // The device's bytes, a piece at a time.
 class Bytes {
 public:
@@ -45,8 +49,9 @@ public:
         return true;
     }
     // Past the entropy-coded data to the marker after it (its byte after
-    // the 0xFF), or -1 at the end: 0xFF 0x00 is a stuffed byte, 0xFF then
-    // 0xD0..0xD7 a restart within the scan.
+    // the 0xFF), or -1 at the end: a 0xFF is a marker only before a byte
+    // that names one (0xC0..0xFE, as FFmpeg's decoder reads them), and a
+    // restart (0xD0..0xD7) stays within the scan.
     int pastEntropyData()
     {
         for (;;) {
@@ -64,7 +69,7 @@ public:
                 after = next();
             if (after < 0)
                 return -1;
-            if (after != 0x00 && !(after >= 0xD0 && after <= 0xD7))
+            if (namesMarker(after) && !(after >= 0xD0 && after <= 0xD7))
                 return after;
         }
     }
@@ -95,6 +100,8 @@ std::int64_t roundedUp(std::int64_t n, std::int64_t step) { return (n + step - 1
 
 struct Frame {
     int marker = 0;
+    int width = 0;
+    int height = 0;
     int components = 0;
     std::array<int, 4> horizontal{};  // sampling factors, of the first four
     std::array<int, 4> vertical{};
@@ -130,38 +137,46 @@ JpegLayout readJpegLayout(QIODevice& device)
     if (bytes.next() != 0xFF || bytes.next() != 0xD8)
         return layout;
     layout.jpeg = true;
-    Frame frame;
-    bool wholeScans = false;  // a scan of fewer components than the frame, or a progressive frame
+    // Walked to the end of the file, past its end markers too: FFmpeg's
+    // reader takes what follows one as another picture, and its decoder a
+    // second frame header as the picture's new size. The largest frame counts.
+    Frame largest, frame;
+    bool wholeScans = false;  // a scan of fewer components than its frame, or a progressive frame
     int marker = -1;
     for (;;) {
         if (marker < 0) {
             int at = bytes.next();
-            while (at >= 0 && at != 0xFF)
-                at = bytes.next();  // what stands between markers
-            while (at == 0xFF)
-                at = bytes.next();
+            for (;;) {
+                while (at >= 0 && at != 0xFF)
+                    at = bytes.next();  // what stands between markers
+                while (at == 0xFF)
+                    at = bytes.next();
+                if (at < 0 || namesMarker(at))
+                    break;
+            }
             marker = at;
         }
-        if (marker < 0 || marker == 0xD9)
+        if (marker < 0)
             break;
         const int current = std::exchange(marker, -1);
-        if (current == 0x01 || (current >= 0xD0 && current <= 0xD8))
+        if (current >= 0xD0 && current <= 0xD9)
             continue;  // no length follows
         const int high = bytes.next(), low = bytes.next();
         if (high < 0 || low < 0)
             break;
         const int length = (high << 8 | low) - 2;
         if (length < 0)
-            break;
-        if (isFrame(current) && frame.marker == 0) {
+            continue;
+        if (isFrame(current)) {
             std::array<int, 6> head{};
             for (int& b : head)
                 b = bytes.next();
             if (head[5] < 0)
                 break;
+            frame = Frame{};
             frame.marker = current;
-            layout.height = head[1] << 8 | head[2];
-            layout.width = head[3] << 8 | head[4];
+            frame.height = head[1] << 8 | head[2];
+            frame.width = head[3] << 8 | head[4];
             frame.components = head[5];
             int left = length - 6;
             for (int c = 0; c < frame.components && left >= 3; ++c, left -= 3) {
@@ -176,6 +191,8 @@ JpegLayout readJpegLayout(QIODevice& device)
             if (!bytes.skip(left))
                 break;
             wholeScans = wholeScans || isProgressive(current);
+            if (std::int64_t(frame.width) * frame.height >= std::int64_t(largest.width) * largest.height)
+                largest = frame;
         } else if (current == 0xDA) {
             ++layout.scans;
             const int inScan = bytes.next();
@@ -187,8 +204,10 @@ JpegLayout readJpegLayout(QIODevice& device)
             break;
         }
     }
+    layout.width = largest.width;
+    layout.height = largest.height;
     if (wholeScans && layout.width > 0 && layout.height > 0)
-        layout.coefficientBytes = coefficientBytes(frame, layout.width, layout.height);
+        layout.coefficientBytes = coefficientBytes(largest, layout.width, layout.height);
     return layout;
 }
 

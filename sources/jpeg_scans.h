@@ -16,9 +16,9 @@ namespace kvn {
 
 struct JpegLayout {
     bool jpeg = false;  // it began as a JPEG does
-    int width = 0;      // as its frame header names it; 0 when it names none
+    int width = 0;      // as its largest frame header names it; 0 when it names none
     int height = 0;
-    int scans = 0;                      // before its end, or the end of the file
+    int scans = 0;                      // to the end of the file, past its end markers
     std::int64_t coefficientBytes = 0;  // what its decoder holds of the blocks; 0 when it decodes as it reads
 };
 

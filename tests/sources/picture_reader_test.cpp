@@ -167,8 +167,9 @@ TEST(PictureReader, APicturePastTheBudgetIsRefusedBeforeItIsDecoded)
 
 // A JPEG's markers say, before it is decoded, how many scans it is drawn in
 // and what its decoder holds of the coefficients: a baseline JPEG none, a
-// progressive one every block's. Past the budget or past the scans its size
-// allows, it is refused with the reason; Qt's own progressive JPEGs are read.
+// progressive one every block's; its largest frame counts. Past the budget
+// or past the scans its size allows, it is refused with the reason; Qt's
+// own progressive JPEGs are read.
 TEST(PictureReader, AJpegsScansAndCoefficientsAreJudgedBeforeItIsDecoded)
 {
     const QString folder = test::freshFolder("jpegs");
@@ -197,6 +198,11 @@ TEST(PictureReader, AJpegsScansAndCoefficientsAreJudgedBeforeItIsDecoded)
         {"256 scans", progressiveJpeg(4096, 1, 256), 256, std::int64_t(512) * 512 * 128, ""},
         {"a tiny picture in 65,537 scans", progressiveJpeg(8, 1, 65537), 65537, 128,
          "the picture is 8x8 in 65537 scans; Kavren decodes at most 65536 scans of a picture that size"},
+        // FFmpeg's decoder takes a later frame header as the picture's new
+        // size, and reads past a 0xFF before a byte that names no marker.
+        {"a larger frame after the first", progressiveJpeg(16, 1, 1).chopped(2) + QByteArray("\xFF\x48", 2) +
+                                               deep.sliced(2), 2, std::int64_t(3) * 1024 * 1024 * 128,
+         "the picture is 8192x8192 (640 MB decoded); Kavren decodes at most 256 MB of a picture"},
     };
     for (const Case& c : cases) {
         QBuffer device;
