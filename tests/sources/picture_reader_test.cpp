@@ -15,6 +15,7 @@
 #include <QImageWriter>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace kvn {
@@ -272,6 +273,22 @@ TEST(PictureReader, AnSvgsPicturesAreJudgedAsAnyPicture)
         EXPECT_EQ(read.refusal, c.refusal) << c.what;
     }
     EXPECT_EQ(qRed(readPictureData(svg(held(dotPng))).image.pixel(1, 1)), 255) << "its picture drawn";
+}
+
+// A JPEG Qt's reader refuses is none: FFmpeg's JPEG decoders, which take a
+// picture's size from more than its frame header, are never asked (this
+// one of 8 KB, which the fuzz target found, names 2048x2048 to the walk;
+// FFmpeg's decoder held 576 MB for it at 8192x8192).
+TEST(PictureReader, AJpegQtsReaderRefusesIsNone)
+{
+    const auto peakMb = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss / 1024;
+    };
+    const long before = peakMb();
+    EXPECT_TRUE(readPicture(QStringLiteral(KVN_TEST_DATA "/ffmpeg-sized.jpg")).image.isNull());
+    EXPECT_LT(peakMb() - before, 100) << "MB more at the peak";
 }
 
 }  // namespace kvn
