@@ -82,6 +82,18 @@ bool open(Input& input, int fd, const QString& name)
     return input.opened;
 }
 
+// JPEGs are read by Qt's reader alone, their markers walked first
+// (sources/jpeg_scans.h): FFmpeg's JPEG decoders take a picture's size
+// from more than its frame header (its reader cuts a file into pictures
+// at every start and end marker, a later frame header resizes it) and keep
+// every block's coefficients beside it: 8 KB of a JPEG made them hold
+// 576 MB, where the walk saw 2048x2048.
+bool isJpegDecoder(AVCodecID codec)
+{
+    return codec == AV_CODEC_ID_MJPEG || codec == AV_CODEC_ID_MJPEGB || codec == AV_CODEC_ID_LJPEG ||
+           codec == AV_CODEC_ID_JPEGLS;
+}
+
 std::string refusalOf(const std::optional<FrameSize>& size)
 {
     return size ? pastPictureBudget(size->width, size->height) : std::string();
@@ -136,6 +148,8 @@ QImage readFfmpegStill(int fd, const QString& name, std::string* refusal)
     if (!stream)
         return {};
     const AVCodecParameters& named = *stream->codecpar;
+    if (isJpegDecoder(named.codec_id))
+        return {};
     if (std::string past = pastPictureBudget(named.width, named.height); !past.empty()) {
         if (refusal)
             *refusal = std::move(past);

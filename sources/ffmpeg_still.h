@@ -1,6 +1,7 @@
 #pragma once
 // The first picture of a still file FFmpeg's picture decoders know (run-
-// length TGA, and the other formats Qt's readers do not), read through the
+// length TGA, and the other formats Qt's readers do not; never a JPEG,
+// which Qt's reader reads alone), read through the
 // descriptor the caller opened (no name is opened again) with a bounded
 // probe: a megabyte read to name the format, only picture demuxers taken,
 // no stream probing, and the decoder refusing past the picture budget

@@ -1,12 +1,14 @@
 #pragma once
 // The one reader of pictures from outside, stills and the frames of
 // animations: Qt's image readers first, then libheif (HEIC) and FFmpeg's
-// decoders for the files those cannot read. Each picture's size is judged
-// against the picture budget (sources/picture_budget.h) before any of it is
-// decoded; a picture past it is refused with the reason. A file is read
-// only when it is a plain file (a pipe or a device could hold the reader
-// for good), opened once, so that the file judged is the file read. Any
-// thread; one object on one thread at a time.
+// decoders for the files those cannot read; SVG documents through
+// sources/svg_still.h, never through Qt's own SVG reader. Each picture's
+// size is judged against the picture budget (sources/picture_budget.h)
+// before any of it is decoded, a JPEG's scans and the coefficients its
+// decoder holds too (sources/jpeg_scans.h); a picture past it is refused
+// with the reason. A file is read only when it is a plain file (a pipe or a
+// device could hold the reader for good), opened once, so that the file
+// judged is the file read. Any thread; one object on one thread at a time.
 #include "sources/picture_budget.h"
 
 #include <QByteArray>
@@ -25,11 +27,27 @@ struct PictureRead {
 
 // The first picture of the file at `path`; with `fit`, decoded no larger
 // than that (its aspect kept; the readers that can scale as they decode
-// do so); with `budget`, held to a smaller budget (pastPictureBudget).
+// do so; an SVG document is drawn to fit it, larger or smaller); with
+// `budget`, held to a smaller budget (pastPictureBudget).
 PictureRead readPicture(const QString& path, QSize fit = QSize(), std::int64_t budget = kPictureBudgetBytes);
 // The same of bytes in memory (a download, a part of a package), through
-// Qt's readers alone.
+// Qt's readers and the SVG reader alone.
 PictureRead readPictureData(const QByteArray& bytes, QSize fit = QSize());
+
+// What a picture in memory would take, judged as readPictureData judges it
+// but not decoded: its bytes at 4 a pixel (the whole budget when no header
+// names its size), whether it is an SVG document, and why it would be
+// refused.
+struct PictureWeight {
+    std::int64_t bytes = 0;
+    bool svg = false;
+    std::string refusal;
+};
+PictureWeight weighPictureData(const QByteArray& bytes);
+// The size of the file's first picture as its header names it (an SVG
+// document's as the SVG reader reads it), nothing decoded; invalid when it
+// names none or is past a bound.
+QSize readPictureSize(const QString& path);
 // readPicture's picture as RGBA8888 premultiplied, or a null image.
 QImage readStill(const QString& path);
 

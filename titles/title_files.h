@@ -6,6 +6,7 @@
 #include "titles/templates.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,11 +15,15 @@ namespace kvn {
 
 class Store;
 class TitleHooks;
+struct InputState;
 
 // Reads the input's template file again, merges its fields into every input
 // of that template in `store` and refreshes its pictures and, through the
 // data sources' hook in `hooks`, its data sources. GUI thread.
 void reloadTitleInput(Store& store, const std::string& inputKey, const TitleHooks& hooks);
+// The pictures a title input draws, resolved as its drawing resolves them:
+// its Image fields' values and its template's picture layers.
+QStringList titlePicturePaths(const InputState& input);
 
 namespace titles {
 

@@ -72,24 +72,31 @@ void refreshInput(Store& store, const std::string& inputKey, const TitleHooks& h
     const InputState* input = store.inputByKey(inputKey);
     if (!input || !input->gt)
         return;
-    const titles::TplPtr now = titles::findTemplate(input->gt->templateId);
-    const QString dir = now ? now->dir : QString();
-    QStringList paths;
-    for (const TitleField& f : input->gt->fields)
-        if (f.type == "Image" && !f.value.empty())
-            paths << titles::resolveImagePath(QString::fromStdString(f.value), dir);
-    if (now && now->fromFile && now->doc)
-        if (const auto layers = now->doc->find("layers"); layers != now->doc->end() && layers->is_array())
-            for (const Json& layer : *layers)
-                if (layer.is_object() && layer.contains("src") && layer["src"].is_string() &&
-                    !layer["src"].get<std::string>().empty())
-                    paths << titles::resolveImagePath(QString::fromStdString(layer["src"].get<std::string>()), dir);
-    titles::forgetImages(paths);
+    titles::forgetImages(titlePicturePaths(*input));
     if (const auto& refresh = hooks.get(kTitleDataRefresh))
         refresh(inputKey);
 }
 
 }  // namespace
+
+QStringList titlePicturePaths(const InputState& input)
+{
+    QStringList paths;
+    if (!input.gt)
+        return paths;
+    const titles::TplPtr now = titles::findTemplate(input.gt->templateId);
+    const QString dir = now ? now->dir : QString();
+    for (const TitleField& f : input.gt->fields)
+        if (f.type == "Image" && !f.value.empty())
+            paths << titles::resolveImagePath(QString::fromStdString(f.value), dir);
+    if (now && now->doc)
+        if (const auto layers = now->doc->find("layers"); layers != now->doc->end() && layers->is_array())
+            for (const Json& layer : *layers)
+                if (layer.is_object() && layer.contains("src") && layer["src"].is_string() &&
+                    !layer["src"].get<std::string>().empty())
+                    paths << titles::resolveImagePath(QString::fromStdString(layer["src"].get<std::string>()), dir);
+    return paths;
+}
 
 void reloadTitleInput(Store& store, const std::string& inputKey, const TitleHooks& hooks)
 {

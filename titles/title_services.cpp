@@ -4,6 +4,7 @@
 #include "model/production_state.h"
 #include "model/store.h"
 #include "titles/gt_reads.h"
+#include "titles/image_cache.h"
 #include "titles/title_files.h"
 #include "titles/title_kind.h"
 #include "titles/title_drawer.h"
@@ -162,7 +163,11 @@ QImage templateThumbnail(const std::string& id, int width, int height)
         if (const auto it = thumbnailCache().find(key); it != thumbnailCache().end() && !it->second.isNull())
             return it->second;
     }
+    const int awaited = picturesAwaited();
     const QImage image = drawThumbnail(defaultTitleState(id), tpl, width, height);
+    // Drawn before its pictures arrived (read beside the GUI thread): drawn again when next asked for.
+    if (picturesAwaited() != awaited)
+        return image;
     std::lock_guard lock(templateLock());
     thumbnailCache()[key] = image;
     return image;
@@ -181,11 +186,13 @@ std::optional<QImage> templateThumbnailBeside(const std::string& id, int width, 
     }
     // A title of many long layers takes seconds to draw, even this small.
     drawBeside([state = defaultTitleState(id), tpl, id, key, width, height] {
+        const int awaited = picturesAwaited();
         QImage image = drawThumbnailBeside(state, tpl, width, height);
         std::lock_guard lock(templateLock());
         thumbnailsDrawn().erase(key);
-        // A template read again meanwhile is drawn anew when next asked.
-        if (!image.isNull() && findTemplate(id, false) == tpl)
+        // A template read again meanwhile, or drawn before its pictures
+        // arrived, is drawn anew when next asked.
+        if (!image.isNull() && findTemplate(id, false) == tpl && picturesAwaited() == awaited)
             thumbnailCache()[key] = std::move(image);
     });
     return std::nullopt;

@@ -18,6 +18,7 @@
 #include "titles/designer/open_title_designer.h"
 #include "titles/editor/open_title_editor.h"
 #include "titles/gt_reads.h"
+#include "titles/image_cache.h"
 #include "titles/title_files.h"
 #include "titles/title_functions.h"
 #include "titles/title_kind.h"
@@ -42,6 +43,22 @@ std::vector<Catalog::TitleInfo> catalog()
         out.push_back({t.id, t.name, t.category, std::move(t.image)});
     return out;
 }
+
+namespace {
+
+// The pictures the title inputs draw stay; the others go (RemoveInput,
+// a field given another picture).
+void keepTitlePictures(const Store& store)
+{
+    QSet<QString> named;
+    for (const InputState& input : store.state.inputs)
+        if (input.gt)
+            for (const QString& path : titlePicturePaths(input))
+                named.insert(path);
+    keepPicturesNamed(named);
+}
+
+}  // namespace
 
 }  // namespace titles
 
@@ -98,7 +115,10 @@ void kvn_module_init_titles(const ModuleContext& context)
     if (context.functions)
         context.functions->add("Title", titles::hiddenFunctions());
     Store& store = engine.store();
-    QObject::connect(&store, &Store::changed, &engine, [&store] { completeTitleInputs(store); });
+    QObject::connect(&store, &Store::changed, &engine, [&store] {
+        completeTitleInputs(store);
+        titles::keepTitlePictures(store);
+    });
     // A GT file read beside the GUI thread gives its inputs their fields.
     titles::setGtTitleArrival([&store] { completeTitleInputs(store); });
     completeTitleInputs(store);

@@ -1,20 +1,17 @@
-// gzip data inflated by zlib's own gzip mode: it parses the header (extra
-// field, name, comment, header CRC) and checks the trailer's CRC-32 and
-// length, with a ceiling on what the stream may make.
+// What the push channel's requests carry: gzip bodies, inflated by the one
+// bounded inflate (platform/gzip.h), and the trace switch.
 #include "meetings/teams/push_body.h"
 
+#include "platform/gzip.h"
+
 #include <QLoggingCategory>
-#include <algorithm>
 #include <cstdlib>
-#include <zlib.h>
 
 namespace kvn::teams {
 
 namespace {
 
 constexpr qsizetype kMostInflated = 16 * 1024 * 1024;
-// windowBits for inflateInit2: the largest window, gzip wrapping only.
-constexpr int kGzipOnly = 16 + MAX_WBITS;
 
 }  // namespace
 
@@ -22,39 +19,12 @@ QByteArray gunzip(const QByteArray& data)
 {
     if (data.isEmpty())
         return {};
-    z_stream stream{};
-    if (inflateInit2(&stream, kGzipOnly) != Z_OK)
-        return {};
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    QByteArray out;
-    int result = Z_OK;
-    while (result == Z_OK) {
-        const qsizetype had = out.size();
-        if (had > kMostInflated)
-            break;
-        const qsizetype room = std::min<qsizetype>(std::max<qsizetype>(had, 65536), kMostInflated - had + 1);
-        out.resize(had + room);
-        stream.next_out = reinterpret_cast<Bytef*>(out.data() + had);
-        stream.avail_out = uInt(room);
-        result = inflate(&stream, Z_NO_FLUSH);
-        out.resize(had + (room - qsizetype(stream.avail_out)));
-        if (result == Z_BUF_ERROR && stream.avail_in > 0)
-            result = Z_OK;  // only the output was full
-    }
-    const char* why = stream.msg;
-    inflateEnd(&stream);
-    if (out.size() > kMostInflated) {
+    Inflated inflated = kvn::gunzip(data, kMostInflated);
+    if (inflated.pastMost)
         qWarning() << "Teams: a compressed push body inflates past 16 MiB; dropped";
-        return {};
-    }
-    // Z_STREAM_END comes only after the trailer's CRC-32 and length matched.
-    if (result != Z_STREAM_END) {
-        qWarning().noquote() << "Teams: a compressed push body was refused:"
-                             << (why ? why : result == Z_BUF_ERROR ? "the data ends early" : "not gzip data");
-        return {};
-    }
-    return out;
+    else if (!inflated.error.empty())
+        qWarning().noquote() << "Teams: a compressed push body was refused:" << inflated.error.c_str();
+    return std::move(inflated.bytes);
 }
 
 int traceLevel()

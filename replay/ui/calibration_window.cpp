@@ -5,7 +5,7 @@
 // window gone and changes nothing.
 #include "replay/ui/calibration_window.h"
 
-#include "model/bounded_file.h"
+#include "model/beside_gui.h"
 #include "model/store.h"
 #include "platform/held_folder.h"
 #include "replay/replay_events.h"
@@ -16,6 +16,7 @@
 #include "replay/court_model.h"
 #include "replay/fly_worker.h"
 #include "replay/replay_engine.h"
+#include "sources/picture_reader.h"
 #include "ui/windows/window.h"
 
 #include <QComboBox>
@@ -420,18 +421,29 @@ bool openFlyCalibration(QWidget* parent, int cameraNumber, FlyCalibration& recor
     QPushButton* save = window.addButton(QStringLiteral("Save"), true, false);
     QPushButton* cancel = window.addButton(QStringLiteral("Cancel"), false, false);
 
-    // Opening: the newest recorded picture, else the stored one.
-    c.view->picture = ReplayEngine::instance().cameraImage(cameraNumber, 0);
-    if (c.view->picture.isNull() && isPlainFile(QString::fromStdString(record.reference)))
-        c.view->picture = QImage(QString::fromStdString(record.reference));
-    loadPoints(*c.view, record);
-    if (record.K.size() == 9 && !c.view->picture.isNull() && c.view->picture.width() == record.width) {
-        c.view->K = record.K;
-        c.view->R = record.R;
-        c.view->t = record.t;
-    }
+    // Opening: the newest recorded picture, else the stored one, read
+    // beside the GUI thread through the one reader of pictures (its points
+    // and solve shown again once it has arrived).
+    const auto show = [&c, opened = record](QImage picture) {
+        c.view->picture = std::move(picture);
+        loadPoints(*c.view, opened);
+        if (opened.K.size() == 9 && !c.view->picture.isNull() && c.view->picture.width() == opened.width) {
+            c.view->K = opened.K;
+            c.view->R = opened.R;
+            c.view->t = opened.t;
+        }
+        c.refreshList();
+    };
+    show(ReplayEngine::instance().cameraImage(cameraNumber, 0));
+    if (c.view->picture.isNull() && !record.reference.empty())
+        besideGui([shown = QPointer<Window>(&window), show, path = QString::fromStdString(record.reference)] {
+            QImage picture = readPicture(path).image;
+            return [shown, show, picture] {
+                if (shown && !picture.isNull())
+                    show(picture);
+            };
+        });
     c.mode->setCurrentIndex(record.mode == "PanZoom" ? 1 : 0);
-    c.refreshList();
     QObject::connect(c.list, &QListWidget::currentRowChanged, &window, [&c](int row) {
         c.view->selected = row;
         c.view->update();

@@ -1,6 +1,6 @@
 // The calibration window of replay camera 1 on a court picture of a known
 // camera (replay_calibration.setup.sh, shown from the camera's stored
-// picture). Solve refuses three marks; a worker that dies mid-solve is
+// picture once it is read beside the GUI thread). Solve refuses three marks; a worker that dies mid-solve is
 // reported; seven landmarks marked with clicks are solved by the real
 // fly-through worker, whose yellow court replay_calibration.check.sh finds
 // within 2 px of the true lines in the window's picture; Save stores K, R
@@ -31,7 +31,20 @@ function mark(index) {
     var p = windowPoint(truth.marks[String(index)]);
     kvn.mouse(C, Math.round(p.x), Math.round(p.y), "click");
 }
+// The stored picture is read beside the GUI thread: the marks wait until
+// the view shows it (a white line about the first landmark, where an empty
+// view is dark).
+function pictureShown() {
+    var p = windowPoint(truth.marks["0"]), points = [];
+    for (var dx = -2; dx <= 2; ++dx)
+        for (var dy = -2; dy <= 2; ++dy)
+            points.push(Math.round(p.x + dx) + "," + Math.round(p.y + dy));
+    return kvn.windowPixels(C, points.join(";")).split(";").some(function (rgb) {
+        return rgb.split(",").map(Number).every(function (v) { return v >= 128; });
+    });
+}
 function calibrationSteps() {
+    waitFor(pictureShown, "the stored picture in the view", 20000);
     [0, 1, 2].forEach(mark);
     expectEqual(status(), "3 points", "three marked");
     kvn.clickButton(C, "Solve");

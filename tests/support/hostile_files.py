@@ -24,8 +24,23 @@
   hostile_files.py many-frames OUT [--frames 300]  an animated GIF of a few
       KB: that many frames of 40 ms on a 2000x2000 canvas, each changing
       one pixel, looping for ever (3.5 KB for 150 frames)
-  hostile_files.py wide-png OUT         a greyscale PNG of 16000x16000 in
-      249 KB, all black
+  hostile_files.py wide-png OUT [--side 16000] [--colour RRGGBB]  a PNG of
+      that side, all black in greyscale (249 KB for 16000x16000) or all of
+      that colour
+  hostile_files.py wide-svg OUT         an SVG naming 100000x100000
+  hostile_files.py svgz-bomb OUT [--size MB]  a gzip-compressed SVG of 64x64
+      whose comment inflates to that many megabytes (1 MB for 1024)
+  hostile_files.py svg-elements OUT    an SVG of 16 MB: 4 million empty groups
+  hostile_files.py svg-fills OUT [--side 4096] [--count 2000]  an SVG of that
+      side that fills its whole area that many times (118 KB for 2000)
+  hostile_files.py svg-outside OUT --href PATH  an SVG whose one picture is
+      the file at PATH
+  hostile_files.py jpeg-scans OUT [--side 4096] [--scans 10000]  a progressive
+      greyscale JPEG of that side with that many scans, none with data
+  hostile_files.py jpeg-deep OUT [--side 8192]  a progressive JPEG of three
+      full-size components, one scan and no data (128 bytes)
+  hostile_files.py wide-tga OUT         a run-length TGA of 23 bytes naming
+      30000x30000
 
   hostile_files.py comment-package OUT  a GT title package of 15 KB whose
       document holds a 15 MB comment before its one text layer
@@ -101,15 +116,55 @@ def many_frames(frames):
     return bytes(out + b"\x3b")
 
 
-def wide_png():
-    side = 16000
+def wide_png(side=16000, colour=None):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
     squeeze = zlib.compressobj(9)
-    row = bytes(side + 1)  # filter byte and a black row
-    body = b"".join(squeeze.compress(row) for _ in range(side)) + squeeze.flush()
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0)) +
+    # The filter byte and a row: black grey, or "up" rows after the first.
+    rgb = bytes.fromhex(colour) if colour else None
+    first = b"\0" + rgb * side if rgb else bytes(side + 1)
+    after = b"\2" + bytes(side * 3) if rgb else first
+    body = squeeze.compress(first) + b"".join(squeeze.compress(after) for _ in range(side - 1)) + squeeze.flush()
+    kind = 2 if rgb else 0
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, kind, 0, 0, 0)) +
             chunk(b"IDAT", body) + chunk(b"IEND", b""))
+
+
+SVG = 'xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"'
+
+
+def svgz_bomb(megabytes):
+    """gzip of an SVG of 64x64 whose comment makes it `megabytes` long."""
+    head = b'<svg %s width="64" height="64"><!--' % SVG.encode()
+    tail = b'--><rect width="64" height="64" fill="red"/></svg>'
+    squeeze = zlib.compressobj(9, zlib.DEFLATED, 31)
+    spaces = b" " * (1 << 20)
+    out = [squeeze.compress(head)]
+    left = (megabytes << 20) - len(head) - len(tail)
+    while left > 0:
+        out.append(squeeze.compress(spaces[:left]))
+        left -= len(spaces)
+    return b"".join(out) + squeeze.compress(tail) + squeeze.flush()
+
+
+def segment(marker, data):
+    return b"\xff" + bytes([marker]) + struct.pack(">H", len(data) + 2) + data
+
+
+def progressive_jpeg(side, components, scans):
+    """SOF2 of `components` at full size, one DC table whose one code (a
+    single 0 bit) is difference 0, then `scans` DC scans with no data."""
+    frame = struct.pack(">BHHB", 8, side, side, components)
+    frame += b"".join(bytes([n + 1, 0x11, 0]) for n in range(components))
+    out = b"\xff\xd8" + segment(0xDB, bytes(1) + bytes([1]) * 64) + segment(0xC2, frame)
+    out += segment(0xC4, bytes([0x00, 1]) + bytes(15) + bytes([0]))
+    scan = segment(0xDA, bytes([components]) + b"".join(bytes([n + 1, 0]) for n in range(components)) + bytes(3))
+    return out + scan * scans + b"\xff\xd9"
+
+
+def wide_tga():
+    """Run-length true colour naming 30000x30000: one packet of 128 pixels, then the end."""
+    return struct.pack("<BBBHHBHHHHBB", 0, 0, 10, 0, 0, 0, 0, 0, 30000, 30000, 32, 0x28) + bytes([0xFF, 0, 0, 0, 255])
 
 
 def entity_preset():
@@ -206,7 +261,18 @@ SHAPES = {
          "</sheetData></worksheet>")]),
     "many-keys": lambda a: "{" + ",".join('"k%d":1' % i for i in range(3000000)) + "}",
     "many-frames": lambda a: many_frames(a.frames),
-    "wide-png": lambda a: wide_png(),
+    "wide-png": lambda a: wide_png(a.side or 16000, a.colour),
+    "wide-svg": lambda a: '<svg %s width="100000" height="100000"><rect width="9" height="9"/></svg>' % SVG,
+    "svgz-bomb": lambda a: svgz_bomb(a.size or 1024),
+    "svg-elements": lambda a: '<svg %s width="64" height="64">%s</svg>' % (SVG, "<g/>" * (4 * 1024 * 1024 - 40)),
+    "svg-fills": lambda a: '<svg %s width="%d" height="%d">%s</svg>' % (
+        SVG, a.side or 4096, a.side or 4096, '<rect width="%d" height="%d" fill="red" opacity="0.5"/>' % (
+            a.side or 4096, a.side or 4096) * a.count),
+    "svg-outside": lambda a: '<svg %s width="64" height="64"><image width="64" height="64" xlink:href="%s"/></svg>' % (
+        SVG, a.href),
+    "jpeg-scans": lambda a: progressive_jpeg(a.side or 4096, 1, a.scans),
+    "jpeg-deep": lambda a: progressive_jpeg(a.side or 8192, 3, 1),
+    "wide-tga": lambda a: wide_tga(),
 }
 
 
@@ -224,6 +290,12 @@ def main():
     parser.add_argument("--under", default="")
     parser.add_argument("--prefix", type=int, default=None)
     parser.add_argument("--frames", type=int, default=300)
+    parser.add_argument("--side", type=int, default=0)
+    parser.add_argument("--size", type=int, default=0)
+    parser.add_argument("--scans", type=int, default=10000)
+    parser.add_argument("--count", type=int, default=2000)
+    parser.add_argument("--colour", default=None)
+    parser.add_argument("--href", default="")
     a = parser.parse_args()
     made = SHAPES[a.shape](a)
     data = made if isinstance(made, bytes) else made.encode()

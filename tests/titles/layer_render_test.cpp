@@ -14,6 +14,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <functional>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 namespace kvn::titles {
@@ -246,6 +248,9 @@ TEST(TitleClock, SetThenRead)
     EXPECT_LT(read, 5500);
 }
 
+// A title's drawing thread reads what it asks for, as it asks.
+void onDrawingThread(const std::function<void()>& work) { std::thread(work).join(); }
+
 TEST(TitlePictures, FilesSvgsAndMissingOnes)
 {
     const QString dir = test::freshFolder(QStringLiteral("pictures"));
@@ -257,24 +262,54 @@ TEST(TitlePictures, FilesSvgsAndMissingOnes)
     test::writeFile(dir + QStringLiteral("/huge.svg"),
                     R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="20000"><rect width="20000" height="20000" fill="#0f0"/></svg>)");
     test::writeFile(dir + QStringLiteral("/broken.svg"), "<svg");
-    EXPECT_EQ(loadImage(QStringLiteral("red.png"), dir, {}).size(), QSize(40, 40));
-    EXPECT_EQ(loadImage(QStringLiteral("wide.svg"), dir, {}).size(), QSize(512, 256));
-    EXPECT_EQ(loadImage(QStringLiteral("wide.svg"), dir, {100, 100}).size(), QSize(100, 50));
-    EXPECT_EQ(loadImage(QStringLiteral("nosize.svg"), dir, {}).size(), QSize(512, 512));
-    EXPECT_EQ(loadImage(QStringLiteral("huge.svg"), dir, {20000, 20000}).size(), QSize(4096, 4096));
-    EXPECT_TRUE(loadImage(QStringLiteral("broken.svg"), dir, {}).isNull());
-    EXPECT_TRUE(loadImage(QStringLiteral("missing.png"), dir, {}).isNull());
+    onDrawingThread([&] {
+        EXPECT_EQ(loadImage(QStringLiteral("red.png"), dir, {}).size(), QSize(40, 40));
+        EXPECT_EQ(loadImage(QStringLiteral("wide.svg"), dir, {}).size(), QSize(512, 256));
+        EXPECT_EQ(loadImage(QStringLiteral("wide.svg"), dir, {100, 100}).size(), QSize(100, 50));
+        EXPECT_EQ(loadImage(QStringLiteral("nosize.svg"), dir, {}).size(), QSize(512, 512));
+        EXPECT_EQ(loadImage(QStringLiteral("huge.svg"), dir, {20000, 20000}).size(), QSize(4096, 4096));
+        EXPECT_TRUE(loadImage(QStringLiteral("broken.svg"), dir, {}).isNull());
+        EXPECT_TRUE(loadImage(QStringLiteral("missing.png"), dir, {}).isNull());
+    });
     EXPECT_EQ(resolveImagePath(QStringLiteral("file:///x/y.png"), dir), QStringLiteral("/x/y.png"));
     EXPECT_EQ(resolveImagePath(QStringLiteral(" /abs.png "), dir), QString()) << "refused, never trimmed";
 
     Json picture = {{"type", "image"}, {"src", "red.png"}, {"x", 0}, {"y", 0}, {"w", 80}, {"h", 40}, {"delay", 0}};
-    QImage uniform = draw(docOf(picture), 192, 108, 1, dir);
-    EXPECT_TRUE(near(uniform.pixel(40, 20), Qt::red));
-    EXPECT_EQ(qAlpha(uniform.pixel(5, 20)), 0);  // fitted and centred
-    picture["sizeMode"] = "Stretch";
-    EXPECT_TRUE(near(draw(docOf(picture), 192, 108, 1, dir).pixel(5, 20), Qt::red));
-    picture["src"] = "missing.png";
-    EXPECT_EQ(qAlpha(draw(docOf(picture), 192, 108, 1, dir).pixel(40, 20)), 0);
+    onDrawingThread([&] {
+        QImage uniform = draw(docOf(picture), 192, 108, 1, dir);
+        EXPECT_TRUE(near(uniform.pixel(40, 20), Qt::red));
+        EXPECT_EQ(qAlpha(uniform.pixel(5, 20)), 0);  // fitted and centred
+        picture["sizeMode"] = "Stretch";
+        EXPECT_TRUE(near(draw(docOf(picture), 192, 108, 1, dir).pixel(5, 20), Qt::red));
+        picture["src"] = "missing.png";
+        EXPECT_EQ(qAlpha(draw(docOf(picture), 192, 108, 1, dir).pixel(40, 20)), 0);
+    });
+}
+
+// The GUI thread (the designer's canvas, the editor's preview) is given
+// what is held and never waits for a read: a picture read for it arrives
+// on a reader, and a drawing made before is counted as awaited.
+TEST(TitlePictures, TheGuiThreadIsGivenPicturesOnceTheyArrive)
+{
+    const QString dir = test::freshFolder(QStringLiteral("gui-pictures"));
+    test::solidPng(dir + QStringLiteral("/blue.png"), Qt::blue);
+    test::writeFile(dir + QStringLiteral("/tall.svg"),
+                    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="200"><rect width="100" height="200" fill="#f00"/></svg>)");
+    for (const auto& [name, size] : {std::pair{"blue.png", QSize(40, 40)}, std::pair{"tall.svg", QSize(50, 100)}}) {
+        const int awaited = picturesAwaited();
+        const int generation = imageGeneration();
+        EXPECT_TRUE(loadImage(QString::fromLatin1(name), dir, {100, 100}).isNull()) << name << ": read beside";
+        EXPECT_GT(picturesAwaited(), awaited) << name;
+        QImage arrived;
+        QElapsedTimer waited;
+        waited.start();
+        while (arrived.isNull() && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (imageGeneration() != generation)
+                arrived = loadImage(QString::fromLatin1(name), dir, {100, 100});
+        }
+        EXPECT_EQ(arrived.size(), size) << name;
+    }
 }
 
 // A web server that answers every request with 404 and counts them.

@@ -176,6 +176,25 @@ TEST_F(MediaJobs, ImageSequenceNumbersEveryPictureFromOne)
     EXPECT_TRUE(error == "No video stream" || error.startsWith("Unable to open")) << error.toStdString();
 }
 
+// A PNG of 249 KB naming 16000x16000 (977 MB decoded, the fixtures'):
+// the tools' decoders, the probe's among them, stop at the picture budget
+// before they allocate the picture.
+TEST_F(MediaJobs, APicturePastTheBudgetIsNotDecoded)
+{
+    const QString bomb = QString::fromLocal8Bit(qgetenv("KVN_TEST_MEDIA")) + QStringLiteral("/bomb.png");
+    ASSERT_TRUE(QFile::exists(bomb));
+    const auto peakMb = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss / 1024;
+    };
+    const long before = peakMb();
+    QString error;
+    EXPECT_FALSE(exportImageSequence(bomb, picturePattern(path("bomb/x.png")), kNoCancel, {}, &error));
+    EXPECT_FALSE(convertToProRes(bomb, path("bomb.mov"), 3, kNoCancel, {}, &error));
+    EXPECT_LT(peakMb() - before, 200) << "MB more at the peak";
+}
+
 TEST_F(MediaJobs, ProResCarriesTenBitVideoAndPcm)
 {
     QString error;

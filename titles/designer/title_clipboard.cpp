@@ -1,12 +1,11 @@
 #include "titles/designer/title_clipboard.h"
 
 #include "titles/designer/title_document.h"
-#include "model/bounded_file.h"
 #include "model/json.h"
+#include "sources/picture_reader.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
 #include <array>
@@ -38,8 +37,9 @@ Json pictureLayer(const QString& file, const Json& document)
     Json layer = makeLayer("image", document);
     layer["src"] = file.toStdString();
     layer["name"] = QFileInfo(file).completeBaseName().toStdString();
-    // A plain file only: a pipe would hold the designer's window.
-    const QSize size = isPlainFile(file) ? QImageReader(file).size() : QSize();
+    // Its header only, by the one reader of pictures (a plain file only: a
+    // pipe would hold the designer's window).
+    const QSize size = readPictureSize(file);
     if (size.width() > 0 && size.height() > 0) {
         const double k = std::min(400.0 / size.height(), 400.0 / size.width());
         layer["w"] = std::round(size.width() * k);

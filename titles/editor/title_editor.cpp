@@ -109,7 +109,12 @@ TitleEditor::TitleEditor(Engine& engine_, const std::string& key)
     refresh();
     connect(&store, &Store::changed, this, [this] { refresh(); });
     clockTimer.setInterval(kClockTickMs);
-    connect(&clockTimer, &QTimer::timeout, this, [this] { tickClock(); });
+    connect(&clockTimer, &QTimer::timeout, this, [this] {
+        tickClock();
+        // A picture read beside the GUI thread shows once it has arrived.
+        if (group == QLatin1String("Image") && !previewKey.endsWith(u'|' + QString::number(titles::imageGeneration())))
+            refreshPage(currentField());
+    });
     clockTimer.start();
 }
 

@@ -136,6 +136,9 @@ QWidget* InputSettingsWindow::buildHeader(const InputState* current)
     auto* row = new QHBoxLayout(head);
     row->setContentsMargins(12, 6, 12, 6);
     titleLabel_ = new QLabel(head);
+    // The input's name as written: read as HTML, an <img> in it would have
+    // Qt read that file, whole, on the GUI thread.
+    titleLabel_->setTextFormat(Qt::PlainText);
     titleLabel_->setStyleSheet(QStringLiteral("color:#fff;font-size:13px;font-weight:600;"));
     row->addWidget(titleLabel_, 1);
     auto* change = new QPushButton(QStringLiteral("Change"), head);

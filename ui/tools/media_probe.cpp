@@ -5,12 +5,15 @@
 
 #include "outputs/encoder/ffmpeg_text.h"
 #include "platform/cpu_set.h"
+#include "sources/picture_budget.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <sys/stat.h>
+
+#include <vector>
 
 namespace kvn {
 
@@ -32,7 +35,14 @@ bool openMediaInput(const QString& path, AVFormatContext** input, QString* error
     }
     if (repair)
         (*input)->error_recognition = 0;
-    rc = avformat_find_stream_info(*input, nullptr);
+    // The probe decodes a picture of each stream: none past the picture
+    // budget, as an input's own probe.
+    std::vector<AVDictionary*> streamOptions((*input)->nb_streams, nullptr);
+    for (AVDictionary*& each : streamOptions)
+        av_dict_set_int(&each, "max_pixels", budgetPixels(), 0);
+    rc = avformat_find_stream_info(*input, streamOptions.data());
+    for (AVDictionary*& each : streamOptions)
+        av_dict_free(&each);
     if (rc < 0) {
         if (error)
             *error = QStringLiteral("Unable to read ") + path + QStringLiteral(": ") + ffmpegErrorText(rc);
@@ -59,6 +69,7 @@ bool openBestDecoder(AVFormatContext* input, AVMediaType type, int* stream, AVCo
     }
     (*decoder)->thread_count = codecThreads();
     (*decoder)->pkt_timebase = st->time_base;
+    (*decoder)->max_pixels = budgetPixels();  // a picture the stream grows to later too
     if (avcodec_open2(*decoder, codec, nullptr) < 0) {
         avcodec_free_context(decoder);
         return false;

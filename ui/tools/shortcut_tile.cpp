@@ -3,6 +3,7 @@
 #include "app/key_names.h"
 #include "engine/engine.h"
 #include "engine/tally.h"
+#include "model/beside_gui.h"
 #include "model/store.h"
 #include "ui/tools/tool_helpers.h"
 #include "outputs/windows/window_text.h"
@@ -74,7 +75,25 @@ ShortcutTile::ShortcutTile(Engine& engine, const Shortcut& shortcut, QWidget* pa
         tip += QStringLiteral(" Value=") + qtext(shortcut.value);
     setToolTip(tip);
     if (shortcut.display == "Image" && shortcut.image && !shortcut.image->empty())
-        image_ = readPicture(qtext(*shortcut.image)).image;  // unreadable: stays empty
+        readPictureBeside(qtext(*shortcut.image));
+}
+
+// Read and fitted to the tile on a reader: a picture of 8192x8192 would
+// hold the GUI thread a second and keep 256 MB for each tile showing it.
+void ShortcutTile::readPictureBeside(const QString& path)
+{
+    const QSize tile(kTileWidth, kTileHeight);
+    besideGui([self = QPointer<ShortcutTile>(this), path, tile]() -> GuiStep {
+        QImage picture = readPicture(path, tile * 2).image;  // unreadable: stays empty
+        if (!picture.isNull())
+            picture = picture.scaled(tile, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        return [self, picture] {
+            if (self) {
+                self->image_ = picture;
+                self->update();
+            }
+        };
+    });
 }
 
 ShortcutTile::~ShortcutTile() = default;
@@ -103,7 +122,7 @@ void ShortcutTile::paintEvent(QPaintEvent*)
     const int h = height();
     p.fillRect(rect(), background());
     if (!image_.isNull())
-        p.drawImage(rect(), image_.scaled(size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+        p.drawImage(rect(), image_);
     const QRect outline = rect().adjusted(0, 0, -1, -1);
     if (flash_) {
         p.fillRect(rect(), QColor(255, 255, 255, 80));

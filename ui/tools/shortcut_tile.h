@@ -1,7 +1,9 @@
 #pragma once
 // One shortcut of the Shortcuts Panel as a 140 x 86 tile: its title or
 // function, its descriptions and input, its keys, and the tally of its
-// input read at paint time. A press runs the shortcut and flashes the tile. GUI thread.
+// input read at paint time; an "Image" display's picture, read beside the
+// GUI thread, once it has arrived. A press runs the shortcut and flashes
+// the tile. GUI thread.
 #include "model/control_settings.h"
 
 #include <QImage>
@@ -27,6 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void readPictureBeside(const QString& path);
+
     Engine& engine_;
     Shortcut shortcut_;
     QImage image_;
