@@ -58,7 +58,10 @@ eventually(function () {
     expectTrue(/^3 streams set up, 1 on air, 1 connecting: /.test(footer()), "the footer: " + footer());
     var b = badge();
     expectTrue(b.warn && !b.live && b.tip === "Streaming: connecting Stream 2", "the badge: " + JSON.stringify(b));
-    expectTrue(/^STREAM \d\d:\d\d:\d\d  CONNECTING$/.test(line()), "the status line: " + line());
+    // Stream 1's clock, Stream 2 connecting, and Stream 1's drops where a
+    // busy machine made some.
+    expectTrue(/^STREAM \d\d:\d\d:\d\d  CONNECTING(  \d+ OF \d+ FRAMES DROPPED \([^)]*\))?$/.test(line()),
+               "the status line: " + line());
 });
 kvn.log("connecting: " + looks());
 
