@@ -64,6 +64,8 @@ function calibrationSteps() {
     kvn.clickButton(C, "Save");
 }
 function saveAgain() {
+    // The stored picture, and with it the solve, once read beside the GUI thread.
+    waitFor(pictureShown, "the stored picture in the view", 20000);
     expectEqual(status(), "", "nothing to say");
     kvn.clickButton(C, "Save");
 }

@@ -53,13 +53,14 @@ var received = second.body.frames - first.body.frames;
 expectTrue(received > 0 && Math.abs(advanced - received) <= 1,
            advanced + " timecodes for " + received + " frames: " + first.body.timecode + " to " + second.body.timecode);
 
-// After its 3 s the feed ends: capturing ends, and the timecode and the
-// frames hold from then on.
-waitFor(function () { return fetch("/input/" + K).body.capturing === false; }, 10000, "capturing ends");
+// After its 3 s the feed ends: capturing ends, then the timecode goes with
+// the signal, and the frames hold from then on.
+waitFor(function () { var d = fetch("/input/" + K).body; return d.capturing === false && d.timecode === ""; }, 10000,
+        "the end of the feed");
 var held = fetch("/input/" + K).body;
 kvn.sleep(500);
 var after = fetch("/input/" + K).body;
-expectEqual([after.timecode, after.frames], [held.timecode, held.frames], "nothing fed after the feed");
+expectEqual([after.timecode, after.frames], ["", held.frames], "nothing fed after the feed");
 
 // The hook's answers.
 expectEqual(feed({key: K, ms: 0}), "stopped", "ms 0 stops");

@@ -169,8 +169,8 @@ TEST_F(TitleSourceClock, FieldsAreComparedOnlyOnceTheShowWasEdited)
     tick(6000);
     const std::int64_t dated = pictures();
     for (int i = 1; i <= 10; ++i) {
+        QThread::msleep(2);  // the wall clock's milliseconds move on, from the last tick too
         tick(6000 + i * 40.0);
-        QThread::msleep(2);  // the wall clock's milliseconds move on
     }
     EXPECT_EQ(pictures() - dated, 10) << "milliseconds shown: drawn at each tick";
 }
