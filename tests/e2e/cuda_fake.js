@@ -22,9 +22,11 @@ waitFor(function () { return gpuSurfaces() !== undefined; }, "the bars' source")
 expectEqual(gpuSurfaces(), true, "capture surfaces with the stand-in driver");
 
 expectEqual(kvn.exec("StartRecording"), "", "the start");
+// Pictures encoded, not the repeats a busy machine adds (no surface is
+// downloaded for those): the check counts two downloads a picture.
 waitFor(function () {
-    return JSON.parse(kvn.hook("outputs.stats")).some(function (s) { return s.frames >= 50; });
-}, 30000, "50 frames recorded");
+    return JSON.parse(kvn.hook("outputs.stats")).some(function (s) { return s.frames - s.dropped >= 50; });
+}, 30000, "50 pictures recorded");
 expectEqual(kvn.exec("StopRecording"), "", "the stop");
 waitFor(function () { return / finished: /.test(kvn.hook("outputs.log")); }, 15000, "the recording's end");
 var log = kvn.hook("outputs.log");
