@@ -10,6 +10,7 @@
 #include "app/module_context.h"
 #include "app/module_registry.h"
 #include "app/opengl_setup.h"
+#include "app/plain_text_rule.h"
 #include "app/process_priority_setting.h"
 #include "app/qt_settings_files.h"
 #include "app/single_instance.h"
@@ -228,6 +229,7 @@ int runKavren(int argc, char** argv)
     ignoreBrokenPipes();
     prepareOpenGl();
     auto app = std::make_unique<QApplication>(argc, argv);
+    installPlainTextRule(*app);  // before any window: texts from outside are never read as HTML
     freeLargeValuesBeside();
     // Ctrl+C and SIGTERM quit through the event loop, so shutdown runs in
     // order; nobody may be at the window to answer the closing questions,

@@ -111,6 +111,11 @@ public:
     Q_INVOKABLE bool activate(const QString& title);
     Q_INVOKABLE QString windowParent(const QString& title);
     Q_INVOKABLE QString widgetTexts(const QString& title);
+    // What the visible labels show, one a line ("QLabel: " and it), the
+    // window's own when it is a label (a toast): a label read as plain text
+    // shows its text, one read as rich text the words of its document
+    // (made here without reading any picture or sheet the markup names).
+    Q_INVOKABLE QString shownTexts(const QString& title);
     Q_INVOKABLE QString dumpWidgets(const QString& title, int maxDepth = 6);
     Q_INVOKABLE QString widgetRects(const QString& title, const QString& className);
     Q_INVOKABLE QString widgetRect(const QString& title, const QString& className);
@@ -128,6 +133,8 @@ public:
     // "|", views by "||".
     Q_INVOKABLE QString viewRows(const QString& title);
     Q_INVOKABLE QString statusText();
+    // The tool tip a help event at (x, y) shows: what its label shows, as
+    // shownTexts reads it; empty for none.
     Q_INVOKABLE QString tooltipAt(const QString& title, int x, int y, const QString& png = QString());
     Q_INVOKABLE QString focusClass(const QString& title);
     Q_INVOKABLE QString tipButtons(const QString& title, const QString& tip);

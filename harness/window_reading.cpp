@@ -25,6 +25,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVariant>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -50,6 +53,24 @@ std::optional<QString> textLine(QWidget* widget)
     if (auto* editor = qobject_cast<QPlainTextEdit*>(widget))
         return QStringLiteral("QPlainTextEdit: ") + editor->toPlainText().right(4000);
     return std::nullopt;
+}
+
+// A document that reads nothing its markup names: the words of a label's
+// rich text, without the files a hostile one names.
+class WordsOnly : public QTextDocument {
+protected:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+// What `label` shows, as Qt reads its text.
+QString shownText(const QLabel& label)
+{
+    const Qt::TextFormat format = label.textFormat();
+    if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(label.text())))
+        return label.text();
+    WordsOnly document;
+    document.setHtml(label.text());
+    return document.toPlainText();
 }
 
 void dumpWidget(QWidget* widget, int depth, int maxDepth, QString& out)
@@ -124,6 +145,21 @@ QString TestApi::widgetTexts(const QString& title)
                 continue;
             if (const auto line = textLine(widget))
                 lines.append(*line);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString TestApi::shownTexts(const QString& title)
+{
+    QStringList lines;
+    for (QWidget* window : visibleWindows(title)) {
+        QList<QWidget*> widgets = descendants(window);
+        widgets.prepend(window);
+        for (QWidget* widget : widgets) {
+            const auto* label = qobject_cast<QLabel*>(widget);
+            if (label && label->isVisible() && !label->text().isEmpty())
+                lines.append(QStringLiteral("QLabel: ") + shownText(*label));
         }
     }
     return lines.join(QLatin1Char('\n'));
@@ -327,7 +363,7 @@ QString TestApi::tooltipAt(const QString& title, int x, int y, const QString& pn
         if (!png.isEmpty())
             widgetImage(widget).save(png);
         const auto* label = qobject_cast<QLabel*>(widget);
-        return label ? label->text() : QString();
+        return label ? shownText(*label) : QString();
     }
     return {};
 }

@@ -400,6 +400,7 @@ void openAsRunLog(asrun::Log& log, const QString& tab)
     header->addStretch(1);
     parts->status = new QLabel(window->body);
     parts->status->setObjectName(QStringLiteral("asrunStatus"));
+    parts->status->setTextFormat(Qt::RichText);  // the REC mark in red
     parts->status->setStyleSheet(QStringLiteral("color:#D8DADD;font-weight:700;"));
     header->addWidget(parts->status);
     window->bodyLayout->addLayout(header);

@@ -164,7 +164,8 @@ void ClocksStatus::refresh()
     for (int i = 0; i < 2; ++i) {
         const ClockReading r = readingNow(store_, i);
         parts << QStringLiteral("<span style='color:#7F8890'>%1</span> <b style='color:%2'>%3</b>")
-                     .arg(r.caption.toHtmlEscaped(), r.lit ? r.colour.name() : QStringLiteral("#5C6670"), r.text);
+                     .arg(r.caption.toHtmlEscaped(), r.lit ? r.colour.name() : QStringLiteral("#5C6670"),
+                          r.text.toHtmlEscaped());
     }
     const QString line = parts.join(QStringLiteral("&nbsp;&nbsp;&nbsp;"));
     if (text() != line)

@@ -72,6 +72,7 @@ EqEditor::EqEditor(Getter getter, Setter setter, std::shared_ptr<StripMeters> me
         slope_->addItem(QStringLiteral("%1 dB/oct").arg(slope), slope);
     for (QWidget* w : std::initializer_list<QWidget*>{shape_, slope_, freq_, gain_, q_})
         w->setMinimumWidth(90);
+    bandLabel_->setTextFormat(Qt::RichText);  // the band's mark in its colour
     bandLabel_->setMinimumWidth(100);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "ui/kit/labels.h"
 
+#include "app/plain_text_rule.h"
 #include "ui/kit/icons.h"
 
 #include <QGuiApplication>
@@ -178,7 +179,8 @@ QLabel* infoMark(const QColor& colour, const QString& help)
     auto* mark = new QLabel;
     mark->setObjectName(QStringLiteral("infoMark"));
     mark->setPixmap(pixmap);
-    mark->setToolTip(QStringLiteral("<p style='white-space:normal'>") + help.toHtmlEscaped() + QStringLiteral("</p>"));
+    setRichToolTip(mark,
+                   QStringLiteral("<p style='white-space:normal'>") + help.toHtmlEscaped() + QStringLiteral("</p>"));
     mark->setCursor(Qt::WhatsThisCursor);
     return mark;
 }

@@ -94,6 +94,7 @@ void openNewsChannelDialog()
     window->bodyLayout->setSpacing(10);
 
     auto* handle = new QLabel(QStringLiteral("<b>%1</b>").arg(QString::fromLatin1(kChannelHandle)), window->body);
+    handle->setTextFormat(Qt::RichText);
     handle->setStyleSheet(QStringLiteral("color:#FFFFFF;font-size:15px;"));
     window->bodyLayout->addWidget(handle);
 
@@ -116,6 +117,7 @@ void openNewsChannelDialog()
     auto* link = new QLabel(QStringLiteral("<a href=\"%1\" style=\"color:#4FB7F0;\">%2</a>")
                                 .arg(newsChannelLink(), QString::fromLatin1(kChannelShortLink)),
                             window->body);
+    link->setTextFormat(Qt::RichText);
     link->setOpenExternalLinks(true);
     link->setTextInteractionFlags(Qt::TextBrowserInteraction);
     window->bodyLayout->addWidget(link);

@@ -46,7 +46,7 @@ constexpr const char* kApiCompatibility = "29.0.0.49";
 
 QString aboutLink(const QString& target, const QString& text)
 {
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(target, text.toHtmlEscaped());
+    return QStringLiteral("<a href=\"%1\">%2</a>").arg(target.toHtmlEscaped(), text.toHtmlEscaped());
 }
 
 // A label whose links go to the system's handler of their address.

@@ -134,6 +134,7 @@ struct VideoToolsForm {
             return;
         }
         // The description comes from the worker: a probe reads the file.
+        status->setStyleSheet(QString::fromUtf8(kGreyText));  // a failure before was red
         status->setText(QStringLiteral("Converting…"));
         bar->setValue(0);
         bar->show();
@@ -172,9 +173,8 @@ struct VideoToolsForm {
             status->setText(QStringLiteral("Completed: ") + target);
             showFolder->show();
         } else {
-            const QString text = error == QLatin1String("Cancelled") ? error : QStringLiteral("Failed: ") + error;
-            status->setText(QStringLiteral("<span style='color:#FF6B6B'>") + text.toHtmlEscaped() +
-                            QStringLiteral("</span>"));
+            status->setStyleSheet(QStringLiteral("color:#FF6B6B;"));
+            status->setText(error == QLatin1String("Cancelled") ? error : QStringLiteral("Failed: ") + error);
         }
         update();
     }

@@ -271,6 +271,7 @@ QWidget* settingsPage(Engine& engine)
     QHBoxLayout* top = row(layout);
     page->headline = new QLabel;
     page->headline->setObjectName(QStringLiteral("deckLinkHeadline"));
+    page->headline->setTextFormat(Qt::RichText);  // the driver's texts escaped
     page->headline->setWordWrap(true);
     top->addWidget(page->headline, 1);
     auto* rescan = new QPushButton(QStringLiteral("Rescan Devices"));
@@ -304,6 +305,7 @@ QWidget* settingsPage(Engine& engine)
         "Normal: 4 frames (smoothest when the render clock is not locked to the card).")));
     page->outputs = new QLabel;
     page->outputs->setObjectName(QStringLiteral("deckLinkOutputs"));
+    page->outputs->setTextFormat(Qt::RichText);  // the devices' and modes' names escaped
     page->outputs->setWordWrap(true);
     layout->addWidget(page->outputs);
 
@@ -316,6 +318,7 @@ QWidget* settingsPage(Engine& engine)
     clockRow->addWidget(page->renderClock);
     page->genlockState = new QLabel;
     page->genlockState->setObjectName(QStringLiteral("deckLinkGenlockState"));
+    page->genlockState->setTextFormat(Qt::RichText);  // the input's name escaped
     clockRow->addWidget(page->genlockState, 1);
     layout->addWidget(helpLabel(QStringLiteral(
         "Internal clock: the mix renders at the master frame rate. Genlocked to a capture input: every frame is "

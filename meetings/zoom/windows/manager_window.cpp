@@ -140,7 +140,7 @@ void refreshManager(Manager& m)
             QStringList{name, p.video ? QStringLiteral("On") : QStringLiteral("Off"),
                         p.muted ? QStringLiteral("Muted") : (p.talking ? QStringLiteral("Speaking") : QStringLiteral("On")),
                         p.share ? QStringLiteral("Sharing") : QString(), shownOn[p.id].join(QStringLiteral(", "))});
-        row->setToolTip(0, name.toHtmlEscaped() + (p.me ? QStringLiteral(" (Kavren)") : QString()) +
+        row->setToolTip(0, name + (p.me ? QStringLiteral(" (Kavren)") : QString()) +
                                (p.host ? QStringLiteral(" \u00b7 host") : p.cohost ? QStringLiteral(" \u00b7 co-host") : QString()));
         const char* colour = p.me ? "#7FA7D9" : p.talking ? "#39C46A" : nullptr;
         if (colour)
