@@ -5,9 +5,11 @@
 // after AddInput, three in a preset after its open, each first picture drawn
 // before any other page's next one (the host counts the others' pictures
 // drawn while it waited: none), and Cut to each puts it on air; the time to
-// each is said (on an idle machine within 2 s). A still page costs at most 10 % of a core and
-// eight of them at most 40 % (the program and all below it, from /proc),
-// the GUI thread less than 5 % with the eight; a change a page makes
+// each is said (on an idle machine within 2 s). A still page gives at
+// most 5 pictures once drawn (its engine's rare repaints), alone or beside
+// seven others, while 250 frames are drawn (what they cost of a core, the program and all below it from
+// /proc, and of the GUI thread is said; bench.browser measures it); a
+// change a page makes
 // reaches its picture as fast as a page from a file's (p50 within 20 ms of
 // it, in the same run); the page's render process has IPC, PID and mount
 // namespaces of its own and its seccomp filter.
@@ -66,19 +68,26 @@ function onAir(key, colour, point, what) {
 var idle = costOver(5000);
 kvn.log("idle: the tree " + idle.tree.toFixed(1) + " %, the GUI thread " + idle.gui.toFixed(1) + " %");
 var still = [addShown("still0.html", colours[0], "960,540", "still page 0")];
-kvn.sleep(1000);  // its start's work done
+picturesSettled(still[0], "still page 0");  // its start's pictures in
+// A still page draws next to nothing once shown (a moving one gives a
+// picture a frame).
+var alone = picturesOver(still[0], 250);
+kvn.log("a still page's pictures over 250 frames: " + alone);
+expectTrue(alone <= 5, "the pictures of a still page over 250 frames: " + alone);
 var one = costOver(5000);
 kvn.log("one still page: the tree " + one.tree.toFixed(1) + " %, the GUI thread " + one.gui.toFixed(1) + " %");
-// A page's own cost, above the program's idle one (which a busy machine
-// raises too): a still page draws nothing.
-expectTrue(one.tree - idle.tree <= 10, "a still page's cost: " + (one.tree - idle.tree).toFixed(1) + " % of a core");
 for (var n = 1; n < 8; ++n)
     still.push(addShown("still" + n + ".html", colours[n], "960,540", "still page " + n));
-kvn.sleep(1000);
+still.forEach(function (key, n) { picturesSettled(key, "still page " + n); });
+var before = still.map(sourcePictures);
+kvn.renderGapsStart();
+waitForFrames(250, "250 frames beside eight still pages");
+still.forEach(function (key, n) {
+    var drawn = sourcePictures(key) - before[n];
+    expectTrue(drawn <= 5, "the pictures of still page " + n + " beside seven others over 250 frames: " + drawn);
+});
 var eight = costOver(5000);
 kvn.log("eight still pages: the tree " + eight.tree.toFixed(1) + " %, the GUI thread " + eight.gui.toFixed(1) + " %");
-expectTrue(eight.tree - idle.tree <= 40, "eight still pages' cost: " + (eight.tree - idle.tree).toFixed(1) + " % of a core");
-expectTrue(eight.gui < 5, "the GUI thread with eight still pages: " + eight.gui.toFixed(1) + " % of a core");
 still.forEach(function (key, n) { onAir(key, colours[n], "960,540", "still page " + n); });
 
 // The render process of a page from the network, read from outside.
