@@ -262,6 +262,7 @@ bool PageHost::resize(int width, int height)
 
 void PageHost::holdPicturesUntilLoaded()
 {
+    ++holds_;
     holding_ = true;
     loadAskedSinceHold_ = false;
     loadedSinceHold_ = false;
@@ -334,20 +335,28 @@ void PageHost::pickUpPicture(std::function<void(std::shared_ptr<VideoFrame>)> de
     if (sequence == 0)
         return;
     taken_ = sequence;
+    // Held, a picture drawn since the load ends the hold unless it is clear.
+    bool unlessClear = false;
     if (holding_) {
-        if ((!loadedSinceHold_ || sequence <= drawnBeforeLoaded_) && heldFor_.elapsed() < kMostHeldMs)
+        const bool longEnough = heldFor_.elapsed() >= kMostHeldMs;
+        if ((!loadedSinceHold_ || sequence <= drawnBeforeLoaded_) && !longEnough)
             return;
-        holding_ = false;
+        unlessClear = !longEnough;
+        holding_ = unlessClear;
     }
     copying_->store(true);
     QuitJoinedPool& pool = picturePool();
     pool.pool.start([&pool, block = block_, width = width_, height = height_, sequence, copying = copying_,
-                     self = QPointer<PageHost>(this), deliver = std::move(deliver)]() mutable {
+                     unlessClear, hold = holds_, self = QPointer<PageHost>(this),
+                     deliver = std::move(deliver)]() mutable {
         std::shared_ptr<VideoFrame> frame;
         if (!pool.quitting) {
             frame = VideoFrame::allocate(PixFmt::BgraPremul, width, height);
+            bool clear = false;
             if (!pagewire::copyPicture(*block, width, height, sequence, frame->planes[0],
-                                       std::size_t(frame->strides[0]), &frame->opaque))
+                                       std::size_t(frame->strides[0]), &frame->opaque,
+                                       unlessClear ? &clear : nullptr) ||
+                clear)
                 frame.reset();
         }
         copying->store(false);
@@ -356,9 +365,12 @@ void PageHost::pickUpPicture(std::function<void(std::shared_ptr<VideoFrame>)> de
         // Handed over on the GUI thread, where the page is known to be there still.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, frame = std::move(frame), deliver = std::move(deliver)] {
-                if (self)
-                    deliver(frame);
+            [self, unlessClear, hold, frame = std::move(frame), deliver = std::move(deliver)] {
+                if (!self)
+                    return;
+                if (unlessClear && self->holds_ == hold)
+                    self->holding_ = false;
+                deliver(frame);
             },
             Qt::QueuedConnection);
     });

@@ -102,9 +102,10 @@ public:
     // GUI thread (unless this page has gone). One copy at a time.
     void pickUpPicture(std::function<void(std::shared_ptr<VideoFrame>)> deliver);
     // No picture is taken until the next load asked of the page has
-    // finished and it drew one since (at most kMostHeldMs): while a page comes back from
-    // its crash, or its host's, its input keeps the picture it showed, not
-    // the empty ones of the page's start.
+    // finished and it drew one since with anything in it (at most
+    // kMostHeldMs): while a page comes back from its crash, or its host's,
+    // its input keeps the picture it showed, not the empty ones of the
+    // page's start (a new render process may draw some after the load).
     void holdPicturesUntilLoaded();
     static constexpr int kMostHeldMs = 10000;
 
@@ -127,6 +128,7 @@ private:
     int height_ = 0;
     std::uint64_t taken_ = 0;
     bool holding_ = false;
+    std::uint32_t holds_ = 0;  // one more at each hold: a picture judged for an earlier one ends no later one
     bool loadAskedSinceHold_ = false;
     bool loadedSinceHold_ = false;
     std::uint64_t drawnBeforeLoaded_ = 0;  // as the host told with the load's end

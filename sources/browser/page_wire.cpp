@@ -66,6 +66,22 @@ bool opaqueRow(const std::uint8_t* pixels, int width)
     return (all & kAlphas) == kAlphas;
 }
 
+// Whether every byte of a row is 0: premultiplied, a clear pixel is.
+bool clearRow(const std::uint8_t* pixels, int width)
+{
+    const std::size_t bytes = std::size_t(width) * 4;
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, pixels + i, sizeof eight);
+        any |= eight;
+    }
+    for (; i < bytes; ++i)
+        any |= pixels[i];
+    return any == 0;
+}
+
 void closeAll(std::vector<int>& descriptors)
 {
     for (const int fd : descriptors)
@@ -198,7 +214,7 @@ std::uint64_t newestPicture(const SharedBlock& block, int width, int height, std
 }
 
 bool copyPicture(const SharedBlock& block, int width, int height, std::uint64_t sequence, std::uint8_t* out,
-                 std::size_t stride, bool* opaque)
+                 std::size_t stride, bool* opaque, bool* clear)
 {
     if (sequence == 0 || !sizeFits(width, height) || block.size() < blockBytes(width, height))
         return false;
@@ -211,14 +227,19 @@ bool copyPicture(const SharedBlock& block, int width, int height, std::uint64_t 
     // The copy's own alphas are judged (the block may change meanwhile),
     // each row while it is at hand.
     bool allOpaque = true;
+    bool allClear = true;
     for (int y = 0; y < height; ++y) {
         std::uint8_t* copied = out + std::size_t(y) * stride;
         std::memcpy(copied, in + std::size_t(y) * row, row);
         if (opaque && allOpaque)
             allOpaque = opaqueRow(copied, width);
+        if (clear && allClear)
+            allClear = clearRow(copied, width);
     }
     if (opaque)
         *opaque = allOpaque;
+    if (clear)
+        *clear = allClear;
     std::atomic_thread_fence(std::memory_order_acquire);
     // Written over while it was copied: the next one is whole.
     return sequenceOf(base, slot).load(std::memory_order_relaxed) == sequence;

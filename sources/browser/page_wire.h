@@ -108,10 +108,11 @@ std::optional<QImage> readPicture(const SharedBlock& block, int width, int heigh
 // The same in two steps: the sequence of the newest picture past `after`
 // (0: none), then that picture copied into rows of `stride` bytes at `out`
 // (false: it was written over meanwhile, or is gone); `opaque`, when
-// given, says whether every alpha of the copy is 1.
+// given, says whether every alpha of the copy is 1, and `clear` whether
+// every pixel of it is clear (nothing drawn).
 std::uint64_t newestPicture(const SharedBlock& block, int width, int height, std::uint64_t after);
 bool copyPicture(const SharedBlock& block, int width, int height, std::uint64_t sequence, std::uint8_t* out,
-                 std::size_t stride, bool* opaque = nullptr);
+                 std::size_t stride, bool* opaque = nullptr, bool* clear = nullptr);
 
 }  // namespace pagewire
 }  // namespace kvn

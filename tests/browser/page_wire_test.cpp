@@ -157,6 +157,38 @@ TEST(PageWire, ACopyIsOpaqueOnlyWhenEveryAlphaIsWhole)
     }
 }
 
+// A copy is clear only when nothing at all is drawn in it: one faint
+// pixel anywhere, the last of an odd row too, is something.
+TEST(PageWire, ACopyIsClearOnlyWhenNothingIsDrawn)
+{
+    struct Case {
+        int width;
+        QPoint drawn;  // (-1, -1): none
+        bool clear;
+        const char* what;
+    };
+    const Case cases[] = {
+        {64, {-1, -1}, true, "nothing drawn"}, {63, {-1, -1}, true, "an odd width, nothing drawn"},
+        {64, {0, 0}, false, "the first pixel"}, {64, {37, 11}, false, "a pixel within"},
+        {63, {62, 5}, false, "the last of an odd row"}, {64, {63, 31}, false, "the last pixel"},
+    };
+    for (const Case& c : cases) {
+        SharedBlockError error;
+        const std::unique_ptr<SharedBlock> block = createSealedSharedBlock(pagewire::blockBytes(c.width, 32), &error);
+        ASSERT_TRUE(block);
+        QImage picture(c.width, 32, QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        if (c.drawn.x() >= 0)
+            picture.setPixel(c.drawn, qRgba(0, 0, 0, 1));
+        ASSERT_TRUE(pagewire::writePicture(*block, c.width, 32, picture, 1));
+        std::vector<std::uint8_t> out(std::size_t(c.width) * 4 * 32);
+        bool clear = !c.clear;
+        ASSERT_TRUE(
+            pagewire::copyPicture(*block, c.width, 32, 1, out.data(), std::size_t(c.width) * 4, nullptr, &clear));
+        EXPECT_EQ(clear, c.clear) << c.what;
+    }
+}
+
 TEST(PageWire, AHelperCannotShrinkTheBlockUnderTheProgram)
 {
     SharedBlockError error;
