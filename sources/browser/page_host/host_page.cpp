@@ -118,6 +118,7 @@ HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfi
     view_->show();
 
     connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        rendererGone_ = false;
         pagewire::Packet loaded = packetOf(pagewire::Kind::Loaded, number_);
         loaded.v[0] = ok ? 1 : 0;
         loaded.v[1] = std::int64_t(sequence_);
@@ -132,6 +133,7 @@ HostPage::HostPage(PacketChannel& channel, std::uint32_t number, QWebEngineProfi
     connect(page_, &QWebEnginePage::urlChanged, this, [this] { sendUrl(); });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
+                rendererGone_ = true;
                 pagewire::Packet ended = packetOf(pagewire::Kind::RendererEnded, number_);
                 ended.v[0] = status;
                 ended.v[1] = code;
@@ -350,7 +352,7 @@ void HostPage::grab()
     const bool othersStarting = pace_.starting > (firstSinceLoad_ ? 1 : 0);
     const qint64 apart = std::max<qint64>(1, qint64(intervalMs_) * pace_.halves * (othersStarting ? 2 : 1) / 2);
     nextDueMs_ = now - nextDueMs_ < apart ? nextDueMs_ + apart : now + apart;
-    if (!block_ || view_->width() != width_ || view_->height() != height_)
+    if (rendererGone_ || !block_ || view_->width() != width_ || view_->height() != height_)
         return;
     grabbing_ = true;
     QImage picture = drawnPicture(watched_);

@@ -89,6 +89,9 @@ private:
     QTimer startingTimer_;
     bool grabbing_ = false;
     bool rendered_ = false;
+    // From its render process's end to the next load's end: what the view
+    // draws then is no picture of the page (its input keeps the last one).
+    bool rendererGone_ = false;
     QQuickWidget* watched_ = nullptr;
 };
 
