@@ -74,6 +74,13 @@ TEST(ReceiveSlots, SectionsWithoutOurSourcesAreToldApartByTheAnswer)
         std::lock_guard lock(channelsMutex);
         opened.push_back(channel);
     });
+    // The server keeps the channel we open, as a media server does: one
+    // nobody holds is closed, and its reset would close ours.
+    std::vector<std::shared_ptr<DataChannel>> kept;
+    server.onDataChannel([&](std::shared_ptr<DataChannel> channel) {
+        std::lock_guard lock(channelsMutex);
+        kept.push_back(std::move(channel));
+    });
 
     us.setLocalDescription(Description::Type::Offer, {"Ab1z", "aB3dEf6hIj9lMn2pQr5tUv8x"});
     const std::string offer = us.localDescription()->generateSdp();
