@@ -126,66 +126,44 @@ TEST(PageWire, APictureComesOutWholeOfTheProgramsSizeAndOnce)
     EXPECT_FALSE(pagewire::readPicture(*block, 64, 32, shown));
 }
 
-// Whether a copied picture is opaque is judged on every pixel of the copy,
-// the last of a row of odd width and the last row among them.
-TEST(PageWire, ACopyIsOpaqueOnlyWhenEveryAlphaIsWhole)
+// Whether a copied picture is opaque, and whether it is clear (nothing
+// drawn), is judged on every pixel of the copy, the last of a row of odd
+// width and the last row among them: one odd pixel in a filled picture
+// makes it not opaque, one faint pixel in a clear one makes it not clear.
+TEST(PageWire, ACopyIsOpaqueOrClearOnlyWhenEveryPixelIs)
 {
     struct Case {
         int width;
-        QPoint seeThrough;  // (-1, -1): none
-        bool opaque;
+        QPoint odd;  // (-1, -1): none
         const char* what;
     };
     const Case cases[] = {
-        {64, {-1, -1}, true, "every pixel whole"},   {63, {-1, -1}, true, "an odd width, every pixel whole"},
-        {64, {0, 0}, false, "the first pixel"},      {64, {37, 11}, false, "a pixel within"},
-        {63, {62, 5}, false, "the last of an odd row"}, {64, {63, 31}, false, "the last pixel"},
+        {64, {-1, -1}, "every pixel alike"}, {63, {-1, -1}, "an odd width, every pixel alike"},
+        {64, {0, 0}, "the first pixel"},     {64, {37, 11}, "a pixel within"},
+        {63, {62, 5}, "the last of an odd row"}, {64, {63, 31}, "the last pixel"},
     };
-    for (const Case& c : cases) {
+    // The copy's {opaque, clear} of a picture filled with `fill`, `pixel` at the odd place.
+    auto judged = [](const Case& c, QColor fill, QRgb pixel) {
         SharedBlockError error;
         const std::unique_ptr<SharedBlock> block = createSealedSharedBlock(pagewire::blockBytes(c.width, 32), &error);
-        ASSERT_TRUE(block);
+        EXPECT_TRUE(block);
         QImage picture(c.width, 32, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(QColor(0, 200, 0));
-        if (c.seeThrough.x() >= 0)
-            picture.setPixel(c.seeThrough, qRgba(0, 100, 0, 128));
-        ASSERT_TRUE(pagewire::writePicture(*block, c.width, 32, picture, 1));
+        picture.fill(fill);
+        if (c.odd.x() >= 0)
+            picture.setPixel(c.odd, pixel);
+        EXPECT_TRUE(pagewire::writePicture(*block, c.width, 32, picture, 1));
         std::vector<std::uint8_t> out(std::size_t(c.width) * 4 * 32);
-        bool opaque = !c.opaque;
-        ASSERT_TRUE(pagewire::copyPicture(*block, c.width, 32, 1, out.data(), std::size_t(c.width) * 4, &opaque));
-        EXPECT_EQ(opaque, c.opaque) << c.what;
-    }
-}
-
-// A copy is clear only when nothing at all is drawn in it: one faint
-// pixel anywhere, the last of an odd row too, is something.
-TEST(PageWire, ACopyIsClearOnlyWhenNothingIsDrawn)
-{
-    struct Case {
-        int width;
-        QPoint drawn;  // (-1, -1): none
-        bool clear;
-        const char* what;
-    };
-    const Case cases[] = {
-        {64, {-1, -1}, true, "nothing drawn"}, {63, {-1, -1}, true, "an odd width, nothing drawn"},
-        {64, {0, 0}, false, "the first pixel"}, {64, {37, 11}, false, "a pixel within"},
-        {63, {62, 5}, false, "the last of an odd row"}, {64, {63, 31}, false, "the last pixel"},
+        bool opaque = false, clear = false;
+        EXPECT_TRUE(pagewire::copyPicture(*block, c.width, 32, 1, out.data(), std::size_t(c.width) * 4, &opaque,
+                                          &clear));
+        return std::pair(opaque, clear);
     };
     for (const Case& c : cases) {
-        SharedBlockError error;
-        const std::unique_ptr<SharedBlock> block = createSealedSharedBlock(pagewire::blockBytes(c.width, 32), &error);
-        ASSERT_TRUE(block);
-        QImage picture(c.width, 32, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        if (c.drawn.x() >= 0)
-            picture.setPixel(c.drawn, qRgba(0, 0, 0, 1));
-        ASSERT_TRUE(pagewire::writePicture(*block, c.width, 32, picture, 1));
-        std::vector<std::uint8_t> out(std::size_t(c.width) * 4 * 32);
-        bool clear = !c.clear;
-        ASSERT_TRUE(
-            pagewire::copyPicture(*block, c.width, 32, 1, out.data(), std::size_t(c.width) * 4, nullptr, &clear));
-        EXPECT_EQ(clear, c.clear) << c.what;
+        const bool alike = c.odd.x() < 0;
+        EXPECT_EQ(judged(c, QColor(0, 200, 0), qRgba(0, 100, 0, 128)), std::pair(alike, false))
+            << "filled, a see-through pixel: " << c.what;
+        EXPECT_EQ(judged(c, Qt::transparent, qRgba(0, 0, 0, 1)), std::pair(false, alike))
+            << "clear, a faint pixel: " << c.what;
     }
 }
 
